@@ -1,0 +1,76 @@
+# Build helpers shared by every folder.
+include(GoogleTest)
+
+option(TESNAV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+set(TESNAV_WARNINGS -Wall -Wextra)
+if(TESNAV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Static library of the project's own code (foundation, core, ...).
+# Sources: every .cpp under src/ of the calling folder, or the given list.
+function(tesnav_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  endif()
+  if(NOT ARG_INCLUDES)
+    set(ARG_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  if(NOT ARG_SOURCES)
+    # Header-only until its first source arrives.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ARG_INCLUDES})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TESNAV_WARNINGS})
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# A deliverable module: ELF shared object with its Windows file name,
+# placed in the driver folder (or in SUBDIR of it, e.g. Plugin).
+function(tesnav_module name)
+  cmake_parse_arguments(ARG "" "SUBDIR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set(outdir ${TESNAV_DRIVER_DIR})
+  if(ARG_SUBDIR)
+    set(outdir ${TESNAV_DRIVER_DIR}/${ARG_SUBDIR})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".dll"
+    LIBRARY_OUTPUT_DIRECTORY ${outdir})
+  target_compile_options(${name} PRIVATE ${TESNAV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesnav_platform)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# An outside DLL that the project fakes (same file-name rule as a module).
+function(tesnav_fake name)
+  tesnav_module(${name} ${ARGN})
+endfunction()
+
+# One GoogleTest binary per folder from every .cpp in tests/ (or SOURCES);
+# each test case runs as its own process with a fresh stand-in root.
+function(tesnav_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TESNAV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesnav_testmain)
+  target_compile_definitions(${name} PRIVATE
+    TESNAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TESNAV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TESNAV_DRIVER_DIR="${TESNAV_DRIVER_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TESNAV_FRESH_ROOT=1")
+endfunction()
