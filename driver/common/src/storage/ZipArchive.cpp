@@ -91,6 +91,8 @@ bool ZipArchive::locate(const std::u16string& path) {
 bool ZipArchive::readEntry(const std::u16string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
   if (!locate(path)) return false;
+  // A folder entry is not a file, as with the folder variant.
+  if (currentEntryName().empty()) return false;
   unzFile zip = static_cast<unzFile>(handle_);
   if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
   uint8_t chunk[kReadChunk];
