@@ -12,14 +12,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "StringUtil.h"
 #include "tesnav/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace storage_bridge {
 
-std::string toUtf8(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
-std::u16string fromUtf8(const std::string& text) { return tesnav::utf16FromUtf8(text); }
+std::string toUtf8(const std::u16string& text) { return WideToUtf8(text); }
+std::u16string fromUtf8(const std::string& text) { return Utf8ToWide(text); }
+// Interim until the code-page conversions of the foundation are defined.
 std::string toAnsi(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
 std::u16string fromAnsi(const std::string& text) { return tesnav::utf16FromUtf8(text); }
 
