@@ -157,6 +157,7 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
 
     bool complete = false;
     while (in.remains(5)) {
+      uint32_t recordStart = in.position();
       if (!in.getText(kind)) break;
       std::unique_ptr<CapsItem> item;
       if (kind == u"pickone")
@@ -170,7 +171,10 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
       else if (kind == u"storage")
         item = StorageItem::read(in, &items);
       else if (kind == kEndKind) {
-        complete = true;
+        // The end record carries a checksum of everything before it.
+        uint32_t crc = 0;
+        complete = in.getU32(crc) &&
+                   crc == uint32_t(crc32(0L, plain.data(), uInt(recordStart)));
         break;
       } else {
         continue;
@@ -204,7 +208,9 @@ void PsdLoader::writeCachedModel(const Text& modelName, ItemTable& items, bool c
   Bytes digest = cacheDigest(archive, entryName);
   stream.insert(stream.end(), digest.begin(), digest.end());
   for (CapsItem* item : items.items()) item->serialize(out);
+  uint32_t crc = uint32_t(crc32(0L, stream.data(), uInt(stream.size())));
   out.putText(kEndKind);
+  out.putU32(crc);
   out.putU8(0);
   Bytes packed;
   if (!packBlob(stream, packed)) return;
