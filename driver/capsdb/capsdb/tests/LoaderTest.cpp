@@ -22,12 +22,12 @@ struct SampleModel : ::testing::Test {
 
 std::vector<Text> optionNames(CapsItem& item) {
   std::vector<Text> names;
-  for (auto& o : item.getDescription()->kindData.options) names.push_back(o->name);
+  for (auto& o : ItemValueSetList(item.getDescription()->kindData.options)) names.push_back(o->name);
   return names;
 }
 
 bool optionDisabled(CapsItem& item, const Text& name) {
-  for (auto& o : item.getDescription()->kindData.options)
+  for (auto& o : ItemValueSetList(item.getDescription()->kindData.options))
     if (o->name == name) return o->disabled;
   ADD_FAILURE() << "no option";
   return false;
@@ -91,7 +91,8 @@ TEST_F(SampleModel, DataInformationDefaultsAndInnerCompletion) {
   EXPECT_EQ(m.item(u"graphicsmode").getDataValueText(0), u"1");
   EXPECT_EQ(m.item(u"colorbw").getDataValueText(0), u"2");
   EXPECT_EQ(m.item(u"colorbw").getOrder(), 42);  // already ordered: kept
-  EXPECT_EQ(m.item(u"pdl").getOrder(), 500);
+  EXPECT_EQ(m.item(u"reverseorder").getOrder(), 65);
+  EXPECT_EQ(m.item(u"pdl").getOrder(), 0);  // attribute items start ordered
   EXPECT_EQ(m.item(u"hostmachinename").getKind(), u"string");
   EXPECT_EQ(m.value(u"innerdata_revision"), u"3");
   EXPECT_FALSE(m.items.find(u"notinthemodel"));
@@ -131,6 +132,8 @@ TEST_F(SampleModel, ConstraintRules) {
   // Staple needs a finisher and a paper size it can staple.
   m.set(u"finisher", u"finisher_1000", 1);
   EXPECT_TRUE(m.set(u"staple", u"topleft"));
+  EXPECT_FALSE(m.set(u"documentsize", u"postcard"));  // no postcards in duplex
+  EXPECT_TRUE(m.set(u"duplex", u"off"));
   EXPECT_TRUE(m.set(u"documentsize", u"postcard"));
   EXPECT_EQ(m.value(u"staple"), u"off");  // the option became constrained: fallback
   EXPECT_TRUE(optionDisabled(m.item(u"staple"), u"topleft"));
@@ -259,7 +262,7 @@ TEST(Loader, ItemReadersOnAFixture) {
 }
 
 TEST(Loader, ApostrophesInNamesStayInsideTheirLiteral) {
-  std::string a = psd("O'Neil &quot;Pro&quot;", "<item name=\"it's\" type=\"pickone\" default=\"o'n\">"
+  std::string a = psd("O'Neil &quot;Pro&quot;", "<item name=\"it's\" type=\"pickone\" default=\"o'n\"><datainfo id=\"0\" type=\"char\"/>"
                                         "<pickone name=\"o'n\"><datavalue id=\"0\" value=\"q\"/></pickone>"
                                         "<pickone name=\"off\"/></item>");
   std::string b = psd("O", "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/></item>");

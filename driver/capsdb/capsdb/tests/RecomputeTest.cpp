@@ -38,7 +38,7 @@ TEST(Recompute, IncrementalEqualsFull) {
   for (CapsItem* item : full.items.items()) {
     if (item->getKind() != u"pickone") continue;
     std::vector<Text> names;
-    for (auto& o : item->getDescription()->kindData.options) names.push_back(o->name);
+    for (auto& o : ItemValueSetList(item->getDescription()->kindData.options)) names.push_back(o->name);
     if (names.size() > 1) choices.push_back({item->getName(), names});
   }
   std::mt19937 random(12345);
