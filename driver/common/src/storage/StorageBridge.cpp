@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "StringUtil.h"
+#include "tesnav/Root.h"
 #include "tesnav/Paths.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +122,24 @@ bool setTime(const std::u16string& path, const FileDateTime& time) {
   const std::time_t secs = timegm(&tm);
   struct timeval tv[2] = {{secs, 0}, {secs, 0}};
   return ::utimes(tesnav::nativePath(path).c_str(), tv) == 0;
+}
+
+void createFolder(const std::u16string& path, FolderAccess access, const std::u16string&, bool) {
+  std::error_code ec;
+  const fs::path native = tesnav::nativePath(path);
+  if (fs::is_directory(native, ec)) return;
+  fs::create_directories(native, ec);
+  if (!ec && access == FolderAccess::User)
+    fs::permissions(native, fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
+std::u16string commonAppDataFolder() {
+  return tesnav::windowsPath(tesnav::rootSubfolder("ProgramData"));
+}
+
+std::u16string interactiveUserName() {
+  const char* user = std::getenv("TESNAV_USER");
+  return tesnav::utf16FromUtf8(user && *user ? user : "user");
 }
 
 void debugOutput(const std::u16string& text) {
