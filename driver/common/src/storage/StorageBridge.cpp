@@ -20,6 +20,7 @@
 #include "StringUtil.h"
 #include "tesnav/Root.h"
 #include "tesnav/Paths.h"
+#include "windows.h"
 
 namespace fs = std::filesystem;
 
@@ -210,7 +211,11 @@ std::u16string interactiveUserName() {
 #endif
 
 void debugOutput(const std::u16string& text) {
+#if __has_include("win/debug.h")
+  OutputDebugStringW(text.c_str());
+#else
   if (std::getenv("TESNAV_DEBUG")) std::fprintf(stderr, "%s", tesnav::utf8FromUtf16(text).c_str());
+#endif
 }
 
 }  // namespace storage_bridge
