@@ -24,6 +24,7 @@ std::string native(const std::u16string& path) { return tesnav::nativePath(path)
 class LocalStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    tesnav::testing::freshRoot();  // also when the cases share one process
     tesnav::msgbox::reset();
     base.put(u".\\local.json", R"({"cached_dirs": ["gui/shortcut", 7]})");
     base.put(u".\\gui\\main\\documentproperties_defaults.json", R"({"a": 1})");
