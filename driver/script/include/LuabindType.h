@@ -145,6 +145,15 @@ struct default_converter<ScriptBool> : native_converter_base<ScriptBool> {
   void to(lua_State* L, ScriptBool value) { lua_pushboolean(L, value.value ? 1 : 0); }
 };
 
+template <>
+struct default_converter<ScriptDword const&> : default_converter<ScriptDword> {};
+template <>
+struct default_converter<ScriptWord const&> : default_converter<ScriptWord> {};
+template <>
+struct default_converter<ScriptLong const&> : default_converter<ScriptLong> {};
+template <>
+struct default_converter<ScriptBool const&> : default_converter<ScriptBool> {};
+
 namespace detail {
 
 #define TESNAV_SIGNATURE_TEXT(type, text) \
@@ -154,6 +163,10 @@ namespace detail {
   };
 
 TESNAV_SIGNATURE_TEXT(ScriptDword, "number")
+TESNAV_SIGNATURE_TEXT(ScriptDword const&, "number")
+TESNAV_SIGNATURE_TEXT(ScriptWord const&, "number")
+TESNAV_SIGNATURE_TEXT(ScriptLong const&, "number")
+TESNAV_SIGNATURE_TEXT(ScriptBool const&, "boolean")
 TESNAV_SIGNATURE_TEXT(ScriptWord, "number")
 TESNAV_SIGNATURE_TEXT(ScriptLong, "number")
 TESNAV_SIGNATURE_TEXT(ScriptBool, "boolean")

@@ -47,7 +47,9 @@ bool isAbsolute(const std::u16string& path) {
 
 // The folder of a full path, with "\" separators and a trailing "\".
 std::u16string folderOf(const std::u16string& path) {
-  std::u16string normal = withSeparator(path);
+  std::u16string normal = path;
+  for (char16_t& c : normal)
+    if (c == u'/') c = u'\\';
   size_t slash = normal.find_last_of(u'\\');
   return normal.substr(0, slash + 1);
 }
