@@ -400,7 +400,7 @@ DWORD readValue(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, 
   }
   *pcbNeeded = static_cast<DWORD>(v->data.size());
   if (pType) *pType = v->type;
-  if (!pData || nSize < v->data.size()) return ERROR_MORE_DATA;
+  if (nSize < v->data.size() || (!pData && !v->data.empty())) return ERROR_MORE_DATA;
   if (!v->data.empty()) std::memcpy(pData, v->data.data(), v->data.size());
   return ERROR_SUCCESS;
 }
