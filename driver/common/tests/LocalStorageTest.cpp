@@ -24,6 +24,7 @@ std::string native(const std::u16string& path) { return tesnav::nativePath(path)
 class LocalStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    tesnav::testing::freshRoot();  // also when the cases share one process
     tesnav::msgbox::reset();
     base.put(u".\\local.json", R"({"cached_dirs": ["gui/shortcut", 7]})");
     base.put(u".\\gui\\main\\documentproperties_defaults.json", R"({"a": 1})");
@@ -45,7 +46,10 @@ TEST_F(LocalStorageTest, FolderLevelsAreEscapedAndCreated) {
   EXPECT_EQ(root + u"a_3Ab_2Fc\\", LocalStorage::buildFolder(u"a:b/c", u"", false));
   EXPECT_EQ(root + u"_2E_2E\\", LocalStorage::buildFolder(u"..", u"", false));
   const std::u16string user = storage->userFolder();
-  EXPECT_EQ(root + u"Teska Driver\\Printer 1\\user\\", user);
+  const std::u16string printer = root + u"Teska Driver\\Printer 1\\";
+  ASSERT_GT(user.size(), printer.size() + 1);
+  EXPECT_EQ(printer, user.substr(0, printer.size()));  // then the interactive user's level
+  EXPECT_EQ(u'\\', user.back());
   EXPECT_TRUE(fs::is_directory(native(user)));
   EXPECT_EQ(root + u"Teska Driver\\_common\\", storage->commonFolder());
   EXPECT_TRUE(fs::is_directory(native(storage->commonFolder())));

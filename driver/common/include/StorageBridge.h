@@ -1,5 +1,7 @@
-// What the storage code takes from the rest of the foundation, in one place:
-// text conversions and the shared file operations.
+// What the storage code and the driver core's caches take from the rest of
+// the foundation, in one place: text conversions, the shared file operations
+// (SharedFile), the storage folders' access rules, the common application-data
+// folder and the interactive user.
 #pragma once
 #include <cstdint>
 #include <string>
