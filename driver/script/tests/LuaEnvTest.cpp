@@ -124,7 +124,7 @@ TEST_F(StorageLoadTest, ModuleNamePrefixAndZeroByte) {
   ASSERT_TRUE(env->loadModule(u"script\\lua\\lib\\", u"b.lua")) << narrow(env->takeErrorText());
   EXPECT_EQ(global("name"), "script.lua.lib.b");
   EXPECT_EQ(env->compiledPath(u"script/lua/lib/", u"b.lua"),
-            storage->commonFolder() + ScriptFiles::userFolderName() + u"\\script\\lua\\lib\\b.luac");
+            storage->cacheFolder() + u"script\\lua\\lib\\b.luac");
 }
 
 TEST_F(StorageLoadTest, ModuleNames) {
@@ -257,7 +257,7 @@ TEST(LuaEnvNoCacheTest, NothingIsWrittenWithoutCaching) {
   storage->put(u"c/", u"a.lua", "value = 1");
   ASSERT_TRUE(env.loadModule(u"c", u"a.lua"));
   EXPECT_EQ(env.compiledPath(u"c/", u"a.lua"), u"");
-  EXPECT_FALSE(ScriptFiles::exists(storage->commonFolder() + ScriptFiles::userFolderName() + u"\\c\\a.luac"));
+  EXPECT_FALSE(ScriptFiles::exists(storage->cacheFolder() + u"c\\a.luac"));
 }
 
 TEST(LuaEnvFileTest, WithoutStorageFilesLoadByPathAndKeepTheirMessages) {
