@@ -2,6 +2,7 @@
 //
 //   tesnav-archive-packer <folder> <archive> [--exclude NAME]...
 //
+// NAME is a relative path or a bare file name (left out in every folder).
 // Every file below the folder becomes one entry named by its path relative to
 // the folder, with "/" separators, in sorted order; folders get no entries of
 // their own. Names must be printable ASCII, since the driver converts entry
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = fs::relative(it->path(), folder, ec).generic_string();
-    if (excluded.count(name)) continue;
+    if (excluded.count(name) || excluded.count(it->path().filename().string())) continue;
     if (!printableAscii(name)) {
       std::fprintf(stderr, "archive-packer: entry name not printable ASCII: %s\n", name.c_str());
       return 1;

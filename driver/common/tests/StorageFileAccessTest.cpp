@@ -209,3 +209,33 @@ TEST(FolderStorageFileAccess, WritesCreateFoldersAndReplaceFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The archive the build put into the driver folder holds the data/archive tree.
+TEST(DriverArchive, HoldsTheDataTree) {
+  std::string name = "tesnav.cfz";
+  const std::string ini = readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
+  const size_t key = ini.find("Archive_FileName=");
+  if (key != std::string::npos) {
+    const size_t begin = key + 17;
+    name = ini.substr(begin, ini.find_first_of("\r\n", begin) - begin);
+  }
+  StorageZipAccess zip = zipAccess(std::string(TESNAV_DRIVER_DIR) + "/" + name);
+  FolderStorageFileAccess folder;
+  const std::u16string tree = tesnav::windowsPath(std::string(TESNAV_SOURCE_DIR) + "/data/archive");
+  const std::vector<std::u16string> entries = zip.list(u"");
+  ASSERT_FALSE(entries.empty());
+  size_t files = 0;
+  for (const std::u16string& f : folder.list(tree + u"\\"))
+    if (f.size() < 15 || f.compare(f.size() - 15, 15, u"/CMakeLists.txt") != 0) ++files;
+  EXPECT_EQ(files, entries.size());
+  for (const std::u16string& entry : entries) {
+    std::vector<uint8_t> a, b;
+    EXPECT_TRUE(zip.read(entry, a));
+    EXPECT_TRUE(folder.read(tree + u"\\" + entry, b));
+    EXPECT_EQ(a, b) << tesnav::utf8FromUtf16(entry);
+  }
+}
+
+}  // namespace

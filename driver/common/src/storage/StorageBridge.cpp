@@ -1,5 +1,10 @@
-// Interim forms of the shared file operations, until SharedFile lands.
 #include "StorageBridge.h"
+
+#if __has_include("SharedFile.h")
+#include "SharedFile.h"
+#include "UserIdentity.h"
+#include "windows.h"
+#endif
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -13,7 +18,9 @@
 #include <iterator>
 
 #include "StringUtil.h"
+#include "tesnav/Root.h"
 #include "tesnav/Paths.h"
+#include "windows.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +31,66 @@ std::u16string fromUtf8(const std::string& text) { return Utf8ToWide(text); }
 // Interim until the code-page conversions of the foundation are defined.
 std::string toAnsi(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
 std::u16string fromAnsi(const std::string& text) { return tesnav::utf16FromUtf8(text); }
+
+#if __has_include("SharedFile.h")
+
+std::vector<std::u16string> list(const std::u16string& folder) { return SharedFile::list(folder); }
+bool read(const std::u16string& path, std::vector<uint8_t>& bytes) {
+  return SharedFile::read(path, bytes);
+}
+bool write(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+  return SharedFile::write(path, bytes);
+}
+bool exists(const std::u16string& path) { return SharedFile::exists(path); }
+bool isDirectory(const std::u16string& path) { return SharedFile::isDirectory(path); }
+bool remove(const std::u16string& path) { return SharedFile::remove(path); }
+bool copy(const std::u16string& source, const std::u16string& target, bool overwrite) {
+  return SharedFile::copy(source, target, overwrite);
+}
+FileDateTime getTime(const std::u16string& path) { return SharedFile::getTime(path); }
+bool setTime(const std::u16string& path, const FileDateTime& time) {
+  return SharedFile::setTime(path, time);
+}
+
+namespace {
+// Access rights as the access lists carry them.
+constexpr uint32_t kGenericAll = 0x10000000u;
+constexpr uint32_t kReadAndTraverse = 0x80000000u | 0x20000000u;  // GENERIC_READ | GENERIC_EXECUTE
+constexpr uint32_t kAddSubfolder = 0x00000004u;                   // FILE_ADD_SUBDIRECTORY
+
+AceEntry rule(int32_t kind, uint32_t mask, const std::u16string& account = {}) {
+  AceEntry e;
+  e.kind = kind;
+  e.allow = true;
+  e.accessMask = mask;
+  e.accountName = account;
+  return e;
+}
+}  // namespace
+
+void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user,
+                  bool hidden) {
+  std::vector<AceEntry> entries = {rule(kAceLocalSystem, kGenericAll),
+                                   rule(kAceAdministrators, kGenericAll)};
+  switch (access) {
+    case FolderAccess::Shared:
+      entries.push_back(rule(kAceEveryone, kReadAndTraverse | kAddSubfolder));
+      break;
+    case FolderAccess::Common:
+      entries.push_back(rule(kAceEveryone, kReadAndTraverse));
+      break;
+    case FolderAccess::User:
+      if (!user.empty()) entries.push_back(rule(kAceNamedAccount, kGenericAll, user));
+      break;
+  }
+  SharedFile::createDirectories(path, &entries);
+  if (hidden) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+}
+
+std::u16string commonAppDataFolder() { return GetCommonAppDataFolder(); }
+std::u16string interactiveUserName() { return GetInteractiveUserName(); }
+
+#else  // interim forms until the shared file operations land
 
 namespace {
 void listInto(const std::u16string& folder, std::vector<std::u16string>& out) {
@@ -123,8 +190,32 @@ bool setTime(const std::u16string& path, const FileDateTime& time) {
   return ::utimes(tesnav::nativePath(path).c_str(), tv) == 0;
 }
 
+void createFolder(const std::u16string& path, FolderAccess access, const std::u16string&, bool) {
+  std::error_code ec;
+  const fs::path native = tesnav::nativePath(path);
+  if (fs::is_directory(native, ec)) return;
+  fs::create_directories(native, ec);
+  if (!ec && access == FolderAccess::User)
+    fs::permissions(native, fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
+std::u16string commonAppDataFolder() {
+  return tesnav::windowsPath(tesnav::rootSubfolder("ProgramData"));
+}
+
+std::u16string interactiveUserName() {
+  const char* user = std::getenv("TESNAV_USER");
+  return tesnav::utf16FromUtf8(user && *user ? user : "user");
+}
+
+#endif
+
 void debugOutput(const std::u16string& text) {
+#if __has_include("win/debug.h")
+  OutputDebugStringW(text.c_str());
+#else
   if (std::getenv("TESNAV_DEBUG")) std::fprintf(stderr, "%s", tesnav::utf8FromUtf16(text).c_str());
+#endif
 }
 
 }  // namespace storage_bridge

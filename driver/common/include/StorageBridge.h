@@ -1,5 +1,7 @@
-// What the storage code takes from the rest of the foundation, in one place:
-// text conversions and the shared file operations.
+// What the storage code and the driver core's caches take from the rest of
+// the foundation, in one place: text conversions, the shared file operations
+// (SharedFile), the storage folders' access rules, the common application-data
+// folder and the interactive user.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +27,21 @@ bool remove(const std::u16string& path);
 bool copy(const std::u16string& source, const std::u16string& target, bool overwrite);
 FileDateTime getTime(const std::u16string& path);
 bool setTime(const std::u16string& path, const FileDateTime& time);
+
+// Who may change a folder of the local storage.
+enum class FolderAccess {
+  Shared,  // levels above the user folders: everyone reads and adds folders
+  Common,  // the driver's shared data: only the system and administrators write
+  User,    // one user's folder: that user, the system and administrators
+};
+// Creates the folder chain when missing; new folders get the access form, and
+// are hidden when asked.
+void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user,
+                  bool hidden);
+// The common application-data folder (CSIDL_COMMON_APPDATA), without a trailing backslash.
+std::u16string commonAppDataFolder();
+// The user whose folders the storage uses.
+std::u16string interactiveUserName();
 
 // Debugger output (OutputDebugStringW).
 void debugOutput(const std::u16string& text);
