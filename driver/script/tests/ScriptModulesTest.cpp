@@ -135,6 +135,16 @@ TEST_F(ScriptModulesTest, RequireSearchesTheFoldersInOrder) {
   EXPECT_EQ(provider->loaded(), (std::vector<std::string>{"util", "peer"}));
 }
 
+TEST_F(ScriptModulesTest, UserCopiesNeverStandInForDriverScripts) {
+  addProviders(false);
+  data->put("script/lua/lib/job.lua", "origin = 'driver'");
+  std::string planted = "origin = 'user'";
+  ASSERT_TRUE(local->writeFile(std::vector<uint8_t>(planted.begin(), planted.end()), u"script/lua/lib", u"job.lua"));
+  ASSERT_TRUE(local->existsLocal(u"script/lua/lib", u"job.lua"));
+  ASSERT_EQ(runScript("script/lua", "main.lua", "Tesk.require('job')"), u"");
+  EXPECT_EQ(eval("origin"), "driver");
+}
+
 TEST_F(ScriptModulesTest, DottedNamesUnderTheRoot) {
   addProviders(false);
   data->put("x/script/lua/lib/a/b/c.lua", "deep = _MODULE");
