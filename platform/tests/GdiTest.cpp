@@ -264,7 +264,8 @@ TEST(GdiPaths, BezierPathsAreDeterministicAndStrokeClosed) {
   int ink = 0;
   for (int y = 0; y < 20; ++y) {
     EXPECT_EQ(a.row(y, 0, 20), b.row(y, 0, 20));
-    ink += static_cast<int>(std::count(a.row(y, 0, 20).begin(), a.row(y, 0, 20).end(), '#'));
+    const std::string row = a.row(y, 0, 20);
+    ink += static_cast<int>(std::count(row.begin(), row.end(), '#'));
   }
   EXPECT_GT(ink, 30);
   EXPECT_EQ(a.row(18, 2, 19), "#################") << "the closing line covers both ends";
