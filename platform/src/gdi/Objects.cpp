@@ -8,6 +8,10 @@
 
 #include "GdiInternal.h"
 #include "tesnav/Paths.h"
+#if __has_include("win/spool.h")
+#include "win/spool.h"
+#define TESNAV_GDI_HAS_SPOOLER 1
+#endif
 
 namespace tesnav::gdi {
 
@@ -467,6 +471,17 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
     } else if (r.printerLookup) {
       known = r.printerLookup(deviceName, printer);
     }
+#ifdef TESNAV_GDI_HAS_SPOOLER
+    if (!known) {
+      // A printer the spooler knows gets the default printer device.
+      HANDLE spooled = nullptr;
+      if (OpenPrinterW(deviceName.c_str(), &spooled, nullptr)) {
+        ClosePrinter(spooled);
+        printer = PrinterDevice{};
+        known = true;
+      }
+    }
+#endif
     if (known) {
       Device d;
       d.printer = true;
