@@ -81,6 +81,8 @@ struct Preview {
   std::function<void(const Target&)> check;
 };
 
+void PrintTo(const Preview& preview, std::ostream* out) { *out << preview.name; }
+
 void savePreview(const Target& target, const std::string& name) {
   const std::string path = std::string(TESNAV_BINARY_DIR) + "/outputimage-previews/" + name + ".png";
   EXPECT_TRUE(tesnav::gdi::savePng(target.dc(), path));
