@@ -13,6 +13,7 @@
 #include "MakeShared.h"
 #include "PathUtil.h"
 #include "ResourceUri.h"
+#include "SpoolerScriptDriverInfo.h"
 #include "StorageBridge.h"
 #include "StringUtil.h"
 #include "UriValues.h"
@@ -25,7 +26,7 @@ namespace {
 
 std::mutex factoryLock;
 ScriptModuleProvider::DriverInfoFactory& defaultFactory() {
-  static ScriptModuleProvider::DriverInfoFactory factory;
+  static ScriptModuleProvider::DriverInfoFactory factory = CreateSpoolerScriptDriverInfo;
   return factory;
 }
 
