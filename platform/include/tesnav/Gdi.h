@@ -117,6 +117,14 @@ TESNAV_GDI_API void resetScreenFonts();
 // ascent 4/5 of the height; glyphs are drawn as filled boxes.
 TESNAV_GDI_API void setFixedTextMetrics(bool on);
 
+// ---- bitmap files ----
+
+// A device bitmap from a .bmp file (BITMAPFILEHEADER, BITMAPINFOHEADER, 1, 4,
+// 8, 24 or 32 bits, bottom-up or top-down): what LoadImageW(NULL, path,
+// IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) answers. Null for a missing, truncated
+// or malformed file (last error ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA).
+TESNAV_GDI_API HBITMAP loadBitmapFile(const std::string& nativePath);
+
 // ---- what tests look at ----
 
 // Pixel of a DC (in DC coordinates) or of a bitmap; CLR_INVALID outside.
