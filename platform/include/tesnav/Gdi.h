@@ -153,6 +153,12 @@ TESNAV_GDI_API std::vector<std::string> callTexts(HDC dc);
 // Short name of an object handle as the log writes it ("brush#12").
 TESNAV_GDI_API std::string objectName(const void* handle);
 
+// Failure injection: while set, a creation call (its name, e.g.
+// "CreatePen", "CreateSolidBrush", "CreateRectRgn", "CreateCompatibleDC",
+// "CreateCompatibleBitmap", "CreateFontW") for which the function answers
+// true fails: NULL with ERROR_NOT_ENOUGH_MEMORY. An empty function ends it.
+TESNAV_GDI_API void setCreationFailure(std::function<bool(const std::string& call)> fails);
+
 // Objects not deleted, objects deleted while still selected, DCs deleted or
 // released with their own objects still selected. Stock objects and system
 // colour brushes are never reported.

@@ -202,6 +202,7 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
   auto dc = findDc(handle);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);
+  } else if (creationFails("CreateCompatibleBitmap")) {
   } else if (width < 0 || height < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else if (static_cast<int64_t>(width) * height > kMaxPixels) {
@@ -218,8 +219,9 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
   GDI_LOCK;
   HBITMAP result = nullptr;
-  if (!info || usage != DIB_RGB_COLORS || section || !validDibHeader(&info->bmiHeader)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  if (creationFails("CreateDIBSection") || !info || usage != DIB_RGB_COLORS || section ||
+      !validDibHeader(&info->bmiHeader)) {
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) SetLastError(ERROR_INVALID_PARAMETER);
     if (bits) *bits = nullptr;
   } else {
     auto buffer = dibBuffer(info, nullptr);
