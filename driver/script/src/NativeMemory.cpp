@@ -27,10 +27,8 @@ Memory Memory::viewInto(const Memory& base, size_t offset) {
     memory.anchor_ = base.block_;
     memory.anchorBase_ = base.block_.get();
     memory.anchorSize_ = base.size_;
-  } else if (base.anchor_) {
-    memory.anchor_ = base.anchor_;
-    memory.anchorBase_ = base.anchorBase_;
-    memory.anchorSize_ = base.anchorSize_;
+  } else {
+    memory.takeAnchor(base);
   }
   return memory;
 }
@@ -50,11 +48,15 @@ Memory& Memory::operator=(const Memory& other) {
     size_ = other.size_;
     block_ = other.block_;
     protected_ = true;
-    anchor_ = other.anchor_;
-    anchorBase_ = other.anchorBase_;
-    anchorSize_ = other.anchorSize_;
+    takeAnchor(other);
   }
   return *this;
+}
+
+void Memory::takeAnchor(const Memory& other) {
+  anchor_ = other.anchor_;
+  anchorBase_ = other.anchorBase_;
+  anchorSize_ = other.anchorSize_;
 }
 
 uint8_t* Memory::address() const {
@@ -138,9 +140,7 @@ Memory& Memory::deepcopy(const Memory& other) {
   external_ = other.external_;
   size_ = other.size_;
   block_ = fresh;
-  anchor_ = other.anchor_;
-  anchorBase_ = other.anchorBase_;
-  anchorSize_ = other.anchorSize_;
+  takeAnchor(other);
   return *this;
 }
 
