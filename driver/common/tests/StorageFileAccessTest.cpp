@@ -1,0 +1,241 @@
+#include "StorageFileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ZipFixture.h"
+#include "tesnav/Paths.h"
+#include "tesnav/testing/TempRoot.h"
+
+namespace fs = std::filesystem;
+using tesnav::testing::readFile;
+using tesnav::testing::tempFolder;
+using tesnav::testing::writeFile;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::string textOf(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
+
+std::vector<zipfixture::Entry> sampleEntries() {
+  return {
+      {"metadata/config/paper.json", "{\"a\":1}"},
+      {"gui/", "", true},
+      {"gui/layout/main.dij", "{}"},
+      {"gui/empty.txt", ""},
+      {"local.json", "{\"cached_dirs\":[\"gui/shortcut\"]}"},
+      {"gui/layout/main.dij", "duplicate"},
+  };
+}
+
+StorageZipAccess zipAccess(const std::string& path) {
+  StorageZipAccess zip;
+  zip.setArchivePath(tesnav::windowsPath(path));
+  return zip;
+}
+
+TEST(NormalizeEntryPath, RemovesOneLeadingPrefix) {
+  EXPECT_EQ(u"gui/layout/", NormalizeEntryPath(u"gui\\layout\\"));
+  EXPECT_EQ(u"gui/layout/", NormalizeEntryPath(u".\\gui\\layout\\"));
+  EXPECT_EQ(u"gui/layout/", NormalizeEntryPath(u"/gui/layout/"));
+  EXPECT_EQ(u"/gui", NormalizeEntryPath(u".//gui"));
+  EXPECT_EQ(u"", NormalizeEntryPath(u""));
+}
+
+TEST(StorageZipAccess, ListsEveryFileOnceSortedWithoutFolders) {
+  const std::string path = tempFolder() + "/a.zip";
+  ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
+  StorageZipAccess zip = zipAccess(path);
+  const std::vector<std::u16string> expected = {u"gui/empty.txt", u"gui/layout/main.dij",
+                                                u"local.json", u"metadata/config/paper.json"};
+  EXPECT_EQ(expected, zip.list(u""));
+}
+
+TEST(StorageZipAccess, PrefixFormsSelectTheSameEntriesCaseSensitively) {
+  const std::string path = tempFolder() + "/a.zip";
+  ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
+  StorageZipAccess zip = zipAccess(path);
+  const std::vector<std::u16string> expected = {u"gui/empty.txt", u"gui/layout/main.dij"};
+  for (const char16_t* prefix : {u"gui\\", u"./gui/", u"/gui/", u".\\gui\\", u"gui"})
+    EXPECT_EQ(expected, zip.list(prefix)) << tesnav::utf8FromUtf16(prefix);
+  EXPECT_TRUE(zip.list(u"GUI/").empty());
+  EXPECT_TRUE(zip.list(u".//gui/").empty());
+  // Reading locates entries without regard to letter case.
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(zip.read(u".\\GUI\\Layout\\MAIN.dij", bytes));
+  EXPECT_EQ("{}", textOf(bytes));
+}
+
+TEST(StorageZipAccess, ReadReplacesContentAndReadsEmptyEntries) {
+  const std::string path = tempFolder() + "/a.zip";
+  ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
+  StorageZipAccess zip = zipAccess(path);
+  std::vector<uint8_t> bytes = bytesOf("stale");
+  EXPECT_TRUE(zip.read(u"gui/empty.txt", bytes));
+  EXPECT_TRUE(bytes.empty());
+  bytes = bytesOf("stale");
+  EXPECT_FALSE(zip.read(u"missing.json", bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(zip.read(u"gui/", bytes));
+}
+
+TEST(StorageZipAccess, TimesOfEntriesAndOfTheArchive) {
+  const std::string path = tempFolder() + "/a.zip";
+  ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
+  StorageZipAccess zip = zipAccess(path);
+  const FileDateTime entry = zip.fileTime(u"metadata\\config\\paper.json");
+  EXPECT_EQ(2024, entry.year);
+  EXPECT_EQ(3, entry.month);
+  EXPECT_EQ(15, entry.day);
+  EXPECT_EQ(10, entry.hour);
+  EXPECT_EQ(20, entry.minute);
+  EXPECT_EQ(30, entry.second);
+  EXPECT_TRUE(FileTimeEquals(FileDateTime(), zip.fileTime(u"missing")));
+
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  const FileDateTime archive = zip.fileTime(u"");
+  EXPECT_GE(archive.year, 2000);
+  EXPECT_FALSE(FileTimeEquals(archive, FileDateTime()));
+}
+
+TEST(StorageZipAccess, WriteIsRefusedAndLeavesTheArchive) {
+  const std::string path = tempFolder() + "/a.zip";
+  ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
+  const std::string before = readFile(path);
+  StorageZipAccess zip = zipAccess(path);
+  EXPECT_FALSE(zip.write(u"local.json", bytesOf("{}")));
+  EXPECT_FALSE(zip.write(u"new.json", bytesOf("{}")));
+  EXPECT_EQ(before, readFile(path));
+}
+
+TEST(StorageZipAccess, BadArchivesFailSoftly) {
+  const std::string folder = tempFolder();
+  const std::string good = folder + "/good.zip";
+  ASSERT_TRUE(zipfixture::writeZip(good, {{"big.bin", std::string(100000, 'x') + "tail"},
+                                          {"small.txt", "abc"}}));
+  const std::string bytes = readFile(good);
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"missing", ""},
+      {"text", "this is not a zip archive at all"},
+      {"truncated", bytes.substr(0, bytes.size() / 2)},
+      {"no-directory", bytes.substr(0, bytes.size() - 30)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name + ".zip";
+    if (!c.content.empty()) writeFile(path, c.content);
+    StorageZipAccess zip = zipAccess(path);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(zip.list(u"").empty()) << c.name;
+    EXPECT_FALSE(zip.read(u"small.txt", out)) << c.name;
+    EXPECT_TRUE(FileTimeEquals(FileDateTime(), zip.fileTime(u"small.txt"))) << c.name;
+  }
+  StorageZipAccess none;
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(none.list(u"").empty());
+  EXPECT_FALSE(none.read(u"small.txt", out));
+}
+
+TEST(StorageZipAccess, DamagedEntryDataIsNotHandedOut) {
+  const std::string path = tempFolder() + "/a.zip";
+  const std::string payload(5000, 'q');
+  ASSERT_TRUE(zipfixture::writeZip(path, {{"a.txt", payload}, {"b.txt", "fine"}}));
+  std::string bytes = readFile(path);
+  // Flip bytes inside the compressed data of the first entry (after its 30-byte
+  // local header and 5-byte name).
+  for (size_t i = 40; i < 48; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  writeFile(path, bytes);
+  StorageZipAccess zip = zipAccess(path);
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(zip.read(u"a.txt", out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(zip.read(u"b.txt", out));
+  EXPECT_EQ("fine", textOf(out));
+}
+
+// The packer writes the archive of a folder; both variants then answer alike.
+TEST(StorageVariants, FolderAndPackedArchiveAgree) {
+  const std::string root = tempFolder();
+  const std::string tree = root + "/tree";
+  writeFile(tree + "/local.json", "{\"cached_dirs\":[]}");
+  writeFile(tree + "/gui/layout/main.dij", "{\"name\":\"main\"}");
+  writeFile(tree + "/gui/layout/sub/x.dij", "[1,2]");
+  writeFile(tree + "/gui/empty.json", "");
+  writeFile(tree + "/metadata/config/paper_information.json", std::string(20000, ' ') + "{}");
+  const std::string archive = root + "/out/data.cfz";
+  const std::string packer =
+      std::string(TESNAV_BINARY_DIR) + "/tools/archive-packer/tesnav-archive-packer";
+  ASSERT_EQ(0, std::system((packer + " " + tree + " " + archive).c_str()));
+
+  FolderStorageFileAccess folder;
+  StorageZipAccess zip = zipAccess(archive);
+  const std::u16string prefix = tesnav::windowsPath(tree) + u"\\";
+  std::u16string slashed = prefix;
+  std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+  std::vector<std::u16string> fromFolder = folder.list(prefix);
+  std::sort(fromFolder.begin(), fromFolder.end());
+  std::vector<std::u16string> fromZip = zip.list(u"");
+  ASSERT_EQ(5u, fromZip.size());
+  ASSERT_EQ(fromFolder.size(), fromZip.size());
+  for (size_t i = 0; i < fromZip.size(); ++i) {
+    EXPECT_EQ(slashed + fromZip[i], fromFolder[i]);
+    std::vector<uint8_t> a, b;
+    EXPECT_TRUE(folder.read(prefix + fromZip[i], a));
+    EXPECT_TRUE(zip.read(fromZip[i], b));
+    EXPECT_EQ(a, b) << tesnav::utf8FromUtf16(fromZip[i]);
+  }
+  const FileDateTime fileTime = folder.fileTime(prefix + u"gui\\layout\\main.dij");
+  const FileDateTime entryTime = zip.fileTime(u"gui/layout/main.dij");
+  EXPECT_EQ(fileTime.year, entryTime.year);
+  EXPECT_EQ(fileTime.month, entryTime.month);
+  EXPECT_EQ(fileTime.day, entryTime.day);
+}
+
+TEST(FolderStorageFileAccess, WritesCreateFoldersAndReplaceFiles) {
+  const std::u16string base = tesnav::windowsPath(tempFolder());
+  FolderStorageFileAccess folder;
+  EXPECT_TRUE(folder.write(base + u"\\a\\b\\c.json", bytesOf("{\"x\":1}")));
+  EXPECT_TRUE(folder.write(base + u"\\a\\b\\c.json", bytesOf("[]")));
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(folder.read(base + u"\\a\\b\\c.json", out));
+  EXPECT_EQ("[]", textOf(out));
+  EXPECT_FALSE(folder.read(base + u"\\a\\missing.json", out));
+}
+
+}  // namespace
+
+namespace {
+
+// The archive the build put into the driver folder holds the data/archive tree.
+TEST(DriverArchive, HoldsTheDataTree) {
+  std::string name = "tesnav.cfz";
+  const std::string ini = readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
+  const size_t key = ini.find("Archive_FileName=");
+  if (key != std::string::npos) {
+    const size_t begin = key + 17;
+    name = ini.substr(begin, ini.find_first_of("\r\n", begin) - begin);
+  }
+  StorageZipAccess zip = zipAccess(std::string(TESNAV_DRIVER_DIR) + "/" + name);
+  FolderStorageFileAccess folder;
+  const std::u16string tree = tesnav::windowsPath(std::string(TESNAV_SOURCE_DIR) + "/data/archive");
+  const std::vector<std::u16string> entries = zip.list(u"");
+  ASSERT_FALSE(entries.empty());
+  size_t files = 0;
+  for (const std::u16string& f : folder.list(tree + u"\\"))
+    if (f.size() < 15 || f.compare(f.size() - 15, 15, u"/CMakeLists.txt") != 0) ++files;
+  EXPECT_EQ(files, entries.size());
+  for (const std::u16string& entry : entries) {
+    std::vector<uint8_t> a, b;
+    EXPECT_TRUE(zip.read(entry, a));
+    EXPECT_TRUE(folder.read(tree + u"\\" + entry, b));
+    EXPECT_EQ(a, b) << tesnav::utf8FromUtf16(entry);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// tesnav-spool: adds, lists and removes printers of the stand-in root, sets
+// their port, SNMP community and driver folder, and writes or dumps printer data.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tesnav/Paths.h"
+#include "tesnav/Root.h"
+#include "tesnav/Spooler.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+using namespace tesnav;
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: tesnav-spool <command> ...\n"
+               "  add <printer> [options]        add a printer (driver folder: the built driver/)\n"
+               "  set <printer> [options]        change a printer's settings\n"
+               "  remove <printer>               remove a printer and its printer data\n"
+               "  list                           list the printers of the root\n"
+               "  show <printer>                 show a printer's settings and port\n"
+               "  dump <printer>                 print the printer data\n"
+               "  set-data <printer> <key> <value> (--sz TEXT | --dword N | --binary HEX | --multi A,B,...)\n"
+               "  root                           print the stand-in root folder\n"
+               "options: --driver NAME --driver-folder PATH --port NAME --host ADDRESS --community TEXT\n"
+               "         --port-number N --server \\\\NAME --share NAME --comment TEXT --location TEXT\n"
+               "         --deny-admin --deny-all --allow-all\n");
+  return 2;
+}
+
+using Options = std::map<std::string, std::string>;
+
+bool parseOptions(int argc, char** argv, int first, Options& out, std::vector<std::string>& positional) {
+  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all"};
+  for (int i = first; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--", 0) != 0) {
+      positional.push_back(a);
+      continue;
+    }
+    bool isFlag = false;
+    for (const char* f : flags) isFlag = isFlag || a == f;
+    if (isFlag) {
+      out[a] = "1";
+    } else if (i + 1 < argc) {
+      out[a] = argv[++i];
+    } else {
+      std::fprintf(stderr, "tesnav-spool: %s needs a value\n", a.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+std::u16string wide(const std::string& s) { return utf16FromUtf8(s); }
+std::string narrow(const std::u16string& s) { return utf8FromUtf16(s); }
+
+// Applies the options to a printer and, when a port option is given, to its port.
+bool applyOptions(const Options& o, spool::PrinterConfig& p) {
+  auto has = [&](const char* k) { return o.count(k) != 0; };
+  if (has("--driver")) p.driverName = wide(o.at("--driver"));
+  if (has("--driver-folder")) p.driverFolder = o.at("--driver-folder");
+  if (has("--port")) p.portName = wide(o.at("--port"));
+  if (has("--server")) p.serverName = wide(o.at("--server"));
+  if (has("--share")) p.shareName = wide(o.at("--share"));
+  if (has("--comment")) p.comment = wide(o.at("--comment"));
+  if (has("--location")) p.location = wide(o.at("--location"));
+  if (has("--deny-admin")) p.deniedAccess = PRINTER_ACCESS_ADMINISTER;
+  if (has("--deny-all")) p.deniedAccess = PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
+  if (has("--allow-all")) p.deniedAccess = 0;
+  if (!has("--host") && !has("--community") && !has("--port-number")) return true;
+  if (p.portName.empty()) {
+    if (!has("--host")) {
+      std::fprintf(stderr, "tesnav-spool: give --port or --host\n");
+      return false;
+    }
+    p.portName = u"IP_" + wide(o.at("--host"));
+  }
+  spool::PortConfig port;
+  if (!spool::getPort(p.portName, port)) port.name = p.portName;
+  if (has("--host")) port.hostAddress = wide(o.at("--host"));
+  if (has("--community")) port.community = wide(o.at("--community"));
+  if (has("--port-number")) port.portNumber = static_cast<uint32_t>(std::strtoul(o.at("--port-number").c_str(), nullptr, 10));
+  if (!spool::setPort(port)) {
+    std::fprintf(stderr, "tesnav-spool: cannot store port %s\n", narrow(port.name).c_str());
+    return false;
+  }
+  return true;
+}
+
+void show(const spool::PrinterConfig& p) {
+  std::printf("name: %s\ndriver: %s\ndriver folder: %s\nport: %s\n", narrow(p.name).c_str(),
+              narrow(p.driverName).c_str(), p.driverFolder.c_str(), narrow(p.portName).c_str());
+  if (!p.serverName.empty()) std::printf("server: %s\n", narrow(p.serverName).c_str());
+  if (!p.shareName.empty()) std::printf("share: %s\n", narrow(p.shareName).c_str());
+  if (!p.comment.empty()) std::printf("comment: %s\n", narrow(p.comment).c_str());
+  if (!p.location.empty()) std::printf("location: %s\n", narrow(p.location).c_str());
+  std::printf("attributes: 0x%08X\ndenied access: 0x%08X\n", p.attributes, p.deniedAccess);
+  spool::PortConfig port;
+  if (spool::getPort(p.portName, port))
+    std::printf("port host: %s\nport number: %u\nSNMP community: %s\n", narrow(port.hostAddress).c_str(),
+                port.portNumber, narrow(port.community).c_str());
+}
+
+int setData(const std::vector<std::string>& args, const Options& o) {
+  if (args.size() != 3) return usage();
+  std::vector<BYTE> data;
+  DWORD type = 0;
+  if (o.count("--sz")) {
+    std::u16string t = wide(o.at("--sz"));
+    type = REG_SZ;
+    data.resize((t.size() + 1) * 2, 0);
+    std::memcpy(data.data(), t.data(), t.size() * 2);
+  } else if (o.count("--dword")) {
+    type = REG_DWORD;
+    uint32_t v = static_cast<uint32_t>(std::strtoul(o.at("--dword").c_str(), nullptr, 0));
+    data.resize(4);
+    std::memcpy(data.data(), &v, 4);
+  } else if (o.count("--binary")) {
+    type = REG_BINARY;
+    const std::string& hex = o.at("--binary");
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      data.push_back(static_cast<BYTE>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  } else if (o.count("--multi")) {
+    type = REG_MULTI_SZ;
+    std::u16string list = wide(o.at("--multi")), all;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t comma = list.find(u',', start);
+      if (comma == std::u16string::npos) comma = list.size();
+      all += list.substr(start, comma - start) + u'\0';
+      start = comma + 1;
+    }
+    all += u'\0';
+    data.resize(all.size() * 2);
+    std::memcpy(data.data(), all.data(), data.size());
+  } else {
+    return usage();
+  }
+  std::u16string printer = wide(args[0]), key = wide(args[1]), value = wide(args[2]);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer.c_str(), &h, &defaults)) {
+    std::fprintf(stderr, "tesnav-spool: cannot open %s (error %u)\n", args[0].c_str(), GetLastError());
+    return 1;
+  }
+  DWORD rc = SetPrinterDataExW(h, key.c_str(), value.c_str(), type, data.data(), static_cast<DWORD>(data.size()));
+  ClosePrinter(h);
+  if (rc != ERROR_SUCCESS) {
+    std::fprintf(stderr, "tesnav-spool: SetPrinterDataExW failed (error %u)\n", rc);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  std::string command = argv[1];
+  Options options;
+  std::vector<std::string> args;
+  if (!parseOptions(argc, argv, 2, options, args)) return 2;
+
+  if (command == "root") {
+    std::printf("%s\n", rootFolder().c_str());
+    return 0;
+  }
+  if (command == "list") {
+    for (const auto& p : spool::listPrinters())
+      std::printf("%s\t%s\t%s\n", narrow(p.name).c_str(), narrow(p.driverName).c_str(), narrow(p.portName).c_str());
+    return 0;
+  }
+  if (command == "set-data") return setData(args, options);
+  if (args.size() != 1) return usage();
+  std::u16string name = wide(args[0]);
+
+  if (command == "add") {
+    spool::PrinterConfig p;
+    p.name = name;
+    const char* env = std::getenv("TESNAV_DRIVER_DIR");
+    p.driverFolder = (env && *env) ? env : TESNAV_DRIVER_DIR;
+    if (!applyOptions(options, p)) return 1;
+    if (!spool::addPrinter(p)) {
+      std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
+      return 1;
+    }
+    return 0;
+  }
+  spool::PrinterConfig p;
+  if (!spool::getPrinter(name, p)) {
+    std::fprintf(stderr, "tesnav-spool: no printer %s\n", args[0].c_str());
+    return 1;
+  }
+  if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
+  if (command == "remove") return spool::removePrinter(name) ? 0 : 1;
+  if (command == "show") {
+    show(p);
+    return 0;
+  }
+  if (command == "dump") {
+    std::string text;
+    if (!spool::dumpPrinterData(name, text)) return 1;
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  return usage();
+}

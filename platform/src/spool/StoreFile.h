@@ -1,0 +1,36 @@
+// Files of the stand-in's stores: whole-file reads, an exclusive lock file per
+// record, and writes through a temporary file renamed over the record, so that
+// a reader sees either the old or the new record, never a part of one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tesnav::store {
+
+// False when the file is missing or cannot be read.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+// Writes a temporary file beside path, flushes it to disk and renames it over path.
+bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data);
+
+// Exclusive lock on a lock file, shared by threads and processes alike. The
+// wait is bounded (about ten seconds); locked() tells whether it was taken.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& lockPath);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// A name made safe as one file name: lower-cased ASCII letters, digits, '-'
+// and '_' stay; every other UTF-8 byte becomes "%XX". Equal names in any ASCII
+// case give the same file name.
+std::string fileNameFor(const std::u16string& name);
+
+}  // namespace tesnav::store

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+namespace {
+
+const char16_t* kKey = u"Software\\Teska\\Popup";
+
+TEST(Registry, ValuesRoundTripWithTheSizeProtocolAndSurviveAnotherProcess) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // another process writes; the test reads after it has gone
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        &disposition) != ERROR_SUCCESS ||
+        disposition != REG_CREATED_NEW_KEY)
+      _exit(2);
+    DWORD one = 1;
+    const char16_t text[] = u"on";
+    if (RegSetValueExW(key, u"popupresult_7", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4) ||
+        RegSetValueExW(key, u"mode", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text))
+      _exit(3);
+    RegCloseKey(key);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  HKEY hive = nullptr, key = nullptr;
+  ASSERT_EQ(RegOpenCurrentUser(KEY_READ, &hive), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(hive, u"software\\TESKA\\popup", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"mode", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 6u);
+  std::vector<BYTE> buf(size);
+  DWORD small = 2;
+  EXPECT_EQ(RegQueryValueExW(key, u"mode", nullptr, &type, buf.data(), &small), ERROR_MORE_DATA);
+  EXPECT_EQ(small, 6u);
+  ASSERT_EQ(RegQueryValueExW(key, u"mode", nullptr, &type, buf.data(), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(buf.data())), u"on");
+  DWORD value = 0;
+  size = 4;
+  ASSERT_EQ(RegQueryValueExW(key, u"popupresult_7", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(RegQueryValueExW(key, u"missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  // A key opened for reading refuses changes.
+  EXPECT_EQ(RegSetValueExW(key, u"x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueW(key, u"mode"), ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+  RegCloseKey(hive);
+  // The machine hive is another tree.
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, EnumerationAndDeletion) {
+  HKEY key = nullptr, sub = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\T", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const char16_t* name : {u"beta", u"Alpha"}) {
+    ASSERT_EQ(RegCreateKeyExW(key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+    RegCloseKey(sub);
+  }
+  BYTE data[3] = {1, 2, 3};
+  ASSERT_EQ(RegSetValueExW(key, u"b", 0, REG_BINARY, data, 3), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"a", 0, REG_BINARY, data, 2), ERROR_SUCCESS);
+
+  WCHAR name[16];
+  DWORD cch = 16;
+  ASSERT_EQ(RegEnumKeyExW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"Alpha");
+  EXPECT_EQ(cch, 5u);
+  cch = 3;
+  EXPECT_EQ(RegEnumKeyExW(key, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  cch = 16;
+  EXPECT_EQ(RegEnumKeyExW(key, 2, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+  DWORD type = 0, size = 0;
+  cch = 16;
+  ASSERT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"b");  // values keep their creation order
+  EXPECT_EQ(size, 3u);
+  cch = 16;
+  EXPECT_EQ(RegEnumValueW(key, 2, name, &cch, nullptr, &type, nullptr, &size), ERROR_NO_MORE_ITEMS);
+
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\T"), ERROR_ACCESS_DENIED);  // it has sub-keys
+  EXPECT_EQ(RegDeleteKeyW(key, u"alpha"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(key, u"alpha"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueW(key, u"a"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"a"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+}  // namespace

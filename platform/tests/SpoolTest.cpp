@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tesnav/Paths.h"
+#include "tesnav/Root.h"
+#include "tesnav/Spooler.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+#include "winspool.h"
+
+using namespace tesnav;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char16_t* kPrinter = u"Teska Office 1";
+
+std::vector<BYTE> wideBytes(const std::u16string& text) {
+  std::vector<BYTE> b(text.size() * 2);
+  std::memcpy(b.data(), text.data(), b.size());
+  return b;
+}
+
+class Spool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spool::PrinterConfig config;
+    config.name = kPrinter;
+    config.portName = u"IP_10.0.0.5";
+    ASSERT_TRUE(spool::addPrinter(config));
+    spool::PortConfig port;
+    port.name = u"IP_10.0.0.5";
+    port.hostAddress = u"10.0.0.5";
+    port.community = u"office";
+    ASSERT_TRUE(spool::setPort(port));
+  }
+
+  HANDLE open(ACCESS_MASK access = PRINTER_ALL_ACCESS, const char16_t* name = kPrinter) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name, &h, access ? &defaults : nullptr)) << GetLastError();
+    return h;
+  }
+};
+
+std::vector<BYTE> readData(HANDLE h, const char16_t* key, const char16_t* value, DWORD* type, DWORD* rc) {
+  DWORD needed = 0;
+  *rc = GetPrinterDataExW(h, key, value, type, nullptr, 0, &needed);
+  if (*rc != ERROR_MORE_DATA) return {};
+  std::vector<BYTE> data(needed);
+  *rc = GetPrinterDataExW(h, key, value, type, data.data(), needed, &needed);
+  return data;
+}
+
+TEST_F(Spool, PrinterDataOfEachTypeRoundTripsWithExactBytes) {
+  HANDLE h = open();
+  const char16_t* key = u"PrinterDriverData\\common_scope";
+  std::vector<BYTE> sz = wideBytes(std::u16string(u"abc", 4));  // with its terminator: 8 bytes
+  std::vector<BYTE> multi = wideBytes(std::u16string(u"a\0bc\0\0", 6));
+  std::vector<BYTE> dword = {1, 2, 3, 4};
+  std::vector<BYTE> blob = {0, 0xFF, 0, 7, 9};
+  struct Case {
+    const char16_t* name;
+    DWORD type;
+    std::vector<BYTE> bytes;
+  } cases[] = {{u"Text", REG_SZ, sz}, {u"List", REG_MULTI_SZ, multi}, {u"Number", REG_DWORD, dword},
+               {u"Blob", REG_BINARY, blob}, {u"Empty", REG_BINARY, {}}};
+  for (const auto& c : cases)
+    ASSERT_EQ(SetPrinterDataExW(h, key, c.name, c.type, c.bytes.data(), DWORD(c.bytes.size())), DWORD(ERROR_SUCCESS));
+  ClosePrinter(h);
+
+  h = open(0);  // a reader with default access sees the stored values
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + 4));
+    DWORD type = 99, needed = 12345;
+    DWORD rc = GetPrinterDataExW(h, key, c.name, &type, nullptr, 0, &needed);
+    EXPECT_EQ(needed, c.bytes.size());
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(rc, DWORD(c.bytes.empty() ? ERROR_SUCCESS : ERROR_MORE_DATA));
+    std::vector<BYTE> buf(c.bytes.size() + 3, 0xEE);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(GetPrinterDataExW(h, key, c.name, &type, buf.data(), needed - 1, &needed), DWORD(ERROR_MORE_DATA));
+    }
+    EXPECT_EQ(GetPrinterDataExW(h, key, c.name, &type, buf.data(), DWORD(buf.size()), &needed), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(std::vector<BYTE>(buf.begin(), buf.begin() + needed), c.bytes);
+    EXPECT_EQ(buf[needed], 0xEE);  // nothing written past the value
+  }
+  // Names of keys and values compare without regard to case.
+  DWORD type = 0, rc = 0;
+  EXPECT_EQ(readData(h, u"printerdriverdata/COMMON_SCOPE", u"text", &type, &rc), sz);
+  ClosePrinter(h);
+}
+
+TEST_F(Spool, MissingDataAndWritesWithoutAdministratorAccessFail) {
+  HANDLE admin = open();
+  HANDLE user = open(0);
+  DWORD value = 1, needed = 7;
+  EXPECT_EQ(GetPrinterDataExW(user, u"PrinterDriverData", u"Nope", nullptr, nullptr, 0, &needed),
+            DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrinterDataExW(user, u"NoKey", u"Nope", nullptr, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(SetPrinterDataExW(user, u"PrinterDriverData", u"UI_WRITABLE_STATE", REG_DWORD,
+                              reinterpret_cast<BYTE*>(&value), 4),
+            DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(SetPrinterDataExW(admin, u"", u"X", REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+            DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(SetPrinterDataExW(admin, u"PrinterDriverData", u"UI_WRITABLE_STATE", REG_DWORD,
+                              reinterpret_cast<BYTE*>(&value), 4),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(DeletePrinterDataExW(user, u"PrinterDriverData", u"UI_WRITABLE_STATE"), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(GetPrinterDataExW(nullptr, u"PrinterDriverData", u"X", nullptr, nullptr, 0, &needed),
+            DWORD(ERROR_INVALID_HANDLE));
+  ClosePrinter(user);
+  ClosePrinter(admin);
+}
+
+TEST_F(Spool, KeysAndValuesEnumerateAndDelete) {
+  HANDLE h = open();
+  DWORD one = 1;
+  for (const char16_t* key : {u"PrinterDriverData\\ui_scope", u"PrinterDriverData\\common_scope",
+                              u"PrinterDriverData\\a\\b"})
+    ASSERT_EQ(SetPrinterDataExW(h, key, u"V", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), DWORD(ERROR_SUCCESS));
+  std::vector<BYTE> text = wideBytes(std::u16string(u"xy", 3));
+  SetPrinterDataExW(h, u"PrinterDriverData\\ui_scope", u"W", REG_SZ, text.data(), DWORD(text.size()));
+
+  DWORD needed = 0;
+  ASSERT_EQ(EnumPrinterKeyW(h, u"PrinterDriverData", nullptr, 0, &needed), DWORD(ERROR_MORE_DATA));
+  std::vector<WCHAR> keys(needed / 2);
+  ASSERT_EQ(EnumPrinterKeyW(h, u"PrinterDriverData", keys.data(), needed, &needed), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(std::u16string(keys.data(), keys.size()), std::u16string(u"a\0common_scope\0ui_scope\0\0", 25));
+
+  DWORD count = 0;
+  ASSERT_EQ(EnumPrinterDataExW(h, u"PrinterDriverData\\ui_scope", nullptr, 0, &needed, &count), DWORD(ERROR_MORE_DATA));
+  std::vector<BYTE> buf(needed);
+  ASSERT_EQ(EnumPrinterDataExW(h, u"PrinterDriverData\\ui_scope", buf.data(), needed, &needed, &count),
+            DWORD(ERROR_SUCCESS));
+  ASSERT_EQ(count, 2u);
+  auto* values = reinterpret_cast<PRINTER_ENUM_VALUESW*>(buf.data());
+  EXPECT_EQ(std::u16string(values[0].pValueName), u"V");
+  EXPECT_EQ(values[0].cbValueName, 4u);
+  EXPECT_EQ(values[0].dwType, REG_DWORD);
+  EXPECT_EQ(values[0].cbData, 4u);
+  EXPECT_EQ(*reinterpret_cast<DWORD*>(values[0].pData), 1u);
+  EXPECT_EQ(std::u16string(values[1].pValueName), u"W");
+  EXPECT_EQ(values[1].cbData, 6u);
+
+  EXPECT_EQ(DeletePrinterDataExW(h, u"PrinterDriverData\\ui_scope", u"V"), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(DeletePrinterDataExW(h, u"PrinterDriverData\\ui_scope", u"V"), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(DeletePrinterKeyW(h, u"PrinterDriverData\\a"), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData\\a\\b", u"V", nullptr, nullptr, 0, &needed),
+            DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(DeletePrinterKeyW(h, u"PrinterDriverData\\a"), DWORD(ERROR_FILE_NOT_FOUND));
+  std::string dump;
+  ASSERT_TRUE(spool::dumpPrinterData(kPrinter, dump));
+  EXPECT_EQ(dump,
+            "[PrinterDriverData]\n"
+            "[PrinterDriverData\\common_scope]\n"
+            "V REG_DWORD 1 (0x00000001)\n"
+            "[PrinterDriverData\\ui_scope]\n"
+            "W REG_SZ \"xy\" (6 bytes)\n");
+  ClosePrinter(h);
+}
+
+// Two processes write printer data of one printer at the same time; every
+// write of both survives, and the shared counter loses no increment.
+TEST_F(Spool, TwoProcessesWritingOnePrinterLoseNothing) {
+  constexpr int kWrites = 60;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      HANDLE h = nullptr;
+      if (!OpenPrinterW(kPrinter, &h, &defaults)) _exit(2);
+      for (int i = 0; i < kWrites; ++i) {
+        std::u16string name = utf16FromUtf8("p" + std::to_string(c) + "_" + std::to_string(i));
+        DWORD v = DWORD(i);
+        if (SetPrinterDataExW(h, u"PrinterDriverData\\gr_scope", name.c_str(), REG_DWORD,
+                              reinterpret_cast<BYTE*>(&v), 4) != ERROR_SUCCESS)
+          _exit(3);
+      }
+      ClosePrinter(h);
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  HANDLE h = open(0);
+  DWORD count = 0, needed = 0;
+  EnumPrinterDataExW(h, u"PrinterDriverData\\gr_scope", nullptr, 0, &needed, &count);
+  std::vector<BYTE> buf(needed);
+  ASSERT_EQ(EnumPrinterDataExW(h, u"PrinterDriverData\\gr_scope", buf.data(), needed, &needed, &count),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(count, DWORD(2 * kWrites));
+  ClosePrinter(h);
+}
+
+TEST_F(Spool, CorruptRecordIsNeitherReadNorOverwritten) {
+  std::string path = rootSubfolder("printers") + "/teska%20office%201.printer";
+  ASSERT_TRUE(fs::exists(path));
+  HANDLE h = open();
+  tesnav::testing::writeFile(path, "TNPR garbage");
+  DWORD needed = 0, one = 1;
+  EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData", u"X", nullptr, nullptr, 0, &needed), DWORD(ERROR_BADKEY));
+  EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"X", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+            DWORD(ERROR_BADKEY));
+  EXPECT_EQ(tesnav::testing::readFile(path), "TNPR garbage");
+  ClosePrinter(h);
+}
+
+TEST_F(Spool, PrinterInfoAndDriverInfoFollowTheSizeProtocol) {
+  HANDLE h = open(0);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_GT(needed, sizeof(PRINTER_INFO_2W));
+  std::vector<BYTE> buf(needed);
+  EXPECT_FALSE(GetPrinterW(h, 2, buf.data(), needed - 1, &needed));
+  ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+  EXPECT_EQ(std::u16string(info->pDriverName), u"Teska PCL6 Driver");
+  EXPECT_EQ(std::u16string(info->pPortName), u"IP_10.0.0.5");
+  EXPECT_EQ(info->pServerName, nullptr);
+  EXPECT_EQ(info->pDevMode, nullptr);
+
+  ASSERT_FALSE(GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed));
+  buf.assign(needed, 0);
+  ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, buf.data(), needed, &needed));
+  auto* driver = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
+  std::u16string folder = windowsPath(spool::defaultDriverFolder()) + u"\\";
+  EXPECT_EQ(std::u16string(driver->pName), u"Teska PCL6 Driver");
+  EXPECT_EQ(std::u16string(driver->pDriverPath), folder + u"tesnavgr.dll");
+  EXPECT_EQ(std::u16string(driver->pConfigFile), folder + u"tesnavui.dll");
+  ASSERT_NE(driver->pDependentFiles, nullptr);
+  ClosePrinter(h);
+
+  DWORD returned = 0;
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
+  buf.assign(needed, 0);
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buf.data(), needed, &needed,
+                            &returned));
+  ASSERT_EQ(returned, 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPrinterName), kPrinter);
+}
+
+TEST_F(Spool, StoredDevmodeAndConfigurationChangesPersist) {
+  HANDLE h = open();
+  std::vector<BYTE> devmode(220 + 16, 0x5A);
+  devmode[68] = 220;  // dmSize
+  devmode[69] = 0;
+  devmode[70] = 16;  // dmDriverExtra
+  devmode[71] = 0;
+  PRINTER_INFO_9W info9{reinterpret_cast<struct _devicemodeW*>(devmode.data())};
+  ASSERT_TRUE(SetPrinterW(h, 9, reinterpret_cast<BYTE*>(&info9), 0));
+  ClosePrinter(h);
+
+  h = open(0);
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  ASSERT_NE(info->pDevMode, nullptr);
+  EXPECT_EQ(std::memcmp(info->pDevMode, devmode.data(), devmode.size()), 0);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(info->pDevMode) % 8, 0u);
+  // Level 2 changes need administrator access.
+  EXPECT_FALSE(SetPrinterW(h, 2, buf.data(), 0));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  ClosePrinter(h);
+}
+
+TEST_F(Spool, RefusedAccessAndUnknownNames) {
+  spool::PrinterConfig config;
+  ASSERT_TRUE(spool::getPrinter(kPrinter, config));
+  config.deniedAccess = PRINTER_ACCESS_ADMINISTER;
+  ASSERT_TRUE(spool::updatePrinter(config));
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  EXPECT_FALSE(OpenPrinterW(kPrinter, &h, &all));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(h, nullptr);
+  EXPECT_TRUE(OpenPrinterW(kPrinter, &h, nullptr));
+  ClosePrinter(h);
+  EXPECT_FALSE(OpenPrinterW(u"No Such Printer", &h, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+  EXPECT_FALSE(ClosePrinter(nullptr));
+}
+
+TEST_F(Spool, JobsWriteDistinctSpoolFilesAndAbortRemovesOne) {
+  HANDLE a = open(0), b = open(0);
+  DOC_INFO_1W docA{const_cast<LPWSTR>(u"Report"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  DOC_INFO_1W docB{const_cast<LPWSTR>(u"Other"), nullptr, nullptr};
+  DWORD jobA = StartDocPrinterW(a, 1, reinterpret_cast<BYTE*>(&docA));
+  DWORD jobB = StartDocPrinterW(b, 1, reinterpret_cast<BYTE*>(&docB));
+  ASSERT_NE(jobA, 0u);
+  ASSERT_NE(jobB, 0u);
+  EXPECT_NE(jobA, jobB);
+  DWORD written = 0;
+  char first[] = "ABC", second[] = "defg";
+  ASSERT_TRUE(StartPagePrinter(a));
+  ASSERT_TRUE(WritePrinter(a, first, 3, &written));
+  EXPECT_EQ(written, 3u);
+  ASSERT_TRUE(WritePrinter(b, second, 4, &written));
+  ASSERT_TRUE(WritePrinter(a, second, 4, &written));
+  ASSERT_TRUE(EndPagePrinter(a));
+
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(a, jobA, 2, nullptr, 0, &needed));
+  std::vector<BYTE> buf(needed);
+  ASSERT_TRUE(GetJobW(a, jobA, 2, buf.data(), needed, &needed));
+  auto* job = reinterpret_cast<JOB_INFO_2W*>(buf.data());
+  EXPECT_EQ(job->JobId, jobA);
+  EXPECT_EQ(std::u16string(job->pDocument), u"Report");
+  EXPECT_EQ(std::u16string(job->pPrinterName), kPrinter);
+  EXPECT_NE(job->pUserName, nullptr);
+  EXPECT_EQ(job->Size, 7u);
+  EXPECT_EQ(job->TotalPages, 1u);
+  EXPECT_GE(job->Submitted.wYear, 2020);
+
+  ASSERT_TRUE(EndDocPrinter(a));
+  ASSERT_TRUE(AbortPrinter(b));
+  EXPECT_EQ(tesnav::testing::readFile(spool::spoolFilePath(jobA)), "ABCdefg");
+  EXPECT_FALSE(fs::exists(spool::spoolFilePath(jobB)));
+  EXPECT_FALSE(GetJobW(b, jobB, 2, nullptr, 0, &needed));
+  EXPECT_FALSE(WritePrinter(b, first, 3, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
+  ClosePrinter(a);
+  ClosePrinter(b);
+}
+
+TEST_F(Spool, ScriptedShortAndFailingWrites) {
+  HANDLE h = open(0);
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"Doc"), nullptr, nullptr};
+  DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc));
+  ASSERT_NE(job, 0u);
+  spool::scriptWritePrinter(2, 3);
+  char data[] = "12345";
+  DWORD written = 0;
+  EXPECT_TRUE(WritePrinter(h, data, 5, &written));
+  EXPECT_EQ(written, 2u);
+  EXPECT_TRUE(WritePrinter(h, data + 2, 3, &written));
+  EXPECT_EQ(written, 2u);
+  EXPECT_FALSE(WritePrinter(h, data, 1, &written));
+  EXPECT_EQ(written, 0u);
+  spool::scriptWritePrinter(0, 0);
+  EXPECT_EQ(spool::writePrinterCalls(), (std::vector<uint32_t>{5, 3, 1}));
+  EndDocPrinter(h);
+  EXPECT_EQ(tesnav::testing::readFile(spool::spoolFilePath(job)), "1234");
+  ClosePrinter(h);
+}
+
+TEST_F(Spool, PortMonitorAnswersThePortRecord) {
+  HANDLE xcv = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, READ_CONTROL};
+  ASSERT_TRUE(OpenPrinterW(u",XcvPort IP_10.0.0.5", &xcv, &defaults));
+  CONFIG_INFO_DATA_1 in{};
+  in.dwVersion = 1;
+  std::vector<BYTE> out(964, 0xCC);
+  DWORD needed = 0, status = 99;
+  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 10, &needed,
+                       &status));
+  EXPECT_EQ(status, DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, 964u);
+  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 964, &needed,
+                       &status));
+  EXPECT_EQ(status, DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 242)), u"office");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 144)), u"10.0.0.5");
+  EXPECT_EQ(*reinterpret_cast<DWORD*>(out.data() + 952), 9100u);
+  ClosePrinter(xcv);
+
+  // The server form of the channel name, and a port of another monitor.
+  ASSERT_TRUE(OpenPrinterW(u"\\\\srv\\,XcvPort IP_10.0.0.5", &xcv, &defaults));
+  ClosePrinter(xcv);
+  spool::PortConfig local;
+  local.name = u"LPT1:";
+  local.standardTcpIp = false;
+  ASSERT_TRUE(spool::setPort(local));
+  ASSERT_TRUE(OpenPrinterW(u",XcvPort LPT1:", &xcv, &defaults));
+  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 964, &needed,
+                       &status));
+  EXPECT_NE(status, DWORD(ERROR_SUCCESS));
+  ClosePrinter(xcv);
+  EXPECT_FALSE(OpenPrinterW(u",XcvPort IP_1.2.3.4", &xcv, &defaults));
+}
+
+TEST_F(Spool, LongCommunityIsCutInsideItsField) {
+  spool::PortConfig port;
+  port.name = u"IP_long";
+  port.community = std::u16string(40, u'c');
+  ASSERT_TRUE(spool::setPort(port));
+  HANDLE xcv = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u",XcvPort IP_long", &xcv, nullptr));
+  CONFIG_INFO_DATA_1 in{};
+  in.dwVersion = 1;
+  PORT_DATA_1 out;
+  DWORD needed = 0, status = 0;
+  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, reinterpret_cast<BYTE*>(&out),
+                       sizeof out, &needed, &status));
+  EXPECT_EQ(std::u16string(out.sztSNMPCommunity), std::u16string(32, u'c'));
+  ClosePrinter(xcv);
+}
+
+}  // namespace
