@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tesnav/Gdi.h"
+#include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
 
@@ -419,6 +420,17 @@ TEST(GdiDevices, PrinterDcsComeFromRegisteredPrinters) {
   EXPECT_EQ(seen.types[0], static_cast<DWORD>(DEVICE_FONTTYPE));
   EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID) << "nothing is drawn on a printer DC";
   EXPECT_TRUE(DeleteDC(dc));
+
+  // A printer the spooler knows gets the default device: 600 dpi, TrueType fonts.
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Spooled Printer";
+  config.portName = u"LPT1:";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  dc = CreateDCW(nullptr, u"Spooled Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  DeleteDC(dc);
 }
 
 TEST(GdiSurfaces, WindowDcDrawsAtItsOriginInsideTheVisibleArea) {
@@ -482,4 +494,157 @@ TEST(GdiKernel, MulDivRoundsHalfAwayFromZero) {
   EXPECT_EQ(MulDiv(-5, 1, 2), -3);
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
   EXPECT_EQ(MulDiv(0x40000000, 4, 1), -1);
+}
+
+TEST(GdiPixels, EllipsesWidePensGradientsAndFocusRectangles) {
+  Canvas32 c(20, 20);
+  HPEN wide = CreatePen(PS_SOLID, 2, kRed);
+  HGDIOBJ oldPen = SelectObject(c.dc, wide);
+  HBRUSH black = CreateSolidBrush(kBlack);
+  HGDIOBJ oldBrush = SelectObject(c.dc, black);
+  Ellipse(c.dc, 2, 2, 8, 8);  // a punch hole: 6 x 6, outline 2 wide
+  EXPECT_EQ(c.at(2, 4), kRed);
+  EXPECT_EQ(c.at(5, 5), kBlack) << "filled inside";
+  EXPECT_EQ(c.at(8, 5), kWhite) << "right edge excluded";
+  EXPECT_EQ(c.at(2, 2), kWhite) << "corners stay outside";
+  // A pen two pixels wide covers two rows.
+  MoveToEx(c.dc, 10, 12, nullptr);
+  LineTo(c.dc, 18, 12);
+  EXPECT_EQ(c.row(11, 12, 16, kRed), "####");
+  EXPECT_EQ(c.row(12, 12, 16, kRed), "####");
+  EXPECT_EQ(c.row(13, 12, 16, kRed), "....");
+  SelectObject(c.dc, oldPen);
+  SelectObject(c.dc, oldBrush);
+  DeleteObject(wide);
+  DeleteObject(black);
+
+  // A vertical gradient: channels are byte x 256.
+  TRIVERTEX v[2] = {{0, 14, 0, 0, 0, 0}, {4, 18, 0xFF00, 0xFF00, 0xFF00, 0}};
+  GRADIENT_RECT r{0, 1};
+  ASSERT_TRUE(GradientFill(c.dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V));
+  EXPECT_EQ(c.at(0, 14), kBlack);
+  EXPECT_EQ(c.at(3, 16), RGB(127, 127, 127));
+  EXPECT_EQ(c.at(0, 18), kWhite) << "bottom edge excluded";
+
+  // A focus rectangle inverts every other pixel of its outline; twice restores it.
+  RECT focus{10, 2, 16, 6};
+  DrawFocusRect(c.dc, &focus);
+  EXPECT_EQ(c.row(2, 10, 16), "#.#.#.");
+  DrawFocusRect(c.dc, &focus);
+  EXPECT_EQ(c.row(2, 10, 16), "......");
+}
+
+TEST(GdiObjects, PatternBrushesFollowTheBrushOriginAndSystemBrushesStay) {
+  Canvas32 pattern(2, 1);
+  SetPixel(pattern.dc, 0, 0, kRed);
+  HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(pattern.dc, OBJ_BITMAP));
+  HBRUSH brush = CreatePatternBrush(bitmap);
+  ASSERT_NE(brush, nullptr);
+  Canvas32 c(6, 1);
+  RECT all{0, 0, 6, 1};
+  FillRect(c.dc, &all, brush);
+  EXPECT_EQ(c.row(0, 0, 6, kRed), "#.#.#.");
+  POINT old{};
+  SetBrushOrgEx(c.dc, 1, 0, &old);
+  FillRect(c.dc, &all, brush);
+  EXPECT_EQ(c.row(0, 0, 6, kRed), ".#.#.#");
+  DeleteObject(brush);
+  // System colour brushes are shared and never reported.
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+  EXPECT_EQ(face, GetSysColorBrush(COLOR_BTNFACE));
+  FillRect(c.dc, &all, face);
+  EXPECT_EQ(c.at(0, 0), RGB(240, 240, 240));
+  FillRect(c.dc, &all, reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1)));
+  EXPECT_EQ(c.at(0, 0), kWhite);
+  DeleteObject(face);
+  EXPECT_EQ(GetObjectType(face), static_cast<DWORD>(OBJ_BRUSH));
+}
+
+TEST(GdiBlits, MonochromeMeetsColourAndDibsOfEightBits) {
+  // Colour to monochrome: the source background colour becomes white.
+  Canvas32 colour(2, 1);
+  SetPixel(colour.dc, 0, 0, kRed);
+  SetBkColor(colour.dc, kRed);
+  HDC mono = CreateCompatibleDC(nullptr);
+  HBITMAP monoBitmap = CreateCompatibleBitmap(mono, 2, 1);
+  HGDIOBJ old = SelectObject(mono, monoBitmap);
+  BitBlt(mono, 0, 0, 2, 1, colour.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(mono, 0, 0), kWhite);
+  EXPECT_EQ(GetPixel(mono, 1, 0), kBlack);
+  // Monochrome to colour: 0 bits take the text colour, 1 bits the background colour.
+  Canvas32 back(2, 1);
+  SetTextColor(back.dc, RGB(0, 0, 255));
+  SetBkColor(back.dc, RGB(0, 255, 0));
+  BitBlt(back.dc, 0, 0, 2, 1, mono, 0, 0, SRCCOPY);
+  EXPECT_EQ(back.at(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(back.at(1, 0), RGB(0, 0, 255));
+  SelectObject(mono, old);
+  DeleteObject(monoBitmap);
+  DeleteDC(mono);
+
+  // An 8-bit top-down DIB with a colour table, rows padded to 4 bytes.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } info{};
+  info.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 3, -2, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+  info.colors[0] = RGBQUAD{0, 0, 255, 0};
+  info.colors[1] = RGBQUAD{255, 0, 0, 0};
+  const BYTE bits[8] = {0, 1, 0, 9, 1, 1, 0, 9};
+  HDC screen = createScreenDC();
+  HBITMAP dib = CreateDIBitmap(screen, &info.header, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(&info),
+                               DIB_RGB_COLORS);
+  releaseSurfaceDC(screen);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(pixelAt(dib, 0, 0), kRed);
+  EXPECT_EQ(pixelAt(dib, 1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(pixelAt(dib, 1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(pixelAt(dib, 2, 1), kRed);
+  BITMAP bm{};
+  GetObjectW(dib, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 32) << "a device bitmap";
+  DeleteObject(dib);
+  info.header.biBitCount = 7;
+  EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, nullptr, nullptr, 0),
+            nullptr);
+}
+
+TEST(GdiText, GlyphOutputTurnsWithTheEscapementAndFixedMetricsServeLayout) {
+  Canvas32 c(80, 80);
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  lf.lfEscapement = 900;  // a quarter turn counter-clockwise: the text runs upwards
+  std::u16string face = u"Liberation Sans";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(c.dc, font);
+  WORD glyphs[4] = {};
+  GetGlyphIndicesW(c.dc, u"HHHH", 4, glyphs, 0);
+  SetBkMode(c.dc, TRANSPARENT);
+  ASSERT_TRUE(ExtTextOutW(c.dc, 10, 70, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs), 4, nullptr));
+  int left = 80, right = 0, top = 80, bottom = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (c.at(x, y) == kBlack) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                bottom = std::max(bottom, y);
+  EXPECT_GE(left, 10) << "the cell turns about its top-left corner";
+  EXPECT_LT(right, 10 + 22);
+  EXPECT_LE(bottom, 70);
+  EXPECT_GT(bottom - top, 2 * (right - left)) << "tall, not wide";
+  SelectObject(c.dc, old);
+  DeleteObject(font);
+
+  setFixedTextMetrics(true);
+  HFONT fixed = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Anything");
+  old = SelectObject(c.dc, fixed);
+  SIZE size{};
+  GetTextExtentPoint32W(c.dc, u"abcd", 4, &size);
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(size.cy, 20);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(c.dc, &tm);
+  EXPECT_EQ(tm.tmAscent, 16);
+  SelectObject(c.dc, old);
+  DeleteObject(fixed);
+  setFixedTextMetrics(false);
 }

@@ -8,6 +8,10 @@
 
 #include "GdiInternal.h"
 #include "tesnav/Paths.h"
+#if __has_include("win/spool.h")
+#include "win/spool.h"
+#define TESNAV_GDI_HAS_SPOOLER 1
+#endif
 
 namespace tesnav::gdi {
 
@@ -467,6 +471,17 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
     } else if (r.printerLookup) {
       known = r.printerLookup(deviceName, printer);
     }
+#ifdef TESNAV_GDI_HAS_SPOOLER
+    if (!known) {
+      // A printer the spooler knows gets the default printer device.
+      HANDLE spooled = nullptr;
+      if (OpenPrinterW(deviceName.c_str(), &spooled, nullptr)) {
+        ClosePrinter(spooled);
+        printer = PrinterDevice{};
+        known = true;
+      }
+    }
+#endif
     if (known) {
       Device d;
       d.printer = true;
@@ -826,18 +841,5 @@ int GetStretchBltMode(HDC handle) {
   return dc ? dc->stretchMode : 0;
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  int64_t product = static_cast<int64_t>(number) * numerator;
-  int64_t d = denominator;
-  // Round half away from zero.
-  bool negative = (product < 0) != (d < 0);
-  int64_t a = product < 0 ? -product : product;
-  int64_t b = d < 0 ? -d : d;
-  int64_t q = (a + b / 2) / b;
-  if (negative) q = -q;
-  if (q > INT32_MAX || q < INT32_MIN) return -1;
-  return static_cast<int>(q);
-}
 
 }  // extern "C"

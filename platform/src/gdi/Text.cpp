@@ -20,8 +20,11 @@
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 
-// The code page comes from the kernel part of the stand-in when it is there.
-extern "C" UINT GetACP() __attribute__((weak));
+// The thread's code page comes from the code-page part of the stand-in.
+#if __has_include("tesnav/CodePage.h")
+#include "tesnav/CodePage.h"
+#define TESNAV_GDI_THREAD_CODE_PAGE 1
+#endif
 
 namespace tesnav::gdi {
 namespace {
@@ -477,7 +480,13 @@ void fillMetrics(const RealFont& rf, int charset, TEXTMETRICW& tm) {
 
 }  // namespace
 
-int currentCodePage() { return GetACP ? static_cast<int>(GetACP()) : 1252; }
+int currentCodePage() {
+#ifdef TESNAV_GDI_THREAD_CODE_PAGE
+  return static_cast<int>(threadCodePage());
+#else
+  return 1252;
+#endif
+}
 
 std::vector<DeviceFont> installedFonts() {
   GDI_LOCK;

@@ -72,16 +72,16 @@ class Library {
 const int32_t kA4[2] = {2100, 2970};
 const int32_t kUnknown[2] = {0, 0};
 
-// A4 portrait on the 400 x 400 bitmap of a 200 x 200 control.
-const RECT kSheet{102, 61, 298, 339};
-const RECT kLandscapeSheet{61, 102, 339, 298};
-const RECT kAll{0, 0, 400, 400};
+// The probes below are for A4 on the 400 x 400 bitmap of a 200 x 200
+// control: the sheet is (102, 61, 298, 339) upright, (61, 102, 339, 298) turned.
 
 struct Preview {
   const char* name;
   Settings settings;
   std::function<void(const Target&)> check;
 };
+
+void PrintTo(const Preview& preview, std::ostream* out) { *out << preview.name; }
 
 void savePreview(const Target& target, const std::string& name) {
   const std::string path = std::string(TESNAV_BINARY_DIR) + "/outputimage-previews/" + name + ".png";
