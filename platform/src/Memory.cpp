@@ -189,4 +189,17 @@ BOOL ReadProcessMemory(HANDLE process, LPCVOID base, LPVOID buffer, SIZE_T size,
   return TRUE;
 }
 
+INT MulDiv(INT number, INT numerator, INT denominator) {
+  if (denominator == 0) return -1;
+  int64_t product = static_cast<int64_t>(number) * numerator;
+  int64_t d = denominator;
+  if (d < 0) {
+    d = -d;
+    product = -product;
+  }
+  int64_t result = product >= 0 ? (product + d / 2) / d : -((-product + d / 2) / d);
+  if (result > INT32_MAX || result < INT32_MIN) return -1;
+  return static_cast<INT>(result);
+}
+
 }  // extern "C"

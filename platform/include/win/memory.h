@@ -1,4 +1,4 @@
-// Process heap, local and global memory and page protection. (MulDiv is in win/gdi.h.)
+// Process heap, local and global memory, page protection and MulDiv.
 #pragma once
 #include <cstring>
 
@@ -73,4 +73,8 @@ WINAPI_EXPORT BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect,
 WINAPI_EXPORT BOOL WriteProcessMemory(HANDLE process, LPVOID base, LPCVOID buffer, SIZE_T size,
                                       SIZE_T* written);
 WINAPI_EXPORT BOOL ReadProcessMemory(HANDLE process, LPCVOID base, LPVOID buffer, SIZE_T size, SIZE_T* read);
+
+// number * numerator / denominator with 64-bit intermediate, rounded half away
+// from zero; -1 when denominator is 0 or the result overflows 32 bits.
+WINAPI_EXPORT INT MulDiv(INT number, INT numerator, INT denominator);
 }
