@@ -648,3 +648,34 @@ TEST(GdiText, GlyphOutputTurnsWithTheEscapementAndFixedMetricsServeLayout) {
   DeleteObject(fixed);
   setFixedTextMetrics(false);
 }
+
+TEST(GdiBlits, BitmapFilesLoadAndBadFilesFail) {
+  // A 33 x 2 picture of 24 bits: rows of 100 bytes, bottom-up.
+  const int w = 33, h = 2, stride = 100;
+  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(54 + stride * h), 0, 0, 54};
+  BITMAPINFOHEADER ih{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::string bytes(reinterpret_cast<const char*>(&fh), sizeof fh);
+  bytes.append(reinterpret_cast<const char*>(&ih), sizeof ih);
+  std::string pixels(stride * h, '\0');
+  pixels[0] = 3, pixels[1] = 2, pixels[2] = 1;  // bottom-left = (1, 2, 3)
+  pixels[stride + 3 * 32 + 2] = 9;              // top-right red 9
+  bytes += pixels;
+  EXPECT_EQ(bytes.size(), 254u);
+  const std::string folder = tesnav::testing::tempFolder("bmp");
+  tesnav::testing::writeFile(folder + "/good.bmp", bytes);
+  HBITMAP bitmap = loadBitmapFile(folder + "/good.bmp");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(pixelAt(bitmap, 0, 1), RGB(1, 2, 3));
+  EXPECT_EQ(pixelAt(bitmap, 32, 0), RGB(9, 0, 0));
+  DeleteObject(bitmap);
+  tesnav::testing::writeFile(folder + "/short.bmp", bytes.substr(0, bytes.size() - 1));
+  SetLastError(0);
+  EXPECT_EQ(loadBitmapFile(folder + "/short.bmp"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  std::string huge = bytes;
+  reinterpret_cast<BITMAPINFOHEADER*>(&huge[14])->biHeight = 0x7FFFFFFF;
+  tesnav::testing::writeFile(folder + "/huge.bmp", huge);
+  EXPECT_EQ(loadBitmapFile(folder + "/huge.bmp"), nullptr);
+  EXPECT_EQ(loadBitmapFile(folder + "/missing.bmp"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}

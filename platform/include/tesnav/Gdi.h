@@ -117,6 +117,14 @@ TESNAV_GDI_API void resetScreenFonts();
 // ascent 4/5 of the height; glyphs are drawn as filled boxes.
 TESNAV_GDI_API void setFixedTextMetrics(bool on);
 
+// ---- bitmap files ----
+
+// A device bitmap from a .bmp file (BITMAPFILEHEADER, BITMAPINFOHEADER, 1, 4,
+// 8, 24 or 32 bits, bottom-up or top-down): what LoadImageW(NULL, path,
+// IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) answers. Null for a missing, truncated
+// or malformed file (last error ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA).
+TESNAV_GDI_API HBITMAP loadBitmapFile(const std::string& nativePath);
+
 // ---- what tests look at ----
 
 // Pixel of a DC (in DC coordinates) or of a bitmap; CLR_INVALID outside.
@@ -144,6 +152,12 @@ TESNAV_GDI_API std::vector<std::string> callTexts();
 TESNAV_GDI_API std::vector<std::string> callTexts(HDC dc);
 // Short name of an object handle as the log writes it ("brush#12").
 TESNAV_GDI_API std::string objectName(const void* handle);
+
+// Failure injection: while set, a creation call (its name, e.g.
+// "CreatePen", "CreateSolidBrush", "CreateRectRgn", "CreateCompatibleDC",
+// "CreateCompatibleBitmap", "CreateFontW") for which the function answers
+// true fails: NULL with ERROR_NOT_ENOUGH_MEMORY. An empty function ends it.
+TESNAV_GDI_API void setCreationFailure(std::function<bool(const std::string& call)> fails);
 
 // Objects not deleted, objects deleted while still selected, DCs deleted or
 // released with their own objects still selected. Stock objects and system

@@ -145,6 +145,51 @@ int compatibleBpp(const DcObject& dc) {
 }
 
 }  // namespace
+
+HBITMAP loadBitmapFile(const std::string& path) {
+  GDI_LOCK;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (!file) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < (size_t(1) << 30))
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  fclose(file);
+  auto fail = [] {
+    SetLastError(ERROR_INVALID_DATA);
+    return static_cast<HBITMAP>(nullptr);
+  };
+  BITMAPFILEHEADER fh;
+  if (bytes.size() < sizeof fh + sizeof(BITMAPINFOHEADER)) return fail();
+  std::memcpy(&fh, bytes.data(), sizeof fh);
+  if (fh.bfType != 0x4D42) return fail();
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, bytes.data() + sizeof fh, sizeof h);
+  if (!validDibHeader(&h) || h.biSize > bytes.size() - sizeof fh) return fail();
+  // The header, the colour table and the pixels must all be in the file.
+  size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : (size_t(1) << h.biBitCount)) : 0;
+  if (colors > (size_t(1) << h.biBitCount) && h.biBitCount <= 8) return fail();
+  size_t infoSize = h.biSize + colors * sizeof(RGBQUAD);
+  if (sizeof fh + infoSize > bytes.size()) return fail();
+  int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  size_t stride = ((static_cast<size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+  size_t offset = fh.bfOffBits ? fh.bfOffBits : sizeof fh + infoSize;
+  if (offset > bytes.size() || bytes.size() - offset < stride * height) return fail();
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + std::max<size_t>(colors, 1) * sizeof(RGBQUAD), 0);
+  std::memcpy(info.data(), &h, sizeof h);
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSize = sizeof(BITMAPINFOHEADER);
+  std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), bytes.data() + sizeof fh + h.biSize, colors * sizeof(RGBQUAD));
+  auto source = dibBuffer(reinterpret_cast<const BITMAPINFO*>(info.data()), bytes.data() + offset);
+  auto target = std::make_shared<PixelBuffer>(source->width(), source->height(), 32, true);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < source->width(); ++x) target->setPixel(x, y, source->pixel(x, y));
+  return addBitmap(target, false);
+}
+
 }  // namespace tesnav::gdi
 
 using namespace tesnav::gdi;
@@ -157,6 +202,7 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
   auto dc = findDc(handle);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);
+  } else if (creationFails("CreateCompatibleBitmap")) {
   } else if (width < 0 || height < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else if (static_cast<int64_t>(width) * height > kMaxPixels) {
@@ -173,8 +219,9 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
   GDI_LOCK;
   HBITMAP result = nullptr;
-  if (!info || usage != DIB_RGB_COLORS || section || !validDibHeader(&info->bmiHeader)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  if (creationFails("CreateDIBSection") || !info || usage != DIB_RGB_COLORS || section ||
+      !validDibHeader(&info->bmiHeader)) {
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) SetLastError(ERROR_INVALID_PARAMETER);
     if (bits) *bits = nullptr;
   } else {
     auto buffer = dibBuffer(info, nullptr);

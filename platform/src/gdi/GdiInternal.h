@@ -192,6 +192,9 @@ std::shared_ptr<FontObject> stockFont(int index);
 std::shared_ptr<BitmapObject> stockBitmap();
 COLORREF systemColor(int index);
 
+// True when a test makes this creation call fail (the last error is set).
+bool creationFails(const char* call);
+
 // ---- call log ----
 bool callLogOn();
 void logCall(HDC dc, const char* name, const std::string& args);

@@ -32,6 +32,7 @@ struct Registry {
   std::map<std::u16string, PrinterDevice> printers;
   std::function<bool(const std::u16string&, PrinterDevice&)> printerLookup;
   ScreenSettings screen;
+  std::function<bool(const std::string&)> creationFailure;
 };
 
 Registry& registry() {
@@ -192,6 +193,18 @@ COLORREF systemColor(int index) {
       RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
       RGB(240, 240, 240)};
   return index >= 0 && index < 31 ? colors[index] : 0;
+}
+
+bool creationFails(const char* call) {
+  auto& f = registry().creationFailure;
+  if (!f || !f(call)) return false;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return true;
+}
+
+void setCreationFailure(std::function<bool(const std::string&)> fails) {
+  GDI_LOCK;
+  registry().creationFailure = std::move(fails);
 }
 
 // ---- call log ----
@@ -442,6 +455,10 @@ HDC CreateCompatibleDC(HDC handle) {
       return nullptr;
     }
     device = parent->device;
+  }
+  if (creationFails("CreateCompatibleDC")) {
+    logf(nullptr, "CreateCompatibleDC", (const void*)handle);
+    return nullptr;
   }
   auto dc = newDc(DcObject::Memory, device);
   logf(static_cast<HDC>(dc->handle), "CreateCompatibleDC", (const void*)handle);
@@ -729,7 +746,8 @@ HBRUSH GetSysColorBrush(int index) {
 HPEN CreatePen(int style, int width, COLORREF color) {
   GDI_LOCK;
   HPEN result = nullptr;
-  if (style >= PS_SOLID && style <= PS_INSIDEFRAME) {
+  if (creationFails("CreatePen")) {
+  } else if (style >= PS_SOLID && style <= PS_INSIDEFRAME) {
     auto pen = std::make_shared<PenObject>();
     pen->style = style;
     pen->width = std::max(width, 1);
@@ -746,6 +764,10 @@ HPEN CreatePen(int style, int width, COLORREF color) {
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   GDI_LOCK;
+  if (creationFails("CreateSolidBrush")) {
+    logf(nullptr, "CreateSolidBrush", Rgb{color});
+    return nullptr;
+  }
   auto brush = std::make_shared<BrushObject>();
   brush->color = color & 0x00FFFFFF;
   HBRUSH result = static_cast<HBRUSH>(addObject(brush));
@@ -757,6 +779,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmapHandle) {
   GDI_LOCK;
   logf(nullptr, "CreatePatternBrush", (const void*)bitmapHandle);
   auto bitmap = find<BitmapObject>(bitmapHandle, OBJ_BITMAP);
+  if (creationFails("CreatePatternBrush")) return nullptr;
   if (!bitmap || !bitmap->pixels || bitmap->pixels->width() == 0 || bitmap->pixels->height() == 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;

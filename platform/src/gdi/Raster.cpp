@@ -699,7 +699,7 @@ HRGN PathToRegion(HDC handle) {
   auto dc = findDc(handle);
   std::vector<Figure> figures;
   HRGN result = nullptr;
-  if (dc && takePath(*dc, figures)) {
+  if (dc && takePath(*dc, figures) && !creationFails("PathToRegion")) {
     auto region = std::make_shared<RegionObject>();
     region->rgn = polygonRegion(figures);
     result = static_cast<HRGN>(addObject(region));
@@ -710,6 +710,10 @@ HRGN PathToRegion(HDC handle) {
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   GDI_LOCK;
+  if (creationFails("CreateRectRgn")) {
+    logf(nullptr, "CreateRectRgn", left, top, right, bottom);
+    return nullptr;
+  }
   auto region = std::make_shared<RegionObject>();
   region->rgn = Rgn::rect(left, top, right, bottom);
   HRGN result = static_cast<HRGN>(addObject(region));

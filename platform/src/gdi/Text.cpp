@@ -544,6 +544,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
     logf(nullptr, "CreateFontIndirectW", "NULL");
     return nullptr;
   }
+  if (creationFails("CreateFontIndirectW")) return nullptr;
   auto object = std::make_shared<FontObject>();
   object->logFont = *font;
   object->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -575,6 +576,10 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
   if (face) {
     std::u16string f = face;
     copyText(lf.lfFaceName, LF_FACESIZE, f);
+  }
+  if (creationFails("CreateFontW")) {
+    logf(nullptr, "CreateFontW", height, std::u16string(lf.lfFaceName));
+    return nullptr;
   }
   auto object = std::make_shared<FontObject>();
   object->logFont = lf;

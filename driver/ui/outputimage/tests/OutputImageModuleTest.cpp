@@ -316,3 +316,50 @@ INSTANTIATE_TEST_SUITE_P(Settings, OutputImagePreview, ::testing::ValuesIn(kPrev
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// A GDI object that cannot be made: only a failing sheet fails the paint;
+// a failing element leaves itself and the ones after it undrawn; nothing leaks.
+TEST(OutputImageModule, GdiFailuresAndWhatTheyLeaveUndrawn) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded());
+  void* handle = lib.create();
+  SettingList fourUp(Settings{{u"layout", u"4pagespersheet"}, {u"staple", u"topleft"}});
+  int before = tesnav::gdi::liveObjects();
+  struct Case {
+    const char* failing;
+    int result;
+    bool sheet, grid, marks;
+  } cases[] = {
+      {"CreateSolidBrush", 0, false, false, false},  // the sheet's shadow
+      {"CreateFontW", 1, true, true, true},          // numbers only: arrows and staples stay
+      {"CreateRectRgn", 0, false, false, false},     // the sheet's own clip
+      {"CreateCompatibleDC", 1, true, true, true},   // no off-screen page in a 4-up sheet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    Target target(400, 400);
+    std::string failing = c.failing;
+    tesnav::gdi::setCreationFailure([&](const std::string& call) { return call == failing; });
+    EXPECT_EQ(lib.paint(handle, fourUp.head(), kA4, kA4, target.dc()), c.result);
+    tesnav::gdi::setCreationFailure(nullptr);
+    EXPECT_EQ(target.at(200, 80) == kWhite, c.sheet);
+    EXPECT_EQ(target.count(kGrid) > 0, c.grid);
+    EXPECT_EQ(target.count(kMarkGrey) > 0, c.marks);
+    EXPECT_EQ(tesnav::gdi::liveObjects(), before + 2) << tesnav::gdi::objectReport().text();  // the target's DC and bitmap
+  }
+  {
+    // The page image's clip fails: the page turn, the page order and the staples are not drawn.
+    Target target(400, 400);
+    int regions = 0;
+    tesnav::gdi::setCreationFailure([&](const std::string& call) { return call == "CreateRectRgn" && ++regions == 2; });
+    EXPECT_EQ(lib.paint(handle, fourUp.head(), kA4, kA4, target.dc()), 1);
+    tesnav::gdi::setCreationFailure(nullptr);
+    EXPECT_EQ(target.at(200, 80), kWhite);
+    EXPECT_EQ(target.count(kGrid), 0);
+    EXPECT_EQ(target.count(kMarkGrey), 0);
+    EXPECT_EQ(target.count(kStaple), 0);
+  }
+  lib.release(handle);
+  auto report = tesnav::gdi::objectReport();
+  EXPECT_TRUE(report.deletedWhileSelected.empty() && report.dcsDeletedWithSelections.empty()) << report.text();
+}
