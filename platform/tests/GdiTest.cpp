@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "tesnav/CodePage.h"
 #include "tesnav/Gdi.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
@@ -326,6 +327,9 @@ TEST(GdiText, GlyphIndicesAndCharsets) {
   GetTextExtentPointI(dc, glyphs, 2, &byGlyphs);
   EXPECT_EQ(byText.cx, byGlyphs.cx);
   EXPECT_EQ(GetTextCharset(dc), ANSI_CHARSET) << "DEFAULT_CHARSET under code page 1252";
+  ASSERT_TRUE(tesnav::setThreadCodePage(932));
+  EXPECT_EQ(GetTextCharset(dc), SHIFTJIS_CHARSET) << "and under 932";
+  tesnav::setThreadCodePage(1252);
   DWORD tabbed = GetTabbedTextExtentW(dc, u"A\tB", 3, 0, nullptr);
   EXPECT_EQ(HIWORD(tabbed), static_cast<WORD>(byText.cy));
   EXPECT_GT(LOWORD(tabbed), static_cast<WORD>(byText.cx));
