@@ -314,6 +314,7 @@ TEST(GdiText, GlyphIndicesAndCharsets) {
   HDC dc = createScreenDC();
   LOGFONTW lf{};
   lf.lfHeight = -20;
+  lf.lfCharSet = DEFAULT_CHARSET;
   std::u16string face = u"DejaVu Sans";
   std::copy(face.begin(), face.end(), lf.lfFaceName);
   HFONT font = CreateFontIndirectW(&lf);

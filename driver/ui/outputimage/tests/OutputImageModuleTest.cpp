@@ -12,9 +12,6 @@
 #include "tesnav/Gdi.h"
 #include "tesnav/Paths.h"
 
-#if !__has_include("win/module.h")
-#include <dlfcn.h>
-#endif
 
 using namespace outputimage::testing;
 
@@ -35,26 +32,15 @@ class Library {
  public:
   Library() {
     const std::string path = std::string(TESNAV_DRIVER_DIR) + "/tesnavuo.dll";
-#if __has_include("win/module.h")
     module_ = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
     auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module_, name)); };
-#else
-    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto find = [&](const char* name) { return module_ ? dlsym(module_, name) : nullptr; };
-    if (auto main = reinterpret_cast<BOOL (*)(HINSTANCE, DWORD, LPVOID)>(find("DllMain")))
-      main(static_cast<HINSTANCE>(module_), 1, nullptr);
-#endif
     create = reinterpret_cast<TOI_CreateObjectFn>(find("TOI_CreateObject"));
     paint = reinterpret_cast<TOI_PaintOutputImageFn>(find("TOI_PaintOutputImage"));
     release = reinterpret_cast<TOI_ReleaseObjectFn>(find("TOI_ReleaseObject"));
     dllMain = find("DllMain") != nullptr;
   }
   ~Library() {
-#if __has_include("win/module.h")
     if (module_) FreeLibrary(module_);
-#else
-    if (module_) dlclose(module_);
-#endif
   }
   bool loaded() const { return module_ && create && paint && release; }
   TOI_CreateObjectFn create = nullptr;
@@ -63,11 +49,7 @@ class Library {
   bool dllMain = false;
 
  private:
-#if __has_include("win/module.h")
   HMODULE module_ = nullptr;
-#else
-  void* module_ = nullptr;
-#endif
 };
 
 const int32_t kA4[2] = {2100, 2970};
