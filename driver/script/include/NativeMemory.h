@@ -56,6 +56,7 @@ class Memory {
 
  private:
   const uint8_t* typedSource(uint32_t width) const;
+  void takeAnchor(const Memory& other);
 
   uint8_t* external_ = nullptr;
   uint32_t size_ = 0;

@@ -253,6 +253,9 @@ TEST_F(NativeScriptTest, CallsIntoALibrary) {
   EXPECT_EQ(eval("d:api('NtSum20')" + args + ":with_int(21):call_ptr():ptr_value()"), "0");
 
   EXPECT_EQ(eval("d:api('NtGreeting'):call_ptr():as_string()"), "hello");
+  // a text stays in its slot for the call that takes it
+  EXPECT_EQ(eval("d:api('NtStrLenA'):with_string('abc'):call_int()"), "3");
+  EXPECT_EQ(eval("d:api('NtAdd'):with_byte(300):with_dword(-1):call_int()"), "299");
   ASSERT_EQ(run("d:api('NtSetError'):with_dword(1234):call()"), "");
   EXPECT_EQ(eval("Native.get_last_error()"), "1234");
 }

@@ -53,7 +53,7 @@ class FakeVersion : public FileVersionInfo {
   }
 };
 
-class FakeDriverInfo : public PrinterDriverInfo {
+class FakeDriverInfo : public ScriptDriverInfo {
  public:
   std::u16string driverName() override { return driver; }
   std::u16string printerName() override { return u"Office printer"; }
@@ -133,6 +133,16 @@ TEST_F(ScriptModulesTest, RequireSearchesTheFoldersInOrder) {
   EXPECT_EQ(eval("tostring(a) .. tostring(b) .. tostring(c) .. from"), "truetruetruelib");
   EXPECT_EQ(eval("peer"), "script.lua.sub.peer");
   EXPECT_EQ(provider->loaded(), (std::vector<std::string>{"util", "peer"}));
+}
+
+TEST_F(ScriptModulesTest, UserCopiesNeverStandInForDriverScripts) {
+  addProviders(false);
+  data->put("script/lua/lib/job.lua", "origin = 'driver'");
+  std::string planted = "origin = 'user'";
+  ASSERT_TRUE(local->writeFile(std::vector<uint8_t>(planted.begin(), planted.end()), u"script/lua/lib", u"job.lua"));
+  ASSERT_TRUE(local->existsLocal(u"script/lua/lib", u"job.lua"));
+  ASSERT_EQ(runScript("script/lua", "main.lua", "Tesk.require('job')"), u"");
+  EXPECT_EQ(eval("origin"), "driver");
 }
 
 TEST_F(ScriptModulesTest, DottedNamesUnderTheRoot) {
