@@ -47,7 +47,10 @@ class Dll {
   // system folder and the folder of the module this code is linked into.
   static void setLibraryFolders(const std::vector<std::u16string>& folders);
   static std::vector<std::u16string> libraryFolders();
-  // The full path a library name resolves to, or "" when it is refused or absent.
+  // The full paths a library name may be loaded from, in order; none when
+  // it is refused.
+  static std::vector<std::u16string> libraryCandidates(const std::string& name);
+  // The first candidate that is a file, or "" when it is refused or absent.
   static std::u16string resolveLibrary(const std::string& name);
 
  private:

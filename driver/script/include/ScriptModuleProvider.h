@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LuaModuleProvider.h"
-#include "PrinterDriverInfo.h"
+#include "ScriptDriverInfo.h"
 #include "windows.h"
 
 class LuaEnv;
@@ -20,7 +20,7 @@ class ScriptModuleProvider : public LuaModuleProvider {
   // How the provider gets its driver information when Tesk.PrinterDriver is
   // first installed (lock, module instance, printer).
   using DriverInfoFactory =
-      std::function<std::shared_ptr<PrinterDriverInfo>(CriticalSection*, HMODULE, PrinterHandle*)>;
+      std::function<std::shared_ptr<ScriptDriverInfo>(CriticalSection*, HMODULE, PrinterHandle*)>;
 
   static std::shared_ptr<ScriptModuleProvider> create(LuaEnv* environment, HMODULE moduleInstance,
                                                       PrinterHandle* printer, CriticalSection* lock);
@@ -40,7 +40,7 @@ class ScriptModuleProvider : public LuaModuleProvider {
 
   LuaEnv* environment() const { return environment_; }
   HMODULE moduleInstance() const { return moduleInstance_; }
-  const std::shared_ptr<PrinterDriverInfo>& driverInfo() const { return driverInfo_; }
+  const std::shared_ptr<ScriptDriverInfo>& driverInfo() const { return driverInfo_; }
   const std::vector<std::u16string>& searchFolders() const { return searchFolders_; }
   const std::u16string& root() const { return root_; }
   const std::vector<std::string>& loaded() const { return loaded_; }
@@ -54,7 +54,7 @@ class ScriptModuleProvider : public LuaModuleProvider {
   PrinterHandle* printer_;
   CriticalSection* lock_;
   std::vector<std::string> loaded_;
-  std::shared_ptr<PrinterDriverInfo> driverInfo_;
+  std::shared_ptr<ScriptDriverInfo> driverInfo_;
   std::vector<std::u16string> searchFolders_;
   std::u16string root_;
   DriverInfoFactory driverInfoFactory_;

@@ -33,12 +33,48 @@ std::u16string ownModuleFolder() {
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
-std::u16string systemFolder() { return withSeparator(tesnav::windowsPath(tesnav::rootSubfolder("windows/system32"))); }
-
 bool isFile(const std::u16string& path) {
   struct stat info;
   return ::stat(tesnav::nativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+std::u16string systemFolder() {
+#if __has_include("win/folder.h")
+  WCHAR buffer[MAX_PATH] = {};
+  UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return withSeparator(std::u16string(buffer, length));
+#endif
+  return withSeparator(tesnav::windowsPath(tesnav::rootSubfolder("Windows/System32")));
+}
+
+// The platform's loader when it has one (it also knows the system libraries
+// it provides itself), else the dynamic linker.
+void* loadLibrary(const std::u16string& path, bool mustExist) {
+#if __has_include("win/module.h")
+  (void)mustExist;
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+#else
+  if (mustExist && !isFile(path)) return nullptr;
+  return ::dlopen(tesnav::nativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
+}
+
+void* findSymbol(void* library, const std::string& name) {
+#if __has_include("win/module.h")
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
+#else
+  return ::dlsym(library, name.c_str());
+#endif
+}
+
+void freeLibrary(void* library) {
+#if __has_include("win/module.h")
+  FreeLibrary(static_cast<HMODULE>(library));
+#else
+  ::dlclose(library);
+#endif
+}
+
 
 bool isAbsolute(const std::u16string& path) {
   if (!path.empty() && (path[0] == u'\\' || path[0] == u'/')) return true;
@@ -94,42 +130,54 @@ std::vector<std::u16string> Dll::libraryFolders() {
   return folders;
 }
 
-std::u16string Dll::resolveLibrary(const std::string& name) {
+std::vector<std::u16string> Dll::libraryCandidates(const std::string& name) {
+  std::vector<std::u16string> candidates;
   std::u16string wide = AnsiToWide(name);
-  if (wide.empty() || hasParentStep(wide)) return {};
+  if (wide.empty() || hasParentStep(wide)) return candidates;
   std::vector<std::u16string> folders = libraryFolders();
   if (wide.find_first_of(u"\\/:") != std::u16string::npos) {
     // A path: only a full path into one of the allowed folders.
-    if (!isAbsolute(wide)) return {};
+    if (!isAbsolute(wide)) return candidates;
     std::u16string folder = folderOf(wide);
     for (const std::u16string& allowed : folders)
-      if (EqualsNoCase(folder, allowed) && isFile(wide)) return folder + wide.substr(wide.find_last_of(u"\\/") + 1);
-    return {};
+      if (EqualsNoCase(folder, allowed)) {
+        candidates.push_back(folder + wide.substr(wide.find_last_of(u"\\/") + 1));
+        break;
+      }
+    return candidates;
   }
-  for (const std::u16string& folder : folders)
-    if (isFile(folder + wide)) return folder + wide;
+  for (const std::u16string& folder : folders) candidates.push_back(folder + wide);
+  return candidates;
+}
+
+std::u16string Dll::resolveLibrary(const std::string& name) {
+  for (const std::u16string& candidate : libraryCandidates(name))
+    if (isFile(candidate)) return candidate;
   return {};
 }
 
 Dll::Dll(const std::string& name) {
-  for (const std::string& candidate : {name, name + ".dll"}) {
-    std::u16string path = resolveLibrary(candidate);
-    if (path.empty()) continue;
-    library_ = ::dlopen(tesnav::nativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_) break;
+  const std::u16string system = systemFolder();
+  for (const std::string& attempt : {name, name + ".dll"}) {
+    for (const std::u16string& candidate : libraryCandidates(attempt)) {
+      // The system folder may hold libraries the platform provides itself.
+      bool inSystem = EqualsNoCase(folderOf(candidate), system);
+      library_ = loadLibrary(candidate, !inSystem);
+      if (library_) return;
+    }
   }
 }
 
 Dll::~Dll() {
-  if (library_) ::dlclose(library_);
+  if (library_) freeLibrary(library_);
 }
 
 Dll& Dll::api(const std::string& name) {
   if (!library_) return *this;
   std::string symbol = name;
   if (!symbol.empty() && symbol.back() == 'W') symbol.back() = 'A';
-  function_ = ::dlsym(library_, symbol.c_str());
-  if (!function_) function_ = ::dlsym(library_, (symbol + "A").c_str());
+  function_ = findSymbol(library_, symbol);
+  if (!function_) function_ = findSymbol(library_, symbol + "A");
   return *this;
 }
 

@@ -1,15 +1,24 @@
 #include "NativeMemory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace Native {
+namespace {
+
+// A zero-filled block; large ones come from fresh pages that nobody touches
+// before the script does.
+std::shared_ptr<uint8_t[]> zeroBlock(uint32_t size) {
+  void* bytes = std::calloc(size ? size : 1, 1);
+  if (!bytes) throw std::bad_alloc();
+  return std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(bytes), [](uint8_t* p) { std::free(p); });
+}
+
+}  // namespace
 
 Memory::Memory(uint32_t size) : size_(size) {
-  if (size != 0) {
-    block_.reset(new uint8_t[size]);
-    std::memset(block_.get(), 0, size);
-  }
+  if (size != 0) block_ = zeroBlock(size);
 }
 
 Memory Memory::view(void* address) {
@@ -134,9 +143,8 @@ Memory& Memory::copyString(const std::string& text) {
 }
 
 Memory& Memory::deepcopy(const Memory& other) {
-  std::shared_ptr<uint8_t[]> fresh(new uint8_t[other.size_ ? other.size_ : 1]);
+  std::shared_ptr<uint8_t[]> fresh = zeroBlock(other.size_);
   if (other.size_ && other.block_) std::memcpy(fresh.get(), other.block_.get(), other.size_);
-  else if (other.size_) std::memset(fresh.get(), 0, other.size_);
   external_ = other.external_;
   size_ = other.size_;
   block_ = fresh;

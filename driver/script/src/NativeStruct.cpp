@@ -181,8 +181,7 @@ StructObject& StructObject::setString(const std::string& name, uint16_t index, c
     std::memcpy(at, text.data(), count);
     if (count < space) at[count] = 0;
   } else if (field->kind == FieldKind::Ptr) {
-    std::shared_ptr<uint8_t[]> block(new uint8_t[length + 1]);
-    std::memset(block.get(), 0, length + 1);
+    std::shared_ptr<uint8_t[]> block = Memory(static_cast<uint32_t>(length + 1)).keepAlive();
     std::memcpy(block.get(), text.data(), length);
     writeLittle(at, reinterpret_cast<uintptr_t>(block.get()), 8);
     textBlocks_.push_back(block);

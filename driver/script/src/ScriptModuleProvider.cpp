@@ -13,6 +13,7 @@
 #include "MakeShared.h"
 #include "PathUtil.h"
 #include "ResourceUri.h"
+#include "SpoolerScriptDriverInfo.h"
 #include "StorageBridge.h"
 #include "StringUtil.h"
 #include "UriValues.h"
@@ -25,7 +26,7 @@ namespace {
 
 std::mutex factoryLock;
 ScriptModuleProvider::DriverInfoFactory& defaultFactory() {
-  static ScriptModuleProvider::DriverInfoFactory factory;
+  static ScriptModuleProvider::DriverInfoFactory factory = CreateSpoolerScriptDriverInfo;
   return factory;
 }
 
@@ -67,7 +68,7 @@ int setRootBody(lua_State* L, ScriptFailure&) {
 
 // --- Tesk.PrinterDriver ----------------------------------------------------
 
-PrinterDriverInfo* driverInfoOf(lua_State* L, ScriptModuleProvider** provider = nullptr) {
+ScriptDriverInfo* driverInfoOf(lua_State* L, ScriptModuleProvider** provider = nullptr) {
   ScriptModuleProvider* owner = providerOf(L);
   if (provider) *provider = owner;
   return owner ? owner->driverInfo().get() : nullptr;
@@ -82,17 +83,17 @@ int pushTextOrNothing(lua_State* L, const std::u16string& text) {
 }
 
 int driverNameBody(lua_State* L, ScriptFailure&) {
-  PrinterDriverInfo* info = driverInfoOf(L);
+  ScriptDriverInfo* info = driverInfoOf(L);
   return info ? pushTextOrNothing(L, info->driverName()) : 0;
 }
 
 int printerNameBody(lua_State* L, ScriptFailure&) {
-  PrinterDriverInfo* info = driverInfoOf(L);
+  ScriptDriverInfo* info = driverInfoOf(L);
   return info ? pushTextOrNothing(L, info->printerName()) : 0;
 }
 
 int getPrinterDataBody(lua_State* L, ScriptFailure& failure) {
-  PrinterDriverInfo* info = driverInfoOf(L);
+  ScriptDriverInfo* info = driverInfoOf(L);
   LuaArgFrame args(L, LuaArgFrame::Stack);
   args.fetch(2);
   std::u16string scope, name;
@@ -153,7 +154,7 @@ const std::map<std::string, std::u16string>& versionKeys() {
 }
 
 int configurationBody(lua_State* L, ScriptFailure& failure) {
-  PrinterDriverInfo* info = driverInfoOf(L);
+  ScriptDriverInfo* info = driverInfoOf(L);
   if (!info) return 0;
   std::vector<std::u16string> files;
   if (!info->driverFiles(files)) return 0;

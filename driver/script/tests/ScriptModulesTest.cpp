@@ -53,7 +53,7 @@ class FakeVersion : public FileVersionInfo {
   }
 };
 
-class FakeDriverInfo : public PrinterDriverInfo {
+class FakeDriverInfo : public ScriptDriverInfo {
  public:
   std::u16string driverName() override { return driver; }
   std::u16string printerName() override { return u"Office printer"; }

@@ -49,6 +49,7 @@ TEST_F(StandardModulesTest, AndOrTakeAtMostTwentyArguments) {
 
 TEST_F(StandardModulesTest, WrongArgumentsShowTheSignatureTexts) {
   std::string message = failure("Bit.XOR('1', 2)");
+  EXPECT_EQ(message, "No matching overload found, candidates:\nnumber XOR(number, number)");
   EXPECT_NE(message.find("XOR(number, number)"), std::string::npos) << message;
   message = failure("UTF8.encode(5)");
   EXPECT_NE(message.find("encode(const string&)"), std::string::npos) << message;

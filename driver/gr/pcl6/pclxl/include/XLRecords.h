@@ -83,7 +83,7 @@ struct XLSentState {
     int32_t penKind = 0, penColourSpace = 0, penColourArg = 0;
     int32_t penLength = 0;
     uint8_t penColour[4] = {};
-    std::unique_ptr<XLPatternRecord> pattern;
+    std::shared_ptr<XLPatternRecord> pattern;
     float patternWidth = 0, patternHeight = 0;
     int32_t patternToggle = 0;
     bool solidLine = false;
@@ -140,6 +140,8 @@ struct XLGraphicsContext {
     XLPageRecord page;
     XLImageOutput image;
     XLJpegEncoder* jpeg = nullptr;
+    // Sent states saved by PushGS, restored by PopGS.
+    std::vector<XLSentState> savedStates;
 };
 
 // Page set-up of the drawing layer (CGM_BeginPage, after XL_StartJob):

@@ -168,9 +168,10 @@ struct XLPathElement {
 struct XLPaint {
     int kind = 1;            // 0 none, 1 colour, 2 pattern
     int colourSpace = 0;     // 0 gray (1 byte), 1 BGR (3), 2 (12 bytes), 3 (4 bytes)
-    std::vector<uint8_t> colour;
+    std::vector<uint8_t> colour{0x00};
     std::string patternName; // the pattern's resource in the spool
     int32_t patternX = 0, patternY = 0;
+    float destWidth = 0, destHeight = 0;  // the pattern's size on the page
 };
 
 struct XLTextAttributes {

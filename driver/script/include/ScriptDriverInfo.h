@@ -25,9 +25,9 @@ class FileVersionInfo {
   virtual std::u16string getString(const std::u16string& name) = 0;
 };
 
-class PrinterDriverInfo {
+class ScriptDriverInfo {
  public:
-  virtual ~PrinterDriverInfo() = default;
+  virtual ~ScriptDriverInfo() = default;
   // "" when it cannot be had.
   virtual std::u16string driverName() = 0;
   virtual std::u16string printerName() = 0;
