@@ -201,7 +201,7 @@ void PageImageSketch::drawLayoutGrid(HDC dc, const RECT& d, int w, int h) {
     for (int i = 1, x = d.left + c; i < columns; ++i, x += c) drawLine(dc, x, d.top, x, d.bottom);
     for (int j = 1, y = d.top + r; j < rows; ++j, y += r) drawLine(dc, d.left, y, d.right, y);
   }
-  if (drawframeborder_ != v.on || c == 0 || r == 0) return;
+  if (drawframeborder_ != v.on) return;
   Owned solid(makePen(PS_SOLID, 1, kGridColor));
   Selection p(dc, solid.get());
   for (int j = 0; j < rows; ++j)

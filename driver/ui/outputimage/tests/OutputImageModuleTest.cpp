@@ -380,3 +380,20 @@ TEST(OutputImageModule, LastNumberIsAlignedOnItsLastDigit) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), first), 2);
   lib.release(handle);
 }
+
+// Tiny bitmaps: booklet pages without width, turn boxes without shading;
+// nothing divides by zero and every paint succeeds.
+TEST(OutputImageModule, TinyBitmapsPaint) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded());
+  void* handle = lib.create();
+  SettingList list(Settings{{u"booklet", u"on"}, {u"orientation", u"portrait"}, {u"punch", u"3atright"},
+                            {u"staple", u"toprightslant"}});
+  for (int size = 1; size <= 80; ++size) {
+    Target target(size, size);
+    EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, target.dc()), 1) << size;
+  }
+  Target none(0, 0);  // a DC whose bitmap is the 1 x 1 default
+  EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, none.dc()), 1);
+  lib.release(handle);
+}
