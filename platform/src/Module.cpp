@@ -207,8 +207,7 @@ HMODULE loadModule(const std::u16string& requested) {
       }
       return toModule(platformBase());
     }
-    SetLastError(path.empty() || !std::filesystem::exists(folderOf(path)) ? ERROR_MOD_NOT_FOUND
-                                                                         : ERROR_MOD_NOT_FOUND);
+    SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   std::error_code ec;
