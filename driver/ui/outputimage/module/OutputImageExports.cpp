@@ -3,8 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "OutputImageApi.h"
-#include "OutputImagePainter.h"
+#include "OutputImageHandle.h"
 #include "StructuredException.h"
 
 namespace {
@@ -18,12 +17,9 @@ struct ModuleLock {
 ModuleLock g_lock;
 HINSTANCE g_module = nullptr;
 
-// The block a handle points to: one owning reference to a painter.
-struct PainterHandle {
-  std::shared_ptr<outputimage::OutputImagePainter> painter;
-};
-
 }  // namespace
+
+using outputimage::PainterHandle;
 
 extern "C" {
 
@@ -61,12 +57,7 @@ DECLSPEC_EXPORT int32_t TOI_PaintOutputImage(void* handle, const OutputImageSett
   try {
     std::shared_ptr<outputimage::OutputImagePainter> painter = static_cast<PainterHandle*>(handle)->painter;
     if (!painter) return 0;
-    outputimage::SettingMap map;
-    for (const OutputImageSetting* node = settings; node; node = node->next) {
-      if (!node->key || !node->value) continue;
-      // The first node of a key wins.
-      map.emplace(outputimage::pool(node->key), outputimage::pool(node->value));
-    }
+    const outputimage::SettingMap map = outputimage::settingMapOf(settings);
     if (map.empty()) return 0;
     painter->setSettings(map);
     painter->setDocumentSize(outputimage::PaperSize{documentSize[0], documentSize[1]});
