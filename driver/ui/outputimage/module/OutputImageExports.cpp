@@ -1,8 +1,7 @@
 // The exports of tesnavuo: catch everything at the boundary and forward to the painter.
 #include <memory>
-#include <mutex>
-#include <new>
 
+#include "CriticalSection.h"
 #include "OutputImageHandle.h"
 #include "StructuredException.h"
 
@@ -10,11 +9,7 @@ namespace {
 
 // The module lock: made at process attach, deleted at detach; the output
 // image code itself never takes it.
-struct ModuleLock {
-  std::unique_ptr<std::recursive_mutex> lock;
-  bool initialised = false;
-};
-ModuleLock g_lock;
+CriticalSection g_moduleLock;
 HINSTANCE g_module = nullptr;
 
 }  // namespace
@@ -28,15 +23,9 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     InstallStructuredExceptionTranslator();
     g_module = module;
     DisableThreadLibraryCalls(module);
-    if (!g_lock.initialised) {
-      g_lock.lock.reset(new (std::nothrow) std::recursive_mutex());
-      g_lock.initialised = g_lock.lock != nullptr;
-    }
+    g_moduleLock.attach();
   } else if (reason == DLL_PROCESS_DETACH) {
-    if (g_lock.initialised) {
-      g_lock.lock.reset();
-      g_lock.initialised = false;
-    }
+    g_moduleLock.detach();
   }
   return TRUE;
 }
