@@ -117,7 +117,7 @@ TEST_F(PrinterData, TextsAndListsAsOtherProgramsStoreThem) {
   } cases[] = {{u"List", {u"a", u"b"}},
                {u"OnlyZeros", {u""}},
                {u"Unclosed", {u"one", u"two"}},
-               {u"Odd", {u"x", std::u16string(1, u'y')}}};
+               {u"Odd", {u"xy"}}};  // 3 bytes: a unit "x", then half a unit "y"
   for (const auto& c : cases) {
     std::vector<std::u16string> list = {u"stale"};
     ASSERT_TRUE(access.getStringList(c.name, list, u"gr_scope"));

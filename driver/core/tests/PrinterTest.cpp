@@ -17,9 +17,9 @@ class SpoolWriter : public ::testing::Test {
  protected:
   void SetUp() override {
     tesnav::spool::PrinterConfig config;
-    config.name = u"P";
+    config.name = u"Job Printer";
     ASSERT_TRUE(tesnav::spool::addPrinter(config));
-    auto handle = PrinterHandle::create(u"P", 0);
+    auto handle = PrinterHandle::create(u"Job Printer", 0);
     DOC_INFO_1W doc{const_cast<LPWSTR>(u"job"), nullptr, nullptr};
     job = StartDocPrinterW(handle->get(), 1, reinterpret_cast<BYTE*>(&doc));
     ASSERT_NE(job, 0u);
