@@ -68,6 +68,16 @@ LSTATUS loadHive(int hive, Key& root) {
   return ERROR_SUCCESS;
 }
 
+// Loads the hive of a handle and finds its key (ERROR_KEY_DELETED when it went away).
+LSTATUS loadKeyOf(HKEY h, Key& root, Key*& key) {
+  RegKey k;
+  if (!resolve(h, k)) return ERROR_INVALID_HANDLE;
+  LSTATUS rc = loadHive(k.hive, root);
+  if (rc != ERROR_SUCCESS) return rc;
+  key = walk(root, k.path);
+  return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 template <class Change>
 LSTATUS modifyHive(int hive, Change change) {
   FileLock lock(hiveLock(hive));
@@ -169,13 +179,10 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData) {
-  RegKey k;
-  if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   Key root;
-  LSTATUS rc = loadHive(k.hive, root);
-  if (rc != ERROR_SUCCESS) return rc;
-  Key* key = walk(root, k.path);
-  if (!key) return ERROR_FILE_NOT_FOUND;  // deleted meanwhile
+  Key* key = nullptr;
+  LSTATUS rc = loadKeyOf(hKey, root, key);
+  if (rc != ERROR_SUCCESS) return rc == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : rc;
   const Value* v = key->findValue(lpValueName ? lpValueName : u"");
   if (!v) return ERROR_FILE_NOT_FOUND;
   return copyData(*v, lpType, lpData, lpcbData);
@@ -225,13 +232,10 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
                       LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-  RegKey k;
-  if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   Key root;
-  LSTATUS rc = loadHive(k.hive, root);
+  Key* key = nullptr;
+  LSTATUS rc = loadKeyOf(hKey, root, key);
   if (rc != ERROR_SUCCESS) return rc;
-  Key* key = walk(root, k.path);
-  if (!key) return ERROR_KEY_DELETED;
   if (dwIndex >= key->keys.size()) return ERROR_NO_MORE_ITEMS;
   if (lpClass && lpcchClass && *lpcchClass) lpClass[0] = 0;
   if (lpcchClass) *lpcchClass = 0;
@@ -241,13 +245,10 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-  RegKey k;
-  if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   Key root;
-  LSTATUS rc = loadHive(k.hive, root);
+  Key* key = nullptr;
+  LSTATUS rc = loadKeyOf(hKey, root, key);
   if (rc != ERROR_SUCCESS) return rc;
-  Key* key = walk(root, k.path);
-  if (!key) return ERROR_KEY_DELETED;
   if (dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
   const Value& v = key->values[dwIndex];
   rc = copyName(v.name, lpValueName, lpcchValueName);

@@ -67,6 +67,16 @@ SpoolHandle* printerHandle(HANDLE h) {
   return p;
 }
 
+// A printer handle with a started job; null (and the last error) otherwise.
+SpoolHandle* jobHandle(HANDLE h) {
+  SpoolHandle* p = printerHandle(h);
+  if (p && !p->job.id) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return nullptr;
+  }
+  return p;
+}
+
 std::u16string text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
 
 bool startsWithNoCase(const std::u16string& s, const std::u16string& prefix) {
@@ -850,23 +860,15 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
 }
 
 BOOL StartPagePrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   h->job.inPage = true;
   return TRUE;
 }
 
 BOOL EndPagePrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   if (h->job.inPage) {
     h->job.inPage = false;
     JobRecord rec;
@@ -919,23 +921,15 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
 }
 
 BOOL EndDocPrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   if (h->job.inPage) EndPagePrinter(hPrinter);
   return finishJob(h) ? TRUE : FALSE;
 }
 
 BOOL AbortPrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   if (h->job.fd >= 0) ::close(h->job.fd);
   ::unlink(tesnav::spool::spoolFilePath(h->job.id).c_str());
   ::unlink(jobRecordPath(h->job.id).c_str());
