@@ -252,6 +252,11 @@ TEST_F(Spool, PrinterInfoAndDriverInfoFollowTheSizeProtocol) {
                             &returned));
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPrinterName), kPrinter);
+
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
+  buf.assign(needed, 0);
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buf.data(), needed, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(buf.data())), windowsPath(spool::defaultDriverFolder()));
 }
 
 TEST_F(Spool, StoredDevmodeAndConfigurationChangesPersist) {

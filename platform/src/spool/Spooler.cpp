@@ -383,6 +383,7 @@ struct WriteScript {
   uint32_t maxBytes = 0;
   uint32_t failAfter = 0;
   uint32_t calls = 0;
+  bool recording = false;  // from the first script or reset on
   std::vector<uint32_t> record;
 };
 WriteScript& writeScript() {
@@ -435,6 +436,7 @@ void scriptWritePrinter(uint32_t maxBytesPerCall, uint32_t failAfterCalls) {
   s.maxBytes = maxBytesPerCall;
   s.failAfter = failAfterCalls;
   s.calls = 0;
+  s.recording = true;
 }
 
 std::vector<uint32_t> writePrinterCalls() {
@@ -447,6 +449,7 @@ void resetWritePrinterRecord() {
   auto& s = writeScript();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.record.clear();
+  s.recording = true;
 }
 
 std::string spoolFilePath(uint32_t jobId) { return spoolFolder() + "/" + std::to_string(jobId) + ".spl"; }
@@ -896,7 +899,7 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
   {
     auto& s = writeScript();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.record.push_back(cbBuf);
+    if (s.recording) s.record.push_back(cbBuf);
     ++s.calls;
     if (s.failAfter && s.calls >= s.failAfter) {
       SetLastError(ERROR_WRITE_FAULT);
