@@ -2,6 +2,7 @@
 // rootSubfolder("registry"), changed under the hive's lock file and written
 // through a temporary file, so that processes sharing a root see each other's
 // values and never a half-written hive.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -9,8 +10,12 @@
 
 #include "../spool/KeyTree.h"
 #include "../spool/StoreFile.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "win/registry.h"
+
+// Provided by the identity area when present; the account of the process otherwise.
+extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
 
 namespace {
 using namespace tesnav::store;
@@ -32,9 +37,19 @@ std::set<RegKey*>& liveKeys() {
   return keys;
 }
 
-const char* hiveName(int hive) {
+// The user the calling thread runs as (or impersonates) owns HKEY_CURRENT_USER.
+std::u16string currentUser() {
+  WCHAR buf[257];
+  DWORD size = 257;
+  if (GetUserNameW && GetUserNameW(buf, &size)) return std::u16string(buf);
+  const char* user = std::getenv("USER");
+  return tesnav::utf16FromUtf8(user && *user ? user : "user");
+}
+
+std::string hiveName(int hive) {
   static const char* names[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
-  return names[hive];
+  std::string name = names[hive];
+  return hive == 1 ? name + "-" + fileNameFor(currentUser()) : name;
 }
 std::string hivePath(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".hive"; }
 std::string hiveLock(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".lock"; }
