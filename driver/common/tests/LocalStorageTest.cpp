@@ -45,6 +45,9 @@ TEST_F(LocalStorageTest, FolderLevelsAreEscapedAndCreated) {
   EXPECT_EQ(u"\\TESKA\\", root.substr(root.size() - 7));
   EXPECT_EQ(root + u"a_3Ab_2Fc\\", LocalStorage::buildFolder(u"a:b/c", u"", false));
   EXPECT_EQ(root + u"_2E_2E\\", LocalStorage::buildFolder(u"..", u"", false));
+  // Without a printer folder name there is no user level either.
+  EXPECT_EQ(root + u"drv\\", LocalStorage::buildFolder(u"drv", u"", false));
+  EXPECT_TRUE(fs::is_directory(native(root + u"drv")));
   const std::u16string user = storage->userFolder();
   const std::u16string printer = root + u"Teska Driver\\Printer 1\\";
   ASSERT_GT(user.size(), printer.size() + 1);

@@ -15,11 +15,11 @@ struct LuaValueSlot {
   enum Kind : int32_t { Nil = 0, Boolean = 1, LightUserdata = 2, Number = 3, String = 4 };
   int32_t kind = Nil;
   union {
+    uint64_t raw;  // first, so that a fresh cell is all zero
     bool boolean;
     void* pointer;
     double number;
     char* string;  // owned heap copy, or null when the copy failed
-    uint64_t raw;
   } value{};
 };
 static_assert(sizeof(LuaValueSlot) == 16, "32-bit kind and a 64-bit cell");

@@ -66,6 +66,9 @@ class LuaTableBuilder {
   LuaTableBuilder* root();
   void fail(const ScriptFailure& failure);
   void releaseChild();
+  // Releases the child and makes room for one plain value; false when the
+  // level cannot take it.
+  bool prepareScalar();
 
   friend struct LuaFunctionSlot;
 

@@ -26,7 +26,5 @@ bool makePrivateFolder(const std::u16string& path);
 // True when the file and the folder holding it belong to the current user and
 // nobody else may write to them.
 bool isPrivateFile(const std::u16string& path);
-// A folder name for the current user, for per-user places below shared ones.
-std::u16string userFolderName();
 
 }  // namespace ScriptFiles

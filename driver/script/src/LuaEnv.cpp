@@ -220,9 +220,7 @@ std::u16string LuaEnv::moduleName(const std::u16string& folder, const std::u16st
 std::u16string LuaEnv::compiledPath(const std::u16string& folder, const std::u16string& name) const {
   if (!cacheCompiled_) return {};
   std::u16string relative = withBackslashes(folder) + name + u"c";
-  // Compiled chunks are kept per user: a chunk that another user could
-  // plant must never run in this user's process.
-  if (storage_) return storage_->commonFolder() + ScriptFiles::userFolderName() + u"\\" + relative;
+  if (storage_) return storage_->cacheFolder() + relative;
   return relative;
 }
 
@@ -326,12 +324,11 @@ bool LuaEnv::runLoadedChunk() { return lua_pcall(state_, 0, LUA_MULTRET, 0) == L
 
 void LuaEnv::writeCompiled(const std::u16string& compiled, const std::string& digest) {
   if (!lua_isfunction(state_, -1)) return;
-  ChunkFileContext context{this, compiled, {}, 0, false};
-  context.bytes.insert(context.bytes.end(), kChunkMagic, kChunkMagic + sizeof kChunkMagic);
-  context.bytes.insert(context.bytes.end(), digest.begin(), digest.end());
+  std::string header(kChunkMagic, sizeof kChunkMagic);
+  header += digest;
+  ChunkFileContext context{this, compiled, std::vector<uint8_t>(header.begin(), header.end()), 0, false};
   if (lua_dump(state_, appendChunkBytes, &context) != 0) return;
-  if (storage_ && !ScriptFiles::makePrivateFolder(storage_->commonFolder() + ScriptFiles::userFolderName()))
-    return;
+  if (storage_ && !ScriptFiles::makePrivateFolder(storage_->cacheFolder())) return;
   if (!ScriptFiles::write(compiled, context.bytes)) return;
   ScriptFiles::setTime(compiled, referenceTime());
 }

@@ -148,31 +148,29 @@ LuaTableBuilder& LuaTableBuilder::setString(const char* name, const char* text) 
 }
 
 LuaTableBuilder& LuaTableBuilder::setBoolean(const char* name, bool value) {
-  releaseChild();
-  if (failed() || !open_) return *this;
-  if (!luasafe::reserve(state_, 3)) {
-    ScriptFailure failure;
-    failure.set("stack overflow");
-    fail(failure);
-    return *this;
+  if (prepareScalar()) {
+    lua_pushboolean(state_, value ? 1 : 0);
+    storeValue(name);
   }
-  lua_pushboolean(state_, value ? 1 : 0);
-  storeValue(name);
   return *this;
 }
 
 LuaTableBuilder& LuaTableBuilder::setNumber(const char* name, double value) {
-  releaseChild();
-  if (failed() || !open_) return *this;
-  if (!luasafe::reserve(state_, 3)) {
-    ScriptFailure failure;
-    failure.set("stack overflow");
-    fail(failure);
-    return *this;
+  if (prepareScalar()) {
+    lua_pushnumber(state_, value);
+    storeValue(name);
   }
-  lua_pushnumber(state_, value);
-  storeValue(name);
   return *this;
+}
+
+bool LuaTableBuilder::prepareScalar() {
+  releaseChild();
+  if (failed() || !open_) return false;
+  if (luasafe::reserve(state_, 3)) return true;
+  ScriptFailure failure;
+  failure.set("stack overflow");
+  fail(failure);
+  return false;
 }
 
 LuaTableBuilder& LuaTableBuilder::closeTable() {

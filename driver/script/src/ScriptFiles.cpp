@@ -6,11 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "StorageBridge.h"
 #include "tesnav/Paths.h"
 
 namespace ScriptFiles {
@@ -41,18 +40,12 @@ bool ownedAndClosed(const std::string& path) {
 
 }  // namespace
 
-bool exists(const std::u16string& path) {
-  if (path.empty()) return false;
-  struct stat info;
-  return ::stat(tesnav::nativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+bool exists(const std::u16string& path) { return !path.empty() && storage_bridge::exists(path); }
 
 bool read(const std::u16string& path, std::vector<uint8_t>& bytes) {
   if (path.empty()) return false;
-  std::ifstream in(tesnav::nativePath(path), std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::vector<uint8_t> data;
+  if (!storage_bridge::read(path, data)) return false;
   bytes.swap(data);
   return true;
 }
@@ -82,44 +75,18 @@ bool write(const std::u16string& path, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool remove(const std::u16string& path) {
-  if (path.empty()) return false;
-  return ::unlink(tesnav::nativePath(path).c_str()) == 0;
-}
+bool remove(const std::u16string& path) { return !path.empty() && storage_bridge::remove(path); }
 
 FileDateTime getTime(const std::u16string& path) {
-  FileDateTime time;
-  if (path.empty()) return time;  // year 0: no file can be named
-  time.year = 1601;
-  struct stat info;
-  if (::stat(tesnav::nativePath(path).c_str(), &info) != 0) return time;
-  std::tm parts{};
-  time_t seconds = info.st_mtim.tv_sec;
-  if (!::gmtime_r(&seconds, &parts)) return time;
-  time.year = static_cast<uint16_t>(parts.tm_year + 1900);
-  time.month = static_cast<uint16_t>(parts.tm_mon + 1);
-  time.day = static_cast<uint16_t>(parts.tm_mday);
-  time.hour = static_cast<uint16_t>(parts.tm_hour);
-  time.minute = static_cast<uint16_t>(parts.tm_min);
-  time.second = static_cast<uint16_t>(parts.tm_sec);
-  return time;
+  if (path.empty()) return FileDateTime();  // year 0: no file can be named
+  return storage_bridge::getTime(path);
 }
 
 bool setTime(const std::u16string& path, const FileDateTime& time) {
   if (path.empty() || time.year < 1601 || time.month < 1 || time.month > 12 || time.day < 1 ||
       time.day > 31 || time.hour > 23 || time.minute > 59 || time.second > 59)
     return false;
-  std::tm parts{};
-  parts.tm_year = time.year - 1900;
-  parts.tm_mon = time.month - 1;
-  parts.tm_mday = time.day;
-  parts.tm_hour = time.hour;
-  parts.tm_min = time.minute;
-  parts.tm_sec = time.second;
-  struct timespec stamps[2];
-  stamps[0].tv_sec = stamps[1].tv_sec = ::timegm(&parts);
-  stamps[0].tv_nsec = stamps[1].tv_nsec = 0;
-  return ::utimensat(AT_FDCWD, tesnav::nativePath(path).c_str(), stamps, 0) == 0;
+  return storage_bridge::setTime(path, time);
 }
 
 bool makePrivateFolder(const std::u16string& path) {
@@ -133,10 +100,6 @@ bool makePrivateFolder(const std::u16string& path) {
 bool isPrivateFile(const std::u16string& path) {
   std::string native = tesnav::nativePath(path);
   return ownedAndClosed(native) && ownedAndClosed(parentOf(native));
-}
-
-std::u16string userFolderName() {
-  return tesnav::utf16FromUtf8("luac-" + std::to_string(static_cast<unsigned long>(::geteuid())));
 }
 
 }  // namespace ScriptFiles

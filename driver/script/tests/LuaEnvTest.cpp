@@ -124,7 +124,7 @@ TEST_F(StorageLoadTest, ModuleNamePrefixAndZeroByte) {
   ASSERT_TRUE(env->loadModule(u"script\\lua\\lib\\", u"b.lua")) << narrow(env->takeErrorText());
   EXPECT_EQ(global("name"), "script.lua.lib.b");
   EXPECT_EQ(env->compiledPath(u"script/lua/lib/", u"b.lua"),
-            storage->commonFolder() + ScriptFiles::userFolderName() + u"\\script\\lua\\lib\\b.luac");
+            storage->cacheFolder() + u"script\\lua\\lib\\b.luac");
 }
 
 TEST_F(StorageLoadTest, ModuleNames) {
@@ -250,6 +250,25 @@ TEST_F(StorageLoadTest, FailingCachedChunkRunsOnceAndIsDropped) {
   EXPECT_EQ(lua_gettop(env->state()), 0);
 }
 
+class ThrowingStorage : public MemoryScriptStorage {
+ public:
+  bool readBaseFile(const std::u16string&, const std::u16string&, std::vector<uint8_t>&) override {
+    throw std::runtime_error("storage failed");
+  }
+};
+
+TEST(LuaEnvStorageFailureTest, StorageExceptionsReachTheCallerAndUnwindTheLoad) {
+  LuaEnv env(true, std::make_shared<ThrowingStorage>());
+  ASSERT_TRUE(env.open());
+  EXPECT_THROW(env.loadModule(u"a", u"b.lua"), std::runtime_error);
+  EXPECT_EQ(env.currentModule().first, u"");
+  // a source text compiles and runs directly
+  EXPECT_TRUE(env.compile("value = 5", u""));
+  EXPECT_EQ(evalString(env.state(), "value"), "5");
+  EXPECT_FALSE(env.compile("error('x')", u""));
+  EXPECT_EQ(env.takeErrorText(), u"Line 1: x\n\n");
+}
+
 TEST(LuaEnvNoCacheTest, NothingIsWrittenWithoutCaching) {
   auto storage = std::make_shared<MemoryScriptStorage>();
   LuaEnv env(false, storage);
@@ -257,7 +276,7 @@ TEST(LuaEnvNoCacheTest, NothingIsWrittenWithoutCaching) {
   storage->put(u"c/", u"a.lua", "value = 1");
   ASSERT_TRUE(env.loadModule(u"c", u"a.lua"));
   EXPECT_EQ(env.compiledPath(u"c/", u"a.lua"), u"");
-  EXPECT_FALSE(ScriptFiles::exists(storage->commonFolder() + ScriptFiles::userFolderName() + u"\\c\\a.luac"));
+  EXPECT_FALSE(ScriptFiles::exists(storage->cacheFolder() + u"c\\a.luac"));
 }
 
 TEST(LuaEnvFileTest, WithoutStorageFilesLoadByPathAndKeepTheirMessages) {

@@ -20,7 +20,7 @@ extern "C" {
 
 class MemoryScriptStorage : public ScriptStorage {
  public:
-  MemoryScriptStorage() : common_(tesnav::windowsPath(tesnav::testing::tempFolder("common")) + u"\\") {
+  MemoryScriptStorage() : common_(tesnav::windowsPath(tesnav::testing::tempFolder("cache")) + u"\\compiled\\") {
     time_.year = 2024;
     time_.month = 5;
     time_.day = 6;
@@ -36,7 +36,7 @@ class MemoryScriptStorage : public ScriptStorage {
     bytes.assign(found->second.begin(), found->second.end());
     return true;
   }
-  std::u16string commonFolder() override { return common_; }
+  std::u16string cacheFolder() override { return common_; }
   FileDateTime archiveTime() override { return time_; }
 
   void put(const std::u16string& section, const std::u16string& name, const std::string& text) {

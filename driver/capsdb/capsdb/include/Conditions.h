@@ -1,0 +1,103 @@
+// Conditions and constraint rules.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ByteStream.h"
+#include "CapsDbBase.h"
+
+namespace capsdb {
+
+class ItemTable;
+
+// Report of one condition (source of a CNDL record).
+struct ConditionTerm {
+  virtual ~ConditionTerm() = default;
+  Text name;
+  Text value;
+  Text op;
+};
+
+// Report of one rule (source of a CSRL record).
+struct ConditionSetResult {
+  virtual ~ConditionSetResult() = default;
+  bool held = false;
+  std::vector<std::shared_ptr<ConditionTerm>> terms;
+};
+using ConditionSetResultList = std::vector<std::shared_ptr<ConditionSetResult>>;
+
+class ConditionExpression {
+ public:
+  ConditionExpression(ItemTable* table, Text left, Text op, Text right);
+  virtual ~ConditionExpression() = default;
+  virtual bool evaluate();
+  virtual std::shared_ptr<ConditionTerm> getTerm() const;
+  virtual bool compare(const Text& value) const;
+  virtual bool serialize(StreamWriter& out) const;
+  virtual bool evaluateReference(const Text& reference);
+  virtual bool evaluateItem(const Text& name);
+
+  // Names of the items whose values the condition reads.
+  void collectNames(TextList& names) const;
+  // Reads a condition record; the stream's table is given.
+  static std::unique_ptr<ConditionExpression> read(StreamReader& in, ItemTable* table);
+
+  const Text& left() const { return left_; }
+  const Text& op() const { return op_; }
+  const Text& right() const { return right_; }
+  const Text& matchedName() const { return matchedName_; }
+  const Text& matchedValue() const { return matchedValue_; }
+  void setTable(ItemTable* table) { table_ = table; }
+
+ private:
+  Text left_, op_, right_;
+  ItemTable* table_;
+  Text matchedName_, matchedValue_;
+};
+using ConditionList = std::vector<std::unique_ptr<ConditionExpression>>;
+
+// One constraint rule: all conditions must hold.
+class ConditionSet {
+ public:
+  ConditionSet(ItemTable* table, ValueText fixValue, ValueText hiddenValue, ConditionList conditions);
+  virtual ~ConditionSet() = default;
+  virtual bool hasFixValue() const { return fixValue_.isPresent(); }
+  virtual Text resolveFixValue() const;
+  virtual bool hasHiddenValue() const { return hiddenValue_.isPresent(); }
+  virtual bool isHiddenYes() const { return hiddenValue_.getText() == u"yes"; }
+  virtual bool evaluate();
+  virtual std::shared_ptr<ConditionSetResult> getResult() const;
+  virtual bool hasHeld() const { return held_; }
+  virtual bool serialize(StreamWriter& out) const;
+
+  static std::unique_ptr<ConditionSet> read(StreamReader& in, ItemTable* table);
+  void collectNames(TextList& names) const;
+
+  const ValueText& fixValue() const { return fixValue_; }
+  const ValueText& hiddenValue() const { return hiddenValue_; }
+  const ConditionList& conditions() const { return conditions_; }
+
+ private:
+  ValueText fixValue_;
+  ValueText hiddenValue_;
+  ConditionList conditions_;
+  ItemTable* table_;
+  bool held_ = false;
+};
+using RuleList = std::vector<std::unique_ptr<ConditionSet>>;
+
+// Rule list helpers shared by the items, options and limit rules.
+void writeRules(StreamWriter& out, const RuleList& rules);
+// Reads a count and that many rule records; false when the stream ends early.
+bool readRules(StreamReader& in, ItemTable* table, RuleList& rules);
+void collectRuleNames(const RuleList& rules, TextList& names);
+// Evaluates every rule; true when at least one held.
+bool evaluateAll(RuleList& rules);
+// True at the first rule that holds (later rules are not evaluated).
+bool evaluateFirst(RuleList& rules);
+
+// Minimum bytes of a serial rule record: two flags, two texts, count, held.
+constexpr uint32_t kMinRuleRecord = 1 + 4 + 1 + 4 + 4 + 1;
+
+}  // namespace capsdb

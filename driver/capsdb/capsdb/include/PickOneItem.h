@@ -1,0 +1,136 @@
+// The pick-one item and its options.
+#pragma once
+
+#include <map>
+
+#include "CapsItem.h"
+
+namespace capsdb {
+
+class OptionDataValue {
+ public:
+  OptionDataValue(int32_t id, Text text) : id_(id), text_(std::move(text)) {}
+  virtual ~OptionDataValue() = default;
+  virtual Text getText() const { return text_; }
+  virtual int32_t getId() const { return id_; }
+  virtual void serialize(StreamWriter& out) const {
+    out.putI32(id_);
+    out.putText(text_);
+  }
+
+ private:
+  int32_t id_;
+  Text text_;
+};
+using DataValuePtrList = std::vector<std::unique_ptr<OptionDataValue>>;
+
+class PickOneOption {
+ public:
+  PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues,
+                TextPairList attributes, TextList pluginFunctions, Int32List localOptionIds,
+                Int32List optionIds);
+  PickOneOption() = default;
+  virtual ~PickOneOption() = default;
+  PickOneOption(const PickOneOption&) = delete;
+  PickOneOption& operator=(const PickOneOption&) = delete;
+
+  virtual std::shared_ptr<ItemValueSet> getDescription();
+  virtual Text getDataValueText(int32_t id) const;
+  virtual bool isConstrained();
+  virtual Text getName() const { return name_; }
+  virtual Text getDisplayText() const { return displayText_; }
+  virtual std::shared_ptr<ItemValueEntry> getEntry() const;
+  virtual Int32List getOptionIds() const { return optionIds_; }
+  virtual Int32List getLocalOptionIds() const { return localOptionIds_; }
+  virtual TextList getPluginFunctions() const { return pluginFunctions_; }
+  virtual Text getBaseName() const { return name_; }
+  virtual bool hasDataValues() const { return !dataValues_.empty(); }
+  virtual void setDataValues(DataValuePtrList& values);
+  virtual TextPairList getAttributes() const { return attributes_; }
+  virtual bool serialize(StreamWriter& out) const;
+  virtual bool isAlias() const { return false; }
+
+  // Reads an option body; false when the stream ended early.
+  bool readRecord(StreamReader& in, ItemTable* table);
+  void collectDependencies(TextList& names) const { collectRuleNames(constraints_, names); }
+  const RuleList& constraints() const { return constraints_; }
+  const DataValuePtrList& dataValues() const { return dataValues_; }
+
+ protected:
+  void writeBody(StreamWriter& out) const;
+  Text name_;
+  RuleList constraints_;
+  DataValuePtrList dataValues_;
+  Text displayText_;
+  Int32List optionIds_;
+  Int32List localOptionIds_;
+  TextList pluginFunctions_;
+  TextPairList attributes_;
+};
+
+class AliasOption : public PickOneOption {
+ public:
+  using PickOneOption::PickOneOption;
+  std::shared_ptr<ItemValueSet> getDescription() override;
+  bool isConstrained() override;
+  Text getBaseName() const override { return baseOption_ ? baseOption_->getName() : Text(); }
+  bool serialize(StreamWriter& out) const override;
+  bool isAlias() const override { return true; }
+  virtual void setBaseOption(PickOneOption* option) { baseOption_ = option; }
+  virtual void setDisplayText(const Text& text) { displayText_ = text; }
+  PickOneOption* baseOption() const { return baseOption_; }
+
+ private:
+  PickOneOption* baseOption_ = nullptr;
+};
+using OptionList = std::vector<std::unique_ptr<PickOneOption>>;
+
+// Links every "+" alias of a media-type item to its option "plain".
+void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*>& options);
+
+class PickOneItem : public CapsItem {
+ public:
+  PickOneItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
+              DataInfoList dataInfos, RuleList constraints, OptionList options);
+  PickOneItem() = default;
+  ~PickOneItem() override = default;
+
+  Text getCurrentValueCopy() override;
+  bool setValue(const Text& value, int32_t mode) override;
+  using CapsItem::setValue;
+  ItemDescriptionPtr getDescription() override;
+  bool refresh() override;
+  bool setDefaultValue(const Text& value) override;
+  void applyDeviceValues(Text kind, Int32List ids) override;
+  void applyPluginNames(TextList names) override;
+  bool setTexts(Text optionName, Text baseName, Text displayText) override;
+  bool filterFixedValue(Text& value, TextList& values) override;
+  Text getKind() const override { return u"pickone"; }
+  Text getBaseElement(const Text& optionName) override;
+  bool applyRuleValue(ConditionSet& rule) override;
+  bool isUsable() override;
+  bool hasOption(const Text& name) override { return findOption(name) != nullptr; }
+  bool serialize(StreamWriter& out) override;
+  ItemValueEntryList getKindData() override;
+  Text getDataValueText(int32_t id) override;
+  void collectDependencies(TextList& names) const override;
+
+  virtual std::vector<PickOneOption*> getOptions() const;
+  virtual PickOneOption* findOption(const Text& name) const;
+  virtual void setCurrentOption(PickOneOption* option) { currentOption_ = option; }
+  virtual bool selectOption(const Text& name, int32_t mode);
+  virtual bool selectFallbackOption();
+
+  PickOneOption* currentOption() const { return currentOption_; }
+  static std::unique_ptr<PickOneItem> read(StreamReader& in, ItemTable* table);
+
+ private:
+  void indexOptions();
+  PickOneOption* firstNamed(const Text& name) const;
+
+  PickOneOption* currentOption_ = nullptr;
+  OptionList options_;
+  std::map<Text, PickOneOption*> optionsByName_;
+};
+
+}  // namespace capsdb

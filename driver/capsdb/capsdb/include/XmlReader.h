@@ -1,0 +1,60 @@
+// The XML layer of the model data: a parsed document with a cursor and
+// XPath queries over libxml2.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "CapsDbBase.h"
+
+namespace capsdb {
+
+// One element found by a query, with its attributes.
+class XmlElement {
+ public:
+  explicit XmlElement(Text name) : name_(std::move(name)) {}
+  void setAttribute(const Text& name, const Text& value) { attributes_.emplace(name, value); }
+  const Text& name() const { return name_; }
+  ValueText attribute(const Text& name) const;
+  // The attribute's text, empty when absent.
+  Text text(const Text& name) const { return attribute(name).getText(); }
+
+ private:
+  Text name_;
+  std::map<Text, Text> attributes_;
+};
+using ElementList = std::vector<XmlElement>;
+
+// An XPath string literal for any text: '...' or "..." or concat(...), so a
+// name never changes the expression it is put into.
+Text xpathLiteral(const Text& text);
+// The name predicate [@name=<literal>] of a name.
+Text namePredicate(const Text& name);
+
+class XmlReader {
+ public:
+  // Null when the bytes do not parse or hold no element. A leading UTF-8
+  // byte-order mark is skipped; no network access, no entity expansion.
+  static std::unique_ptr<XmlReader> create(const Bytes& bytes);
+  virtual ~XmlReader();
+
+  virtual void rewind();
+  virtual bool isNotElement() const;
+  virtual Text getName() const;
+  virtual bool toFirstChild();
+  virtual bool toNextSibling();
+  virtual ValueText getAttribute(const Text& name) const;
+  // The element nodes the expression selects, in document order. An
+  // expression that cannot be evaluated gives an empty list.
+  virtual ElementList select(const Text& expression) const;
+  // Moves to the next sibling element (skipping text and comments).
+  bool toNextSiblingElement();
+  bool toFirstChildElement();
+
+ private:
+  XmlReader() = default;
+  void* doc_ = nullptr;      // xmlDocPtr
+  void* current_ = nullptr;  // xmlNodePtr
+};
+
+}  // namespace capsdb

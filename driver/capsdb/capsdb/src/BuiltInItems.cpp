@@ -1,0 +1,66 @@
+#include "BuiltInItems.h"
+
+#include "ItemTable.h"
+#include "PickOneItem.h"
+
+namespace capsdb {
+
+ImportNameItem::ImportNameItem(ImportNameFetcher fetcher)
+    : CapsItem(u"wimportname", u"feature", Text(), false, 300, {}, {}), fetcher_(std::move(fetcher)) {}
+
+const Text& ImportNameItem::getCurrentValue() {
+  if (pending_) {
+    pending_ = false;
+    Text name;
+    if (fetcher_ && fetcher_(name))
+      currentValue_ = name;
+    else
+      currentValue_ = defaultValue_;
+  }
+  return currentValue_;
+}
+
+ItemDescriptionPtr ImportNameItem::getDescription() {
+  getCurrentValue();
+  auto d = CapsItem::getDescription();
+  d->kind = getKind();
+  return d;
+}
+
+namespace {
+
+// A storage-like button item: its value text is kept, its rule disables it.
+class DevicePortalItem : public CapsItem {
+ public:
+  explicit DevicePortalItem(RuleList rules)
+      : CapsItem(u"btn_deviceportal", u"feature", Text(), false, 800, {}, std::move(rules)) {}
+  bool setValue(const Text& value, int32_t) override {
+    currentValue_ = value;
+    return true;
+  }
+  using CapsItem::setValue;
+  ItemDescriptionPtr getDescription() override {
+    auto d = CapsItem::getDescription();
+    d->kind = getKind();
+    return d;
+  }
+  Text getKind() const override { return u"button"; }
+  bool serialize(StreamWriter&) override { return true; }
+  Text getDataValueText(int32_t) override { return currentValue_; }
+};
+
+}  // namespace
+
+std::unique_ptr<CapsItem> makeDevicePortalItem(ItemTable& table) {
+  try {
+    ConditionList conditions;
+    conditions.push_back(std::make_unique<ConditionExpression>(&table, u"wimportname", u"==", Text()));
+    RuleList rules;
+    rules.push_back(std::make_unique<ConditionSet>(&table, ValueText(), ValueText(), std::move(conditions)));
+    return std::make_unique<DevicePortalItem>(std::move(rules));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace capsdb

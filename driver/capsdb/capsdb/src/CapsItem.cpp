@@ -1,0 +1,206 @@
+#include "CapsItem.h"
+
+#include "ItemTable.h"
+#include "References.h"
+
+namespace capsdb {
+
+CapsItem::CapsItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
+                   DataInfoList dataInfos, RuleList constraints)
+    : order_(order),
+      name_(std::move(name)),
+      hidden_(hidden),
+      initialHidden_(hidden),
+      valueText_(std::move(valueText)),
+      dataInfos_(std::move(dataInfos)),
+      constraints_(std::move(constraints)),
+      category_(std::move(category)) {
+  currentValue_ = firstValue(valueText_);
+  defaultValue_ = currentValue_;
+  deriveValueSource();
+}
+
+CapsItem::CapsItem() = default;
+CapsItem::~CapsItem() = default;
+
+Text CapsItem::firstValue(const Text& valueText) {
+  TextListPtr values = expandValues(nullptr, valueText);
+  // An expression without any value gives no item.
+  if (values->empty()) throw std::out_of_range("value expression without a value");
+  return values->front();
+}
+
+void CapsItem::deriveValueSource() {
+  if (category_ == u"plugin") {
+    valueSource_ = u"plugin";
+    category_ = u"option";
+  } else if (category_ == u"option") {
+    valueSource_ = u"device";
+  } else {
+    valueSource_ = u"nooption";
+  }
+}
+
+DataValueList CapsItem::getDataValues() {
+  DataValueList list;
+  for (const DataInfo& info : dataInfos_)
+    list.emplace_back(-1, info.type, info.size, getDataValueText(info.id));
+  return list;
+}
+
+ItemDescriptionPtr CapsItem::getDescription() {
+  auto d = makeShared<ItemDescription>();
+  d->name = name_;
+  d->currentValue = getCurrentValue();
+  d->defaultValue = defaultValue_;
+  d->disabled = constrained_;
+  d->hidden = hidden_;
+  for (auto& rule : constraints_)
+    if (rule->hasHeld()) d->constraintResults.push_back(rule->getResult());
+  return d;
+}
+
+bool CapsItem::applyRules() {
+  constrained_ = false;
+  hidden_ = initialHidden_;
+  bool result = false;
+  for (auto& rule : constraints_) {
+    if (!rule->evaluate() || constrained_) continue;
+    if (rule->hasFixValue()) result = applyRuleValue(*rule);
+    if (rule->hasHiddenValue()) hidden_ = rule->isHiddenYes();
+    constrained_ = true;
+  }
+  return result;
+}
+
+bool CapsItem::resetToDefault() {
+  Text target = fixedValue_ ? fixedValue_->fixedText() : defaultValue_;
+  if (currentValue_ == target) return true;
+  return setValue(target);
+}
+
+ItemStaticInfo CapsItem::getStaticInfo() {
+  ItemStaticInfo info;
+  info.name = name_;
+  info.reservedText = reservedText_;
+  info.kind = getKind();
+  info.options = getKindData();
+  for (DataInfo d : dataInfos_) {
+    d.offset = -1;
+    info.dataInfos.push_back(d);
+  }
+  return info;
+}
+
+bool CapsItem::setFixedValue(std::unique_ptr<FixedValue>& fixed) {
+  if (fixedValue_) return false;
+  fixedValue_ = std::move(fixed);
+  return true;
+}
+
+bool CapsItem::filterFixedValue(Text& value, TextList& values) {
+  value.clear();
+  values.clear();
+  return false;
+}
+
+bool CapsItem::applyRuleValue(ConditionSet& rule) {
+  currentValue_ = rule.resolveFixValue();
+  return true;
+}
+
+void CapsItem::releaseFixedValue() {
+  if (!fixedValue_) return;
+  setValue(defaultValue_);
+  fixedValue_.reset();
+}
+
+bool CapsItem::serialize(StreamWriter& out) {
+  writeBaseRecord(out);
+  return true;
+}
+
+void CapsItem::collectDependencies(TextList& names) const { collectRuleNames(constraints_, names); }
+
+void CapsItem::writeBaseRecord(StreamWriter& out) const {
+  out.putI32(order_);
+  out.putText(name_);
+  out.putText(currentValue_);
+  out.putBool(constrained_);
+  out.putText(valueText_);
+  out.putText(reservedText_);
+  out.putBool(hidden_);
+  out.putBool(initialHidden_);
+  out.putText(valueSource_);
+  out.putI32(int32_t(dataInfos_.size()));
+  for (const DataInfo& d : dataInfos_) {
+    out.putI32(d.id);
+    out.putI32(d.offset);
+    out.putText(d.type);
+    out.putI32(d.size);
+  }
+  writeRules(out, constraints_);
+  out.putText(category_);
+  out.putI32(reserved_);
+}
+
+bool CapsItem::readRecord(StreamReader& in, CapsItem& item, ItemTable* table) {
+  in.getI32(item.order_);
+  in.getText(item.name_);
+  in.getText(item.currentValue_);
+  in.getBool(item.constrained_);
+  in.getText(item.valueText_);
+  in.getText(item.reservedText_);
+  in.getBool(item.hidden_);
+  in.getBool(item.initialHidden_);
+  in.getText(item.valueSource_);
+  item.defaultValue_ = firstValue(item.valueText_);
+  int32_t count = 0;
+  in.getCount(count, 4 + 4 + 4 + 4);
+  item.dataInfos_.clear();
+  for (int32_t i = 0; i < count && !in.isShort(); ++i) {
+    DataInfo d(0, -1, Text(), -1);
+    in.getI32(d.id);
+    in.getI32(d.offset);
+    in.getText(d.type);
+    in.getI32(d.size);
+    item.dataInfos_.push_back(d);
+  }
+  readRules(in, table, item.constraints_);
+  in.getText(item.category_);
+  in.getI32(item.reserved_);
+  return !in.isShort();
+}
+
+StorageItem::StorageItem(Text name, Text category, Text valueText)
+    : CapsItem(std::move(name), std::move(category), std::move(valueText), true, 0, {}, {}) {}
+
+bool StorageItem::setValue(const Text& value, int32_t) {
+  currentValue_ = value;
+  return true;
+}
+
+ItemDescriptionPtr StorageItem::getDescription() {
+  auto d = CapsItem::getDescription();
+  d->kind = getKind();
+  return d;
+}
+
+bool StorageItem::serialize(StreamWriter& out) {
+  out.putText(u"storage");
+  writeBaseRecord(out);
+  return true;
+}
+
+std::unique_ptr<StorageItem> StorageItem::read(StreamReader& in, ItemTable* table) {
+  std::unique_ptr<StorageItem> item;
+  try {
+    item.reset(new StorageItem());
+  } catch (const std::bad_alloc&) {
+    throw AllocationError();
+  }
+  readRecord(in, *item, table);
+  return item;
+}
+
+}  // namespace capsdb

@@ -1,0 +1,211 @@
+#include "Conditions.h"
+
+#include "ItemTable.h"
+#include "References.h"
+
+namespace capsdb {
+
+ConditionExpression::ConditionExpression(ItemTable* table, Text left, Text op, Text right)
+    : left_(std::move(left)), op_(std::move(op)), right_(std::move(right)), table_(table) {}
+
+bool ConditionExpression::evaluate() {
+  matchedName_.clear();
+  matchedValue_.clear();
+  TextListPtr names = expandNames(table_, left_);
+  bool held = false;
+  for (const Text& name : *names) {
+    held = containsText(name, u"@") ? evaluateReference(name) : evaluateItem(name);
+    if (held) break;
+  }
+  return held;
+}
+
+bool ConditionExpression::evaluateItem(const Text& name) {
+  CapsItem* item = table_ ? table_->find(name) : nullptr;
+  bool held;
+  if (!item) {
+    held = op_ == u"is" && right_ == u"nothing";
+  } else {
+    held = compare(item->getCurrentValueCopy());
+  }
+  if (held) {
+    matchedName_ = name;
+    matchedValue_ = right_;
+  }
+  return held;
+}
+
+bool ConditionExpression::compare(const Text& value) const {
+  if (value == right_) return op_ == u"==";
+  return op_ == u"!=";
+}
+
+bool ConditionExpression::evaluateReference(const Text& reference) {
+  TextListPtr values = expandValues(table_, reference);
+  for (const Text& value : *values) {
+    if (!compare(value)) continue;
+    if (reference == u"@chapterpages_inputtray") {
+      matchedName_ = u"chapterpages_inputtray";
+      matchedValue_ = right_;
+    } else if (!containsText(reference, u"@base_pickoneelement")) {
+      matchedName_ = reference;
+      matchedValue_ = right_;
+    } else {
+      size_t colon = reference.find(u':');
+      size_t comma = colon == Text::npos ? Text::npos : reference.find(u',', colon + 1);
+      Text a = colon == Text::npos
+                   ? Text()
+                   : reference.substr(colon + 1, comma == Text::npos ? Text::npos : comma - colon - 1);
+      Text b = comma == Text::npos ? Text() : reference.substr(comma + 1);
+      matchedName_ = a + u"_" + b;
+      matchedValue_ = a + u"_" + right_;
+    }
+    return true;
+  }
+  return false;
+}
+
+std::shared_ptr<ConditionTerm> ConditionExpression::getTerm() const {
+  auto term = makeShared<ConditionTerm>();
+  term->name = matchedName_;
+  term->value = matchedValue_;
+  term->op = op_;
+  return term;
+}
+
+bool ConditionExpression::serialize(StreamWriter& out) const {
+  out.putText(left_);
+  out.putText(op_);
+  out.putText(right_);
+  out.putText(matchedName_);
+  out.putText(matchedValue_);
+  return true;
+}
+
+std::unique_ptr<ConditionExpression> ConditionExpression::read(StreamReader& in, ItemTable* table) {
+  Text t[5];
+  for (Text& text : t) in.getText(text);
+  std::unique_ptr<ConditionExpression> c;
+  try {
+    c.reset(new ConditionExpression(table, t[0], t[1], t[2]));
+  } catch (const std::bad_alloc&) {
+    throw AllocationError();
+  }
+  c->matchedName_ = t[3];
+  c->matchedValue_ = t[4];
+  return c;
+}
+
+void ConditionExpression::collectNames(TextList& names) const {
+  if (containsText(left_, u"@"))
+    referenceDependencies(left_, names);
+  else
+    names.push_back(left_);
+}
+
+ConditionSet::ConditionSet(ItemTable* table, ValueText fixValue, ValueText hiddenValue,
+                           ConditionList conditions)
+    : fixValue_(std::move(fixValue)),
+      hiddenValue_(std::move(hiddenValue)),
+      conditions_(std::move(conditions)),
+      table_(table) {}
+
+Text ConditionSet::resolveFixValue() const {
+  TextListPtr values = expandValues(table_, fixValue_.getText());
+  return values->empty() ? Text() : values->front();
+}
+
+bool ConditionSet::evaluate() {
+  held_ = true;
+  for (auto& c : conditions_) {
+    if (!c->evaluate()) {
+      held_ = false;
+      break;
+    }
+  }
+  return held_;
+}
+
+std::shared_ptr<ConditionSetResult> ConditionSet::getResult() const {
+  auto result = makeShared<ConditionSetResult>();
+  if (held_) {
+    for (auto& c : conditions_) result->terms.push_back(c->getTerm());
+    result->held = true;
+  }
+  return result;
+}
+
+bool ConditionSet::serialize(StreamWriter& out) const {
+  out.putBool(fixValue_.isPresent());
+  out.putText(fixValue_.getText());
+  out.putBool(hiddenValue_.isPresent());
+  out.putText(hiddenValue_.getText());
+  out.putI32(int32_t(conditions_.size()));
+  for (auto& c : conditions_) c->serialize(out);
+  out.putBool(held_);
+  return true;
+}
+
+std::unique_ptr<ConditionSet> ConditionSet::read(StreamReader& in, ItemTable* table) {
+  // Flags that cannot be read count as "not present".
+  uint8_t fixFlag = 0, hiddenFlag = 0;
+  Text fixText, hiddenText;
+  in.getU8(fixFlag);
+  in.getText(fixText);
+  in.getU8(hiddenFlag);
+  in.getText(hiddenText);
+  int32_t count = 0;
+  in.getCount(count, 5 * 4);
+  ConditionList conditions;
+  for (int32_t i = 0; i < count && !in.isShort(); ++i)
+    conditions.push_back(ConditionExpression::read(in, table));
+  bool held = false;
+  in.getBool(held);
+  std::unique_ptr<ConditionSet> rule;
+  try {
+    rule.reset(new ConditionSet(table, ValueText(fixText, fixFlag == 1),
+                                ValueText(hiddenText, hiddenFlag == 1), std::move(conditions)));
+  } catch (const std::bad_alloc&) {
+    throw AllocationError();
+  }
+  rule->held_ = held;
+  return rule;
+}
+
+void ConditionSet::collectNames(TextList& names) const {
+  for (auto& c : conditions_) c->collectNames(names);
+  if (fixValue_.isPresent() && containsText(fixValue_.getText(), u"@"))
+    referenceDependencies(fixValue_.getText(), names);
+}
+
+void writeRules(StreamWriter& out, const RuleList& rules) {
+  out.putI32(int32_t(rules.size()));
+  for (auto& r : rules) r->serialize(out);
+}
+
+bool readRules(StreamReader& in, ItemTable* table, RuleList& rules) {
+  int32_t count = 0;
+  if (!in.getCount(count, kMinRuleRecord)) return false;
+  rules.clear();
+  for (int32_t i = 0; i < count && !in.isShort(); ++i) rules.push_back(ConditionSet::read(in, table));
+  return !in.isShort();
+}
+
+void collectRuleNames(const RuleList& rules, TextList& names) {
+  for (auto& r : rules) r->collectNames(names);
+}
+
+bool evaluateAll(RuleList& rules) {
+  bool any = false;
+  for (auto& r : rules)
+    if (r->evaluate()) any = true;
+  return any;
+}
+
+bool evaluateFirst(RuleList& rules) {
+  for (auto& r : rules)
+    if (r->evaluate()) return true;
+  return false;
+}
+
+}  // namespace capsdb

@@ -1,0 +1,140 @@
+#include "ItemTable.h"
+
+#include <algorithm>
+
+#include "ForwardingItem.h"
+
+namespace capsdb {
+
+ItemTable::~ItemTable() { clear(); }
+
+void ItemTable::clear() {
+  for (CapsItem* item : list_) delete item;
+  list_.clear();
+  byName_.clear();
+  sorted_ = false;
+  invalidateIndex();
+}
+
+CapsItem* ItemTable::find(const Text& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+void ItemTable::add(std::unique_ptr<CapsItem> item) {
+  if (!item) return;
+  CapsItem* raw = item.get();
+  list_.reserve(list_.size() + 1);
+  byName_.emplace(raw->getName(), raw);
+  list_.push_back(item.release());
+  sorted_ = false;
+  invalidateIndex();
+}
+
+void ItemTable::replace(std::unique_ptr<ForwardingItemBase> item) {
+  if (!item) return;
+  Text key = item->ownName();
+  auto it = byName_.find(key);
+  if (it != byName_.end()) {
+    CapsItem* wrapped = item->getBaseItem();
+    for (CapsItem*& entry : list_) {
+      if (entry != wrapped) continue;
+      entry = item.release();
+      it->second = entry;
+      invalidateIndex();
+      return;
+    }
+  }
+  add(std::move(item));
+}
+
+void ItemTable::sortByOrder() {
+  if (sorted_) return;
+  std::sort(list_.begin(), list_.end(),
+            [](CapsItem* a, CapsItem* b) { return a->getOrder() < b->getOrder(); });
+  sorted_ = true;
+  invalidateIndex();
+}
+
+const std::vector<CapsItem*>& ItemTable::items() {
+  sortByOrder();
+  return list_;
+}
+
+void ItemTable::recomputeAll() {
+  sortByOrder();
+  for (CapsItem* item : list_) item->refresh();
+  pending_.clear();
+  lastRefreshCount_ = list_.size();
+}
+
+void ItemTable::buildIndex() {
+  sortByOrder();
+  if (indexBuilt_) return;
+  position_.clear();
+  dependents_.clear();
+  pending_.clear();
+  TextList names;
+  for (size_t i = 0; i < list_.size(); ++i) {
+    position_[list_[i]] = i;
+    names.clear();
+    list_[i]->collectDependencies(names);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const Text& n : names) dependents_[n].push_back(i);
+  }
+  indexBuilt_ = true;
+}
+
+void ItemTable::notifyChanged(const Text& name) {
+  if (!indexBuilt_) return;  // the next recompute walks everything anyway
+  if (CapsItem* item = find(name)) {
+    auto pos = position_.find(item);
+    if (pos != position_.end()) pending_.insert(pos->second);
+  }
+  auto it = dependents_.find(name);
+  if (it != dependents_.end()) pending_.insert(it->second.begin(), it->second.end());
+}
+
+void ItemTable::recomputeAfterChange(const TextList& changedNames) {
+  if (!indexBuilt_ || !sorted_) {
+    // The first recompute after a change of the table walks everything.
+    recomputeAll();
+    buildIndex();
+    return;
+  }
+  // One pass in table order over the items whose inputs changed; an item
+  // earlier in the order than the change it depends on waits for the next
+  // pass, as it would in a full walk.
+  std::set<size_t> queue;
+  queue.swap(pending_);
+  auto enqueueDependents = [&](const Text& name, size_t after, bool fromPass) {
+    auto it = dependents_.find(name);
+    if (it == dependents_.end()) return;
+    for (size_t p : it->second) {
+      if (!fromPass || p > after)
+        queue.insert(p);
+      else
+        pending_.insert(p);
+    }
+  };
+  for (const Text& name : changedNames) {
+    if (CapsItem* item = find(name)) {
+      auto pos = position_.find(item);
+      if (pos != position_.end()) queue.insert(pos->second);
+    }
+    enqueueDependents(name, 0, false);
+  }
+  lastRefreshCount_ = 0;
+  while (!queue.empty()) {
+    size_t p = *queue.begin();
+    queue.erase(queue.begin());
+    CapsItem* item = list_[p];
+    Text before = item->getCurrentValueCopy();
+    item->refresh();
+    ++lastRefreshCount_;
+    if (item->getCurrentValueCopy() != before) enqueueDependents(item->getName(), p, true);
+  }
+}
+
+}  // namespace capsdb

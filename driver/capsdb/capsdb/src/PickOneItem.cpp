@@ -1,0 +1,242 @@
+#include "PickOneItem.h"
+
+#include "ItemTable.h"
+#include "References.h"
+
+namespace capsdb {
+
+PickOneItem::PickOneItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
+                         DataInfoList dataInfos, RuleList constraints, OptionList options)
+    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order,
+               std::move(dataInfos), std::move(constraints)),
+      options_(std::move(options)) {
+  indexOptions();
+  currentOption_ = findOption(currentValue_);
+}
+
+void PickOneItem::indexOptions() {
+  optionsByName_.clear();
+  for (auto& o : options_) optionsByName_.emplace(o->getName(), o.get());
+}
+
+std::vector<PickOneOption*> PickOneItem::getOptions() const {
+  std::vector<PickOneOption*> list;
+  list.reserve(options_.size());
+  for (auto& o : options_) list.push_back(o.get());
+  return list;
+}
+
+PickOneOption* PickOneItem::findOption(const Text& name) const {
+  auto it = optionsByName_.find(name);
+  return it == optionsByName_.end() ? nullptr : it->second;
+}
+
+PickOneOption* PickOneItem::firstNamed(const Text& name) const { return findOption(name); }
+
+Text PickOneItem::getCurrentValueCopy() {
+  return currentOption_ ? currentOption_->getBaseName() : Text();
+}
+
+bool PickOneItem::setValue(const Text& value, int32_t mode) {
+  if (fixedValue_ && !fixedValue_->allows(value)) return false;
+  return selectOption(value, mode);
+}
+
+bool PickOneItem::selectOption(const Text& name, int32_t mode) {
+  PickOneOption* option = firstNamed(name);
+  if (!option) return false;
+  if (mode != 1 && option->isConstrained()) return false;
+  currentValue_ = name;
+  currentOption_ = option;
+  if (mode == 0) return !applyRules();
+  return true;
+}
+
+bool PickOneItem::selectFallbackOption() {
+  bool result = false;
+  for (auto& o : options_) {
+    Text name = o->getName();
+    if (name == currentValue_ || name == defaultValue_) continue;
+    result = selectOption(name, 0);
+    if (result) {
+      currentOption_ = o.get();
+      break;
+    }
+  }
+  return result;
+}
+
+bool PickOneItem::refresh() {
+  bool result = applyRules();
+  if (!constrained_) {
+    if (!fixedValue_ || !fixedValue_->applyToItem(*this)) {
+      Text current = currentValue_;
+      if (!selectOption(current, 0) && !selectOption(defaultValue_, 0)) selectFallbackOption();
+    }
+  }
+  for (auto& o : options_) o->isConstrained();
+  return result;
+}
+
+ItemDescriptionPtr PickOneItem::getDescription() {
+  auto d = CapsItem::getDescription();
+  d->kind = u"pickone";
+  d->optionCount = int32_t(options_.size());
+  for (auto& o : options_) d->kindData.options.push_back(o->getDescription());
+  if (fixedValue_) fixedValue_->lockDescription(*d);
+  return d;
+}
+
+bool PickOneItem::setDefaultValue(const Text& value) {
+  PickOneOption* option = firstNamed(value);
+  if (!option) return false;
+  defaultValue_ = value;
+  currentValue_ = value;
+  currentOption_ = option;
+  return true;
+}
+
+void PickOneItem::applyDeviceValues(Text kind, Int32List ids) {
+  if (valueSource_ != u"device") return;
+  if (kind != u"option" && kind != u"localoption") return;
+  Text fallback;
+  bool chosen = false;
+  for (auto& o : options_) {
+    Int32List own = kind == u"option" ? o->getOptionIds() : o->getLocalOptionIds();
+    if (own.empty()) {
+      fallback = o->getName();
+      continue;
+    }
+    int count = 0;
+    for (int32_t a : own)
+      for (int32_t b : ids)
+        if (a == b) ++count;
+    if (count > 0) {
+      setValue(o->getName(), 1);
+      chosen = true;
+    }
+  }
+  if (!chosen) setValue(fallback, 1);
+}
+
+void PickOneItem::applyPluginNames(TextList names) {
+  if (valueSource_ != u"plugin") return;
+  Text fallback;
+  bool chosen = false;
+  for (auto& o : options_) {
+    TextList entries = o->getPluginFunctions();
+    if (entries.empty()) {
+      fallback = o->getName();
+      continue;
+    }
+    // Every entry must be matched by at least one reported name.
+    size_t matched = 0;
+    for (const Text& e : entries)
+      for (const Text& n : names)
+        if (startsWithText(n, e)) {
+          ++matched;
+          break;
+        }
+    if (matched == entries.size()) {
+      setValue(o->getName(), 1);
+      chosen = true;
+    }
+  }
+  if (!chosen) setValue(fallback, 1);
+}
+
+bool PickOneItem::setTexts(Text optionName, Text baseName, Text displayText) {
+  if (optionName.empty() || baseName.empty()) return false;
+  PickOneOption* option = firstNamed(optionName);
+  if (!option || !option->isAlias()) return false;
+  auto* alias = static_cast<AliasOption*>(option);
+  alias->setDisplayText(displayText);
+  alias->setBaseOption(firstNamed(baseName));
+  return true;
+}
+
+bool PickOneItem::filterFixedValue(Text& value, TextList& values) {
+  Text givenValue = value;
+  TextList givenList = values;
+  value.clear();
+  values.clear();
+  for (auto& o : options_) {
+    Text name = o->getName();
+    if (name == givenValue) value = givenValue;
+    for (const Text& entry : givenList)
+      if (entry == name) values.push_back(entry);
+  }
+  if (!value.empty() && !values.empty()) {
+    values.clear();
+    return true;
+  }
+  return !value.empty() || !values.empty();
+}
+
+Text PickOneItem::getBaseElement(const Text& optionName) {
+  PickOneOption* option = firstNamed(optionName);
+  return option ? option->getBaseName() : Text();
+}
+
+bool PickOneItem::applyRuleValue(ConditionSet& rule) {
+  currentValue_ = rule.resolveFixValue();
+  PickOneOption* option = firstNamed(currentValue_);
+  if (!option) return false;
+  currentOption_ = option;
+  return true;
+}
+
+bool PickOneItem::isUsable() { return !options_.empty() && options_.front()->hasDataValues(); }
+
+bool PickOneItem::serialize(StreamWriter& out) {
+  out.putText(u"pickone");
+  writeBaseRecord(out);
+  out.putI32(int32_t(options_.size()));
+  for (auto& o : options_) o->serialize(out);
+  return true;
+}
+
+ItemValueEntryList PickOneItem::getKindData() {
+  ItemValueEntryList list;
+  for (auto& o : options_) list.push_back(o->getEntry());
+  return list;
+}
+
+Text PickOneItem::getDataValueText(int32_t id) {
+  PickOneOption* option = firstNamed(currentValue_);
+  return option ? option->getDataValueText(id) : Text();
+}
+
+void PickOneItem::collectDependencies(TextList& names) const {
+  CapsItem::collectDependencies(names);
+  for (auto& o : options_) o->collectDependencies(names);
+}
+
+std::unique_ptr<PickOneItem> PickOneItem::read(StreamReader& in, ItemTable* table) {
+  std::unique_ptr<PickOneItem> item;
+  try {
+    item.reset(new PickOneItem());
+    readRecord(in, *item, table);
+    int32_t n = 0;
+    in.getCount(n, 4 + 4);
+    for (int32_t i = 0; i < n && !in.isShort(); ++i) {
+      Text kind;
+      in.getText(kind);
+      std::unique_ptr<PickOneOption> option;
+      if (kind == u"ariaspoe")
+        option.reset(new AliasOption());
+      else
+        option.reset(new PickOneOption());
+      option->readRecord(in, table);
+      item->options_.push_back(std::move(option));
+    }
+  } catch (const std::bad_alloc&) {
+    throw AllocationError();
+  }
+  item->indexOptions();
+  item->currentOption_ = item->findOption(item->defaultValue_);
+  linkMediaTypeAliases(item->name_, item->getOptions());
+  return item;
+}
+
+}  // namespace capsdb

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ModelFixture.h"
+
+using namespace capsdb;
+using namespace capsdb::testing;
+
+namespace {
+
+// Each item's serial record by name: every field the cache carries.
+std::map<Text, Bytes> records(ItemTable& items) {
+  std::map<Text, Bytes> out;
+  for (CapsItem* item : items.items()) {
+    Bytes b;
+    StreamWriter w(b);
+    item->serialize(w);
+    out[item->getName()] = b;
+  }
+  return out;
+}
+
+Bytes plainCache(FakePrinterData& data) {
+  Bytes plain;
+  EXPECT_TRUE(unpackBlob(data.cache(), plain));
+  return plain;
+}
+
+Bytes repack(const Bytes& plain) {
+  Bytes packed;
+  packBlob(plain, packed);
+  return packed;
+}
+
+}  // namespace
+
+TEST(CachedModel, WrittenOnceThenUsedWithEveryField) {
+  MetricLocale metric;
+  LoadedModel first;
+  ASSERT_TRUE(first.load(sampleModulePath(), kSampleModel));
+  EXPECT_FALSE(first.usedCache);
+  ASSERT_TRUE(first.data.hasCache());
+  EXPECT_EQ(first.data.writes, 1);
+
+  LoadedModel second;
+  second.data.values = first.data.values;
+  ASSERT_TRUE(second.load(sampleModulePath(), kSampleModel));
+  EXPECT_TRUE(second.usedCache);
+  EXPECT_EQ(second.data.writes, 0);  // a load from the cache never rewrites it
+  EXPECT_EQ(second.data.values, first.data.values);
+  EXPECT_EQ(second.customized, first.customized);
+  EXPECT_EQ(second.items.size(), first.items.size());
+  auto a = records(first.items), b = records(second.items);
+  for (auto& [name, bytes] : a) EXPECT_EQ(b[name], bytes) << tesnav::utf8FromUtf16(name);
+  // The table record and the last record of the stream come back whole.
+  EXPECT_EQ(second.item(u"chapterpages_setting").getKind(), u"table");
+  first.items.recomputeAll();
+  second.items.recomputeAll();
+  for (CapsItem* item : first.items.items())
+    EXPECT_EQ(second.value(item->getName()), item->getCurrentValueCopy());
+}
+
+TEST(CachedModel, DamagedOrStaleCachesAreReplacedFromThePackage) {
+  MetricLocale metric;
+  LoadedModel base;
+  ASSERT_TRUE(base.load(sampleModulePath(), kSampleModel));
+  const Bytes good = base.data.cache();
+  const Bytes plain = plainCache(base.data);
+
+  std::vector<std::pair<std::string, Bytes>> caches;
+  caches.push_back({"empty", {}});
+  caches.push_back({"four bytes", Bytes(good.begin(), good.begin() + 4)});
+  caches.push_back({"not zlib", Bytes(64, 0x5A)});
+  for (size_t cut : {size_t(10), plain.size() / 3, plain.size() / 2, plain.size() - 20, plain.size() - 1})
+    caches.push_back({"cut at " + std::to_string(cut), repack(Bytes(plain.begin(), plain.begin() + cut))});
+  for (size_t at : {size_t(2), size_t(200), plain.size() / 2, plain.size() - 30}) {
+    Bytes flipped = plain;
+    flipped[at] ^= 0xFF;
+    caches.push_back({"flip at " + std::to_string(at), repack(flipped)});
+  }
+  {
+    // Only the header (model, entry, sum, flag): no item record.
+    StreamReader r(plain);
+    Text t;
+    int32_t i;
+    uint8_t f;
+    r.getText(t);
+    r.getText(t);
+    r.getI32(i);
+    r.getU8(f);
+    caches.push_back({"header only", repack(Bytes(plain.begin(), plain.begin() + r.position()))});
+  }
+  {
+    Bytes hostile = plain;  // a huge count in the middle of the stream
+    for (size_t k = plain.size() / 2; k < plain.size() / 2 + 64; ++k) hostile[k] = 0x7F;
+    caches.push_back({"huge counts", repack(hostile)});
+  }
+  {
+    Bytes other;
+    StreamWriter w(other);
+    w.putText(u"Another Model");
+    other.insert(other.end(), plain.begin() + 4 + 2 * kSampleModel.size() + 2, plain.end());
+    caches.push_back({"other model", repack(other)});
+  }
+  for (auto& [what, cache] : caches) {
+    LoadedModel m;
+    m.data.values[u"CDB_SERIALIZEDPSD"] = cache;
+    ASSERT_TRUE(m.load(sampleModulePath(), kSampleModel)) << what;
+    EXPECT_FALSE(m.usedCache) << what;
+    EXPECT_EQ(m.items.size(), base.items.size()) << what;
+    EXPECT_EQ(m.data.cache(), good) << what;  // rewritten
+  }
+}
+
+TEST(CachedModel, AChangedPackageEntryInvalidatesTheCache) {
+  MetricLocale metric;
+  std::string doc = psd("M", "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
+  std::string swapped = psd("M", "<item name=\"x\" type=\"pickone\" default=\"no\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
+  LoadedModel m;
+  ASSERT_TRUE(m.load(writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}}), u"M"));
+  EXPECT_EQ(m.value(u"x"), u"on");
+  // Same byte sum ("on" and "no" swapped), but another model entry.
+  ASSERT_TRUE(m.load(writePackage({{"m.psd", swapped}, {"InnerData.psd", kEmptyInner}}), u"M"));
+  EXPECT_FALSE(m.usedCache);
+  EXPECT_EQ(m.value(u"x"), u"no");
+  // Only the inner document changed.
+  std::string inner = "<innerpsd><item name=\"i\" inneritem=\"yes\" category=\"attribute\" default=\"1\"/></innerpsd>";
+  ASSERT_TRUE(m.load(writePackage({{"m.psd", swapped}, {"InnerData.psd", inner}}), u"M"));
+  EXPECT_FALSE(m.usedCache);
+  EXPECT_EQ(m.value(u"i"), u"1");
+  ASSERT_TRUE(m.load(writePackage({{"m.psd", swapped}, {"InnerData.psd", inner}}), u"M"));
+  EXPECT_TRUE(m.usedCache);
+}
+
+TEST(CachedModel, ReadOnlyPrinterDataStillLoads) {
+  MetricLocale metric;
+  FakePrinterData data;
+  ItemTable items;
+  bool customized = false;
+  PsdLoader loader(PrinterDataAccessor(data.record(false)));
+  loader.setModulePath(sampleModulePath());
+  EXPECT_TRUE(loader.load(kSampleModel, items, customized, {}));
+  EXPECT_FALSE(data.hasCache());
+}

@@ -1,0 +1,38 @@
+// One scalar value named by a resource URI ("local:", "temp:", "layout:"),
+// read or written in the documents of the session's LocalStorage. Nothing is
+// written to disk here: changed documents stay in the storage's cache until
+// someone saves them. Layout documents are never written.
+#pragma once
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class LocalStorage;
+
+// Without a storage, or for a URI that names no value, readers answer 0,
+// false or "" and writers change nothing.
+int32_t readIntByUri(LocalStorage* storage, const std::u16string& uri);
+bool readBoolByUri(LocalStorage* storage, const std::u16string& uri);
+// The string the URI names (kinds 1 to 4); "" for anything else.
+std::u16string readTextByUri(LocalStorage* storage, const std::u16string& uri);
+void writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value);
+void writeBoolByUri(LocalStorage* storage, const std::u16string& uri, bool value);
+void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const std::u16string& value);
+
+// The first object, the value itself first and then its members depth first
+// (object members in key order, array elements in index order), whose string
+// at the member path equals the text; null when there is none.
+const Json::Value* findJsonNode(const Json::Value& value, const std::u16string& memberPath,
+                                const std::u16string& text);
+
+// The value stored at the path of a cached document (made as an empty object
+// when missing) of the storage; the storage writes no file.
+void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                      const std::u16string& path, const std::u16string& value);
+void writeStorageInt(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                     const std::u16string& path, int32_t value);
+void writeStorageBool(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                      const std::u16string& path, bool value);

@@ -1,0 +1,16 @@
+// Settings of the code-page stand-in that Windows takes from the system.
+#pragma once
+#include <cstdint>
+
+namespace tesnav {
+
+// The code page of CP_THREAD_ACP for the calling thread (1252, 932, ...).
+// Returns false (and changes nothing) for a code page the stand-in lacks.
+__attribute__((visibility("default"))) bool setThreadCodePage(uint32_t codePage);
+__attribute__((visibility("default"))) uint32_t threadCodePage();
+
+// The process ANSI code page (CP_ACP, GetACP); threads that have not set their
+// own code page follow it.
+__attribute__((visibility("default"))) bool setAnsiCodePage(uint32_t codePage);
+
+}  // namespace tesnav

@@ -1,0 +1,81 @@
+// Internals shared by the platform's areas: the handle table, waitable
+// objects, text helpers and notifications between areas.
+#pragma once
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "windows.h"
+
+namespace tesnav::detail {
+
+// --- Handles -----------------------------------------------------------------
+enum class Kind { File, Find, Mapping, Event, Mutex, Semaphore, Thread, Process, Token };
+
+struct Object : std::enable_shared_from_this<Object> {
+  virtual ~Object() = default;
+  virtual Kind kind() const = 0;
+};
+
+// Objects a wait can be satisfied by. All their state is guarded by syncMutex().
+struct Waitable : Object {
+  // WAIT_OBJECT_0 / WAIT_ABANDONED when acquired by `thread`, WAIT_TIMEOUT when not ready.
+  virtual DWORD tryAcquire(DWORD thread) = 0;
+  // Undoes one successful tryAcquire (for wait-all).
+  virtual void undoAcquire(DWORD thread) { (void)thread; }
+  // The state can change in another process: waiters poll.
+  virtual bool polled() const { return false; }
+};
+
+HANDLE insertHandle(std::shared_ptr<Object> object);
+std::shared_ptr<Object> findHandle(HANDLE handle);
+std::shared_ptr<Object> removeHandle(HANDLE handle);
+
+template <class T>
+std::shared_ptr<T> findAs(HANDLE handle, Kind kind) {
+  auto object = findHandle(handle);
+  if (!object || object->kind() != kind) return nullptr;
+  return std::static_pointer_cast<T>(object);
+}
+
+// Pseudo handles.
+inline HANDLE currentProcessHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+inline HANDLE currentThreadHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
+
+// Guards every waitable object's state; waiters sleep on it.
+std::mutex& syncMutex();
+// Wakes waiters after a state change (call with or without syncMutex held).
+void notifyWaiters();
+// Waiters sleep on it with syncMutex().
+std::condition_variable_any& waitersCondition();
+
+// --- Text --------------------------------------------------------------------
+inline std::u16string text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+size_t wideLength(LPCWSTR s);
+// GetTempPathW style: copies with NUL and returns the length, or returns the
+// size needed with NUL (copying nothing) when it does not fit.
+DWORD copyOrNeed(const std::u16string& value, LPWSTR buffer, DWORD size);
+// Narrow text of the thread code page.
+std::u16string fromAnsi(LPCSTR s);
+std::string toAnsi(const std::u16string& s);
+std::u16string lowerAscii(std::u16string s);
+// Case folding used by the file system and names (simple upper case).
+char16_t foldCase(char16_t c);
+bool equalNoCase(const std::u16string& a, const std::u16string& b);
+
+// errno to a Win32 error code (file calls).
+DWORD win32FromErrno(int error, bool forFolder = false);
+
+// --- Between areas -----------------------------------------------------------
+// DLL_THREAD_ATTACH / DLL_THREAD_DETACH to every loaded module.
+void deliverThreadNotification(DWORD reason);
+// The effective user of the calling thread (impersonated or process user).
+std::u16string threadUserName();
+std::u16string processUserName();
+std::u16string computerName();
+std::u16string userDomainName();
+// Whether a system DLL of that base name is scripted to be missing.
+bool systemModuleUnavailable(const std::u16string& baseName);
+
+}  // namespace tesnav::detail

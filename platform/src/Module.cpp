@@ -1,0 +1,492 @@
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "Internal.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Root.h"
+
+using namespace tesnav::detail;
+
+namespace {
+
+struct ModuleRecord {
+  void* dl = nullptr;
+  uintptr_t base = 0;
+  std::string path;  // native, absolute
+  long references = 0;
+  bool pinned = false;
+  bool threadCalls = true;
+  PDLLMAIN dllMain = nullptr;
+};
+
+std::recursive_mutex& loaderLock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
+std::map<uintptr_t, ModuleRecord>& modules() {
+  static auto* m = new std::map<uintptr_t, ModuleRecord>;
+  return *m;
+}
+
+// The loaded objects of the process: start of the lowest mapped segment, end
+// of the highest, and the file name.
+struct LoadedObject {
+  uintptr_t base = 0;
+  uintptr_t end = 0;
+  std::string name;
+};
+
+std::vector<LoadedObject> loadedObjects() {
+  std::vector<LoadedObject> list;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        LoadedObject o;
+        o.base = UINTPTR_MAX;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD) continue;
+          uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+          o.base = std::min(o.base, start & ~uintptr_t(0xFFF));
+          o.end = std::max(o.end, static_cast<uintptr_t>(start + ph.p_memsz));
+        }
+        if (o.base == UINTPTR_MAX) return 0;
+        o.name = info->dlpi_name ? info->dlpi_name : "";
+        static_cast<std::vector<LoadedObject>*>(data)->push_back(o);
+        return 0;
+      },
+      &list);
+  return list;
+}
+
+std::string programPath() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+bool objectAt(uintptr_t address, LoadedObject& found) {
+  for (auto& o : loadedObjects()) {
+    if (address >= o.base && address < o.end) {
+      found = o;
+      if (found.name.empty()) found.name = programPath();
+      return true;
+    }
+  }
+  return false;
+}
+
+uintptr_t baseOf(void* dl) {
+  link_map* map = nullptr;
+  if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map) return 0;
+  for (auto& o : loadedObjects()) {
+    if (o.name == map->l_name) return o.base;
+  }
+  // Fall back on an address inside the object.
+  LoadedObject o;
+  if (map->l_ld && objectAt(reinterpret_cast<uintptr_t>(map->l_ld), o)) return o.base;
+  return 0;
+}
+
+// The platform library, which stands for the system DLLs.
+uintptr_t platformBase() {
+  static uintptr_t base = [] {
+    LoadedObject o;
+    return objectAt(reinterpret_cast<uintptr_t>(&platformBase), o) ? o.base : 0;
+  }();
+  return base;
+}
+
+const char16_t* const kSystemModules[] = {
+    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",   u"advapi32.dll", u"user32.dll", u"gdi32.dll",
+    u"shell32.dll",  u"shlwapi.dll",    u"ole32.dll",   u"comctl32.dll", u"uxtheme.dll", u"wtsapi32.dll",
+    u"psapi.dll",    u"winspool.drv",   u"imagehlp.dll", u"version.dll", u"userenv.dll", u"secur32.dll",
+    u"hhctrl.ocx",   u"comdlg32.dll",   u"msvcrt.dll",  u"dbghelp.dll"};
+
+std::u16string baseName(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+bool isSystemModuleName(const std::u16string& name) {
+  std::u16string lower = lowerAscii(baseName(name));
+  for (auto* known : kSystemModules)
+    if (lower == known) return true;
+  return false;
+}
+
+std::u16string withExtension(const std::u16string& name) {
+  std::u16string base = baseName(name);
+  if (!base.empty() && base.back() == u'.') return name.substr(0, name.size() - 1);
+  if (base.find(u'.') == std::u16string::npos) return name + u".dll";
+  return name;
+}
+
+bool isFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+DWORD errorFromDlerror(const char* message) {
+  std::string m = message ? message : "";
+  if (m.find("undefined symbol") != std::string::npos) return ERROR_PROC_NOT_FOUND;
+  if (m.find("cannot open shared object") != std::string::npos) return ERROR_MOD_NOT_FOUND;
+  if (m.find("No such file") != std::string::npos) return ERROR_MOD_NOT_FOUND;
+  return ERROR_BAD_EXE_FORMAT;
+}
+
+ModuleRecord* recordOf(uintptr_t base) {
+  auto it = modules().find(base);
+  return it == modules().end() ? nullptr : &it->second;
+}
+
+void* dlHandleOf(uintptr_t base, bool& temporary) {
+  temporary = false;
+  if (auto* r = recordOf(base)) return r->dl;
+  for (auto& o : loadedObjects()) {
+    if (o.base != base) continue;
+    temporary = true;
+    return dlopen(o.name.empty() ? nullptr : o.name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  }
+  return nullptr;
+}
+
+std::string moduleFileName(uintptr_t base) {
+  if (auto* r = recordOf(base)) return r->path;
+  for (auto& o : loadedObjects()) {
+    if (o.base == base) return o.name.empty() ? programPath() : o.name;
+  }
+  return {};
+}
+
+uintptr_t programBase() {
+  for (auto& o : loadedObjects())
+    if (o.name.empty()) return o.base;
+  return 0;
+}
+
+HMODULE toModule(uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
+
+HMODULE loadModule(const std::u16string& requested) {
+  if (requested.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string name = withExtension(requested);
+  bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos || (name.size() > 1 && name[1] == u':');
+  std::string path;
+  if (hasFolder) {
+    path = tesnav::nativePath(name);
+  } else {
+    std::vector<std::string> folders = {folderOf(programPath()), tesnav::rootFolder() + "/Windows/System32",
+                                        tesnav::rootFolder() + "/Windows"};
+    for (auto& folder : folders) {
+      std::string candidate = folder + "/" + tesnav::utf8FromUtf16(name);
+      if (isFile(candidate)) {
+        path = candidate;
+        break;
+      }
+    }
+  }
+  if (path.empty() || !isFile(path)) {
+    if (isSystemModuleName(name)) {
+      if (systemModuleUnavailable(lowerAscii(baseName(name)))) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+      }
+      return toModule(platformBase());
+    }
+    SetLastError(path.empty() || !std::filesystem::exists(folderOf(path)) ? ERROR_MOD_NOT_FOUND
+                                                                         : ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  std::error_code ec;
+  path = std::filesystem::absolute(path, ec).lexically_normal().string();
+
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  dlerror();
+  void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!dl) {
+    const char* message = dlerror();
+    DWORD error = errorFromDlerror(message);
+    if (getenv("TESNAV_DEBUG")) fprintf(stderr, "LoadLibrary %s: %s\n", path.c_str(), message ? message : "");
+    SetLastError(error);
+    return nullptr;
+  }
+  uintptr_t base = baseOf(dl);
+  if (base == 0) {
+    dlclose(dl);
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  if (auto* existing = recordOf(base)) {
+    dlclose(dl);  // the record holds its own reference
+    ++existing->references;
+    SetLastError(ERROR_SUCCESS);
+    return toModule(base);
+  }
+  ModuleRecord record;
+  record.dl = dl;
+  record.base = base;
+  record.path = path;
+  record.references = 1;
+  void* entry = dlsym(dl, "DllMain");
+  LoadedObject owner;
+  if (entry && objectAt(reinterpret_cast<uintptr_t>(entry), owner) && owner.base == base)
+    record.dllMain = reinterpret_cast<PDLLMAIN>(entry);
+  modules()[base] = record;
+  if (record.dllMain && !record.dllMain(toModule(base), DLL_PROCESS_ATTACH, nullptr)) {
+    record.dllMain(toModule(base), DLL_PROCESS_DETACH, nullptr);
+    modules().erase(base);
+    dlclose(dl);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return toModule(base);
+}
+
+DWORD copyTruncated(const std::u16string& value, LPWSTR buffer, DWORD size) {
+  if (size == 0 || !buffer) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (value.size() < size) {
+    std::copy(value.begin(), value.end(), buffer);
+    buffer[value.size()] = 0;
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(value.size());
+  }
+  std::copy(value.begin(), value.begin() + (size - 1), buffer);
+  buffer[size - 1] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
+}
+
+uintptr_t findModuleByName(const std::u16string& rawName) {
+  std::u16string name = withExtension(rawName);
+  bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos;
+  std::string wanted = hasFolder ? tesnav::nativePath(name) : std::string();
+  std::u16string wantedBase = lowerAscii(baseName(name));
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  for (auto& [base, record] : modules()) {
+    if (hasFolder ? record.path == wanted
+                  : lowerAscii(baseName(tesnav::utf16FromUtf8(record.path))) == wantedBase)
+      return base;
+  }
+  for (auto& o : loadedObjects()) {
+    if (o.name.empty()) continue;
+    if (hasFolder ? o.name == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(o.name))) == wantedBase)
+      return o.base;
+  }
+  if (!hasFolder && isSystemModuleName(name) && !systemModuleUnavailable(wantedBase)) return platformBase();
+  return 0;
+}
+
+}  // namespace
+
+namespace tesnav::detail {
+
+void deliverThreadNotification(DWORD reason) {
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  std::vector<std::pair<uintptr_t, PDLLMAIN>> entries;
+  for (auto& [base, record] : modules())
+    if (record.dllMain && record.threadCalls) entries.emplace_back(base, record.dllMain);
+  for (auto& [base, entry] : entries) {
+    if (recordOf(base)) entry(toModule(base), reason, nullptr);
+  }
+}
+
+}  // namespace tesnav::detail
+
+extern "C" {
+
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return loadModule(fileName);
+}
+
+HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+
+HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
+
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD flags) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string wide = fromAnsi(fileName);
+  return LoadLibraryExW(wide.c_str(), reserved, flags);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  uintptr_t base = reinterpret_cast<uintptr_t>(module);
+  if (!module) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  ModuleRecord* record = recordOf(base);
+  if (!record) {
+    LoadedObject o;
+    if (objectAt(base, o) && o.base == base) return TRUE;  // not loaded by us: nothing to count
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (record->pinned || --record->references > 0) return TRUE;
+  if (record->dllMain) record->dllMain(module, DLL_PROCESS_DETACH, nullptr);
+  void* dl = record->dl;
+  modules().erase(base);
+  dlclose(dl);
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  if (!procName || IS_INTRESOURCE(procName)) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  uintptr_t base = module ? reinterpret_cast<uintptr_t>(module) : programBase();
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  bool temporary;
+  void* dl = dlHandleOf(base, temporary);
+  if (!dl) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* symbol = dlsym(dl, procName);
+  if (temporary) dlclose(dl);
+  LoadedObject owner;
+  if (!symbol || !objectAt(reinterpret_cast<uintptr_t>(symbol), owner) || owner.base != base) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  std::string path;
+  if (!module) {
+    path = programPath();
+  } else {
+    std::lock_guard<std::recursive_mutex> lock(loaderLock());
+    path = moduleFileName(reinterpret_cast<uintptr_t>(module));
+  }
+  if (path.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  return copyTruncated(tesnav::windowsPath(path), fileName, size);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  std::u16string wide(32768, u'\0');
+  DWORD n = GetModuleFileNameW(module, &wide[0], static_cast<DWORD>(wide.size()));
+  if (n == 0) return 0;
+  wide.resize(n);
+  std::string narrow = toAnsi(wide);
+  if (size == 0 || !fileName) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (narrow.size() < size) {
+    std::copy(narrow.begin(), narrow.end(), fileName);
+    fileName[narrow.size()] = 0;
+    return static_cast<DWORD>(narrow.size());
+  }
+  std::copy(narrow.begin(), narrow.begin() + (size - 1), fileName);
+  fileName[size - 1] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+  if (!moduleName) return toModule(programBase());
+  uintptr_t base = findModuleByName(moduleName);
+  if (!base) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return toModule(base);
+}
+
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
+  if (!moduleName) return GetModuleHandleW(nullptr);
+  std::u16string wide = fromAnsi(moduleName);
+  return GetModuleHandleW(wide.c_str());
+}
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleNameOrAddress, HMODULE* module) {
+  if (!module || ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
+    if (module) *module = nullptr;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *module = nullptr;
+  uintptr_t base = 0;
+  if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    LoadedObject o;
+    if (objectAt(reinterpret_cast<uintptr_t>(moduleNameOrAddress), o)) base = o.base;
+  } else if (!moduleNameOrAddress) {
+    base = programBase();
+  } else {
+    base = findModuleByName(moduleNameOrAddress);
+  }
+  if (!base) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  if (auto* record = recordOf(base)) {
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN) record->pinned = true;
+    else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) ++record->references;
+  }
+  *module = toModule(base);
+  return TRUE;
+}
+
+BOOL DisableThreadLibraryCalls(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  if (auto* record = recordOf(reinterpret_cast<uintptr_t>(module))) record->threadCalls = false;
+  return TRUE;
+}
+
+void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+  FreeLibrary(module);
+  ExitThread(exitCode);
+}
+
+HANDLE CreateActCtxW(PCACTCTXW actCtx) {
+  if (!actCtx || actCtx->cbSize < sizeof(ACTCTXW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  static int context;
+  return &context;
+}
+
+void AddRefActCtx(HANDLE) {}
+void ReleaseActCtx(HANDLE) {}
+
+BOOL ActivateActCtx(HANDLE, ULONG_PTR* cookie) {
+  if (cookie) *cookie = 1;
+  return TRUE;
+}
+
+BOOL DeactivateActCtx(DWORD, ULONG_PTR) { return TRUE; }
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tesnav/Identity.h"
+#include "tesnav/Paths.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+
+using tesnav::testing::readFile;
+
+namespace {
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = tesnav::testing::tempFolder("module") + "/dllmain.log";
+    setenv("TESNAV_TEST_MODULE_LOG", log_.c_str(), 1);
+    unsetenv("TESNAV_TEST_MODULE_FAIL");
+    path_ = tesnav::windowsPath(TESNAV_TEST_MODULE);
+  }
+  std::string log_;
+  std::u16string path_;
+};
+
+DWORD idle(LPVOID) { return 0; }
+
+}  // namespace
+
+TEST_F(ModuleTest, LoadCallsDllMainOnceAndUnloadDetachesAtTheLastFree) {
+  HMODULE a = LoadLibraryExW(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(a, nullptr);
+  HMODULE b = LoadLibraryW(path_.c_str());
+  EXPECT_EQ(a, b);
+  std::string self = tesnav::utf8FromUtf16(path_);
+  EXPECT_EQ(readFile(log_), "attach " + self + "\n");  // the HINSTANCE names the module
+
+  auto answer = reinterpret_cast<int (*)()>(GetProcAddress(a, "TestModuleAnswer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  // Symbols of what the module links are not its own.
+  EXPECT_EQ(GetProcAddress(a, "GetLastError"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+  auto address = reinterpret_cast<const void* (*)()>(GetProcAddress(a, "TestModuleAddress"));
+  HMODULE fromAddress = nullptr;
+  EXPECT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 static_cast<LPCWSTR>(address()), &fromAddress));
+  EXPECT_EQ(fromAddress, a);
+  EXPECT_EQ(GetModuleHandleW(u"TESNAVTM.DLL"), a);
+
+  WCHAR name[MAX_PATH];
+  DWORD n = GetModuleFileNameW(a, name, MAX_PATH);
+  EXPECT_EQ(std::u16string(name, n), path_);
+  // Truncation: size - 1 characters and a NUL, the size returned, ERROR_INSUFFICIENT_BUFFER.
+  WCHAR small[8];
+  EXPECT_EQ(GetModuleFileNameW(a, small, 8), 8u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::u16string(small), path_.substr(0, 7));
+
+  // Threads of the platform report to the module.
+  HANDLE t = CreateThread(nullptr, 0, idle, nullptr, 0, nullptr);
+  WaitForSingleObject(t, 5000);
+  CloseHandle(t);
+
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(readFile(log_).find("\ndetach"), std::string::npos);  // still loaded once more
+  EXPECT_TRUE(FreeLibrary(b));
+  EXPECT_EQ(readFile(log_), "attach " + self + "\nthread-attach " + self + "\nthread-detach " + self + "\ndetach " +
+                                self + "\n");
+  EXPECT_EQ(GetModuleHandleW(u"tesnavtm.dll"), nullptr);
+}
+
+TEST_F(ModuleTest, FailedAttachFailsTheLoad) {
+  setenv("TESNAV_TEST_MODULE_FAIL", "1", 1);
+  EXPECT_EQ(LoadLibraryExW(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  std::string self = tesnav::utf8FromUtf16(path_);
+  EXPECT_EQ(readFile(log_), "attach " + self + "\ndetach " + self + "\n");
+  unsetenv("TESNAV_TEST_MODULE_FAIL");
+}
+
+TEST_F(ModuleTest, MissingAndBrokenFiles) {
+  std::string folder = tesnav::testing::tempFolder("mods");
+  std::u16string missing = tesnav::windowsPath(folder + "/nothere.dll");
+  EXPECT_EQ(LoadLibraryExW(missing.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  tesnav::testing::writeFile(folder + "/broken.dll", "not an object file");
+  std::u16string broken = tesnav::windowsPath(folder + "/broken.dll");
+  EXPECT_EQ(LoadLibraryExW(broken.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(uintptr_t(0x10))));
+}
+
+TEST_F(ModuleTest, SystemModulesResolveToThePlatform) {
+  WCHAR system[MAX_PATH];
+  UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  std::u16string wts = std::u16string(system, n) + u"\\wtsapi32.dll";
+  HMODULE h = LoadLibraryExW(wts.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(GetProcAddress(h, "WTSEnumerateSessionsW"), nullptr);
+  EXPECT_EQ(GetProcAddress(GetModuleHandleW(u"KERNEL32.DLL"), "CreateActCtxW"),
+            reinterpret_cast<FARPROC>(&CreateActCtxW));
+  EXPECT_TRUE(FreeLibrary(h));
+
+  tesnav::Identity id;
+  id.unavailableModules = {u"psapi.dll"};
+  tesnav::setIdentity(id);
+  EXPECT_EQ(LoadLibraryW(u"psapi.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  tesnav::resetIdentity();
+}
+
+TEST(Module, ProgramHandleAndName) {
+  HMODULE program = GetModuleHandleW(nullptr);
+  ASSERT_NE(program, nullptr);
+  WCHAR name[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, name, MAX_PATH);
+  std::u16string path(name, n);
+  EXPECT_NE(path.find(u"platform_tests"), std::u16string::npos);
+  HMODULE fromAddress = nullptr;
+  EXPECT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&idle), &fromAddress));
+  EXPECT_EQ(fromAddress, program);
+}

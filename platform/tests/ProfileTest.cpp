@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "tesnav/Paths.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+
+using tesnav::testing::readFile;
+using tesnav::testing::writeFile;
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    native_ = tesnav::testing::tempFolder("ini") + "/tesnavcl.ini";
+    path_ = tesnav::windowsPath(native_);
+  }
+  std::u16string read(LPCWSTR section, LPCWSTR key, LPCWSTR fallback = nullptr, DWORD size = 260) {
+    std::u16string buffer(size, u'\x7f');
+    DWORD n = GetPrivateProfileStringW(section, key, fallback, &buffer[0], size, path_.c_str());
+    last_ = n;
+    return buffer.substr(0, n);
+  }
+  std::string native_;
+  std::u16string path_;
+  DWORD last_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProfileTest, ValuesKeysAndDefaults) {
+  writeFile(native_,
+            "; comment\r\n[common_scope]\r\n  PluginDir = Plugin \r\nQuoted=\"a b \"\r\n;Hidden=1\r\n"
+            "[Other]\nKey=\xe9t\xe9\n");
+  EXPECT_EQ(read(u"COMMON_SCOPE", u"plugindir"), u"Plugin");
+  EXPECT_EQ(read(u"common_scope", u"Quoted"), u"a b ");
+  EXPECT_EQ(read(u"common_scope", u"Hidden"), u"");  // a comment is no key
+  EXPECT_EQ(read(u"other", u"key"), u"\u00e9t\u00e9");  // ANSI file in the thread code page
+  EXPECT_EQ(read(u"common_scope", u"missing"), u"");
+  EXPECT_EQ(read(u"common_scope", u"missing", u"fallback  "), u"fallback");
+  EXPECT_EQ(read(u"nosection", u"PluginDir", u"d"), u"d");
+  std::u16string missing = path_ + u".none";
+  WCHAR buffer[260];
+  EXPECT_EQ(GetPrivateProfileStringW(u"common_scope", u"PluginDir", nullptr, buffer, 260, missing.c_str()), 0u);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(GetPrivateProfileIntW(u"common_scope", u"nothing", 17, path_.c_str()), 17u);
+}
+
+TEST_F(ProfileTest, TruncationRules) {
+  writeFile(native_, "[s]\nk=abcdef\nl=x\n");
+  EXPECT_EQ(read(u"s", u"k", nullptr, 4), u"abc");
+  EXPECT_EQ(last_, 3u);  // size - 1
+  EXPECT_EQ(read(u"s", nullptr), std::u16string(u"k\0l\0", 4));
+  // Lists keep size - 2 characters and a double NUL.
+  std::u16string buffer(4, u'x');
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", nullptr, nullptr, &buffer[0], 4, path_.c_str()), 2u);
+  EXPECT_EQ(buffer, std::u16string(u"k\0\0\0", 4));
+  EXPECT_EQ(read(nullptr, nullptr), std::u16string(u"s\0", 2));
+}
+
+TEST_F(ProfileTest, Utf16FileIsRead) {
+  std::u16string content = u"[s]\r\nname=\u65e5\u672c\r\n";
+  std::string bytes = "\xff\xfe";
+  for (char16_t c : content) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  writeFile(native_, bytes);
+  EXPECT_EQ(read(u"S", u"NAME"), u"\u65e5\u672c");
+  // Written back in the same form.
+  EXPECT_TRUE(WritePrivateProfileStringW(u"s", u"more", u"\u00e9", path_.c_str()));
+  EXPECT_EQ(readFile(native_).substr(0, 2), "\xff\xfe");
+  EXPECT_EQ(read(u"s", u"more"), u"\u00e9");
+  EXPECT_EQ(read(u"s", u"name"), u"\u65e5\u672c");
+}
+
+TEST_F(ProfileTest, WritesUpdateAndDelete) {
+  EXPECT_TRUE(WritePrivateProfileStringW(u"kolt", u"level", u"3", path_.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"kolt", u"target", u"file", path_.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"KOLT", u"LEVEL", u"4", path_.c_str()));
+  EXPECT_EQ(readFile(native_), "[kolt]\r\nlevel=4\r\ntarget=file\r\n");
+  EXPECT_EQ(GetPrivateProfileIntW(u"kolt", u"level", 0, path_.c_str()), 4u);
+  WCHAR section[64];
+  DWORD n = GetPrivateProfileSectionW(u"kolt", section, 64, path_.c_str());
+  EXPECT_EQ(std::u16string(section, n), std::u16string(u"level=4\0target=file\0", 20));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"kolt", u"level", nullptr, path_.c_str()));
+  EXPECT_EQ(read(u"kolt", u"level", u"gone"), u"gone");
+  EXPECT_TRUE(WritePrivateProfileStringW(u"kolt", nullptr, nullptr, path_.c_str()));
+  EXPECT_EQ(read(nullptr, nullptr), u"");
+  std::u16string nowhere = tesnav::windowsPath(native_ + ".d/sub/x.ini");
+  EXPECT_FALSE(WritePrivateProfileStringW(u"a", u"b", u"c", nowhere.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}

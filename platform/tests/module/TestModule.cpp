@@ -1,0 +1,49 @@
+// A module for the loader tests. Its DllMain appends one line per call to the
+// file named by TESNAV_TEST_MODULE_LOG: "<reason> <own file name>"; it answers
+// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tesnav/Paths.h"
+#include "windows.h"
+
+namespace {
+
+void record(const char* what, HINSTANCE instance) {
+  const char* log = std::getenv("TESNAV_TEST_MODULE_LOG");
+  if (!log) return;
+  WCHAR name[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(instance, name, MAX_PATH);
+  FILE* f = std::fopen(log, "a");
+  if (!f) return;
+  std::fprintf(f, "%s %s\n", what, tesnav::utf8FromUtf16(std::u16string(name, n)).c_str());
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" {
+
+DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      record("attach", instance);
+      return std::getenv("TESNAV_TEST_MODULE_FAIL") ? FALSE : TRUE;
+    case DLL_PROCESS_DETACH:
+      record("detach", instance);
+      break;
+    case DLL_THREAD_ATTACH:
+      record("thread-attach", instance);
+      break;
+    case DLL_THREAD_DETACH:
+      record("thread-detach", instance);
+      break;
+  }
+  return TRUE;
+}
+
+DECLSPEC_EXPORT int TestModuleAnswer() { return 42; }
+
+// An address inside this module, for GetModuleHandleExW.
+DECLSPEC_EXPORT const void* TestModuleAddress() { return reinterpret_cast<const void*>(&TestModuleAnswer); }
+}
