@@ -83,8 +83,17 @@ UINT resolve(UINT cp) {
 bool supported(UINT cp) { return cp == CP_UTF8 || iconvName(cp) != nullptr; }
 
 // Per-thread iconv descriptors (iconv_t is not shareable between threads).
+struct ConverterCache {
+  std::map<std::pair<UINT, bool>, iconv_t> open;
+  ~ConverterCache() {
+    for (auto& [key, cd] : open)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
 iconv_t converter(UINT cp, bool toWide) {
-  thread_local std::map<std::pair<UINT, bool>, iconv_t> cache;
+  thread_local ConverterCache converters;
+  auto& cache = converters.open;
   auto key = std::make_pair(cp, toWide);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -390,13 +399,17 @@ bool localeValue(LCID lcid, DWORD type, std::u16string& value, DWORD& number, bo
     case LOCALE_SCOUNTRY:
     case LOCALE_SENGCOUNTRY: value = l->englishCountry; break;
     case LOCALE_SABBREVLANGNAME: {
-      value = std::u16string(l->language) + u"x";
-      for (auto& c : value) c = foldCase(c);
-      value.back() = value[1] == u'N' && value[0] == u'E' ? u'U' : u'X';
-      if (l->lcid == 0x0409) value = u"ENU";
-      if (l->lcid == 0x0411) value = u"JPN";
-      if (l->lcid == 0x0407) value = u"DEU";
-      if (l->lcid == 0x040C) value = u"FRA";
+      // Language letters and the country's first letter ("ENU", "JPN", "DEU").
+      static const struct {
+        LCID lcid;
+        const char16_t* name;
+      } names[] = {{0x0409, u"ENU"}, {0x0809, u"ENG"}, {0x0411, u"JPN"}, {0x0407, u"DEU"}, {0x040C, u"FRA"},
+                   {0x0410, u"ITA"}, {0x0C0A, u"ESN"}, {0x0413, u"NLD"}, {0x0804, u"CHS"}, {0x0404, u"CHT"},
+                   {0x0412, u"KOR"}, {0x0419, u"RUS"}, {0x0415, u"PLK"}, {0x0405, u"CSY"}, {0x0408, u"ELL"},
+                   {0x041F, u"TRK"}};
+      value.clear();
+      for (auto& n : names)
+        if (n.lcid == l->lcid) value = n.name;
       break;
     }
     case LOCALE_SLIST: value = l->list; break;

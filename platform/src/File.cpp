@@ -373,6 +373,49 @@ std::map<uintptr_t, size_t>& views() {
 
 }  // namespace
 
+namespace tesnav::detail {
+
+std::string hostPath(const std::u16string& windowsPath) {
+  std::string path = tesnav::nativePath(windowsPath);
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  // Walk the components; keep each that exists, else look for it ignoring case.
+  std::string out;
+  size_t i = 0;
+  if (path[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool matching = true;
+  while (i <= path.size()) {
+    size_t next = path.find('/', i);
+    if (next == std::string::npos) next = path.size();
+    std::string part = path.substr(i, next - i);
+    i = next + 1;
+    if (part.empty()) continue;
+    std::string candidate = (out.empty() || out == "/" ? out : out + "/") + part;
+    if (matching && lstat(candidate.c_str(), &st) != 0) {
+      std::u16string wanted = tesnav::utf16FromUtf8(part);
+      std::string found;
+      if (DIR* dir = opendir(out.empty() ? "." : out.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+          if (equalNoCase(tesnav::utf16FromUtf8(entry->d_name), wanted)) {
+            found = entry->d_name;
+            break;
+          }
+        }
+        closedir(dir);
+      }
+      if (found.empty()) matching = false;
+      else candidate = (out.empty() || out == "/" ? out : out + "/") + found;
+    }
+    out = candidate;
+  }
+  return out;
+}
+
+}  // namespace tesnav::detail
+
 extern "C" {
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
@@ -385,7 +428,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRI
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string path = tesnav::nativePath(fileName);
+  std::string path = hostPath(fileName);
   bool wantRead = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA | MAXIMUM_ALLOWED)) != 0;
   bool wantWrite = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
   bool appendOnly = (access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
@@ -730,7 +773,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  std::string path = tesnav::nativePath(fileName);
+  std::string path = hostPath(fileName);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
@@ -753,7 +796,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string path = tesnav::nativePath(fileName);
+  std::string path = hostPath(fileName);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
@@ -775,7 +818,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string path = tesnav::nativePath(fileName);
+  std::string path = hostPath(fileName);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
@@ -796,7 +839,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string path = tesnav::nativePath(fileName);
+  std::string path = hostPath(fileName);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
@@ -828,7 +871,7 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = tesnav::nativePath(existingName), to = tesnav::nativePath(newName);
+  std::string from = hostPath(existingName), to = hostPath(newName);
   struct stat source, target;
   if (lstat(from.c_str(), &source) != 0) {
     SetLastError(errorFor(from, errno));
@@ -882,7 +925,7 @@ BOOL CopyFileW(LPCWSTR existingName, LPCWSTR newName, BOOL failIfExists) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = tesnav::nativePath(existingName), to = tesnav::nativePath(newName);
+  std::string from = hostPath(existingName), to = hostPath(newName);
   struct stat source, target;
   if (stat(from.c_str(), &source) != 0) {
     SetLastError(errorFor(from, errno));
@@ -935,7 +978,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string path = tesnav::nativePath(pathName);
+  std::string path = hostPath(pathName);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (mkdir(path.c_str(), 0777) != 0) {
     int error = errno;
@@ -955,7 +998,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string path = tesnav::nativePath(pathName);
+  std::string path = hostPath(pathName);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
@@ -992,7 +1035,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   }
   std::u16string pattern = slash == std::u16string::npos ? spec : spec.substr(slash + 1);
   if (folderPart.size() == 2 && hasDrive(folderPart)) folderPart += u"\\";
-  std::string folder = tesnav::nativePath(folderPart);
+  std::string folder = hostPath(folderPart);
   if (pattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -1006,7 +1049,9 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   auto find = std::make_shared<FindObject>();
   if (pattern.find_first_of(u"*?") == std::u16string::npos) {
     WIN32_FIND_DATAW data;
-    if (pattern != u"." && pattern != u".." && fillFind(folder, pattern, data)) find->entries.push_back(data);
+    std::string exact = hostPath(folderPart + u"\\" + pattern);
+    std::u16string real = tesnav::utf16FromUtf8(exact.substr(exact.find_last_of('/') + 1));
+    if (pattern != u"." && pattern != u".." && fillFind(folder, real, data)) find->entries.push_back(data);
   } else {
     DIR* dir = opendir(folder.c_str());
     if (!dir) {
@@ -1088,7 +1133,7 @@ DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::string path = tesnav::nativePath(shortPath);
+  std::string path = hostPath(shortPath);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
@@ -1106,7 +1151,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string path = tesnav::nativePath(pathName);
+  std::string path = hostPath(pathName);
   if (chdir(path.c_str()) != 0) {
     SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : win32FromErrno(errno, true));
     return FALSE;
@@ -1120,7 +1165,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR temp
     return 0;
   }
   std::u16string folder = pathName;
-  if (!isFolder(tesnav::nativePath(folder))) {
+  if (!isFolder(hostPath(folder))) {
     SetLastError(ERROR_DIRECTORY);
     return 0;
   }
@@ -1152,7 +1197,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR temp
   for (UINT tries = 0; tries < 0x10000; ++tries, number = (number + 1) & 0xFFFF) {
     if (number == 0) continue;
     std::u16string name = nameFor(number);
-    int fd = open(tesnav::nativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       SetLastError(win32FromErrno(errno, true));
@@ -1167,7 +1212,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR temp
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailable, PULARGE_INTEGER totalBytes,
                          PULARGE_INTEGER totalFreeBytes) {
-  std::string path = directoryName ? tesnav::nativePath(directoryName) : std::string(".");
+  std::string path = directoryName ? hostPath(directoryName) : std::string(".");
   struct statvfs vfs;
   if (statvfs(path.c_str(), &vfs) != 0) {
     SetLastError(win32FromErrno(errno, true));
@@ -1294,12 +1339,12 @@ BOOL FlushViewOfFile(LPCVOID base, SIZE_T bytes) {
 BOOL PathFileExistsW(LPCWSTR path) {
   if (!path || !*path) return FALSE;
   struct stat st;
-  return stat(tesnav::nativePath(path).c_str(), &st) == 0 ? TRUE : FALSE;
+  return stat(hostPath(path).c_str(), &st) == 0 ? TRUE : FALSE;
 }
 
 BOOL PathIsDirectoryW(LPCWSTR path) {
   if (!path || !*path) return FALSE;
-  return isFolder(tesnav::nativePath(path)) ? static_cast<BOOL>(FILE_ATTRIBUTE_DIRECTORY) : FALSE;
+  return isFolder(hostPath(path)) ? static_cast<BOOL>(FILE_ATTRIBUTE_DIRECTORY) : FALSE;
 }
 
 BOOL PathMatchSpecW(LPCWSTR file, LPCWSTR spec) {

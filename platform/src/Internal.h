@@ -64,6 +64,12 @@ std::u16string lowerAscii(std::u16string s);
 char16_t foldCase(char16_t c);
 bool equalNoCase(const std::u16string& a, const std::u16string& b);
 
+// Native path of a Windows-form path, with each component that does not exist
+// as written matched case-insensitively against its folder (Windows file
+// names ignore case; the files below the root and the driver folder may not).
+std::string hostPath(const std::u16string& windowsPath);
+inline std::string hostPath(LPCWSTR windowsPath) { return hostPath(text(windowsPath)); }
+
 // errno to a Win32 error code (file calls).
 DWORD win32FromErrno(int error, bool forFolder = false);
 

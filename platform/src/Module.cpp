@@ -187,7 +187,7 @@ HMODULE loadModule(const std::u16string& requested) {
   bool hasFolder = name.find_first_of(u"\\/") != std::u16string::npos || (name.size() > 1 && name[1] == u':');
   std::string path;
   if (hasFolder) {
-    path = tesnav::nativePath(name);
+    path = hostPath(name);
   } else {
     std::vector<std::string> folders = {folderOf(programPath()), tesnav::rootFolder() + "/Windows/System32",
                                         tesnav::rootFolder() + "/Windows"};
@@ -207,8 +207,7 @@ HMODULE loadModule(const std::u16string& requested) {
       }
       return toModule(platformBase());
     }
-    SetLastError(path.empty() || !std::filesystem::exists(folderOf(path)) ? ERROR_MOD_NOT_FOUND
-                                                                         : ERROR_MOD_NOT_FOUND);
+    SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   std::error_code ec;

@@ -38,7 +38,7 @@ std::string iniPath(LPCWSTR fileName) {
     folder.resize(n);
     name = folder + u"\\" + name;
   }
-  return tesnav::nativePath(name);
+  return hostPath(name);
 }
 
 bool readIni(const std::string& path, IniFile& ini) {

@@ -183,6 +183,14 @@ std::u16string objectName(LPCWSTR name) {
   return n;
 }
 
+// Kernel object names hold no backslash beyond their namespace prefix.
+bool badName(LPCWSTR name) {
+  if (!name) return false;
+  if (objectName(name).find(u'\\') == std::u16string::npos) return false;
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return true;
+}
+
 // A file name for any mutex name.
 std::string fileStem(const std::u16string& name) {
   std::string utf8 = tesnav::utf8FromUtf16(name);
@@ -315,6 +323,7 @@ std::shared_ptr<T> existingNamed(const std::u16string& name, Kind kind, bool& wr
 }
 
 HANDLE createMutex(LPCWSTR rawName, bool initialOwner, bool openOnly) {
+  if (badName(rawName)) return nullptr;
   installForkHandlers();
   std::u16string name = objectName(rawName);
   DWORD thread = GetCurrentThreadId();
@@ -349,6 +358,7 @@ HANDLE createMutex(LPCWSTR rawName, bool initialOwner, bool openOnly) {
 
 template <class T, class Init>
 HANDLE createLocal(LPCWSTR rawName, Kind kind, bool openOnly, Init init) {
+  if (badName(rawName)) return nullptr;
   std::u16string name = objectName(rawName);
   std::shared_ptr<T> object;
   bool existed = false;

@@ -32,6 +32,9 @@ struct ThreadObject : Waitable {
 thread_local DWORD t_threadId = 0;
 thread_local bool t_platformThread = false;
 
+// A forked child runs on a thread of its own: its id is looked up afresh.
+[[maybe_unused]] const int kForkHandler = pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+
 void* threadMain(void* arg) {
   std::shared_ptr<ThreadObject> self(*static_cast<std::shared_ptr<ThreadObject>*>(arg));
   delete static_cast<std::shared_ptr<ThreadObject>*>(arg);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "tesnav/CodePage.h"
 #include "tesnav/Gdi.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
@@ -313,6 +314,7 @@ TEST(GdiText, GlyphIndicesAndCharsets) {
   HDC dc = createScreenDC();
   LOGFONTW lf{};
   lf.lfHeight = -20;
+  lf.lfCharSet = DEFAULT_CHARSET;
   std::u16string face = u"DejaVu Sans";
   std::copy(face.begin(), face.end(), lf.lfFaceName);
   HFONT font = CreateFontIndirectW(&lf);
@@ -326,6 +328,9 @@ TEST(GdiText, GlyphIndicesAndCharsets) {
   GetTextExtentPointI(dc, glyphs, 2, &byGlyphs);
   EXPECT_EQ(byText.cx, byGlyphs.cx);
   EXPECT_EQ(GetTextCharset(dc), ANSI_CHARSET) << "DEFAULT_CHARSET under code page 1252";
+  ASSERT_TRUE(tesnav::setThreadCodePage(932));
+  EXPECT_EQ(GetTextCharset(dc), SHIFTJIS_CHARSET) << "and under 932";
+  tesnav::setThreadCodePage(1252);
   DWORD tabbed = GetTabbedTextExtentW(dc, u"A\tB", 3, 0, nullptr);
   EXPECT_EQ(HIWORD(tabbed), static_cast<WORD>(byText.cy));
   EXPECT_GT(LOWORD(tabbed), static_cast<WORD>(byText.cx));

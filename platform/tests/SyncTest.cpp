@@ -119,6 +119,9 @@ TEST(Mutex, NamedMutexIsReentrantAndReportsExistence) {
   CloseHandle(again);
   EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, u"C:/data/teska/file.json"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // A path that was not turned into a name (backslashes) is refused, as on Windows.
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"C:\\data\\file.json"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(Mutex, ThreadEndingWhileOwningAbandonsIt) {

@@ -13,3 +13,6 @@ int32_t StringToRoundedInt(const std::u16string& text);
 
 // The text cut before its first ";".
 std::u16string TruncateAtAnyOf(const std::u16string& text);
+
+// The Windows folder without a trailing separator; "" when it cannot be read.
+std::u16string GetWindowsFolder();

@@ -17,3 +17,20 @@ TEST(CoreTextHelpers, RoundedIntAndTruncation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreTextHelpers, CommaSeparatorAndWindowsFolder) {
+  setenv("TESNAV_LCID", "0x0407", 1);
+  EXPECT_EQ(StringToRoundedInt(u"2,5"), 3);
+  EXPECT_EQ(StringToRoundedInt(u"-2,5"), -3);
+  EXPECT_EQ(StringToRoundedInt(u"0,4"), 0);
+  EXPECT_EQ(StringToRoundedInt(u"abc"), 0);
+  unsetenv("TESNAV_LCID");
+
+  const std::u16string windows = GetWindowsFolder();
+  ASSERT_FALSE(windows.empty());
+  EXPECT_NE(windows.back(), u'\\');
+}
+
+}  // namespace

@@ -44,7 +44,8 @@ class Dll {
   bool hasFunction() const { return function_ != nullptr; }
 
   // The folders libraries may come from, in search order; by default the
-  // system folder and the folder of the module this code is linked into.
+  // system folder and the folder of the module this code is linked into
+  // (an empty list restores them).
   static void setLibraryFolders(const std::vector<std::u16string>& folders);
   static std::vector<std::u16string> libraryFolders();
   // The full paths a library name may be loaded from, in order; none when

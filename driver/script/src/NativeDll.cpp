@@ -117,6 +117,8 @@ constexpr std::array<Caller, sizeof...(N)> makeCallers(std::index_sequence<N...>
 void Dll::setLibraryFolders(const std::vector<std::u16string>& folders) {
   std::lock_guard<std::mutex> guard(foldersLock);
   delete configuredFolders;
+  configuredFolders = nullptr;
+  if (folders.empty()) return;  // back to the defaults
   configuredFolders = new std::vector<std::u16string>();
   for (const std::u16string& folder : folders) configuredFolders->push_back(withSeparator(folder));
 }

@@ -293,4 +293,14 @@ TEST_F(NativeScriptTest, LibrariesOnlyFromTheAllowedFolders) {
   EXPECT_TRUE(byName.loaded());
 }
 
+#if __has_include("win/module.h")
+TEST_F(NativeScriptTest, SystemLibrariesComeFromThePlatform) {
+  Native::Dll::setLibraryFolders({});  // the defaults: the system folder first
+  ASSERT_EQ(run("k = Native.Dll('kernel32')"), "");
+  ASSERT_EQ(run("k:api('SetLastError'):with_dword(77):call()"), "");
+  EXPECT_EQ(eval("Native.get_last_error()"), "77");
+  EXPECT_EQ(eval("Native.Dll('nativetest'):api('NtCount'):call_int()"), "0");  // not in an allowed folder
+}
+#endif
+
 }  // namespace

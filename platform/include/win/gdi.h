@@ -4,9 +4,7 @@
 // Only the MM_TEXT mapping mode exists; text is rendered without anti-aliasing.
 #pragma once
 #include "win/base.h"
-#if __has_include("win/memory.h")
 #include "win/memory.h"  // MulDiv
-#endif
 
 // ---- object types (GetObjectType / GetCurrentObject) ----
 #define OBJ_PEN 1
@@ -464,10 +462,4 @@ WINAPI_EXPORT int GetTextCharset(HDC dc);
 WINAPI_EXPORT int GetTextFaceW(HDC dc, int count, LPWSTR face);
 WINAPI_EXPORT int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM param, DWORD flags);
 
-#if !__has_include("win/memory.h")
-// Kernel helper the drawing code scales with (kept here until win/memory.h
-// declares it): (a × b) / c rounded half away from zero, -1 on overflow or
-// division by zero.
-WINAPI_EXPORT int MulDiv(int number, int numerator, int denominator);
-#endif
 }

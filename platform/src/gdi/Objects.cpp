@@ -8,10 +8,7 @@
 
 #include "GdiInternal.h"
 #include "tesnav/Paths.h"
-#if __has_include("win/spool.h")
 #include "win/spool.h"
-#define TESNAV_GDI_HAS_SPOOLER 1
-#endif
 
 namespace tesnav::gdi {
 
@@ -488,7 +485,6 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
     } else if (r.printerLookup) {
       known = r.printerLookup(deviceName, printer);
     }
-#ifdef TESNAV_GDI_HAS_SPOOLER
     if (!known) {
       // A printer the spooler knows gets the default printer device.
       HANDLE spooled = nullptr;
@@ -498,7 +494,6 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
         known = true;
       }
     }
-#endif
     if (known) {
       Device d;
       d.printer = true;

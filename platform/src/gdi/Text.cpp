@@ -17,14 +17,10 @@
 #include <map>
 
 #include "GdiInternal.h"
+#include "tesnav/CodePage.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 
-// The thread's code page comes from the code-page part of the stand-in.
-#if __has_include("tesnav/CodePage.h")
-#include "tesnav/CodePage.h"
-#define TESNAV_GDI_THREAD_CODE_PAGE 1
-#endif
 
 namespace tesnav::gdi {
 namespace {
@@ -480,13 +476,7 @@ void fillMetrics(const RealFont& rf, int charset, TEXTMETRICW& tm) {
 
 }  // namespace
 
-int currentCodePage() {
-#ifdef TESNAV_GDI_THREAD_CODE_PAGE
-  return static_cast<int>(threadCodePage());
-#else
-  return 1252;
-#endif
-}
+int currentCodePage() { return static_cast<int>(threadCodePage()); }
 
 std::vector<DeviceFont> installedFonts() {
   GDI_LOCK;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
 #include "PclxlReader.h"
+#include "tesnav/testing/TempRoot.h"
 
 namespace {
 
@@ -106,6 +110,23 @@ TEST(PclxlReader, FragmentSkipsPairing)
     pclxl::Stream s = pclxl::readFragment(Bytes{0x60, 0xB2, 0x44});
     EXPECT_TRUE(s.ok());
     EXPECT_EQ(s.count("PopGS"), 1u);
+}
+
+TEST(PclxlReader, CommandLineListsOperatorsAndFaults)
+{
+    const std::string folder = tesnav::testing::tempFolder("reader");
+    const std::string good = folder + "/good.pxl", bad = folder + "/bad.pxl", out = folder + "/out.txt";
+    Bytes goodJob = job({0x85});
+    Bytes badJob = job({0xC0, 0x01, 0xF8, 0x41});
+    tesnav::testing::writeFile(good, std::string(goodJob.begin(), goodJob.end()));
+    tesnav::testing::writeFile(bad, std::string(badJob.begin(), badJob.end()));
+    const std::string tool = std::string(TESNAV_BINARY_DIR) + "/tools/pclxl-reader/pclxl-reader";
+    EXPECT_EQ(std::system((tool + " " + good + " > " + out).c_str()), 0);
+    std::string listing = tesnav::testing::readFile(out);
+    EXPECT_NE(listing.find("NewPath"), std::string::npos);
+    EXPECT_NE(listing.find("header: ) HP-PCL XL;3;0"), std::string::npos);
+    EXPECT_NE(std::system((tool + " " + bad + " > " + out).c_str()), 0);
+    EXPECT_NE(tesnav::testing::readFile(out).find("error: "), std::string::npos);
 }
 
 }  // namespace

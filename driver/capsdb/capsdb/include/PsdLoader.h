@@ -116,7 +116,8 @@ class PsdLoader {
   static const char* const kCacheValueName;  // "CDB_SERIALIZEDPSD"
 
  private:
-  Bytes cacheDigest(ZipArchive& archive, const Text& entryName);
+  // Format, CRC-32 of the model entry, size and CRC-32 of the inner document.
+  Bytes cacheDigest(ZipArchive& archive, const Bytes& modelEntry);
 
   PrinterDataAccessor data_;
   ImportNameFetcher importName_;

@@ -4,6 +4,10 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "CapsDbBase.h"
 
@@ -53,8 +57,22 @@ class XmlReader {
 
  private:
   XmlReader() = default;
+  // The element nodes of an expression. A path whose every step but the last
+  // selects one element is evaluated from that element, and every result is
+  // kept, so the loader's queries (each below an element it has already
+  // selected) do not walk the whole document again.
+  const std::vector<void*>& selectElements(const std::string& expression) const;
+  std::vector<void*> evaluate(const std::string& expression, void* contextNode) const;
+
   void* doc_ = nullptr;      // xmlDocPtr
   void* current_ = nullptr;  // xmlNodePtr
+  mutable void* context_ = nullptr;  // xmlXPathContextPtr
+  mutable std::unordered_map<std::string, std::vector<void*>> results_;
+  // Children of one element by element name, attribute name and value, in
+  // document order: a step "item[@name='x']" is one lookup.
+  using ChildIndex = std::unordered_map<std::string, std::vector<void*>>;
+  mutable std::map<std::tuple<void*, std::string, std::string>, ChildIndex> childIndexes_;
+  bool indexedStep(const std::string& step, void* parent, std::vector<void*>& nodes) const;
 };
 
 }  // namespace capsdb

@@ -24,7 +24,6 @@ CapsItem* ItemTable::find(const Text& name) const {
 void ItemTable::add(std::unique_ptr<CapsItem> item) {
   if (!item) return;
   CapsItem* raw = item.get();
-  list_.reserve(list_.size() + 1);
   byName_.emplace(raw->getName(), raw);
   list_.push_back(item.release());
   sorted_ = false;

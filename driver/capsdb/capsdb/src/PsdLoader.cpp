@@ -103,9 +103,8 @@ bool PsdLoader::load(const Text& modelName, ItemTable& items, bool& customized,
   return true;
 }
 
-Bytes PsdLoader::cacheDigest(ZipArchive& archive, const Text& entryName) {
-  Bytes model, inner;
-  archive.readEntry(entryName, model);
+Bytes PsdLoader::cacheDigest(ZipArchive& archive, const Bytes& model) {
+  Bytes inner;
   archive.readEntry(kInnerEntry, inner);
   uLong a = crc32(0L, model.data(), uInt(model.size()));
   uLong b = crc32(0L, inner.data(), uInt(inner.size()));
@@ -147,7 +146,7 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
     in.getU32(crcModel);
     in.getU32(innerSize);
     in.getU32(crcInner);
-    Bytes expected = cacheDigest(archive, entry), found;
+    Bytes expected = cacheDigest(archive, entryBytes), found;
     StreamWriter w(found);
     w.putText(format);
     w.putU32(crcModel);
@@ -205,7 +204,9 @@ void PsdLoader::writeCachedModel(const Text& modelName, ItemTable& items, bool c
   out.putI32(int32_t(sum));
   out.putBool(customized);
   out.putText(kDigestKind);
-  Bytes digest = cacheDigest(archive, entryName);
+  Bytes model;
+  archive.readEntry(entryName, model);
+  Bytes digest = cacheDigest(archive, model);
   stream.insert(stream.end(), digest.begin(), digest.end());
   for (CapsItem* item : items.items()) item->serialize(out);
   uint32_t crc = uint32_t(crc32(0L, stream.data(), uInt(stream.size())));

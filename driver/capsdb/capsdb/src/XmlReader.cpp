@@ -87,6 +87,7 @@ std::unique_ptr<XmlReader> XmlReader::create(const Bytes& bytes) {
 }
 
 XmlReader::~XmlReader() {
+  if (context_) xmlXPathFreeContext(static_cast<xmlXPathContextPtr>(context_));
   if (doc_) {
     std::lock_guard<std::mutex> guard(xmlLock());
     xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
@@ -143,38 +144,145 @@ ValueText XmlReader::getAttribute(const Text& name) const {
   return result;
 }
 
-ElementList XmlReader::select(const Text& expression) const {
-  ElementList list;
-  if (!doc_) return list;
-  xmlXPathContextPtr ctx = xmlXPathNewContext(static_cast<xmlDocPtr>(doc_));
-  if (!ctx) return list;
-  ctx->error = reinterpret_cast<xmlStructuredErrorFunc>(ignoreStructuredError);
-  std::string expr = WideToUtf8(expression);
-  xmlXPathObjectPtr result =
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx);
-  if (result) {
-    try {
-      if (result->type == XPATH_NODESET && result->nodesetval) {
-        xmlNodeSetPtr set = result->nodesetval;
-        list.reserve(size_t(set->nodeNr));
-        for (int i = 0; i < set->nodeNr; ++i) {
-          xmlNodePtr n = set->nodeTab[i];
-          if (!n || n->type != XML_ELEMENT_NODE) continue;
-          XmlElement element(fromXml(n->name));
-          for (xmlAttrPtr a = n->properties; a; a = a->next) {
-            xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
-            element.setAttribute(fromXml(a->name), fromXml(value));
-            if (value) xmlFree(value);
-          }
-          list.push_back(std::move(element));
-        }
+namespace {
+
+// Position of the last "/" outside literals and predicates that splits the
+// expression into a path and one last step; npos when there is none, or when
+// the expression holds a step or an operator the split would change.
+size_t lastStepSplit(const std::string& e) {
+  size_t split = std::string::npos;
+  char quote = 0;
+  int depth = 0;
+  for (size_t i = 0; i < e.size(); ++i) {
+    char c = e[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+    } else if (depth == 0) {
+      if (c == '/') {
+        if (i + 1 < e.size() && e[i + 1] == '/') return std::string::npos;
+        split = i;
+      } else if (c == '|' || c == '(' || c == ' ') {
+        return std::string::npos;
       }
-    } catch (...) {
+    }
+  }
+  if (quote || depth != 0 || split == 0 || split == std::string::npos || split + 1 >= e.size())
+    return std::string::npos;
+  return split;
+}
+
+}  // namespace
+
+std::vector<void*> XmlReader::evaluate(const std::string& expression, void* contextNode) const {
+  std::vector<void*> nodes;
+  if (!context_) {
+    xmlXPathContextPtr ctx = xmlXPathNewContext(static_cast<xmlDocPtr>(doc_));
+    if (!ctx) return nodes;
+    ctx->error = reinterpret_cast<xmlStructuredErrorFunc>(ignoreStructuredError);
+    context_ = ctx;
+  }
+  auto ctx = static_cast<xmlXPathContextPtr>(context_);
+  ctx->node = static_cast<xmlNodePtr>(contextNode);
+  xmlXPathObjectPtr result =
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), ctx);
+  if (result) {
+    if (result->type == XPATH_NODESET && result->nodesetval) {
+      xmlNodeSetPtr set = result->nodesetval;
+      for (int i = 0; i < set->nodeNr; ++i)
+        if (set->nodeTab[i] && set->nodeTab[i]->type == XML_ELEMENT_NODE) nodes.push_back(set->nodeTab[i]);
     }
     xmlXPathFreeObject(result);
   }
   xmlResetLastError();
-  xmlXPathFreeContext(ctx);
+  return nodes;
+}
+
+namespace {
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+}  // namespace
+
+bool XmlReader::indexedStep(const std::string& step, void* parent, std::vector<void*>& nodes) const {
+  // name[@attr='value'] or name[@attr="value"], the value without its quote.
+  size_t i = 0;
+  while (i < step.size() && isNameChar(step[i])) ++i;
+  if (i == 0 || step.compare(i, 2, "[@") != 0) return false;
+  std::string element = step.substr(0, i);
+  size_t a = i + 2, j = a;
+  while (j < step.size() && isNameChar(step[j])) ++j;
+  if (j == a || j + 1 >= step.size() || step[j] != '=') return false;
+  char quote = step[j + 1];
+  if (quote != '\'' && quote != '"') return false;
+  size_t close = step.find(quote, j + 2);
+  if (close == std::string::npos || close + 2 != step.size() || step[close + 1] != ']') return false;
+  std::string attribute = step.substr(a, j - a);
+  std::string value = step.substr(j + 2, close - j - 2);
+  auto key = std::make_tuple(parent, element, attribute);
+  auto it = childIndexes_.find(key);
+  if (it == childIndexes_.end()) {
+    ChildIndex index;
+    for (xmlNodePtr n = node(parent)->children; n; n = n->next) {
+      if (n->type != XML_ELEMENT_NODE || element != reinterpret_cast<const char*>(n->name)) continue;
+      xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(attribute.c_str()));
+      if (!v) continue;
+      index[reinterpret_cast<const char*>(v)].push_back(n);
+      xmlFree(v);
+    }
+    it = childIndexes_.emplace(key, std::move(index)).first;
+  }
+  auto hit = it->second.find(value);
+  if (hit != it->second.end()) nodes = hit->second;
+  return true;
+}
+
+const std::vector<void*>& XmlReader::selectElements(const std::string& expression) const {
+  auto found = results_.find(expression);
+  if (found != results_.end()) return found->second;
+  std::vector<void*> nodes;
+  size_t split = lastStepSplit(expression);
+  bool done = false;
+  if (split != std::string::npos) {
+    const std::vector<void*>& parents = selectElements(expression.substr(0, split));
+    if (parents.size() <= 1) {
+      if (parents.size() == 1) {
+        std::string step = expression.substr(split + 1);
+        if (!indexedStep(step, parents.front(), nodes)) nodes = evaluate(step, parents.front());
+      }
+      done = true;  // no parent: nothing below it either
+    }
+  }
+  if (!done) nodes = evaluate(expression, doc_);
+  return results_.emplace(expression, std::move(nodes)).first->second;
+}
+
+ElementList XmlReader::select(const Text& expression) const {
+  ElementList list;
+  if (!doc_) return list;
+  try {
+    const std::vector<void*>& nodes = selectElements(WideToUtf8(expression));
+    list.reserve(nodes.size());
+    for (void* p : nodes) {
+      xmlNodePtr n = node(p);
+      XmlElement element(fromXml(n->name));
+      for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
+        element.setAttribute(fromXml(a->name), fromXml(value));
+        if (value) xmlFree(value);
+      }
+      list.push_back(std::move(element));
+    }
+  } catch (...) {
+  }
   return list;
 }
 

@@ -123,7 +123,7 @@ bool read(const std::u16string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(tesnav::nativePath(path), std::ios::binary);
   if (!in) return false;
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!data.empty()) bytes = std::move(data);
+  bytes = std::move(data);
   return true;
 }
 

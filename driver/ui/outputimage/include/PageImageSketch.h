@@ -1,6 +1,8 @@
 // What is printed on the sheet: one page (with zoom and the half turn), the
 // grid of a pages-per-sheet layout, or the two pages of a booklet sheet.
 #pragma once
+#include <vector>
+
 #include "SketchObject.h"
 
 namespace outputimage {
@@ -17,6 +19,8 @@ class PageImageSketch : public SketchObject {
   int32_t zoom() const { return zoom_; }
   // The zoom a `zoomvalue` text stands for: its leading integer, 100 when negative, at most 1000.
   static int32_t parseZoom(const std::u16string& text);
+  // The colours of the one-pixel strips of a page's colour bar, as many as fit into its width.
+  static std::vector<COLORREF> colorBarColors(int w, bool colorMode);
 
  private:
   bool drawPage(HDC dc, const RECT& r, int w, int h);

@@ -7,11 +7,6 @@
 #include "OutputImagePainter.h"
 #include "StructuredException.h"
 
-#ifndef DLL_PROCESS_ATTACH
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#endif
-
 namespace {
 
 // The module lock: made at process attach, deleted at detach; the output
@@ -36,9 +31,7 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     InstallStructuredExceptionTranslator();
     g_module = module;
-#if __has_include("win/module.h")
     DisableThreadLibraryCalls(module);
-#endif
     if (!g_lock.initialised) {
       g_lock.lock.reset(new (std::nothrow) std::recursive_mutex());
       g_lock.initialised = g_lock.lock != nullptr;

@@ -111,9 +111,9 @@ void PageImageSketch::drawTextLines(HDC dc, COLORREF color, const RECT& r, int w
   for (int y = r.top + 14 + o; y - o + 1 < r.bottom; y += 4) drawLine(dc, r.left, y, r.right, y);
 }
 
-void PageImageSketch::drawColorBar(HDC dc, const RECT& r, int w) {
-  if (w <= 0) return;  // a booklet page of a tiny sheet has no width for a bar
-  RECT strip{r.left, r.top + 4, r.left + 1, r.top + 12};
+std::vector<COLORREF> PageImageSketch::colorBarColors(int w, bool colorMode) {
+  std::vector<COLORREF> strips;
+  if (w <= 0) return strips;  // a booklet page of a tiny sheet has no width for a bar
   const int step = std::clamp(990 / w, 0, 255);
   const int count = w / 6 + 1;
   int channel[3] = {255, 255, 50};  // red, green, blue
@@ -125,16 +125,14 @@ void PageImageSketch::drawColorBar(HDC dc, const RECT& r, int w) {
   static const Run runs[6] = {{1, true}, {2, false}, {0, true}, {1, false}, {2, true}, {0, false}};
   for (const Run& run : runs) {
     for (int i = 0; i < count; ++i) {
-      if (strip.right > r.right) return;  // the bar stops for good
+      // A strip is painted only while its right edge stays inside the page; then the bar stops for good.
+      if (static_cast<int>(strips.size()) + 1 > w) return strips;
       COLORREF c = RGB(channel[0], channel[1], channel[2]);
-      if (!colorMode()) {
+      if (!colorMode) {
         int g = (channel[0] * 299 + channel[1] * 587 + channel[2] * 114) / 1000;
         c = RGB(g, g, g);
       }
-      Owned brush(makeBrush(c));
-      FillRect(dc, &strip, static_cast<HBRUSH>(brush.get()));
-      strip.left += 1;
-      strip.right += 1;
+      strips.push_back(c);
       for (int k = 0; k < 3; ++k) {
         int d = k == run.channel ? step : 0;
         if (run.down)
@@ -143,6 +141,18 @@ void PageImageSketch::drawColorBar(HDC dc, const RECT& r, int w) {
           channel[k] = channel[k] + d < 255 ? channel[k] + d : 255;
       }
     }
+  }
+  return strips;
+}
+
+void PageImageSketch::drawColorBar(HDC dc, const RECT& r, int w) {
+  RECT strip{r.left, r.top + 4, r.left + 1, r.top + 12};
+  for (COLORREF c : colorBarColors(w, colorMode())) {
+    if (strip.right > r.right) return;
+    Owned brush(makeBrush(c));
+    FillRect(dc, &strip, static_cast<HBRUSH>(brush.get()));
+    strip.left += 1;
+    strip.right += 1;
   }
 }
 
@@ -191,7 +201,7 @@ void PageImageSketch::drawLayoutGrid(HDC dc, const RECT& d, int w, int h) {
     for (int i = 1, x = d.left + c; i < columns; ++i, x += c) drawLine(dc, x, d.top, x, d.bottom);
     for (int j = 1, y = d.top + r; j < rows; ++j, y += r) drawLine(dc, d.left, y, d.right, y);
   }
-  if (drawframeborder_ != v.on || c == 0 || r == 0) return;
+  if (drawframeborder_ != v.on) return;
   Owned solid(makePen(PS_SOLID, 1, kGridColor));
   Selection p(dc, solid.get());
   for (int j = 0; j < rows; ++j)

@@ -4,6 +4,7 @@
 // a PNG under build/outputimage-previews/ for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -11,9 +12,6 @@
 #include "tesnav/Gdi.h"
 #include "tesnav/Paths.h"
 
-#if !__has_include("win/module.h")
-#include <dlfcn.h>
-#endif
 
 using namespace outputimage::testing;
 
@@ -34,26 +32,15 @@ class Library {
  public:
   Library() {
     const std::string path = std::string(TESNAV_DRIVER_DIR) + "/tesnavuo.dll";
-#if __has_include("win/module.h")
     module_ = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
     auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module_, name)); };
-#else
-    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto find = [&](const char* name) { return module_ ? dlsym(module_, name) : nullptr; };
-    if (auto main = reinterpret_cast<BOOL (*)(HINSTANCE, DWORD, LPVOID)>(find("DllMain")))
-      main(static_cast<HINSTANCE>(module_), 1, nullptr);
-#endif
     create = reinterpret_cast<TOI_CreateObjectFn>(find("TOI_CreateObject"));
     paint = reinterpret_cast<TOI_PaintOutputImageFn>(find("TOI_PaintOutputImage"));
     release = reinterpret_cast<TOI_ReleaseObjectFn>(find("TOI_ReleaseObject"));
     dllMain = find("DllMain") != nullptr;
   }
   ~Library() {
-#if __has_include("win/module.h")
     if (module_) FreeLibrary(module_);
-#else
-    if (module_) dlclose(module_);
-#endif
   }
   bool loaded() const { return module_ && create && paint && release; }
   TOI_CreateObjectFn create = nullptr;
@@ -62,11 +49,7 @@ class Library {
   bool dllMain = false;
 
  private:
-#if __has_include("win/module.h")
   HMODULE module_ = nullptr;
-#else
-  void* module_ = nullptr;
-#endif
 };
 
 const int32_t kA4[2] = {2100, 2970};
@@ -362,4 +345,55 @@ TEST(OutputImageModule, GdiFailuresAndWhatTheyLeaveUndrawn) {
   lib.release(handle);
   auto report = tesnav::gdi::objectReport();
   EXPECT_TRUE(report.deletedWhileSelected.empty() && report.dcsDeletedWithSelections.empty()) << report.text();
+}
+
+// "16" of a 16-up sheet in the order down, then left: its last digit sits
+// where a single digit would, centred on the lower-left cell's centre.
+TEST(OutputImageModule, LastNumberIsAlignedOnItsLastDigit) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded());
+  void* handle = lib.create();
+  Target target(400, 400);
+  // The font the page order uses, measured on the same DC.
+  HFONT font = CreateFontW(-MulDiv(24, GetDeviceCaps(target.dc(), LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, 0x11,
+                           u"Tahoma");
+  HGDIOBJ old = SelectObject(target.dc(), font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(target.dc(), &tm);
+  SIZE extent{};
+  GetTextExtentPoint32W(target.dc(), u"16", 2, &extent);
+  SelectObject(target.dc(), old);
+  DeleteObject(font);
+  // Sheet (102, 61, 298, 339): the lower-left cell centre is (200 - 72, 200 + 102).
+  const int x = 128 - tm.tmAveCharWidth / 2 - (extent.cx / 2) * 1;
+  const int y = 302 - tm.tmHeight / 2;
+  const std::string expected = "TextOutW(" + std::to_string(x) + ", " + std::to_string(y) + ", \"16\")";
+  const std::string first = "TextOutW(" + std::to_string(272 - tm.tmAveCharWidth / 2) + ", " +
+                            std::to_string(98 - tm.tmHeight / 2) + ", \"1\")";
+  tesnav::gdi::setCallLog(true);
+  SettingList list(Settings{{u"layout", u"16pagespersheet"}, {u"pageorder", u"downthenleft"}});
+  ASSERT_EQ(lib.paint(handle, list.head(), kA4, kA4, target.dc()), 1);
+  tesnav::gdi::setCallLog(false);
+  auto calls = tesnav::gdi::callTexts(target.dc());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), expected), 2) << "white bold, then the mark colour";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), first), 2);
+  lib.release(handle);
+}
+
+// Tiny bitmaps: booklet pages without width, turn boxes without shading;
+// nothing divides by zero and every paint succeeds.
+TEST(OutputImageModule, TinyBitmapsPaint) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded());
+  void* handle = lib.create();
+  SettingList list(Settings{{u"booklet", u"on"}, {u"orientation", u"portrait"}, {u"punch", u"3atright"},
+                            {u"staple", u"toprightslant"}});
+  for (int size = 1; size <= 80; ++size) {
+    Target target(size, size);
+    EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, target.dc()), 1) << size;
+  }
+  Target none(0, 0);  // a DC whose bitmap is the 1 x 1 default
+  EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, none.dc()), 1);
+  lib.release(handle);
 }

@@ -193,3 +193,15 @@ TEST(OutputImagePainter, PaintLeavesNoGdiObjectsBehind) {
   EXPECT_TRUE(report.dcsDeletedWithSelections.empty()) << report.text();
   EXPECT_EQ(tesnav::gdi::liveObjects(), before) << report.text();
 }
+
+TEST(OutputImagePainter, ColourBarOfASixPixelPage) {
+  // Step 165, two strips per run: the bar ends after the third run with six strips.
+  const std::vector<COLORREF> expected = {RGB(255, 255, 50), RGB(255, 90, 90),  RGB(255, 90, 90),
+                                          RGB(255, 90, 255), RGB(255, 90, 255), RGB(90, 90, 255)};
+  EXPECT_EQ(PageImageSketch::colorBarColors(6, true), expected);
+  auto grey = PageImageSketch::colorBarColors(6, false);
+  ASSERT_EQ(grey.size(), 6u);
+  EXPECT_EQ(grey[0], RGB(231, 231, 231));
+  EXPECT_EQ(PageImageSketch::colorBarColors(0, true).size(), 0u);
+  EXPECT_EQ(PageImageSketch::colorBarColors(600, true).size(), 600u) << "six runs of 101 would pass the edge";
+}

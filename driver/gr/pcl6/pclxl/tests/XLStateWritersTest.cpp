@@ -1,5 +1,6 @@
 #include "XLGraphicsFixture.h"
 
+#include "XLPattern.h"
 #include "XLSteps.h"
 
 namespace {
@@ -296,6 +297,28 @@ TEST_F(StateTest, InitGraphicsByClass)
     ASSERT_EQ(XL_SetDefaultCTM(g), 1);
     EXPECT_EQ(sink.ops().names(), (std::vector<std::string>{"SetClipToPage", "NewPath", "RectanglePath",
                                                              "SetPageDefaultCTM", "SetPageOrigin"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XLPatternSteps, BeginRefusalsAndRecord)
+{
+    Sink sink;
+    EXPECT_EQ(XL_BeginRastPattern(sink.s, 0, 0, 2, 8, 8, 8, 8), 0);      // 2-bit data
+    EXPECT_EQ(XL_BeginRastPattern(sink.s, 0, 2, 4, 8, 8, 8, 8), 0);      // colour mapping 2
+    EXPECT_EQ(XL_BeginRastPattern(sink.s, 40000, 0, 4, 8, 8, 8, 8), 0);  // id above 32767
+    EXPECT_EQ(XL_BeginRastPattern(sink.s, 0, 0, 4, 8, 8, -8, 8), 0);     // negative destination
+    EXPECT_TRUE(sink.bytes().empty());
+    ASSERT_EQ(XL_BeginRastPattern(sink.s, 1, 0, 4, 8, 8, 16.7f, 16), 1);
+    pclxl::Stream s = sink.ops();
+    EXPECT_EQ(s.first("BeginRastPattern")->num("DestinationSize", 0), 16);
+    std::shared_ptr<XLPatternRecord> holder;
+    EXPECT_EQ(XL_SetPatternRecord(holder, 0, 0, 4, 1, 8, 8, 0), 0);
+    ASSERT_EQ(XL_SetPatternRecord(holder, 192, 0, 4, 1, 8, 8, 0), 1);
+    EXPECT_EQ(holder->rowBytes, 24u);
+    EXPECT_EQ(holder->bytes.size(), 192u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "XLAnsiText.h"
 #include "XLEncoders.h"
 #include "XLSteps.h"
 #include "XLTestUtil.h"
@@ -245,6 +246,19 @@ TEST(XLCharSteps, FontAndCharacterState)
         {"remove", [](XLSR s) { return XL_RemoveFont(s, u"Ab"); }, "C8 C1 02 00 41 62 F8 A8 55"},
         {"remove empty", [](XLSR s) { return XL_RemoveFont(s, u""); }, nullptr},
     });
+}
+
+TEST(XLCharSteps, NamesLeaveInTheThreadCodePage)
+{
+    Sink sink;
+    ASSERT_EQ(XL_SetFont(sink.s, u"Caf\u00e9\u4e00", 5, 1, 0), 1);
+    EXPECT_EQ(sink.ops().first("SetFont")->attr("FontName")->value.text(), "Caf\xE9?");
+    // A conversion that fails refuses the step before anything is written.
+    sink.clear();
+    XL_SetAnsiConverter([](const std::u16string&, std::string&) { return false; });
+    EXPECT_EQ(XL_BeginChar(sink.s, u"Arial"), 0);
+    XL_SetAnsiConverter(nullptr);
+    EXPECT_TRUE(sink.bytes().empty());
 }
 
 TEST(XLCharSteps, FontCache)

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tesnav/Paths.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+
+using tesnav::testing::readFile;
+using tesnav::testing::writeFile;
+
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = tesnav::testing::tempFolder("files"); }
+  std::u16string win(const std::string& relative) { return tesnav::windowsPath(folder_ + "/" + relative); }
+  std::string folder_;
+};
+
+std::vector<std::u16string> find(const std::u16string& pattern) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do names.emplace_back(data.cFileName);
+  while (FindNextFileW(h, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  FindClose(h);
+  return names;
+}
+
+}  // namespace
+
+TEST_F(FileTest, CreateReadWriteAndDispositions) {
+  std::u16string path = win("a.json");
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, "hello world", 11, &written, nullptr));
+  EXPECT_EQ(written, 11u);
+  DWORD ignored;
+  EXPECT_FALSE(ReadFile(h, &ignored, 1, &ignored, nullptr));  // opened for writing only
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(SetFilePointer(h, 5, nullptr, FILE_BEGIN), 5u);
+  EXPECT_TRUE(SetEndOfFile(h));
+  CloseHandle(h);
+  EXPECT_EQ(readFile(folder_ + "/a.json"), "hello");
+
+  h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD high = 1;
+  EXPECT_EQ(GetFileSize(h, &high), 5u);
+  EXPECT_EQ(high, 0u);
+  char buffer[16] = {};
+  DWORD read = 0;
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(read, 5u);
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));  // end of file: success, 0 bytes
+  EXPECT_EQ(read, 0u);
+  // Share mode 0: nobody else may open it.
+  HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(h);
+
+  EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(h);
+  h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(h);
+  EXPECT_EQ(readFile(folder_ + "/a.json"), "");
+}
+
+TEST_F(FileTest, MissingFileAndMissingFolderDiffer) {
+  struct Case {
+    std::string relative;
+    DWORD error;
+  };
+  for (const Case& c : {Case{"none.txt", ERROR_FILE_NOT_FOUND}, Case{"nofolder/none.txt", ERROR_PATH_NOT_FOUND}}) {
+    std::u16string path = win(c.relative);
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error) << c.relative;
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), c.error) << c.relative;
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_EQ(GetLastError(), c.error) << c.relative;
+    EXPECT_FALSE(PathFileExistsW(path.c_str()));
+  }
+  std::u16string deep = win("x/y");
+  EXPECT_FALSE(CreateDirectoryW(deep.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  std::u16string x = win("x");
+  EXPECT_TRUE(CreateDirectoryW(x.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(x.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  EXPECT_TRUE(PathIsDirectoryW(deep.c_str()));
+  EXPECT_FALSE(RemoveDirectoryW(x.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_TRUE(RemoveDirectoryW(deep.c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(x.c_str()));
+}
+
+TEST_F(FileTest, FindWithWildcards) {
+  for (const char* name : {"paper.json", "Paper2.JSON", "media.json", "media.jsonx", "readme", "p1.txt"})
+    writeFile(folder_ + "/" + name, "x");
+  CreateDirectoryW(win("sub").c_str(), nullptr);
+  EXPECT_EQ(find(win("*.json")), (std::vector<std::u16string>{u"media.json", u"paper.json", u"Paper2.JSON"}));
+  EXPECT_EQ(find(win("p?????.json")), (std::vector<std::u16string>{u"Paper2.JSON"}));
+  EXPECT_EQ(find(win("p?.*")), (std::vector<std::u16string>{u"p1.txt"}));
+  EXPECT_EQ(find(win("*.")), (std::vector<std::u16string>{u".", u"..", u"readme", u"sub"}));
+  EXPECT_EQ(find(win("*")).size(), 9u);  // . .. and seven names
+  EXPECT_EQ(find(win("MEDIA.JSON")), (std::vector<std::u16string>{u"media.json"}));  // the name on disk
+  WIN32_FIND_DATAW data;
+  EXPECT_EQ(FindFirstFileW(win("*.none").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileW(win("missing\\*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  HANDLE h = FindFirstFileW(win("sub").c_str(), &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+  EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+  EXPECT_TRUE(PathMatchSpecW(u"Letter.JSON", u"*.txt; *.json"));
+  EXPECT_FALSE(PathMatchSpecW(u"letter.jso", u"*.json"));
+}
+
+TEST_F(FileTest, AttributesTimesCopyAndMove) {
+  writeFile(folder_ + "/src.txt", "content");
+  std::u16string src = win("src.txt"), dst = win("dst.txt");
+  EXPECT_TRUE(SetFileAttributesW(src.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesW(src.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(SetFileAttributesW(src.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesW(src.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+
+  SYSTEMTIME st = {2024, 2, 0, 29, 13, 45, 30, 0};
+  FILETIME ft;
+  ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+  HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_TRUE(SetFileTime(h, &ft, &ft, &ft));
+  CloseHandle(h);
+  WIN32_FIND_DATAW data;
+  h = FindFirstFileW(src.c_str(), &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FindClose(h);
+  EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &ft), 0);
+  EXPECT_EQ(CompareFileTime(&data.ftCreationTime, &ft), 0);
+  EXPECT_EQ(data.nFileSizeLow, 7u);
+
+  EXPECT_TRUE(CopyFileW(src.c_str(), dst.c_str(), TRUE));
+  EXPECT_FALSE(CopyFileW(src.c_str(), dst.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  WIN32_FILE_ATTRIBUTE_DATA copied;
+  EXPECT_TRUE(GetFileAttributesExW(dst.c_str(), GetFileExInfoStandard, &copied));
+  EXPECT_EQ(CompareFileTime(&copied.ftLastWriteTime, &ft), 0);  // copies keep the write time
+
+  EXPECT_TRUE(SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CreateFileW(dst.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(DeleteFileW(dst.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  writeFile(folder_ + "/new.txt", "newer");
+  std::u16string fresh = win("new.txt");
+  EXPECT_FALSE(MoveFileExW(fresh.c_str(), dst.c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileExW(fresh.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(readFile(folder_ + "/dst.txt"), "newer");
+  EXPECT_FALSE(PathFileExistsW(fresh.c_str()));
+}
+
+TEST_F(FileTest, PathNamesAndTemporaryNames) {
+  WCHAR buffer[MAX_PATH];
+  LPWSTR part = nullptr;
+  DWORD n = GetFullPathNameW(u"C:/a/./b/../c\\d.txt", MAX_PATH, buffer, &part);
+  EXPECT_EQ(std::u16string(buffer, n), u"C:\\a\\c\\d.txt");
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(std::u16string(part), u"d.txt");
+  EXPECT_EQ(GetFullPathNameW(u"\\x\\y", 3, buffer, nullptr), 5u);  // size needed with NUL
+
+  std::u16string folder = tesnav::windowsPath(folder_);
+  UINT unique = GetTempFileNameW(folder.c_str(), u"tesnav", 0, buffer);
+  ASSERT_NE(unique, 0u);
+  std::u16string name(buffer);
+  EXPECT_EQ(name.substr(0, folder.size() + 4), folder + u"\\tes");
+  EXPECT_EQ(name.substr(name.size() - 4), u".tmp");
+  EXPECT_TRUE(PathFileExistsW(buffer));  // created, so the name is taken
+  EXPECT_EQ(GetTempFileNameW(folder.c_str(), u"ab", 0x1f, buffer), 0x1fu);
+  EXPECT_EQ(std::u16string(buffer), folder + u"\\ab1F.tmp");
+  EXPECT_EQ(GetTempFileNameW(u"\\no\\such\\folder", u"x", 0, buffer), 0u);
+}
+
+TEST_F(FileTest, MappingWritesThroughToTheFile) {
+  std::u16string path = win("map.bin");
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READWRITE, 0, 16, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  std::memcpy(view, "mapped", 6);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  CloseHandle(mapping);
+  CloseHandle(h);
+  EXPECT_EQ(readFile(folder_ + "/map.bin").substr(0, 6), "mapped");
+  EXPECT_EQ(readFile(folder_ + "/map.bin").size(), 16u);
+}
+
+TEST_F(FileTest, NamesMatchIgnoringCase) {
+  writeFile(folder_ + "/Teska/Common/Paper.json", "{}");
+  std::u16string path = win("TESKA\\common\\PAPER.JSON");
+  EXPECT_TRUE(PathFileExistsW(path.c_str()));
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  // A new file in a folder written in another case lands in that folder.
+  std::u16string created = win("teska\\COMMON\\new.json");
+  h = CreateFileW(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(access((folder_ + "/Teska/Common/new.json").c_str(), F_OK), 0);
+}
