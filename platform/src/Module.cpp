@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -23,6 +25,7 @@ struct ModuleRecord {
   bool pinned = false;
   bool threadCalls = true;
   PDLLMAIN dllMain = nullptr;
+  uint64_t sequence = 0;  // load order
 };
 
 std::recursive_mutex& loaderLock() {
@@ -178,6 +181,29 @@ uintptr_t programBase() {
 
 HMODULE toModule(uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
 
+// At process exit every module still loaded gets DLL_PROCESS_DETACH (with a
+// non-null reserved pointer, as Windows passes it), the last loaded first.
+// Registered again after each load, so that it runs before the static
+// destructors of the modules loaded so far.
+void detachAtExit() {
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  std::vector<ModuleRecord*> order;
+  for (auto& [base, record] : modules())
+    if (record.dllMain) order.push_back(&record);
+  std::sort(order.begin(), order.end(),
+            [](const ModuleRecord* a, const ModuleRecord* b) { return a->sequence > b->sequence; });
+  for (ModuleRecord* record : order) {
+    PDLLMAIN entry = record->dllMain;
+    record->dllMain = nullptr;
+    entry(toModule(record->base), DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));
+  }
+}
+
+uint64_t nextSequence() {
+  static uint64_t sequence = 0;
+  return ++sequence;
+}
+
 HMODULE loadModule(const std::u16string& requested) {
   if (requested.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -240,6 +266,7 @@ HMODULE loadModule(const std::u16string& requested) {
   record.base = base;
   record.path = path;
   record.references = 1;
+  record.sequence = nextSequence();
   void* entry = dlsym(dl, "DllMain");
   LoadedObject owner;
   if (entry && objectAt(reinterpret_cast<uintptr_t>(entry), owner) && owner.base == base)
@@ -252,6 +279,7 @@ HMODULE loadModule(const std::u16string& requested) {
     SetLastError(ERROR_DLL_INIT_FAILED);
     return nullptr;
   }
+  if (record.dllMain) atexit(detachAtExit);
   SetLastError(ERROR_SUCCESS);
   return toModule(base);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "tesnav/CodePage.h"
@@ -683,4 +684,28 @@ TEST(GdiBlits, BitmapFilesLoadAndBadFilesFail) {
   EXPECT_EQ(loadBitmapFile(folder + "/huge.bmp"), nullptr);
   EXPECT_EQ(loadBitmapFile(folder + "/missing.bmp"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(GdiBlits, PlgBltQuarterTurnsMoveEveryPixelExactlyOnce) {
+  Canvas32 src(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(src.dc, x, y, RGB(10 + x, 20 + y, 0));
+  struct Turn {
+    POINT pts[3];
+    int w, h;
+    std::function<POINT(int, int)> from;  // target pixel -> source pixel
+  } turns[] = {
+      {{{0, 3}, {0, 0}, {2, 3}}, 2, 3, [](int x, int y) { return POINT{2 - y, x}; }},      // a quarter left
+      {{{2, 0}, {2, 3}, {0, 0}}, 2, 3, [](int x, int y) { return POINT{y, 1 - x}; }},      // a quarter right
+      {{{3, 2}, {0, 2}, {3, 0}}, 3, 2, [](int x, int y) { return POINT{2 - x, 1 - y}; }},  // half a turn
+  };
+  for (auto& t : turns) {
+    Canvas32 dst(t.w, t.h);
+    ASSERT_TRUE(PlgBlt(dst.dc, t.pts, src.dc, 0, 0, 3, 2, nullptr, 0, 0));
+    for (int y = 0; y < t.h; ++y)
+      for (int x = 0; x < t.w; ++x) {
+        POINT s = t.from(x, y);
+        EXPECT_EQ(dst.at(x, y), RGB(10 + s.x, 20 + s.y, 0)) << x << "," << y;
+      }
+  }
 }

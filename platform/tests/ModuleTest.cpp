@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -110,6 +113,21 @@ TEST_F(ModuleTest, SystemModulesResolveToThePlatform) {
   EXPECT_EQ(LoadLibraryW(u"psapi.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   tesnav::resetIdentity();
+}
+
+TEST_F(ModuleTest, ModulesStillLoadedAtExitAreDetached) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (!LoadLibraryW(path_.c_str())) _exit(1);
+    setenv("TESNAV_KEEP_ROOT", "1", 1);  // the parent's folders stay
+    exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string self = tesnav::utf8FromUtf16(path_);
+  EXPECT_EQ(readFile(log_), "attach " + self + "\ndetach " + self + "\n");
 }
 
 TEST(Module, ProgramHandleAndName) {

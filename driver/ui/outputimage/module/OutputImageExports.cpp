@@ -1,29 +1,20 @@
 // The exports of tesnavuo: catch everything at the boundary and forward to the painter.
 #include <memory>
-#include <mutex>
-#include <new>
 
-#include "OutputImageApi.h"
-#include "OutputImagePainter.h"
+#include "CriticalSection.h"
+#include "OutputImageHandle.h"
 #include "StructuredException.h"
 
 namespace {
 
 // The module lock: made at process attach, deleted at detach; the output
 // image code itself never takes it.
-struct ModuleLock {
-  std::unique_ptr<std::recursive_mutex> lock;
-  bool initialised = false;
-};
-ModuleLock g_lock;
+CriticalSection g_moduleLock;
 HINSTANCE g_module = nullptr;
 
-// The block a handle points to: one owning reference to a painter.
-struct PainterHandle {
-  std::shared_ptr<outputimage::OutputImagePainter> painter;
-};
-
 }  // namespace
+
+using outputimage::PainterHandle;
 
 extern "C" {
 
@@ -32,15 +23,9 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     InstallStructuredExceptionTranslator();
     g_module = module;
     DisableThreadLibraryCalls(module);
-    if (!g_lock.initialised) {
-      g_lock.lock.reset(new (std::nothrow) std::recursive_mutex());
-      g_lock.initialised = g_lock.lock != nullptr;
-    }
+    g_moduleLock.attach();
   } else if (reason == DLL_PROCESS_DETACH) {
-    if (g_lock.initialised) {
-      g_lock.lock.reset();
-      g_lock.initialised = false;
-    }
+    g_moduleLock.detach();
   }
   return TRUE;
 }
@@ -61,12 +46,7 @@ DECLSPEC_EXPORT int32_t TOI_PaintOutputImage(void* handle, const OutputImageSett
   try {
     std::shared_ptr<outputimage::OutputImagePainter> painter = static_cast<PainterHandle*>(handle)->painter;
     if (!painter) return 0;
-    outputimage::SettingMap map;
-    for (const OutputImageSetting* node = settings; node; node = node->next) {
-      if (!node->key || !node->value) continue;
-      // The first node of a key wins.
-      map.emplace(outputimage::pool(node->key), outputimage::pool(node->value));
-    }
+    const outputimage::SettingMap map = outputimage::settingMapOf(settings);
     if (map.empty()) return 0;
     painter->setSettings(map);
     painter->setDocumentSize(outputimage::PaperSize{documentSize[0], documentSize[1]});

@@ -35,6 +35,21 @@ int XL_SetTextROP(XLGraphicsContext& g, uint32_t elementRop);
 // (text output does this for plug-in runs).
 void XL_UsePlainTextColourWriters(XLGraphicsContext& g);
 
+// The plain writers for the life of the guard; text group A gets its own
+// writers back on every path out of a text run, failures included.
+class XLPlainTextWritersScope {
+public:
+    explicit XLPlainTextWritersScope(XLGraphicsContext& g);
+    ~XLPlainTextWritersScope();
+    XLPlainTextWritersScope(const XLPlainTextWritersScope&) = delete;
+    XLPlainTextWritersScope& operator=(const XLPlainTextWritersScope&) = delete;
+
+private:
+    XLGraphicsContext& g_;
+    XLStateWriter space_;
+    XLStateWriter brush_;
+};
+
 // The drawing layer's page set-up after XL_StartJob: state writers, page
 // offsets, init-graphics routine and the image output record.
 int XL_BeginPageGraphics(XLGraphicsContext& g, int32_t offsetX, int32_t offsetY);

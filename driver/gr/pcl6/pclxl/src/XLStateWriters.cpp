@@ -599,6 +599,18 @@ void XL_UsePlainTextColourWriters(XLGraphicsContext& g)
     g.writers[size_t(kTextAFirst + 6)] = mono ? brushMono : brushColour;
 }
 
+XLPlainTextWritersScope::XLPlainTextWritersScope(XLGraphicsContext& g)
+    : g_(g), space_(g.writers[size_t(kTextAFirst + 5)]), brush_(g.writers[size_t(kTextAFirst + 6)])
+{
+    XL_UsePlainTextColourWriters(g);
+}
+
+XLPlainTextWritersScope::~XLPlainTextWritersScope()
+{
+    g_.writers[size_t(kTextAFirst + 5)] = space_;
+    g_.writers[size_t(kTextAFirst + 6)] = brush_;
+}
+
 int XL_RunWriters(XLGraphicsContext& g, int first, int last)
 {
     for (int i = first; i <= last; ++i) {

@@ -170,6 +170,26 @@ TEST_F(StateTest, TextAsBlack)
     }
 }
 
+TEST_F(StateTest, PlainTextWritersAreRestored)
+{
+    quality.textAsBlack = 1;
+    beginPage();
+    el().brush.colourSpace = 1;
+    el().brush.colour = {0x10, 0x20, 0x30};
+    el().text.fontName = u"A";
+    el().text.fontSize = el().text.fontSecond = 10;
+    {
+        XLPlainTextWritersScope plain(g);
+        ASSERT_EQ(XL_FlushTextGroup(g, false), 1);
+        pclxl::Stream s = sink.ops();
+        EXPECT_EQ(s.first("SetBrushSource")->attr("PrimaryArray")->value.numbers.size(), 3u);
+    }
+    sink.clear();
+    ASSERT_EQ(XL_FlushTextGroup(g, false), 1);
+    pclxl::Stream s = sink.ops();
+    EXPECT_EQ(s.first("SetBrushSource")->attr("PrimaryArray")->value.numbers, (std::vector<double>{0}));
+}
+
 TEST_F(StateTest, ColoursAreRecordedOnlyWhenWritten)
 {
     ASSERT_EQ(XL_FlushPending(g), 1);
