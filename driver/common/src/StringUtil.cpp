@@ -195,6 +195,12 @@ std::u16string EscapeFileName(const std::u16string& name) {
   };
   std::u16string out;
   try {
+    // "." and ".." would name the folder itself or its parent: their dots are
+    // escaped too, so an escaped name always stays one level down.
+    if (!name.empty() && name.find_first_not_of(u'.') == std::u16string::npos) {
+      for (size_t i = 0; i < name.size(); ++i) out += u"_2E";
+      return out;
+    }
     out.reserve(name.size());
     for (char16_t c : name) {
       const char16_t* replacement = nullptr;

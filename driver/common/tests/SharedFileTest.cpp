@@ -56,6 +56,7 @@ TEST(SharedFile, ListCopyAndTimes) {
   writeFile(f.native + "/top.txt", "1");
   writeFile(f.native + "/sub/inner.txt", "2");
   writeFile(f.native + "/sub/deeper/last.txt", "3");
+  writeFile(f.native + "/sub/cut.json.tmp~", "left by a write that never finished");
   WideStringList names = SharedFile::list(f.windows);
   std::sort(names.begin(), names.end());
   const std::u16string slashed = NormalizeSeparators(f.windows, u'/');

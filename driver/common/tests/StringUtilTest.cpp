@@ -70,6 +70,8 @@ TEST(TextPieces, SplitJoinTruncateEscape) {
 
   EXPECT_EQ(EscapeFileName(u"a:b?c"), u"a_3Ab_3Fc");
   EXPECT_EQ(EscapeFileName(u"\t\"*/:<>?\\|_."), u"_09_22_2A_2F_3A_3C_3E_3F_5C_7C_.");
+  EXPECT_EQ(EscapeFileName(u".."), u"_2E_2E");  // never the parent folder
+  EXPECT_EQ(EscapeFileName(u"a..b"), u"a..b");
   EXPECT_EQ(BackslashToSlash(u"C:\\a\\b"), u"C:/a/b");
   EXPECT_EQ(WideFromBuffer(u"ab\0cd", 5), u"ab");
   EXPECT_EQ(WideFromBuffer(u"abcd", 3), u"abc");
