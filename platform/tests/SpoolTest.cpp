@@ -252,6 +252,11 @@ TEST_F(Spool, PrinterInfoAndDriverInfoFollowTheSizeProtocol) {
                             &returned));
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPrinterName), kPrinter);
+
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
+  buf.assign(needed, 0);
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buf.data(), needed, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(buf.data())), windowsPath(spool::defaultDriverFolder()));
 }
 
 TEST_F(Spool, StoredDevmodeAndConfigurationChangesPersist) {
@@ -295,6 +300,30 @@ TEST_F(Spool, RefusedAccessAndUnknownNames) {
   EXPECT_FALSE(OpenPrinterW(u"No Such Printer", &h, nullptr));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
   EXPECT_FALSE(ClosePrinter(nullptr));
+}
+
+TEST_F(Spool, LongAndUnusualNamesKeepTheirOwnRecords) {
+  std::u16string longName(150, u'\u65e5');
+  std::u16string other = longName + u"2";
+  for (const auto& name : {longName, other, std::u16string(u"a/b\\c:*")}) {
+    spool::PrinterConfig config;
+    config.name = name;
+    ASSERT_TRUE(spool::addPrinter(config));
+  }
+  spool::PrinterConfig same;
+  same.name = u"TESKA OFFICE 1";
+  EXPECT_FALSE(spool::addPrinter(same));  // names ignore case
+  HANDLE h = open(PRINTER_ALL_ACCESS, other.c_str());
+  DWORD one = 1, needed = 0;
+  ASSERT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"V", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+            DWORD(ERROR_SUCCESS));
+  ClosePrinter(h);
+  h = open(0, longName.c_str());
+  EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData", u"V", nullptr, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+  ClosePrinter(h);
+  EXPECT_EQ(spool::listPrinters().size(), 4u);
+  EXPECT_TRUE(spool::removePrinter(u"a/b\\c:*"));
+  EXPECT_EQ(spool::listPrinters().size(), 3u);
 }
 
 TEST_F(Spool, JobsWriteDistinctSpoolFilesAndAbortRemovesOne) {

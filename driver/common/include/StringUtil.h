@@ -86,6 +86,7 @@ std::u16string BackslashToSlash(const std::u16string& text);
 // Characters that may not appear in a folder name replaced by "_" and their
 // two hexadecimal digits: tab _09, " _22, * _2A, / _2F, : _3A, < _3C, > _3E,
 // ? _3F, \ _5C, | _7C. Not reversible (an underscore stays as it is).
+// A name made only of dots ("." or "..") becomes "_2E" per dot.
 std::u16string EscapeFileName(const std::u16string& name);
 
 // Parts between occurrences of the delimiter, empty inner parts kept; the

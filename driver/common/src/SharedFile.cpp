@@ -3,6 +3,8 @@
 namespace {
 
 constexpr int kMaxListDepth = 64;
+// A write goes to path + kStagingSuffix first and is renamed over the file.
+const char16_t kStagingSuffix[] = u".tmp~";
 
 class FileHandle {
  public:
@@ -34,7 +36,7 @@ void listInto(const std::u16string& folder, WideStringList& out, int depth) {
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     const std::u16string name = WideFromBuffer(data.cFileName, MAX_PATH);
-    if (name == u"." || name == u"..") continue;
+    if (name == u"." || name == u".." || EndsWith(name, kStagingSuffix)) continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // never leave the tree
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (depth < kMaxListDepth) listInto(folder + name + u"\\", out, depth + 1);
@@ -80,7 +82,7 @@ bool readWhole(const std::u16string& path, ByteVector& bytes) {
 bool writeWhole(const std::u16string& path, const ByteVector& bytes, uint32_t attributes) {
   // The new content goes to a companion file first and replaces the old
   // file only when every byte is on disk, so a failed write loses nothing.
-  const std::u16string staging = path + u".tmp~";
+  const std::u16string staging = path + kStagingSuffix;
   {
     FileHandle file(CreateFileW(staging.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -70,6 +70,8 @@ TEST(TextPieces, SplitJoinTruncateEscape) {
 
   EXPECT_EQ(EscapeFileName(u"a:b?c"), u"a_3Ab_3Fc");
   EXPECT_EQ(EscapeFileName(u"\t\"*/:<>?\\|_."), u"_09_22_2A_2F_3A_3C_3E_3F_5C_7C_.");
+  EXPECT_EQ(EscapeFileName(u".."), u"_2E_2E");  // never the parent folder
+  EXPECT_EQ(EscapeFileName(u"a..b"), u"a..b");
   EXPECT_EQ(BackslashToSlash(u"C:\\a\\b"), u"C:/a/b");
   EXPECT_EQ(WideFromBuffer(u"ab\0cd", 5), u"ab");
   EXPECT_EQ(WideFromBuffer(u"abcd", 3), u"abc");
@@ -129,6 +131,9 @@ TEST(NumberFormatting, FixedPointBase36AndDates) {
   EXPECT_EQ(ParseFixedPoint(u"abc", 2), 0);
   EXPECT_EQ(ParseFixedPoint(u"1e12", 0), INT32_MAX);  // clamped, not undefined
   EXPECT_EQ(ParseFixedPoint(u"-1e12", 0), INT32_MIN);
+  EXPECT_EQ(ParseFixedPoint(u"1", 0xFFFFFFFFu), INT32_MAX);  // a wrapped negative count ends early
+  EXPECT_EQ(ParseFixedPoint(u"0", 0xFFFFFFFFu), 0);
+  EXPECT_LE(FormatFixedPoint(1, 0xFFFFFFFFu).size(), 66u);
 
   EXPECT_EQ(ToBase36(0), u"");
   EXPECT_EQ(ToBase36(35), u"z");

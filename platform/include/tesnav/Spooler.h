@@ -69,7 +69,8 @@ TESNAV_SPOOL_API bool dumpPrinterData(const std::u16string& name, std::string& o
 // each call writes at most maxBytesPerCall bytes (0 = no limit), and the
 // failAfterCalls-th call from now and every later one fail (0 = never).
 TESNAV_SPOOL_API void scriptWritePrinter(uint32_t maxBytesPerCall, uint32_t failAfterCalls);
-// Number of WritePrinter calls and their byte counts since the last reset.
+// The byte counts asked of WritePrinter since the last reset; calls are
+// recorded once a script or a reset was made in this process.
 TESNAV_SPOOL_API std::vector<uint32_t> writePrinterCalls();
 TESNAV_SPOOL_API void resetWritePrinterRecord();
 

@@ -2,6 +2,7 @@
 // rootSubfolder("registry"), changed under the hive's lock file and written
 // through a temporary file, so that processes sharing a root see each other's
 // values and never a half-written hive.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -9,8 +10,12 @@
 
 #include "../spool/KeyTree.h"
 #include "../spool/StoreFile.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "win/registry.h"
+
+// Provided by the identity area when present; the account of the process otherwise.
+extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
 
 namespace {
 using namespace tesnav::store;
@@ -32,9 +37,19 @@ std::set<RegKey*>& liveKeys() {
   return keys;
 }
 
-const char* hiveName(int hive) {
+// The user the calling thread runs as (or impersonates) owns HKEY_CURRENT_USER.
+std::u16string currentUser() {
+  WCHAR buf[257];
+  DWORD size = 257;
+  if (GetUserNameW && GetUserNameW(buf, &size)) return std::u16string(buf);
+  const char* user = std::getenv("USER");
+  return tesnav::utf16FromUtf8(user && *user ? user : "user");
+}
+
+std::string hiveName(int hive) {
   static const char* names[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
-  return names[hive];
+  std::string name = names[hive];
+  return hive == 1 ? name + "-" + fileNameFor(currentUser()) : name;
 }
 std::string hivePath(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".hive"; }
 std::string hiveLock(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".lock"; }
@@ -66,6 +81,16 @@ LSTATUS loadHive(int hive, Key& root) {
       !readKey(bytes, off, root) || off != bytes.size())
     return ERROR_BADKEY;
   return ERROR_SUCCESS;
+}
+
+// Loads the hive of a handle and finds its key (ERROR_KEY_DELETED when it went away).
+LSTATUS loadKeyOf(HKEY h, Key& root, Key*& key) {
+  RegKey k;
+  if (!resolve(h, k)) return ERROR_INVALID_HANDLE;
+  LSTATUS rc = loadHive(k.hive, root);
+  if (rc != ERROR_SUCCESS) return rc;
+  key = walk(root, k.path);
+  return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 template <class Change>
@@ -169,13 +194,10 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData) {
-  RegKey k;
-  if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   Key root;
-  LSTATUS rc = loadHive(k.hive, root);
-  if (rc != ERROR_SUCCESS) return rc;
-  Key* key = walk(root, k.path);
-  if (!key) return ERROR_FILE_NOT_FOUND;  // deleted meanwhile
+  Key* key = nullptr;
+  LSTATUS rc = loadKeyOf(hKey, root, key);
+  if (rc != ERROR_SUCCESS) return rc == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : rc;
   const Value* v = key->findValue(lpValueName ? lpValueName : u"");
   if (!v) return ERROR_FILE_NOT_FOUND;
   return copyData(*v, lpType, lpData, lpcbData);
@@ -225,13 +247,10 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
                       LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-  RegKey k;
-  if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   Key root;
-  LSTATUS rc = loadHive(k.hive, root);
+  Key* key = nullptr;
+  LSTATUS rc = loadKeyOf(hKey, root, key);
   if (rc != ERROR_SUCCESS) return rc;
-  Key* key = walk(root, k.path);
-  if (!key) return ERROR_KEY_DELETED;
   if (dwIndex >= key->keys.size()) return ERROR_NO_MORE_ITEMS;
   if (lpClass && lpcchClass && *lpcchClass) lpClass[0] = 0;
   if (lpcchClass) *lpcchClass = 0;
@@ -241,13 +260,10 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-  RegKey k;
-  if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   Key root;
-  LSTATUS rc = loadHive(k.hive, root);
+  Key* key = nullptr;
+  LSTATUS rc = loadKeyOf(hKey, root, key);
   if (rc != ERROR_SUCCESS) return rc;
-  Key* key = walk(root, k.path);
-  if (!key) return ERROR_KEY_DELETED;
   if (dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
   const Value& v = key->values[dwIndex];
   rc = copyName(v.name, lpValueName, lpcchValueName);

@@ -67,6 +67,16 @@ SpoolHandle* printerHandle(HANDLE h) {
   return p;
 }
 
+// A printer handle with a started job; null (and the last error) otherwise.
+SpoolHandle* jobHandle(HANDLE h) {
+  SpoolHandle* p = printerHandle(h);
+  if (p && !p->job.id) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return nullptr;
+  }
+  return p;
+}
+
 std::u16string text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
 
 bool startsWithNoCase(const std::u16string& s, const std::u16string& prefix) {
@@ -373,6 +383,7 @@ struct WriteScript {
   uint32_t maxBytes = 0;
   uint32_t failAfter = 0;
   uint32_t calls = 0;
+  bool recording = false;  // from the first script or reset on
   std::vector<uint32_t> record;
 };
 WriteScript& writeScript() {
@@ -425,6 +436,7 @@ void scriptWritePrinter(uint32_t maxBytesPerCall, uint32_t failAfterCalls) {
   s.maxBytes = maxBytesPerCall;
   s.failAfter = failAfterCalls;
   s.calls = 0;
+  s.recording = true;
 }
 
 std::vector<uint32_t> writePrinterCalls() {
@@ -437,6 +449,7 @@ void resetWritePrinterRecord() {
   auto& s = writeScript();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.record.clear();
+  s.recording = true;
 }
 
 std::string spoolFilePath(uint32_t jobId) { return spoolFolder() + "/" + std::to_string(jobId) + ".spl"; }
@@ -850,23 +863,15 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
 }
 
 BOOL StartPagePrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   h->job.inPage = true;
   return TRUE;
 }
 
 BOOL EndPagePrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   if (h->job.inPage) {
     h->job.inPage = false;
     JobRecord rec;
@@ -894,7 +899,7 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
   {
     auto& s = writeScript();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.record.push_back(cbBuf);
+    if (s.recording) s.record.push_back(cbBuf);
     ++s.calls;
     if (s.failAfter && s.calls >= s.failAfter) {
       SetLastError(ERROR_WRITE_FAULT);
@@ -919,23 +924,15 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
 }
 
 BOOL EndDocPrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   if (h->job.inPage) EndPagePrinter(hPrinter);
   return finishJob(h) ? TRUE : FALSE;
 }
 
 BOOL AbortPrinter(HANDLE hPrinter) {
-  SpoolHandle* h = printerHandle(hPrinter);
+  SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
-  if (!h->job.id) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
   if (h->job.fd >= 0) ::close(h->job.fd);
   ::unlink(tesnav::spool::spoolFilePath(h->job.id).c_str());
   ::unlink(jobRecordPath(h->job.id).c_str());

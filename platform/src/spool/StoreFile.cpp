@@ -92,6 +92,13 @@ std::string fileNameFor(const std::u16string& name) {
       out.push_back(hex[c & 15]);
     }
   }
+  if (out.size() > 160) {  // keep within a file name's limit: a prefix and a hash of the rest
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : out.substr(120)) hash = (hash ^ c) * 1099511628211ull;
+    char tail[20];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    out = out.substr(0, 120) + tail;
+  }
   return out;
 }
 

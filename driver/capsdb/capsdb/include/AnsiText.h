@@ -1,6 +1,6 @@
-// Byte lengths of texts in the thread's ANSI code page (windows-1252, the
-// stand-in's default: one byte per character, a character without a form in
-// the code page becomes the one-byte default character).
+// Byte lengths of texts in the thread's ANSI code page, as WideCharToMultiByte
+// with WC_NO_BEST_FIT_CHARS counts them (a character without a form in the
+// code page becomes the default character).
 #pragma once
 
 #include <cstddef>

@@ -1,31 +1,28 @@
 #include "AnsiText.h"
 
+#include <windows.h>
+
 namespace capsdb {
 
 namespace {
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-// Units of the character that starts at i.
-size_t unitsAt(const std::u16string& text, size_t i) {
-  return isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]) ? 2 : 1;
-}
+bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 }  // namespace
 
 size_t AnsiByteLength(const std::u16string& text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); i += unitsAt(text, i)) ++n;
-  return n;
+  if (text.empty()) return 0;
+  int n = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
+                              nullptr, 0, nullptr, nullptr);
+  // A conversion that fails counts every unit as one byte.
+  return n > 0 ? size_t(n) : text.size();
 }
 
 void TruncateToAnsiBytes(std::u16string& text, size_t byteLimit) {
-  size_t bytes = 0, i = 0;
-  while (i < text.size()) {
-    size_t units = unitsAt(text, i);
-    if (bytes + 1 > byteLimit) break;
-    bytes += 1;
-    i += units;
+  while (!text.empty() && AnsiByteLength(text) > byteLimit) {
+    size_t cut = 1;
+    if (text.size() >= 2 && isLow(text.back()) && isHigh(text[text.size() - 2])) cut = 2;
+    text.resize(text.size() - cut);
   }
-  text.resize(i);
 }
 
 }  // namespace capsdb

@@ -1,6 +1,6 @@
 #include "PsdLoader.h"
 
-#include <dlfcn.h>
+#include <windows.h>
 #include <zlib.h>
 
 #include <map>
@@ -11,7 +11,6 @@
 #include "References.h"
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
-#include "tesnav/Paths.h"
 
 namespace capsdb {
 
@@ -52,11 +51,14 @@ PickOneItem* asPickOne(CapsItem* item) {
 }  // namespace
 
 Text ownModulePath() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&ownModulePath), &info) || !info.dli_fname) return Text();
-  Text path = tesnav::windowsPath(info.dli_fname);
-  if (path.size() >= 260) return Text();
-  return path;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&ownModulePath), &module))
+    return Text();
+  WCHAR buffer[260] = {};
+  DWORD n = GetModuleFileNameW(module, buffer, 260);
+  if (n == 0 || n >= 260) return Text();
+  return Text(buffer, n);
 }
 
 PsdLoader::PsdLoader(PrinterDataAccessor data, ImportNameFetcher importName)

@@ -1,6 +1,8 @@
 #include "References.h"
 
-#include <cstdlib>
+#include <windows.h>
+
+#include <cstring>
 
 #include "ItemTable.h"
 #include "StringUtil.h"
@@ -102,17 +104,9 @@ void setMeasureQuery(MeasureQuery query) { measureQuery() = std::move(query); }
 
 std::string queryMeasureSystem() {
   if (measureQuery()) return measureQuery()();
-  // The user locale's measurement system; metric unless the environment's
-  // locale says otherwise (LC_MEASUREMENT of a U.S. locale).
-  const char* names[] = {"LC_ALL", "LC_MEASUREMENT", "LANG"};
-  for (const char* n : names) {
-    const char* v = std::getenv(n);
-    if (v && *v) {
-      std::string s(v);
-      return s.rfind("en_US", 0) == 0 || s.rfind("en_PR", 0) == 0 ? "1" : "0";
-    }
-  }
-  return "0";
+  char answer[2] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, answer, 2) <= 0) return std::string();
+  return std::string(answer, strnlen(answer, 2));
 }
 
 TextListPtr expandNames(ItemTable* table, const Text& text) {

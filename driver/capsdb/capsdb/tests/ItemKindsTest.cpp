@@ -6,6 +6,8 @@
 #include "PickOneItem.h"
 #include "RangeItem.h"
 #include "StringLimitItem.h"
+#include "StringUtil.h"
+#include "tesnav/CodePage.h"
 
 using namespace capsdb;
 using namespace capsdb::testing;
@@ -379,4 +381,21 @@ TEST(CapsItem, BaseBehaviours) {
   setMeasureQuery([] { return std::string(); });
   EXPECT_THROW(StorageItem(u"m", u"feature", u"@measure:a,b"), std::out_of_range);
   setMeasureQuery({});
+}
+
+TEST(StringLimit, LengthsCountBytesOfTheThreadCodePage) {
+  ASSERT_TRUE(tesnav::setThreadCodePage(932));
+  StringLimitSpec spec{0, 4, u"nocheck", 0, 0};
+  EXPECT_TRUE(passesLength(u"\u3042\u3042", spec, true));  // two double-byte characters
+  EXPECT_FALSE(passesLength(u"\u3042\u3042a", spec, true));
+  Text v = u"a\u3042\u3042";
+  EXPECT_TRUE(truncateToSpec(v, spec));
+  EXPECT_EQ(v, u"a\u3042");  // the character that would cross the limit goes whole
+  ASSERT_TRUE(tesnav::setThreadCodePage(1252));
+  EXPECT_TRUE(passesLength(u"\u3042\u3042a", spec, true));  // default character: one byte each
+}
+
+TEST(Loader, OwnModulePathNamesTheFileThatHoldsTheCode) {
+  Text path = ownModulePath();
+  EXPECT_TRUE(EndsWith(path, u"capsdb_model_tests")) << tesnav::utf8FromUtf16(path);
 }

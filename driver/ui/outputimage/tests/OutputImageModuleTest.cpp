@@ -77,6 +77,8 @@ const Preview kPreviews[] = {
        EXPECT_EQ(t.at(150, 61), kTopEdge);
        EXPECT_EQ(t.at(102, 200), kTopEdge);
        EXPECT_EQ(t.at(298, 200), kBottomEdge);
+       EXPECT_EQ(t.at(298, 339), kBottomEdge) << "the right edge reaches the bottom row";
+       EXPECT_EQ(t.at(299, 339), RGB(168, 176, 210)) << "the bottom edge ends at B.right";
        EXPECT_EQ(t.at(200, 339), kBottomEdge);
        EXPECT_EQ(t.at(299, 200), RGB(168, 176, 210)) << "inner shadow";
        EXPECT_EQ(t.at(300, 200), RGB(203, 209, 233)) << "outer shadow";
@@ -395,5 +397,29 @@ TEST(OutputImageModule, TinyBitmapsPaint) {
   }
   Target none(0, 0);  // a DC whose bitmap is the 1 x 1 default
   EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, none.dc()), 1);
+  lib.release(handle);
+}
+
+// The shading of a left turn: one-pixel columns (E.right - i - 1, E.top, E.right - i, C.bottom),
+// darkest at the page's right edge.
+TEST(OutputImageModule, CallLogOfTheTurnShading) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded());
+  void* handle = lib.create();
+  Target target(400, 400);
+  tesnav::gdi::setCallLog(true);
+  SettingList list(Settings{{u"duplex", u"opentoleft"}});
+  ASSERT_EQ(lib.paint(handle, list.head(), kA4, kA4, target.dc()), 1);
+  tesnav::gdi::setCallLog(false);
+  auto calls = tesnav::gdi::callTexts();
+  auto has = [&](const std::string& text) { return std::count(calls.begin(), calls.end(), text); };
+  // turnRect (226, 34, 260, 339), front bottom 339: n = 17 columns, s = 75 / 17 = 4.
+  EXPECT_EQ(has("Rectangle(259, 34, 260, 339)"), 1);
+  EXPECT_EQ(has("Rectangle(243, 34, 244, 339)"), 1);
+  EXPECT_EQ(has("Rectangle(242, 34, 243, 339)"), 0);
+  EXPECT_EQ(has("CreatePen(0, 1, RGB(184,184,184))"), 1);
+  EXPECT_EQ(has("CreatePen(0, 1, RGB(248,248,248))"), 1);
+  EXPECT_EQ(has("PathToRegion()"), 1);
+  EXPECT_EQ(target.at(259, 200), RGB(184, 184, 184));
   lib.release(handle);
 }

@@ -274,3 +274,22 @@ TEST(XLCharSteps, FontCache)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XLTextRotation, WholeDegreesFromTheSecondRow)
+{
+    const struct {
+        float m21, m22;
+        int32_t angle;
+    } rows[] = {{0, 1, 0}, {1, 0, 90}, {-1, 0, 270}, {0, -1, 180}, {0.5f, 0.8660254f, 60}, {0.5f, -0.8660254f, 120},
+                {-0.5f, 0.8660254f, 120}, {0, 0, 0}};
+    for (const auto& r : rows) {
+        XLTextAttributes t;
+        t.m21 = r.m21;
+        t.m22 = r.m22;
+        EXPECT_EQ(XL_TextRotation(t), r.angle) << r.m21 << "," << r.m22;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "ModelFixture.h"
+#include "PluginItems.h"
+
+using namespace capsdb;
+using namespace capsdb::testing;
+
+namespace {
+
+// A plug-in behind the host's folder: items with values, options, limits.
+struct FakePluginHost : PluginHost {
+  struct Item {
+    Item(Text n, Text k, Text v) : name(std::move(n)), kind(std::move(k)), value(std::move(v)) {}
+    Text name, kind, value;
+    int32_t hidden = 0, resettable = 1, disabled = 0;
+    std::vector<std::pair<Text, int32_t>> options;  // name, disabled
+    CDB_PluginStringData limit{0, 0, 8, 0, u"alphanumeric", 0, 0};
+    CDB_PluginRangeData range{0, 1, 99, 1, 1};
+  };
+  std::vector<Item> items;
+  int releases = 0, writes = 0;
+  std::deque<CDB_PluginItemRecord> itemRecords;
+  std::deque<CDB_PluginItemInfo> infos;
+  std::deque<CDB_PluginOptionRecord> options;
+
+  Item* find(const Text& n) {
+    for (auto& i : items)
+      if (i.name == n) return &i;
+    return nullptr;
+  }
+  void openPlugin(const Text&) override {}
+  CDB_PluginItemRecord* listItems(const Text&) override {
+    CDB_PluginItemRecord* next = nullptr;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      itemRecords.push_back({nullptr, next, it->name.c_str(), nullptr, it->value.c_str(), it->hidden, 5,
+                             it->kind.c_str(), it->resettable, 0});
+      next = &itemRecords.back();
+    }
+    return next;
+  }
+  int32_t setItemValue(const Text&, const Text& item, const Text& value) override {
+    ++writes;
+    if (Item* i = find(item)) i->value = value;
+    return 1;
+  }
+  CDB_PluginItemInfo* getItemInfo(const Text&, const Text& item) override {
+    Item* i = find(item);
+    if (!i) return nullptr;
+    void* kindData = nullptr;
+    if (i->kind == u"pickone") {
+      CDB_PluginOptionRecord* next = nullptr;
+      for (auto it = i->options.rbegin(); it != i->options.rend(); ++it) {
+        options.push_back({nullptr, next, it->first.c_str(), nullptr, it->second, 0, nullptr, nullptr});
+        next = &options.back();
+      }
+      kindData = next;
+    } else if (i->kind == u"string") {
+      kindData = &i->limit;
+    } else if (i->kind == u"range") {
+      kindData = &i->range;
+    }
+    infos.push_back({nullptr, nullptr, i->value.c_str(), i->disabled, 0, i->kind.c_str(), kindData,
+                     int32_t(i->options.size()), 0, nullptr});
+    return &infos.back();
+  }
+  void checkItem(const Text&, const Text& item, int32_t* result) override { *result = find(item) ? 1 : 0; }
+  void releaseRecord(const Text&, void*) override { ++releases; }
+};
+
+struct PluginFixture : ::testing::Test {
+  FakePluginHost host;
+  PluginAccess access{u"watermark", &host};
+  ItemTable table;
+  void SetUp() override {
+    FakePluginHost::Item pick{u"wm_type", u"pickone", u"a"};
+    pick.options = {{u"a", 0}, {u"b", 1}};
+    FakePluginHost::Item str{u"wm_text", u"string", u"draft"};
+    str.resettable = 2;  // only 1 counts as set
+    FakePluginHost::Item rng{u"wm_angle", u"range", u"45"};
+    rng.disabled = 1;
+    host.items = {pick, str, rng, {u"wm_other", u"bitmap", u""}};
+    for (auto& item : access.makeItems(table)) table.add(std::move(item));
+  }
+};
+
+}  // namespace
+
+TEST_F(PluginFixture, DefinitionsBecomeItemsOfTheirKind) {
+  EXPECT_EQ(table.size(), 3u);  // the unknown kind makes nothing
+  EXPECT_EQ(host.releases, 1);
+  CapsItem* pick = table.find(u"wm_type");
+  ASSERT_TRUE(pick);
+  EXPECT_TRUE(pick->isPluginItem());
+  EXPECT_EQ(pick->getKind(), u"pickone");
+  EXPECT_EQ(pick->getOrder(), 5);
+  host.find(u"wm_type")->value.assign(1, u'b');  // changed inside the plug-in
+  EXPECT_EQ(pick->getCurrentValue(), u"b");
+  EXPECT_TRUE(pick->refresh());
+  Bytes b;
+  StreamWriter w(b);
+  EXPECT_TRUE(pick->serialize(w));
+  EXPECT_TRUE(b.empty());  // plug-in items are not cached
+
+  FakePluginHost none;
+  PluginAccess empty(u"x", &none);
+  EXPECT_TRUE(empty.makeItems(table).empty());
+  EXPECT_EQ(none.releases, 1);
+}
+
+TEST_F(PluginFixture, ChecksGoAgainstAFreshDescription) {
+  CapsItem* pick = table.find(u"wm_type");
+  EXPECT_FALSE(pick->setValue(u"b", 0));  // disabled option
+  EXPECT_EQ(host.writes, 0);
+  EXPECT_TRUE(pick->setValue(u"b", 1));
+  EXPECT_FALSE(pick->setValue(u"c", 1));
+  EXPECT_TRUE(pick->hasOption(u"a"));
+
+  CapsItem* text = table.find(u"wm_text");
+  EXPECT_FALSE(text->setValue(u"abcdefghij", 0));
+  EXPECT_FALSE(text->setValue(u"abcdefghij", 1));
+  EXPECT_TRUE(text->setValue(u"abcdefghij", 2));
+  EXPECT_EQ(host.find(u"wm_text")->value, u"abcdefgh");
+  for (int32_t mode : {0, 1, 2}) EXPECT_FALSE(text->setValue(u"a b", mode));
+  EXPECT_FALSE(text->resetToDefault());  // resettable flag 2 is not set
+
+  CapsItem* angle = table.find(u"wm_angle");
+  EXPECT_FALSE(angle->setValue(u"30", 0));  // the item is disabled
+  EXPECT_TRUE(angle->setValue(u"30", 1));
+  EXPECT_FALSE(angle->setValue(u"100", 1));
+  auto d = angle->getDescription();
+  EXPECT_TRUE(d->disabled);
+  EXPECT_EQ(d->kindData.range.maxValue, 99);
+  EXPECT_EQ(d->defaultValue, u"45");
+}
+
+TEST(PluginItems, LoaderAddsThemAfterTheBuiltInItems) {
+  MetricLocale metric;
+  FakePluginHost host;
+  host.items = {{u"wm_text", u"string", u"x"}};
+  PluginAccess access(u"watermark", &host);
+  FakePrinterData data;
+  ItemTable items;
+  bool customized;
+  PsdLoader loader(PrinterDataAccessor(data.record()));
+  loader.setModulePath(sampleModulePath());
+  ASSERT_TRUE(loader.load(kSampleModel, items, customized, {&access}));
+  EXPECT_TRUE(items.find(u"wm_text"));
+  // The cache holds only what the package produced.
+  ItemTable again;
+  PsdLoader second(PrinterDataAccessor(data.record()));
+  second.setModulePath(sampleModulePath());
+  ASSERT_TRUE(second.load(kSampleModel, again, customized, {}));
+  EXPECT_TRUE(second.usedCache());
+  EXPECT_FALSE(again.find(u"wm_text"));
+}
