@@ -304,23 +304,26 @@ int digitValue(uint32_t c) {
   return 99;
 }
 
-// Reads sign and digits like strtoull: magnitude saturates at `limit`+1 when
-// it overflows. Returns false when no digit was read.
+struct ScannedInteger {
+  bool ok = false;  // at least one digit was read
+  bool negative = false;
+  bool overflow = false;  // beyond 64 bits
+  uint64_t magnitude = 0;
+  size_t end = 0;  // index after the last unit used; 0 when nothing was read
+};
+
+// Reads blanks, sign, prefix and digits like strtoull.
 template <class Unit>
-bool scanInteger(const std::basic_string<Unit>& text, int base, bool& negative, uint64_t& magnitude,
-                 bool& overflow, size_t& end) {
+ScannedInteger scanInteger(const std::basic_string<Unit>& text, int base) {
   auto at = [&](size_t i) -> uint32_t {
     return i < text.size() ? static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]))
                            : 0u;
   };
-  negative = false;
-  magnitude = 0;
-  overflow = false;
-  end = 0;
-  if (base != 0 && (base < 2 || base > 36)) return false;
+  ScannedInteger n;
+  if (base != 0 && (base < 2 || base > 36)) return n;
   size_t i = 0;
   while (isCSpace(at(i))) ++i;
-  if (at(i) == '+' || at(i) == '-') negative = at(i++) == '-';
+  if (at(i) == '+' || at(i) == '-') n.negative = at(i++) == '-';
   if ((base == 0 || base == 16) && at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X') &&
       digitValue(at(i + 2)) < 16) {
     i += 2;
@@ -331,44 +334,35 @@ bool scanInteger(const std::basic_string<Unit>& text, int base, bool& negative, 
   const size_t firstDigit = i;
   for (; digitValue(at(i)) < base; ++i) {
     const uint64_t d = static_cast<uint64_t>(digitValue(at(i)));
-    if (magnitude > (std::numeric_limits<uint64_t>::max() - d) / static_cast<uint64_t>(base))
-      overflow = true;
+    if (n.magnitude > (std::numeric_limits<uint64_t>::max() - d) / static_cast<uint64_t>(base))
+      n.overflow = true;
     else
-      magnitude = magnitude * static_cast<uint64_t>(base) + d;
+      n.magnitude = n.magnitude * static_cast<uint64_t>(base) + d;
   }
-  if (i == firstDigit) return false;
-  end = i;
-  return true;
+  n.ok = i != firstDigit;
+  n.end = n.ok ? i : 0;
+  return n;
 }
 
 template <class Unit>
 int64_t parseSigned(const std::basic_string<Unit>& text, size_t* end, int base, int64_t lo,
                     int64_t hi) {
-  bool negative, overflow;
-  uint64_t magnitude;
-  size_t stop;
-  const bool ok = scanInteger(text, base, negative, magnitude, overflow, stop);
-  if (end) *end = stop;
-  if (!ok) return 0;
-  if (negative) {
-    if (overflow || magnitude > static_cast<uint64_t>(hi) + 1) return lo;
-    return magnitude == static_cast<uint64_t>(hi) + 1 ? lo : -static_cast<int64_t>(magnitude);
-  }
-  if (overflow || magnitude > static_cast<uint64_t>(hi)) return hi;
-  return static_cast<int64_t>(magnitude);
+  const ScannedInteger n = scanInteger(text, base);
+  if (end) *end = n.end;
+  if (!n.ok) return 0;
+  const uint64_t limit = static_cast<uint64_t>(hi) + (n.negative ? 1 : 0);
+  if (n.overflow || n.magnitude >= limit) return n.negative ? lo : hi;  // the ends themselves too
+  return n.negative ? -static_cast<int64_t>(n.magnitude) : static_cast<int64_t>(n.magnitude);
 }
 
 template <class Unit>
 uint32_t parseUnsigned32(const std::basic_string<Unit>& text, size_t* end, int base) {
-  bool negative, overflow;
-  uint64_t magnitude;
-  size_t stop;
-  const bool ok = scanInteger(text, base, negative, magnitude, overflow, stop);
-  if (end) *end = stop;
-  if (!ok) return 0;
-  if (overflow || magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
-  const uint32_t value = static_cast<uint32_t>(magnitude);
-  return negative ? static_cast<uint32_t>(0u - value) : value;
+  const ScannedInteger n = scanInteger(text, base);
+  if (end) *end = n.end;
+  if (!n.ok) return 0;
+  if (n.overflow || n.magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  const uint32_t value = static_cast<uint32_t>(n.magnitude);
+  return n.negative ? static_cast<uint32_t>(0u - value) : value;
 }
 
 locale_t cLocale() {
@@ -481,6 +475,7 @@ std::u16string FormatFixedPoint(int32_t value, uint32_t decimals) {
   std::u16string out;
   try {
     if (decimals == 0) return FormatInt(value);
+    decimals = std::min(decimals, 64u);  // an int32 has no more digits worth writing
     double scaled = value;
     for (uint32_t i = 0; i < decimals; ++i) scaled /= 10;
     out = FormatDouble(scaled, static_cast<int>(decimals));
@@ -497,7 +492,7 @@ int32_t ParseFixedPoint(const std::u16string& text, uint32_t decimals) {
     const size_t separator = copy.find(GetDecimalSeparator());
     if (separator != std::u16string::npos) copy[separator] = u'.';
     double value = ParseDouble(copy);
-    for (uint32_t i = 0; i < decimals; ++i) value *= 10;
+    for (uint32_t i = 0; i < decimals && std::isfinite(value) && value != 0; ++i) value *= 10;
     return RoundToInt32(value);
   } catch (...) {
     return 0;

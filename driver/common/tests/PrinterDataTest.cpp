@@ -188,6 +188,12 @@ TEST_F(PrinterData, LazyOpeningInBothModes) {
   auto refused = PrinterHandle::create(kPrinter, 1);
   EXPECT_EQ(refused->get(), nullptr);
   EXPECT_TRUE(refused->openedHere());
+  {
+    auto failed = PrinterHandle::create(u"No Such Printer", 1);
+    EXPECT_EQ(failed->get(), nullptr);
+    SetLastError(ERROR_SUCCESS);
+  }  // a failed open leaves nothing to close: no ClosePrinter(NULL)
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
   EXPECT_EQ(refused->getPrinterName(), u"");
   config.deniedAccess = 0;
   ASSERT_TRUE(tesnav::spool::updatePrinter(config));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ProcessHelper.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
@@ -57,6 +59,7 @@ TEST(SharedFile, ListCopyAndTimes) {
   writeFile(f.native + "/sub/inner.txt", "2");
   writeFile(f.native + "/sub/deeper/last.txt", "3");
   writeFile(f.native + "/sub/cut.json.tmp~", "left by a write that never finished");
+  std::filesystem::create_directory_symlink(f.native, f.native + "/sub/loop");  // not followed
   WideStringList names = SharedFile::list(f.windows);
   std::sort(names.begin(), names.end());
   const std::u16string slashed = NormalizeSeparators(f.windows, u'/');

@@ -4,7 +4,7 @@
 // answer is never empty.
 //
 // The default community is a setting, not a constant: the REG_SZ value
-// "DefaultCommunity" under HKEY_LOCAL_MACHINE\Software\Teska\PrinterDriver,
+// "DefaultCommunity" under HKEY_LOCAL_MACHINE\SOFTWARE\TESKA\PrinterDriver,
 // "tamvor" when that value is missing or empty.
 #pragma once
 

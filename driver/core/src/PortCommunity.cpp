@@ -12,7 +12,7 @@ const HANDLE kClosed = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 constexpr const char16_t* kBuiltInCommunity = u"tamvor";
 }  // namespace
 
-const char16_t* const kDefaultCommunityKey = u"Software\\Teska\\PrinterDriver";
+const char16_t* const kDefaultCommunityKey = u"SOFTWARE\\TESKA\\PrinterDriver";
 const char16_t* const kDefaultCommunityValue = u"DefaultCommunity";
 
 std::u16string GetDefaultCommunity() {
