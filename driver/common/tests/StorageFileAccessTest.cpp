@@ -142,6 +142,17 @@ TEST(StorageZipAccess, BadArchivesFailSoftly) {
   EXPECT_FALSE(none.read(u"small.txt", out));
 }
 
+TEST(StorageZipAccess, NamesTooLongForTheNameBufferAreSkipped) {
+  const std::string path = tempFolder() + "/a.zip";
+  const std::string longName = "gui/" + std::string(300, 'n') + ".json";
+  ASSERT_TRUE(zipfixture::writeZip(path, {{longName, "{}"}, {"gui/short.json", "[]"}}));
+  StorageZipAccess zip = zipAccess(path);
+  EXPECT_EQ((std::vector<std::u16string>{u"gui/short.json"}), zip.list(u"gui/"));
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(zip.read(tesnav::utf16FromUtf8(longName), out));
+  EXPECT_TRUE(zip.read(u"gui/short.json", out));
+}
+
 TEST(StorageZipAccess, DamagedEntryDataIsNotHandedOut) {
   const std::string path = tempFolder() + "/a.zip";
   const std::string payload(5000, 'q');
