@@ -848,16 +848,14 @@ BOOL DeleteFileA(LPCSTR fileName) {
 }
 
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
-  if (!existingName || !newName) {
+  std::string from;
+  struct stat source, target;
+  if (!existing(existingName, from, source, false)) return FALSE;
+  if (!newName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = hostPath(existingName), to = hostPath(newName);
-  struct stat source, target;
-  if (lstat(from.c_str(), &source) != 0) {
-    SetLastError(errorFor(from, errno));
-    return FALSE;
-  }
+  std::string to = hostPath(newName);
   bool targetExists = lstat(to.c_str(), &target) == 0;
   if (targetExists && !(source.st_dev == target.st_dev && source.st_ino == target.st_ino)) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(source.st_mode)) {
@@ -902,16 +900,14 @@ BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName) {
 }
 
 BOOL CopyFileW(LPCWSTR existingName, LPCWSTR newName, BOOL failIfExists) {
-  if (!existingName || !newName) {
+  std::string from;
+  struct stat source, target;
+  if (!existing(existingName, from, source)) return FALSE;
+  if (!newName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = hostPath(existingName), to = hostPath(newName);
-  struct stat source, target;
-  if (stat(from.c_str(), &source) != 0) {
-    SetLastError(errorFor(from, errno));
-    return FALSE;
-  }
+  std::string to = hostPath(newName);
   if (S_ISDIR(source.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

@@ -90,15 +90,9 @@ BOOL GetUserProfileDirectoryW(HANDLE, LPWSTR profileDir, LPDWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::u16string value = folder(userFolder(threadUserName(), ""));
-  if (!profileDir || *size < value.size() + 1) {
-    *size = static_cast<DWORD>(value.size() + 1);
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  std::copy(value.begin(), value.end(), profileDir);
-  profileDir[value.size()] = 0;
-  return TRUE;
+  return copySized(folder(userFolder(threadUserName(), "")), profileDir, size, true, ERROR_INSUFFICIENT_BUFFER)
+             ? TRUE
+             : FALSE;
 }
 
 }  // extern "C"
