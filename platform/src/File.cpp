@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "Internal.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 
 using namespace tesnav::detail;
 
@@ -409,6 +411,12 @@ std::string hostPath(const std::u16string& windowsPath) {
   std::string path = tesnav::nativePath(windowsPath);
   struct stat st;
   if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  // A drive's root folder always exists, as on Windows.
+  if (hasDrive(windowsPath)) {
+    std::string drives = tesnav::rootSubfolder("drives");
+    char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
+    mkdir((drives + "/" + letter).c_str(), 0777);
+  }
   // Walk the components; keep each that exists, else look for it ignoring case.
   std::string out;
   size_t i = 0;

@@ -391,6 +391,11 @@ namespace tesnav::detail {
 
 std::u16string threadUserName() { return t_impersonation ? t_impersonation->user : identity().user; }
 std::u16string processUserName() { return identity().user; }
+
+std::u16string tokenUserName(HANDLE token) {
+  auto object = findAs<TokenObject>(token, Kind::Token);
+  return object ? object->data.user : u"";
+}
 std::u16string computerName() { return identity().computer; }
 std::u16string userDomainName() { return t_impersonation ? t_impersonation->domain : identity().domain; }
 

@@ -83,6 +83,8 @@ void deliverThreadNotification(DWORD reason);
 // The effective user of the calling thread (impersonated or process user).
 std::u16string threadUserName();
 std::u16string processUserName();
+// The user of a token handle; "" when it is not one.
+std::u16string tokenUserName(HANDLE token);
 std::u16string computerName();
 std::u16string userDomainName();
 // Whether a system DLL of that base name is scripted to be missing.

@@ -225,14 +225,7 @@ namespace {
 
 // The archive the build put into the driver folder holds the data/archive tree.
 TEST(DriverArchive, HoldsTheDataTree) {
-  std::string name = "tesnav.cfz";
-  const std::string ini = readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
-  const size_t key = ini.find("Archive_FileName=");
-  if (key != std::string::npos) {
-    const size_t begin = key + 17;
-    name = ini.substr(begin, ini.find_first_of("\r\n", begin) - begin);
-  }
-  StorageZipAccess zip = zipAccess(std::string(TESNAV_DRIVER_DIR) + "/" + name);
+  StorageZipAccess zip = zipAccess(zipfixture::driverArchivePath());
   FolderStorageFileAccess folder;
   const std::u16string tree = tesnav::windowsPath(std::string(TESNAV_SOURCE_DIR) + "/data/archive");
   const std::vector<std::u16string> entries = zip.list(u"");
