@@ -6,9 +6,10 @@ DWORD imageRowBytes(DWORD width, DWORD alignment, DWORD bitsPerComponent, DWORD 
   alignment &= 0xFF;
   bitsPerComponent &= 0xFF;
   components &= 0xFF;
-  DWORD n = (width * bitsPerComponent * components + 7) / 8;
-  if (alignment >= 2) n = (n + alignment - 1) & ~(alignment - 1);
-  return n;
+  uint64_t n = (uint64_t(width) * bitsPerComponent * components + 7) / 8;
+  if (alignment >= 2) n = (n + alignment - 1) & ~uint64_t(alignment - 1);
+  // A row that does not fit 32 bits cannot be allocated; callers then fail.
+  return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(n);
 }
 
 int convertImageRows(BYTE* destination, const BYTE* source, DWORD width, DWORD height, DWORD destinationAlignment,
