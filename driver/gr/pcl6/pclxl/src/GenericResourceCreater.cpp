@@ -92,7 +92,12 @@ int GenericResourceCreater::get(const std::string& resource, uint8_t* buffer, ui
         if (!accessor) {
             return -1;
         }
-        const int64_t result = accessor->read(buffer, length);
+        int64_t result = accessor->read(buffer, length);
+        if (result < 0 && buffer != nullptr) {
+            // A buffer longer than the piece: copy what there is.
+            const int64_t stored = accessor->read(nullptr, 0);
+            result = stored >= 0 && stored < int64_t(length) ? accessor->read(buffer, uint32_t(stored)) : -1;
+        }
         if (result < 0 || result > int64_t(UINT32_MAX)) {
             return -1;
         }
