@@ -10,6 +10,7 @@
 
 #include "Internal.h"
 #include "tesnav/CodePage.h"
+#include "tesnav/Paths.h"
 
 using namespace tesnav::detail;
 
@@ -145,33 +146,15 @@ bool decodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
   return ok;
 }
 
+// Lone surrogates become U+FFFD; returns false when there was one.
 bool encodeUtf8(const char16_t* s, size_t n, std::string& out) {
   bool ok = true;
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      ok = false;
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  for (size_t i = 0; i < n && ok; ++i) {
+    bool high = s[i] >= 0xD800 && s[i] <= 0xDBFF, low = s[i] >= 0xDC00 && s[i] <= 0xDFFF;
+    if (high && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
+    else if (high || low) ok = false;
   }
+  out = tesnav::utf8FromUtf16(std::u16string(s, n));
   return ok;
 }
 

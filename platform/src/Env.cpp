@@ -188,16 +188,7 @@ BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::u16string name = computerName();
-  if (!buffer || *size < name.size() + 1) {
-    *size = static_cast<DWORD>(name.size() + 1);
-    SetLastError(ERROR_BUFFER_OVERFLOW);
-    return FALSE;
-  }
-  std::copy(name.begin(), name.end(), buffer);
-  buffer[name.size()] = 0;
-  *size = static_cast<DWORD>(name.size());
-  return TRUE;
+  return copySized(computerName(), buffer, size, false, ERROR_BUFFER_OVERFLOW) ? TRUE : FALSE;
 }
 
 BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, LPDWORD size) {

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "Internal.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 
 using namespace tesnav::detail;
 
@@ -109,6 +111,17 @@ Info infoOf(const std::string& path, const struct stat& st) {
   return info;
 }
 
+// Attributes, times and size into any of the find / attribute records.
+template <class Record>
+void fillRecord(Record& r, const Info& info) {
+  r.dwFileAttributes = info.attributes;
+  r.ftCreationTime = fileTime(info.creation);
+  r.ftLastAccessTime = fileTime(info.access);
+  r.ftLastWriteTime = fileTime(info.write);
+  r.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+  r.nFileSizeLow = static_cast<DWORD>(info.size);
+}
+
 std::string parentOf(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -130,6 +143,21 @@ DWORD missingError(const std::string& path) {
 DWORD errorFor(const std::string& path, int error) {
   if (error == ENOENT) return missingError(path);
   return win32FromErrno(error);
+}
+
+// The native path of an existing file or folder, with its status; false
+// with ERROR_PATH_NOT_FOUND / ERROR_FILE_NOT_FOUND (as the folder decides) otherwise.
+bool existing(LPCWSTR name, std::string& path, struct stat& st, bool followLink = true) {
+  if (!name || !*name) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  path = tesnav::detail::hostPath(name);
+  if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
+    SetLastError(errorFor(path, errno));
+    return false;
+  }
+  return true;
 }
 
 bool readOnly(const std::string& path) {
@@ -206,6 +234,15 @@ std::shared_ptr<FileObject> checkedFile(HANDLE handle) {
   return file;
 }
 
+bool lockRange(int fd, short type, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>((static_cast<uint64_t>(offsetHigh) << 32) | offsetLow);
+  lock.l_len = static_cast<off_t>((static_cast<uint64_t>(lengthHigh) << 32) | lengthLow);
+  return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
 // --- Wildcards -------------------------------------------------------------------
 
 bool matchFrom(const char16_t* p, const char16_t* n) {
@@ -251,12 +288,7 @@ bool fillFind(const std::string& folder, const std::u16string& name, WIN32_FIND_
   if (name.size() >= MAX_PATH) return false;
   Info info = infoOf(path, st);
   std::memset(&data, 0, sizeof data);
-  data.dwFileAttributes = info.attributes;
-  data.ftCreationTime = fileTime(info.creation);
-  data.ftLastAccessTime = fileTime(info.access);
-  data.ftLastWriteTime = fileTime(info.write);
-  data.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
-  data.nFileSizeLow = static_cast<DWORD>(info.size);
+  fillRecord(data, info);
   std::copy(name.begin(), name.end(), data.cFileName);
   return true;
 }
@@ -379,6 +411,12 @@ std::string hostPath(const std::u16string& windowsPath) {
   std::string path = tesnav::nativePath(windowsPath);
   struct stat st;
   if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  // A drive's root folder always exists, as on Windows.
+  if (hasDrive(windowsPath)) {
+    std::string drives = tesnav::rootSubfolder("drives");
+    char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
+    mkdir((drives + "/" + letter).c_str(), 0777);
+  }
   // Walk the components; keep each that exists, else look for it ignoring case.
   std::string out;
   size_t i = 0;
@@ -728,13 +766,8 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
   }
   Info info = infoOf(file->path, st);
   std::memset(information, 0, sizeof *information);
-  information->dwFileAttributes = info.attributes;
-  information->ftCreationTime = fileTime(info.creation);
-  information->ftLastAccessTime = fileTime(info.access);
-  information->ftLastWriteTime = fileTime(info.write);
+  fillRecord(*information, info);
   information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
-  information->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
-  information->nFileSizeLow = static_cast<DWORD>(info.size);
   information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
   information->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) >> 32);
   information->nFileIndexLow = static_cast<DWORD>(st.st_ino);
@@ -744,12 +777,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
 BOOL LockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh) {
   auto file = checkedFile(handle);
   if (!file) return FALSE;
-  struct flock lock {};
-  lock.l_type = file->canWrite ? F_WRLCK : F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = static_cast<off_t>((static_cast<uint64_t>(offsetHigh) << 32) | offsetLow);
-  lock.l_len = static_cast<off_t>((static_cast<uint64_t>(lengthHigh) << 32) | lengthLow);
-  if (fcntl(file->fd, F_SETLK, &lock) != 0) {
+  if (!lockRange(file->fd, file->canWrite ? F_WRLCK : F_RDLCK, offsetLow, offsetHigh, lengthLow, lengthHigh)) {
     SetLastError(ERROR_LOCK_VIOLATION);
     return FALSE;
   }
@@ -759,26 +787,14 @@ BOOL LockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow,
 BOOL UnlockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh) {
   auto file = checkedFile(handle);
   if (!file) return FALSE;
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = static_cast<off_t>((static_cast<uint64_t>(offsetHigh) << 32) | offsetLow);
-  lock.l_len = static_cast<off_t>((static_cast<uint64_t>(lengthHigh) << 32) | lengthLow);
-  fcntl(file->fd, F_SETLK, &lock);
+  lockRange(file->fd, F_UNLCK, offsetLow, offsetHigh, lengthLow, lengthHigh);
   return TRUE;
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
-  if (!fileName || !*fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  std::string path = hostPath(fileName);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetLastError(errorFor(path, errno));
-    return INVALID_FILE_ATTRIBUTES;
-  }
+  if (!existing(fileName, path, st)) return INVALID_FILE_ATTRIBUTES;
   return infoOf(path, st).attributes;
 }
 
@@ -792,38 +808,18 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!fileName || !*fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::string path = hostPath(fileName);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetLastError(errorFor(path, errno));
-    return FALSE;
-  }
+  if (!existing(fileName, path, st)) return FALSE;
   Info info = infoOf(path, st);
-  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
-  data->dwFileAttributes = info.attributes;
-  data->ftCreationTime = fileTime(info.creation);
-  data->ftLastAccessTime = fileTime(info.access);
-  data->ftLastWriteTime = fileTime(info.write);
-  data->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(info.size);
+  fillRecord(*static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information), info);
   return TRUE;
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
-  if (!fileName || !*fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::string path = hostPath(fileName);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetLastError(errorFor(path, errno));
-    return FALSE;
-  }
+  if (!existing(fileName, path, st)) return FALSE;
   StoredAttributes stored;
   readStored(path, stored);
   stored.attributes = attributes & kKeptAttributes;
@@ -835,16 +831,9 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {
-  if (!fileName || !*fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::string path = hostPath(fileName);
+  std::string path;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    SetLastError(errorFor(path, errno));
-    return FALSE;
-  }
+  if (!existing(fileName, path, st, false)) return FALSE;
   if (S_ISDIR(st.st_mode) || readOnly(path)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -867,16 +856,14 @@ BOOL DeleteFileA(LPCSTR fileName) {
 }
 
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
-  if (!existingName || !newName) {
+  std::string from;
+  struct stat source, target;
+  if (!existing(existingName, from, source, false)) return FALSE;
+  if (!newName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = hostPath(existingName), to = hostPath(newName);
-  struct stat source, target;
-  if (lstat(from.c_str(), &source) != 0) {
-    SetLastError(errorFor(from, errno));
-    return FALSE;
-  }
+  std::string to = hostPath(newName);
   bool targetExists = lstat(to.c_str(), &target) == 0;
   if (targetExists && !(source.st_dev == target.st_dev && source.st_ino == target.st_ino)) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(source.st_mode)) {
@@ -921,16 +908,14 @@ BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName) {
 }
 
 BOOL CopyFileW(LPCWSTR existingName, LPCWSTR newName, BOOL failIfExists) {
-  if (!existingName || !newName) {
+  std::string from;
+  struct stat source, target;
+  if (!existing(existingName, from, source)) return FALSE;
+  if (!newName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = hostPath(existingName), to = hostPath(newName);
-  struct stat source, target;
-  if (stat(from.c_str(), &source) != 0) {
-    SetLastError(errorFor(from, errno));
-    return FALSE;
-  }
+  std::string to = hostPath(newName);
   if (S_ISDIR(source.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -994,16 +979,9 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes) {
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
-  if (!pathName || !*pathName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::string path = hostPath(pathName);
+  std::string path;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    SetLastError(errorFor(path, errno));
-    return FALSE;
-  }
+  if (!existing(pathName, path, st, false)) return FALSE;
   if (!S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_DIRECTORY);
     return FALSE;

@@ -21,8 +21,10 @@ UINT copyFolder(const std::u16string& value, LPWSTR buffer, UINT size) {
   return static_cast<UINT>(copyOrNeed(value, buffer, size));
 }
 
-bool folderFor(int csidl, std::u16string& path) {
-  std::u16string user = threadUserName();
+// The folders of the token's user (no token: the calling thread's user).
+bool folderFor(int csidl, HANDLE token, std::u16string& path) {
+  std::u16string user = token ? tokenUserName(token) : threadUserName();
+  if (user.empty()) user = threadUserName();
   switch (csidl & ~CSIDL_FLAG_MASK) {
     case CSIDL_COMMON_APPDATA: path = folder("ProgramData"); return true;
     case CSIDL_COMMON_DOCUMENTS: path = folder("Users/Public/Documents"); return true;
@@ -71,9 +73,9 @@ UINT GetSystemWow64DirectoryW(LPWSTR buffer, UINT size) {
   return copyFolder(folder("Windows/SysWOW64"), buffer, size);
 }
 
-HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
+HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE token, DWORD, LPWSTR path) {
   std::u16string value;
-  if (!path || !folderFor(csidl, value)) return E_INVALIDARG;
+  if (!path || !folderFor(csidl, token, value)) return E_INVALIDARG;
   if (value.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   std::copy(value.begin(), value.end(), path);
   path[value.size()] = 0;
@@ -85,20 +87,16 @@ BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create) {
                                                                                                        : FALSE;
 }
 
-BOOL GetUserProfileDirectoryW(HANDLE, LPWSTR profileDir, LPDWORD size) {
+BOOL GetUserProfileDirectoryW(HANDLE token, LPWSTR profileDir, LPDWORD size) {
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::u16string value = folder(userFolder(threadUserName(), ""));
-  if (!profileDir || *size < value.size() + 1) {
-    *size = static_cast<DWORD>(value.size() + 1);
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  std::copy(value.begin(), value.end(), profileDir);
-  profileDir[value.size()] = 0;
-  return TRUE;
+  std::u16string user = tokenUserName(token);
+  return copySized(folder(userFolder(user.empty() ? threadUserName() : user, "")), profileDir, size, true,
+                   ERROR_INSUFFICIENT_BUFFER)
+             ? TRUE
+             : FALSE;
 }
 
 }  // extern "C"

@@ -257,11 +257,7 @@ struct TokenObject : Object {
 };
 
 struct ProcessObject : Waitable {
-  DWORD pid = 0;
-  std::u16string name;
-  std::u16string user;
-  std::u16string domain;
-  DWORD session = 0;
+  IdentityProcess process;
   Kind kind() const override { return Kind::Process; }
   DWORD tryAcquire(DWORD) override { return WAIT_TIMEOUT; }  // processes of the script never end
 };
@@ -282,23 +278,24 @@ HANDLE newToken(const TokenData& data) {
   return insertHandle(token);
 }
 
-bool processInfo(HANDLE handle, ProcessObject& out) {
+IdentityProcess selfProcess(const Identity& id) {
+  IdentityProcess self;
+  self.pid = static_cast<DWORD>(getpid());
+  self.name = tesnav::utf16FromUtf8(programBaseName());
+  self.user = id.user;
+  self.domain = id.domain;
+  self.session = id.session;
+  return self;
+}
+
+bool processInfo(HANDLE handle, IdentityProcess& out) {
   if (handle == currentProcessHandle()) {
-    Identity id = identity();
-    out.pid = static_cast<DWORD>(getpid());
-    out.name = tesnav::utf16FromUtf8(programBaseName());
-    out.user = id.user;
-    out.domain = id.domain;
-    out.session = id.session;
+    out = selfProcess(identity());
     return true;
   }
   auto process = findAs<ProcessObject>(handle, Kind::Process);
   if (!process) return false;
-  out.pid = process->pid;
-  out.name = process->name;
-  out.user = process->user;
-  out.domain = process->domain;
-  out.session = process->session;
+  out = process->process;
   return true;
 }
 
@@ -394,6 +391,11 @@ namespace tesnav::detail {
 
 std::u16string threadUserName() { return t_impersonation ? t_impersonation->user : identity().user; }
 std::u16string processUserName() { return identity().user; }
+
+std::u16string tokenUserName(HANDLE token) {
+  auto object = findAs<TokenObject>(token, Kind::Token);
+  return object ? object->data.user : u"";
+}
 std::u16string computerName() { return identity().computer; }
 std::u16string userDomainName() { return t_impersonation ? t_impersonation->domain : identity().domain; }
 
@@ -412,16 +414,7 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::u16string name = threadUserName();
-  if (!buffer || *size < name.size() + 1) {
-    *size = static_cast<DWORD>(name.size() + 1);
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  std::copy(name.begin(), name.end(), buffer);
-  buffer[name.size()] = 0;
-  *size = static_cast<DWORD>(name.size() + 1);
-  return TRUE;
+  return copySized(threadUserName(), buffer, size, true, ERROR_INSUFFICIENT_BUFFER) ? TRUE : FALSE;
 }
 
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
@@ -578,7 +571,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD, PHANDLE token) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  ProcessObject info;
+  IdentityProcess info;
   if (!processInfo(process, info)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -813,14 +806,10 @@ BOOL EnumProcesses(DWORD* processIds, DWORD bytes, DWORD* bytesReturned) {
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
   Identity id = identity();
-  auto process = std::make_shared<ProcessObject>();
+  auto object = std::make_shared<ProcessObject>();
   if (processId == static_cast<DWORD>(getpid())) {
-    process->pid = processId;
-    process->name = tesnav::utf16FromUtf8(programBaseName());
-    process->user = id.user;
-    process->domain = id.domain;
-    process->session = id.session;
-    return insertHandle(process);
+    object->process = selfProcess(id);
+    return insertHandle(object);
   }
   for (auto& p : id.processes) {
     if (p.pid != processId) continue;
@@ -828,19 +817,15 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    process->pid = p.pid;
-    process->name = p.name;
-    process->user = p.user;
-    process->domain = p.domain;
-    process->session = p.session;
-    return insertHandle(process);
+    object->process = p;
+    return insertHandle(object);
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;
 }
 
 DWORD GetProcessId(HANDLE process) {
-  ProcessObject info;
+  IdentityProcess info;
   if (!processInfo(process, info)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -849,7 +834,7 @@ DWORD GetProcessId(HANDLE process) {
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
-  ProcessObject info;
+  IdentityProcess info;
   if (!processInfo(process, info) || !exitCode) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -859,7 +844,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 }
 
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD bytesNeeded) {
-  ProcessObject info;
+  IdentityProcess info;
   if (!processInfo(process, info) || !bytesNeeded) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -872,7 +857,7 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD b
 }
 
 DWORD GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR baseName, DWORD size) {
-  ProcessObject info;
+  IdentityProcess info;
   if (!processInfo(process, info)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -896,7 +881,7 @@ DWORD GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR baseName, DWORD 
 }
 
 DWORD GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size) {
-  ProcessObject info;
+  IdentityProcess info;
   if (!processInfo(process, info)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -916,18 +901,11 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR exeName, PDWORD si
   DWORD n = GetModuleFileNameExW(process, nullptr, &path[0], static_cast<DWORD>(path.size()));
   if (n == 0) return FALSE;
   path.resize(n);
-  if (!exeName || *size < path.size() + 1) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  std::copy(path.begin(), path.end(), exeName);
-  exeName[path.size()] = 0;
-  *size = static_cast<DWORD>(path.size());
-  return TRUE;
+  return copySized(path, exeName, size, false, ERROR_INSUFFICIENT_BUFFER) ? TRUE : FALSE;
 }
 
 BOOL IsWow64Process(HANDLE process, PBOOL wow64Process) {
-  ProcessObject info;
+  IdentityProcess info;
   if (!wow64Process || !processInfo(process, info)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

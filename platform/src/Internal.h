@@ -56,6 +56,10 @@ size_t wideLength(LPCWSTR s);
 // GetTempPathW style: copies with NUL and returns the length, or returns the
 // size needed with NUL (copying nothing) when it does not fit.
 DWORD copyOrNeed(const std::u16string& value, LPWSTR buffer, DWORD size);
+// GetUserNameW style: *size holds the buffer size in characters. When the
+// value does not fit, *size receives the size needed with NUL and `error` is
+// set; else *size receives the length, with the NUL when `countNul`.
+bool copySized(const std::u16string& value, LPWSTR buffer, LPDWORD size, bool countNul, DWORD error);
 // Narrow text of the thread code page.
 std::u16string fromAnsi(LPCSTR s);
 std::string toAnsi(const std::u16string& s);
@@ -79,6 +83,8 @@ void deliverThreadNotification(DWORD reason);
 // The effective user of the calling thread (impersonated or process user).
 std::u16string threadUserName();
 std::u16string processUserName();
+// The user of a token handle; "" when it is not one.
+std::u16string tokenUserName(HANDLE token);
 std::u16string computerName();
 std::u16string userDomainName();
 // Whether a system DLL of that base name is scripted to be missing.

@@ -113,20 +113,13 @@ SIZE_T LocalSize(HLOCAL memory) { return memory ? sizeOf(memory) : 0; }
 LPVOID LocalLock(HLOCAL memory) { return memory; }
 BOOL LocalUnlock(HLOCAL) { return FALSE; }
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return allocate(bytes, (flags & GMEM_ZEROINIT) != 0); }
-
-HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
-  return reallocate(memory, bytes, (flags & GMEM_ZEROINIT) != 0);
-}
-
-HGLOBAL GlobalFree(HGLOBAL memory) {
-  if (memory) std::free(rawOf(memory));
-  return nullptr;
-}
-
-SIZE_T GlobalSize(HGLOBAL memory) { return memory ? sizeOf(memory) : 0; }
-LPVOID GlobalLock(HGLOBAL memory) { return memory; }
-BOOL GlobalUnlock(HGLOBAL) { return FALSE; }
+// Global memory is local memory (the flags have the same values).
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return LocalAlloc(flags, bytes); }
+HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) { return LocalReAlloc(memory, bytes, flags); }
+HGLOBAL GlobalFree(HGLOBAL memory) { return LocalFree(memory); }
+SIZE_T GlobalSize(HGLOBAL memory) { return LocalSize(memory); }
+LPVOID GlobalLock(HGLOBAL memory) { return LocalLock(memory); }
+BOOL GlobalUnlock(HGLOBAL memory) { return LocalUnlock(memory); }
 
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD, DWORD protect) {
   int prot = protection(protect);

@@ -24,8 +24,9 @@ struct ModuleRecord {
   long references = 0;
   bool pinned = false;
   bool threadCalls = true;
-  PDLLMAIN dllMain = nullptr;
-  uint64_t sequence = 0;  // load order
+  PDLLMAIN entry = nullptr;    // its DllMain, if it exports one
+  PDLLMAIN dllMain = nullptr;  // the same once DLL_PROCESS_ATTACH succeeded
+  uint64_t sequence = 0;       // load order
 };
 
 std::recursive_mutex& loaderLock() {
@@ -204,7 +205,23 @@ uint64_t nextSequence() {
   return ++sequence;
 }
 
-HMODULE loadModule(const std::u16string& requested) {
+// Calls DllMain(DLL_PROCESS_ATTACH); FALSE is answered by DLL_PROCESS_DETACH.
+bool attach(uintptr_t base) {
+  PDLLMAIN entry = recordOf(base)->entry;
+  if (!entry(toModule(base), DLL_PROCESS_ATTACH, nullptr)) {
+    entry(toModule(base), DLL_PROCESS_DETACH, nullptr);
+    return false;
+  }
+  if (auto* record = recordOf(base)) record->dllMain = entry;
+  atexit(detachAtExit);
+  return true;
+}
+
+// Data and resource loads run no DllMain (as on Windows); a later ordinary
+// load of the same module attaches it then.
+HMODULE loadModule(const std::u16string& requested, DWORD flags) {
+  const bool dataOnly = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
+                                  LOAD_LIBRARY_AS_IMAGE_RESOURCE | DONT_RESOLVE_DLL_REFERENCES)) != 0;
   if (requested.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -258,6 +275,11 @@ HMODULE loadModule(const std::u16string& requested) {
   if (auto* existing = recordOf(base)) {
     dlclose(dl);  // the record holds its own reference
     ++existing->references;
+    if (!dataOnly && existing->entry && !existing->dllMain && !attach(base)) {
+      --existing->references;
+      SetLastError(ERROR_DLL_INIT_FAILED);
+      return nullptr;
+    }
     SetLastError(ERROR_SUCCESS);
     return toModule(base);
   }
@@ -270,16 +292,14 @@ HMODULE loadModule(const std::u16string& requested) {
   void* entry = dlsym(dl, "DllMain");
   LoadedObject owner;
   if (entry && objectAt(reinterpret_cast<uintptr_t>(entry), owner) && owner.base == base)
-    record.dllMain = reinterpret_cast<PDLLMAIN>(entry);
+    record.entry = reinterpret_cast<PDLLMAIN>(entry);
   modules()[base] = record;
-  if (record.dllMain && !record.dllMain(toModule(base), DLL_PROCESS_ATTACH, nullptr)) {
-    record.dllMain(toModule(base), DLL_PROCESS_DETACH, nullptr);
+  if (!dataOnly && record.entry && !attach(base)) {
     modules().erase(base);
     dlclose(dl);
     SetLastError(ERROR_DLL_INIT_FAILED);
     return nullptr;
   }
-  if (record.dllMain) atexit(detachAtExit);
   SetLastError(ERROR_SUCCESS);
   return toModule(base);
 }
@@ -339,12 +359,12 @@ void deliverThreadNotification(DWORD reason) {
 
 extern "C" {
 
-HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD) {
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
   if (!fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return loadModule(fileName);
+  return loadModule(fileName, flags);
 }
 
 HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }

@@ -207,6 +207,30 @@ bool folderExists(const std::string& path) {
   return stat(path.substr(0, slash == 0 ? 1 : slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Reads the file under its locks, lets `edit` change it and writes it back.
+template <class Edit>
+BOOL editIni(LPCWSTR section, LPCWSTR fileName, Edit edit) {
+  if (!section || !fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path = iniPath(fileName);
+  if (!folderExists(path)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(profileLock());
+  FileLock fileLock(path);
+  IniFile ini;
+  readIni(path, ini);
+  if (!edit(ini)) return TRUE;  // nothing to change
+  if (!writeIni(path, ini)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -294,32 +318,20 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
   if (!section && !key && !value) return TRUE;  // flush request: nothing is cached
-  if (!section || !fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::string path = iniPath(fileName);
-  if (!folderExists(path)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> lock(profileLock());
-  FileLock fileLock(path);
-  IniFile ini;
-  readIni(path, ini);
-  size_t header = 0, end = 0;
-  bool haveSection = findSection(ini, section, header, end);
-  if (!key) {
-    if (haveSection) ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
-  } else {
+  return editIni(section, fileName, [&](IniFile& ini) {
+    size_t header = 0, end = 0;
+    bool haveSection = findSection(ini, section, header, end);
+    if (!key) {
+      if (haveSection) ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
+      return haveSection;
+    }
     if (!haveSection) {
-      if (!value) return TRUE;
+      if (!value) return false;
       ini.lines.push_back(u"[" + text(section) + u"]");
       header = ini.lines.size() - 1;
       end = ini.lines.size();
     }
-    bool done = false;
-    for (size_t i = header + 1; i < end && !done; ++i) {
+    for (size_t i = header + 1; i < end; ++i) {
       std::u16string t = trim(ini.lines[i]);
       if (t.empty() || isComment(t)) continue;
       std::u16string k, v;
@@ -327,20 +339,15 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
       if (!equalNoCase(k, key)) continue;
       if (value) ini.lines[i] = k + u"=" + value;
       else ini.lines.erase(ini.lines.begin() + i);
-      done = true;
+      return true;
     }
-    if (!done && value) {
-      // After the section's last non-blank line.
-      size_t at = end;
-      while (at > header + 1 && trim(ini.lines[at - 1]).empty()) --at;
-      ini.lines.insert(ini.lines.begin() + at, text(key) + u"=" + value);
-    }
-  }
-  if (!writeIni(path, ini)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return TRUE;
+    if (!value) return false;
+    // After the section's last non-blank line.
+    size_t at = end;
+    while (at > header + 1 && trim(ini.lines[at - 1]).empty()) --at;
+    ini.lines.insert(ini.lines.begin() + at, text(key) + u"=" + value);
+    return true;
+  });
 }
 
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR returned, DWORD size, LPCWSTR fileName) {
@@ -363,35 +370,21 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR returned, DWORD size, LPCWSTR fileNa
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileName) {
-  if (!section || !fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::string path = iniPath(fileName);
-  if (!folderExists(path)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> lock(profileLock());
-  FileLock fileLock(path);
-  IniFile ini;
-  readIni(path, ini);
-  size_t header = 0, end = 0;
-  std::vector<std::u16string> body;
-  for (const char16_t* p = lines; p && *p; p += wideLength(p) + 1) body.emplace_back(p);
-  if (findSection(ini, section, header, end)) {
-    ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + end);
-    if (!lines) ini.lines.erase(ini.lines.begin() + header);
-    else ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
-  } else if (lines) {
+  return editIni(section, fileName, [&](IniFile& ini) {
+    size_t header = 0, end = 0;
+    std::vector<std::u16string> body;
+    for (const char16_t* p = lines; p && *p; p += wideLength(p) + 1) body.emplace_back(p);
+    if (findSection(ini, section, header, end)) {
+      ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + end);
+      if (!lines) ini.lines.erase(ini.lines.begin() + header);
+      else ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
+      return true;
+    }
+    if (!lines) return false;
     ini.lines.push_back(u"[" + text(section) + u"]");
     ini.lines.insert(ini.lines.end(), body.begin(), body.end());
-  }
-  if (!writeIni(path, ini)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return TRUE;
+    return true;
+  });
 }
 
 }  // extern "C"

@@ -18,6 +18,18 @@ DWORD copyOrNeed(const std::u16string& value, LPWSTR buffer, DWORD size) {
   return static_cast<DWORD>(value.size());
 }
 
+bool copySized(const std::u16string& value, LPWSTR buffer, LPDWORD size, bool countNul, DWORD error) {
+  if (!buffer || *size < value.size() + 1) {
+    *size = static_cast<DWORD>(value.size() + 1);
+    SetLastError(error);
+    return false;
+  }
+  std::copy(value.begin(), value.end(), buffer);
+  buffer[value.size()] = 0;
+  *size = static_cast<DWORD>(value.size() + (countNul ? 1 : 0));
+  return true;
+}
+
 std::u16string fromAnsi(LPCSTR s) {
   if (!s || !*s) return {};
   int n = MultiByteToWideChar(CP_THREAD_ACP, 0, s, -1, nullptr, 0);

@@ -230,3 +230,11 @@ TEST_F(FileTest, NamesMatchIgnoringCase) {
   CloseHandle(h);
   EXPECT_EQ(access((folder_ + "/Teska/Common/new.json").c_str(), F_OK), 0);
 }
+
+TEST(Drives, DriveRootsExist) {
+  HANDLE h = CreateFileW(u"c:\\kolt_core.log", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(PathFileExistsW(u"C:\\KOLT_CORE.LOG"));
+  EXPECT_TRUE(PathIsDirectoryW(u"D:\\"));
+}

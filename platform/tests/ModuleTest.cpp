@@ -84,6 +84,19 @@ TEST_F(ModuleTest, FailedAttachFailsTheLoad) {
   unsetenv("TESNAV_TEST_MODULE_FAIL");
 }
 
+TEST_F(ModuleTest, DataLoadsRunNoDllMainUntilAnOrdinaryLoad) {
+  HMODULE data = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(readFile(log_), "");
+  HMODULE code = LoadLibraryW(path_.c_str());
+  EXPECT_EQ(code, data);
+  std::string self = tesnav::utf8FromUtf16(path_);
+  EXPECT_EQ(readFile(log_), "attach " + self + "\n");
+  FreeLibrary(code);
+  FreeLibrary(data);
+  EXPECT_EQ(readFile(log_), "attach " + self + "\ndetach " + self + "\n");
+}
+
 TEST_F(ModuleTest, MissingAndBrokenFiles) {
   std::string folder = tesnav::testing::tempFolder("mods");
   std::u16string missing = tesnav::windowsPath(folder + "/nothere.dll");

@@ -10,6 +10,10 @@
 
 #include "windows.h"
 
+// The module this code is linked into (each module links its own copy of
+// the foundation, so the answer is the calling module); null on failure.
+HMODULE GetThisModuleHandle();
+
 // GetModuleFileNameW into a 260-character buffer; "" on failure.
 std::u16string GetModuleFilePath(HMODULE module);
 // The path up to and including its last backslash; "" without one.

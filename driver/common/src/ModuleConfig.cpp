@@ -32,6 +32,15 @@ std::u16string IniPathOfModulePath(const std::u16string& modulePath) {
   return ModuleFolderOfPath(modulePath) + iniName;
 }
 
+HMODULE GetThisModuleHandle() {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&GetThisModuleHandle), &module))
+    return nullptr;
+  return module;
+}
+
 std::u16string GetModuleFilePath(HMODULE module) {
   try {
     WCHAR buffer[kPathCapacity] = {};

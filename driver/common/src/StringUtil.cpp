@@ -475,6 +475,7 @@ std::u16string FormatFixedPoint(int32_t value, uint32_t decimals) {
   std::u16string out;
   try {
     if (decimals == 0) return FormatInt(value);
+    decimals = std::min(decimals, 64u);  // an int32 has no more digits worth writing
     double scaled = value;
     for (uint32_t i = 0; i < decimals; ++i) scaled /= 10;
     out = FormatDouble(scaled, static_cast<int>(decimals));
@@ -491,7 +492,7 @@ int32_t ParseFixedPoint(const std::u16string& text, uint32_t decimals) {
     const size_t separator = copy.find(GetDecimalSeparator());
     if (separator != std::u16string::npos) copy[separator] = u'.';
     double value = ParseDouble(copy);
-    for (uint32_t i = 0; i < decimals; ++i) value *= 10;
+    for (uint32_t i = 0; i < decimals && std::isfinite(value) && value != 0; ++i) value *= 10;
     return RoundToInt32(value);
   } catch (...) {
     return 0;

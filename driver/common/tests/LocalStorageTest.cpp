@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "MemoryStorage.h"
+#include "ZipFixture.h"
+#include "StorageFileAccess.h"
 #include "StoragePathHelpers.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
@@ -279,6 +281,22 @@ TEST_F(LocalStorageTest, StringListReaders) {
   EXPECT_TRUE(readStringListAtPath(*storage, u"gui/shortcut", u"nothing", u".l").empty());
   EXPECT_EQ((std::vector<std::u16string>{u"z"}),
             readStringListAtPath(*storage, u"gui/shortcut", u"lists", u".m.%.%", {u"k", u"s"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The local storage over the driver archive that the build packs.
+TEST(LocalStorageOverArchive, ReadsLocalJsonFromTheDriverArchive) {
+  tesnav::testing::freshRoot();
+  StorageZipAccess archive;
+  archive.setArchivePath(tesnav::windowsPath(zipfixture::driverArchivePath()));
+  auto storage = LocalStorage::create(u"Teska Driver", u"Printer 1", &archive);
+  EXPECT_EQ((std::vector<std::u16string>{u"gui/shortcut"}), storage->cachedDirs());
+  EXPECT_FALSE(FileTimeEquals(FileDateTime(), storage->getArchiveTime()));
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(storage->writeFile(bytes, u"", u".."));
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST(ModuleConfig, ReadsTheIniBesideTheModule) {
   EXPECT_EQ(GetModuleFileNameOnly(module.handle()), u"tesnavgr.dll");
   EXPECT_EQ(GetModuleBaseName(module.handle()), u"tesnavgr");
   EXPECT_EQ(GetModuleIniPath(module.handle()), module.windowsFolder() + u"tesnavcl.ini");
+  // The module finds the same file from its own handle.
+  char16_t fromInside[260] = {};
+  module.file->function<void (*)(char16_t*, int)>("ProbeIniPath")(fromInside, 260);
+  EXPECT_EQ(std::u16string(fromInside), module.windowsFolder() + u"tesnavcl.ini");
 
   EXPECT_EQ(GetModuleConfigString(module.handle(), u"JobTicket_DllName", u"gr_scope"), u"tesnavgj.dll");
   EXPECT_EQ(GetModuleConfigPath(module.handle(), u"JobTicket_DllName", u"gr_scope"),
@@ -71,6 +75,8 @@ TEST(ModuleConfig, ReadsTheIniBesideTheModule) {
 
 TEST(ModuleConfig, NullModuleOrKeyAndMissingFile) {
   EXPECT_EQ(GetModuleIniPath(nullptr), u"");
+  // Linked into the test program itself here.
+  EXPECT_EQ(GetModuleFilePath(GetThisModuleHandle()), GetModuleFilePath(nullptr));
   EXPECT_EQ(GetModuleConfigString(nullptr, u"CapsDB_DllName", u"common_scope"), u"");
   EXPECT_EQ(GetModuleConfigPath(nullptr, u"CapsDB_DllName", u"common_scope"), u"");
 

@@ -142,6 +142,17 @@ TEST(StorageZipAccess, BadArchivesFailSoftly) {
   EXPECT_FALSE(none.read(u"small.txt", out));
 }
 
+TEST(StorageZipAccess, NamesTooLongForTheNameBufferAreSkipped) {
+  const std::string path = tempFolder() + "/a.zip";
+  const std::string longName = "gui/" + std::string(300, 'n') + ".json";
+  ASSERT_TRUE(zipfixture::writeZip(path, {{longName, "{}"}, {"gui/short.json", "[]"}}));
+  StorageZipAccess zip = zipAccess(path);
+  EXPECT_EQ((std::vector<std::u16string>{u"gui/short.json"}), zip.list(u"gui/"));
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(zip.read(tesnav::utf16FromUtf8(longName), out));
+  EXPECT_TRUE(zip.read(u"gui/short.json", out));
+}
+
 TEST(StorageZipAccess, DamagedEntryDataIsNotHandedOut) {
   const std::string path = tempFolder() + "/a.zip";
   const std::string payload(5000, 'q');
@@ -214,14 +225,7 @@ namespace {
 
 // The archive the build put into the driver folder holds the data/archive tree.
 TEST(DriverArchive, HoldsTheDataTree) {
-  std::string name = "tesnav.cfz";
-  const std::string ini = readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
-  const size_t key = ini.find("Archive_FileName=");
-  if (key != std::string::npos) {
-    const size_t begin = key + 17;
-    name = ini.substr(begin, ini.find_first_of("\r\n", begin) - begin);
-  }
-  StorageZipAccess zip = zipAccess(std::string(TESNAV_DRIVER_DIR) + "/" + name);
+  StorageZipAccess zip = zipAccess(zipfixture::driverArchivePath());
   FolderStorageFileAccess folder;
   const std::u16string tree = tesnav::windowsPath(std::string(TESNAV_SOURCE_DIR) + "/data/archive");
   const std::vector<std::u16string> entries = zip.list(u"");

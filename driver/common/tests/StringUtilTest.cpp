@@ -131,6 +131,9 @@ TEST(NumberFormatting, FixedPointBase36AndDates) {
   EXPECT_EQ(ParseFixedPoint(u"abc", 2), 0);
   EXPECT_EQ(ParseFixedPoint(u"1e12", 0), INT32_MAX);  // clamped, not undefined
   EXPECT_EQ(ParseFixedPoint(u"-1e12", 0), INT32_MIN);
+  EXPECT_EQ(ParseFixedPoint(u"1", 0xFFFFFFFFu), INT32_MAX);  // a wrapped negative count ends early
+  EXPECT_EQ(ParseFixedPoint(u"0", 0xFFFFFFFFu), 0);
+  EXPECT_LE(FormatFixedPoint(1, 0xFFFFFFFFu).size(), 66u);
 
   EXPECT_EQ(ToBase36(0), u"");
   EXPECT_EQ(ToBase36(35), u"z");

@@ -39,4 +39,17 @@ inline bool writeZip(const std::string& path, const std::vector<Entry>& entries)
   return zipClose(zip, nullptr) == ZIP_OK;
 }
 
+// The driver archive in the driver folder, named as the ini names it.
+inline std::string driverArchivePath() {
+  std::string name = "tesnav.cfz";
+  const std::string ini =
+      tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
+  const size_t key = ini.find("Archive_FileName=");
+  if (key != std::string::npos) {
+    const size_t begin = key + 17;
+    name = ini.substr(begin, ini.find_first_of("\r\n", begin) - begin);
+  }
+  return std::string(TESNAV_DRIVER_DIR) + "/" + name;
+}
+
 }  // namespace zipfixture

@@ -7,6 +7,8 @@
 
 #include "FileDateTime.h"
 
+class PrinterHandle;
+
 class StringHash {
  public:
   static constexpr uint32_t kBuckets = 1987;
@@ -59,7 +61,7 @@ class StringHash {
 // valid while its last write time equals the archive time.
 namespace StringHashCache {
 
-// Native-free path of the cache file in the driver's shared folder.
+// Path of the cache file in the driver's shared folder.
 std::u16string cachePath(const std::u16string& driverName, const std::u16string& fileName);
 
 // Loads the file into the table when its time equals the archive time and its
@@ -69,5 +71,12 @@ bool readFile(const std::u16string& path, StringHash& table, const FileDateTime&
 // Writes the table (made with keepList) and stamps the file with the archive time.
 bool writeFile(const std::u16string& path, const StringHash& table, uint64_t initialSize,
                const FileDateTime& archiveTime);
+
+// The same for the cache file of that name in the shared folder of the
+// printer's driver; false without a printer or driver name.
+bool read(const std::u16string& fileName, PrinterHandle* printer, StringHash& table,
+          const FileDateTime& archiveTime);
+bool write(const std::u16string& fileName, PrinterHandle* printer, const StringHash& table,
+           uint64_t initialSize, const FileDateTime& archiveTime);
 
 }  // namespace StringHashCache

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CfzAccess.h"
+#include "ModuleConfig.h"
+#include "PrinterHandle.h"
+#include "tesnav/Spooler.h"
 #include "DataBuffer.h"
 #include "StorageBridge.h"
 #include "StringHash.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
+#include "../../common/tests/ZipFixture.h"
 
 namespace {
 
@@ -180,6 +185,53 @@ TEST_F(StringHashCacheTest, DamagedFilesAreNotTrusted) {
   StringHash loaded(true);
   EXPECT_TRUE(StringHashCache::readFile(path, loaded, archiveTime));
   EXPECT_EQ(std::u16string(u"value"), loaded.find(u"key"));
+}
+
+TEST_F(StringHashCacheTest, ThroughThePrintersDriverName) {
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Cache Printer";
+  config.driverName = u"Teska Driver";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Cache Printer", 0);
+  ASSERT_NE(nullptr, printer);
+  StringHash table(true);
+  table.insert(u"copies", u"registory");
+  ASSERT_TRUE(StringHashCache::write(u"stream_filter.dat", printer.get(), table, 8192, archiveTime));
+  EXPECT_FALSE(fileBytes().empty());  // the same file as cachePath(driver, name)
+  StringHash loaded(true);
+  EXPECT_TRUE(StringHashCache::read(u"stream_filter.dat", printer.get(), loaded, archiveTime));
+  EXPECT_EQ(std::u16string(u"registory"), loaded.find(u"copies"));
+  EXPECT_FALSE(StringHashCache::read(u"stream_filter.dat", nullptr, loaded, archiveTime));
+}
+
+TEST(CfzAccess, FindsTheArchiveThroughTheModulesIni) {
+  HMODULE self = GetModuleHandleW(nullptr);
+  const std::string ini = tesnav::nativePath(GetModuleIniPath(self));
+  ASSERT_FALSE(ini.empty());
+  const std::string folder = tesnav::nativePath(GetModuleFolder(self));
+  ASSERT_TRUE(zipfixture::writeZip(folder + "cfz-test/data.cfz",
+                                   {{"metadata/config/paper_information.json", "{}"}}));
+  tesnav::testing::writeFile(ini, "[common_scope]\r\nArchive_FileName=cfz-test\\data.cfz\r\n");
+  {
+    std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(self, nullptr);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(cfz->read(u"metadata/config/paper_information.json", bytes));
+    EXPECT_EQ("{}", std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(cfz->read(u"", bytes));
+    EXPECT_EQ(1u, cfz->list(u"metadata\\").size());
+    EXPECT_EQ(2024, cfz->fileTime(u"metadata/config/paper_information.json").year);
+    EXPECT_FALSE(FileTimeEquals(FileDateTime(), cfz->fileTime(u"")));
+    EXPECT_FALSE(cfz->write(u"metadata/x.json", {1, 2}));
+  }
+  // Without the key only the module folder is named: no archive opens there.
+  tesnav::testing::writeFile(ini, "[common_scope]\r\nOther=1\r\n");
+  {
+    std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(self, nullptr);
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(cfz->read(u"metadata/config/paper_information.json", bytes));
+    EXPECT_TRUE(cfz->list(u"").empty());
+  }
+  std::remove(ini.c_str());
 }
 
 TEST(CfzAccess, WithoutAModuleEverythingFailsSoftly) {

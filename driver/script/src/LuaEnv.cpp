@@ -12,6 +12,7 @@ extern "C" {
 
 #include "LuaCallFrame.h"
 #include "LuaProtected.h"
+#include "PathUtil.h"
 #include "ScriptFiles.h"
 #include "StringUtil.h"
 
@@ -67,19 +68,11 @@ int appendChunkBytes(lua_State* L, const void* bytes, size_t size, void* data) {
 }
 
 std::u16string withSlashes(const std::u16string& folder) {
-  std::u16string result = folder;
-  for (char16_t& c : result)
-    if (c == u'\\') c = u'/';
-  if (!result.empty() && result.back() != u'/') result += u'/';
-  return result;
+  return EnsureTrailingChar(NormalizeSeparators(folder, u'/'), u'/');
 }
 
 std::u16string withBackslashes(const std::u16string& folder) {
-  std::u16string result = folder;
-  for (char16_t& c : result)
-    if (c == u'/') c = u'\\';
-  if (!result.empty() && result.back() != u'\\') result += u'\\';
-  return result;
+  return EnsureTrailingChar(NormalizeSeparators(folder, u'\\'), u'\\');
 }
 
 // A text as a Lua string literal body (the %q rules of string.format).

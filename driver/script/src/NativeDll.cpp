@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "PathUtil.h"
 #include "StringUtil.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -18,11 +19,8 @@ namespace {
 std::mutex foldersLock;
 std::vector<std::u16string>* configuredFolders = nullptr;
 
-std::u16string withSeparator(std::u16string folder) {
-  for (char16_t& c : folder)
-    if (c == u'/') c = u'\\';
-  if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
-  return folder;
+std::u16string withSeparator(const std::u16string& folder) {
+  return EnsureTrailingChar(NormalizeSeparators(folder, u'\\'), u'\\');
 }
 
 std::u16string ownModuleFolder() {
@@ -83,9 +81,7 @@ bool isAbsolute(const std::u16string& path) {
 
 // The folder of a full path, with "\" separators and a trailing "\".
 std::u16string folderOf(const std::u16string& path) {
-  std::u16string normal = path;
-  for (char16_t& c : normal)
-    if (c == u'/') c = u'\\';
+  std::u16string normal = NormalizeSeparators(path, u'\\');
   size_t slash = normal.find_last_of(u'\\');
   return normal.substr(0, slash + 1);
 }

@@ -1,13 +1,10 @@
 #include "ScriptFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <system_error>
 
 #include "StorageBridge.h"
 #include "tesnav/Paths.h"
@@ -51,28 +48,7 @@ bool read(const std::u16string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool write(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  if (path.empty()) return false;
-  std::string native = tesnav::nativePath(path);
-  if (!makeFolders(parentOf(native), 0755)) return false;
-  // Written beside and renamed over the old file, so readers see either whole.
-  std::string temporary = native + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), native.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return !path.empty() && storage_bridge::write(path, bytes);
 }
 
 bool remove(const std::u16string& path) { return !path.empty() && storage_bridge::remove(path); }

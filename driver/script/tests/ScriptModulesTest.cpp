@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LocalStorage.h"
+#include "ScriptFiles.h"
 #include "ScriptModuleProvider.h"
 #include "ScriptTestSupport.h"
 #include "StandardModuleProvider.h"
@@ -133,6 +134,12 @@ TEST_F(ScriptModulesTest, RequireSearchesTheFoldersInOrder) {
   EXPECT_EQ(eval("tostring(a) .. tostring(b) .. tostring(c) .. from"), "truetruetruelib");
   EXPECT_EQ(eval("peer"), "script.lua.sub.peer");
   EXPECT_EQ(provider->loaded(), (std::vector<std::string>{"util", "peer"}));
+  // the compiled chunk sits in the user's own folder of the local storage
+  std::u16string compiled = env->compiledPath(u"script/lua/lib/", u"util.lua");
+  EXPECT_EQ(compiled.rfind(local->userFolder() + u"_compiled\\", 0), 0u) << narrow(compiled);
+  EXPECT_TRUE(ScriptFiles::exists(compiled));
+  EXPECT_TRUE(ScriptFiles::isPrivateFile(compiled));
+  EXPECT_TRUE(FileTimeEquals(ScriptFiles::getTime(compiled), local->getArchiveTime()));
 }
 
 TEST_F(ScriptModulesTest, UserCopiesNeverStandInForDriverScripts) {

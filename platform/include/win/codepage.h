@@ -4,8 +4,8 @@
 // (CP_ACP) is 1252 unless TESNAV_ACP names another; each thread has its own
 // code page (CP_THREAD_ACP), initially the process one, set with
 // SetThreadLocale or tesnav::setThreadCodePage (tesnav/CodePage.h).
-// Supported: 1252, 932, UTF-8, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258,
-// 874, 936, 949, 950, 437, 850, 20127, 28591, 51936, 51949, 65000 is not.
+// Supported: 1252, 932, UTF-8 (65001), 1250, 1251, 1253, 1254, 1255, 1256,
+// 1257, 1258, 874, 936, 949, 950, 437, 850, 20127, 28591, 51936, 51949.
 #pragma once
 #include "win/base.h"
 #include "win/error.h"
@@ -167,7 +167,8 @@ WINAPI_EXPORT LPWSTR lstrcpyW(LPWSTR destination, LPCWSTR source);
 // Copies at most length - 1 characters and always terminates.
 WINAPI_EXPORT LPWSTR lstrcpynW(LPWSTR destination, LPCWSTR source, int length);
 WINAPI_EXPORT LPWSTR lstrcatW(LPWSTR destination, LPCWSTR source);
-// Negative, zero or positive: by UTF-16 units (lstrcmpW) or case-folded units.
+// Negative, zero or positive. Both compare case-folded UTF-16 units first;
+// lstrcmpW then puts a lower-case letter before its upper case ("a" < "A" < "b").
 WINAPI_EXPORT int lstrcmpW(LPCWSTR a, LPCWSTR b);
 WINAPI_EXPORT int lstrcmpiW(LPCWSTR a, LPCWSTR b);
 // CSTR_LESS_THAN / CSTR_EQUAL / CSTR_GREATER_THAN, 0 on bad arguments.

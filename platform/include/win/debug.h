@@ -19,6 +19,36 @@
 #define ERROR_MR_MID_NOT_FOUND 317L
 #endif
 
+// Structured-exception records, for code that translates them. Nothing raises
+// them on Linux: a fault is a signal, not an exception.
+#define EXCEPTION_ACCESS_VIOLATION 0xC0000005u
+#define EXCEPTION_DATATYPE_MISALIGNMENT 0x80000002u
+#define EXCEPTION_ARRAY_BOUNDS_EXCEEDED 0xC000008Cu
+#define EXCEPTION_FLT_DIVIDE_BY_ZERO 0xC000008Eu
+#define EXCEPTION_FLT_OVERFLOW 0xC0000091u
+#define EXCEPTION_INT_DIVIDE_BY_ZERO 0xC0000094u
+#define EXCEPTION_INT_OVERFLOW 0xC0000095u
+#define EXCEPTION_STACK_OVERFLOW 0xC00000FDu
+#define EXCEPTION_ILLEGAL_INSTRUCTION 0xC000001Du
+#define EXCEPTION_MAXIMUM_PARAMETERS 15
+
+typedef struct _EXCEPTION_RECORD {
+  DWORD ExceptionCode;
+  DWORD ExceptionFlags;
+  struct _EXCEPTION_RECORD* ExceptionRecord;
+  PVOID ExceptionAddress;
+  DWORD NumberParameters;
+  ULONG_PTR ExceptionInformation[EXCEPTION_MAXIMUM_PARAMETERS];
+} EXCEPTION_RECORD, *PEXCEPTION_RECORD;
+static_assert(sizeof(EXCEPTION_RECORD) == 152, "EXCEPTION_RECORD, 64-bit");
+
+typedef struct _CONTEXT CONTEXT, *PCONTEXT;  // never filled in
+
+typedef struct _EXCEPTION_POINTERS {
+  PEXCEPTION_RECORD ExceptionRecord;
+  PCONTEXT ContextRecord;
+} EXCEPTION_POINTERS, *PEXCEPTION_POINTERS;
+
 extern "C" {
 WINAPI_EXPORT void OutputDebugStringW(LPCWSTR text);
 WINAPI_EXPORT void OutputDebugStringA(LPCSTR text);

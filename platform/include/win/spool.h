@@ -4,37 +4,11 @@
 #include "win/base.h"
 #include "win/error.h"
 #include "win/registry.h"  // value types REG_*
+#include "win/security.h"  // access rights
 
 // Defined by the GDI and security areas; only pointers are used here.
 struct _devicemodeW;
 struct _SECURITY_DESCRIPTOR;
-
-#ifndef ACCESS_MASK_DEFINED
-#define ACCESS_MASK_DEFINED
-typedef DWORD ACCESS_MASK;
-#endif
-
-#ifndef DELETE
-#define DELETE 0x00010000u
-#endif
-#ifndef READ_CONTROL
-#define READ_CONTROL 0x00020000u
-#endif
-#ifndef WRITE_DAC
-#define WRITE_DAC 0x00040000u
-#endif
-#ifndef WRITE_OWNER
-#define WRITE_OWNER 0x00080000u
-#endif
-#ifndef STANDARD_RIGHTS_REQUIRED
-#define STANDARD_RIGHTS_REQUIRED 0x000F0000u
-#endif
-#ifndef STANDARD_RIGHTS_READ
-#define STANDARD_RIGHTS_READ READ_CONTROL
-#endif
-#ifndef STANDARD_RIGHTS_EXECUTE
-#define STANDARD_RIGHTS_EXECUTE READ_CONTROL
-#endif
 
 #define SERVER_ACCESS_ADMINISTER 0x00000001u
 #define SERVER_ACCESS_ENUMERATE 0x00000002u

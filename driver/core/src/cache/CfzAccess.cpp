@@ -1,17 +1,10 @@
 #include "CfzAccess.h"
 
-#if __has_include("ModuleConfig.h")
 #include "ModuleConfig.h"
-#endif
 
 namespace {
 std::u16string archivePathOf(HMODULE module) {
-#if __has_include("ModuleConfig.h")
   return GetModuleConfigPath(module, u"Archive_FileName", u"common_scope");
-#else
-  (void)module;
-  return {};
-#endif
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "DataBuffer.h"
 #include "LocalStorage.h"
+#include "PrinterHandle.h"
 #include "StorageBridge.h"
 #include "StringHash.h"
 
@@ -67,6 +68,28 @@ bool writeFile(const std::u16string& path, const StringHash& table, uint64_t ini
   } catch (...) {
     return false;
   }
+}
+
+namespace {
+bool pathFor(const std::u16string& fileName, PrinterHandle* printer, std::u16string& path) {
+  if (!printer || fileName.empty()) return false;
+  const std::u16string driver = printer->getDriverName();
+  if (driver.empty()) return false;
+  path = cachePath(driver, fileName);
+  return true;
+}
+}  // namespace
+
+bool read(const std::u16string& fileName, PrinterHandle* printer, StringHash& table,
+          const FileDateTime& archiveTime) {
+  std::u16string path;
+  return pathFor(fileName, printer, path) && readFile(path, table, archiveTime);
+}
+
+bool write(const std::u16string& fileName, PrinterHandle* printer, const StringHash& table,
+           uint64_t initialSize, const FileDateTime& archiveTime) {
+  std::u16string path;
+  return pathFor(fileName, printer, path) && writeFile(path, table, initialSize, archiveTime);
 }
 
 }  // namespace StringHashCache

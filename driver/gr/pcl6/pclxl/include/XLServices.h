@@ -5,6 +5,9 @@
 // here; the owning subsystems implement them (tests use small fakes).
 #pragma once
 
+#include "DeltaRowCompressor.h"
+#include "ImagePixelOps.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,16 +106,10 @@ public:
                              int height, const int order[3]) = 0;
 };
 
-// The process's primitives: a built-in software form unless one is set.
+// The process's primitives: the graphics module's image-primitives library
+// unless another form is set.
 XLImagePrimitives& XL_ImagePrimitives();
 void XL_SetImagePrimitives(XLImagePrimitives* primitives);
-
-// Row length: (width * bits * components + 7) / 8, rounded up to the
-// alignment when it is 2 or more.
-uint32_t imageRowBytes(uint32_t width, uint32_t alignment, uint32_t bits, uint32_t components);
-// Three-byte rows to one-byte gray rows through the primitives; 1 or 0.
-int convertImageRows(uint8_t* dst, const uint8_t* src, uint32_t width, uint32_t height,
-                     uint32_t dstAlignment, uint32_t srcAlignment, const float weights[3]);
 
 // Baseline JPEG coder of the pipeline (blue, green, red pixels).
 class XLJpegEncoder {
@@ -123,11 +120,6 @@ public:
                             uint32_t height, uint32_t alignment, int bits, int components,
                             int quality) = 0;
 };
-
-// Delta-row commands turning seed into row; 0 when equal, negative when
-// the output capacity is too small.
-int32_t compressDeltaRow(const uint8_t* row, const uint8_t* seed, uint32_t length, uint8_t* out,
-                         uint32_t capacity);
 
 // ---------------------------------------------------------------------------
 // The pipeline's current drawing objects (top element of CgmElementStack).

@@ -162,7 +162,7 @@ std::vector<uint8_t> dropFourthByte(const uint8_t* src, uint32_t w, uint32_t h, 
 int XL_ConvertBgrToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
                         uint32_t srcAlign)
 {
-    return convertImageRows(dst, src, w, h, dstAlign, srcAlign, kGrayWeights);
+    return convertImageRows(dst, src, w, h, dstAlign, srcAlign, kGrayWeights[0], kGrayWeights[1], kGrayWeights[2]);
 }
 
 int XL_ConvertBgrToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t,
@@ -184,7 +184,7 @@ int XL_ConvertQuadToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t 
     }
     uint32_t row;
     std::vector<uint8_t> packed = dropFourthByte(src, w, h, srcAlign, row);
-    return convertImageRows(dst, packed.data(), w, h, dstAlign, 1, kGrayWeights);
+    return convertImageRows(dst, packed.data(), w, h, dstAlign, 1, kGrayWeights[0], kGrayWeights[1], kGrayWeights[2]);
 }
 
 int XL_ConvertQuadToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,

@@ -1,0 +1,21 @@
+// Binds the image-primitives library of the driver folder for the pixel tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "ProcessImagePrimitives.h"
+#include "tesnav/Paths.h"
+#include "tesnav/testing/TempRoot.h"
+
+class ImagePrimitivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::u16string path = tesnav::windowsPath(tesnav::testing::driverFolder() + "/tippcore64.dll");
+    std::shared_ptr<DllFile> library(DllFile::create(path));
+    ASSERT_TRUE(library) << "image-primitives library not built";
+    auto ipp = std::make_shared<IPP_Interface>(library);
+    ASSERT_TRUE(ipp->resolveFunctions());
+    setProcessImagePrimitives(ipp);
+  }
+  void TearDown() override { setProcessImagePrimitives(nullptr); }
+};

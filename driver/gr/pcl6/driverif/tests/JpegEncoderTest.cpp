@@ -1,0 +1,145 @@
+#include <cmath>
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "ImagePixelOps.h"
+#include "ImagePrimitivesFixture.h"
+#include "JpegDecode.h"
+#include "JpegEncoder.h"
+#include "JpegTables.h"
+
+namespace {
+
+using Decoded = DecodedJpeg;
+Decoded decode(const std::vector<BYTE>& data) { return decodeJpeg(data); }
+
+// A smooth colour picture, stored blue, green, red in 4-byte aligned rows.
+std::vector<BYTE> bgrPicture(DWORD width, DWORD height) {
+  DWORD step = imageRowBytes(width, 4, 8, 3);
+  std::vector<BYTE> rows(static_cast<size_t>(step) * height, 0);
+  for (DWORD y = 0; y < height; ++y)
+    for (DWORD x = 0; x < width; ++x) {
+      BYTE* p = &rows[y * step + 3 * x];
+      p[2] = static_cast<BYTE>(255 * x / (width > 1 ? width - 1 : 1));                 // red
+      p[1] = static_cast<BYTE>(255 * y / (height > 1 ? height - 1 : 1));               // green
+      p[0] = static_cast<BYTE>(128 + 100 * std::sin((x + y) / 9.0));                    // blue
+    }
+  return rows;
+}
+
+double psnrAgainstBgr(const std::vector<BYTE>& bgr, DWORD width, DWORD height, const Decoded& d) {
+  DWORD step = imageRowBytes(width, 4, 8, 3);
+  double sum = 0;
+  for (DWORD y = 0; y < height; ++y)
+    for (DWORD x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        double e = double(bgr[y * step + 3 * x + (2 - c)]) - d.pixels[(y * width + x) * 3 + c];
+        sum += e * e;
+      }
+  double mse = sum / (3.0 * width * height);
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<BYTE> encode(const std::vector<BYTE>& src, DWORD width, DWORD height, DWORD components, BYTE quality,
+                         size_t capacity = 0) {
+  DWORD step = imageRowBytes(width, 4, 8, components);
+  if (!capacity) capacity = static_cast<size_t>(step) * height + 4096;
+  std::vector<BYTE> out(capacity, 0xCD);
+  DWORD n = JpegEncoder::encode(out.data(), static_cast<DWORD>(capacity), src.data(), width, height, 4, 8, 0,
+                                components, quality);
+  out.resize(n == 10 && components != 1 && components != 3 ? 0 : n);
+  return out;
+}
+
+}  // namespace
+
+using JpegEncoderTest = ImagePrimitivesTest;
+
+TEST_F(JpegEncoderTest, ColourPictureDecodesCloseToItsSource) {
+  const DWORD w = 96, h = 72;
+  auto src = bgrPicture(w, h);
+  for (BYTE quality : {70, 85, 90}) {
+    auto jpeg = encode(src, w, h, 3, quality);
+    ASSERT_GT(jpeg.size(), 600u);
+    Decoded d = decode(jpeg);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.width, 96);
+    EXPECT_EQ(d.height, 72);
+    EXPECT_EQ(d.components, 3);
+    EXPECT_GT(psnrAgainstBgr(src, w, h, d), 30.0) << "quality " << int(quality);
+  }
+}
+
+TEST_F(JpegEncoderTest, OddSizesArePaddedByRepeatingTheLastPixels) {
+  auto src = bgrPicture(17, 17);
+  Decoded d = decode(encode(src, 17, 17, 3, 90));
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.width, 17);
+  EXPECT_EQ(d.height, 17);
+  EXPECT_GT(psnrAgainstBgr(src, 17, 17, d), 28.0);
+
+  std::vector<BYTE> gray = {200, 0, 0, 0};  // one pixel in a 4-byte row
+  Decoded g = decode(encode(gray, 1, 1, 1, 90));
+  ASSERT_TRUE(g.ok);
+  ASSERT_EQ(g.components, 1);
+  EXPECT_NEAR(g.pixels[0], 200, 2);
+}
+
+TEST_F(JpegEncoderTest, StreamHasTheSegmentsInOrder) {
+  auto jpeg = encode(bgrPicture(16, 16), 16, 16, 3, 85);
+  std::vector<int> markers;
+  size_t i = 2;
+  ASSERT_EQ(jpeg[0], 0xFF);
+  ASSERT_EQ(jpeg[1], 0xD8);
+  while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
+    markers.push_back(jpeg[i + 1]);
+    i += 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+  }
+  EXPECT_EQ(markers, (std::vector<int>{0xE0, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4}));
+  EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+  EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+  // The frame header's sampling: 0x22 for luminance, 0x11 for the others.
+  const BYTE frame[] = {0xFF, 0xC0, 0x00, 17, 8, 0, 16, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+  EXPECT_NE(std::search(jpeg.begin(), jpeg.end(), std::begin(frame), std::end(frame)), jpeg.end());
+}
+
+TEST_F(JpegEncoderTest, RefusesOtherComponentCountsAndShortOutput) {
+  std::vector<BYTE> src(64 * 4, 0);
+  std::vector<BYTE> out(8192, 0xCD);
+  for (DWORD components : {2u, 4u}) {
+    EXPECT_EQ(JpegEncoder::encode(out.data(), 8192, src.data(), 8, 8, 4, 8, 0, components, 90), 10u);
+    EXPECT_EQ(out[0], 0xCD);
+  }
+  EXPECT_EQ(JpegEncoder::encode(out.data(), 100, src.data(), 8, 8, 4, 8, 0, 1, 90), 0u);
+  setProcessImagePrimitives(nullptr);
+  EXPECT_EQ(JpegEncoder::encode(out.data(), 8192, src.data(), 8, 8, 4, 8, 0, 1, 90), 0u);
+}
+
+TEST(JpegTables, QualityScaling) {
+  BYTE t[64];
+  jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 100, t);
+  EXPECT_TRUE(std::all_of(std::begin(t), std::end(t), [](BYTE v) { return v == 1; }));
+  jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 90, t);
+  EXPECT_EQ(t[0], 3);   // 16
+  EXPECT_EQ(t[7], 12);  // 61
+  jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 30, t);
+  EXPECT_EQ(t[0], 26);    // 16
+  EXPECT_EQ(t[63], 165);  // 99
+  jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 200, t);
+  EXPECT_EQ(t[0], 1);
+  // Qualities just below 100 would give zero divisors; the smallest entry is 1.
+  jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 98, t);
+  EXPECT_TRUE(std::all_of(std::begin(t), std::end(t), [](BYTE v) { return v >= 1; }));
+}
+
+TEST(JpegTables, HuffmanValuesAreEachSymbolOnce) {
+  for (const auto* table : {&jpeg::kAcLuminance, &jpeg::kAcChrominance}) {
+    int counted = 0;
+    for (BYTE b : table->bits) counted += b;
+    ASSERT_EQ(counted, table->count);
+    std::set<int> symbols(table->values, table->values + table->count);
+    EXPECT_EQ(symbols.size(), 162u);
+    EXPECT_TRUE(symbols.count(0x00) && symbols.count(0xF0));
+  }
+}

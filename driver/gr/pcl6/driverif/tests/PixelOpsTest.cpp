@@ -1,0 +1,86 @@
+#include <vector>
+
+#include "DeltaRowCompressor.h"
+#include "ImagePixelOps.h"
+#include "ImagePrimitivesFixture.h"
+
+TEST(ImageRowBytes, RoundsToTheAlignment) {
+  EXPECT_EQ(imageRowBytes(3, 4, 8, 3), 12u);
+  EXPECT_EQ(imageRowBytes(5, 4, 8, 3), 16u);
+  EXPECT_EQ(imageRowBytes(9, 0, 1, 1), 2u);
+  EXPECT_EQ(imageRowBytes(9, 1, 1, 1), 2u);
+  EXPECT_EQ(imageRowBytes(3, 0x104, 8, 3), 12u);  // only the low 8 bits of the alignment count
+}
+
+using PixelOpsTest = ImagePrimitivesTest;
+
+TEST_F(PixelOpsTest, GrayUsesTheWeightsOfBlueGreenRed) {
+  // Two pixels stored blue, green, red; 4-byte aligned source rows.
+  std::vector<BYTE> src = {0, 0, 255, 255, 255, 255, 0, 0};
+  std::vector<BYTE> dst(4, 0xEE);
+  ASSERT_EQ(convertToGray(dst.data(), src.data(), 2, 1, 4, 4), 1);
+  EXPECT_EQ(dst[0], 76);   // 0.299 x 255
+  EXPECT_EQ(dst[1], 255);
+  EXPECT_EQ(convertToGray(dst.data(), nullptr, 2, 1, 4, 4), 0);
+  EXPECT_EQ(convertToGray(dst.data(), src.data(), 0, 1, 4, 4), 0);
+}
+
+TEST_F(PixelOpsTest, MirrorFlipsRowsOrColumnsInPlace) {
+  // 2 x 2 gray pixels in 4-byte rows.
+  std::vector<BYTE> px = {1, 2, 0, 0, 3, 4, 0, 0};
+  ASSERT_EQ(mirrorImage(px.data(), 2, 0, 2, 8, 0, 1, 0), 1);
+  EXPECT_EQ(px, (std::vector<BYTE>{3, 4, 0, 0, 1, 2, 0, 0}));
+  ASSERT_EQ(mirrorImage(px.data(), 2, 0, 2, 8, 0, 1, 1), 1);
+  EXPECT_EQ(px, (std::vector<BYTE>{4, 3, 0, 0, 2, 1, 0, 0}));
+  std::vector<BYTE> one = {9, 8, 7, 0};
+  EXPECT_EQ(mirrorImage(one.data(), 1, 0, 1, 8, 0, 3, 1), 1);  // one row: nothing to do
+  EXPECT_EQ(one, (std::vector<BYTE>{9, 8, 7, 0}));
+  EXPECT_EQ(mirrorImage(px.data(), 2, 0, 2, 16, 0, 1, 0), 0);
+  EXPECT_EQ(mirrorImage(px.data(), 2, 0, 2, 8, 0, 4, 0), 0);
+}
+
+namespace {
+std::vector<BYTE> delta(const std::vector<BYTE>& current, const std::vector<BYTE>& seed, DWORD room = 1024) {
+  std::vector<BYTE> out(room + 16, 0);
+  INT n = compressDeltaRow(current.data(), seed.data(), static_cast<DWORD>(current.size()), out.data(), room);
+  if (n < 0) return {0xDE, 0xAD};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+std::vector<BYTE> withByteAt(size_t offset, BYTE value, size_t length) {
+  std::vector<BYTE> row(length, 0);
+  row[offset] = value;
+  return row;
+}
+}  // namespace
+
+TEST(DeltaRow, CommandsForRunsAndOffsets) {
+  struct Case {
+    std::vector<BYTE> current;
+    std::vector<BYTE> expected;
+  } cases[] = {
+      {{0, 5, 0, 0}, {0x01, 0x05}},
+      {{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22, 0x33},
+       {0xE0, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22, 0x00, 0x33}},
+      {withByteAt(40, 7, 50), {0x1F, 0x09, 7}},
+      {withByteAt(31, 7, 50), {0x1F, 0x00, 7}},
+      {withByteAt(286, 7, 300), {0x1F, 0xFF, 0x00, 7}},
+      {{0, 0, 0, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<BYTE> seed(c.current.size(), 0);
+    EXPECT_EQ(delta(c.current, seed), c.expected);
+  }
+  EXPECT_EQ(compressDeltaRow(nullptr, nullptr, 0, nullptr, 0), 0);
+}
+
+TEST(DeltaRow, RefusesACommandWithoutStrictlyMoreRoom) {
+  std::vector<BYTE> row = {0, 5, 0, 0}, seed(4, 0);
+  EXPECT_EQ(delta(row, seed, 2), (std::vector<BYTE>{0xDE, 0xAD}));  // needs room > 2
+  EXPECT_EQ(delta(row, seed, 3), (std::vector<BYTE>{0x01, 0x05}));
+  // Offset 31 writes one extension byte the reservation does not count.
+  auto at31 = withByteAt(31, 7, 40);
+  std::vector<BYTE> seed40(40, 0);
+  EXPECT_EQ(delta(at31, seed40, 2), (std::vector<BYTE>{0xDE, 0xAD}));
+  EXPECT_EQ(delta(at31, seed40, 3), (std::vector<BYTE>{0x1F, 0x00, 7}));
+}
