@@ -188,6 +188,10 @@ TEST_F(XLTextTest, FontAndGlyphsAreDownloadedOnce)
 TEST_F(XLTextTest, SpacingArrays)
 {
     registerFont(u"Tesnav", {34, 35, 36});
+    ASSERT_EQ(XL_Text(g, nullptr, 0, nullptr, 0, 0, nullptr), 1);
+    EXPECT_EQ(sink.ops().count("Text"), 1u);
+    EXPECT_TRUE(sink.ops().ok());
+    sink.clear();
     ASSERT_EQ(text({34}), 1);
     pclxl::Stream ops = sink.ops();
     EXPECT_FALSE(ops.first("Text")->has("XSpacingData"));
