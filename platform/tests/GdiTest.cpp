@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -679,7 +680,8 @@ TEST(GdiBlits, BitmapFilesLoadAndBadFilesFail) {
   EXPECT_EQ(loadBitmapFile(folder + "/short.bmp"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
   std::string huge = bytes;
-  reinterpret_cast<BITMAPINFOHEADER*>(&huge[14])->biHeight = 0x7FFFFFFF;
+  const LONG hugeHeight = 0x7FFFFFFF;
+  std::memcpy(&huge[14 + offsetof(BITMAPINFOHEADER, biHeight)], &hugeHeight, sizeof hugeHeight);
   tesnav::testing::writeFile(folder + "/huge.bmp", huge);
   EXPECT_EQ(loadBitmapFile(folder + "/huge.bmp"), nullptr);
   EXPECT_EQ(loadBitmapFile(folder + "/missing.bmp"), nullptr);
