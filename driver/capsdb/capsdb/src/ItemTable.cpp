@@ -129,10 +129,13 @@ void ItemTable::recomputeAfterChange(const TextList& changedNames) {
     size_t p = *queue.begin();
     queue.erase(queue.begin());
     CapsItem* item = list_[p];
-    Text before = item->getCurrentValueCopy();
+    // Conditions read the value copy, references the value itself.
+    Text beforeCopy = item->getCurrentValueCopy();
+    Text before = item->getCurrentValue();
     item->refresh();
     ++lastRefreshCount_;
-    if (item->getCurrentValueCopy() != before) enqueueDependents(item->getName(), p, true);
+    if (item->getCurrentValueCopy() != beforeCopy || item->getCurrentValue() != before)
+      enqueueDependents(item->getName(), p, true);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "ModelFixture.h"
-#include "PluginItems.h"
+#include "CapsDbModel.h"
 
 using namespace capsdb;
 using namespace capsdb::testing;
