@@ -1,0 +1,43 @@
+// The four exports of tesnavgj. Each only catches and forwards.
+#include <cstdint>
+
+#include "JobTicketHandle.h"
+#include "windows.h"
+
+extern "C" {
+
+DECLSPEC_EXPORT void* TJT_initialize(HMODULE hostModule, void* hostValue, const WCHAR* const* names) {
+  try {
+    return JobTicketHandle::create(hostModule, hostValue, reinterpret_cast<const JobNamesRecord*>(names));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+DECLSPEC_EXPORT void TJT_finalize(void* handle) {
+  try {
+    delete static_cast<JobTicketHandle*>(handle);
+  } catch (...) {
+  }
+}
+
+DECLSPEC_EXPORT char* TJT_createCommand(void* handle, int32_t event, void* const* extra, const char* settings,
+                                        int32_t* length) {
+  if (!handle) return nullptr;
+  try {
+    return static_cast<JobTicketHandle*>(handle)->createCommand(
+        event, reinterpret_cast<const JobExtraRecord*>(extra), settings, length);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+DECLSPEC_EXPORT void TJT_releaseCommand(void* handle, char* command) {
+  if (!handle) return;
+  try {
+    static_cast<JobTicketHandle*>(handle)->releaseCommand(command);
+  } catch (...) {
+  }
+}
+
+}  // extern "C"
