@@ -1,12 +1,15 @@
 // The four exports of tesnavgj. Each only catches and forwards.
 #include <cstdint>
 
+#include <type_traits>
+
+#include "JobTicketApi.h"
 #include "JobTicketHandle.h"
 #include "windows.h"
 
 extern "C" {
 
-DECLSPEC_EXPORT void* TJT_initialize(HMODULE hostModule, void* hostValue, const WCHAR* const* names) {
+DECLSPEC_EXPORT void* TJT_initialize(HMODULE hostModule, CriticalSection* hostValue, const WCHAR* const* names) {
   try {
     return JobTicketHandle::create(hostModule, hostValue, reinterpret_cast<const JobNamesRecord*>(names));
   } catch (...) {
@@ -41,3 +44,9 @@ DECLSPEC_EXPORT void TJT_releaseCommand(void* handle, char* command) {
 }
 
 }  // extern "C"
+
+// The graphics module binds these by name with its own types.
+static_assert(std::is_same<decltype(&TJT_initialize), TJT_initializeFn>::value, "TJT_initialize");
+static_assert(std::is_same<decltype(&TJT_finalize), TJT_finalizeFn>::value, "TJT_finalize");
+static_assert(std::is_same<decltype(&TJT_createCommand), TJT_createCommandFn>::value, "TJT_createCommand");
+static_assert(std::is_same<decltype(&TJT_releaseCommand), TJT_releaseCommandFn>::value, "TJT_releaseCommand");

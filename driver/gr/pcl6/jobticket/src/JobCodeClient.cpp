@@ -1,6 +1,5 @@
 #include "JobCodeClient.h"
 
-#if __has_include("Encrypt.h")
 #include "Encrypt.h"
 
 namespace {
@@ -31,26 +30,3 @@ std::unique_ptr<JobCodeClient> JobCodeClient::create(HMODULE module) {
   return std::unique_ptr<JobCodeClient>(new EncryptJobCodeClient(std::move(client)));
 }
 
-#else
-
-namespace {
-
-// Until the foundation's job-code client is part of the build every
-// translation fails: the password steps leave their result keys out.
-class NoJobCodeClient : public JobCodeClient {
- public:
-  bool translateA(const std::vector<uint8_t>&, std::vector<uint8_t>&) override { return false; }
-  bool translateB(const std::string&, std::vector<uint8_t>&) override { return false; }
-  bool translateC(const std::u16string&, const std::string&, const std::u16string&,
-                  std::vector<uint8_t>&) override {
-    return false;
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<JobCodeClient> JobCodeClient::create(HMODULE) {
-  return std::unique_ptr<JobCodeClient>(new NoJobCodeClient);
-}
-
-#endif
