@@ -3,11 +3,40 @@
 
 #include <type_traits>
 
+#include "CriticalSection.h"
 #include "JobTicketApi.h"
 #include "JobTicketHandle.h"
+#include "StructuredException.h"
 #include "windows.h"
 
+namespace {
+
+// The module lock: made at process attach, deleted at detach; the job
+// ticket code itself never takes it.
+CriticalSection g_moduleLock;
+HINSTANCE g_module = nullptr;
+
+}  // namespace
+
 extern "C" {
+
+DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      InstallStructuredExceptionTranslator();
+      g_module = module;
+      g_moduleLock.attach();
+      return TRUE;
+    case DLL_PROCESS_DETACH:
+      g_moduleLock.detach();
+      return TRUE;
+    case DLL_THREAD_ATTACH:
+    case DLL_THREAD_DETACH:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
 
 DECLSPEC_EXPORT void* TJT_initialize(HMODULE hostModule, CriticalSection* hostValue, const WCHAR* const* names) {
   try {
