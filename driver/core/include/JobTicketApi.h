@@ -13,7 +13,7 @@ extern "C" {
 typedef void* (*TJT_initializeFn)(HMODULE module, CriticalSection* lock, const WCHAR* const* names);
 typedef void (*TJT_finalizeFn)(void* generator);
 // Event 0 start of job, 1 end of job; extra: the job's four-word record
-// {PaperDB, MediaTypeDB, TrackIDProvider, Encrypt}; settings: NUL-terminated
+// {PaperDB, MediaTypeDB, TrackIDWrapper, Encrypt}; settings: NUL-terminated
 // UTF-8 JSON. The text lives in the generator's heap until released; length
 // gets its byte count, 0 with null for nothing, -1 with null for an error.
 typedef char* (*TJT_createCommandFn)(void* generator, int32_t event, void* const* extra, const char* settings,

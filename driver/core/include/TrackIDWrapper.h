@@ -16,16 +16,16 @@ extern "C" {
 typedef int32_t (*TIMakeTrackIDFn)(uint32_t reserved, uint8_t* buffer, uint32_t* length);
 }
 
-// What the job ticket generator sees of the track id through the extra
-// record: declared inline here, so every module that calls it has the same
-// interface of its own.
+// The wrapper as other modules call it: declared with its operations inline
+// so that every module builds its own type information for it. The job's
+// extra record carries the wrapper as a pointer to this interface.
 class TrackIDProvider {
  public:
   virtual ~TrackIDProvider() = default;
   virtual const char* getTrackID() = 0;
 };
 
-class TrackIDWrapper : public TrackIDProvider {
+class TrackIDWrapper final : public TrackIDProvider {
  public:
   static constexpr uint32_t kTrackIdLength = 21;
 

@@ -35,7 +35,7 @@ class JobTicketClient : public ::testing::Test {
 
 TEST_F(JobTicketClient, FetchesBothCommandsAndHandsEveryOneBack) {
   TrackIDWrapper trackId(drv_.module());
-  extra_[2] = static_cast<TrackIDProvider*>(&trackId);
+  extra_[2] = &trackId;
   {
     auto wrapper = make();
     ASSERT_TRUE(wrapper);

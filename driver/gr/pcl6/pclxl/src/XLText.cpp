@@ -333,7 +333,9 @@ bool XL_OutputText(XLGraphicsContext& g, const std::u16string& fontName, const u
             ys.clear();
         }
     }
-    return OP_Text(g.stream, uint16_t(count), codes, xs.empty() ? nullptr : xs.data(),
+    // An empty run still carries its (empty) TextData.
+    static const uint16_t none = 0;
+    return OP_Text(g.stream, uint16_t(count), codes != nullptr ? codes : &none, xs.empty() ? nullptr : xs.data(),
                    ys.empty() ? nullptr : ys.data())
         != 0;
 }

@@ -284,7 +284,8 @@ TEST(FontHeader, WithoutHintingTablesAndWithSubstitutions)
 
 TEST(FontHeader, CharacterCountOfCmap)
 {
-    auto font = loaded(fileBytes(testFont("TesnavTest.ttf")));
+    const FontBytes data = fileBytes(testFont("TesnavTest.ttf"));
+    auto font = loaded(data);
     uint16_t count = 0;
     ASSERT_TRUE(font->cmap->CountChars(count));
     EXPECT_EQ(count, 96);

@@ -38,7 +38,9 @@ inline FontBytes tableBytes(const FontBytes& font, const char* tag)
     return {};
 }
 
+// The font reads the caller's data: it must outlive the font.
 inline std::unique_ptr<CTrueTypeGlyph> loaded(const FontBytes& data, const std::u16string& name = u"F")
 {
     return CTrueTypeGlyph::CreateFromData(data.data(), data.size(), name, name);
 }
+std::unique_ptr<CTrueTypeGlyph> loaded(FontBytes&& data, const std::u16string& name = u"F") = delete;

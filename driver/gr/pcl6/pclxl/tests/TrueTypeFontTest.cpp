@@ -61,13 +61,15 @@ TEST(TrueTypeFont, GeneratedFontsLoad)
     for (const char* name : {"TesnavTest.ttf", "TesnavPlain.ttf", "TesnavRestricted.ttf", "TesnavVertical.ttf",
                              "TesnavDup.ttf"}) {
         SCOPED_TRACE(name);
-        auto font = loaded(fileBytes(testFont(name)));
+        const FontBytes data = fileBytes(testFont(name));
+        auto font = loaded(data);
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->maxp->numGlyphs, 99);
         EXPECT_EQ(font->maxp->maxComponentDepth, 2);
     }
     // A restricted embedding flag does not stop the download.
-    auto restricted = loaded(fileBytes(testFont("TesnavRestricted.ttf")));
+    const FontBytes data = fileBytes(testFont("TesnavRestricted.ttf"));
+    auto restricted = loaded(data);
     std::vector<uint8_t> header;
     EXPECT_EQ(restricted->buildFontHeader(header), 0);
 }
@@ -129,19 +131,21 @@ TEST(TrueTypeFont, HmtxOfExactLengthPasses)
 
 TEST(TrueTypeFont, VerticalTablesGoTogether)
 {
-    auto vertical = loaded(fileBytes(testFont("TesnavVertical.ttf")));
+    const FontBytes v = fileBytes(testFont("TesnavVertical.ttf")), m = fileBytes(testFont("TesnavVerticalBadMort.ttf")),
+                    o = fileBytes(testFont("TesnavVheaOnly.ttf"));
+    auto vertical = loaded(v);
     ASSERT_NE(vertical, nullptr);
     EXPECT_TRUE(vertical->vhea && vertical->vmtx);
     ASSERT_TRUE(vertical->mort);
     EXPECT_EQ(vertical->mort->pairCount(), 3);
     EXPECT_EQ(vertical->mort->substitutionSize(), 16);
 
-    auto badMort = loaded(fileBytes(testFont("TesnavVerticalBadMort.ttf")));
+    auto badMort = loaded(m);
     ASSERT_NE(badMort, nullptr);
     EXPECT_FALSE(badMort->mort);
     EXPECT_TRUE(noted(*badMort, "mort: Invalid font(Illeagal MORT header)"));
 
-    auto vheaOnly = loaded(fileBytes(testFont("TesnavVheaOnly.ttf")));
+    auto vheaOnly = loaded(o);
     ASSERT_NE(vheaOnly, nullptr);
     EXPECT_FALSE(vheaOnly->vhea || vheaOnly->vmtx);
 }

@@ -188,6 +188,10 @@ TEST_F(XLTextTest, FontAndGlyphsAreDownloadedOnce)
 TEST_F(XLTextTest, SpacingArrays)
 {
     registerFont(u"Tesnav", {34, 35, 36});
+    ASSERT_EQ(XL_Text(g, nullptr, 0, nullptr, 0, 0, nullptr), 1);
+    EXPECT_EQ(sink.ops().count("Text"), 1u);
+    EXPECT_TRUE(sink.ops().ok());
+    sink.clear();
     ASSERT_EQ(text({34}), 1);
     pclxl::Stream ops = sink.ops();
     EXPECT_FALSE(ops.first("Text")->has("XSpacingData"));
@@ -379,11 +383,12 @@ TEST_F(XLTextTest, PluginTextKeepsItsColoursAndTheWritersComeBack)
 
 TEST_F(XLTextTest, JobEndRemovesEveryFont)
 {
-    registerFont(u"B", {34});
-    registerFont(u"A", {34});
-    el().text.fontName = u"B";
+    const std::u16string a = u"Font A", b = u"Font B";
+    registerFont(b, {34});
+    registerFont(a, {34});
+    el().text.fontName = b;
     ASSERT_EQ(text({34}), 1);
-    el().text.fontName = u"A";
+    el().text.fontName = a;
     ASSERT_EQ(text({34}), 1);
     sink.clear();
     XL_FontDownloadList::removeAll(g.stream, g.resources->downloads);
@@ -392,6 +397,6 @@ TEST_F(XLTextTest, JobEndRemovesEveryFont)
     for (const auto* op : ops.all("RemoveFont")) {
         removed.push_back(op->attr("FontName")->value.text());
     }
-    EXPECT_EQ(removed, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(removed, (std::vector<std::string>{"Font A", "Font B"}));
     EXPECT_EQ(g.resources->downloads->size(), 0u);
 }
