@@ -1,7 +1,6 @@
 // JPEG encoding of a 600-dpi A4 colour page beside libjpeg at the same
 // quality, and delta-row compression of a page of rows.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cmath>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "DeltaRowCompressor.h"
 #include "ImagePixelOps.h"
 #include "JpegEncoder.h"
+#include "LibjpegEncode.h"
 #include "ProcessImagePrimitives.h"
 #include "tesnav/Paths.h"
 
@@ -57,31 +57,10 @@ void BM_DriverJpegA4Colour(benchmark::State& state) {
 
 void BM_LibjpegA4Colour(benchmark::State& state) {
   const auto& src = page();
-  DWORD step = imageRowBytes(kWidth, 4, 8, 3);
-  std::vector<BYTE> rgbRow(kWidth * 3);
-  unsigned long size = 0;
+  size_t size = 0;
   for (auto _ : state) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* mem = nullptr;
-    size = 0;
-    jpeg_mem_dest(&info, &mem, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, kQuality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-      JSAMPROW row = const_cast<BYTE*>(src.data() + static_cast<size_t>(info.next_scanline) * step);
-      jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    free(mem);
+    size = libjpegEncodeBgr(src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3), kQuality);
+    benchmark::DoNotOptimize(size);
   }
   state.counters["MPixel/s"] =
       benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);

@@ -22,9 +22,12 @@ const int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11,
 // Scale factors of the separable fast DCT: cos(k*pi/16)*sqrt(2) for k>0, 1 for k=0.
 struct DctScale {
   float f[8];
+  float inverse[64];  // 1 / (8 f[u] f[v]) / 32768, applied with the Q15 divisor reciprocal
   DctScale() {
     f[0] = 1.0f;
     for (int k = 1; k < 8; ++k) f[k] = static_cast<float>(std::cos(k * M_PI / 16.0) * std::sqrt(2.0));
+    for (int v = 0; v < 8; ++v)
+      for (int u = 0; u < 8; ++u) inverse[v * 8 + u] = 1.0f / (f[u] * f[v] * 8.0f * 32768.0f);
   }
 };
 const DctScale kScale;
@@ -57,32 +60,43 @@ inline void fdct8(float* d, int stride) {
 
 inline uint8_t clampByte(float v) { return v <= 0.f ? 0 : v >= 255.f ? 255 : static_cast<uint8_t>(v + 0.5f); }
 
-// Appends bits, most significant first, with 0xFF bytes followed by a stuffed 0x00.
+// Appends bits, most significant first, with 0xFF bytes followed by a stuffed
+// 0x00. Whole bytes go out as they fill; the partial last byte is written too,
+// so the running bit position always describes the output.
 class BitWriter {
  public:
-  BitWriter(Ipp8u* dst, int* bitPos) : m_dst(dst), m_bitPos(bitPos) {}
+  BitWriter(Ipp8u* dst, int* bitPos) : m_bitPos(bitPos) {
+    int pos = *bitPos;
+    m_out = dst + (pos >> 3);
+    m_count = pos & 7;
+    m_acc = m_count ? static_cast<uint64_t>(*m_out >> (8 - m_count)) : 0;
+    m_start = pos - m_count;
+  }
+  ~BitWriter() {
+    if (m_count) *m_out = static_cast<Ipp8u>(m_acc << (8 - m_count));
+    *m_bitPos = m_start + m_count;
+  }
   void put(uint32_t bits, int count) {
-    while (count > 0) {
-      int pos = *m_bitPos;
-      int byte = pos >> 3, used = pos & 7;
-      if (used == 0) m_dst[byte] = 0;
-      int room = 8 - used;
-      int take = count < room ? count : room;
-      uint32_t chunk = (bits >> (count - take)) & ((1u << take) - 1);
-      m_dst[byte] = static_cast<Ipp8u>(m_dst[byte] | (chunk << (room - take)));
-      count -= take;
-      pos += take;
-      if ((pos & 7) == 0 && m_dst[byte] == 0xFF) {
-        m_dst[byte + 1] = 0x00;
-        pos += 8;
+    m_acc = (m_acc << count) | (bits & ((1u << count) - 1));
+    m_count += count;
+    while (m_count >= 8) {
+      m_count -= 8;
+      Ipp8u byte = static_cast<Ipp8u>(m_acc >> m_count);
+      *m_out++ = byte;
+      m_start += 8;
+      if (byte == 0xFF) {
+        *m_out++ = 0x00;
+        m_start += 8;
       }
-      *m_bitPos = pos;
     }
   }
 
  private:
-  Ipp8u* m_dst;
   int* m_bitPos;
+  Ipp8u* m_out;
+  uint64_t m_acc;
+  int m_count;
+  int m_start;
 };
 
 inline int magnitudeBits(int v) {
@@ -127,11 +141,10 @@ IppStatus replicate(const Ipp8u* src, int srcStep, IppiSize s, Ipp8u* dst, int d
     sy = sy < 0 ? 0 : sy >= s.height ? s.height - 1 : sy;
     const Ipp8u* srow = src + sy * srcStep;
     Ipp8u* drow = dst + y * dstStep;
-    for (int x = 0; x < d.width; ++x) {
-      int sx = x - left;
-      sx = sx < 0 ? 0 : sx >= s.width ? s.width - 1 : sx;
-      for (int c = 0; c < C; ++c) drow[x * C + c] = srow[sx * C + c];
-    }
+    for (int x = 0; x < left; ++x) std::memcpy(drow + x * C, srow, C);
+    std::memcpy(drow + left * C, srow, static_cast<size_t>(s.width) * C);
+    const Ipp8u* last = srow + (s.width - 1) * C;
+    for (int x = left + s.width; x < d.width; ++x) std::memcpy(drow + x * C, last, C);
   }
   return ippStsNoErr;
 }
@@ -264,27 +277,30 @@ DECLSPEC_EXPORT IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* p, int step, IppiSize 
   return ippiSwapChannels_8u_C3R(p, step, p, step, roi, order);
 }
 
+// Fixed-point JFIF conversion (16 fractional bits); chroma from the sum of
+// each 2 x 2 group of pixels.
 DECLSPEC_EXPORT IppStatus ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]) {
   if (!src || !mcu || !mcu[0] || !mcu[1] || !mcu[2]) return ippStsNullPtrErr;
-  float cb[16][16], cr[16][16];
   for (int y = 0; y < 16; ++y) {
     const Ipp8u* row = src + y * srcStep;
+    Ipp16s* lum = mcu[0] + ((y / 8) * 2) * 64 + (y % 8) * 8;
     for (int x = 0; x < 16; ++x) {
-      float b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
-      float lum = 0.299f * r + 0.587f * g + 0.114f * b;
-      int block = (y / 8) * 2 + (x / 8);
-      mcu[0][block * 64 + (y % 8) * 8 + (x % 8)] = static_cast<Ipp16s>(std::lrint(lum) - 128);
-      cb[y][x] = -0.168736f * r - 0.331264f * g + 0.5f * b;
-      cr[y][x] = 0.5f * r - 0.418688f * g - 0.081312f * b;
+      int b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
+      lum[(x / 8) * 64 + (x % 8)] = static_cast<Ipp16s>(((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128);
     }
   }
-  for (int y = 0; y < 8; ++y)
+  for (int y = 0; y < 8; ++y) {
+    const Ipp8u* r0 = src + (2 * y) * srcStep;
+    const Ipp8u* r1 = r0 + srcStep;
     for (int x = 0; x < 8; ++x) {
-      float sb = cb[2 * y][2 * x] + cb[2 * y][2 * x + 1] + cb[2 * y + 1][2 * x] + cb[2 * y + 1][2 * x + 1];
-      float sr = cr[2 * y][2 * x] + cr[2 * y][2 * x + 1] + cr[2 * y + 1][2 * x] + cr[2 * y + 1][2 * x + 1];
-      mcu[1][y * 8 + x] = static_cast<Ipp16s>(std::lrint(sb / 4));
-      mcu[2][y * 8 + x] = static_cast<Ipp16s>(std::lrint(sr / 4));
+      const Ipp8u* p = r0 + 6 * x;
+      const Ipp8u* q = r1 + 6 * x;
+      int b = p[0] + p[3] + q[0] + q[3], g = p[1] + p[4] + q[1] + q[4], r = p[2] + p[5] + q[2] + q[5];
+      int cb = -11059 * r - 21709 * g + 32768 * b, cr = 32768 * r - 27439 * g - 5329 * b;
+      mcu[1][y * 8 + x] = static_cast<Ipp16s>((cb + (1 << 17)) >> 18);
+      mcu[2][y * 8 + x] = static_cast<Ipp16s>((cr + (1 << 17)) >> 18);
     }
+  }
   return ippStsNoErr;
 }
 
@@ -305,13 +321,11 @@ DECLSPEC_EXPORT IppStatus ippiDCTQuantFwd8x8_JPEG_16s_C1I(Ipp16s* block, const I
   for (int i = 0; i < 64; ++i) d[i] = block[i];
   for (int r = 0; r < 8; ++r) fdct8(d + r * 8, 1);
   for (int c = 0; c < 8; ++c) fdct8(d + c, 8);
-  for (int v = 0; v < 8; ++v)
-    for (int u = 0; u < 8; ++u) {
-      int i = v * 8 + u;
-      // Undo the fast DCT's scaling (1/8 overall with the per-axis factors).
-      float coef = d[i] / (kScale.f[u] * kScale.f[v] * 8.0f);
-      block[i] = static_cast<Ipp16s>(std::lrint(coef * fwd[i] / 32768.0f));
-    }
+  // Undo the fast DCT's scaling and divide by the quantiser, rounding to nearest.
+  for (int i = 0; i < 64; ++i) {
+    float q = d[i] * kScale.inverse[i] * fwd[i];
+    block[i] = static_cast<Ipp16s>(q >= 0 ? static_cast<int>(q + 0.5f) : -static_cast<int>(0.5f - q));
+  }
   return ippStsNoErr;
 }
 

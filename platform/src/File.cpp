@@ -958,18 +958,25 @@ BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists) {
   return CopyFileW(existingName ? a.c_str() : nullptr, newName ? b.c_str() : nullptr, failIfExists);
 }
 
-BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
+extern "C" __attribute__((visibility("hidden"))) mode_t directoryModeFromSecurity(const SECURITY_ATTRIBUTES* attributes,
+                                                                           bool& exact);
+
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES attributes) {
   if (!pathName || !*pathName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
   std::string path = hostPath(pathName);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (mkdir(path.c_str(), 0777) != 0) {
+  bool exact = false;
+  mode_t mode = directoryModeFromSecurity(attributes, exact);
+  if (mkdir(path.c_str(), mode & 0777) != 0) {
     int error = errno;
     SetLastError(error == EEXIST ? ERROR_ALREADY_EXISTS : error == ENOENT ? ERROR_PATH_NOT_FOUND : win32FromErrno(error));
     return FALSE;
   }
+  // An access list sets the folder's access exactly, whatever the umask.
+  if (exact) chmod(path.c_str(), mode);
   return TRUE;
 }
 

@@ -160,11 +160,11 @@ TEST_F(SampleModel, ConstraintRules) {
   EXPECT_EQ(d->constraintResults[0]->terms[0]->name, u"colorbw");
   EXPECT_EQ(d->constraintResults[0]->terms[0]->value, u"monochrome");
   // Locked print needs a password of 4 to 8 digits only while chosen.
-  EXPECT_TRUE(m.item(u"lockedprint_password").isHidden());
+  EXPECT_TRUE(m.item(u"password").isHidden());
   EXPECT_TRUE(m.set(u"jobtype", u"lockedprint"));
-  EXPECT_FALSE(m.item(u"lockedprint_password").isHidden());
-  EXPECT_FALSE(m.set(u"lockedprint_password", u"12"));
-  EXPECT_TRUE(m.set(u"lockedprint_password", u"1234"));
+  EXPECT_FALSE(m.item(u"password").isHidden());
+  EXPECT_FALSE(m.set(u"password", u"12"));
+  EXPECT_TRUE(m.set(u"password", u"1234"));
   EXPECT_TRUE(m.set(u"userid", u"ab-c_1"));
   EXPECT_FALSE(m.set(u"userid", u"ab c"));
 }

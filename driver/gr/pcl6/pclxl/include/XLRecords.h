@@ -14,6 +14,7 @@
 #include "XLStream.h"
 
 class ResourceSpool;
+struct XL_ResourceEntry;
 
 // Protocol class: class number in the high 16 bits, revision in the low.
 enum : uint32_t {
@@ -142,6 +143,8 @@ struct XLGraphicsContext {
     XLJpegEncoder* jpeg = nullptr;
     // Sent states saved by PushGS, restored by PopGS.
     std::vector<XLSentState> savedStates;
+    // The font download entry of the job (XL_ResourceEntry::create).
+    XL_ResourceEntry* resources = nullptr;
 };
 
 // Page set-up of the drawing layer (CGM_BeginPage, after XL_StartJob):

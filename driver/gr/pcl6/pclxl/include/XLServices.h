@@ -167,11 +167,15 @@ struct XLPaint {
 };
 
 struct XLTextAttributes {
+    // The current text object: bit 0 of the status is set while it is open.
+    uint32_t status = 0;
     std::u16string fontName;
     float fontSize = 0, fontSecond = 0;
     float m11 = 1, m12 = 0, m21 = 0, m22 = 1;
     float italic = 0, shearY = 0, bold = 0;
     int32_t writingMode = 0;
+    float tx = 0, ty = 0;  // translation of the text matrix
+    XLPoint position;      // the current text position
 };
 
 struct XLElement {

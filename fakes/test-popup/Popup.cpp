@@ -1,0 +1,119 @@
+// Test stand-in of the pop-up library: the eight PON_ exports over data kept
+// in memory per pop-up object. Code data of an item is a packed settings
+// stream of {"item": <item>, "usercode": "4711"}; the item "missing" has
+// none. Script (TESNAV_FAKE_PON_FAIL): load, create (null object), getdata,
+// setdata, codedata (the calls answer 0), popup (a pop-up is needed),
+// declined (pop-up results are 0). Calls go to TESNAV_FAKE_LOG.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "FakeControl.h"
+#include "PondaApi.h"
+#include "windows.h"
+
+namespace {
+const char* const kFake = "pon";
+const char* const kScript = "TESNAV_FAKE_PON_FAIL";
+
+struct Pon {
+  std::vector<BYTE> data[2];
+};
+
+std::string narrow(const WCHAR* text) {
+  std::string out;
+  while (text && *text) out.push_back(static_cast<char>(*text++));
+  return out;
+}
+
+std::vector<BYTE> pack(const std::string& text) {
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::vector<BYTE> blob(4 + size);
+  uint32_t n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) blob[i] = static_cast<BYTE>(n >> (8 * i));
+  compress(blob.data() + 4, &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
+  blob.resize(4 + size);
+  return blob;
+}
+
+// The two-call size protocol: filled only when the buffer is the data's size.
+int32_t answer(const std::vector<BYTE>& data, BYTE* buffer, uint32_t bufferSize, uint32_t* dataSize) {
+  *dataSize = static_cast<uint32_t>(data.size());
+  if (buffer && bufferSize == data.size()) std::memcpy(buffer, data.data(), data.size());
+  return 1;
+}
+}  // namespace
+
+extern "C" {
+
+DECLSPEC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    fakecontrol::log(kFake, "attach");
+    if (fakecontrol::fails(kScript, "load")) return FALSE;
+  } else if (reason == DLL_PROCESS_DETACH) {
+    fakecontrol::log(kFake, "detach");
+  }
+  return TRUE;
+}
+
+DECLSPEC_EXPORT void* PON_CreateTesPon(PrinterHandle* printer, const WCHAR* driver, const WCHAR* directory) {
+  if (!printer || !driver || !directory || fakecontrol::fails(kScript, "create")) {
+    fakecontrol::log(kFake, "refused create");
+    return nullptr;
+  }
+  fakecontrol::log(kFake, "create %s [%s]", narrow(driver).c_str(), narrow(directory).c_str());
+  return new (std::nothrow) Pon;
+}
+
+DECLSPEC_EXPORT void PON_ReleaseTesPon(void* pon) {
+  fakecontrol::log(kFake, "release");
+  delete static_cast<Pon*>(pon);
+}
+
+DECLSPEC_EXPORT int32_t PON_GetData(void* pon, uint32_t kind, BYTE* buffer, uint32_t bufferSize,
+                                    uint32_t* dataSize) {
+  fakecontrol::log(kFake, "getdata %u %u", kind, bufferSize);
+  if (!pon || kind > 1 || !dataSize || fakecontrol::fails(kScript, "getdata")) return 0;
+  return answer(static_cast<Pon*>(pon)->data[kind], buffer, bufferSize, dataSize);
+}
+
+DECLSPEC_EXPORT int32_t PON_SetData(void* pon, uint32_t kind, const BYTE* bytes, uint32_t size) {
+  fakecontrol::log(kFake, "setdata %u %u", kind, size);
+  if (!pon || kind > 1 || !bytes || !size || fakecontrol::fails(kScript, "setdata")) return 0;
+  static_cast<Pon*>(pon)->data[kind].assign(bytes, bytes + size);
+  return 1;
+}
+
+DECLSPEC_EXPORT int32_t PON_IsNeededPopup(void* pon, MetaDataIF* metaData) {
+  fakecontrol::log(kFake, "isneeded");
+  if (!pon || !metaData) return 0;
+  return fakecontrol::fails(kScript, "popup") ? 1 : 0;
+}
+
+DECLSPEC_EXPORT void PON_PopupDialog(void* pon, const WCHAR* text) {
+  if (!pon || !text) return;
+  fakecontrol::log(kFake, "popup %s", narrow(text).c_str());
+}
+
+DECLSPEC_EXPORT int32_t PON_GetCodeData(void* pon, const WCHAR* item, BYTE* buffer, uint32_t bufferSize,
+                                        uint32_t* dataSize) {
+  fakecontrol::log(kFake, "codedata %s %u", narrow(item).c_str(), bufferSize);
+  if (!pon || !item || !dataSize || fakecontrol::fails(kScript, "codedata")) return 0;
+  std::string name = narrow(item);
+  if (name == "missing") return 0;
+  return answer(pack("{\"item\":\"" + name + "\",\"usercode\":\"4711\"}"), buffer, bufferSize, dataSize);
+}
+
+#ifndef TESNAV_PON_WITHOUT_RESULT
+DECLSPEC_EXPORT int32_t PON_GetPopupResult(void* pon, const WCHAR* item, uintptr_t first, uintptr_t second) {
+  fakecontrol::log(kFake, "result %s %lu %lu", narrow(item).c_str(), static_cast<unsigned long>(first),
+                   static_cast<unsigned long>(second));
+  if (!pon || !item) return 0;
+  return fakecontrol::fails(kScript, "declined") ? 0 : 1;
+}
+#endif
+}
