@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "TrackIDWrapper.h"
 #include "windows.h"
 
 // Word 0. Unit code 0 answers in millimetres, 2 in pixels.
@@ -31,19 +32,11 @@ class JobMediaTypeDB {
   ~JobMediaTypeDB() = default;
 };
 
-// Word 2: the same table as the driver core's TrackIDWrapper (destructor,
-// then the track id as NUL-terminated UTF-8, or null).
-class JobTrackIdSource {
- public:
-  virtual ~JobTrackIdSource() = default;
-  virtual const char* getTrackID() = 0;
-};
-
 // The four words as the host passes them.
 struct JobExtraRecord {
   JobPaperDB* paperDB;
   JobMediaTypeDB* mediaTypeDB;
-  JobTrackIdSource* trackId;
+  TrackIDProvider* trackId;  // word 2: the track id as NUL-terminated UTF-8, or null
   void* jobCodeClient;  // the host's own; not used here
 };
 static_assert(sizeof(JobExtraRecord) == 4 * sizeof(void*), "four pointer-sized words");

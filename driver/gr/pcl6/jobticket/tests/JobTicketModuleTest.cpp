@@ -51,7 +51,7 @@ class JobTicketTest : public ::testing::Test {
     Command command;
     command.length = 12345;
     void* extra[4] = {static_cast<JobPaperDB*>(&paperDB_), static_cast<JobMediaTypeDB*>(&mediaDB_),
-                      static_cast<JobTrackIdSource*>(&trackId_), nullptr};
+                      static_cast<TrackIDProvider*>(&trackId_), nullptr};
     char* text = module_->createCommand(handle, event, withExtra ? extra : nullptr, settings.c_str(),
                                         &command.length);
     if (text) {

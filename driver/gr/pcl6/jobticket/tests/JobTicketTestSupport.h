@@ -69,7 +69,7 @@ class FakeMediaTypeDB : public JobMediaTypeDB {
   }
 };
 
-class FakeTrackId : public JobTrackIdSource {
+class FakeTrackId : public TrackIDProvider {
  public:
   explicit FakeTrackId(const char* id) : id_(id) {}
   const char* getTrackID() override {
