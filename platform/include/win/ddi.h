@@ -108,6 +108,9 @@ typedef struct _RECTFX {
 } RECTFX, *PRECTFX;
 
 // ---- driver entry ----
+#ifndef ERROR_BAD_DRIVER_LEVEL
+#define ERROR_BAD_DRIVER_LEVEL 119L
+#endif
 #define DDI_DRIVER_VERSION_NT4 0x00020000
 #define DDI_DRIVER_VERSION_NT5 0x00030000
 #define DRVQUERY_USERMODE 1
