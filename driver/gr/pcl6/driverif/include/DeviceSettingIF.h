@@ -88,6 +88,16 @@ class DeviceSettingIF {
 // given with the job (which win over the devmode): paper, orientation,
 // resolution and colour from the devmode; the paper table of the common
 // paper sizes with 4.2 mm unprintable margins.
+//
+// Job settings travel in the devmode's driver part: from byte 236 the packed
+// form (PackedBlob) of a flat JSON object of name/value texts, within
+// dmDriverExtra. The driver core's private devmode replaces this layout.
+constexpr DWORD kJobSettingsOffset = 236;
+// Builds a devmode (public part, driver part holding the settings); empty
+// when the settings cannot be packed.
+std::vector<BYTE> makeJobDevmode(const DEVMODEW& publicPart, const std::map<std::u16string, std::u16string>& settings);
+std::map<std::u16string, std::u16string> readJobSettings(const DEVMODEW* devmode);
+
 class PublicDevmodeSetting : public DeviceSettingIF {
  public:
   PublicDevmodeSetting(const DEVMODEW* devmode, std::map<std::u16string, std::u16string> settings,

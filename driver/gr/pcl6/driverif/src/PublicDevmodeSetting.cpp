@@ -3,6 +3,8 @@
 
 #include "DeviceSettingIF.h"
 #include "JobInfoFormatter.h"
+#include "JsonHelper.h"
+#include "PackedBlob.h"
 #include "StringUtil.h"
 
 bool computeBandGeometry(SurfaceRecord& s) {
@@ -92,6 +94,7 @@ PublicDevmodeSetting::PublicDevmodeSetting(const DEVMODEW* dm, std::map<std::u16
     stamp_ = 0;
     if (dm->dmDriverExtra >= 16) std::memcpy(&stamp_, reinterpret_cast<const BYTE*>(dm) + 232, 4);
   }
+  for (auto& s : readJobSettings(dm)) base[s.first] = s.second;
   for (auto& s : settings) base[s.first] = s.second;
   settings_ = std::move(base);
 }
@@ -140,4 +143,41 @@ int PublicDevmodeSetting::printPermission() { return settingText(u"printpermissi
 DWORD PublicDevmodeSetting::noDrawObjects() {
   std::string v = WideToUtf8(settingText(u"NODRAW_OBJECT"));
   return v.empty() ? 0 : static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
+}
+
+std::vector<BYTE> makeJobDevmode(const DEVMODEW& publicPart, const std::map<std::u16string, std::u16string>& settings) {
+  Json::Value root(Json::objectValue);
+  for (auto& s : settings) root[WideToUtf8(s.first)] = WideToUtf8(s.second);
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  std::string text = Json::writeString(builder, root);
+  std::vector<BYTE> packed;
+  if (!PackedBlob::pack(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()), packed))
+    return {};
+  size_t extra = kJobSettingsOffset - sizeof(DEVMODEW) + packed.size();
+  if (extra > 0xFFFF) return {};
+  std::vector<BYTE> out(sizeof(DEVMODEW) + extra, 0);
+  std::memcpy(out.data(), &publicPart, sizeof(DEVMODEW));
+  auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = static_cast<WORD>(extra);
+  std::memcpy(out.data() + kJobSettingsOffset, packed.data(), packed.size());
+  return out;
+}
+
+std::map<std::u16string, std::u16string> readJobSettings(const DEVMODEW* dm) {
+  std::map<std::u16string, std::u16string> out;
+  if (!dm || dm->dmSize != sizeof(DEVMODEW) || dm->dmDriverExtra <= kJobSettingsOffset - sizeof(DEVMODEW) + 4)
+    return out;
+  const BYTE* p = reinterpret_cast<const BYTE*>(dm) + kJobSettingsOffset;
+  DWORD count = static_cast<DWORD>(dm->dmDriverExtra - (kJobSettingsOffset - sizeof(DEVMODEW)));
+  std::vector<BYTE> text;
+  // Settings texts are small: a larger header is damage, not a setting.
+  if (!PackedBlob::unpack(p, count, text, 0x100000)) return out;
+  Json::Value root;
+  std::string errors;
+  if (!JsonParseText(std::string(text.begin(), text.end()), root, errors) || !root.isObject()) return out;
+  for (const auto& name : root.getMemberNames())
+    if (root[name].isString()) out[Utf8ToWide(name)] = Utf8ToWide(root[name].asString());
+  return out;
 }
