@@ -111,22 +111,16 @@ TEST_F(MediaTypeDBTest, StaleDamagedOrUntrustedCachesAreRebuilt) {
   EXPECT_EQ(std::u16string(u"NEW"), make()->getJobCommand(u"plain"));
 }
 
-TEST_F(MediaTypeDBTest, ReadOnlyCacheFolderFailsOnceThenServesTheBuiltTable) {
+TEST_F(MediaTypeDBTest, UnwritableCacheFailsOnceThenServesTheBuiltTable) {
   writeArchive({{kMediaPath, kMedia}});
+  // a folder where the cache file should be: the write fails
   const std::u16string path = cacheFile(kCache);
-  const std::string folder = tesnav::nativePath(path.substr(0, path.rfind(u'\\')));
-  // make the folder exist, then close it for writing
-  ASSERT_NE(nullptr, make()->getJobCommand(u"plain"));
+  ASSERT_NE(nullptr, make()->getJobCommand(u"plain"));  // creates the folders
   std::remove(tesnav::nativePath(path).c_str());
-  ASSERT_EQ(0, ::chmod(folder.c_str(), 0555));
-  if (::access(folder.c_str(), W_OK) == 0) {
-    ::chmod(folder.c_str(), 0755);
-    GTEST_SKIP() << "running with rights that ignore folder modes";
-  }
+  ASSERT_EQ(0, ::mkdir(tesnav::nativePath(path).c_str(), 0755));
   auto db = make();
   EXPECT_EQ(nullptr, db->getJobCommand(u"plain"));
   EXPECT_EQ(std::u16string(u"PLAIN"), db->getJobCommand(u"plain"));
-  ::chmod(folder.c_str(), 0755);
 }
 
 TEST_F(MediaTypeDBTest, SampleMediaTypesOfTheDriverArchive) {
