@@ -14,14 +14,14 @@ using metadatatest::ArchiveTest;
 const char kMediaPath[] = "metadata/config/mediatype_information.json";
 const char16_t kCache[] = u"mediatype_information.dat";
 
-const char kMedia[] = R"({
+const char kMedia[] = R"J({
   // three media types
   "common": {
     "thick": {"jobcmd": "THICK", "pdlcmd": "Heavy", "logid": [3, 103]},
     "plain": {"jobcmd": "PLAIN", "pdlcmd": "Plain", "logid": [1, 101]},
     "recycled": {"jobcmd": "RECYCLED", "pdlcmd": "Recycled", "logid": [2]}
   }
-})";
+})J";
 
 class MediaTypeDBTest : public ArchiveTest {
  protected:
@@ -67,7 +67,7 @@ TEST_F(MediaTypeDBTest, LooksUpByExactNameAndWritesTheCache) {
 TEST_F(MediaTypeDBTest, IllegalOrBrokenSourcesLoadNothingSilently) {
   tesnav::msgbox::clearRecords();
   const char* cases[] = {
-      R"({"common": {"plain": {"jobcmd": "P"}}, "extra": {}})",  // two root members
+      R"J({"common": {"plain": {"jobcmd": "P"}}, "extra": {}})J",  // two root members
       "{ \"common\": ",                                          // syntax error
       "[1, 2]",                                                  // not an object
   };
@@ -106,7 +106,7 @@ TEST_F(MediaTypeDBTest, StaleDamagedOrUntrustedCachesAreRebuilt) {
   EXPECT_EQ(std::u16string(u"PLAIN"), make()->getJobCommand(u"plain"));
 
   // a new archive time: the changed source is read again
-  writeArchive({{kMediaPath, R"({"common": {"plain": {"jobcmd": "NEW"}}})"}},
+  writeArchive({{kMediaPath, R"J({"common": {"plain": {"jobcmd": "NEW"}}})J"}},
                FileDateTime{2025, 4, 3, 2, 1, 1});
   EXPECT_EQ(std::u16string(u"NEW"), make()->getJobCommand(u"plain"));
 }

@@ -16,7 +16,7 @@ const char kPaperPath[] = "metadata/config/paper_information.json";
 const char16_t kCache[] = u"paper_information.dat";
 
 // Rows: width, height, offsetx, offsety, page_width, page_height.
-const char kPapers[] = R"({
+const char kPapers[] = R"J({
   // comments are allowed
   "feature": "documentsize",
   "paperinformation": {
@@ -45,7 +45,7 @@ const char kPapers[] = R"({
                              "height": "custompapersize_length_inch", "offsetx": 100,
                              "offsety": 100}}
   }
-})";
+})J";
 
 class PaperDBTest : public ArchiveTest {
  protected:
@@ -191,8 +191,8 @@ TEST_F(PaperDBTest, CacheIsReusedWhileTheArchiveTimeHolds) {
     EXPECT_TRUE(p.is(2100, 2970));
   }
   // One second later: stale, rebuilt from the (now changed) source.
-  const char kOther[] = R"({"paperinformation": {"b5": {"id": 13, "mm": {"width": 1820,
-      "height": 2570}}}, "custompaperinformation": {}})";
+  const char kOther[] = R"J({"paperinformation": {"b5": {"id": 13, "mm": {"width": 1820,
+      "height": 2570}}}, "custompaperinformation": {}})J";
   writeArchive({{kPaperPath, kOther}}, FileDateTime{2025, 4, 3, 2, 1, 1});
   {
     auto db = make();
@@ -249,7 +249,7 @@ TEST_F(PaperDBTest, BrokenOrMissingSourcesLoadNothing) {
   writeArchive({{"other.json", "{}"}});
   EXPECT_FALSE(make()->getPaperSizeByName(p.v, u"a4", 0, 0));
   // no custom papers object
-  writeArchive({{kPaperPath, R"({"paperinformation": {"a4": {"id": 9}}})"}});
+  writeArchive({{kPaperPath, R"J({"paperinformation": {"a4": {"id": 9}}})J"}});
   EXPECT_EQ(nullptr, make()->getFeatureName());
 
   // A syntax error in a non-interactive owner: no box, the debugger hears it.
