@@ -171,7 +171,6 @@ public:
 
 private:
     void flushPrimary();
-    const IsmParam* param_;
     IsmFilter* next_;
     int32_t previousCode_ = 0;
     std::unique_ptr<IsmSpoolFilter> spool_;
@@ -192,7 +191,6 @@ private:
     void resetHold();
     void composite();
     bool cut();
-    const IsmParam* param_;
     IsmFilter* next_;
     std::unique_ptr<IsmSpoolFilter> spool_;
     int32_t rowsPerBlock_ = 0;

@@ -12,7 +12,7 @@ void fail(const char* text) { throw std::domain_error(text); }
 }  // namespace
 
 IsmBlockFilter::IsmBlockFilter(const IsmParam* param, IsmFilter* next)
-    : param_(param), next_(next), spool_(std::make_unique<IsmSpoolFilter>(param, nullptr))
+    : next_(next), spool_(std::make_unique<IsmSpoolFilter>(param, nullptr))
 {
 }
 

@@ -153,7 +153,7 @@ bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* s, const IsmTransferImage& block
 
 // ---------------------------------------------------------------------------
 
-IsmGroupingFilter::IsmGroupingFilter(const IsmParam* param, IsmFilter* next) : param_(param), next_(next)
+IsmGroupingFilter::IsmGroupingFilter(const IsmParam* param, IsmFilter* next) : next_(next)
 {
     if (param->resourceSpool) {
         spool_ = std::make_unique<IsmResourceSpoolFilter>(param, next);

@@ -334,6 +334,26 @@ TEST(IsmSpool, CountsAndInMemoryFlush)
     EXPECT_EQ(spool.count(nullptr), 0u);
 }
 
+TEST_F(IsmTest, PlayWithoutExtensionRecordAndRefusedOutput)
+{
+    ASSERT_NE(create(3, false), nullptr);
+    IsmSpoolFilter held(&handle->object->chain.param, handle->object->chain.first);
+    IsmBeginImage b;
+    b.sourceWidth = 3;
+    b.sourceHeight = 1;
+    ASSERT_TRUE(held.BeginImage(&b));
+    ASSERT_TRUE(held.EndImage());
+    ASSERT_TRUE(held.play(nullptr, 1));
+    ASSERT_EQ(rec.ops(), "BE");
+    EXPECT_FALSE(rec.got[0].hasExt);
+    EXPECT_EQ(rec.got[0].begin.sourceWidth, 3);
+
+    rec.refuse = true;
+    EXPECT_EQ(begin(4, 4, 0, 0), 0);
+    EXPECT_STREQ(ISM_LastError(), "Next Filte call error");
+    EXPECT_NE(handle->object, nullptr);  // a refusal leaves the interface usable
+}
+
 // Two tiles side by side are held until the run ends, then leave together
 // with one image type; a far image ends the run.
 TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType)
@@ -373,6 +393,22 @@ TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType)
         EXPECT_EQ(rec.ops(), "BTEBTEBTE");
         EXPECT_EQ(rec.got[6].ext.imageType, 0);  // fewer than 10 rows
     }
+}
+
+// Images still held when the interface goes are dropped: the output stage
+// they would reach is destroyed with them.
+TEST_F(IsmTest, DestroyDropsHeldImages)
+{
+    ASSERT_NE(create(1, true, true), nullptr);
+    IsmExtParam ext;
+    ASSERT_EQ(begin(16, 16, 0, 0, &ext), 1);
+    ASSERT_EQ(transfer(0, 16, 16), 1);
+    ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    ASSERT_EQ(ISM_Ent_Destroy(handle), 1);
+    handle = nullptr;
+    EXPECT_EQ(rec.ops(), "");
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage0.res"), nullptr);
 }
 
 // Held rows go to the job's resource spool under names that are never
