@@ -70,7 +70,7 @@ DECLSPEC_EXPORT char* TJT_createCommand(void* generator, int32_t event, void* co
   }
   std::string text;
   if (event == 0) {
-    TrackIDWrapper* trackId = extra ? static_cast<TrackIDWrapper*>(extra[2]) : nullptr;
+    TrackIDProvider* trackId = extra ? static_cast<TrackIDProvider*>(extra[2]) : nullptr;
     const char* id = trackId ? trackId->getTrackID() : nullptr;
     text = "@PJL START " + g->driver + " " + g->folder + " trackid=" + (id ? id : "");
   } else {

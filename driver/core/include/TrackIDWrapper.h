@@ -16,20 +16,29 @@ extern "C" {
 typedef int32_t (*TIMakeTrackIDFn)(uint32_t reserved, uint8_t* buffer, uint32_t* length);
 }
 
-class TrackIDWrapper {
+// The wrapper as other modules call it: declared with its operations inline
+// so that every module builds its own type information for it. The job's
+// extra record carries the wrapper as a pointer to this interface.
+class TrackIDProvider {
+ public:
+  virtual ~TrackIDProvider() = default;
+  virtual const char* getTrackID() = 0;
+};
+
+class TrackIDWrapper final : public TrackIDProvider {
  public:
   static constexpr uint32_t kTrackIdLength = 21;
 
   // Binds nothing yet.
   explicit TrackIDWrapper(HMODULE module) : module_(module) {}
-  virtual ~TrackIDWrapper();
+  ~TrackIDWrapper() override;
   TrackIDWrapper(const TrackIDWrapper&) = delete;
   TrackIDWrapper& operator=(const TrackIDWrapper&) = delete;
 
   // The job's track id as a NUL-terminated text owned by the wrapper, made
   // at the first successful call; null while the library cannot give one
   // (every call then tries again). Never throws.
-  virtual const char* getTrackID();
+  const char* getTrackID() override;
 
  private:
   bool ensureLoaded();

@@ -345,6 +345,9 @@ private:
     void GetTableDir();
     void attachAll();
     bool locate(uint16_t g, uint32_t& start, uint32_t& length) const;
+    // Appends the glyph's character data to the list; its glyph bytes in the
+    // font data (null for an empty glyph).
+    const uint8_t* BuildCharData(uint16_t g, uint32_t start, uint32_t length, std::vector<GlyphData>& list);
     void DownloadDependents(const std::vector<uint8_t>& bytes, size_t glyphStart, uint16_t depth,
                             std::vector<GlyphData>& list);
 

@@ -18,10 +18,33 @@ constexpr int32_t kJobLifetime = 2;
 uint16_t be16At(const std::vector<uint8_t>& v, size_t at) { return uint16_t((v[at] << 8) | v[at + 1]); }
 uint32_t be32At(const std::vector<uint8_t>& v, size_t at) { return (uint32_t(be16At(v, at)) << 16) | be16At(v, at + 2); }
 
-// The unitsPerEm of a stored font header: the "head" record among the
-// table records at byte 26, its offset counted from byte 14. 0 when absent.
-uint16_t unitsPerEm(const std::vector<uint8_t>& header)
+// The stored font header of one advance computation.
+class FontHeaderReader {
+public:
+    // Names the creator after the font and reads the font's header.
+    FontHeaderReader(GenericResourceCreater& creator, const std::u16string& fontName)
+    {
+        creator.setName(fontName);
+        uint32_t size = 0;
+        if (creator.GetData(nullptr, 0, size) == 0 && size > 0) {
+            header_.resize(size);
+            if (creator.GetData(header_.data(), size, size) != 0) {
+                size = 0;
+            }
+            header_.resize(size);
+        }
+    }
+    // The "head" record among the table records at byte 26 (its offset
+    // counts from byte 14) gives unitsPerEm; 0 when there is none.
+    uint16_t unitsPerEm() const;
+
+private:
+    std::vector<uint8_t> header_;
+};
+
+uint16_t FontHeaderReader::unitsPerEm() const
 {
+    const std::vector<uint8_t>& header = header_;
     if (header.size() < 20) {
         return 0;
     }
@@ -135,18 +158,8 @@ int GenericResourceCreater::advanceWidths(GenericResourceCreater& creator, const
         return 0;
     }
     try {
-        // The font header reader: the stored header, read once for all codes.
-        creator.setName(fontName);
-        uint32_t size = 0;
-        std::vector<uint8_t> header;
-        if (creator.GetData(nullptr, 0, size) == 0 && size > 0) {
-            header.resize(size);
-            if (creator.GetData(header.data(), size, size) != 0) {
-                size = 0;
-            }
-            header.resize(size);
-        }
-        const uint16_t upm = unitsPerEm(header);
+        const FontHeaderReader reader(creator, fontName);
+        const uint16_t upm = reader.unitsPerEm();
         std::vector<uint8_t> head(8);
         for (uint32_t i = 0; i < count; ++i) {
             advances[i] = 0;

@@ -328,20 +328,7 @@ bool CTrueTypeGlyph::DownloadGlyph(uint16_t g, uint16_t depth, std::vector<Glyph
         if (length > (vmtx ? 65525u : 65527u)) {
             throw std::runtime_error("InvalidFont");
         }
-        const uint8_t* bytes = nullptr;
-        if (length > 0) {
-            bytes = stream_.at(uint64_t(glyf->offset()) + start, length);
-            if (bytes == nullptr) {
-                throw std::runtime_error("InvalidFont");
-            }
-        }
-        GlyphData data;
-        data.index = g;
-        WriteCharHeader(g, length, data.bytes);
-        if (length > 0) {
-            data.bytes.insert(data.bytes.end(), bytes, bytes + length);
-        }
-        list.push_back(std::move(data));
+        const uint8_t* bytes = BuildCharData(g, start, length, list);
         if (length == 0) {
             return true;
         }
@@ -366,6 +353,25 @@ bool CTrueTypeGlyph::DownloadGlyph(uint16_t g, uint16_t depth, std::vector<Glyph
     } catch (const std::exception&) {
         return false;
     }
+}
+
+const uint8_t* CTrueTypeGlyph::BuildCharData(uint16_t g, uint32_t start, uint32_t length, std::vector<GlyphData>& list)
+{
+    const uint8_t* bytes = nullptr;
+    if (length > 0) {
+        bytes = stream_.at(uint64_t(glyf->offset()) + start, length);
+        if (bytes == nullptr) {
+            throw std::runtime_error("InvalidFont");
+        }
+    }
+    GlyphData data;
+    data.index = g;
+    WriteCharHeader(g, length, data.bytes);
+    if (length > 0) {
+        data.bytes.insert(data.bytes.end(), bytes, bytes + length);
+    }
+    list.push_back(std::move(data));
+    return bytes;
 }
 
 void CTrueTypeGlyph::DownloadDependents(const std::vector<uint8_t>& bytes, size_t glyphStart, uint16_t depth,

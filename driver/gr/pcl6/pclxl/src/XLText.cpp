@@ -146,13 +146,11 @@ bool XL_DownloadFontHeader(XLSR s, GenericResourceCreater& creator, XL_FontDownl
     if (list.find(fontName)) {
         return true;
     }
-    if (list.size() >= list.capacity()) {
-        XL_FontDownloadList::removeAll(s, &list);
-    }
     try {
         uint32_t size = 0;
         // A font without a stored header cannot be defined on the printer:
-        // an empty header would only make it reject the font.
+        // an empty header would only make it reject the font. It is fetched
+        // before anything is removed or written.
         if (creator.GetData(nullptr, 0, size) != 0 || size == 0) {
             return false;
         }
@@ -160,6 +158,9 @@ bool XL_DownloadFontHeader(XLSR s, GenericResourceCreater& creator, XL_FontDownl
         uint32_t got = 0;
         if (creator.GetData(header.data(), size, got) != 0 || got != size) {
             return false;
+        }
+        if (list.size() >= list.capacity()) {
+            XL_FontDownloadList::removeAll(s, &list);
         }
         if (!XL_BeginFontHeader(s, fontName.c_str())) {
             return false;

@@ -272,6 +272,12 @@ TEST_F(XLTextTest, WithoutPrintModeEveryNewFontRemovesTheOthers)
     std::vector<std::string> names = sink.ops().names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "RemoveFont"), 2);
     EXPECT_EQ(std::count(names.begin(), names.end(), "BeginFontHeader"), 3);
+    // A font without a stored header removes nothing and sends nothing.
+    sink.clear();
+    el().text.fontName = u"Unregistered";
+    EXPECT_EQ(text({34}), 0);
+    EXPECT_TRUE(sink.bytes().empty());
+    EXPECT_TRUE(g.resources->downloads->find(u"One"));
 }
 
 TEST_F(XLTextTest, LargeHeaderGoesInPieces)

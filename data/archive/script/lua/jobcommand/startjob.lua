@@ -1,0 +1,71 @@
+-- Job start: the PJL job with its settings and the switch into PCL XL.
+Tesk.require("jobcommand.pjl")
+Tesk.require("Base64")
+Tesk.require("Tesk.Encrypt")
+
+local duplexBinding = { longedge = "LONGEDGE", shortedge = "SHORTEDGE" }
+local colorModes = { color = "COLOR", auto = "AUTO", mono = "GRAYSCALE", grayscale = "GRAYSCALE" }
+local jobTypes = { normal = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
+
+function generate_command(t)
+  local out = {}
+  local function add(line) out[#out + 1] = line end
+
+  add(pjl.UEL)
+  add("@PJL JOB NAME=\"" .. pjl.text(t.jobname) .. "\"" .. pjl.CRLF)
+  if pjl.present(t.jt_charset) then add(pjl.set("JOBCHARSET", pjl.word(t.jt_charset))) end
+  if pjl.present(t.jt_trackid) then add(pjl.setText("TRACKID", t.jt_trackid)) end
+  if pjl.present(t.username) then add(pjl.setText("USERNAME", t.username)) end
+
+  -- Copies and sides.
+  local copies = string.gsub(tostring(t.copies or ""), "%D", "")
+  if copies ~= "" then add(pjl.set("QTY", copies)) end
+  local binding = duplexBinding[t.duplex or ""]
+  if binding then
+    add(pjl.set("DUPLEX", "ON"))
+    add(pjl.set("BINDING", binding))
+  else
+    add(pjl.set("DUPLEX", "OFF"))
+  end
+  if t.booklet == "on" then add(pjl.set("BOOKLET", "ON")) end
+
+  -- Paper: tray, size and media.
+  if pjl.present(t.inputtray) then add(pjl.set("MEDIASOURCE", pjl.word(t.inputtray))) end
+  if pjl.present(t.jt_paper_jobcommand) then add(pjl.set("PAPER", pjl.word(t.jt_paper_jobcommand))) end
+  if pjl.present(t.jt_print_paperwidth_mm) and pjl.present(t.jt_print_paperheight_mm) then
+    add(pjl.set("PAPERWIDTH", pjl.word(t.jt_print_paperwidth_mm)))
+    add(pjl.set("PAPERLENGTH", pjl.word(t.jt_print_paperheight_mm)))
+  end
+  local media = pjl.first(t, "jt_standardpages_mediatype_jobcommand", "mediatype")
+  if media then add(pjl.set("MEDIATYPE", pjl.word(media))) end
+
+  -- Rendering.
+  if pjl.present(t.resolution) then add(pjl.set("RESOLUTION", pjl.word(t.resolution))) end
+  local color = colorModes[t.colormode or ""]
+  if color then add(pjl.set("RENDERMODE", color)) end
+
+  -- Finishing.
+  if pjl.present(t.staple) and t.staple ~= "off" then add(pjl.set("STAPLE", pjl.word(t.staple))) end
+  if pjl.present(t.punch) and t.punch ~= "off" then add(pjl.set("PUNCH", pjl.word(t.punch))) end
+
+  -- Job type, codes and authentication.
+  local jobType = jobTypes[t.jobtype or ""] or "NORMAL"
+  add(pjl.set("JOBTYPE", jobType))
+  if jobType ~= "NORMAL" then
+    local password = pjl.first(t, "jt_jobpassword4", "jt_jobpassword3", "jt_jobpassword2")
+    if password then add(pjl.setText("JOBPASSWORD", password)) end
+  end
+  if pjl.present(t.usercode) then add(pjl.setText("USERCODE", t.usercode)) end
+  if pjl.present(t.billingcode) then
+    local coded = Tesk.Encrypt.encode("A", t.billingcode)
+    if coded then add(pjl.setText("BILLINGCODE", Base64.encode(coded))) end
+  end
+  if t.userauthentication == "on" then
+    add(pjl.setText("AUTHENTICATIONUSERNAME", t.loginusername))
+    local password = pjl.first(t, "jt_loginpassword4", "jt_loginpassword3")
+    if password then add(pjl.setText("AUTHENTICATIONPASSWORD", password)) end
+  end
+
+  add("@PJL ENTER LANGUAGE=PCLXL" .. pjl.CRLF)
+  return table.concat(out)
+end

@@ -1,0 +1,142 @@
+// The byte format between the DDI side of the graphics module and its job
+// core: outer blocks (job, document and page events, drawing records) and the
+// inner drawing records, little-endian, with a writer and a checked reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+namespace records {
+
+enum OuterCode : BYTE {
+  JobText = 240,
+  DocumentText = 241,
+  PageText = 242,
+  PageBody = 243,
+  PageEnd = 244,
+  DrawingRecords = 245,
+};
+
+enum InnerCode : WORD {
+  SetFont = 16,
+  BeginText = 17,
+  EndText = 18,
+  BeginFontHeader = 20,
+  EndFontHeader = 21,
+  ReadFontHeader = 22,
+  BeginChar = 23,
+  ReadChar = 24,
+  EndChar = 25,
+  SetPageOrigin = 33,
+  SetPageRotate = 34,
+  SetPageScale = 35,
+  SetDefaultCTM = 36,
+  DefineCoordinateSystem = 38,
+  SetROP = 48,
+  SetFillMode = 49,
+  SetLineCap = 50,
+  SetLineJoin = 51,
+  SetMiterLimit = 52,
+  SetLineWidth = 53,
+  SetClipMode = 55,
+  SetClipPath = 56,
+  SetDefaultClipPath = 58,
+  SetPalette = 59,
+  SetTextMatrix = 68,
+  SetCharShear = 75,
+  SetCharBold = 76,
+  SetVerticalText = 77,
+  SetNullBrush = 80,
+  SetBrushColor = 82,
+  SetPatternBrush = 85,
+  SetNullPen = 87,
+  SetPenColor = 89,
+  NewPath = 112,
+  CloseSubpath = 113,
+  PaintPath = 114,
+  RectanglePath = 115,
+  LinePath = 116,
+  BezierPath = 117,
+  BeginImage = 118,
+  ImageData = 119,
+  EndImage = 120,
+  BeginPattern = 121,
+  PatternData = 122,
+  EndPattern = 123,
+  Text = 124,
+  PluginPageEvent = 240,
+};
+
+constexpr DWORD kOuterHeader = 8;
+constexpr DWORD kInnerHeader = 8;
+
+// Builds one inner record: the header is written by the constructor and its
+// length field by bytes().
+class InnerWriter {
+ public:
+  explicit InnerWriter(WORD code);
+  InnerWriter& u8(BYTE v);
+  InnerWriter& u16(WORD v);
+  InnerWriter& u32(DWORD v);
+  InnerWriter& f32(float v);
+  InnerWriter& zeros(size_t n);
+  InnerWriter& raw(const void* bytes, size_t n);
+  // UTF-16 text with a two-byte terminator.
+  InnerWriter& wide(const std::u16string& text);
+  // Narrow text with a one-byte terminator.
+  InnerWriter& narrow(const std::string& text);
+  const std::vector<BYTE>& bytes();
+
+ private:
+  std::vector<BYTE> bytes_;
+};
+
+// An outer block: header (code, reserved, payload length) and payload.
+std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length);
+
+struct OuterRecord {
+  BYTE code = 0;
+  std::vector<BYTE> payload;
+};
+struct InnerRecord {
+  WORD code = 0;
+  std::vector<BYTE> fields;  // after the 8-byte header
+};
+
+// Splits outer blocks laid end to end; false (with what was read before) on
+// a truncated block or an unknown outer code.
+bool readOuter(const BYTE* bytes, size_t length, std::vector<OuterRecord>& out);
+// Splits inner records; false on a length below the header or beyond the
+// bytes, so that a damaged stream can never loop or read past its end.
+bool readInner(const BYTE* bytes, size_t length, std::vector<InnerRecord>& out);
+
+// Reads the fields of one inner record in order; reads past the end give 0
+// and clear ok().
+class FieldReader {
+ public:
+  explicit FieldReader(const std::vector<BYTE>& fields) : f_(fields) {}
+  BYTE u8();
+  WORD u16();
+  DWORD u32();
+  float f32();
+  std::vector<BYTE> raw(size_t n);
+  std::u16string wide();
+  std::string narrow();
+  void skip(size_t n);
+  size_t left() const { return pos_ <= f_.size() ? f_.size() - pos_ : 0; }
+  bool ok() const { return ok_; }
+
+ private:
+  const std::vector<BYTE>& f_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// A one-line text of a record ("LinePath new=1 (1,2) (3,4)") for logs and tests.
+std::string describe(const InnerRecord& record);
+std::string describe(const OuterRecord& record);
+
+}  // namespace records

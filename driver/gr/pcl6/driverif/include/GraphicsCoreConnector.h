@@ -1,0 +1,154 @@
+// The one path from the rendering components and the document to the print
+// job core: every job, document, page and drawing event becomes one block of
+// drawing records handed to the job core at once. Every operation answers
+// true when every record it wrote was accepted, and never throws.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JobCoreIF.h"
+#include "winddi.h"
+
+class DeviceSettingIF;
+class Printer;
+class PluginIF;
+class CriticalSection;
+
+class GraphicsCoreConnector {
+ public:
+  virtual ~GraphicsCoreConnector() = default;
+  virtual bool beginJob() = 0;
+  virtual bool beginDocument() = 0;
+  virtual bool beginPage(DWORD page) = 0;
+  virtual bool endPage() = 0;
+  virtual bool endDocument() = 0;
+  virtual bool endJob() = 0;
+  virtual bool rebindDevice(DeviceSettingIF* setting) = 0;
+  virtual bool releaseJob() = 0;
+  virtual bool setDefaultClip() = 0;
+  virtual bool setClipPath() = 0;
+  virtual bool setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gray) = 0;
+  virtual bool setPaletteBytes(ULONG format, DWORD count, const BYTE* bytes) = 0;
+  virtual bool beginImage(SURFOBJ* surface, const RECTL& destination, bool gray) = 0;
+  virtual bool writeImageData(SURFOBJ* surface, const RECTL& destination) = 0;
+  virtual bool endImage() = 0;
+  virtual bool beginPattern(SIZEL size, ULONG format, const std::string& name) = 0;
+  virtual bool writePatternData(DWORD rows, DWORD count, const BYTE* bytes) = 0;
+  virtual bool endPattern() = 0;
+  virtual bool selectPattern(SIZEL size, const std::string& name, bool hatch) = 0;
+  virtual bool setROP(DWORD rop) = 0;
+  virtual bool addRectanglePath(const RECTL& rect) = 0;
+  virtual bool setLineAndBezierPath(SURFOBJ* surface, PATHOBJ* path, const POINTL* offset, bool* drawn) = 0;
+  virtual bool paintPath() = 0;
+  virtual bool setPenColor(DWORD color) = 0;
+  virtual bool setNullPen() = 0;
+  virtual bool setBrushColor(DWORD color) = 0;
+  virtual bool setNullBrush() = 0;
+  virtual bool setLineWidth(XFORMOBJ* xform, const LINEATTRS* attributes) = 0;
+  virtual bool setLineJoin(const LINEATTRS* attributes) = 0;
+  virtual bool setMiterLimit(const LINEATTRS* attributes) = 0;
+  virtual bool setLineCap(const LINEATTRS* attributes) = 0;
+  virtual bool setFillMode(FLONG mode) = 0;
+  virtual bool setClipMode(FLONG mode) = 0;
+  virtual bool beginText() = 0;
+  virtual bool drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs, bool flag) = 0;
+  virtual bool endText() = 0;
+  virtual bool setFont(const std::u16string& face, float size, bool flag) = 0;
+  virtual bool setTextMatrix(const float matrix[6], LONG x, LONG y) = 0;
+  virtual bool setVerticalText(bool vertical) = 0;
+  virtual bool setCharShear(float x, float y) = 0;
+  virtual bool setCharBold(float bold) = 0;
+  virtual bool beginFontHeader(const std::u16string& name) = 0;
+  virtual bool readFontHeader(std::vector<BYTE> bytes) = 0;
+  virtual bool endFontHeader() = 0;
+  virtual bool beginChar(const std::u16string& name) = 0;
+  virtual bool readChar(WORD code, std::vector<BYTE> bytes) = 0;
+  virtual bool endChar() = 0;
+};
+
+namespace GRDDI {
+
+class SerializedConnector : public GraphicsCoreConnector {
+ public:
+  SerializedConnector(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer,
+                      DeviceSettingIF* setting, JobCoreFactory factory);
+  // Releases a job core still held (a document deleted without EndDoc).
+  ~SerializedConnector() override;
+
+  bool beginJob() override;
+  bool beginDocument() override;
+  bool beginPage(DWORD page) override;
+  bool endPage() override;
+  bool endDocument() override;
+  bool endJob() override;
+  bool rebindDevice(DeviceSettingIF* setting) override;
+  bool releaseJob() override;
+  bool setDefaultClip() override;
+  bool setClipPath() override;
+  bool setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gray) override;
+  bool setPaletteBytes(ULONG format, DWORD count, const BYTE* bytes) override;
+  bool beginImage(SURFOBJ* surface, const RECTL& destination, bool gray) override;
+  bool writeImageData(SURFOBJ* surface, const RECTL& destination) override;
+  bool endImage() override;
+  bool beginPattern(SIZEL size, ULONG format, const std::string& name) override;
+  bool writePatternData(DWORD rows, DWORD count, const BYTE* bytes) override;
+  bool endPattern() override;
+  bool selectPattern(SIZEL size, const std::string& name, bool hatch) override;
+  bool setROP(DWORD rop) override;
+  bool addRectanglePath(const RECTL& rect) override;
+  bool setLineAndBezierPath(SURFOBJ* surface, PATHOBJ* path, const POINTL* offset, bool* drawn) override;
+  bool paintPath() override;
+  bool setPenColor(DWORD color) override;
+  bool setNullPen() override;
+  bool setBrushColor(DWORD color) override;
+  bool setNullBrush() override;
+  bool setLineWidth(XFORMOBJ* xform, const LINEATTRS* attributes) override;
+  bool setLineJoin(const LINEATTRS* attributes) override;
+  bool setMiterLimit(const LINEATTRS* attributes) override;
+  bool setLineCap(const LINEATTRS* attributes) override;
+  bool setFillMode(FLONG mode) override;
+  bool setClipMode(FLONG mode) override;
+  bool beginText() override;
+  bool drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs, bool flag) override;
+  bool endText() override;
+  bool setFont(const std::u16string& face, float size, bool flag) override;
+  bool setTextMatrix(const float matrix[6], LONG x, LONG y) override;
+  bool setVerticalText(bool vertical) override;
+  bool setCharShear(float x, float y) override;
+  bool setCharBold(float bold) override;
+  bool beginFontHeader(const std::u16string& name) override;
+  bool readFontHeader(std::vector<BYTE> bytes) override;
+  bool endFontHeader() override;
+  bool beginChar(const std::u16string& name) override;
+  bool readChar(WORD code, std::vector<BYTE> bytes) override;
+  bool endChar() override;
+
+  JobCoreIF* jobCore() const { return core_.get(); }
+
+ private:
+  bool deliver(const std::vector<BYTE>& block);
+  bool outer(BYTE code, const std::string& text);
+  bool inner(const std::vector<BYTE>& record);
+  bool simple(WORD code);
+  bool u32Record(WORD code, DWORD value);
+  bool f32Record(WORD code, float value);
+
+  HMODULE module_;
+  CriticalSection* lock_;
+  std::shared_ptr<Printer> printer_;
+  DeviceSettingIF* setting_;
+  PluginIF* plugins_ = nullptr;
+  std::unique_ptr<JobCoreIF> core_;
+  JobCoreFactory factory_;
+};
+
+}  // namespace GRDDI
+
+// Empty when the connector cannot be made. An empty factory takes
+// defaultJobCoreFactory().
+std::shared_ptr<GraphicsCoreConnector> createGraphicsCoreConnector(HMODULE module, CriticalSection* lock,
+                                                                   std::shared_ptr<Printer> printer,
+                                                                   DeviceSettingIF* setting,
+                                                                   JobCoreFactory factory = {});

@@ -1,0 +1,63 @@
+// The print job core as the graphics core connector sees it: it is created
+// at the start of a job, receives every record block, ends the job and takes
+// a new device. The job core proper implements it; RecordingJobCore keeps
+// the blocks in memory for the hosts and tests that stop at the records.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "windows.h"
+
+class Printer;
+class PluginIF;
+class CriticalSection;
+
+class JobCoreIF {
+ public:
+  virtual ~JobCoreIF() = default;
+  // One block (outer record); false when refused.
+  virtual bool receive(const BYTE* bytes, DWORD length) = 0;
+  virtual bool endJob() = 0;
+  virtual void setDatabases(void* paper, void* mediaType) = 0;
+  virtual void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) = 0;
+
+  bool created = false;
+  bool open = false;
+  bool received = false;
+};
+
+struct JobCoreParams {
+  HMODULE module = nullptr;
+  CriticalSection* lock = nullptr;
+  std::shared_ptr<Printer> printer;
+  void* paperDatabase = nullptr;
+  void* mediaTypeDatabase = nullptr;
+  PluginIF* plugins = nullptr;
+};
+using JobCoreFactory = std::function<std::unique_ptr<JobCoreIF>(const JobCoreParams&)>;
+
+// Keeps the blocks it receives while open; refuses empty blocks.
+class RecordingJobCore : public JobCoreIF {
+ public:
+  bool receive(const BYTE* bytes, DWORD length) override;
+  bool endJob() override;
+  void setDatabases(void*, void*) override {}
+  void setDevice(std::shared_ptr<Printer> printer, PluginIF*) override { printer_ = std::move(printer); }
+
+  // All blocks received, laid end to end.
+  std::vector<BYTE> stream;
+  size_t blocks = 0;
+  bool ended = false;
+
+ private:
+  std::shared_ptr<Printer> printer_;
+};
+
+// The factory the connector uses unless told otherwise: RecordingJobCore, or
+// the job core once it is registered (setJobCoreFactory).
+JobCoreFactory defaultJobCoreFactory();
+void setJobCoreFactory(JobCoreFactory factory);
+// Called with every RecordingJobCore's stream when it is destroyed (hosts).
+void setRecordedJobHandler(std::function<void(const std::vector<BYTE>& stream)> handler);

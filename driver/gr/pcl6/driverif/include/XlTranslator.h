@@ -1,0 +1,87 @@
+// The PCL XL translator context of one job: the PCL XL device, the writer
+// every PCL XL step works on, the image-processing interface of the PCL XL
+// level and the job's JPEG quality.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ImageProcessing.h"
+#include "XLJob.h"
+#include "XLRecords.h"
+
+class ResourceSpool;
+
+// The print-mode records of the job settings, as far as the translator
+// reads them (the full record set belongs to the job-settings layer).
+class PrintModeRecords {
+public:
+    virtual ~PrintModeRecords() = default;
+    // The fields of a named record; false when it cannot be read.
+    virtual bool getVariable(const std::string& name, std::vector<int32_t>& fields) const = 0;
+};
+
+// Records derived from the settings texts: "ImageQuality" has the fourth
+// field 288 (standard), 289 (highquality) or 290 (best) after the setting
+// "imageprocessing"; unknown values give no record.
+class SettingsPrintModeRecords : public PrintModeRecords {
+public:
+    explicit SettingsPrintModeRecords(const XLPrintMode* settings) : settings_(settings) {}
+    bool getVariable(const std::string& name, std::vector<int32_t>& fields) const override;
+
+private:
+    const XLPrintMode* settings_;
+};
+
+// The font download list the writer keeps for the job (filled and written
+// by the font steps).
+class XlFontDownloadList {
+public:
+    virtual ~XlFontDownloadList() = default;
+    virtual int write(XLGraphicsContext& g) = 0;
+    virtual void clear() = 0;
+    int32_t value = 0;       // 32 when job settings are given
+    uint8_t perPage = 0;     // 1: written at every page end
+};
+
+struct XlPageRestore {
+    uint32_t xResolution = 0;
+    uint32_t yResolution = 0;
+    uint8_t pushed = 0;       // graphics states pushed since the page start
+    uint8_t flag = 0;
+    int (*restore)(XLGraphicsContext& g, const XlPageRestore& record) = nullptr;
+};
+
+struct XlWriter {
+    // Stream, print-quality record, graphics state, resource spool, the
+    // page's drawing objects and the image compression record.
+    XLGraphicsContext g;
+    XlPageRestore restore;
+    std::unique_ptr<XlFontDownloadList> fonts;
+};
+
+struct XlTranslator {
+    const PrintJobRecord* job = nullptr;
+    XLDevice* device = nullptr;
+    XlWriter* writer = nullptr;
+    IsmHandle image = nullptr;
+    uint8_t jpegQuality = 70;
+};
+
+// 70, 85 or 90 from the "ImageQuality" record (70 when it cannot be read).
+uint8_t XL_JpegQuality(const PrintModeRecords* records);
+
+// records: null derives them from the settings texts.
+int XL_CreateTranslator(const PrintJobRecord* job, XLStreamRef stream, const XLPrintMode* settings,
+                        ResourceSpool* spool, XlTranslator** out, const PrintModeRecords* records = nullptr);
+void XL_DestroyTranslator(XlTranslator* translator);
+int XL_CreateWriter(XLStreamRef stream, ResourceSpool* spool, PrintQuality* quality, const XLPrintMode* settings,
+                    XlWriter** out);
+int XL_DestroyWriter(XlWriter* writer);
+int XL_BeginPageWriter(XlWriter* writer, const XLElementStack* pageStack, uint32_t xResolution,
+                       uint32_t yResolution);
+int XL_EndPageFonts(XlWriter* writer);
+int XL_EndJobFonts(XlWriter* writer);
+int XL_SetOutputStream(XlTranslator* translator, XLStreamRef stream);

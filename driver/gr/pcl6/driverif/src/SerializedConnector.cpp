@@ -1,0 +1,451 @@
+// The graphics core connector over the drawing-record format.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "DeviceSettingIF.h"
+#include "DrawingRecords.h"
+#include "GraphicsCoreConnector.h"
+#include "PackedBlob.h"
+#include "ImagePixelOps.h"
+
+using records::InnerWriter;
+
+namespace GRDDI {
+
+namespace {
+
+template <typename F>
+bool guarded(F&& f) {
+  try {
+    return f();
+  } catch (...) {
+    return false;
+  }
+}
+
+// Indexed flag and depth code of an image surface's format; false for
+// formats an image cannot have.
+bool imageDepth(ULONG format, bool gray, DWORD& indexed, DWORD& depth) {
+  switch (format) {
+    case BMF_1BPP: indexed = 1, depth = 1; return true;
+    case BMF_4BPP: indexed = 1, depth = 3; return true;
+    case BMF_8BPP: indexed = gray ? 0 : 1, depth = 4; return true;
+    case BMF_24BPP: indexed = 0, depth = 4; return true;
+    default: return false;
+  }
+}
+
+float fixToFloat(FIX v, LONG offset) { return static_cast<float>((v >> 4) + offset); }
+
+}  // namespace
+
+SerializedConnector::SerializedConnector(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer,
+                                         DeviceSettingIF* setting, JobCoreFactory factory)
+    : module_(module), lock_(lock), printer_(std::move(printer)), setting_(setting), factory_(std::move(factory)) {
+  if (!factory_) factory_ = defaultJobCoreFactory();
+}
+
+SerializedConnector::~SerializedConnector() { releaseJob(); }
+
+bool SerializedConnector::deliver(const std::vector<BYTE>& block) {
+  if (!core_ || block.empty()) return false;
+  return core_->receive(block.data(), static_cast<DWORD>(block.size()));
+}
+
+bool SerializedConnector::outer(BYTE code, const std::string& text) {
+  return guarded([&] { return deliver(records::outerBlock(code, text.data(), text.size())); });
+}
+
+bool SerializedConnector::inner(const std::vector<BYTE>& record) {
+  return deliver(records::outerBlock(records::DrawingRecords, record.data(), record.size()));
+}
+
+bool SerializedConnector::simple(WORD code) {
+  return guarded([&] { return inner(InnerWriter(code).bytes()); });
+}
+
+bool SerializedConnector::u32Record(WORD code, DWORD value) {
+  return guarded([&] { return inner(InnerWriter(code).u32(value).bytes()); });
+}
+
+bool SerializedConnector::f32Record(WORD code, float value) {
+  return guarded([&] { return inner(InnerWriter(code).f32(value).bytes()); });
+}
+
+bool SerializedConnector::beginJob() {
+  return guarded([&] {
+    if (!setting_) return false;
+    plugins_ = setting_->pluginFolder();
+    JobCoreParams params{module_, lock_, printer_, setting_->paperDatabase(), setting_->mediaTypeDatabase(), plugins_};
+    if (!params.paperDatabase || !params.mediaTypeDatabase) return false;
+    if (!core_) core_ = factory_(params);
+    if (!core_) return false;
+    if (!core_->created) return false;
+    core_->open = true;
+    std::string text;
+    if (!setting_->eventText(0, 0, text)) return false;
+    return outer(records::JobText, text);
+  });
+}
+
+bool SerializedConnector::beginDocument() {
+  return guarded([&] {
+    std::string text;
+    if (!setting_ || !setting_->eventText(1, 0, text)) return false;
+    return outer(records::DocumentText, text);
+  });
+}
+
+bool SerializedConnector::beginPage(DWORD page) {
+  return guarded([&] {
+    std::string text;
+    if (!setting_ || !setting_->eventText(2, page, text)) return false;
+    if (!outer(records::PageText, text)) return false;
+    if (!outer(records::PageBody, std::string())) return false;
+    return setClipMode(1);
+  });
+}
+
+bool SerializedConnector::endPage() { return outer(records::PageEnd, std::string()); }
+
+bool SerializedConnector::endDocument() { return true; }
+
+bool SerializedConnector::endJob() {
+  return guarded([&] {
+    if (!core_ || !(core_->open || core_->received)) return false;
+    bool ok = core_->endJob();
+    core_->open = false;
+    return ok;
+  });
+}
+
+bool SerializedConnector::rebindDevice(DeviceSettingIF* setting) {
+  try {
+    setting_ = setting;
+    if (!setting_) return true;
+    plugins_ = setting_->pluginFolder();
+    printer_ = setting_->printer();
+    void* paper = setting_->paperDatabase();
+    void* media = setting_->mediaTypeDatabase();
+    if (core_ && printer_ && paper && media && core_->open) {
+      core_->setDatabases(paper, media);
+      core_->setDevice(printer_, plugins_);
+    }
+  } catch (...) {
+  }
+  return true;
+}
+
+bool SerializedConnector::releaseJob() {
+  try {
+    core_.reset();
+  } catch (...) {
+  }
+  return true;
+}
+
+bool SerializedConnector::setDefaultClip() { return simple(records::SetDefaultClipPath); }
+bool SerializedConnector::setClipPath() { return simple(records::SetClipPath); }
+
+bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gray) {
+  return guarded([&] {
+    if (!surface) return false;
+    DWORD depth = 0, entries = 0, step = 0, mapping = 1;
+    switch (surface->iBitmapFormat) {
+      case BMF_1BPP: depth = 1, entries = 2, step = 255; break;
+      case BMF_4BPP: depth = 3, entries = 16, step = 17; break;
+      case BMF_8BPP:
+        depth = 4, entries = gray ? 0 : 256, step = 1;
+        mapping = gray ? 0 : 1;
+        break;
+      default: break;
+    }
+    InnerWriter w(records::SetPalette);
+    w.u32(mapping).u32(depth);
+    if (entries) {
+      if (xlate && xlate->cEntries && xlate->pulXlate) {
+        // At most the entries the depth can address.
+        DWORD n = std::min<DWORD>(xlate->cEntries, entries);
+        for (DWORD i = 0; i < n; ++i) {
+          ULONG e = xlate->pulXlate[i];
+          w.u8(static_cast<BYTE>(e)).u8(static_cast<BYTE>(e >> 8)).u8(static_cast<BYTE>(e >> 16));
+        }
+      } else {
+        for (DWORD i = 0; i < entries; ++i) {
+          BYTE level = static_cast<BYTE>(i * step);
+          w.u8(level).u8(level).u8(level);
+        }
+      }
+    }
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::setPaletteBytes(ULONG format, DWORD count, const BYTE* bytes) {
+  return guarded([&] {
+    DWORD depth = 0;
+    switch (format) {
+      case BMF_1BPP: depth = 1; break;
+      case BMF_4BPP: depth = 3; break;
+      case BMF_8BPP: case BMF_24BPP: case BMF_32BPP: depth = 4; break;
+      default: break;
+    }
+    if (count == 0 || !bytes) depth = 0;
+    InnerWriter w(records::SetPalette);
+    w.u32(1).u32(depth);
+    if (depth) w.raw(bytes, count);
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::beginImage(SURFOBJ* surface, const RECTL& d, bool gray) {
+  return guarded([&] {
+    DWORD indexed, depth;
+    if (!surface || !imageDepth(surface->iBitmapFormat, gray, indexed, depth)) return false;
+    InnerWriter w(records::BeginImage);
+    w.u32(indexed).u32(depth).u32(0).u8(4).zeros(3);
+    w.u32(static_cast<DWORD>(surface->sizlBitmap.cx)).u32(static_cast<DWORD>(surface->sizlBitmap.cy));
+    w.f32(static_cast<float>(std::min(d.left, d.right))).f32(static_cast<float>(std::min(d.top, d.bottom)));
+    w.f32(static_cast<float>(std::abs(int64_t(d.right) - d.left)));
+    w.f32(static_cast<float>(std::abs(int64_t(d.bottom) - d.top)));
+    w.u8(0).zeros(3);
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {
+  return guarded([&] {
+    if (!surface || !surface->pvBits || surface->cjBits == 0) return false;
+    const BYTE* bits = static_cast<const BYTE*>(surface->pvBits);
+    std::vector<BYTE> turned;
+    bool mirror = d.right < d.left;
+    bool flip = (d.bottom < d.top) != (surface->lDelta < 0);
+    if (mirror || flip) {
+      turned.assign(bits, bits + surface->cjBits);
+      DWORD bpc = surface->iBitmapFormat == BMF_1BPP ? 1 : surface->iBitmapFormat == BMF_4BPP ? 4 : 8;
+      DWORD components = surface->iBitmapFormat == BMF_24BPP ? 3 : 1;
+      int axis = mirror && flip ? 2 : mirror ? 1 : 0;
+      if (mirrorImage(turned.data(), static_cast<DWORD>(surface->sizlBitmap.cx), 0,
+                      static_cast<DWORD>(surface->sizlBitmap.cy), bpc, 0, components, axis))
+        bits = turned.data();
+    }
+    DWORD count = surface->cjBits;
+    std::vector<BYTE> packed;
+    if (setting_ && setting_->settingText(u"graphicsmode") == u"raster" && PackedBlob::pack(bits, count, packed) &&
+        !packed.empty()) {
+      bits = packed.data();
+      count = static_cast<DWORD>(packed.size());
+    }
+    InnerWriter w(records::ImageData);
+    w.u32(0).u32(static_cast<DWORD>(surface->sizlBitmap.cy)).u32(count).raw(bits, count);
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::endImage() { return simple(records::EndImage); }
+
+bool SerializedConnector::beginPattern(SIZEL size, ULONG format, const std::string& name) {
+  return guarded([&] {
+    DWORD indexed = 0, depth = 4;
+    if (format == BMF_1BPP) indexed = 1, depth = 1;
+    if (format == BMF_4BPP) indexed = 1, depth = 3;
+    if (format == BMF_8BPP) indexed = 1, depth = 4;
+    InnerWriter w(records::BeginPattern);
+    w.u32(2).u32(static_cast<DWORD>(size.cx)).u32(static_cast<DWORD>(size.cy)).u32(indexed).u32(depth);
+    w.u8(4).zeros(3).narrow(name);
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::writePatternData(DWORD rows, DWORD count, const BYTE* bytes) {
+  return guarded([&] {
+    if (count && !bytes) return false;
+    return inner(InnerWriter(records::PatternData).u32(0).u32(rows).u32(count).raw(bytes, count).bytes());
+  });
+}
+
+bool SerializedConnector::endPattern() { return simple(records::EndPattern); }
+
+bool SerializedConnector::selectPattern(SIZEL size, const std::string& name, bool hatch) {
+  return guarded([&] {
+    float scale = hatch ? 1.0f : 4.0f;
+    InnerWriter w(records::SetPatternBrush);
+    w.u32(0).u32(0).f32(static_cast<float>(size.cx) * scale).f32(static_cast<float>(size.cy) * scale).narrow(name);
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::setROP(DWORD rop) { return u32Record(records::SetROP, rop & 0xFF); }
+
+bool SerializedConnector::addRectanglePath(const RECTL& r) {
+  return guarded([&] {
+    std::vector<BYTE> block = InnerWriter(records::NewPath).bytes();
+    InnerWriter writer(records::RectanglePath);
+    const auto& rect = writer.f32(static_cast<float>(r.left))
+                           .f32(static_cast<float>(r.top))
+                           .f32(static_cast<float>(r.right))
+                           .f32(static_cast<float>(r.bottom))
+                           .u32(1)
+                           .bytes();
+    block.insert(block.end(), rect.begin(), rect.end());
+    return inner(block);
+  });
+}
+
+bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* path, const POINTL* offset,
+                                               bool* drawn) {
+  return guarded([&] {
+    if (!path) return false;
+    if (!simple(records::NewPath)) return false;
+    bool ok = true;
+    LONG ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
+    PATHOBJ_vEnumStart(path);
+    BOOL more;
+    do {
+      PATHDATA pd{};
+      more = PATHOBJ_bEnum(path, &pd);
+      if (pd.count && pd.pptfx) {
+        InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
+        w.u8((pd.flags & PD_BEGINSUBPATH) ? 1 : 0).zeros(3).u32(pd.count);
+        for (ULONG i = 0; i < pd.count; ++i) w.f32(fixToFloat(pd.pptfx[i].x, ox)).f32(fixToFloat(pd.pptfx[i].y, oy));
+        ok = inner(w.bytes()) && ok;
+        if (drawn) *drawn = true;
+      }
+      if (pd.flags & PD_CLOSEFIGURE) ok = simple(records::CloseSubpath) && ok;
+    } while (more);
+    return ok;
+  });
+}
+
+bool SerializedConnector::paintPath() { return simple(records::PaintPath); }
+
+namespace {
+std::vector<BYTE> colorRecord(WORD code, DWORD color) {
+  return InnerWriter(code)
+      .u8(static_cast<BYTE>(color))
+      .u8(static_cast<BYTE>(color >> 8))
+      .u8(static_cast<BYTE>(color >> 16))
+      .u8(0)
+      .bytes();
+}
+}  // namespace
+
+bool SerializedConnector::setPenColor(DWORD color) {
+  return color != 0xFFFFFFFFu && guarded([&] { return inner(colorRecord(records::SetPenColor, color)); });
+}
+bool SerializedConnector::setNullPen() { return simple(records::SetNullPen); }
+bool SerializedConnector::setBrushColor(DWORD color) {
+  return color != 0xFFFFFFFFu && guarded([&] { return inner(colorRecord(records::SetBrushColor, color)); });
+}
+bool SerializedConnector::setNullBrush() { return simple(records::SetNullBrush); }
+
+bool SerializedConnector::setLineWidth(XFORMOBJ* xform, const LINEATTRS* a) {
+  float width = 1.0f;
+  if (a && (a->fl & LA_GEOMETRIC)) {
+    width = a->elWidth.e == 0.0f ? 1.0f : a->elWidth.e;
+    float scale = 1.0f;
+    XFORML m;
+    if (xform && XFORMOBJ_iGetXform(xform, &m) != 0xFFFFFFFFu) scale = (std::fabs(m.eM11) + std::fabs(m.eM22)) / 2;
+    width *= scale;
+    if (width == 0.0f) width = 1.0f;
+  }
+  return f32Record(records::SetLineWidth, width);
+}
+
+bool SerializedConnector::setLineJoin(const LINEATTRS* a) {
+  DWORD join = 1;
+  if (a && (a->fl & LA_GEOMETRIC)) join = a->iJoin == JOIN_ROUND ? 1 : a->iJoin == JOIN_BEVEL ? 2 : a->iJoin == JOIN_MITER ? 0 : 3;
+  return u32Record(records::SetLineJoin, join);
+}
+
+bool SerializedConnector::setMiterLimit(const LINEATTRS* a) {
+  float limit = 10.0f;
+  if (a && (a->fl & (LA_GEOMETRIC | LA_STYLED))) limit = std::min(a->eMiterLimit, 32767.0f);
+  return f32Record(records::SetMiterLimit, limit);
+}
+
+bool SerializedConnector::setLineCap(const LINEATTRS* a) {
+  DWORD cap = 0;
+  if (a && (a->fl & LA_GEOMETRIC)) cap = a->iEndCap == ENDCAP_ROUND ? 1 : a->iEndCap == ENDCAP_SQUARE ? 2 : 0;
+  return u32Record(records::SetLineCap, cap);
+}
+
+bool SerializedConnector::setFillMode(FLONG mode) { return u32Record(records::SetFillMode, mode == FP_WINDINGMODE ? 0 : 1); }
+bool SerializedConnector::setClipMode(FLONG mode) { return u32Record(records::SetClipMode, mode == FP_WINDINGMODE ? 0 : 1); }
+
+bool SerializedConnector::beginText() { return simple(records::BeginText); }
+
+bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs, bool flag) {
+  return guarded([&] {
+    if ((length && !text) || (glyphs && !positions)) return false;
+    InnerWriter w(records::Text);
+    w.u32(length).u32(glyphs).u32(flag ? 0 : 2);
+    for (DWORD i = 0; i < length; ++i) w.u16(text[i]);
+    for (DWORD i = 0; i < glyphs; ++i)
+      w.f32(static_cast<float>(positions[i].ptl.x)).f32(static_cast<float>(positions[i].ptl.y));
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::endText() { return simple(records::EndText); }
+
+bool SerializedConnector::setFont(const std::u16string& face, float size, bool flag) {
+  return guarded([&] { return inner(InnerWriter(records::SetFont).f32(size).f32(size).u32(flag ? 1 : 0).wide(face).bytes()); });
+}
+
+bool SerializedConnector::setTextMatrix(const float m[6], LONG x, LONG y) {
+  return guarded([&] {
+    if (!m) return false;
+    InnerWriter w(records::SetTextMatrix);
+    w.f32(m[0]).f32(m[1]).f32(m[2]).f32(m[3]).f32(m[4] + static_cast<float>(x)).f32(m[5] + static_cast<float>(y));
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::setVerticalText(bool vertical) { return u32Record(records::SetVerticalText, vertical ? 1 : 0); }
+
+bool SerializedConnector::setCharShear(float x, float y) {
+  return guarded([&] { return inner(InnerWriter(records::SetCharShear).f32(x).f32(y).bytes()); });
+}
+
+bool SerializedConnector::setCharBold(float bold) { return f32Record(records::SetCharBold, bold); }
+
+bool SerializedConnector::beginFontHeader(const std::u16string& name) {
+  return guarded([&] { return inner(InnerWriter(records::BeginFontHeader).u32(0).wide(name).bytes()); });
+}
+
+bool SerializedConnector::readFontHeader(std::vector<BYTE> bytes) {
+  return guarded([&] {
+    return inner(InnerWriter(records::ReadFontHeader).u32(static_cast<DWORD>(bytes.size())).raw(bytes.data(), bytes.size()).bytes());
+  });
+}
+
+bool SerializedConnector::endFontHeader() { return simple(records::EndFontHeader); }
+
+bool SerializedConnector::beginChar(const std::u16string& name) {
+  return guarded([&] { return inner(InnerWriter(records::BeginChar).wide(name).bytes()); });
+}
+
+bool SerializedConnector::readChar(WORD code, std::vector<BYTE> bytes) {
+  return guarded([&] {
+    InnerWriter w(records::ReadChar);
+    w.u16(code).zeros(2).u32(static_cast<DWORD>(bytes.size())).raw(bytes.data(), bytes.size());
+    return inner(w.bytes());
+  });
+}
+
+bool SerializedConnector::endChar() { return simple(records::EndChar); }
+
+}  // namespace GRDDI
+
+std::shared_ptr<GraphicsCoreConnector> createGraphicsCoreConnector(HMODULE module, CriticalSection* lock,
+                                                                   std::shared_ptr<Printer> printer,
+                                                                   DeviceSettingIF* setting, JobCoreFactory factory) {
+  try {
+    return std::make_shared<GRDDI::SerializedConnector>(module, lock, std::move(printer), setting, std::move(factory));
+  } catch (...) {
+    return {};
+  }
+}

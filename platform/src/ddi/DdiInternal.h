@@ -1,0 +1,44 @@
+// Internal objects of the graphics engine stand-in.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tesnav/Ddi.h"
+
+namespace tesnav::ddi::detail {
+
+struct Device {
+  std::vector<DRVFN> hooks;
+  DHPDEV pdev = nullptr;
+};
+
+struct Palette {
+  ULONG mode = 0;
+  std::vector<ULONG> entries;  // 0x00RRGGBB for indexed palettes
+  FLONG red = 0, green = 0, blue = 0;
+};
+
+struct Surface {
+  SURFOBJ so{};
+  std::vector<BYTE> own;  // engine-allocated bits
+  Device* device = nullptr;
+  FLONG hooks = 0;
+  bool banding = false;
+  int locks = 0;
+};
+
+std::mutex& engineLock();
+Surface* findSurface(HSURF handle);
+Surface* findSurface(const SURFOBJ* so);
+Device* findDevice(HDEV handle);
+Palette* findPalette(HPALETTE handle);
+ULONG nextUniq();
+ULONG bitsOf(ULONG format);
+
+// Clip test used by the pixel operations; a null clip lets everything through.
+bool inClip(const CLIPOBJ* clip, LONG x, LONG y);
+// Pattern value of an engine-known brush at a device point (for EngBitBlt).
+bool brushValue(BRUSHOBJ* brush, SURFOBJ* target, LONG x, LONG y, const POINTL* origin, ULONG& value);
+
+}  // namespace tesnav::ddi::detail

@@ -1,0 +1,521 @@
+// Paths, clips, brushes and transforms of the graphics engine stand-in.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "DdiInternal.h"
+
+namespace tesnav::ddi::detail {
+
+// ---- paths ----
+
+struct PathImpl {
+  PATHOBJ po{};
+  struct Run {
+    bool beziers = false;
+    std::vector<POINTFIX> points;
+  };
+  struct Subpath {
+    POINTFIX start{};
+    std::vector<Run> runs;
+    bool closed = false;
+  };
+  std::vector<Subpath> subpaths;
+  // Enumeration state: subpath, record within it (0 = start point record when
+  // the first run holds Béziers), and the buffer handed out.
+  size_t enumSubpath = 0, enumRecord = 0;
+  std::vector<POINTFIX> buffer;
+};
+
+struct ClipImpl {
+  CLIPOBJ co{};
+  std::vector<RECTL> rects;
+  size_t enumNext = 0;
+  std::vector<RECTL> order;
+};
+
+struct BrushImpl {
+  BRUSHOBJ bo{};
+  HSURF pattern = nullptr;     // caller's pattern bitmap
+  HSURF ownPattern = nullptr;  // hatch pattern made here
+  XLATEOBJ* xlate = nullptr;
+  XLATEOBJ* ownXlate = nullptr;
+  SURFOBJ* target = nullptr;
+  ULONG hatch = 0xFFFFFFFFu;
+  void* realized = nullptr;
+  int realizeCalls = 0;
+};
+
+struct XformImpl {
+  XFORMOBJ xo{};
+  XFORML m{};
+};
+
+namespace {
+template <typename T>
+std::set<T*>& registry() {
+  static std::set<T*> all;
+  return all;
+}
+template <typename T>
+T* find(const void* p) {
+  auto* t = static_cast<T*>(const_cast<void*>(p));
+  std::lock_guard<std::mutex> guard(engineLock());
+  return registry<T>().count(t) ? t : nullptr;
+}
+template <typename T>
+T* add(T* t) {
+  std::lock_guard<std::mutex> guard(engineLock());
+  registry<T>().insert(t);
+  return t;
+}
+template <typename T>
+bool remove(T* t) {
+  std::lock_guard<std::mutex> guard(engineLock());
+  return registry<T>().erase(t) != 0;
+}
+
+void countCurves(PathImpl* p) {
+  ULONG n = 0;
+  bool beziers = false;
+  for (auto& s : p->subpaths)
+    for (auto& r : s.runs) {
+      n += static_cast<ULONG>(r.beziers ? r.points.size() / 3 : r.points.size());
+      beziers |= r.beziers;
+    }
+  p->po.cCurves = n;
+  p->po.fl = beziers ? PO_BEZIERS : 0;
+}
+
+// Flattened figures of a path in device pixels (for clip scan conversion).
+std::vector<std::vector<std::pair<double, double>>> flatten(const PathImpl& p) {
+  std::vector<std::vector<std::pair<double, double>>> figures;
+  for (const auto& s : p.subpaths) {
+    std::vector<std::pair<double, double>> f;
+    auto pt = [](POINTFIX q) { return std::make_pair(q.x / 16.0, q.y / 16.0); };
+    f.push_back(pt(s.start));
+    for (const auto& r : s.runs) {
+      if (!r.beziers) {
+        for (auto q : r.points) f.push_back(pt(q));
+        continue;
+      }
+      for (size_t i = 0; i + 2 < r.points.size(); i += 3) {
+        auto p0 = f.back(), p1 = pt(r.points[i]), p2 = pt(r.points[i + 1]), p3 = pt(r.points[i + 2]);
+        for (int k = 1; k <= 16; ++k) {
+          double t = k / 16.0, u = 1 - t;
+          f.emplace_back(u * u * u * p0.first + 3 * u * u * t * p1.first + 3 * u * t * t * p2.first + t * t * t * p3.first,
+                         u * u * u * p0.second + 3 * u * u * t * p1.second + 3 * u * t * t * p2.second +
+                             t * t * t * p3.second);
+        }
+      }
+    }
+    figures.push_back(std::move(f));
+  }
+  return figures;
+}
+}  // namespace
+
+bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
+  if (!clip || clip->iDComplexity == DC_TRIVIAL) return true;
+  const RECTL& b = clip->rclBounds;
+  if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return false;
+  if (clip->iDComplexity == DC_RECT) return true;
+  const ClipImpl* c = find<ClipImpl>(clip);
+  if (!c) return true;  // a clip the engine did not make: its bounds only
+  for (const RECTL& r : c->rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+bool brushValue(BRUSHOBJ* brush, SURFOBJ* /*target*/, LONG x, LONG y, const POINTL* origin, ULONG& value) {
+  if (!brush) return false;
+  if (brush->iSolidColor != 0xFFFFFFFFu) {
+    value = brush->iSolidColor;
+    return true;
+  }
+  BrushImpl* b = find<BrushImpl>(brush);
+  if (!b) return false;
+  HSURF pattern = b->pattern ? b->pattern : b->ownPattern;
+  SURFOBJ* so = EngLockSurface(pattern);
+  if (!so) return false;
+  LONG w = so->sizlBitmap.cx, h = so->sizlBitmap.cy;
+  LONG px = x - (origin ? origin->x : 0), py = y - (origin ? origin->y : 0);
+  px = ((px % w) + w) % w;
+  py = ((py % h) + h) % h;
+  value = XLATEOBJ_iXlate(b->xlate, pixel(so, px, py));
+  EngUnlockSurface(so);
+  return true;
+}
+
+}  // namespace tesnav::ddi::detail
+
+using namespace tesnav::ddi::detail;
+
+namespace tesnav::ddi {
+
+PATHOBJ* createPath() { return &add(new PathImpl)->po; }
+
+void pathMoveTo(PATHOBJ* path, POINTFIX point) {
+  PathImpl* p = find<PathImpl>(path);
+  if (!p) return;
+  p->subpaths.push_back(PathImpl::Subpath{point, {}, false});
+}
+
+namespace {
+PathImpl::Subpath* openSubpath(PathImpl* p) {
+  if (p->subpaths.empty()) p->subpaths.push_back(PathImpl::Subpath{});
+  if (p->subpaths.back().closed) {
+    POINTFIX start = p->subpaths.back().start;
+    p->subpaths.push_back(PathImpl::Subpath{start, {}, false});
+  }
+  return &p->subpaths.back();
+}
+void addPoints(PATHOBJ* path, bool beziers, std::initializer_list<POINTFIX> points) {
+  PathImpl* p = find<PathImpl>(path);
+  if (!p) return;
+  PathImpl::Subpath* s = openSubpath(p);
+  if (s->runs.empty() || s->runs.back().beziers != beziers) s->runs.push_back(PathImpl::Run{beziers, {}});
+  s->runs.back().points.insert(s->runs.back().points.end(), points);
+  countCurves(p);
+}
+}  // namespace
+
+void pathLineTo(PATHOBJ* path, POINTFIX point) { addPoints(path, false, {point}); }
+void pathBezierTo(PATHOBJ* path, POINTFIX c1, POINTFIX c2, POINTFIX end) { addPoints(path, true, {c1, c2, end}); }
+
+void pathClose(PATHOBJ* path) {
+  PathImpl* p = find<PathImpl>(path);
+  if (p && !p->subpaths.empty()) p->subpaths.back().closed = true;
+}
+
+void pathRectangle(PATHOBJ* path, const RECTL& r) {
+  pathMoveTo(path, fix(r.left, r.top));
+  pathLineTo(path, fix(r.right, r.top));
+  pathLineTo(path, fix(r.right, r.bottom));
+  pathLineTo(path, fix(r.left, r.bottom));
+  pathClose(path);
+}
+
+void pathEllipse(PATHOBJ* path, const RECTL& r) {
+  // Control distance of a quarter circle: 4/3 (sqrt 2 - 1).
+  const double k = 0.5522847498;
+  double cx = (r.left + r.right) * 8.0, cy = (r.top + r.bottom) * 8.0;
+  double rx = (r.right - r.left) * 8.0, ry = (r.bottom - r.top) * 8.0;
+  auto P = [](double x, double y) { return POINTFIX{static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))}; };
+  pathMoveTo(path, P(cx + rx, cy));
+  pathBezierTo(path, P(cx + rx, cy + k * ry), P(cx + k * rx, cy + ry), P(cx, cy + ry));
+  pathBezierTo(path, P(cx - k * rx, cy + ry), P(cx - rx, cy + k * ry), P(cx - rx, cy));
+  pathBezierTo(path, P(cx - rx, cy - k * ry), P(cx - k * rx, cy - ry), P(cx, cy - ry));
+  pathBezierTo(path, P(cx + k * rx, cy - ry), P(cx + rx, cy - k * ry), P(cx + rx, cy));
+  pathClose(path);
+}
+
+CLIPOBJ* createClip(const std::vector<RECTL>& rects, const RECTL& bounds) {
+  auto* c = new ClipImpl;
+  c->co.iUniq = nextUniq();
+  c->rects = rects;
+  if (rects.empty()) {
+    c->co.iDComplexity = DC_TRIVIAL;
+    c->co.rclBounds = bounds;
+  } else {
+    RECTL b = rects[0];
+    for (const RECTL& r : rects) {
+      b.left = std::min(b.left, r.left);
+      b.top = std::min(b.top, r.top);
+      b.right = std::max(b.right, r.right);
+      b.bottom = std::max(b.bottom, r.bottom);
+    }
+    c->co.rclBounds = b;
+    c->co.iDComplexity = rects.size() == 1 ? DC_RECT : DC_COMPLEX;
+  }
+  c->co.iFComplexity = rects.size() <= 1 ? FC_RECT : (rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX);
+  c->co.iMode = TC_RECTANGLES;
+  return &add(c)->co;
+}
+
+CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
+  PathImpl* p = find<PathImpl>(path);
+  std::vector<RECTL> rects;
+  if (p) {
+    auto figures = flatten(*p);
+    for (LONG y = limit.top; y < limit.bottom; ++y) {
+      double sy = y + 0.5;
+      std::vector<std::pair<double, int>> crossings;
+      for (const auto& f : figures)
+        for (size_t i = 0; i < f.size(); ++i) {
+          auto a = f[i], b = f[(i + 1) % f.size()];
+          if ((a.second <= sy) == (b.second <= sy)) continue;
+          double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
+          crossings.emplace_back(x, b.second > a.second ? 1 : -1);
+        }
+      std::sort(crossings.begin(), crossings.end());
+      int winding = 0;
+      for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+        winding += crossings[i].second;
+        if (winding == 0) continue;
+        LONG x0 = std::max<LONG>(limit.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
+        LONG x1 = std::min<LONG>(limit.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
+        if (x1 > x0) rects.push_back(RECTL{x0, y, x1, y + 1});
+      }
+    }
+  }
+  if (rects.empty()) rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
+  CLIPOBJ* c = createClip(rects, limit);
+  c->iDComplexity = DC_COMPLEX;
+  c->iFComplexity = FC_COMPLEX;
+  return c;
+}
+
+void deleteClip(CLIPOBJ* clip) {
+  auto* c = reinterpret_cast<ClipImpl*>(clip);
+  if (remove(c)) delete c;
+}
+
+bool clipContains(const CLIPOBJ* clip, LONG x, LONG y) { return inClip(clip, x, y); }
+
+BRUSHOBJ* createSolidBrush(ULONG colorIndex) {
+  auto* b = new BrushImpl;
+  b->bo.iSolidColor = colorIndex;
+  return &add(b)->bo;
+}
+
+BRUSHOBJ* createPatternBrush(HSURF pattern, XLATEOBJ* xlate, SURFOBJ* target) {
+  auto* b = new BrushImpl;
+  b->bo.iSolidColor = 0xFFFFFFFFu;
+  b->pattern = pattern;
+  b->xlate = xlate;
+  b->target = target;
+  return &add(b)->bo;
+}
+
+BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool transparent, SURFOBJ* target) {
+  static const BYTE rows[HS_DDI_MAX][8] = {
+      {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // HS_HORIZONTAL
+      {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // HS_VERTICAL
+      {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // HS_FDIAGONAL
+      {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // HS_BDIAGONAL
+      {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // HS_CROSS
+      {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
+  };
+  if (hatch >= HS_DDI_MAX) return nullptr;
+  HBITMAP bits = EngCreateBitmap(SIZEL{8, 8}, 4, BMF_1BPP, BMF_TOPDOWN, nullptr);
+  if (!bits) return nullptr;
+  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(bits));
+  for (LONG y = 0; y < 8; ++y) static_cast<BYTE*>(so->pvScan0)[y * so->lDelta] = rows[hatch][y];
+  EngUnlockSurface(so);
+  auto* b = new BrushImpl;
+  b->bo.iSolidColor = 0xFFFFFFFFu;
+  b->ownPattern = reinterpret_cast<HSURF>(bits);
+  b->hatch = hatch;
+  // Entry 0 is the background (white when transparent), entry 1 the hatch colour.
+  b->ownXlate = createTableXlate({transparent ? 0x00FFFFFFu : background, foreground});
+  b->xlate = b->ownXlate;
+  b->target = target;
+  return &add(b)->bo;
+}
+
+void deleteBrush(BRUSHOBJ* brush) {
+  BrushImpl* b = find<BrushImpl>(brush);
+  if (!b) return;
+  remove(b);
+  if (b->ownPattern) EngDeleteSurface(b->ownPattern);
+  if (b->ownXlate) deleteXlate(b->ownXlate);
+  std::free(b->realized);
+  delete b;
+}
+
+int realizeCount(const BRUSHOBJ* brush) {
+  BrushImpl* b = find<BrushImpl>(brush);
+  return b ? b->realizeCalls : 0;
+}
+
+XFORMOBJ* createXform(const XFORML& xform) {
+  auto* x = new XformImpl;
+  x->m = xform;
+  return &add(x)->xo;
+}
+
+void deleteXform(XFORMOBJ* xform) {
+  auto* x = reinterpret_cast<XformImpl*>(xform);
+  if (remove(x)) delete x;
+}
+
+}  // namespace tesnav::ddi
+
+extern "C" {
+
+WINAPI_EXPORT VOID PATHOBJ_vEnumStart(PATHOBJ* ppo) {
+  if (PathImpl* p = find<PathImpl>(ppo)) {
+    p->enumSubpath = 0;
+    p->enumRecord = 0;
+  }
+}
+
+// One record per run of lines or Béziers; a subpath whose first run holds
+// Béziers gives its start point as a record of its own.
+WINAPI_EXPORT BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
+  PathImpl* p = find<PathImpl>(ppo);
+  if (!p || !ppd) return FALSE;
+  *ppd = PATHDATA{};
+  if (p->enumSubpath >= p->subpaths.size()) return FALSE;
+  const PathImpl::Subpath& s = p->subpaths[p->enumSubpath];
+  bool separateStart = !s.runs.empty() && s.runs[0].beziers;
+  size_t records = s.runs.size() + (separateStart || s.runs.empty() ? 1 : 0);
+  size_t k = p->enumRecord;
+  p->buffer.clear();
+  FLONG flags = 0;
+  if (k == 0) flags |= PD_BEGINSUBPATH;
+  if (k == 0 && (separateStart || s.runs.empty())) {
+    p->buffer.push_back(s.start);
+  } else {
+    size_t run = separateStart || s.runs.empty() ? k - 1 : k;
+    if (k == 0) p->buffer.push_back(s.start);
+    const auto& r = s.runs[run];
+    p->buffer.insert(p->buffer.end(), r.points.begin(), r.points.end());
+    if (r.beziers) flags |= PD_BEZIERS;
+  }
+  if (k + 1 == records) {
+    flags |= PD_ENDSUBPATH;
+    if (s.closed) flags |= PD_CLOSEFIGURE;
+    ++p->enumSubpath;
+    p->enumRecord = 0;
+  } else {
+    ++p->enumRecord;
+  }
+  ppd->flags = flags;
+  ppd->count = static_cast<ULONG>(p->buffer.size());
+  ppd->pptfx = p->buffer.data();
+  return p->enumSubpath < p->subpaths.size() ? TRUE : FALSE;
+}
+
+WINAPI_EXPORT VOID PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
+  PathImpl* p = find<PathImpl>(ppo);
+  if (!prectfx) return;
+  *prectfx = RECTFX{0, 0, 0, 0};
+  if (!p) return;
+  bool first = true;
+  auto add = [&](POINTFIX q) {
+    if (first) {
+      *prectfx = RECTFX{q.x, q.y, q.x, q.y};
+      first = false;
+    }
+    prectfx->xLeft = std::min(prectfx->xLeft, q.x);
+    prectfx->yTop = std::min(prectfx->yTop, q.y);
+    prectfx->xRight = std::max(prectfx->xRight, q.x);
+    prectfx->yBottom = std::max(prectfx->yBottom, q.y);
+  };
+  for (const auto& s : p->subpaths) {
+    add(s.start);
+    for (const auto& r : s.runs)
+      for (auto q : r.points) add(q);
+  }
+}
+
+WINAPI_EXPORT VOID EngDeletePath(PATHOBJ* ppo) {
+  PathImpl* p = find<PathImpl>(ppo);
+  if (p && remove(p)) delete p;
+}
+
+WINAPI_EXPORT ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL /*bAll*/, ULONG iType, ULONG iDirection, ULONG /*cLimit*/) {
+  ClipImpl* c = find<ClipImpl>(pco);
+  if (!c || iType != CT_RECTANGLES) return 0xFFFFFFFFu;
+  c->order = c->co.iDComplexity == DC_TRIVIAL ? std::vector<RECTL>{c->co.rclBounds} : c->rects;
+  if (iDirection == CD_LEFTDOWN || iDirection == CD_LEFTUP)
+    std::stable_sort(c->order.begin(), c->order.end(), [](const RECTL& a, const RECTL& b) { return a.left > b.left; });
+  if (iDirection == CD_RIGHTUP || iDirection == CD_LEFTUP)
+    std::stable_sort(c->order.begin(), c->order.end(), [](const RECTL& a, const RECTL& b) { return a.top > b.top; });
+  c->enumNext = 0;
+  return static_cast<ULONG>(c->order.size());
+}
+
+WINAPI_EXPORT BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
+  ClipImpl* c = find<ClipImpl>(pco);
+  if (!c || !pul || cj < sizeof(ENUMRECTS)) return FALSE;
+  size_t room = (cj - offsetof(ENUMRECTS, arcl)) / sizeof(RECTL);
+  size_t n = std::min(room, c->order.size() - c->enumNext);
+  auto* e = reinterpret_cast<ENUMRECTS*>(pul);
+  e->c = static_cast<ULONG>(n);
+  if (n) std::memcpy(e->arcl, c->order.data() + c->enumNext, n * sizeof(RECTL));
+  c->enumNext += n;
+  return c->enumNext < c->order.size() ? TRUE : FALSE;
+}
+
+WINAPI_EXPORT PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
+  ClipImpl* c = find<ClipImpl>(pco);
+  if (!c) return nullptr;
+  PATHOBJ* path = tesnav::ddi::createPath();
+  if (c->co.iDComplexity == DC_TRIVIAL || c->rects.empty())
+    tesnav::ddi::pathRectangle(path, c->co.rclBounds);
+  else
+    for (const RECTL& r : c->rects) tesnav::ddi::pathRectangle(path, r);
+  return path;
+}
+
+WINAPI_EXPORT PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
+  BrushImpl* b = find<BrushImpl>(pbo);
+  if (!b) return nullptr;
+  std::free(b->realized);
+  b->realized = std::calloc(1, cj ? cj : 1);
+  b->bo.pvRbrush = b->realized;
+  return b->realized;
+}
+
+typedef BOOL (*RealizeBrushFn)(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
+
+WINAPI_EXPORT PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
+  BrushImpl* b = find<BrushImpl>(pbo);
+  if (!b) return nullptr;
+  if (b->bo.pvRbrush) return b->bo.pvRbrush;
+  if (b->bo.iSolidColor != 0xFFFFFFFFu || !b->target) return nullptr;
+  auto realize = reinterpret_cast<RealizeBrushFn>(
+      reinterpret_cast<void*>(tesnav::ddi::deviceHook(b->target->hdev, INDEX_DrvRealizeBrush)));
+  if (!realize) return nullptr;
+  SURFOBJ* pattern = EngLockSurface(b->pattern ? b->pattern : b->ownPattern);
+  if (!pattern) return nullptr;
+  ++b->realizeCalls;
+  BOOL ok = realize(&b->bo, b->target, pattern, nullptr, b->xlate, b->hatch);
+  EngUnlockSurface(pattern);
+  return ok ? b->bo.pvRbrush : nullptr;
+}
+
+WINAPI_EXPORT ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) { return pbo ? pbo->iSolidColor : 0xFFFFFFFFu; }
+
+WINAPI_EXPORT ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
+  XformImpl* x = find<XformImpl>(pxo);
+  if (!x) return 0xFFFFFFFFu;
+  if (pxform) *pxform = x->m;
+  const XFORML& m = x->m;
+  if (m.eM12 != 0 || m.eM21 != 0) return GX_GENERAL;
+  if (m.eM11 != 1 || m.eM22 != 1) return GX_SCALE;
+  if (m.eDx != 0 || m.eDy != 0) return GX_OFFSET;
+  return GX_IDENTITY;
+}
+
+WINAPI_EXPORT BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
+  XformImpl* x = find<XformImpl>(pxo);
+  if (!x || !pvIn || !pvOut) return FALSE;
+  XFORML m = x->m;
+  if (iMode == XF_INV_LTOL || iMode == XF_INV_FXTOL) {
+    double det = double(m.eM11) * m.eM22 - double(m.eM12) * m.eM21;
+    if (det == 0) return FALSE;
+    XFORML inv{static_cast<FLOATL>(m.eM22 / det), static_cast<FLOATL>(-m.eM12 / det), static_cast<FLOATL>(-m.eM21 / det),
+               static_cast<FLOATL>(m.eM11 / det), 0, 0};
+    inv.eDx = -(m.eDx * inv.eM11 + m.eDy * inv.eM21);
+    inv.eDy = -(m.eDx * inv.eM12 + m.eDy * inv.eM22);
+    m = inv;
+  }
+  const POINTL* in = static_cast<const POINTL*>(pvIn);
+  POINTL* out = static_cast<POINTL*>(pvOut);
+  double scaleOut = iMode == XF_LTOFX ? 16.0 : 1.0;
+  double scaleIn = iMode == XF_INV_FXTOL ? 1.0 / 16.0 : 1.0;
+  for (ULONG i = 0; i < cPoints; ++i) {
+    double px = in[i].x * scaleIn, py = in[i].y * scaleIn;
+    out[i].x = static_cast<LONG>(std::lround((px * m.eM11 + py * m.eM21 + m.eDx) * scaleOut));
+    out[i].y = static_cast<LONG>(std::lround((px * m.eM12 + py * m.eM22 + m.eDy) * scaleOut));
+  }
+  return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,523 @@
+// Painting through the raster GDI: window DCs over the top-level surface,
+// invalidation, paint delivery, LockWindowUpdate, the default window
+// procedure and the cursor.
+#include <algorithm>
+#include <cstring>
+
+#include "UserInternal.h"
+
+namespace tesnav::user {
+
+namespace {
+
+std::vector<RECT> subtract(const std::vector<RECT>& from, const RECT& cut) {
+  std::vector<RECT> out;
+  for (const RECT& r : from) {
+    RECT i;
+    if (!IntersectRect(&i, &r, &cut)) {
+      out.push_back(r);
+      continue;
+    }
+    if (i.top > r.top) out.push_back(RECT{r.left, r.top, r.right, i.top});
+    if (i.bottom < r.bottom) out.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
+    if (i.left > r.left) out.push_back(RECT{r.left, i.top, i.left, i.bottom});
+    if (i.right < r.right) out.push_back(RECT{i.right, i.top, r.right, i.bottom});
+  }
+  return out;
+}
+
+std::vector<std::pair<HWND, RECT>>& lockedDraws() {
+  static std::vector<std::pair<HWND, RECT>> draws;
+  return draws;
+}
+
+bool isLocked(HWND hwnd) {
+  HWND locked = settings().locked;
+  return locked && (hwnd == locked || IsChild(locked, hwnd));
+}
+
+// The DC view of a window's client area (whole window when `whole`).
+gdi::SurfaceView viewOf(HWND hwnd, bool whole, const RECT* limit) {
+  Window* w = find(hwnd);
+  gdi::SurfaceView view;
+  HWND root = rootOf(hwnd);
+  Window* r = find(root);
+  view.surface = r->surface;
+  const RECT c = clientRectInWindow(*w);
+  POINT screen = clientOrigin(*w);
+  if (whole) {
+    screen.x -= c.left;
+    screen.y -= c.top;
+  }
+  view.origin = POINT{screen.x - r->rect.left, screen.y - r->rect.top};
+  // Visible part in DC coordinates.
+  RECT area = whole ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}
+                    : RECT{0, 0, c.right - c.left, c.bottom - c.top};
+  if (limit) IntersectRect(&area, &area, limit);
+  // Ancestors' client areas.
+  for (Window* a = w->parent ? find(w->parent) : nullptr; a; a = a->parent ? find(a->parent) : nullptr) {
+    const POINT o = clientOrigin(*a);
+    RECT ac;
+    GetClientRect(a->handle, &ac);
+    OffsetRect(&ac, o.x - screen.x, o.y - screen.y);
+    IntersectRect(&area, &area, &ac);
+  }
+  std::vector<RECT> visible;
+  if (!IsRectEmpty(&area)) visible.push_back(area);
+  const POINT base{screen.x, screen.y};
+  if (w->style & WS_CLIPCHILDREN) {
+    const POINT o = clientOrigin(*w);
+    for (HWND ch : w->children) {
+      Window* cw = find(ch);
+      if (!(cw->style & WS_VISIBLE)) continue;
+      RECT cr = cw->rect;
+      OffsetRect(&cr, o.x - base.x, o.y - base.y);
+      visible = subtract(visible, cr);
+    }
+  }
+  if ((w->style & WS_CLIPSIBLINGS) && w->parent) {
+    Window* p = find(w->parent);
+    const POINT o = clientOrigin(*p);
+    for (HWND sib : p->children) {
+      if (sib == hwnd) break;
+      Window* sw = find(sib);
+      if (!(sw->style & WS_VISIBLE)) continue;
+      RECT sr = sw->rect;
+      OffsetRect(&sr, o.x - base.x, o.y - base.y);
+      visible = subtract(visible, sr);
+    }
+  }
+  if (visible.empty()) visible.push_back(RECT{0, 0, 0, 0});
+  view.visible = visible;
+  if (isLocked(hwnd)) {
+    view.suppressed = true;
+    const POINT clientOff{whole ? -c.left : 0, whole ? -c.top : 0};
+    view.suppressedDraw = [hwnd, clientOff](const RECT& rc) {
+      RECT in = rc;
+      OffsetRect(&in, clientOff.x, clientOff.y);
+      lockedDraws().push_back({hwnd, in});
+    };
+  }
+  return view;
+}
+
+void paintNonClient(Window& w) {
+  const RECT in = nonClientInsets(w.style, w.exStyle, true);
+  if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
+  HDC dc = GetWindowDC(w.handle);
+  if (!dc) return;
+  const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+  RECT all{0, 0, width, height};
+  fillRect(dc, all, gdi::systemColor(COLOR_BTNFACE));
+  if ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_BORDER) || (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
+    frameRect(dc, all, gdi::systemColor(COLOR_BTNSHADOW));
+  if ((w.style & WS_CAPTION) == WS_CAPTION) {
+    RECT cap{in.left - (in.left > 0 ? in.left : 0) + 3, 3, width - 3, 3 + 23};
+    if (w.exStyle & WS_EX_CLIENTEDGE) cap = RECT{3, 3, width - 3, 26};
+    fillRect(dc, cap, gdi::systemColor(COLOR_ACTIVECAPTION));
+    RECT text = cap;
+    text.left += 4;
+    drawText(dc, text, w.text, 0, true);
+    if (w.style & WS_SYSMENU) {
+      RECT close{cap.right - 21, cap.top + 3, cap.right - 4, cap.bottom - 3};
+      frameRect(dc, close, gdi::systemColor(COLOR_BTNTEXT));
+      if ((w.exStyle & WS_EX_CONTEXTHELP) || (w.style & DS_CONTEXTHELP && w.dialog)) {
+        RECT help{close.left - 20, close.top, close.left - 3, close.bottom};
+        frameRect(dc, help, gdi::systemColor(COLOR_BTNTEXT));
+        drawText(dc, help, u"?", 1, true);
+      }
+    }
+  }
+  const RECT c = clientRectInWindow(w);
+  if (w.exStyle & WS_EX_CLIENTEDGE) {
+    RECT e{c.left - 2, c.top - 2, c.right + 2 + ((w.style & WS_VSCROLL) ? 17 : 0),
+           c.bottom + 2 + ((w.style & WS_HSCROLL) ? 17 : 0)};
+    frameRect(dc, e, gdi::systemColor(COLOR_BTNSHADOW));
+  }
+  if (w.style & WS_VSCROLL) fillRect(dc, RECT{c.right, c.top, c.right + 17, c.bottom}, gdi::systemColor(COLOR_SCROLLBAR));
+  if (w.style & WS_HSCROLL) fillRect(dc, RECT{c.left, c.bottom, c.right, c.bottom + 17}, gdi::systemColor(COLOR_SCROLLBAR));
+  ReleaseDC(w.handle, dc);
+}
+
+bool paintTree(HWND hwnd) {
+  Window* w = find(hwnd);
+  if (!w || !(w->style & WS_VISIBLE)) return false;
+  bool painted = false;
+  if (!IsRectEmpty(&w->update)) {
+    auto keep = hold(hwnd);
+    if (w->erase) paintNonClient(*w);
+    send(hwnd, WM_PAINT, 0, 0);
+    if (IsWindow(hwnd)) SetRectEmpty(&keep->update);
+    painted = true;
+  }
+  if (!IsWindow(hwnd)) return painted;
+  // Children from the bottom of the z-order up, so the topmost paints last.
+  const std::vector<HWND> children = find(hwnd)->children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) painted = paintTree(*it) || painted;
+  return painted;
+}
+
+HBRUSH classBrush(const Window& w) {
+  HBRUSH b = w.cls->background;
+  const uintptr_t v = reinterpret_cast<uintptr_t>(b);
+  if (v > 0 && v <= 31) return GetSysColorBrush(static_cast<int>(v - 1));
+  return b;
+}
+
+}  // namespace
+
+bool paintPending() {
+  const std::vector<HWND> tops = topLevels();
+  bool painted = false;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) painted = paintTree(*it) || painted;
+  return painted;
+}
+
+HFONT fontOf(HWND hwnd) {
+  const LRESULT f = SendMessageW(hwnd, WM_GETFONT, 0, 0);
+  return f ? reinterpret_cast<HFONT>(f) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void fillRect(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH b = CreateSolidBrush(color);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+void frameRect(HDC dc, const RECT& r, COLORREF color) {
+  if (IsRectEmpty(&r)) return;
+  fillRect(dc, RECT{r.left, r.top, r.right, r.top + 1}, color);
+  fillRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
+  fillRect(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, color);
+  fillRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+}
+
+// align: 0 left, 1 centre, 2 right.
+void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter) {
+  std::vector<std::u16string> lines(1);
+  for (char16_t ch : text) {
+    if (ch == u'\r') continue;
+    if (ch == u'\n') {
+      lines.emplace_back();
+      continue;
+    }
+    if (ch == u'&' && false) continue;
+    lines.back() += ch;
+  }
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
+  int y = r.top;
+  if (vcenter) y = r.top + ((r.bottom - r.top) - lineHeight * static_cast<int>(lines.size())) / 2;
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  for (const auto& line : lines) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    int x = r.left;
+    if (align == 1) x = r.left + ((r.right - r.left) - size.cx) / 2;
+    if (align == 2) x = r.right - size.cx;
+    if (!line.empty()) TextOutW(dc, x, y, line.c_str(), static_cast<int>(line.size()));
+    y += lineHeight;
+  }
+  SetBkMode(dc, oldMode);
+}
+
+std::vector<std::pair<HWND, RECT>> takeLockedDraws() {
+  auto out = std::move(lockedDraws());
+  lockedDraws().clear();
+  return out;
+}
+
+}  // namespace tesnav::user
+
+using namespace tesnav::user;
+
+extern "C" {
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) return tesnav::gdi::createScreenDC();
+  if (!find(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return tesnav::gdi::createSurfaceDC(viewOf(hwnd, false, nullptr));
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return tesnav::gdi::createScreenDC();
+  if (!find(hwnd)) return nullptr;
+  return tesnav::gdi::createSurfaceDC(viewOf(hwnd, true, nullptr));
+}
+
+int ReleaseDC(HWND, HDC dc) { return tesnav::gdi::releaseSurfaceDC(dc) ? 1 : 0; }
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
+  Window* w = find(hwnd);
+  if (!w || !paint) return nullptr;
+  std::memset(paint, 0, sizeof *paint);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  RECT area = w->update;
+  if (IsRectEmpty(&area)) area = RECT{0, 0, 0, 0};
+  const bool erase = w->erase;
+  SetRectEmpty(&w->update);
+  w->erase = false;
+  HDC dc = tesnav::gdi::createSurfaceDC(viewOf(hwnd, false, &area));
+  paint->hdc = dc;
+  paint->rcPaint = area;
+  if (erase) paint->fErase = send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) tesnav::gdi::releaseSurfaceDC(paint->hdc);
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (!hwnd) {
+    for (HWND top : topLevels()) InvalidateRect(top, nullptr, erase);
+    return TRUE;
+  }
+  Window* w = find(hwnd);
+  if (!w) return FALSE;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  RECT r = rect ? *rect : client;
+  if (!IntersectRect(&r, &r, &client)) {
+    if (!rect) r = client;
+    else return TRUE;
+  }
+  UnionRect(&w->update, &w->update, &r);
+  if (IsRectEmpty(&w->update)) w->update = r;
+  if (erase) w->erase = true;
+  if (!(w->style & WS_CLIPCHILDREN))
+    for (HWND c : w->children) {
+      Window* cw = find(c);
+      RECT overlap;
+      if (!IntersectRect(&overlap, &r, &cw->rect)) continue;
+      OffsetRect(&overlap, -cw->rect.left, -cw->rect.top);
+      const RECT in = clientRectInWindow(*cw);
+      OffsetRect(&overlap, -in.left, -in.top);
+      cw->erase = cw->erase || erase;
+      InvalidateRect(c, &overlap, erase);
+    }
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT*) {
+  Window* w = find(hwnd);
+  if (!w) return FALSE;
+  SetRectEmpty(&w->update);
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+  Window* w = find(hwnd);
+  if (!w) return FALSE;
+  if (rect) *rect = w->update;
+  return !IsRectEmpty(&w->update);
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!find(hwnd)) return FALSE;
+  paintTree(hwnd);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+  if (flags & RDW_INVALIDATE) InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
+  return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND hwnd) {
+  auto& s = settings();
+  if (hwnd) {
+    if (!find(hwnd) || s.locked) return FALSE;
+    s.locked = hwnd;
+    return TRUE;
+  }
+  if (!s.locked) return FALSE;
+  s.locked = nullptr;
+  for (auto& [h, r] : takeLockedDraws())
+    if (IsWindow(h)) InvalidateRect(h, &r, TRUE);
+  return TRUE;
+}
+
+BOOL DrawEdge(HDC dc, LPRECT rect, UINT, UINT) {
+  if (!rect) return FALSE;
+  frameRect(dc, *rect, tesnav::gdi::systemColor(COLOR_BTNSHADOW));
+  return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (!point) return FALSE;
+  *point = settings().cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  settings().cursor = POINT{x, y};
+  return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  auto& s = settings();
+  ++s.setCursorCalls;
+  HCURSOR old = s.currentCursor;
+  s.currentCursor = cursor;
+  return old;
+}
+
+HCURSOR GetCursor() { return settings().currentCursor; }
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+  // System cursors are shared handles that name the cursor id.
+  if (!instance && IS_INTRESOURCE(name)) {
+    const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(0x70000 + id);
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+  if (!instance && IS_INTRESOURCE(name)) {
+    const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (id >= 32512 && id <= 32518) return reinterpret_cast<HICON>(0x80000 + id);
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+BOOL DestroyIcon(HICON) { return TRUE; }
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  if (!icon) return FALSE;
+  RECT r{x, y, x + 32, y + 32};
+  frameRect(dc, r, tesnav::gdi::systemColor(COLOR_BTNTEXT));
+  return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = find(hwnd);
+  if (!w) return 0;
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+      return TRUE;
+    }
+    case WM_SETTEXT:
+      w->text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+      if (!(w->style & WS_CHILD)) {
+        RECT whole{0, 0, 0, 0};
+        (void)whole;
+        w->erase = true;
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case WM_GETTEXT: {
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      const int size = static_cast<int>(wParam);
+      if (!out || size <= 0) return 0;
+      const int count = std::min<int>(static_cast<int>(w->text.size()), size - 1);
+      std::copy(w->text.begin(), w->text.begin() + count, out);
+      out[count] = 0;
+      return count;
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+      w->font = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) send(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_HELP:
+    case WM_MOUSEWHEEL:
+      if ((w->style & WS_CHILD) && w->parent) return send(w->parent, message, wParam, lParam);
+      return 0;
+    case WM_SETCURSOR:
+      if ((w->style & WS_CHILD) && w->parent && send(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT && w->cls->cursor) SetCursor(w->cls->cursor);
+      return FALSE;
+    case WM_NCHITTEST: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      if (!PtInRect(&wr, p)) return HTNOWHERE;
+      POINT local = p;
+      ScreenToClient(hwnd, &local);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      if (PtInRect(&client, local)) return HTCLIENT;
+      if ((w->style & WS_CAPTION) == WS_CAPTION && p.y - wr.top < 26) return HTCAPTION;
+      return 18;  // HTBORDER
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH b = classBrush(*w);
+      if (!b) return 0;
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, b);
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      const RECT c = clientRectInWindow(*w);
+      if (pos && !(pos->flags & SWP_NOMOVE))
+        send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + c.left, w->rect.top + c.top));
+      if (pos && !(pos->flags & SWP_NOSIZE) && IsWindow(hwnd))
+        send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+      return 0;
+    }
+    case WM_CHANGEUISTATE:
+      if ((w->style & WS_CHILD) && w->parent) return send(w->parent, message, wParam, lParam);
+      return send(hwnd, WM_UPDATEUISTATE, wParam, lParam);
+    case WM_UPDATEUISTATE: {
+      // Changes of state only: forwarding by subclassed children ends here.
+      const DWORD bits = HIWORD(wParam);
+      const WORD action = LOWORD(wParam);
+      DWORD state = w->uiState;
+      if (action == 1) state |= bits;        // UIS_SET
+      else if (action == 2) state &= ~bits;  // UIS_CLEAR
+      if (state == w->uiState) return 0;
+      w->uiState = state;
+      const std::vector<HWND> children = w->children;
+      for (HWND c : children) send(c, WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
+    }
+    case WM_QUERYUISTATE: return w->uiState;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSCROLLBAR: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, tesnav::gdi::systemColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, tesnav::gdi::systemColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, tesnav::gdi::systemColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, tesnav::gdi::systemColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    default: return 0;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,163 @@
+// Internal state of the window system: the window table, classes, the posted
+// message queue, hooks and the modal loops. Everything runs on one GUI thread.
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../Internal.h"
+#include "tesnav/Gdi.h"
+#include "windows.h"
+
+namespace tesnav::user {
+
+// Per-control state kept by the built-in control procedures.
+struct ControlState {
+  virtual ~ControlState();
+};
+
+struct ScrollState {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool shown = true;
+};
+
+struct WindowClass {
+  std::u16string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int classExtra = 0;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  bool system = false;
+  ATOM atom = 0;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::u16string text;
+  HINSTANCE instance = nullptr;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  std::vector<BYTE> extra;
+  HWND parent = nullptr;  // children only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect{};  // child: parent's client coordinates; top-level: screen
+  HFONT font = nullptr;
+  DWORD uiState = 0;
+  DWORD threadId = 0;
+  bool destroying = false;
+  bool created = false;
+  // Painting.
+  RECT update{};
+  bool erase = false;
+  std::shared_ptr<gdi::Surface> surface;  // top-level windows
+  // Scroll bars of WS_VSCROLL / WS_HSCROLL windows and of SB_CTL controls.
+  ScrollState vscroll, hscroll;
+  // Built-in control and dialog state.
+  std::unique_ptr<ControlState> control;
+  // Dialogs.
+  bool dialog = false;
+  bool ended = false;
+  INT_PTR result = 0;
+  int baseX = 0;
+  int baseY = 0;
+  HWND lastFocus = nullptr;
+  int defId = 0;
+};
+
+Window* find(HWND hwnd);
+std::shared_ptr<Window> hold(HWND hwnd);
+// Top-level windows in z-order, topmost first.
+const std::vector<HWND>& topLevels();
+
+// Rectangle helpers.
+RECT clientRectInWindow(const Window& w);  // client area in window coordinates
+RECT nonClientInsets(DWORD style, DWORD exStyle, bool scrollBars);
+POINT clientOrigin(const Window& w);  // client top-left in screen coordinates
+bool isTopLevel(const Window& w);
+HWND rootOf(HWND hwnd);
+
+// Messages.
+LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void notifyParent(HWND control, WORD code);
+// One posted message or paint: false when there is nothing to do.
+bool pumpOne(HWND modal);
+void pumpUntilIdle();
+// Paints every window with a pending update, parents before children.
+bool paintPending();
+
+// Modal loops.
+INT_PTR runModal(HWND dialog, HWND owner);
+void enterModal(HWND dialog);
+void leaveModal(HWND dialog);
+HWND currentModal();
+// Called when a modal loop has nothing to do: answers true when it acted.
+bool runIdleScripts(HWND modal);
+void reportFailure(const std::string& what);
+
+// The procedure a dialog being created carries from WM_NCCREATE on.
+extern thread_local LONG_PTR pendingDialogProc;
+
+// Dialog manager.
+HWND dialogOf(HWND control);
+bool dialogKey(HWND dialog, const MSG& msg);
+
+// Dialog base units of a font.
+void baseUnitsOf(HFONT font, int& x, int& y);
+
+// Built-in classes.
+void registerSystemClasses();
+LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+
+// Drawing helpers for the controls.
+void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter);
+void frameRect(HDC dc, const RECT& r, COLORREF color);
+void fillRect(HDC dc, const RECT& r, COLORREF color);
+HFONT fontOf(HWND hwnd);
+
+// Settings and counters that tests change (tesnav/Windows.h).
+struct Settings {
+  int desktopWidth = 1280;
+  int desktopHeight = 1024;
+  int baseUnitsX = 0;  // 0: measured from the font
+  int baseUnitsY = 0;
+  POINT cursor{0, 0};
+  HCURSOR currentCursor = nullptr;
+  int beeps = 0;
+  int setCursorCalls = 0;
+  HWND foreground = nullptr;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HWND locked = nullptr;
+  int modalIdleLimit = 50;
+  std::vector<HWND> modalStack;
+  std::function<void(const std::string&)> failureHandler;
+  std::vector<std::string> failures;
+};
+Settings& settings();
+
+}  // namespace tesnav::user
+
+namespace tesnav::gdi {
+COLORREF systemColor(int index);
+}

@@ -1,0 +1,340 @@
+// The graphics engine stand-in: surfaces and pixel transfers, palettes and
+// translations, path and clip enumeration, brush realisation through the
+// driver's hook, and fonts and strings from real TrueType files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tesnav/Ddi.h"
+#include "winddi.h"
+
+using namespace tesnav::ddi;
+
+namespace {
+
+struct Bitmap {
+  HSURF handle;
+  SURFOBJ* so;
+  Bitmap(LONG cx, LONG cy, ULONG format, FLONG fl = BMF_TOPDOWN)
+      : handle(reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{cx, cy}, 0, format, fl, nullptr))),
+        so(EngLockSurface(handle)) {}
+  ~Bitmap() {
+    EngUnlockSurface(so);
+    EngDeleteSurface(handle);
+  }
+};
+
+std::vector<PATHDATA> records(PATHOBJ* path, std::vector<std::vector<POINTFIX>>& points) {
+  std::vector<PATHDATA> out;
+  PATHOBJ_vEnumStart(path);
+  PATHDATA pd;
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(path, &pd);
+    if (pd.count == 0) break;
+    out.push_back(pd);
+    points.emplace_back(pd.pptfx, pd.pptfx + pd.count);
+  } while (more);
+  return out;
+}
+
+}  // namespace
+
+TEST(DdiSurfaceTest, BitmapsHaveTheirStrideOrderAndErase) {
+  Bitmap top(5, 3, BMF_24BPP);
+  ASSERT_NE(top.so, nullptr);
+  EXPECT_EQ(top.so->lDelta, 16);  // 15 bytes rounded up to a DWORD
+  EXPECT_EQ(top.so->cjBits, 48u);
+  EXPECT_EQ(top.so->pvScan0, top.so->pvBits);
+  EXPECT_EQ(top.so->iType, STYPE_BITMAP);
+  Bitmap bottom(5, 3, BMF_8BPP, 0);
+  EXPECT_EQ(bottom.so->lDelta, -8);
+  EXPECT_EQ(static_cast<BYTE*>(bottom.so->pvScan0), static_cast<BYTE*>(bottom.so->pvBits) + 16);
+
+  RECTL r{1, 1, 3, 2};
+  ASSERT_TRUE(EngEraseSurface(top.so, &r, 0xFFFFFFFF));
+  EXPECT_EQ(pixel(top.so, 1, 1), 0xFFFFFFu);
+  EXPECT_EQ(pixel(top.so, 2, 1), 0xFFFFFFu);
+  EXPECT_EQ(pixel(top.so, 3, 1), 0u);
+  EXPECT_EQ(pixel(top.so, 1, 0), 0u);
+  EXPECT_EQ(pixel(top.so, 9, 9), 0xFFFFFFFFu);
+
+  // Sizes that cannot be allocated fail instead of wrapping.
+  EXPECT_EQ(EngCreateBitmap(SIZEL{0x7FFFFFFF, 0x7FFFFFFF}, 0, BMF_24BPP, 0, nullptr), nullptr);
+  EXPECT_EQ(EngCreateBitmap(SIZEL{0, 1}, 0, BMF_24BPP, 0, nullptr), nullptr);
+}
+
+TEST(DdiSurfaceTest, DeviceSurfacesAreAssociatedAndMarked) {
+  HSURF s = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(0x10), SIZEL{100, 200}, BMF_24BPP);
+  ASSERT_NE(s, nullptr);
+  DRVFN fns[] = {{INDEX_DrvEnablePDEV, nullptr}};
+  DRVENABLEDATA ded{0x30000, 1, fns};
+  HDEV dev = createDevice(ded, reinterpret_cast<DHPDEV>(0x20));
+  EXPECT_FALSE(EngAssociateSurface(s, nullptr, HOOK_BITBLT));
+  ASSERT_TRUE(EngAssociateSurface(s, dev, 0x24EB));
+  ASSERT_TRUE(EngMarkBandingSurface(s));
+  SurfaceInfo info = surfaceInfo(s);
+  EXPECT_TRUE(info.known && info.banding);
+  EXPECT_EQ(info.hooks, 0x24EBu);
+  EXPECT_EQ(info.type, STYPE_DEVICE);
+  SURFOBJ* so = EngLockSurface(s);
+  EXPECT_EQ(so->dhpdev, reinterpret_cast<DHPDEV>(0x20));
+  EXPECT_EQ(so->sizlBitmap.cx, 100);
+  // A device surface has no bits the engine could touch.
+  EXPECT_FALSE(EngEraseSurface(so, nullptr, 0));
+  EngUnlockSurface(so);
+  EXPECT_TRUE(EngDeleteSurface(s));
+  EXPECT_FALSE(EngDeleteSurface(s));
+  EXPECT_FALSE(surfaceInfo(s).known);
+  deleteDevice(dev);
+}
+
+TEST(DdiSurfaceTest, CopyBitsTranslatesAnIndexedSourceThroughItsPalette) {
+  ULONG entries[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  HPALETTE src = EngCreatePalette(PAL_INDEXED, 4, entries, 0, 0, 0);
+  HPALETTE dst = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+  ASSERT_TRUE(src && dst);
+  XLATEOBJ* xlate = createXlate(src, dst);
+  EXPECT_EQ(xlate->flXlate & XO_TABLE, static_cast<FLONG>(XO_TABLE));
+  EXPECT_EQ(xlate->cEntries, 4u);
+  ULONG pal[4] = {};
+  EXPECT_EQ(XLATEOBJ_cGetPalette(xlate, XO_SRCPALETTE, 4, pal), 4u);
+  EXPECT_EQ(pal[1], 0xFF0000u);
+
+  Bitmap source(4, 1, BMF_8BPP);
+  for (LONG x = 0; x < 4; ++x) setPixel(source.so, x, 0, static_cast<ULONG>(x));
+  Bitmap dest(4, 2, BMF_24BPP);
+  RECTL r{0, 1, 4, 2};
+  POINTL origin{0, 0};
+  ASSERT_TRUE(EngCopyBits(dest.so, source.so, nullptr, xlate, &r, &origin));
+  EXPECT_EQ(pixel(dest.so, 1, 1), 0xFF0000u);
+  EXPECT_EQ(pixel(dest.so, 3, 1), 0x0000FFu);
+  EXPECT_EQ(pixel(dest.so, 1, 0), 0u);
+  // The 24-bit bytes are blue, green, red.
+  EXPECT_EQ(static_cast<BYTE*>(dest.so->pvScan0)[dest.so->lDelta + 3 + 2], 0xFF);
+  // RGB palette colours go the other way round; indexed targets take the nearest entry.
+  HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  EXPECT_EQ(paletteColor(rgb, 0x0000FF), 0xFF0000u);
+  EXPECT_EQ(paletteIndex(src, 0x10F010), 2u);
+  deleteXlate(xlate);
+  EngDeletePalette(src);
+  EngDeletePalette(dst);
+  EngDeletePalette(rgb);
+}
+
+TEST(DdiSurfaceTest, BitBltAppliesRopBrushAndComplexClip) {
+  Bitmap dest(10, 10, BMF_24BPP);
+  ASSERT_TRUE(EngEraseSurface(dest.so, nullptr, 0xFFFFFF));
+  CLIPOBJ* clip = createClip({RECTL{0, 0, 3, 10}, RECTL{6, 0, 10, 10}}, RECTL{0, 0, 10, 10});
+  EXPECT_EQ(clip->iDComplexity, DC_COMPLEX);
+  BRUSHOBJ* brush = createSolidBrush(0x123456);
+  RECTL r{2, 2, 8, 4};
+  ASSERT_TRUE(EngBitBlt(dest.so, nullptr, nullptr, clip, nullptr, &r, nullptr, nullptr, brush, nullptr, 0xF0F0));
+  EXPECT_EQ(pixel(dest.so, 2, 2), 0x123456u);
+  EXPECT_EQ(pixel(dest.so, 4, 2), 0xFFFFFFu);  // clipped away
+  EXPECT_EQ(pixel(dest.so, 7, 3), 0x123456u);
+  EXPECT_EQ(pixel(dest.so, 7, 4), 0xFFFFFFu);
+  // DSTINVERT needs neither source nor brush.
+  RECTL all{0, 0, 10, 10};
+  ASSERT_TRUE(EngBitBlt(dest.so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, nullptr, nullptr, 0x5555));
+  EXPECT_EQ(pixel(dest.so, 4, 2), 0u);
+  EXPECT_EQ(pixel(dest.so, 2, 2), 0xEDCBA9u);
+  // A source ROP without a source fails.
+  EXPECT_FALSE(EngBitBlt(dest.so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, nullptr, nullptr, 0xCCCC));
+  deleteBrush(brush);
+  deleteClip(clip);
+}
+
+TEST(DdiSurfaceTest, StretchHalftonesReductionsAndMirrors) {
+  Bitmap source(4, 2, BMF_24BPP);
+  for (LONG x = 0; x < 4; ++x)
+    for (LONG y = 0; y < 2; ++y) setPixel(source.so, x, y, (x % 2) ? 0xFFFFFF : 0x000000);
+  Bitmap dest(2, 1, BMF_24BPP);
+  RECTL d{0, 0, 2, 1}, s{0, 0, 4, 2};
+  ASSERT_TRUE(EngStretchBlt(dest.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
+  EXPECT_EQ(pixel(dest.so, 0, 0), 0x808080u);
+  ASSERT_TRUE(EngStretchBlt(dest.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR));
+  EXPECT_EQ(pixel(dest.so, 0, 0), 0u);
+  // Enlarge and mirror horizontally.
+  Bitmap wide(8, 1, BMF_24BPP);
+  RECTL mirrored{8, 0, 0, 1}, src{0, 0, 4, 1};
+  ASSERT_TRUE(EngStretchBlt(wide.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored, &src, nullptr,
+                            COLORONCOLOR));
+  EXPECT_EQ(pixel(wide.so, 0, 0), 0xFFFFFFu);  // source x = 3
+  EXPECT_EQ(pixel(wide.so, 2, 0), 0u);         // source x = 2
+  EXPECT_EQ(pixel(wide.so, 7, 0), 0u);         // source x = 0
+}
+
+TEST(DdiPathTest, FiguresEnumerateAsRecords) {
+  PATHOBJ* path = createPath();
+  pathRectangle(path, RECTL{1, 2, 5, 6});
+  pathEllipse(path, RECTL{0, 0, 10, 10});
+  pathMoveTo(path, fix(20, 20));
+  pathLineTo(path, fix(30, 20));
+  pathBezierTo(path, fix(31, 21), fix(32, 22), fix(33, 23));
+  std::vector<std::vector<POINTFIX>> pts;
+  auto recs = records(path, pts);
+  ASSERT_EQ(recs.size(), 5u);
+  EXPECT_EQ(recs[0].flags, static_cast<FLONG>(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE));
+  ASSERT_EQ(pts[0].size(), 4u);
+  EXPECT_EQ(pts[0][2].x, 5 * 16);
+  EXPECT_EQ(pts[0][2].y, 6 * 16);
+  EXPECT_EQ(recs[1].flags, static_cast<FLONG>(PD_BEGINSUBPATH));
+  EXPECT_EQ(pts[1].size(), 1u);
+  EXPECT_EQ(recs[2].flags, static_cast<FLONG>(PD_BEZIERS | PD_ENDSUBPATH | PD_CLOSEFIGURE));
+  EXPECT_EQ(pts[2].size(), 12u);
+  EXPECT_EQ(recs[3].flags, static_cast<FLONG>(PD_BEGINSUBPATH));
+  EXPECT_EQ(pts[3].size(), 2u);
+  EXPECT_EQ(recs[4].flags, static_cast<FLONG>(PD_BEZIERS | PD_ENDSUBPATH));
+  EXPECT_TRUE(path->fl & PO_BEZIERS);
+  RECTFX bounds;
+  PATHOBJ_vGetBounds(path, &bounds);
+  EXPECT_EQ(bounds.xRight, 33 * 16);
+  EXPECT_EQ(bounds.yTop, 0);
+  EngDeletePath(path);
+}
+
+TEST(DdiClipTest, RectanglesEnumerateInBatchesAndPathsBecomeScanRectangles) {
+  std::vector<RECTL> rects;
+  for (LONG i = 0; i < 5; ++i) rects.push_back(RECTL{i, 0, i + 1, 1});
+  CLIPOBJ* clip = createClip(rects, RECTL{});
+  EXPECT_EQ(CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0), 5u);
+  struct {
+    ULONG c;
+    RECTL r[2];
+  } batch;
+  std::vector<LONG> lefts;
+  BOOL more;
+  do {
+    more = CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
+    for (ULONG i = 0; i < batch.c; ++i) lefts.push_back(batch.r[i].left);
+  } while (more);
+  EXPECT_EQ(lefts, (std::vector<LONG>{0, 1, 2, 3, 4}));
+  PATHOBJ* asPath = CLIPOBJ_ppoGetPath(clip);
+  std::vector<std::vector<POINTFIX>> pts;
+  EXPECT_EQ(records(asPath, pts).size(), 5u);
+  EngDeletePath(asPath);
+  ULONG firstUniq = clip->iUniq;
+  deleteClip(clip);
+
+  PATHOBJ* tri = createPath();
+  pathMoveTo(tri, fix(0, 0));
+  pathLineTo(tri, fix(10, 0));
+  pathLineTo(tri, fix(0, 10));
+  pathClose(tri);
+  CLIPOBJ* pc = createPathClip(tri, RECTL{0, 0, 20, 20});
+  EXPECT_EQ(pc->iDComplexity, DC_COMPLEX);
+  EXPECT_TRUE(clipContains(pc, 1, 1));
+  EXPECT_FALSE(clipContains(pc, 8, 8));
+  EXPECT_FALSE(clipContains(pc, 1, 12));
+  EXPECT_NE(pc->iUniq, firstUniq);
+  deleteClip(pc);
+  EngDeletePath(tri);
+}
+
+namespace {
+int g_realized = 0;
+BOOL realizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlo, ULONG hatch) {
+  ++g_realized;
+  auto* mem = static_cast<ULONG*>(BRUSHOBJ_pvAllocRbrush(pbo, 16));
+  if (!mem) return FALSE;
+  mem[0] = static_cast<ULONG>(pattern->sizlBitmap.cx);
+  mem[1] = hatch;
+  mem[2] = XLATEOBJ_iXlate(xlo, 1);
+  return TRUE;
+}
+}  // namespace
+
+TEST(DdiBrushTest, PatternsAreRealisedOnceThroughTheDriver) {
+  DRVFN fns[] = {{INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void*>(&realizeBrush))}};
+  HDEV dev = createDevice(DRVENABLEDATA{0x30000, 1, fns}, reinterpret_cast<DHPDEV>(1));
+  HSURF surface = EngCreateDeviceSurface(nullptr, SIZEL{100, 100}, BMF_24BPP);
+  EngAssociateSurface(surface, dev, HOOK_BITBLT);
+  SURFOBJ* target = EngLockSurface(surface);
+  g_realized = 0;
+  BRUSHOBJ* hatch = createHatchBrush(HS_CROSS, 0x0000FF, 0x00FF00, true, target);
+  auto* r = static_cast<ULONG*>(BRUSHOBJ_pvGetRbrush(hatch));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0], 8u);
+  EXPECT_EQ(r[1], static_cast<ULONG>(HS_CROSS));
+  EXPECT_EQ(r[2], 0x0000FFu);
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(hatch), r);
+  EXPECT_EQ(realizeCount(hatch), 1);
+  // The engine itself paints with the hatch: background white when transparent.
+  Bitmap dest(8, 8, BMF_24BPP);
+  RECTL all{0, 0, 8, 8};
+  ASSERT_TRUE(EngBitBlt(dest.so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, hatch, nullptr, 0xF0F0));
+  EXPECT_EQ(pixel(dest.so, 4, 0), 0x0000FFu);
+  EXPECT_EQ(pixel(dest.so, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(pixel(dest.so, 0, 4), 0x0000FFu);
+  BRUSHOBJ* solid = createSolidBrush(7);
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(solid), nullptr);
+  EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(solid), 7u);
+  deleteBrush(solid);
+  deleteBrush(hatch);
+  EngUnlockSurface(target);
+  EngDeleteSurface(surface);
+  deleteDevice(dev);
+}
+
+TEST(DdiFontTest, FontsComeFromTrueTypeFiles) {
+  FONTOBJ* font = createFont(FontRequest{u"Arial", 100, 600});
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->flFontType & FO_TYPE_TRUETYPE);
+  EXPECT_EQ(font->sizLogResPpi.cx, 600);
+  ULONG size = 0;
+  auto* file = static_cast<BYTE*>(FONTOBJ_pvTrueTypeFontFile(font, &size));
+  ASSERT_NE(file, nullptr);
+  ASSERT_GT(size, 1000u);
+  EXPECT_TRUE((file[0] == 0 && file[1] == 1) || std::memcmp(file, "true", 4) == 0);
+  IFIMETRICS* ifi = FONTOBJ_pifi(font);
+  ASSERT_NE(ifi, nullptr);
+  EXPECT_GT(ifi->fwdUnitsPerEm, 0);
+  std::u16string family(reinterpret_cast<const char16_t*>(reinterpret_cast<BYTE*>(ifi) + ifi->dpwszFamilyName));
+  EXPECT_FALSE(family.empty());
+  XFORML m;
+  EXPECT_EQ(XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font), &m), static_cast<ULONG>(GX_SCALE));
+  EXPECT_NEAR(m.eM11, 100.0 / ifi->fwdUnitsPerEm, 1e-6);
+
+  HGLYPH h = glyphOf(font, U'H');
+  ASSERT_NE(h, 0u);
+  GLYPHDATA* gd = nullptr;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &h, reinterpret_cast<PVOID*>(&gd)), 1u);
+  GLYPHBITS* gb = gd->gdf.pgb;
+  EXPECT_GT(gb->sizlBitmap.cx, 30);
+  EXPECT_GT(gb->sizlBitmap.cy, 60);
+  EXPECT_LT(gb->ptlOrigin.y, -60);  // the top of an H is well above the base line
+  EXPECT_GT(gd->fxD, 0);
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &h, reinterpret_cast<PVOID*>(&gd)), 1u);
+  std::vector<std::vector<POINTFIX>> pts;
+  EXPECT_GE(records(gd->gdf.ppo, pts).size(), 1u);
+
+  STROBJ* str = createString(font, u"HHi", POINTL{100, 500});
+  ASSERT_NE(str, nullptr);
+  EXPECT_EQ(str->cGlyphs, 3u);
+  EXPECT_EQ(str->pgp[0].ptl.x, 100);
+  EXPECT_GT(str->pgp[1].ptl.x, 130);
+  EXPECT_EQ(str->pgp[1].ptl.x - str->pgp[0].ptl.x, (gd->fxD + 8) / 16);
+  EXPECT_EQ(str->pgp[2].ptl.y, 500);
+  EXPECT_EQ(std::u16string(str->pwszOrg, 3), u"HHi");
+  STROBJ_vEnumStart(str);
+  ULONG count = 0;
+  GLYPHPOS* pos = nullptr;
+  EXPECT_FALSE(STROBJ_bEnum(str, &count, &pos));
+  ASSERT_EQ(count, 3u);
+  ASSERT_NE(pos[0].pgdf, nullptr);
+  EXPECT_EQ(pos[0].pgdf->pgb->sizlBitmap.cx, gb->sizlBitmap.cx);
+  deleteString(str);
+
+  STROBJ* glyphs = createString(font, std::u16string(1, static_cast<char16_t>(h)), POINTL{0, 0}, true);
+  EXPECT_TRUE(glyphs->flAccel & SO_GLYPHINDEX_TEXTOUT);
+  EXPECT_EQ(glyphs->pgp[0].hg, h);
+  deleteString(glyphs);
+  deleteFont(font);
+
+  FONTOBJ* simulated = createFont(FontRequest{u"@Arial", 50, 600, false, true});
+  ASSERT_NE(simulated, nullptr);
+  EXPECT_TRUE(simulated->flFontType & FO_VERT_FACE);
+  deleteFont(simulated);
+}
