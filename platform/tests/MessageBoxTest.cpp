@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tesnav/MessageBoxLog.h"
+#include "tesnav/Windows.h"
 #include "windows.h"
 
 namespace {
@@ -37,6 +38,79 @@ TEST(MessageBox, EnvironmentReplacesTheDefault) {
   setenv("TESNAV_MSGBOX_REPLY", "7", 1);
   EXPECT_EQ(IDNO, MessageBoxW(nullptr, u"x", u"y", MB_OK));
   unsetenv("TESNAV_MSGBOX_REPLY");
+}
+
+TEST(MessageBox, IsAModalWindowThatDisablesItsOwnerAndIsCentredOnTheDesktop) {
+  tesnav::msgbox::reset();
+  tesnav::ui::setDesktopSize(800, 600);
+  tesnav::msgbox::setBoxSize(300, 150);
+  HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  bool seen = false;
+  tesnav::ui::whileModal([&](HWND box) {
+    if (seen) return false;
+    seen = true;
+    EXPECT_EQ(u"#32770", tesnav::ui::className(box));
+    EXPECT_EQ(u"Question", tesnav::ui::text(box));
+    EXPECT_EQ(owner, GetParent(box));
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    const RECT r = tesnav::ui::windowRect(box);
+    EXPECT_EQ(250, r.left);
+    EXPECT_EQ(225, r.top);
+    EXPECT_TRUE(tesnav::ui::find(box, {u"Static", u"Save?", -1}));
+    // A box inside a box: a nested loop of its own.
+    EXPECT_EQ(IDOK, MessageBoxW(box, u"inner", u"Inner", MB_OK));
+    EXPECT_TRUE(tesnav::ui::click(GetDlgItem(box, IDNO)));
+    return true;
+  });
+  EXPECT_EQ(IDNO, MessageBoxW(owner, u"Save?", u"Question", MB_YESNO | MB_ICONQUESTION));
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  ASSERT_EQ(2u, tesnav::msgbox::records().size());
+  EXPECT_EQ(u"Inner", tesnav::msgbox::records()[1].caption);
+  EXPECT_EQ(IDNO, tesnav::msgbox::records()[0].reply);
+  tesnav::ui::clearModalScripts();
+  DestroyWindow(owner);
+}
+
+TEST(MessageBox, EscapeAnswersCancelOrOkAndCannotEscapeYesNo) {
+  tesnav::msgbox::reset();
+  struct Case {
+    UINT type;
+    int reply;
+  };
+  for (const Case& c : {Case{MB_OKCANCEL, IDCANCEL}, Case{MB_OK, IDOK}, Case{MB_YESNO, IDYES}}) {
+    tesnav::ui::whileModal([](HWND) {
+      tesnav::ui::key(VK_ESCAPE);
+      tesnav::ui::clearModalScripts();
+      return true;
+    });
+    EXPECT_EQ(c.reply, MessageBoxW(nullptr, u"t", u"c", c.type)) << c.type;
+  }
+}
+
+std::vector<UINT> g_boxMessages;
+HHOOK g_boxHook;
+LRESULT CALLBACK boxHook(int code, WPARAM w, LPARAM l) {
+  auto* cwp = reinterpret_cast<CWPRETSTRUCT*>(l);
+  if (cwp->message == WM_NCCREATE || cwp->message == WM_INITDIALOG) g_boxMessages.push_back(cwp->message);
+  return CallNextHookEx(g_boxHook, code, w, l);
+}
+
+TEST(MessageBox, HookSeesTheBoxCreatedAndInitialisedAndStrictModeReportsUnexpectedBoxes) {
+  tesnav::msgbox::reset();
+  g_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, boxHook, nullptr, GetCurrentThreadId());
+  std::vector<std::string> failures;
+  tesnav::ui::setFailureHandler([&](const std::string& f) { failures.push_back(f); });
+  tesnav::msgbox::setStrict(true);
+  EXPECT_EQ(IDOK, MessageBoxA(nullptr, "x", "Unexpected", MB_OK));
+  UnhookWindowsHookEx(g_boxHook);
+  ASSERT_GE(g_boxMessages.size(), 2u);
+  EXPECT_EQ(static_cast<UINT>(WM_NCCREATE), g_boxMessages.front());
+  EXPECT_EQ(static_cast<UINT>(WM_INITDIALOG), g_boxMessages.back());
+  ASSERT_EQ(1u, failures.size());
+  EXPECT_NE(std::string::npos, failures[0].find("Unexpected"));
+  tesnav::ui::setFailureHandler(nullptr);
 }
 
 }  // namespace

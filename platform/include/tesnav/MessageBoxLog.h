@@ -1,7 +1,9 @@
 // What the message-box stand-in recorded, and the replies it gives.
 //
-// Without a scripted reply a box answers its default button (IDOK for MB_OK
-// and MB_OKCANCEL). The environment variable TESNAV_MSGBOX_REPLY, when set to
+// A box is a real modal "#32770" window (caption, text, the buttons of its
+// type). When its modal loop is idle and no test script (tesnav/Windows.h)
+// pressed a button, the box answers itself: the next scripted reply, else its
+// default button (IDOK for MB_OK and MB_OKCANCEL). The environment variable TESNAV_MSGBOX_REPLY, when set to
 // a number, replaces that default for processes that tests start.
 #pragma once
 #include <cstdint>
@@ -23,7 +25,12 @@ __attribute__((visibility("default"))) std::vector<Record> records();
 __attribute__((visibility("default"))) void clearRecords();
 // The next boxes answer these replies in order; afterwards the default applies.
 __attribute__((visibility("default"))) void scriptReplies(const std::vector<int>& replies);
-// Forgets scripted replies and records.
+// Forgets scripted replies and records; ends the strict mode.
 __attribute__((visibility("default"))) void reset();
+// Strict: a box without a scripted reply, or a reply the box has no button
+// for, is reported as a failure of the window system (tesnav::ui::failures).
+__attribute__((visibility("default"))) void setStrict(bool on);
+// The size of the box windows (default 300 x 150); boxes are centred on the desktop.
+__attribute__((visibility("default"))) void setBoxSize(int width, int height);
 
 }  // namespace tesnav::msgbox

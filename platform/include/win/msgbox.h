@@ -1,5 +1,6 @@
-// Message boxes. The stand-in shows nothing: it records each box, writes it to
-// stderr and answers a reply that tests can script (tesnav/MessageBoxLog.h).
+// Message boxes: real modal windows of the window system that record each
+// box, write it to stderr and answer a reply that tests can script
+// (tesnav/MessageBoxLog.h) or give by pressing a button (tesnav/Windows.h).
 #pragma once
 #include "win/base.h"
 

@@ -1,25 +1,73 @@
-// Message boxes without a window system: recorded, written to stderr, answered
-// from a script.
+// Message boxes as real modal "#32770" windows: a text, an icon place and the
+// buttons of the box's type, run in a modal loop. Nobody is there to press a
+// button, so when the loop is idle (and no test script acted) the box answers
+// itself: the next scripted reply, else the default button. Every box is
+// recorded and written to stderr.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <set>
 
+#include "../user/UserInternal.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "windows.h"
 
+namespace tesnav::user {
+std::function<bool(HWND)>& boxAutoAnswer();
+}
+
 namespace {
 
 struct State {
-  std::mutex mutex;
+  std::recursive_mutex mutex;
   std::vector<tesnav::msgbox::Record> records;
   std::deque<int> replies;
+  bool strict = false;
+  int width = 300;
+  int height = 150;
+  std::set<HWND> boxes;
 };
 
 State& state() {
   static State s;
   return s;
+}
+
+struct Kind {
+  int buttons[3];
+  int count;
+};
+
+Kind kindOf(UINT type) {
+  static const Kind kinds[] = {
+      {{IDOK}, 1},                              // MB_OK
+      {{IDOK, IDCANCEL}, 2},                    // MB_OKCANCEL
+      {{IDABORT, IDRETRY, IDIGNORE}, 3},        // MB_ABORTRETRYIGNORE
+      {{IDYES, IDNO, IDCANCEL}, 3},             // MB_YESNOCANCEL
+      {{IDYES, IDNO}, 2},                       // MB_YESNO
+      {{IDRETRY, IDCANCEL}, 2},                 // MB_RETRYCANCEL
+      {{IDCANCEL, IDTRYAGAIN, IDCONTINUE}, 3},  // MB_CANCELTRYCONTINUE
+  };
+  const UINT k = type & MB_TYPEMASK;
+  return k < sizeof kinds / sizeof kinds[0] ? kinds[k] : kinds[0];
+}
+
+const char16_t* buttonText(int id) {
+  switch (id) {
+    case IDOK: return u"OK";
+    case IDCANCEL: return u"Cancel";
+    case IDABORT: return u"&Abort";
+    case IDRETRY: return u"&Retry";
+    case IDIGNORE: return u"&Ignore";
+    case IDYES: return u"&Yes";
+    case IDNO: return u"&No";
+    case IDTRYAGAIN: return u"&Try Again";
+    case IDCONTINUE: return u"&Continue";
+    default: return u"";
+  }
 }
 
 // The reply of the box's default button.
@@ -29,40 +77,156 @@ int defaultReply(UINT type) {
     const long v = std::strtol(env, &end, 10);
     if (end != env) return static_cast<int>(v);
   }
-  static const int buttons[][3] = {
-      {IDOK, IDOK, IDOK},              // MB_OK
-      {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-      {IDYES, IDNO, IDNO},             // MB_YESNO
-      {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
-      {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
-  };
-  const UINT kind = type & MB_TYPEMASK;
-  if (kind >= sizeof buttons / sizeof buttons[0]) return IDOK;
+  const Kind k = kindOf(type);
   UINT button = (type & MB_DEFMASK) >> 8;
-  if (button > 2) button = 0;
-  return buttons[kind][button];
+  if (static_cast<int>(button) >= k.count) button = 0;
+  return k.buttons[button];
 }
 
-int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
+bool hasButton(UINT type, int id) {
+  const Kind k = kindOf(type);
+  return std::find(k.buttons, k.buttons + k.count, id) != k.buttons + k.count;
+}
+
+struct Box {
+  UINT type;
+  std::u16string text;
+};
+
+INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* b = reinterpret_cast<const Box*>(lParam);
+      SetWindowLongPtrW(box, DWLP_USER, static_cast<LONG_PTR>(b->type));
+      const Kind k = kindOf(b->type);
+      RECT c;
+      GetClientRect(box, &c);
+      HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+      const bool icon = (b->type & MB_ICONMASK) != 0;
+      HWND text = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Static", b->text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX,
+                                  icon ? 58 : 12, 12, c.right - (icon ? 70 : 24), c.bottom - 60, box,
+                                  reinterpret_cast<HMENU>(0xFFFF), nullptr, nullptr);
+      SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+      if (icon)
+        CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 12, 12, 32, 32, box,
+                        reinterpret_cast<HMENU>(20), nullptr, nullptr);
+      UINT def = (b->type & MB_DEFMASK) >> 8;
+      if (static_cast<int>(def) >= k.count) def = 0;
+      const int bw = 75, bh = 23, gap = 6;
+      int x = c.right - 12 - k.count * bw - (k.count - 1) * gap;
+      HWND first = nullptr;
+      for (int i = 0; i < k.count; ++i) {
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                            (static_cast<UINT>(i) == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND button = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", buttonText(k.buttons[i]), style, x,
+                                      c.bottom - 12 - bh, bw, bh, box,
+                                      reinterpret_cast<HMENU>(static_cast<intptr_t>(k.buttons[i])), nullptr, nullptr);
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        if (static_cast<UINT>(i) == def) first = button;
+        x += bw + gap;
+      }
+      if (first) SetFocus(first);
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const UINT type = static_cast<UINT>(GetWindowLongPtrW(box, DWLP_USER));
+      int id = LOWORD(wParam);
+      if (id == IDCANCEL && !hasButton(type, IDCANCEL)) {
+        // Esc answers OK for a box with only OK; a Yes/No box cannot be escaped.
+        if ((type & MB_TYPEMASK) != MB_OK) return TRUE;
+        id = IDOK;
+      }
+      if (hasButton(type, id)) EndDialog(box, id);
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+// Called while the loop of a box is idle: the box answers itself.
+bool autoAnswer(HWND modal) {
   State& s = state();
   int reply;
+  UINT type;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (!s.boxes.count(modal)) return false;
+    type = static_cast<UINT>(GetWindowLongPtrW(modal, DWLP_USER));
     if (!s.replies.empty()) {
       reply = s.replies.front();
       s.replies.pop_front();
     } else {
+      if (s.strict) {
+        WCHAR caption[256] = {};
+        GetWindowTextW(modal, caption, 256);
+        tesnav::user::reportFailure("unexpected message box \"" + tesnav::utf8FromUtf16(caption) + "\"");
+      }
       reply = defaultReply(type);
     }
+  }
+  if (!hasButton(type, reply)) {
+    if (!std::getenv("TESNAV_MSGBOX_REPLY") || reply != defaultReply(type))
+      if (s.strict) tesnav::user::reportFailure("scripted reply " + std::to_string(reply) + " is not a button of the box");
+    EndDialog(modal, reply);
+    return true;
+  }
+  HWND button = GetDlgItem(modal, reply);
+  if (button) SendMessageW(button, BM_CLICK, 0, 0);
+  else EndDialog(modal, reply);
+  return true;
+}
+
+int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
+  State& s = state();
+  tesnav::user::registerSystemClasses();
+  tesnav::user::boxAutoAnswer() = autoAnswer;
+  size_t index;
+  {
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     tesnav::msgbox::Record r;
     r.text = text;
     r.caption = caption;
     r.flags = type;
     r.owner = owner;
-    r.reply = reply;
     s.records.push_back(std::move(r));
+    index = s.records.size() - 1;
+  }
+  if (owner && !IsWindow(owner)) owner = nullptr;
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  // A modal "#32770" window centred on the desktop; its procedure is set
+  // from WM_NCCREATE on, as the dialog manager does.
+  const int w = s.width, h = s.height;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+  tesnav::user::pendingDialogProc = reinterpret_cast<LONG_PTR>(&boxProc);
+  HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0), u"#32770",
+                             caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, x, y, w, h, root,
+                             nullptr, root ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(root, GWLP_HINSTANCE)) : nullptr,
+                             nullptr);
+  tesnav::user::pendingDialogProc = 0;
+  int reply = defaultReply(type);
+  if (box) {
+    {
+      std::lock_guard<std::recursive_mutex> lock(s.mutex);
+      s.boxes.insert(box);
+    }
+    if (auto* win = tesnav::user::find(box)) {
+      win->dialog = true;
+      win->baseX = 6;
+      win->baseY = 13;
+    }
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    Box b{type, text};
+    SendMessageW(box, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&b));
+    if (IsWindow(box)) {
+      ShowWindow(box, SW_SHOWNORMAL);
+      reply = static_cast<int>(tesnav::user::runModal(box, root));
+    }
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.boxes.erase(box);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (index < s.records.size()) s.records[index].reply = reply;
   }
   std::fprintf(stderr, "[MessageBox] caption=\"%s\" flags=0x%08X reply=%d\n%s\n",
                tesnav::utf8FromUtf16(caption).c_str(), static_cast<unsigned>(type), reply,
@@ -72,7 +236,6 @@ int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
 
 std::u16string narrowText(LPCSTR text) {
   if (!text) return {};
-#if __has_include("win/codepage.h")
   const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
   if (n > 0) {
     std::u16string out(static_cast<size_t>(n), u'\0');
@@ -80,7 +243,6 @@ std::u16string narrowText(LPCSTR text) {
     out.resize(static_cast<size_t>(n - 1));
     return out;
   }
-#endif
   return tesnav::utf16FromUtf8(text);
 }
 
@@ -94,8 +256,7 @@ WINAPI_EXPORT int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
 }
 
 WINAPI_EXPORT int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  return show(owner, narrowText(text), caption ? narrowText(caption) : std::u16string(u"Error"),
-              type);
+  return show(owner, narrowText(text), caption ? narrowText(caption) : std::u16string(u"Error"), type);
 }
 
 }  // extern "C"
@@ -103,24 +264,36 @@ WINAPI_EXPORT int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UI
 namespace tesnav::msgbox {
 
 std::vector<Record> records() {
-  std::lock_guard<std::mutex> lock(state().mutex);
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
   return state().records;
 }
 
 void clearRecords() {
-  std::lock_guard<std::mutex> lock(state().mutex);
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
   state().records.clear();
 }
 
 void scriptReplies(const std::vector<int>& replies) {
-  std::lock_guard<std::mutex> lock(state().mutex);
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
   state().replies.assign(replies.begin(), replies.end());
 }
 
 void reset() {
-  std::lock_guard<std::mutex> lock(state().mutex);
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
   state().replies.clear();
   state().records.clear();
+  state().strict = false;
+}
+
+void setStrict(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  state().strict = on;
+}
+
+void setBoxSize(int width, int height) {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  state().width = width;
+  state().height = height;
 }
 
 }  // namespace tesnav::msgbox

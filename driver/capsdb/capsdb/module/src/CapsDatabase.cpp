@@ -158,6 +158,12 @@ std::unique_ptr<CapsDatabase> CapsDatabase::create(const Text& modelName, const 
                                                    const CDB_PrinterInfoAccess_S* printerInfo,
                                                    const Text& accountName, bool customizationFlag,
                                                    int32_t reserved, PluginIF* folder) {
+  // The log settings beside the module are read at every creation; nothing
+  // of the database logs.
+  int32_t target = 0, level = 0, output = 0;
+  Text logFile = u"c:\\kolt_core.log";
+  readLogSettings(moduleHandle(), target, level, output, logFile);
+
   std::unique_ptr<CapsDatabase> db(new CapsDatabase());
   if (dataAccess) db->dataRecord_ = *dataAccess;
   db->dataAccessor_ = PrinterDataAccessor(db->dataRecord_);
@@ -278,7 +284,16 @@ bool CapsDatabase::setCurrentValue(const Text& name, const Text& value, uint32_t
   CapsItem* item = items_->find(name);
   if (!item) return false;
   int32_t flag = mode == 1 ? 1 : 0;
-  if (!item->setValue(value, flag)) return false;
+  const Text before = item->getCurrentValueCopy();
+  if (!item->setValue(value, flag)) {
+    // A refused set may still have moved the item (a fix rule that now
+    // holds): the dependents are brought in line with it.
+    if (item->getCurrentValueCopy() != before) {
+      if (valuesCurrent_) items_->recomputeAfterChange({name});
+      else recompute(items_.get());
+    }
+    return false;
+  }
   if (flag == 0) {
     // Only what depends on the changed item is refreshed when everything
     // else is current; the state is the one of a full recomputation.

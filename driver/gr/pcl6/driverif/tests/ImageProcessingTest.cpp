@@ -395,6 +395,22 @@ TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType)
     }
 }
 
+// Images still held when the interface goes are dropped: the output stage
+// they would reach is destroyed with them.
+TEST_F(IsmTest, DestroyDropsHeldImages)
+{
+    ASSERT_NE(create(1, true, true), nullptr);
+    IsmExtParam ext;
+    ASSERT_EQ(begin(16, 16, 0, 0, &ext), 1);
+    ASSERT_EQ(transfer(0, 16, 16), 1);
+    ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    ASSERT_EQ(ISM_Ent_Destroy(handle), 1);
+    handle = nullptr;
+    EXPECT_EQ(rec.ops(), "");
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage0.res"), nullptr);
+}
+
 // Held rows go to the job's resource spool under names that are never
 // handed out twice, and leave it when played.
 TEST_F(IsmTest, ResourceSpoolNamesAndReplay)
