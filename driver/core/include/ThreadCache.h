@@ -26,11 +26,13 @@ struct DeviceInfoList {
   DeviceInfo* entries;  // a block of kThreadCacheEntries, zeroed when made
 };
 
-// One validated devmode: the two checksums and an owned 4840-byte copy (malloc).
+// One validated devmode: the two checksums, the printer it was validated for
+// and an owned 4840-byte copy (malloc).
 struct ValidatedDevmode {
   uint32_t publicChecksum;
   uint32_t storedChecksum;
   uint8_t* devmode;
+  const void* printer;  // one thread may print to several printers
 };
 
 struct ValidatedDevmodeInfo_S {

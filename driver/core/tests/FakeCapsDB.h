@@ -51,10 +51,13 @@ class FakeCapsDB : public CapsDBIF {
     items[name].hasValue = true;
   }
 
+  std::vector<std::u16string> features, attributes, options;
+  bool listsAvailable = true;
+
   CdbNameRecord* getExtendDLLFileNameList() override { return nullptr; }
-  CdbNameRecord* getFeatureNameList() override { return nullptr; }
-  CdbNameRecord* getOptionNameList() override { return nullptr; }
-  CdbNameRecord* getAttributeNameList() override { return nullptr; }
+  CdbNameRecord* getFeatureNameList() override { return names(features); }
+  CdbNameRecord* getOptionNameList() override { return names(options); }
+  CdbNameRecord* getAttributeNameList() override { return names(attributes); }
 
   char16_t* getItemCurrentValue(const char16_t* name) override {
     auto it = items.find(name);
@@ -152,6 +155,18 @@ class FakeCapsDB : public CapsDBIF {
   char16_t* text(const std::u16string& s) {
     ++outstanding;
     return own(s);
+  }
+  // Kept by the client: not counted.
+  CdbNameRecord* names(const std::vector<std::u16string>& list) {
+    if (!listsAvailable) return nullptr;
+    CdbNameRecord* first = keep(new CdbNameRecord{kTagName, nullptr, nullptr});  // a nameless node
+    CdbNameRecord** link = &first->next;
+    for (const std::u16string& n : list) {
+      auto* r = keep(new CdbNameRecord{kTagName, nullptr, own(n)});
+      *link = r;
+      link = &r->next;
+    }
+    return first;
   }
   CdbDataValueRecord* values(const std::vector<std::u16string>& data) {
     CdbDataValueRecord* first = nullptr;

@@ -1,0 +1,58 @@
+// The devmode of one PDEV of the graphics module: kept as a complete, valid
+// private devmode, loaded into the capabilities database when the job needs
+// its settings, answering single values from its streams. Conversions are
+// remembered per thread (first five, keyed by printer and both checksums).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DrvDevmode.h"
+
+class DevmodeAccess;
+class JobInfoFormatter;
+class TlsAccess;
+
+// Loads a devmode into the capabilities database and, with an output, writes
+// the database's values back as a valid devmode.
+class DevmodeValidator {
+ public:
+  virtual ~DevmodeValidator() = default;
+  virtual bool validateDevmode(const DrvDevmode_S* in, DrvDevmode_S* out) = 0;
+};
+
+class DevmodeInfo {
+ public:
+  // printer: the identity of the printer whose database validates (cache key).
+  DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator,
+              const void* printer);
+  virtual ~DevmodeInfo();
+  DevmodeInfo(const DevmodeInfo&) = delete;
+  DevmodeInfo& operator=(const DevmodeInfo&) = delete;
+
+  virtual bool setDevmode(const DrvDevmode_S* dm);
+  virtual void loadIntoDatabase();
+  virtual bool getValue(const std::u16string& name, std::u16string& value);
+  virtual uint32_t getTickStamp() const;
+  virtual void adoptDevmode(std::shared_ptr<DevmodeInfo> other);
+  virtual void setTickStamp(uint32_t stamp);
+  virtual bool collectJobSettings(JobInfoFormatter* collector, uint32_t page);
+
+  const DrvDevmode_S* devmode() const { return &devmode_; }
+  bool isValidated() const { return validated_; }
+  bool isLoaded() const { return loaded_; }
+
+ private:
+  bool validate(const DrvDevmode_S* in, DrvDevmode_S* out);
+  bool findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out);
+  void storeValidatedDevmode(const DrvDevmode_S* in, const DrvDevmode_S* out);
+  void dropReaders();
+
+  DrvDevmode_S devmode_;
+  bool validated_ = false;
+  bool loaded_ = false;
+  std::shared_ptr<TlsAccess> tls_;
+  std::shared_ptr<DevmodeValidator> validator_;
+  const void* printer_;
+  std::shared_ptr<DevmodeAccess> reader_;
+};

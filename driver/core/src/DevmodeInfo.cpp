@@ -1,0 +1,192 @@
+#include "DevmodeInfo.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "DevmodeAccess.h"
+#include "JobInfoFormatter.h"
+#include "PackedBlob.h"
+#include "StreamAccess.h"
+#include "StringUtil.h"
+#include "ThreadCache.h"
+
+namespace {
+
+bool hasFullSize(const DrvDevmode_S* dm) {
+  return dm && uint32_t(dm->dmPublic.dmSize) + dm->dmPublic.dmDriverExtra == kDrvDevmodeSize;
+}
+
+void addStream(JobInfoFormatter* collector, const uint8_t* area, size_t size) {
+  std::vector<uint8_t> text;
+  if (DecompressWithLengthPrefix(area, size, &text))
+    collector->addSettingsText(std::string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+DevmodeInfo::DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator,
+                         const void* printer)
+    : tls_(std::move(tls)), validator_(std::move(validator)), printer_(printer) {
+  std::memset(&devmode_, 0, sizeof devmode_);
+}
+
+DevmodeInfo::~DevmodeInfo() = default;
+
+void DevmodeInfo::dropReaders() { reader_.reset(); }
+
+bool DevmodeInfo::setDevmode(const DrvDevmode_S* dm) {
+  try {
+    if (hasFullSize(dm) && IsPublicDevmodeChecksumValid(&dm->dmPublic) &&
+        IsPrivateDevmodeChecksumValid(&dm->dmPublic)) {
+      devmode_ = *dm;
+      dropReaders();
+      return true;
+    }
+    std::unique_ptr<DrvDevmode_S> scratch(new DrvDevmode_S);
+    std::memset(scratch.get(), 0, sizeof(DrvDevmode_S));
+    if (validate(dm, scratch.get())) {
+      validated_ = true;
+      devmode_ = *scratch;
+      dropReaders();
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DevmodeInfo::validate(const DrvDevmode_S* in, DrvDevmode_S* out) {
+  try {
+    if (findValidatedDevmode(in, out)) return true;
+    if (!validator_ || !validator_->validateDevmode(in, out)) return false;
+    loaded_ = true;
+    storeValidatedDevmode(in, out);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DevmodeInfo::findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out) {
+  if (!in || !out || !tls_ || in->dmPublic.dmDriverExtra < kDriverExtraSize) return false;
+  ThreadCacheRecord* record = tls_->record();
+  ValidatedDevmodeInfo_S* list = record ? record->validatedDevmodes() : nullptr;
+  if (!list || !list->pValidatedDevmodeList) return false;
+  const uint32_t publicKey = ComputePublicDevmodeChecksum(&in->dmPublic);
+  for (uint32_t i = 0; i < list->count && i < kThreadCacheEntries; ++i) {
+    const ValidatedDevmode& e = list->pValidatedDevmodeList[i];
+    if (e.publicChecksum == publicKey && e.storedChecksum == in->privateChecksum &&
+        e.printer == printer_ && e.devmode) {
+      std::memcpy(out, e.devmode, kDrvDevmodeSize);
+      return true;
+    }
+  }
+  return false;
+}
+
+void DevmodeInfo::storeValidatedDevmode(const DrvDevmode_S* in, const DrvDevmode_S* out) {
+  if (!in || !out || !tls_ || in->dmPublic.dmDriverExtra < kDriverExtraSize) return;
+  ThreadCacheRecord* record = tls_->record();
+  ValidatedDevmodeInfo_S* list = record ? record->validatedDevmodes() : nullptr;
+  if (!list || !list->pValidatedDevmodeList || list->count >= kThreadCacheEntries) return;
+  ValidatedDevmode& e = list->pValidatedDevmodeList[list->count];
+  if (!e.devmode) e.devmode = static_cast<uint8_t*>(std::malloc(kDrvDevmodeSize));
+  if (!e.devmode) return;
+  e.publicChecksum = ComputePublicDevmodeChecksum(&in->dmPublic);
+  e.storedChecksum = in->privateChecksum;
+  e.printer = printer_;
+  std::memcpy(e.devmode, out, kDrvDevmodeSize);
+  ++list->count;
+}
+
+void DevmodeInfo::loadIntoDatabase() {
+  try {
+    if (loaded_) return;
+    if (!validated_) {
+      std::unique_ptr<DrvDevmode_S> scratch(new DrvDevmode_S);
+      std::memset(scratch.get(), 0, sizeof(DrvDevmode_S));
+      if (validate(&devmode_, scratch.get())) {
+        devmode_ = *scratch;
+        dropReaders();
+        validated_ = true;
+      }
+    }
+    if (!loaded_ && validator_) {
+      validator_->validateDevmode(&devmode_, nullptr);
+      loaded_ = true;
+    }
+  } catch (...) {
+  }
+}
+
+bool DevmodeInfo::getValue(const std::u16string& name, std::u16string& value) {
+  try {
+    if (!reader_) reader_ = std::shared_ptr<DevmodeAccess>(CreateDevmodeAccess(&devmode_));
+    if (!reader_ || name.empty()) return false;
+    value = reader_->getValue(name);
+    return !value.empty();
+  } catch (...) {
+    value.clear();
+    return false;
+  }
+}
+
+uint32_t DevmodeInfo::getTickStamp() const { return devmode_.stamp; }
+
+void DevmodeInfo::setTickStamp(uint32_t stamp) {
+  if (stamp != 0) devmode_.stamp = stamp;
+}
+
+void DevmodeInfo::adoptDevmode(std::shared_ptr<DevmodeInfo> other) {
+  try {
+    if (!other) return;
+    const PublicDevmode_S mine = devmode_.dmPublic;
+    std::u16string graphicsMode;
+    getValue(u"graphicsmode", graphicsMode);
+
+    std::unique_ptr<DrvDevmode_S> buffer(new DrvDevmode_S(*other->devmode()));
+    other.reset();
+    PublicDevmode_S& p = buffer->dmPublic;
+    p.dmCopies = mine.dmCopies;
+    p.dmOrientation = mine.dmOrientation;
+    p.dmPaperSize = mine.dmPaperSize;
+    p.dmPaperLength = mine.dmPaperLength;
+    p.dmPaperWidth = mine.dmPaperWidth;
+    p.dmPrintQuality = mine.dmPrintQuality;
+    p.dmYResolution = mine.dmYResolution;
+    p.dmBitsPerPel = mine.dmBitsPerPel;
+    p.dmPelsWidth = mine.dmPelsWidth;
+    p.dmPelsHeight = mine.dmPelsHeight;
+
+    std::vector<uint8_t> area(buffer->devmodeStream, buffer->devmodeStream + kDevmodeStreamSize);
+    if (std::unique_ptr<StreamAccess> stream = CreateStreamAccess(&area)) {
+      stream->setValue(u"graphicsmode", graphicsMode);
+      stream->save();
+      if (area.size() < kDevmodeStreamSize) {
+        std::memset(buffer->devmodeStream, 0, kDevmodeStreamSize);
+        std::memcpy(buffer->devmodeStream, area.data(), area.size());
+      }
+    }
+    dropReaders();
+    validated_ = false;
+    loaded_ = false;
+    buffer->privateChecksum = ComputePrivateDevmodeChecksum(&buffer->dmPublic);
+    setDevmode(buffer.get());
+  } catch (...) {
+  }
+}
+
+bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t /*page*/) {
+  try {
+    if (!collector) return false;
+    loadIntoDatabase();
+    collector->add(u"dmCollate", FormatInt(devmode_.dmPublic.dmCollate));
+    addStream(collector, devmode_.devmodeStream, kDevmodeStreamSize);
+    if (devmode_.pluginStreamFlag != 0) addStream(collector, devmode_.pluginStream, kPluginStreamSize);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "DevmodeInfo.h"
+#include "JobInfoFormatter.h"
+#include "PackedBlob.h"
+#include "ThreadCache.h"
+
+namespace {
+
+// Builds a valid devmode from its input: copies the public part, writes a
+// stream naming the printer and a running count, sets both checksums.
+class CountingValidator : public DevmodeValidator {
+ public:
+  explicit CountingValidator(std::string name) : name_(std::move(name)) {}
+  int conversions = 0;
+  int loads = 0;
+  bool fail = false;
+  bool validateDevmode(const DrvDevmode_S* in, DrvDevmode_S* out) override {
+    if (fail) return false;
+    if (!out) {
+      ++loads;
+      return true;
+    }
+    ++conversions;
+    std::memset(out, 0, sizeof *out);
+    if (in) out->dmPublic = in->dmPublic;
+    out->dmPublic.dmSize = 220;
+    out->dmPublic.dmDriverExtra = 4620;
+    const std::string text = "{\"printer\":\"" + name_ + "\",\"n\":\"" + std::to_string(conversions) +
+                             "\",\"graphicsmode\":\"fine\"}";
+    std::vector<uint8_t> blob;
+    CompressWithLengthPrefix(text.data(), text.size(), &blob);
+    std::memcpy(out->devmodeStream, blob.data(), blob.size());
+    UpdateDevmodeChecksums(out);
+    return true;
+  }
+
+ private:
+  std::string name_;
+};
+
+DrvDevmode_S ownDevmode(int16_t copies, bool damagePublic) {
+  DrvDevmode_S dm;
+  std::memset(&dm, 0, sizeof dm);
+  dm.dmPublic.dmSize = 220;
+  dm.dmPublic.dmDriverExtra = 4620;
+  dm.dmPublic.dmCopies = copies;
+  const std::string text = "{\"a\":\"b\"}";
+  std::vector<uint8_t> blob;
+  CompressWithLengthPrefix(text.data(), text.size(), &blob);
+  std::memcpy(dm.devmodeStream, blob.data(), blob.size());
+  UpdateDevmodeChecksums(&dm);
+  if (damagePublic) dm.publicChecksum ^= 1;
+  return dm;
+}
+
+class DevmodeInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tls->attachThread(); }
+  void TearDown() override { tls->detachAll(); }
+  std::shared_ptr<TlsAccess> tls = std::make_shared<TlsAccess>();
+  std::shared_ptr<CountingValidator> first = std::make_shared<CountingValidator>("first");
+  std::shared_ptr<CountingValidator> second = std::make_shared<CountingValidator>("second");
+  int printerA = 0, printerB = 0;
+};
+
+TEST_F(DevmodeInfoTest, ValidOwnDevmodeIsCopiedAsIs) {
+  DevmodeInfo info(tls, first, &printerA);
+  const DrvDevmode_S dm = ownDevmode(3, false);
+  ASSERT_TRUE(info.setDevmode(&dm));
+  EXPECT_EQ(0, std::memcmp(&dm, info.devmode(), sizeof dm));
+  EXPECT_EQ(0, first->conversions);
+  EXPECT_FALSE(info.isValidated());
+  EXPECT_FALSE(info.isLoaded());
+  std::u16string value;
+  EXPECT_TRUE(info.getValue(u"a", value));
+  EXPECT_EQ(u"b", value);
+  EXPECT_FALSE(info.getValue(u"missing", value));
+
+  info.loadIntoDatabase();
+  EXPECT_TRUE(info.isValidated());
+  EXPECT_TRUE(info.isLoaded());
+}
+
+TEST_F(DevmodeInfoTest, CacheHitsAndMisses) {
+  const DrvDevmode_S damaged = ownDevmode(3, true);
+  DevmodeInfo info(tls, first, &printerA);
+  ASSERT_TRUE(info.setDevmode(&damaged));
+  ASSERT_TRUE(info.setDevmode(&damaged));
+  EXPECT_EQ(1, first->conversions);  // second time from the list
+  EXPECT_TRUE(IsTrustedDriverDevmode(&info.devmode()->dmPublic));
+
+  // A foreign devmode is never stored.
+  DrvDevmode_S foreign = damaged;
+  foreign.dmPublic.dmDriverExtra = 0;
+  info.setDevmode(&foreign);
+  info.setDevmode(&foreign);
+  EXPECT_EQ(3, first->conversions);
+
+  // Five distinct devmodes are kept, the sixth is converted every time.
+  for (int16_t c = 10; c < 16; ++c) {
+    const DrvDevmode_S dm = ownDevmode(c, true);
+    info.setDevmode(&dm);
+  }
+  const int afterFill = first->conversions;
+  const DrvDevmode_S sixth = ownDevmode(15, true);
+  info.setDevmode(&sixth);
+  EXPECT_EQ(afterFill + 1, first->conversions);
+  const DrvDevmode_S stored = ownDevmode(10, true);
+  info.setDevmode(&stored);
+  EXPECT_EQ(afterFill + 1, first->conversions);
+}
+
+TEST_F(DevmodeInfoTest, CacheKeepsPrintersApart) {
+  const DrvDevmode_S damaged = ownDevmode(3, true);
+  DevmodeInfo onA(tls, first, &printerA);
+  DevmodeInfo onB(tls, second, &printerB);
+  onA.setDevmode(&damaged);
+  onB.setDevmode(&damaged);
+  EXPECT_EQ(1, first->conversions);
+  EXPECT_EQ(1, second->conversions);
+  std::u16string value;
+  ASSERT_TRUE(onB.getValue(u"printer", value));
+  EXPECT_EQ(u"second", value);
+}
+
+TEST_F(DevmodeInfoTest, NoThreadRecordNoCacheAndFailuresKeepTheDevmode) {
+  tls->detachThread();
+  const DrvDevmode_S damaged = ownDevmode(3, true);
+  DevmodeInfo info(tls, first, &printerA);
+  info.setDevmode(&damaged);
+  info.setDevmode(&damaged);
+  EXPECT_EQ(2, first->conversions);
+
+  DevmodeInfo failing(tls, second, &printerB);
+  second->fail = true;
+  EXPECT_TRUE(failing.setDevmode(&damaged));
+  EXPECT_FALSE(failing.isValidated());
+  EXPECT_EQ(0u, failing.devmode()->dmPublic.dmSize);
+}
+
+TEST_F(DevmodeInfoTest, StampAdoptAndJobSettings) {
+  DevmodeInfo info(tls, first, &printerA);
+  DrvDevmode_S dm = ownDevmode(2, false);
+  dm.dmPublic.dmCollate = 1;
+  UpdateDevmodeChecksums(&dm);
+  info.setDevmode(&dm);
+  info.setTickStamp(1234);
+  info.setTickStamp(0);
+  EXPECT_EQ(1234u, info.getTickStamp());
+
+  JobInfoFormatter collector;
+  ASSERT_TRUE(info.collectJobSettings(&collector, 0));
+  EXPECT_EQ(u"1", collector.pairs().at(u"dmCollate"));
+  EXPECT_NE(std::string::npos, collector.memberText().find("\"printer\""));
+  EXPECT_FALSE(info.collectJobSettings(nullptr, 0));
+
+  // The other object's devmode with this object's page values and graphics mode.
+  auto other = std::make_shared<DevmodeInfo>(tls, first, &printerA);
+  DrvDevmode_S theirs = ownDevmode(9, false);
+  theirs.dmPublic.dmColor = 2;
+  UpdateDevmodeChecksums(&theirs);
+  other->setDevmode(&theirs);
+  DevmodeInfo mine(tls, first, &printerA);
+  const DrvDevmode_S damaged = ownDevmode(4, true);
+  mine.setDevmode(&damaged);  // validated: carries graphicsmode "fine"
+  mine.adoptDevmode(other);
+  EXPECT_EQ(4, mine.devmode()->dmPublic.dmCopies);
+  EXPECT_EQ(2, mine.devmode()->dmPublic.dmColor);
+  std::u16string mode;
+  ASSERT_TRUE(mine.getValue(u"graphicsmode", mode));
+  EXPECT_EQ(u"fine", mode);
+}
+
+}  // namespace
