@@ -136,6 +136,9 @@ static uint32_t openDevice(const char* address, void** device, const char* commu
   Description d = fakedevice::load();
   if (!device) return 87;
   if (d.has("open.error")) return d.number("open.error");
+#ifdef TESNAV_FAKE_MEDIA_TYPES
+  if (d.has("cb.open.error")) return d.number("cb.open.error");  // this library only
+#endif
   if (community && d.has("community") && !d.text("community").empty() &&
       d.text("community") != community)
     return 5;  // ERROR_ACCESS_DENIED

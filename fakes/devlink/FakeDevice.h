@@ -14,6 +14,7 @@
 //          (codebytes: "position:value,..."; name: \xHH escapes).
 // Faults:  address (absent: the address is unknown, 50), address.error,
 //          community (the only community accepted; empty: any), open.error,
+//          cb.open.error (the device open of tesnavcb only),
 //          connect (DLDevConnectInfo's return), info.error, mediatypes.error,
 //          mib.load (0: no MIB module), snmp.error (1: every get fails),
 //          port (port state, default 3), port.error, request.error,

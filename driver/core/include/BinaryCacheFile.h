@@ -1,0 +1,35 @@
+// The binary cache files the databases keep in the driver's shared folder
+// ("_common" of the local storage): one compiled copy of a JSON table of the
+// archive, current while its last-write time equals the archive's time.
+//
+// The folder is shared by every user and by the spooler, so a file is not
+// trusted on its time stamp alone: it must also be a plain file (no link)
+// owned by the account that reads it and writable by nobody else, in a folder
+// of the same kind. Anything else counts as no cache, and the caller builds
+// from the source again.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FileDateTime.h"
+
+class PrinterHandle;
+
+namespace BinaryCacheFile {
+
+// <common application data>\TESKA\<escaped driver>\_common\<fileName>; empty
+// without a printer or when its driver name cannot be read.
+std::u16string pathFor(PrinterHandle* printer, const std::u16string& fileName);
+
+// True when the file exists, is stamped with archiveTime and may be trusted.
+bool isCurrent(const std::u16string& path, const FileDateTime& archiveTime);
+// The whole file when it is current; false (bytes untouched) otherwise.
+bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime,
+                 std::vector<uint8_t>& bytes);
+// Replaces the file (folders created) and stamps it with archiveTime; false
+// when either step fails.
+bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t size,
+                  const FileDateTime& archiveTime);
+
+}  // namespace BinaryCacheFile

@@ -1,0 +1,303 @@
+#include "LangDB.h"
+
+#include <regex>
+
+#include "CfzAccess.h"
+#include "JsonHelper.h"
+#include "StringUtil.h"
+#include "UserIdentity.h"
+#include "WordingSource.h"
+
+namespace {
+
+constexpr char16_t kFolder[] = u"metadata/wording/";
+constexpr char16_t kSelectionFile[] = u"wording.json";
+constexpr char16_t kEmpty[] = u"";
+
+const std::wregex& bracketedAccelerator() {
+  static const std::wregex pattern(L"^(.*)[(]&[[:alnum:]][)](.*)$");
+  return pattern;
+}
+const std::wregex& plainAccelerator() {
+  static const std::wregex pattern(L"^(.*)&([[:alnum:]].*)$");
+  return pattern;
+}
+// Compiled once when the module starts.
+const bool kPatternsReady = (bracketedAccelerator(), plainAccelerator(), true);
+
+std::u16string removeAccelerator(const std::u16string& text) {
+  const std::wstring wide = ToLibraryWide(text);
+  std::wsmatch match;
+  if (std::regex_match(wide, match, bracketedAccelerator()) ||
+      std::regex_match(wide, match, plainAccelerator()))
+    return FromLibraryWide(match.str(1) + match.str(2));
+  return text;
+}
+
+int hexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool replaceAll(std::u16string& text, const std::u16string& from, const std::u16string& to) {
+  bool changed = false;
+  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::u16string UnescapeBackslashes(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u'\\') {
+      out += c;
+      continue;
+    }
+    if (++i == text.size()) break;  // a backslash at the end gives nothing
+    const char16_t e = text[i];
+    switch (e) {
+      case u'a': out += u'\a'; break;
+      case u'b': out += u'\b'; break;
+      case u'f': out += u'\f'; break;
+      case u'n': out += u'\n'; break;
+      case u'r': out += u'\r'; break;
+      case u't': out += u'\t'; break;
+      case u'v': out += u'\v'; break;
+      case u'x':
+      case u'X': {
+        int value = 0, digits = 0;
+        while (digits < 3 && i + 1 < text.size() && hexValue(text[i + 1]) >= 0) {
+          value = value * 16 + hexValue(text[++i]);
+          ++digits;
+        }
+        if (digits) out += static_cast<char16_t>(value);
+        break;
+      }
+      default:
+        if (e >= u'0' && e <= u'7') {
+          int value = e - u'0', digits = 1;
+          while (digits < 3 && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'7') {
+            value = value * 8 + (text[++i] - u'0');
+            ++digits;
+          }
+          out += static_cast<char16_t>(value);
+        } else {
+          out += e;  // \" \' \? \\ and any other character
+        }
+    }
+  }
+  return out;
+}
+
+namespace {
+BOOL CALLBACK countLanguage(LPWSTR, LONG_PTR param) {
+  int* count = reinterpret_cast<int*>(param);
+  return ++*count < 2;  // stop at the second language
+}
+}  // namespace
+
+uint16_t GetUILanguage() {
+  int count = 0;
+  if (!EnumUILanguagesW(countLanguage, 0, reinterpret_cast<LONG_PTR>(&count))) return 0;
+  return count < 2 ? GetUserDefaultLangID() : GetUserDefaultUILanguage();
+}
+
+std::u16string GetUILanguageCode() {
+  const uint16_t id = GetUILanguage();
+  if (!id) return std::u16string();
+  char16_t buffer[16] = {};
+  if (wsprintfW(buffer, u"0x%04x", static_cast<unsigned>(id)) <= 0) return std::u16string();
+  return buffer;
+}
+
+LangDB::LangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source)
+    : module_(module), moduleLock_(moduleLock), printer_(printer), source_(source) {
+  (void)kPatternsReady;
+}
+
+LangDB::~LangDB() = default;
+
+LangDB* CreateLangDB(HMODULE module, void* moduleLock, PrinterHandle* printer,
+                     WordingSource* source) {
+  if (!source) return nullptr;
+  try {
+    std::unique_ptr<LangDB> db(new LangDB(module, moduleLock, printer, source));
+    if (!db->load()) return nullptr;
+    return db.release();
+  } catch (...) {
+    return nullptr;  // "Bad Allocation : LangDB."
+  }
+}
+
+bool LangDB::load() {
+  std::unique_ptr<CfzAccess> storage = CreateCfzAccess(module_, moduleLock_);
+  if (!storage || !selectLanguage(*storage)) return false;
+  const std::u16string model = source_->modelName();
+  if (model.empty()) return true;  // the selection alone
+  if (!loadWordingFile(*storage, language_, model))
+    loadWordingFile(*storage, defaultLanguage_, model);
+  return loadWordingFile(*storage, language_, u"common") ||
+         loadWordingFile(*storage, defaultLanguage_, u"common");
+}
+
+bool LangDB::selectLanguage(const StorageFileAccess& storage) {
+  std::vector<uint8_t> bytes;
+  if (!storage.read(std::u16string(kFolder) + kSelectionFile, bytes)) return false;
+  std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, kSelectionFile);
+  if (!json || !json->root().isObject()) return false;
+  const Json::Value& root = json->root();
+  const std::u16string mode = JsonGetStringAt(root, u".mode");
+  std::u16string list, idMember, current;
+  if (mode == u"locale") {
+    list = u".locales";
+    idMember = u"locale_id";
+    current = GetUILanguageCode();
+  } else if (mode == u"user") {
+    list = u".users";
+    idMember = u"login";
+    current = GetInteractiveUserName();
+  }
+  std::u16string chosen;
+  if (!list.empty()) {
+    const uint32_t entries = JsonGetSizeAt(root, list);
+    for (uint32_t i = 0; i < entries && chosen.empty(); ++i) {
+      const std::u16string entry = list + u"[%]";
+      const std::u16string language =
+          JsonGetStringAt(root, entry + u".language", {static_cast<int32_t>(i)});
+      const std::u16string ids = entry + u".%";
+      const uint32_t idCount =
+          JsonGetSizeAt(root, ids, {static_cast<int32_t>(i), idMember});
+      for (uint32_t j = 0; j < idCount; ++j) {
+        if (JsonGetStringAt(root, ids + u"[%]", {static_cast<int32_t>(i), idMember,
+                                                 static_cast<int32_t>(j)}) == current) {
+          chosen = language;
+          break;
+        }
+      }
+    }
+  }
+  defaultLanguage_ = JsonGetStringAt(root, u".default");
+  language_ = chosen.empty() ? defaultLanguage_ : chosen;
+  selected_ = true;
+  return true;
+}
+
+bool LangDB::loadWordingFile(const StorageFileAccess& storage, const std::u16string& language,
+                             const std::u16string& folder) {
+  if (language.empty() || folder.empty()) return false;
+  // The language comes from the selection file; it must not leave the folder.
+  if (language.find_first_of(u"/\\:") != std::u16string::npos || language == u".." ||
+      language == u".")
+    return false;
+  const std::u16string path =
+      std::u16string(kFolder) + EscapeFileName(folder) + u"/" + language + u".json";
+  std::vector<uint8_t> bytes;
+  if (!storage.read(path, bytes)) return false;
+  std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
+  if (!json || !json->root().isObject()) return false;
+  const Json::Value& root = json->root();
+  for (const std::u16string& member : JsonGetMemberNamesAt(root, u".")) {
+    const std::u16string text = JsonGetStringAt(root, u".%", {member});
+    for (const std::u16string& key : SplitString(member, u"|", false)) {
+      StringHash& table = key.find(u'*') != std::u16string::npos ? patterns_ : plain_;
+      if (!table.find(key.c_str())) table.insert(key.c_str(), text.c_str());
+    }
+  }
+  return true;
+}
+
+const char16_t* LangDB::finish(const std::u16string& key, const std::u16string& cacheKey,
+                               const char16_t* raw, uint32_t flags) {
+  try {
+    std::u16string text(raw);
+    if (text.find(u'\\') != std::u16string::npos) text = UnescapeBackslashes(text);
+    bool substituted = false;
+    std::u16string minimum, maximum;
+    if (source_->limitTexts(key, minimum, maximum)) {
+      substituted = replaceAll(text, u"$max", maximum);
+      substituted = replaceAll(text, u"$min", minimum) || substituted;
+    }
+    if (!(flags & kKeepAccelerators)) text = removeAccelerator(text);
+    StringHash& table = substituted ? substituted_ : resolved_;
+    if (!table.insert(cacheKey.c_str(), text.c_str())) return raw;
+    const char16_t* stored = table.find(cacheKey.c_str());
+    return stored ? stored : raw;
+  } catch (...) {
+    return raw;
+  }
+}
+
+const char16_t* LangDB::lookUp(const std::u16string& key, uint32_t flags) {
+  const std::u16string cacheKey = (flags & kKeepAccelerators) ? key + u"_s" : key;
+  if (const char16_t* done = resolved_.find(cacheKey.c_str())) return done;
+  if (const char16_t* raw = plain_.find(key.c_str())) return finish(key, cacheKey, raw, flags);
+  if (flags & kSkipPatterns) return nullptr;
+  for (const StringHash::ElementList* node = patterns_.getElementList();
+       node && node != patterns_.getExtraList(); node = node->next) {
+    const StringHash::Element* element = node->element;
+    if (PathMatchSpecW(key.c_str(), element->key.get()))
+      return finish(key, cacheKey, element->value.get(), flags);
+  }
+  return nullptr;
+}
+
+const char16_t* LangDB::getWording(const char16_t* key, uint32_t flags) {
+  if (!key) return kEmpty;
+  try {
+    const std::u16string name(key);
+    if (!resolved_.find(key)) {
+      std::u16string display;
+      if (source_->itemDisplayName(name, display) && !display.empty())
+        resolved_.insert(key, display.c_str());
+    }
+    const char16_t* result = lookUp(name, flags);
+    if ((!result || !*result) && !recursing_) {
+      const size_t underscore = name.rfind(u'_');
+      if (underscore != std::u16string::npos) {
+        recursing_ = true;
+        const std::u16string item = name.substr(0, underscore);
+        const std::u16string option = name.substr(underscore + 1);
+        result = getOptionWording(item.c_str(), option.c_str(), flags);
+        recursing_ = false;
+      }
+    }
+    return result ? result : kEmpty;
+  } catch (...) {
+    recursing_ = false;
+    return kEmpty;
+  }
+}
+
+const char16_t* LangDB::getOptionWording(const char16_t* item, const char16_t* option,
+                                         uint32_t flags) {
+  if (!item || !option) return kEmpty;
+  try {
+    const std::u16string key = std::u16string(item) + u"_" + option;
+    if (!resolved_.find(key.c_str())) {
+      std::u16string display;
+      if (source_->optionDisplayName(item, option, display) && !display.empty())
+        resolved_.insert(key.c_str(), display.c_str());
+    }
+    const char16_t* result = lookUp(key, flags);
+    if ((!result || !*result) && !recursing_) {
+      recursing_ = true;
+      result = getWording(option, flags);
+      recursing_ = false;
+    }
+    return result ? result : kEmpty;
+  } catch (...) {
+    recursing_ = false;
+    return kEmpty;
+  }
+}
+
+const char16_t* LangDB::getLanguage() { return selected_ ? language_.c_str() : nullptr; }
+const char16_t* LangDB::getDefaultLanguage() { return selected_ ? defaultLanguage_.c_str() : nullptr; }
