@@ -38,7 +38,8 @@ struct JobCoreParams {
 };
 using JobCoreFactory = std::function<std::unique_ptr<JobCoreIF>(const JobCoreParams&)>;
 
-// Keeps the blocks it receives while open; refuses empty blocks.
+// Keeps the blocks it receives while open (refusing empty ones) and at the
+// end of the job writes them to the job's printer, when it has one.
 class RecordingJobCore : public JobCoreIF {
  public:
   bool receive(const BYTE* bytes, DWORD length) override;

@@ -1,5 +1,7 @@
 #include "JobCoreIF.h"
 
+#include "Printer.h"
+
 #include <mutex>
 
 namespace {
@@ -39,6 +41,11 @@ bool RecordingJobCore::receive(const BYTE* bytes, DWORD length) {
 
 bool RecordingJobCore::endJob() {
   ended = true;
+  // Until the job core proper is there, the job's bytes are its records.
+  if (printer_ && !stream.empty()) {
+    bool ok = printer_->write(stream.data(), static_cast<uint32_t>(stream.size()));
+    return printer_->flush() && ok;
+  }
   return true;
 }
 

@@ -15,10 +15,9 @@ using namespace records;
 
 namespace {
 
-class FakeSetting : public DeviceSettingIF {
+class FakeSetting : public PublicDevmodeSetting {
  public:
-  std::u16string settingText(const std::u16string& name) override { return name == u"graphicsmode" ? mode : u""; }
-  DWORD integer(const std::u16string&) override { return 0; }
+  FakeSetting() : PublicDevmodeSetting(nullptr, {}, nullptr) {}
   bool eventText(int event, DWORD page, std::string& out) override {
     if (refuseEvent == event) return false;
     out = "{ \"event\":\"" + std::to_string(event) + "\", \"page\":\"" + std::to_string(page) + "\" }";
@@ -28,7 +27,6 @@ class FakeSetting : public DeviceSettingIF {
   void* mediaTypeDatabase() override { return haveDatabases ? this : nullptr; }
   PluginIF* pluginFolder() override { return nullptr; }
   std::shared_ptr<Printer> printer() override { return nullptr; }
-  std::u16string mode = u"vector";
   bool haveDatabases = true;
   int refuseEvent = -1;
 };
@@ -248,7 +246,7 @@ TEST_F(ConnectorImageTest, ImagesAreTurnedAndPackedAsAsked) {
   EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 10, 50, 30}));   // flipped (bottom-up)
   EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 30, 50, 10}));   // as it lies (both say flip)
   EXPECT_TRUE(job.connector->writeImageData(so, RECTL{50, 30, 10, 10}));   // mirrored only
-  job.setting.mode = u"raster";
+  job.setting.set(u"graphicsmode", u"raster");
   EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 30, 50, 10}));
   auto in = job.inner();
   ASSERT_EQ(in.size(), 5u);

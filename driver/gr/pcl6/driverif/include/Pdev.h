@@ -1,0 +1,94 @@
+// The driver's per-device record behind the engine's DHPDEV, the module
+// state the graphics hooks share, the per-thread cache of filled device
+// structures, and the PDEV and surface operations.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "CriticalSection.h"
+#include "DeviceSettingIF.h"
+#include "winddi.h"
+
+class Document;
+class IPP_Interface;
+
+// Filled GDIINFO / DEVINFO pairs of up to five devmodes (never evicted).
+struct DeviceInfo {
+  DWORD standardChecksum = 0;
+  DWORD driverChecksum = 0;
+  HANDLE printer = nullptr;
+  std::unique_ptr<GDIINFO> gdiInfo;
+  std::unique_ptr<DEVINFO> devInfo;
+};
+struct DeviceInfoList {
+  DWORD count = 0;
+  DeviceInfo entries[5];
+};
+struct ThreadCaches {
+  std::unique_ptr<DeviceInfoList> deviceInfo;
+};
+
+// One thread-local slot holding the ThreadCaches of the thread that made it.
+class TlsAccess {
+ public:
+  // Null when no slot can be had.
+  static std::shared_ptr<TlsAccess> create();
+  ~TlsAccess();
+  ThreadCaches* caches() const;
+  void releaseThread();
+
+ private:
+  DWORD index_ = 0xFFFFFFFFu;
+};
+
+struct GraphicsModuleState {
+  HINSTANCE module = nullptr;
+  CriticalSection lock;
+  std::shared_ptr<TlsAccess> tls;
+  std::shared_ptr<IPP_Interface> imagePrimitives;
+  // Builds the device settings of a PDEV (tests and hosts may replace it).
+  std::function<std::unique_ptr<DeviceSettingIF>(const DEVMODEW* devmode, HANDLE printer)> makeSetting;
+};
+GraphicsModuleState& graphicsModule();
+
+struct PDEVICE {
+  std::unique_ptr<DeviceSettingIF> setting;
+  Document* document = nullptr;
+  HPALETTE palette = nullptr;
+  HDEV engineDevice = nullptr;
+  HSURF surface = nullptr;
+};
+
+// The character set of a language identifier (ANSI for any other).
+BYTE charsetOfLanguage(LANGID language);
+// Resolution of the "resolution" setting: 600, or 1200 for "1200".
+DWORD resolutionOf(DeviceSettingIF& setting);
+bool fillGdiInfo(DeviceSettingIF& setting, GDIINFO* info);
+bool fillDevInfo(DeviceSettingIF& setting, DEVINFO* info, HPALETTE palette, LANGID language);
+// Checksum of the standard part (bytes 64..219 when dmSize is 220, else 0).
+DWORD standardChecksum(const DEVMODEW* devmode);
+
+class PdevController {
+ public:
+  PdevController(std::shared_ptr<TlsAccess> tls, DeviceSettingIF* setting) : tls_(std::move(tls)), setting_(setting) {}
+  virtual ~PdevController() = default;
+  // Fills both structures (from the cache when it hits), creates the palette
+  // and the surface record. False when the DEVINFO cannot be filled.
+  virtual bool enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gdi, DEVINFO* dev, HPALETTE& palette);
+  virtual void disablePDEV(PDEVICE* pdev);
+  virtual HSURF enableSurface(PDEVICE* pdev, HDEV device);
+  virtual void disableSurface(HSURF surface);
+
+ private:
+  bool lookup(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gdi, DEVINFO* dev);
+  void store(const DEVMODEW* devmode, HANDLE printer, const GDIINFO* gdi, const DEVINFO* dev);
+  DeviceInfoList* list();
+
+  std::shared_ptr<TlsAccess> tls_;
+  DeviceSettingIF* setting_;
+};
+
+constexpr FLONG kDeviceSurfaceHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                                      HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
+static_assert(kDeviceSurfaceHooks == 0x24EB, "device surface hooks");

@@ -1,0 +1,383 @@
+// The graphics module through its exports, as the engine drives it: the hook
+// table, PDEVs from sample devmodes (GDIINFO, DEVINFO, the per-thread cache),
+// vector and raster surfaces with the band loop, and drawing hooks turned
+// into drawing records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DeviceSettingIF.h"
+#include "DrawingRecords.h"
+#include "JobCoreIF.h"
+#include "tesnav/Ddi.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+#include "winddi.h"
+#include "winspool.h"
+
+namespace {
+
+typedef BOOL (*EnableDriverFn)(ULONG, ULONG, DRVENABLEDATA*);
+typedef BOOL (*QueryFn)(DWORD, PVOID, DWORD, PDWORD);
+typedef DHPDEV (*EnablePdevFn)(DEVMODEW*, WCHAR*, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, WCHAR*, HANDLE);
+typedef VOID (*DisablePdevFn)(DHPDEV);
+typedef VOID (*CompletePdevFn)(DHPDEV, HDEV);
+typedef HSURF (*EnableSurfaceFn)(DHPDEV);
+typedef VOID (*DisableSurfaceFn)(DHPDEV);
+typedef BOOL (*StartDocFn)(SURFOBJ*, WCHAR*, DWORD);
+typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
+typedef BOOL (*PageFn)(SURFOBJ*);
+typedef BOOL (*BandFn)(SURFOBJ*, POINTL*);
+typedef BOOL (*FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+typedef BOOL (*BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                         POINTL*, ROP4);
+typedef BOOL (*CopyBitsFn)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+
+struct Module {
+  HMODULE h = LoadLibraryW(tesnav::windowsPath(tesnav::testing::driverFolder() + "/tesnavgr.dll").c_str());
+  DRVENABLEDATA ded{};
+  ~Module() {
+    if (h) FreeLibrary(h);
+  }
+  template <typename T>
+  T get(const char* name) {
+    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(h, name)));
+  }
+  template <typename T>
+  T hook(ULONG index) {
+    for (ULONG i = 0; i < ded.c; ++i)
+      if (ded.pdrvfn[i].iFunc == index) return reinterpret_cast<T>(reinterpret_cast<void*>(ded.pdrvfn[i].pfn));
+    return nullptr;
+  }
+  bool enable() { return get<EnableDriverFn>("DrvEnableDriver")(0x30000, sizeof ded, &ded); }
+};
+
+DEVMODEW publicDevmode(SHORT paper, SHORT orientation, SHORT quality, SHORT color) {
+  DEVMODEW dm{};
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmSize = sizeof(DEVMODEW);
+  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY | DM_COLOR;
+  dm.dmPaperSize = paper;
+  dm.dmOrientation = orientation;
+  dm.dmPrintQuality = quality;
+  dm.dmColor = color;
+  return dm;
+}
+
+HANDLE fakePrinter() { return reinterpret_cast<HANDLE>(0x1234); }
+
+// A spooler job whose spool file receives what the module writes.
+struct SpoolJob {
+  HANDLE printer = nullptr;
+  DWORD id = 0;
+  SpoolJob() {
+    tesnav::spool::PrinterConfig config;
+    config.name = u"Graphics Test Printer";
+    tesnav::spool::addPrinter(config);
+    OpenPrinterW(const_cast<WCHAR*>(config.name.c_str()), &printer, nullptr);
+    DOC_INFO_1W doc{const_cast<WCHAR*>(u"test"), nullptr, nullptr};
+    id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  }
+  std::vector<BYTE> finish() {
+    EndDocPrinter(printer);
+    ClosePrinter(printer);
+    std::string text = tesnav::testing::readFile(tesnav::spool::spoolFilePath(id));
+    return std::vector<BYTE>(text.begin(), text.end());
+  }
+};
+
+struct Device {
+  Module& m;
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV pdev = nullptr;
+  HDEV hdev = nullptr;
+  HSURF surface = nullptr;
+  SURFOBJ* so = nullptr;
+  Device(Module& module, std::vector<BYTE> devmode, HANDLE printer = fakePrinter()) : m(module) {
+    pdev = m.hook<EnablePdevFn>(INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr,
+                                                      sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
+                                                      nullptr, nullptr, printer);
+    if (!pdev) return;
+    hdev = tesnav::ddi::createDevice(m.ded, pdev);
+    m.hook<CompletePdevFn>(INDEX_DrvCompletePDEV)(pdev, hdev);
+    surface = m.hook<EnableSurfaceFn>(INDEX_DrvEnableSurface)(pdev);
+    if (surface) so = EngLockSurface(surface);
+  }
+  ~Device() {
+    if (so) EngUnlockSurface(so);
+    if (pdev) {
+      m.hook<DisableSurfaceFn>(INDEX_DrvDisableSurface)(pdev);
+      m.hook<DisablePdevFn>(INDEX_DrvDisablePDEV)(pdev);
+    }
+    if (hdev) tesnav::ddi::deleteDevice(hdev);
+  }
+};
+
+std::vector<BYTE> devmodeBytes(const DEVMODEW& dm, std::map<std::u16string, std::u16string> settings = {}) {
+  if (settings.empty()) {
+    std::vector<BYTE> out(sizeof dm);
+    std::memcpy(out.data(), &dm, sizeof dm);
+    return out;
+  }
+  return makeJobDevmode(dm, settings);
+}
+
+}  // namespace
+
+TEST(GraphicsEntryTest, EnableDriverAndQuery) {
+  Module m;
+  ASSERT_NE(m.h, nullptr);
+  auto enable = m.get<EnableDriverFn>("DrvEnableDriver");
+  DRVENABLEDATA ded{};
+  SetLastError(0);
+  EXPECT_FALSE(enable(0x1FFFF, 16, &ded));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_DRIVER_LEVEL));
+  EXPECT_FALSE(enable(0x20000, 15, &ded));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(enable(0x20000, 16, nullptr));
+  ASSERT_TRUE(enable(0x20000, 16, &ded));
+  EXPECT_EQ(ded.iDriverVersion, 0x30000u);
+  ASSERT_EQ(ded.c, 24u);
+  std::vector<ULONG> order;
+  for (ULONG i = 0; i < ded.c; ++i) order.push_back(ded.pdrvfn[i].iFunc);
+  EXPECT_EQ(order, (std::vector<ULONG>{8, 0, 2, 7, 1, 3, 4, 35, 34, 33, 32, 57, 58, 14, 16, 15, 19, 18, 20, 69, 23, 12,
+                                       13, 24}));
+  auto query = m.get<QueryFn>("DrvQueryDriverInfo");
+  DWORD needed = 0, value = 0;
+  BYTE small[3];
+  EXPECT_FALSE(query(DRVQUERY_USERMODE, small, 3, &needed));
+  EXPECT_EQ(needed, 4u);
+  EXPECT_TRUE(query(DRVQUERY_USERMODE, &value, 4, &needed));
+  EXPECT_EQ(value, 1u);
+  EXPECT_FALSE(query(2, &value, 4, &needed));
+}
+
+TEST(GraphicsPdevTest, DeviceInformationFollowsTheDevmode) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  struct Case {
+    const char* what;
+    DEVMODEW dm;
+    std::map<std::u16string, std::u16string> settings;
+    LONG physX, physY;
+    ULONG horzRes, logPixels, numColors, htFormat, caps;
+    LONG lfHeight, offsetX;
+  };
+  const Case cases[] = {
+      {"a4 portrait 600", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR), {}, 4961, 7016, 4762, 600,
+       0xFFFFFF, HT_FORMAT_24BPP, 0x4000201F, 83, 99},
+      {"a4 landscape", publicDevmode(DMPAPER_A4, DMORIENT_LANDSCAPE, 600, DMCOLOR_COLOR), {}, 7016, 4961, 6817, 600,
+       0xFFFFFF, HT_FORMAT_24BPP, 0x4000201F, 83, 99},
+      {"1200 black and white", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 1200, DMCOLOR_MONOCHROME), {}, 9921, 14031,
+       9524, 1200, 256, HT_FORMAT_1BPP, 0x4000201F, 167, 198},
+      {"1200x600 raster edge to edge", publicDevmode(DMPAPER_LETTER, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR),
+       {{u"resolution", u"1200x600"}, {u"graphicsmode", u"raster"}, {u"edgetoedgeprint", u"on"}}, 5100, 6600, 5100,
+       600, 0xFFFFFF, HT_FORMAT_24BPP, 0x2010, 83, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Device d(m, devmodeBytes(c.dm, c.settings));
+    ASSERT_NE(d.pdev, nullptr);
+    EXPECT_EQ(d.gdi.szlPhysSize.cx, c.physX);
+    EXPECT_EQ(d.gdi.szlPhysSize.cy, c.physY);
+    EXPECT_EQ(d.gdi.ulHorzRes, c.horzRes);
+    EXPECT_EQ(d.gdi.ulLogPixelsX, c.logPixels);
+    EXPECT_EQ(d.gdi.ulLogPixelsY, c.logPixels);
+    EXPECT_EQ(d.gdi.ulAspectXY, c.logPixels == 600 ? 848u : 1697u);
+    EXPECT_EQ(d.gdi.denStyleStep, static_cast<LONG>(c.logPixels / 25));
+    EXPECT_EQ(d.gdi.ulNumColors, c.numColors);
+    EXPECT_EQ(d.gdi.ulHTOutputFormat, c.htFormat);
+    EXPECT_EQ(d.gdi.ptlPhysOffset.x, c.offsetX);
+    EXPECT_EQ(d.gdi.ulTechnology, static_cast<ULONG>(DT_RASPRINTER));
+    EXPECT_EQ(d.dev.flGraphicsCaps, c.caps);
+    EXPECT_EQ(d.dev.iDitherFormat, static_cast<ULONG>(BMF_24BPP));
+    EXPECT_EQ(d.dev.lfDefaultFont.lfHeight, c.lfHeight);
+    EXPECT_EQ(d.dev.lfAnsiFixFont.lfPitchAndFamily, 0x31);
+    EXPECT_NE(d.dev.hpalDefault, nullptr);
+    ASSERT_NE(d.so, nullptr);
+  }
+  // Refused arguments.
+  GDIINFO gdi;
+  DEVINFO dev;
+  DEVMODEW dm = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  auto enable = m.hook<EnablePdevFn>(INDEX_DrvEnablePDEV);
+  EXPECT_EQ(enable(&dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, nullptr,
+                   nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(enable(&dm, nullptr, 0, nullptr, 100, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, nullptr, nullptr,
+                   fakePrinter()),
+            nullptr);
+}
+
+TEST(GraphicsPdevTest, CachedStructuresComeWithAPaletteOfTheirOwn) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  DEVMODEW dm = publicDevmode(DMPAPER_A3, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  std::vector<BYTE> big(sizeof dm + 4620, 0);
+  std::memcpy(big.data(), &dm, sizeof dm);
+  reinterpret_cast<DEVMODEW*>(big.data())->dmDriverExtra = 4620;
+  Device a(m, big), b(m, big);
+  ASSERT_TRUE(a.pdev && b.pdev);
+  EXPECT_EQ(std::memcmp(&a.gdi, &b.gdi, sizeof a.gdi), 0);
+  EXPECT_NE(a.dev.hpalDefault, b.dev.hpalDefault);
+  EXPECT_EQ(a.gdi.szlPhysSize.cy, 9921);
+}
+
+TEST(GraphicsSurfaceTest, VectorAndRasterSurfaces) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  DEVMODEW dm = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  Device vec(m, devmodeBytes(dm));
+  ASSERT_NE(vec.surface, nullptr);
+  auto info = tesnav::ddi::surfaceInfo(vec.surface);
+  EXPECT_EQ(info.type, STYPE_DEVICE);
+  EXPECT_EQ(info.hooks, 0x24EBu);
+  EXPECT_FALSE(info.banding);
+  EXPECT_EQ(vec.so->dhpdev, vec.pdev);
+
+  SpoolJob job;
+  ASSERT_NE(job.id, 0u);
+  Device ras(m, devmodeBytes(dm, {{u"graphicsmode", u"raster"}}), job.printer);
+  ASSERT_NE(ras.surface, nullptr);
+  info = tesnav::ddi::surfaceInfo(ras.surface);
+  EXPECT_EQ(info.type, STYPE_BITMAP);
+  EXPECT_EQ(info.hooks, static_cast<FLONG>(HOOK_BITBLT));
+  EXPECT_TRUE(info.banding);
+  // 4762 x 6817 at 24 bits: 14288 bytes a row, 366 rows a band, 19 bands.
+  EXPECT_EQ(ras.so->sizlBitmap.cx, 4762);
+  EXPECT_EQ(ras.so->sizlBitmap.cy, 366);
+  EXPECT_EQ(ras.so->lDelta, 14288);
+
+  // The band loop: the first band opens the page, the last ends it.
+  ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(ras.so, nullptr, 7));
+  POINTL origin{5, 5};
+  ASSERT_TRUE(m.hook<BandFn>(INDEX_DrvStartBanding)(ras.so, &origin));
+  EXPECT_EQ(origin.y, 0);
+  EXPECT_EQ(static_cast<BYTE*>(ras.so->pvBits)[0], 0xFF);
+  std::vector<LONG> tops;
+  for (int i = 0; i < 30 && origin.y >= 0; ++i) {
+    ASSERT_TRUE(m.hook<BandFn>(INDEX_DrvNextBand)(ras.so, &origin));
+    tops.push_back(origin.y);
+  }
+  ASSERT_EQ(tops.size(), 20u);
+  EXPECT_EQ(tops[0], 366);
+  EXPECT_EQ(tops[18], 19 * 366);
+  EXPECT_EQ(tops[19], -1);
+  EXPECT_EQ(origin.x, -1);
+  ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(ras.so, 0));
+  std::vector<BYTE> stream = job.finish();
+  // Stream: job, document, page, page body, the clip mode, 20 bands of images, page end.
+  std::vector<records::OuterRecord> outer;
+  ASSERT_TRUE(records::readOuter(stream.data(), stream.size(), outer));
+  int images = 0;
+  for (auto& o : outer) {
+    if (o.code != records::DrawingRecords) continue;
+    std::vector<records::InnerRecord> in;
+    ASSERT_TRUE(records::readInner(o.payload.data(), o.payload.size(), in));
+    for (auto& r : in) images += r.code == records::BeginImage;
+  }
+  EXPECT_EQ(images, 19);
+  EXPECT_EQ(outer.back().code, records::PageEnd);
+}
+
+TEST(GraphicsBandTest, GeometryNeverDividesByZeroOrOverflows) {
+  struct Case {
+    DWORD width, height, bits;
+    bool ok;
+    DWORD bandHeight, bandCount;
+  };
+  const Case cases[] = {
+      {4960, 7016, 24, true, 352, 20},  {100, 100, 24, true, 100, 1},       {0, 100, 24, false, 0, 1},
+      {100, 0, 24, false, 0, 1},        {3000000, 10, 24, true, 1, 10},     {0x7FFFFFFF, 2, 32, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SurfaceRecord s;
+    s.width = c.width;
+    s.height = c.height;
+    s.bitsPerPixel = c.bits;
+    EXPECT_EQ(computeBandGeometry(s), c.ok) << c.width;
+    if (!c.ok) continue;
+    EXPECT_EQ(s.bandHeight, c.bandHeight) << c.width;
+    EXPECT_EQ(s.bandCount, c.bandCount) << c.width;
+  }
+}
+
+TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  DEVMODEW dm = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  SpoolJob job;
+  Device d(m, devmodeBytes(dm), job.printer);
+  ASSERT_NE(d.so, nullptr);
+  auto fill = m.hook<FillPathFn>(INDEX_DrvFillPath);
+  auto bitblt = m.hook<BitBltFn>(INDEX_DrvBitBlt);
+  auto copyBits = m.hook<CopyBitsFn>(INDEX_DrvCopyBits);
+  auto textOut = m.hook<TextOutFn>(INDEX_DrvTextOut);
+  PATHOBJ* path = tesnav::ddi::createPath();
+  tesnav::ddi::pathRectangle(path, RECTL{10, 10, 20, 20});
+  BRUSHOBJ* solid = tesnav::ddi::createSolidBrush(0x0000FF);
+  // Without a document: drawing fails, CopyBits succeeds.
+  EXPECT_FALSE(fill(d.so, path, nullptr, solid, nullptr, 0x0D0D, FP_WINDINGMODE));
+  RECTL r{0, 0, 5, 5};
+  EXPECT_TRUE(copyBits(d.so, nullptr, nullptr, nullptr, &r, nullptr));
+
+  ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(d.so, nullptr, 1));
+  EXPECT_FALSE(fill(d.so, path, nullptr, solid, nullptr, 0x0D0D, FP_WINDINGMODE));  // outside a page
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvStartPage)(d.so));
+  EXPECT_TRUE(fill(d.so, path, nullptr, solid, nullptr, 0x0D0D, FP_WINDINGMODE));
+  BRUSHOBJ* hatch = tesnav::ddi::createHatchBrush(HS_CROSS, 0x00FF00, 0xFFFFFF, false, d.so);
+  EXPECT_TRUE(fill(d.so, path, nullptr, hatch, nullptr, 0x0D0D, FP_ALTERNATEMODE));
+  EXPECT_TRUE(bitblt(d.so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, hatch, nullptr, 0xF0F0));
+  EXPECT_EQ(tesnav::ddi::realizeCount(hatch), 1);
+  // A failed call (a pen brush the path hook cannot use) ends that call only.
+  EXPECT_FALSE(fill(d.so, nullptr, nullptr, solid, nullptr, 0x0D0D, FP_WINDINGMODE));
+  // An image.
+  HSURF img = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{2, 2}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  SURFOBJ* imgSo = EngLockSurface(img);
+  POINTL zero{0, 0};
+  RECTL dest{100, 100, 102, 102};
+  EXPECT_TRUE(bitblt(d.so, imgSo, nullptr, nullptr, nullptr, &dest, &zero, nullptr, nullptr, nullptr, 0xCCCC));
+  // Text.
+  FONTOBJ* font = tesnav::ddi::createFont(tesnav::ddi::FontRequest{u"Arial", 50, 600});
+  ASSERT_NE(font, nullptr);
+  STROBJ* str = tesnav::ddi::createString(font, u"Hi", POINTL{300, 400});
+  EXPECT_TRUE(textOut(d.so, str, font, nullptr, nullptr, nullptr, solid, nullptr, nullptr, 0x0D0D));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(d.so));
+  ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(d.so, 0));
+  std::vector<BYTE> stream = job.finish();
+
+  std::vector<records::OuterRecord> outer;
+  ASSERT_TRUE(records::readOuter(stream.data(), stream.size(), outer));
+  std::vector<std::string> drawn;
+  for (auto& o : outer) {
+    if (o.code != records::DrawingRecords) continue;
+    std::vector<records::InnerRecord> in;
+    ASSERT_TRUE(records::readInner(o.payload.data(), o.payload.size(), in));
+    for (auto& rec : in) drawn.push_back(records::describe(rec));
+  }
+  auto count = [&](const std::string& prefix) {
+    int n = 0;
+    for (auto& s : drawn) n += s.rfind(prefix, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(count("BeginPattern"), 1);
+  EXPECT_EQ(count("SetPatternBrush 8x8"), 2);
+  EXPECT_EQ(count("SetBrushColor 0000FF"), 0);
+  EXPECT_EQ(count("SetBrushColor FF0000"), 2);  // fill and text colour
+  EXPECT_EQ(count("BeginImage indexed=0 depth=4 2x2 at 100,100 size 2x2"), 1);
+  EXPECT_EQ(count("Text kind=2 \"Hi\" (300,400)"), 1);
+  EXPECT_EQ(count("SetFont size=50/50 flag=1"), 1);
+  EXPECT_EQ(count("PaintPath"), 3);  // two fills and the hatched rectangle
+
+  tesnav::ddi::deleteString(str);
+  tesnav::ddi::deleteFont(font);
+  EngUnlockSurface(imgSo);
+  EngDeleteSurface(img);
+  tesnav::ddi::deleteBrush(hatch);
+  tesnav::ddi::deleteBrush(solid);
+  EngDeletePath(path);
+}
