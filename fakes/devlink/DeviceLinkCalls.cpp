@@ -8,6 +8,7 @@
 #include "DeviceLinkRecords.h"
 #include "FakeDevice.h"
 #include "FakeControl.h"
+#include "tesnav/Spooler.h"
 #include "windows.h"
 
 namespace {
@@ -125,8 +126,21 @@ DECLSPEC_EXPORT uint32_t DLGetWinPrnAddr(const char* printer, uint32_t, uint32_t
   Description d = fakedevice::load();
   fakecontrol::log(kFake, "DLGetWinPrnAddr %s", printer ? printer : "");
   if (d.has("address.error")) return d.number("address.error");
-  if (!d.has("address") || !address) return fakedevice::kNotSupported;
+  if (!address || !printer) return fakedevice::kNotSupported;
   std::string text = d.text("address");
+  if (!d.has("address")) {
+    // The host address of the printer's port in the spooler.
+    std::u16string name;
+    for (const char* c = printer; *c; ++c) name.push_back(static_cast<unsigned char>(*c));
+    tesnav::spool::PrinterConfig config;
+    tesnav::spool::PortConfig port;
+    if (!tesnav::spool::getPrinter(name, config) || !tesnav::spool::getPort(config.portName, port) ||
+        port.hostAddress.empty())
+      return fakedevice::kNotSupported;
+    text.clear();
+    for (char16_t c : port.hostAddress) text.push_back(static_cast<char>(c));
+  }
+  if (text.empty()) return fakedevice::kNotSupported;
   if (text.size() + 1 > size) return 122;  // ERROR_INSUFFICIENT_BUFFER
   std::memcpy(address, text.c_str(), text.size() + 1);
   return 0;
@@ -218,11 +232,13 @@ DECLSPEC_EXPORT uint32_t DLDevGetFuncInfo(void* device, uint32_t, uint32_t, uint
   return 0;
 }
 
+#ifndef TESNAV_FAKE_WITHOUT_FREEFUNCINFO
 DECLSPEC_EXPORT uint32_t DLDevFreeFuncInfo(uint32_t, void* info, uint32_t, uint32_t) {
   delete static_cast<FuncAnswer*>(info);
   fakecontrol::log(kFake, "free info");
   return 0;
 }
+#endif
 
 }  // extern "C"
 

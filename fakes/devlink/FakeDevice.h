@@ -12,7 +12,8 @@
 //          tray=name|first|second|bits|codebytes|flags|traycode|papercode|mediacode
 //          mediatype=bits|mibenum|name|base|codebytes|custombytes|optioncode|basecode|number
 //          (codebytes: "position:value,..."; name: \xHH escapes).
-// Faults:  address (absent: the address is unknown, 50), address.error,
+// Faults:  address (absent: the host address of the printer's port in the
+//          spooler; empty or neither: unknown, 50), address.error,
 //          community (the only community accepted; empty: any), open.error,
 //          cb.open.error (the device open of tesnavcb only),
 //          connect (DLDevConnectInfo's return), info.error, mediatypes.error,

@@ -269,6 +269,7 @@ DECLSPEC_EXPORT int32_t TeskaInitializeBidiApiV2W(BidiApiTable* table) {
   return 1;
 }
 
+#ifndef TESNAV_FAKE_WITHOUT_OPENPORT
 DECLSPEC_EXPORT int32_t TeskaOpenPort2ExW(const char16_t* printer, BIDI_PORT* port, uint32_t* state,
                                           uint32_t, const char16_t* community) {
   Description d = fakedevice::load();
@@ -283,5 +284,6 @@ DECLSPEC_EXPORT int32_t TeskaOpenPort2ExW(const char16_t* printer, BIDI_PORT* po
   fakecontrol::log(kFake, "open port");
   return 1;
 }
+#endif
 
 }  // extern "C"

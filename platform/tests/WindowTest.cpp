@@ -345,4 +345,110 @@ TEST(Painting, SavedDialogShowsItsControls) {
   DestroyWindow(dlg);
 }
 
+std::vector<std::string> g_parent;
+LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_DRAWITEM) {
+    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+    g_parent.push_back("DRAWITEM:" + std::to_string(d->CtlType) + ":" + std::to_string(d->itemState & ODS_FOCUS));
+    return TRUE;
+  }
+  if (m == WM_HELP) {
+    g_parent.push_back("HELP:" + std::to_string(GetDlgCtrlID(static_cast<HWND>(reinterpret_cast<HELPINFO*>(l)->hItemHandle))));
+    return TRUE;
+  }
+  if (m == WM_MOUSEWHEEL) {
+    g_parent.push_back("WHEEL");
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+TEST(Window, DefaultProcedureForwardsHelpAndWheelAndOwnerDrawnControlsPaintThroughTheParent) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = parentProc;
+  wc.lpszClassName = u"OwnerDrawParent";
+  RegisterClassExW(&wc);
+  HWND frame = CreateWindowExW(0, u"OwnerDrawParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND picture = CreateWindowExW(0, u"Static", u"", 0x5002020D, 10, 10, 40, 40, frame, reinterpret_cast<HMENU>(5),
+                                 nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 60, 10, 40, 40, frame,
+                                reinterpret_cast<HMENU>(6), nullptr, nullptr);
+  tesnav::ui::pumpUntilIdle();
+  // Siblings paint from the bottom of the z-order up (the first created is on top).
+  EXPECT_EQ((std::vector<std::string>{"DRAWITEM:4:0", "DRAWITEM:5:0"}), g_parent);
+  g_parent.clear();
+  SetFocus(button);  // the focus change draws at once, with ODS_FOCUS
+  EXPECT_EQ(std::vector<std::string>{"DRAWITEM:4:16"}, g_parent);
+  g_parent.clear();
+  InvalidateRect(frame, nullptr, TRUE);  // no WS_CLIPCHILDREN: the children repaint too
+  tesnav::ui::pumpUntilIdle();
+  EXPECT_EQ((std::vector<std::string>{"DRAWITEM:4:16", "DRAWITEM:5:0"}), g_parent);
+  g_parent.clear();
+  tesnav::ui::requestHelp(picture);
+  tesnav::ui::wheel(button, -120);
+  EXPECT_EQ((std::vector<std::string>{"HELP:5", "WHEEL"}), g_parent);
+  // A Static without SS_NOTIFY is transparent to the mouse.
+  EXPECT_EQ(HTTRANSPARENT, SendMessageW(picture, WM_NCHITTEST, 0, MAKELPARAM(15, 15)));
+  // Locked: drawing is collected and repainted at the unlock.
+  ASSERT_TRUE(LockWindowUpdate(frame));
+  g_parent.clear();
+  InvalidateRect(picture, nullptr, TRUE);
+  tesnav::ui::pumpUntilIdle();
+  EXPECT_EQ(std::vector<std::string>{"DRAWITEM:5:0"}, g_parent);
+  EXPECT_TRUE(LockWindowUpdate(nullptr));
+  EXPECT_EQ(nullptr, tesnav::ui::lockedWindow());
+  DestroyWindow(frame);
+}
+
+INT_PTR CALLBACK endAtInit(HWND h, UINT m, WPARAM, LPARAM) {
+  if (m == WM_INITDIALOG) {
+    EndDialog(h, 42);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST(Dialog, EndDialogDuringInitDialogAndTheDialogDefaults) {
+  auto t = formTemplate();
+  EXPECT_EQ(42, DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, endAtInit, 0));
+  HWND dlg = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, dlgProc, 0);
+  EXPECT_EQ(MAKELRESULT(IDOK, DC_HASDEFID), SendMessageW(dlg, DM_GETDEFID, 0, 0));
+  EXPECT_EQ(0u, IsDlgButtonChecked(dlg, 101));
+  g_dlg.clear();
+  SendMessageW(dlg, WM_CLOSE, 0, 0);  // becomes IDCANCEL
+  tesnav::ui::pumpUntilIdle();
+  EXPECT_EQ("COMMAND:2:0", g_dlg.back());
+  // A DLGPROC answer travels through DWLP_MSGRESULT.
+  SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 7);
+  EXPECT_EQ(7, SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(500, 0), 0));
+  DestroyWindow(dlg);
+}
+
+TEST(Controls, EditSetTextNotifiesFocusOrderAndReadOnlyRefusesTyping) {
+  g_log.clear();
+  HWND frame = makeParent();
+  HWND a = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, frame,
+                           reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND b = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Edit", u"x", WS_CHILD | WS_VISIBLE | ES_READONLY, 0, 30, 100, 20,
+                           frame, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  g_log.clear();
+  SetWindowTextW(a, u"12,5");
+  EXPECT_EQ((std::vector<std::string>{"COMMAND:1:1024", "COMMAND:1:768"}), g_log);  // EN_UPDATE, EN_CHANGE
+  SetFocus(a);
+  g_log.clear();
+  SetFocus(b);
+  EXPECT_EQ((std::vector<std::string>{"COMMAND:1:512", "COMMAND:2:256"}), g_log);  // EN_KILLFOCUS, EN_SETFOCUS
+  tesnav::ui::type(u"yz");
+  EXPECT_EQ(u"x", tesnav::ui::text(b));
+  EXPECT_EQ(2, tesnav::ui::beepCount());
+  SendMessageW(a, EM_SETSEL, 0, -1);
+  DWORD start = 9, end = 9;
+  SendMessageW(a, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(4u, end);
+  DestroyWindow(frame);
+}
+
 }  // namespace

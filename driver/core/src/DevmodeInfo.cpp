@@ -46,11 +46,11 @@ bool DevmodeInfo::setDevmode(const DrvDevmode_S* dm) {
     }
     std::unique_ptr<DrvDevmode_S> scratch(new DrvDevmode_S);
     std::memset(scratch.get(), 0, sizeof(DrvDevmode_S));
-    if (validate(dm, scratch.get())) {
-      validated_ = true;
-      devmode_ = *scratch;
-      dropReaders();
-    }
+    // A devmode that cannot be validated is reported: the devmode held stays as it was.
+    if (!validate(dm, scratch.get())) return false;
+    validated_ = true;
+    devmode_ = *scratch;
+    dropReaders();
     return true;
   } catch (...) {
     return false;

@@ -137,7 +137,7 @@ TEST_F(DevmodeInfoTest, NoThreadRecordNoCacheAndFailuresKeepTheDevmode) {
 
   DevmodeInfo failing(tls, second, &printerB);
   second->fail = true;
-  EXPECT_TRUE(failing.setDevmode(&damaged));
+  EXPECT_FALSE(failing.setDevmode(&damaged));
   EXPECT_FALSE(failing.isValidated());
   EXPECT_EQ(0u, failing.devmode()->dmPublic.dmSize);
 }

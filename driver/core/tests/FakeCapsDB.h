@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CapsDBIF.h"
+#include "JsonHelper.h"
+#include "StringUtil.h"
 
 class FakeCapsDB : public CapsDBIF {
  public:
@@ -140,7 +142,19 @@ class FakeCapsDB : public CapsDBIF {
     setValue(name, value);
     return true;
   }
-  bool setMultiItemCurrentValue(const char16_t*) override { return true; }
+  // Without the optional export the call fails and changes nothing.
+  bool multiAvailable = true;
+  int multiCalls = 0;
+  bool setMultiItemCurrentValue(const char16_t* text) override {
+    if (!multiAvailable) return false;
+    ++multiCalls;
+    Json::Value root;
+    std::string errors;
+    if (JsonParseText(WideToUtf8(text), root, errors) && root.isObject())
+      for (const std::string& n : root.getMemberNames())
+        if (root[n].isString()) setValue(Utf8ToWide(n), Utf8ToWide(root[n].asString()));
+    return true;
+  }
   bool resetItemCurrentValue(const char16_t*) override { return true; }
   bool resetMultiItemCurrentValue(const char16_t*) override { return true; }
   uint32_t doUpdateNow() override { return 0; }

@@ -50,7 +50,7 @@ enum ImportSlot { kMessageBoxW = 0 };
 
 #define TESNAV_MODULE_IMAGE(resources, areaBytes)                                                              \
   namespace {                                                                                                  \
-  alignas(16) unsigned char tesnav_image_area_[areaBytes];                                                     \
+  alignas(4096) unsigned char tesnav_image_area_[((areaBytes) + 4095) / 4096 * 4096];                          \
   const char* const tesnav_user32_names_[] = {"MessageBoxW", nullptr};                                         \
   const TesnavImportTable tesnav_imports_[] = {{"USER32.DLL", tesnav_user32_names_, tesnav_user32_slots()},    \
                                                {nullptr, nullptr, nullptr}};                                   \
@@ -59,9 +59,11 @@ enum ImportSlot { kMessageBoxW = 0 };
   }                                                                                                            \
   extern "C" DECLSPEC_EXPORT const TesnavModuleImage* tesnav_module_image() { return &tesnav_module_image_; }
 
-// The module's import slots (one array per module, hidden: each module has its own).
+// The module's import slots (one array per module, hidden: each module has its
+// own). The slots and the image area have pages of their own, so that
+// changing their protection (VirtualProtect before a patch) touches nothing else.
 __attribute__((visibility("hidden"))) inline void** tesnav_user32_slots() {
-  static void* slots[] = {reinterpret_cast<void*>(&::MessageBoxW), nullptr};
+  alignas(4096) static void* slots[4096 / sizeof(void*)] = {reinterpret_cast<void*>(&::MessageBoxW), nullptr};
   return slots;
 }
 

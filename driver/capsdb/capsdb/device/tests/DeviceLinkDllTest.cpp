@@ -2,6 +2,8 @@
 
 #include "DeviceFixture.h"
 #include "DeviceLinkDll.h"
+#include "DeviceQuery.h"
+#include "tesnav/Spooler.h"
 
 using namespace capsdb::device;
 
@@ -55,6 +57,14 @@ TEST_F(DeviceLinkDllTest, OpenStatuses) {
 TEST_F(DeviceLinkDllTest, MissingLibraryAndUnknownAddress) {
   EXPECT_FALSE(DevLinkApiDll::create(u"C:\\nowhere\\tesnavcd.dll"));
   EXPECT_FALSE(CommDll::create(u"C:\\nowhere\\tesnavcd.dll"));
+  // One entry point missing is as good as no library (SNMP callers too).
+  const std::u16string partial =
+      tesnav::windowsPath(std::string(TESNAV_BINARY_DIR) + "/testlibs/device-partial/tesnavcd.dll");
+  EXPECT_FALSE(DevLinkApiDll::create(partial));
+  EXPECT_FALSE(CommDll::create(partial));
+  uint32_t status = 0;
+  EXPECT_FALSE(SnmpDeviceQuery::create(u"P1", "tamvor", status, partial));
+  EXPECT_EQ(status, 2u);
   describe("model=x\n");  // no address known
   auto comm = CommDll::create(modulePath());
   ASSERT_TRUE(comm);
@@ -126,4 +136,23 @@ TEST_F(DeviceLinkDllTest, PortStatesAndReads) {
   EXPECT_EQ(comm->requestData(&data, 4), kLinkBusy);
   describeSample("request.error=5\n");
   EXPECT_EQ(comm->requestData(&data, 4), kLinkFailed);
+}
+
+TEST_F(DeviceLinkDllTest, AddressFromThePrintersPort) {
+  tesnav::spool::PortConfig port;
+  port.name = u"IP_198.51.100.7";
+  port.hostAddress = u"198.51.100.7";
+  ASSERT_TRUE(tesnav::spool::setPort(port));
+  tesnav::spool::PrinterConfig printer;
+  printer.name = u"Office";
+  printer.portName = port.name;
+  ASSERT_TRUE(tesnav::spool::addPrinter(printer));
+  describe("model=Teska Sample C300\n");
+  auto devLink = DevLinkApiDll::create(modulePath());
+  ASSERT_TRUE(devLink);
+  std::string address;
+  EXPECT_EQ(devLink->getAddress("Office", address), kLinkDone);
+  EXPECT_EQ(address, "198.51.100.7");
+  EXPECT_EQ(devLink->getAddress("Elsewhere", address), kLinkNoAddress);
+  EXPECT_EQ(devLink->open("Office"), kLinkDone);
 }

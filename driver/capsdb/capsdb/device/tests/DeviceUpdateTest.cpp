@@ -96,6 +96,7 @@ TEST_F(DeviceUpdateTest, SameModelAppliesOptionsMemoryAndTrays) {
   EXPECT_EQ(updateNow(db, packageModule()), 0u);
   EXPECT_EQ(db.modelName(), u"Teska MF C4503");
   EXPECT_EQ(db.value(u"memory"), u"1024mb");
+  EXPECT_EQ(db.value(u"hdd"), u"notinstalled");  // no installed option 1
   // Custom media types are stored, handed to the database and read back.
   ASSERT_EQ(db.applied.size(), 1u);
   CustomMediaTypeList stored = readCustomMediaTypes(db.data.accessor());
@@ -103,6 +104,25 @@ TEST_F(DeviceUpdateTest, SameModelAppliesOptionsMemoryAndTrays) {
   EXPECT_EQ(stored[0].optionName, u"+custom1");
   EXPECT_EQ(stored[0].baseName, u"plain");
   EXPECT_EQ(stored[0].displayName, u"\u30c6");
+}
+
+TEST_F(DeviceUpdateTest, InstalledOptionsAndPluginFunctionsReachTheItems) {
+  struct Case {
+    const char* extra;
+    const char16_t* hdd;
+    const char16_t* watermark;
+  } cases[] = {
+      {"localoptions=1,4\nplugins=watermark_:1\n", u"installed", u"installed"},
+      {"localoptions=4\nplugins=watermark_:0\n", u"notinstalled", u"notinstalled"},
+  };
+  for (const Case& c : cases) {
+    describeSample(std::string("model=Teska MF C4503\n") + c.extra);
+    SampleDatabase db(u"Teska MF C4503", packageModule());
+    ASSERT_TRUE(db.loaded_);
+    EXPECT_EQ(updateNow(db, packageModule()), 0u) << c.extra;
+    EXPECT_EQ(db.value(u"hdd"), c.hdd) << c.extra;
+    EXPECT_EQ(db.value(u"watermarkplugin"), c.watermark) << c.extra;
+  }
 }
 
 TEST_F(DeviceUpdateTest, UnknownModelLoadsTheGenericModelWithItsTrays) {

@@ -1,0 +1,69 @@
+// The exports of tesnavui: catch everything at the boundary and forward to
+// the printer-interface code.
+#include <memory>
+
+#include "CriticalSection.h"
+#include "Encrypt.h"
+#include "LocalStorageFolders.h"
+#include "PrinterEvent.h"
+#include "StructuredException.h"
+#include "compstui.h"
+
+namespace {
+
+// The module state: made at process attach, the lock deleted at detach.
+CriticalSection g_moduleLock;
+std::shared_ptr<Encrypt> g_encrypt;
+std::unique_ptr<ModuleContext> g_context;
+
+}  // namespace
+
+extern "C" {
+
+DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    try {
+        if (reason == DLL_PROCESS_ATTACH) {
+            InstallStructuredExceptionTranslator();
+            if (!g_moduleLock.initialised()) g_moduleLock.attach();
+            g_encrypt = Encrypt::create(module);
+            if (!g_encrypt) return FALSE;
+            g_context = std::make_unique<ModuleContext>(MakeModuleContext(module, &g_moduleLock, g_encrypt.get()));
+        } else if (reason == DLL_PROCESS_DETACH) {
+            // A clean-up pass still running must not outlive the code.
+            WaitForLocalStorageCleanUps(30000);
+            g_context.reset();
+            if (g_moduleLock.initialised()) g_moduleLock.detach();
+        }
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
+    try {
+        if (!g_context) return FALSE;
+        return HandlePrinterEvent(*g_context, printerName, event);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE upgradeInfo) {
+    try {
+        if (!g_context) return FALSE;
+        return HandleUpgradePrinter(*g_context, level, upgradeInfo);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE driverInfo, LPARAM) {
+    try {
+        return HandleDriverEvent(event, level, driverInfo);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+}  // extern "C"

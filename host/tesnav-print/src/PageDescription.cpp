@@ -1,0 +1,237 @@
+// Drawing items of a page description, turned into engine objects and handed
+// to the driver's hooks.
+#include "PageDescription.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tesnav/Ddi.h"
+#include "tesnav/Paths.h"
+
+using namespace tesnav::ddi;
+
+namespace {
+
+typedef BOOL (*StrokePathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+typedef BOOL (*FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+typedef BOOL (*StrokeAndFillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                    POINTL*, MIX, FLONG);
+typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                             RECTL*, POINTL*, ULONG);
+typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+
+template <typename T>
+T hook(const HostDevice& d, ULONG index) {
+  for (ULONG i = 0; i < d.driver->c; ++i)
+    if (d.driver->pdrvfn[i].iFunc == index) return reinterpret_cast<T>(reinterpret_cast<void*>(d.driver->pdrvfn[i].pfn));
+  return nullptr;
+}
+
+std::u16string utf16(const std::string& s) { return tesnav::utf16FromUtf8(s); }
+
+// "#RRGGBB" as the device's colour index (0x00RRGGBB for its BGR palette).
+ULONG color(const HostDevice& d, const Json::Value& v, ULONG fallback = 0) {
+  if (!v.isString()) return fallback;
+  std::string s = v.asString();
+  if (s.size() != 7 || s[0] != '#') return fallback;
+  ULONG rgb = static_cast<ULONG>(std::strtoul(s.c_str() + 1, nullptr, 16));
+  return paletteIndex(d.palette, rgb);
+}
+
+LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.x; }
+LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.y; }
+POINTFIX fixOf(const HostDevice& d, const Json::Value& p) {
+  return POINTFIX{static_cast<FIX>(std::lround((p[0].asDouble() * d.dotsPerPoint - d.offset.x) * 16)),
+                  static_cast<FIX>(std::lround((p[1].asDouble() * d.dotsPerPoint - d.offset.y) * 16))};
+}
+RECTL rectOf(const HostDevice& d, const Json::Value& r) {
+  return RECTL{dotsX(d, r[0].asDouble()), dotsY(d, r[1].asDouble()), dotsX(d, r[2].asDouble()), dotsY(d, r[3].asDouble())};
+}
+
+struct Owned {
+  std::vector<PATHOBJ*> paths;
+  std::vector<BRUSHOBJ*> brushes;
+  std::vector<CLIPOBJ*> clips;
+  std::vector<HSURF> surfaces;
+  std::vector<XLATEOBJ*> xlates;
+  ~Owned() {
+    for (auto* p : paths) EngDeletePath(p);
+    for (auto* b : brushes) deleteBrush(b);
+    for (auto* c : clips) deleteClip(c);
+    for (auto* x : xlates) deleteXlate(x);
+    for (auto s : surfaces) EngDeleteSurface(s);
+  }
+};
+
+// A PNG file as a top-down 24-bit engine bitmap; null when it cannot be read.
+SURFOBJ* loadPng(const std::string& path, Owned& owned) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
+  image.format = PNG_FORMAT_BGR;
+  if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  HSURF s = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{static_cast<LONG>(image.width), static_cast<LONG>(image.height)},
+                                                    0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  if (!s) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  owned.surfaces.push_back(s);
+  SURFOBJ* so = EngLockSurface(s);
+  if (!png_image_finish_read(&image, nullptr, so->pvBits, so->lDelta, nullptr)) return nullptr;
+  EngUnlockSurface(so);
+  return so;
+}
+
+BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned) {
+  if (!fill.isObject()) return nullptr;
+  BRUSHOBJ* b = nullptr;
+  if (fill.isMember("solid")) {
+    b = createSolidBrush(color(d, fill["solid"]));
+  } else if (fill.isMember("hatch")) {
+    static const char* names[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
+    ULONG style = HS_CROSS;
+    for (ULONG i = 0; i < HS_DDI_MAX; ++i)
+      if (fill["hatch"].asString() == names[i]) style = i;
+    b = createHatchBrush(style, color(d, fill["color"]), color(d, fill["background"], 0xFFFFFF),
+                         fill.get("transparent", false).asBool(), d.surface);
+  } else if (fill.isMember("pattern")) {
+    SURFOBJ* pattern = loadPng(d.baseFolder + "/" + fill["pattern"].asString(), owned);
+    if (!pattern) return nullptr;
+    b = createPatternBrush(pattern->hsurf, nullptr, d.surface);
+  }
+  if (b) owned.brushes.push_back(b);
+  return b;
+}
+
+CLIPOBJ* clipOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
+  const Json::Value& c = item["clip"];
+  RECTL page{0, 0, d.surface->sizlBitmap.cx, d.surface->sizlBitmap.cy};
+  CLIPOBJ* clip = nullptr;
+  if (c.isObject() && c.isMember("rects")) {
+    std::vector<RECTL> rects;
+    for (const auto& r : c["rects"]) rects.push_back(rectOf(d, r));
+    clip = createClip(rects, page);
+  } else if (c.isObject() && c.isMember("ellipse")) {
+    PATHOBJ* p = createPath();
+    owned.paths.push_back(p);
+    pathEllipse(p, rectOf(d, c["ellipse"]));
+    clip = createPathClip(p, page);
+  } else {
+    clip = createClip({}, page);
+  }
+  owned.clips.push_back(clip);
+  return clip;
+}
+
+LINEATTRS lineOf(const HostDevice& d, const Json::Value& stroke) {
+  LINEATTRS la{};
+  la.fl = LA_GEOMETRIC;
+  la.iJoin = JOIN_MITER;
+  la.iEndCap = ENDCAP_BUTT;
+  la.elWidth.e = static_cast<FLOATL>(stroke.get("width", 1.0).asDouble() * d.dotsPerPoint);
+  la.eMiterLimit = 10.0f;
+  return la;
+}
+
+PATHOBJ* pathOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
+  std::string type = item["type"].asString();
+  PATHOBJ* p = createPath();
+  owned.paths.push_back(p);
+  if (type == "rectangle") {
+    pathRectangle(p, rectOf(d, item["rect"]));
+  } else if (type == "ellipse") {
+    pathEllipse(p, rectOf(d, item["rect"]));
+  } else {
+    const Json::Value& pts = item["points"];
+    if (pts.size() < 2) return nullptr;
+    pathMoveTo(p, fixOf(d, pts[0]));
+    if (type == "bezier") {
+      for (Json::ArrayIndex i = 1; i + 2 < pts.size(); i += 3)
+        pathBezierTo(p, fixOf(d, pts[i]), fixOf(d, pts[i + 1]), fixOf(d, pts[i + 2]));
+    } else {
+      for (Json::ArrayIndex i = 1; i < pts.size(); ++i) pathLineTo(p, fixOf(d, pts[i]));
+    }
+    if (item.get("closed", false).asBool()) pathClose(p);
+  }
+  return p;
+}
+
+bool drawItem(const HostDevice& d, const Json::Value& item) {
+  Owned owned;
+  std::string type = item["type"].asString();
+  CLIPOBJ* clip = clipOf(d, item, owned);
+  if (type == "text") {
+    FontRequest request;
+    request.face = utf16(item.get("face", "Arial").asString());
+    request.emHeight = static_cast<LONG>(std::lround(item.get("size", 12.0).asDouble() * d.dotsPerPoint));
+    request.dpi = static_cast<LONG>(std::lround(d.dotsPerPoint * 72));
+    request.bold = item.get("bold", false).asBool();
+    request.italic = item.get("italic", false).asBool();
+    FONTOBJ* font = createFont(request);
+    if (!font) return false;
+    STROBJ* str = createString(font, utf16(item["text"].asString()),
+                               POINTL{dotsX(d, item["x"].asDouble()), dotsY(d, item["y"].asDouble())});
+    BRUSHOBJ* fore = createSolidBrush(color(d, item["color"]));
+    owned.brushes.push_back(fore);
+    BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr, nullptr,
+                                                   0x0D0D);
+    deleteString(str);
+    deleteFont(font);
+    return ok;
+  }
+  if (type == "image") {
+    SURFOBJ* src = loadPng(d.baseFolder + "/" + item["file"].asString(), owned);
+    if (!src) return false;
+    RECTL dst = rectOf(d, item["rect"]);
+    RECTL all{0, 0, src->sizlBitmap.cx, src->sizlBitmap.cy};
+    return hook<StretchBltFn>(d, INDEX_DrvStretchBlt)(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &dst, &all,
+                                                      nullptr, HALFTONE);
+  }
+  PATHOBJ* path = pathOf(d, item, owned);
+  if (!path) return false;
+  BRUSHOBJ* fill = brushOf(d, item["fill"], owned);
+  const Json::Value& stroke = item["stroke"];
+  BRUSHOBJ* pen = nullptr;
+  LINEATTRS la = lineOf(d, stroke);
+  if (stroke.isObject()) {
+    pen = createSolidBrush(color(d, stroke["color"]));
+    owned.brushes.push_back(pen);
+  } else if (!fill) {
+    pen = createSolidBrush(color(d, item["color"]));  // lines default to a 1-point stroke
+    owned.brushes.push_back(pen);
+  }
+  FLONG mode = item.get("winding", true).asBool() ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+  if (fill && pen)
+    return hook<StrokeAndFillPathFn>(d, INDEX_DrvStrokeAndFillPath)(d.surface, path, clip, nullptr, pen, &la, fill,
+                                                                     nullptr, 0x0D0D, mode);
+  if (fill) return hook<FillPathFn>(d, INDEX_DrvFillPath)(d.surface, path, clip, fill, nullptr, 0x0D0D, mode);
+  return hook<StrokePathFn>(d, INDEX_DrvStrokePath)(d.surface, path, clip, nullptr, pen, nullptr, &la, 0x0D0D);
+}
+
+}  // namespace
+
+int drawPage(const HostDevice& device, const Json::Value& page) {
+  int failures = 0;
+  for (const auto& item : page["items"]) {
+    bool ok = false;
+    try {
+      ok = drawItem(device, item);
+    } catch (...) {
+      ok = false;
+    }
+    if (!ok) {
+      ++failures;
+      std::fprintf(stderr, "tesnav-print: item \"%s\" was not drawn\n", item["type"].asString().c_str());
+    }
+  }
+  return failures;
+}
