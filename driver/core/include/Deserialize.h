@@ -17,6 +17,10 @@ class Deserialize {
   // stream that does not unpack.
   virtual bool loadStream(const std::vector<uint8_t>& packed);
 
+  HMODULE module() const { return module_; }
+  void* moduleLock() const { return moduleLock_; }
+  PrinterHandle* printer() const { return printer_; }
+
  private:
   HMODULE module_;
   void* moduleLock_;
