@@ -125,6 +125,17 @@ TEST_F(DeviceUpdateTest, InstalledOptionsAndPluginFunctionsReachTheItems) {
   }
 }
 
+TEST_F(DeviceUpdateTest, AnotherKnownModelReplacesTheTable) {
+  describeSample("model=Teska MF C4503\nmemory=2147483648\nlocaloptions=1\n");
+  SampleDatabase db(u"Teska Printer", packageModule());
+  ASSERT_TRUE(db.loaded_);
+  EXPECT_EQ(db.value(u"memory"), u"<none>");
+  EXPECT_EQ(updateNow(db, packageModule()), 1u);
+  EXPECT_EQ(db.modelName(), u"Teska MF C4503");
+  EXPECT_EQ(db.value(u"memory"), u"2048mb");
+  EXPECT_EQ(db.value(u"hdd"), u"installed");
+}
+
 TEST_F(DeviceUpdateTest, UnknownModelLoadsTheGenericModelWithItsTrays) {
   describeSample("model=Teska Unknown 9000\n");
   SampleDatabase db(u"Teska MF C4503", packageModule());
