@@ -25,6 +25,8 @@ Text moduleDirectory();
 // decimal integer ends the reading ("log setting file cannot read." goes to
 // the debugger output). Never throws.
 void readLogSettings(HMODULE module, int32_t& target, int32_t& level, int32_t& output, Text& fileName);
+// The same over the path of a settings file.
+void readLogSettingsFile(const Text& path, int32_t& target, int32_t& level, int32_t& output, Text& fileName);
 
 // Thread ANSI code page and given code page conversions; "" on failure.
 std::string wideToThreadAnsi(const Text& text);

@@ -32,8 +32,16 @@ Text modulePath() { return g_module ? GetModuleFilePath(g_module) : Text(); }
 Text moduleDirectory() { return g_module ? GetModuleFolder(g_module) : Text(); }
 
 void readLogSettings(HMODULE module, int32_t& target, int32_t& level, int32_t& output, Text& fileName) {
+  Text folder;
   try {
-    Text path = GetModuleFolder(module) + u"kolt_core_log.ini";
+    folder = GetModuleFolder(module);
+  } catch (...) {
+  }
+  readLogSettingsFile(folder + u"kolt_core_log.ini", target, level, output, fileName);
+}
+
+void readLogSettingsFile(const Text& path, int32_t& target, int32_t& level, int32_t& output, Text& fileName) {
+  try {
     auto read = [&](const char16_t* key) {
       char16_t buffer[260] = {};
       DWORD n = GetPrivateProfileStringW(u"kolt", key, nullptr, buffer, 260, path.c_str());
