@@ -29,14 +29,17 @@ int usage() {
                "  root                           print the stand-in root folder\n"
                "options: --driver NAME --driver-folder PATH --port NAME --host ADDRESS --community TEXT\n"
                "         --port-number N --server \\\\NAME --share NAME --comment TEXT --location TEXT\n"
-               "         --deny-admin --deny-all --allow-all\n");
+               "         --deny-admin --deny-all --allow-all\n"
+               "         --no-driver-event (add/remove without the driver's printer event)\n"
+               "add runs the printer interface's printer event (initialise), remove its delete event,\n"
+               "as the print system does, when the driver folder holds tesnavui.dll.\n");
   return 2;
 }
 
 using Options = std::map<std::string, std::string>;
 
 bool parseOptions(int argc, char** argv, int first, Options& out, std::vector<std::string>& positional) {
-  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all"};
+  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all", "--no-driver-event"};
   for (int i = first; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--", 0) != 0) {
@@ -158,6 +161,34 @@ int setData(const std::vector<std::string>& args, const Options& o) {
   return 0;
 }
 
+// Runs the driver's printer event as the print system does when a printer is
+// installed (PRINTER_EVENT_INITIALIZE) or deleted (PRINTER_EVENT_DELETE):
+// through DrvPrinterEvent of the printer interface module in the printer's
+// driver folder. A folder without that module is left alone.
+void runPrinterEvent(const spool::PrinterConfig& p, int event) {
+  const std::string folder = p.driverFolder.empty() ? spool::defaultDriverFolder() : p.driverFolder;
+  const std::string path = folder + "/tesnavui.dll";
+  if (FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    return;
+  }
+  HMODULE module = LoadLibraryExW(windowsPath(path).c_str(), nullptr, 0);
+  if (!module) {
+    std::fprintf(stderr, "tesnav-spool: cannot load %s\n", path.c_str());
+    return;
+  }
+  using PrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
+  auto printerEvent = reinterpret_cast<PrinterEventFn>(GetProcAddress(module, "DrvPrinterEvent"));
+  if (printerEvent) {
+    std::u16string name = p.name;
+    if (!printerEvent(&name[0], event, 0, 0))
+      std::fprintf(stderr, "tesnav-spool: the driver's printer event %d for %s failed\n", event,
+                   narrow(p.name).c_str());
+  }
+  FreeLibrary(module);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +221,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
       return 1;
     }
+    if (!options.count("--no-driver-event")) runPrinterEvent(p, 3);  // PRINTER_EVENT_INITIALIZE
     return 0;
   }
   spool::PrinterConfig p;
@@ -198,7 +230,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
-  if (command == "remove") return spool::removePrinter(name) ? 0 : 1;
+  if (command == "remove") {
+    if (!options.count("--no-driver-event")) runPrinterEvent(p, 4);  // PRINTER_EVENT_DELETE
+    return spool::removePrinter(name) ? 0 : 1;
+  }
   if (command == "show") {
     show(p);
     return 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "windows.h"
@@ -72,6 +74,50 @@ TEST(SpoolHost, PrinterAddedByTheProgramOpensAndReadsInAnotherProcess) {
   EXPECT_EQ(config.driverFolder, "/opt/drv");
   ASSERT_EQ(run("remove 'Office 2'"), 0);
   EXPECT_FALSE(OpenPrinterW(u"Office 2", &h, &defaults));
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+TEST(SpoolHost, AddingAPrinterRunsTheDriversPrinterEvent) {
+  // A driver folder of its own: the module and its install-time files, and
+  // a default-settings file naming one printer.
+  char pattern[] = "/tmp/tesnav-spool-driverXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  for (const char* name : {"tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
+    WriteAll(folder + "/" + name, ReadAll(std::string(TESNAV_DRIVER_DIR) + "/" + name));
+  WriteAll(folder + "/tpcl.ini", "[Office 4]\nSetUserCode=1\n");
+
+  ASSERT_EQ(run("add 'Office 3' --driver-folder " + folder), 0);
+  std::string out;
+  ASSERT_EQ(run("dump 'Office 3'", &out), 0);
+  EXPECT_NE(out.find("DriverModelName REG_SZ \"Teska MF C4503\""), std::string::npos) << out;
+  EXPECT_NE(out.find("PrinterDirectoryName REG_SZ"), std::string::npos) << out;
+  EXPECT_NE(ReadAll(folder + "/tpcl.ini").find("Office 4"), std::string::npos) << "kept for the printer it names";
+
+  ASSERT_EQ(run("add 'Office 5' --no-driver-event --driver-folder " + folder), 0);
+  ASSERT_EQ(run("dump 'Office 5'", &out), 0);
+  EXPECT_EQ(out.find("DriverModelName"), std::string::npos) << out;
+  ASSERT_EQ(run("remove 'Office 3'"), 0);
+  std::remove((folder + "/tpcl.ini").c_str());
+  for (const char* name : {"tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
+    std::remove((folder + "/" + name).c_str());
+  rmdir(folder.c_str());
 }
 
 }  // namespace
