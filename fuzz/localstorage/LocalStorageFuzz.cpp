@@ -12,6 +12,7 @@
 #include "ResourceUri.h"
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
+#include "tesnav/MessageBoxLog.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ class OneDocumentStorage : public StorageFileAccess {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A syntax error is shown in a message box that answers itself; the
+  // smallest box paints fastest, and its record is dropped after the run.
+  static const bool small = (tesnav::msgbox::setBoxSize(8, 8), true);
+  (void)small;
   const std::string all(reinterpret_cast<const char*>(data), size);
   const size_t newline = all.find('\n');
   const std::u16string uri = Utf8ToWide(all.substr(0, newline));
@@ -62,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   storage->getOrInsertDocument(local.section, local.name + u"2");
   storage->restoreState();
   storage->removeDocument(u"fuzz", u"copy");
+  tesnav::msgbox::clearRecords();
   return 0;
 }

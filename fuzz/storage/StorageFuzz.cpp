@@ -11,6 +11,7 @@
 #include "StorageFileAccess.h"
 #include "StringHash.h"
 #include "StringUtil.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 
@@ -68,8 +69,13 @@ void jsonReader(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A syntax error is shown in a message box that answers itself; the
+  // smallest box paints fastest, and its record is dropped after the run.
+  static const bool small = (tesnav::msgbox::setBoxSize(8, 8), true);
+  (void)small;
   zipReader(data, size);
   cacheReader(data, size);
   jsonReader(data, size);
+  tesnav::msgbox::clearRecords();
   return 0;
 }

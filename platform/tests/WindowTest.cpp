@@ -451,4 +451,37 @@ TEST(Controls, EditSetTextNotifiesFocusOrderAndReadOnlyRefusesTyping) {
   DestroyWindow(frame);
 }
 
+std::vector<std::pair<int, int>> g_scrolls;
+LRESULT CALLBACK scrollParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_VSCROLL) g_scrolls.push_back({LOWORD(w), HIWORD(w)});
+  return DefWindowProcW(h, m, w, l);
+}
+
+TEST(Controls, ScrollBarReportsUserActionsWithoutMovingItsThumbAndPeekWithoutRemoveKeepsTheMessage) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = scrollParent;
+  wc.lpszClassName = u"ScrollParent";
+  RegisterClassExW(&wc);
+  HWND frame = CreateWindowExW(0, u"ScrollParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND bar = CreateWindowExW(0, u"ScrollBar", u"", 0x50000000 | SBS_VERT, 280, 0, 17, 200, frame,
+                             reinterpret_cast<HMENU>(3), nullptr, nullptr);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 300, 100, 0, 0};
+  SetScrollInfo(bar, SB_CTL, &si, TRUE);
+  tesnav::ui::scroll(bar, SB_CTL, SB_THUMBTRACK, 150);
+  tesnav::ui::click(bar, 8, 190);  // the lower arrow
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{SB_THUMBTRACK, 150}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}), g_scrolls);
+  SCROLLINFO got{sizeof got, SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &got);
+  EXPECT_EQ(0, got.nPos);  // the owner moves the thumb, not the bar
+  EXPECT_EQ(150, got.nTrackPos);
+  PostMessageW(frame, WM_USER + 5, 0, 0);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOYIELD));
+  EXPECT_EQ(static_cast<UINT>(WM_USER + 5), msg.message);
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOYIELD));  // still there
+  DestroyWindow(frame);
+}
+
 }  // namespace

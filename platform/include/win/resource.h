@@ -109,6 +109,14 @@ WINAPI_EXPORT HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int
 WINAPI_EXPORT HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 WINAPI_EXPORT HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 WINAPI_EXPORT INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
+// version: answered from the table of tesnav/VersionInfo.h; a file without
+// an entry fails with ERROR_RESOURCE_TYPE_NOT_FOUND. VerQueryValueW knows
+// "\VarFileInfo\Translation" (WORD pairs) and
+// "\StringFileInfo\<language><code page>\<name>" (the text; the length counts
+// the terminator).
+WINAPI_EXPORT DWORD GetFileVersionInfoSizeW(LPCWSTR path, LPDWORD handle);
+WINAPI_EXPORT BOOL GetFileVersionInfoW(LPCWSTR path, DWORD handle, DWORD size, LPVOID data);
+WINAPI_EXPORT BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, PUINT length);
 // imagehlp: the resource (2) or import (1) directory of a loaded module, laid
 // out inside the module's image area; NULL for other indexes or a module
 // without an embedded image table.

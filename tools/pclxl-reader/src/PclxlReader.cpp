@@ -1,5 +1,7 @@
 #include "PclxlReader.h"
 
+#include <cmath>
+
 #include <cstring>
 #include <sstream>
 
@@ -580,7 +582,15 @@ std::string Value::text() const
 {
     std::string s;
     for (double d : numbers) {
-        s.push_back(char(uint8_t(d)));
+        // The low byte of the element; a value no byte can hold (out of
+        // range, fraction, NaN) reads as its low byte or 0, never undefined.
+        double low = std::fmod(std::trunc(d), 256.0);
+        if (!(low == low)) {
+            low = 0;
+        } else if (low < 0) {
+            low += 256;
+        }
+        s.push_back(char(uint8_t(low)));
     }
     return s;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,6 +104,20 @@ TEST(PclxlReader, TruncatedDataAndMissingHeader)
     EXPECT_FALSE(pclxl::read(kSession).ok());
     pclxl::Stream open = pclxl::read(join({text(") HP-PCL XL;2;0\n"), kSession, kSource}));
     EXPECT_NE(open.errors.back().find("does not end with EndSession"), std::string::npos);
+}
+
+TEST(PclxlReader, TextOfWideElementsKeepsTheirLowByte)
+{
+    // A uint16 or real array read as text (a hostile or mistaken stream):
+    // each element gives its low byte, a value no integer holds gives 0.
+    pclxl::Value v;
+    v.type = 0xCD;
+    v.numbers = {600, 65, -1, 66.75, 1e300, std::nan("")};
+    EXPECT_EQ(v.text(), std::string("XA\xFF" "B\0\0", 6));
+    pclxl::Stream s = pclxl::readFragment(
+        Bytes{0xC9, 0xC0, 0x02, 0x58, 0x02, 0x41, 0x00, 0xF8, 0xAB, 0x6B});
+    ASSERT_EQ(s.operators.size(), 1u);
+    EXPECT_EQ(s.operators[0].attributes.at(0).value.text(), "XA");
 }
 
 TEST(PclxlReader, FragmentSkipsPairing)

@@ -89,12 +89,31 @@ class BitmapRendering : public Rendering {
   bool gray_;
 };
 
+class TrueTypeFontSource;
+
+// Text as downloaded TrueType fonts (header and each glyph once per
+// document) drawn by glyph index, or, for fonts that may not be embedded,
+// temporary, end-user-defined or vertical faces, as bitmap fonts of the
+// engine's glyphs drawn by character code.
 class TextRendering : public Rendering {
  public:
-  using Rendering::Rendering;
+  TextRendering(std::shared_ptr<RenderingAttribute> attribute, std::shared_ptr<GraphicsCoreConnector> connector,
+                bool draws);
+  ~TextRendering() override;
   BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
                BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix);
+
+ private:
+  bool graphicsWay(FONTOBJ* font, const std::u16string& face);
+  void trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
+  void graphicsText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
+  void drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR>& codes, bool trueType);
+  std::unique_ptr<TrueTypeFontSource> fonts_;
 };
+
+// The 24-byte bitmap font header and one glyph's character record.
+std::vector<BYTE> bitmapFontHeader(SIZE resolution);
+std::vector<BYTE> bitmapFontChar(const GLYPHBITS& glyph);
 
 class BrushRealizer {
  public:

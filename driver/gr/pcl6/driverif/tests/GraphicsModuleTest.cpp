@@ -346,6 +346,13 @@ TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
   ASSERT_NE(font, nullptr);
   STROBJ* str = tesnav::ddi::createString(font, u"Hi", POINTL{300, 400});
   EXPECT_TRUE(textOut(d.so, str, font, nullptr, nullptr, nullptr, solid, nullptr, nullptr, 0x0D0D));
+  EXPECT_TRUE(textOut(d.so, str, font, nullptr, nullptr, nullptr, solid, nullptr, nullptr, 0x0D0D));
+  // A vertical face takes the bitmap-font way.
+  FONTOBJ* vertical = tesnav::ddi::createFont(tesnav::ddi::FontRequest{u"@Arial", 50, 600});
+  STROBJ* vstr = tesnav::ddi::createString(vertical, u"A", POINTL{300, 500});
+  EXPECT_TRUE(textOut(d.so, vstr, vertical, nullptr, nullptr, nullptr, solid, nullptr, nullptr, 0x0D0D));
+  tesnav::ddi::deleteString(vstr);
+  tesnav::ddi::deleteFont(vertical);
   ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(d.so));
   ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(d.so, 0));
   std::vector<BYTE> stream = job.finish();
@@ -367,10 +374,15 @@ TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
   EXPECT_EQ(count("BeginPattern"), 1);
   EXPECT_EQ(count("SetPatternBrush 8x8"), 2);
   EXPECT_EQ(count("SetBrushColor 0000FF"), 0);
-  EXPECT_EQ(count("SetBrushColor FF0000"), 2);  // fill and text colour
+  EXPECT_EQ(count("SetBrushColor FF0000"), 4);  // the fill and three texts
   EXPECT_EQ(count("BeginImage indexed=0 depth=4 2x2 at 100,100 size 2x2"), 1);
-  EXPECT_EQ(count("Text kind=2 \"Hi\" (300,400)"), 1);
-  EXPECT_EQ(count("SetFont size=50/50 flag=1"), 1);
+  // TrueType text: header and glyphs once, drawn twice by glyph index.
+  EXPECT_EQ(count("BeginFontHeader TT_"), 1);
+  EXPECT_EQ(count("ReadChar"), 3);  // H and i, then the bitmap glyph of A
+  EXPECT_EQ(count("Text kind=0"), 2);
+  EXPECT_EQ(count("SetFont size=2048/2048 flag=0 face=TT_"), 2);
+  EXPECT_EQ(count("Text kind=2 \"A\" (300,500)"), 1);
+  EXPECT_EQ(count("BeginFontHeader"), 2);  // the TrueType header and the bitmap font of the vertical face
   EXPECT_EQ(count("PaintPath"), 3);  // two fills and the hatched rectangle
 
   tesnav::ddi::deleteString(str);
