@@ -149,6 +149,7 @@ DECLSPEC_EXPORT uint32_t DLGetWinPrnAddr(const char* printer, uint32_t, uint32_t
 static uint32_t openDevice(const char* address, void** device, const char* community) {
   Description d = fakedevice::load();
   if (!device) return 87;
+  if (!d.present) return 1460;  // ERROR_TIMEOUT: nothing answers
   if (d.has("open.error")) return d.number("open.error");
 #ifdef TESNAV_FAKE_MEDIA_TYPES
   if (d.has("cb.open.error")) return d.number("cb.open.error");  // this library only

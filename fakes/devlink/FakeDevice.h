@@ -2,6 +2,8 @@
 // the demo describe it in a text file of "key=value" lines, named by
 // TESNAV_FAKE_DEVICE or else "fake-device.txt" in the stand-in root; it is
 // read afresh at every call, so a test can change the device between calls.
+// Without the file the printer's address is still known (from its port) but
+// no device, port or SNMP agent answers.
 //
 // Device:  model, sysobjectid, makerobject (empty: the private object does
 //          not answer), interpreters (a|b), colorants, colour (device-link
@@ -34,6 +36,7 @@
 namespace fakedevice {
 
 struct Description {
+  bool present = false;  // without a description no device answers
   std::map<std::string, std::string> values;
   std::vector<std::string> trays;
   std::vector<std::string> mediaTypes;
@@ -107,6 +110,7 @@ inline std::string path() {
 inline Description load() {
   Description d;
   std::ifstream in(path());
+  d.present = static_cast<bool>(in);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto eq = line.find('=');

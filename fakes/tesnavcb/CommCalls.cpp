@@ -182,7 +182,8 @@ extern "C" {
 
 DECLSPEC_EXPORT int32_t MIBLoadModule(void** mib) {
   if (!mib) return 0;
-  if (fakedevice::load().text("mib.load", "1") == "0") return 0;
+  Description d = fakedevice::load();
+  if (!d.present || d.text("mib.load", "1") == "0") return 0;
   *mib = new Mib;
   fakecontrol::log(kFake, "mib load");
   return 1;
@@ -274,6 +275,7 @@ DECLSPEC_EXPORT int32_t TeskaOpenPort2ExW(const char16_t* printer, BIDI_PORT* po
                                           uint32_t, const char16_t* community) {
   Description d = fakedevice::load();
   if (!printer || !port || !state) { t_lastError = 87; return 0; }
+  if (!d.present) { t_lastError = 1460; return 0; }
   if (d.has("port.error")) { t_lastError = d.number("port.error"); return 0; }
   std::string wanted = d.text("community");
   std::string given;

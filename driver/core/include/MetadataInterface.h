@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DevmodeInfo.h"
 #include "DrvDevmode.h"
 #include "windows.h"
 
@@ -26,13 +27,14 @@ class Printer;
 class PrinterDriverInfo;
 class TlsAccess;
 
-class MetadataInterface {
+// It is the devmode information's validator: slot 1 is the same in both.
+class MetadataInterface : public DevmodeValidator {
  public:
   MetadataInterface(HMODULE module, CriticalSection* moduleLock, std::shared_ptr<TlsAccess> tls,
                     std::shared_ptr<Printer> printer, std::shared_ptr<PrinterDriverInfo> driverInfo,
                     std::shared_ptr<Encrypt> encrypt);
-  virtual ~MetadataInterface();                                                    // 0
-  virtual bool validateDevmode(const DrvDevmode_S* input, DrvDevmode_S* output);  // 1
+  ~MetadataInterface() override;                                                   // 0
+  bool validateDevmode(const DrvDevmode_S* input, DrvDevmode_S* output) override;  // 1
   virtual PluginIF* getPluginFolder();                                             // 2
   virtual PaperDB* getPaperDB();                                                   // 3
   virtual MediaTypeDB* getMediaTypeDB();                                           // 4

@@ -71,9 +71,10 @@ class CapsDatabase {
   virtual ItemDescriptionPtr getDescription(const Text& name);
   virtual bool setCurrentValue(const Text& name, const Text& value, uint32_t mode);
   virtual DataValueList getDataValues(const Text& name);
-  // Asks the device. The device query is not built yet: the device cannot
-  // be reached, so the answer is 6 and nothing changes.
-  virtual int32_t updateNow() { return 6; }
+  // Asks the device and applies its answers (capsdb::device::updateNow):
+  // 0 same model, 1 another model, 2 the generic model, else the failure
+  // status with nothing changed.
+  virtual int32_t updateNow();
   virtual Text getModelName() const { return modelName_; }
   virtual bool resetCurrentValue(const Text& name);
   virtual ItemStaticInfo getStaticInfo(const Text& name);

@@ -8,11 +8,17 @@
 
 #include "CdbExports.h"
 #include "Customization.h"
+#include "DeviceUpdate.h"
 #include "StringUtil.h"
 
 namespace capsdb {
 
 namespace {
+
+// The host's printer name and port community, for the device queries.
+device::DevicePrinterInfo devicePrinterInfo(const PrinterInfoAdapter& info) {
+  return {[info] { return info.printerName(); }, [info] { return info.portInfo(); }};
+}
 
 // The value query handed to the plug-ins: a heap copy of an item's current
 // value without recomputation; null for a null argument or an unknown item.
@@ -206,7 +212,7 @@ CapsDatabase::~CapsDatabase() {
 }
 
 bool CapsDatabase::load(const Text& modelName, ItemTable& table, bool customizationFlag, int32_t) {
-  PsdLoader loader(dataAccessor_, [](Text&) { return false; });
+  PsdLoader loader(dataAccessor_, device::makePortNameFetcher(dataAccessor_, devicePrinterInfo(printerInfo_), modulePath()));
   loader.setModulePath(modulePath());
   bool customized = false;
   std::vector<PluginItemSource*> sources;
@@ -325,6 +331,42 @@ void CapsDatabase::resetMultiple(const Text& json) {
     if (CapsItem* item = items_->find(name)) item->resetToDefault();
   recompute(items_.get());
   valuesCurrent_ = false;
+}
+
+int32_t CapsDatabase::updateNow() {
+  // The database side of a device update.
+  class Target : public device::DeviceUpdateTarget {
+   public:
+    explicit Target(CapsDatabase& db) : db_(db) {}
+    ItemTable& items() override { return *db_.items_; }
+    Text modelName() const override { return db_.modelName_; }
+    PrinterDataAccessor dataAccessor() const override { return db_.dataAccessor_; }
+    device::DevicePrinterInfo printerInfo() const override { return devicePrinterInfo(db_.printerInfo_); }
+    bool loadModel(const Text& name, ItemTable& table) override {
+      if (!db_.load(name, table, false, 0)) return false;
+      db_.recompute(&table);
+      return true;
+    }
+    void replaceTable(std::unique_ptr<ItemTable> table, const Text& name) override {
+      db_.items_ = std::move(table);
+      db_.modelName_ = name;
+      db_.recompute(db_.items_.get());
+    }
+    void applyCustomMediaTypes(const device::CustomMediaTypeList& list) override {
+      std::vector<CustomMediaType> records;
+      for (const auto& t : list) records.push_back({t.optionName, t.displayName, t.baseName, t.number});
+      db_.applyCustomMediaTypes(records);
+    }
+    void applyColorSpec() override {
+      CapsDatabase::applyColorSpec(*db_.items_);
+      db_.items_->notifyChanged(u"colorspec");
+      db_.items_->recomputeAfterChange({});
+    }
+
+   private:
+    CapsDatabase& db_;
+  } target(*this);
+  return static_cast<int32_t>(device::updateNow(target, modulePath()));
 }
 
 bool CapsDatabase::loadCustomMediaTypes() {

@@ -393,3 +393,55 @@ TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
   tesnav::ddi::deleteBrush(solid);
   EngDeletePath(path);
 }
+
+TEST(GraphicsHookTest, AJobThatMayNotPrintSucceedsSilentlyAndEndsItsBands) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  DEVMODEW dm = publicDevmode(DMPAPER_A5, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  SpoolJob job;
+  Device d(m, devmodeBytes(dm, {{u"printpermission", u"0"}, {u"graphicsmode", u"raster"}}), job.printer);
+  ASSERT_NE(d.so, nullptr);
+  ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(d.so, nullptr, 1));
+  POINTL origin{};
+  EXPECT_TRUE(m.hook<BandFn>(INDEX_DrvStartBanding)(d.so, &origin));
+  EXPECT_TRUE(m.hook<BandFn>(INDEX_DrvNextBand)(d.so, &origin));
+  EXPECT_EQ(origin.y, -1);
+  RECTL r{0, 0, 5, 5};
+  BRUSHOBJ* solid = tesnav::ddi::createSolidBrush(0);
+  EXPECT_TRUE(m.hook<BitBltFn>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, solid,
+                                                nullptr, 0xF0F0));
+  EXPECT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(d.so, 0));
+  EXPECT_TRUE(job.finish().empty());
+  tesnav::ddi::deleteBrush(solid);
+}
+
+TEST(GraphicsHookTest, ResetHandsTheDocumentToTheNewPdev) {
+  typedef BOOL (*ResetFn)(DHPDEV, DHPDEV);
+  Module m;
+  ASSERT_TRUE(m.enable());
+  DEVMODEW dm = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  SpoolJob job;
+  auto first = std::make_unique<Device>(m, devmodeBytes(dm), job.printer);
+  ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(first->so, nullptr, 1));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvStartPage)(first->so));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(first->so));
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  Device second(m, devmodeBytes(dm), job.printer);
+  auto reset = m.hook<ResetFn>(INDEX_DrvResetPDEV);
+  EXPECT_FALSE(reset(first->pdev, nullptr));
+  ASSERT_TRUE(reset(first->pdev, second.pdev));
+  first.reset();  // the old PDEV goes; the document lives on in the new one
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvStartPage)(second.so));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(second.so));
+  ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(second.so, 0));
+  std::vector<BYTE> stream = job.finish();
+  std::vector<records::OuterRecord> outer;
+  ASSERT_TRUE(records::readOuter(stream.data(), stream.size(), outer));
+  int jobs = 0, pages = 0;
+  for (auto& o : outer) {
+    jobs += o.code == records::JobText;
+    pages += o.code == records::PageEnd;
+  }
+  EXPECT_EQ(jobs, 1);
+  EXPECT_EQ(pages, 2);
+}

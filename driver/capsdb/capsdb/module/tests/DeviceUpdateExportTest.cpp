@@ -1,0 +1,90 @@
+// CDB_DoUpdateNow against the fake communication libraries of the driver
+// folder, in each of its answers.
+#include "CdbHost.h"
+#include "tesnav/Root.h"
+
+namespace cdbtest {
+namespace {
+
+class DoUpdateNow : public CdbTest {
+ protected:
+  void describe(const std::string& extra) {
+    tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                               "address=192.0.2.10\ninterpreters=PCL XL Emulation\nlanguages=17\n"
+                               "colorants=4\nmediaunit=4\nmediafeed=420000\nmediacross=297000\n"
+                               "tray=Tray 1|297|210|1||0|3|8|1\n" + extra);
+  }
+  std::string model(void* h) {
+    char16_t* text = cdb.getModelName(h);
+    std::string copy = text ? WideToUtf8(text) : "<null>";
+    if (text) cdb.releaseStream(text);
+    return copy;
+  }
+};
+
+TEST_F(DoUpdateNow, SameModelTakesTheDeviceValues) {
+  describe("model=Teska MF C4503\nmemory=1073741824\nlocaloptions=1\n"
+           "mediatype=0|2252|Heavy 2|0||0|100|6\n");
+  void* h = open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(cdb.updateNow(h), 0);
+  EXPECT_EQ(model(h), "Teska MF C4503");
+  EXPECT_EQ(cdb.value(h, u"memory"), "1024mb");
+  EXPECT_EQ(cdb.value(h, u"hdd"), "installed");
+  // The custom media types are stored for the next database object.
+  ASSERT_EQ(data.values.count(u"CDB_CUSTOM_MEDIA_TYPE"), 1u);
+  Text stored;
+  const Bytes& b = data.values[u"CDB_CUSTOM_MEDIA_TYPE"];
+  for (size_t i = 0; i + 1 < b.size(); i += 2) stored.push_back(char16_t(b[i] | b[i + 1] << 8));
+  EXPECT_EQ(stored.substr(0, stored.find(u'\0')), u"thick\n+custom1\nHeavy 2\n2\n");
+  cdb.release(h);
+}
+
+TEST_F(DoUpdateNow, OtherModels) {
+  describe("model=Teska MF C4503\nmemory=2147483648\n");
+  CDB_DataAccess_S d = data.record();
+  CDB_PrinterInfoAccess_S i = info.record();
+  void* generic = cdb.create(u"Teska Printer", &d, &i, u"alice", 1, 0, nullptr);
+  ASSERT_NE(generic, nullptr);
+  EXPECT_EQ(cdb.updateNow(generic), 1);
+  EXPECT_EQ(model(generic), "Teska MF C4503");
+  EXPECT_EQ(cdb.value(generic, u"memory"), "2048mb");
+  cdb.release(generic);
+
+  describe("model=Teska Unknown 9000\n");
+  void* h = open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(cdb.updateNow(h), 2);
+  EXPECT_EQ(model(h), "Teska Printer");
+  EXPECT_EQ(cdb.value(h, u"geneinneritem_inputtray_tray1"), "on");
+  EXPECT_EQ(cdb.value(h, u"geneinneritem_inputtray_tray2"), "off");
+  cdb.release(h);
+}
+
+TEST_F(DoUpdateNow, FailuresChangeNothing) {
+  struct Case {
+    const char* faults;
+    int32_t status;
+  } cases[] = {
+      {"model=Teska Other\nlanguages=5\ninterpreters=PCL 5e\n", 4},
+      {"model=Teska Other\nport.error=5\nconnect=1223\n", 5},
+      {"model=Teska Other\nport.error=5\nopen.error=31\n", 6},
+      {"model=Teska Other\nport.error=5\naddress.error=50\n", 6},
+      {"model=\nmemory=2147483648\n", 6},
+  };
+  for (const Case& c : cases) {
+    describe(std::string("memory=2147483648\n") + c.faults);
+    void* h = open();
+    ASSERT_NE(h, nullptr);
+    const std::string memory = cdb.value(h, u"memory");
+    EXPECT_EQ(cdb.updateNow(h), c.status) << c.faults;
+    EXPECT_EQ(model(h), "Teska MF C4503") << c.faults;
+    EXPECT_EQ(cdb.value(h, u"memory"), memory) << c.faults;
+    EXPECT_EQ(data.values.count(u"CDB_CUSTOM_MEDIA_TYPE"), 0u) << c.faults;
+    cdb.release(h);
+  }
+  EXPECT_EQ(cdb.updateNow(nullptr), 6);
+}
+
+}  // namespace
+}  // namespace cdbtest
