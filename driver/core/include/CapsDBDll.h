@@ -1,0 +1,86 @@
+// The bound exports of the capabilities database module, named by the key
+// CapsDB_DllName of the module's configuration ini (section common_scope).
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "CapsDBRecords.h"
+#include "windows.h"
+
+class DllFile;
+
+extern "C" {
+// The host's callback records handed to CDB_CreateObject.
+typedef int32_t (*CDB_ReadProc)(void* context, const char16_t* name, uint8_t* buffer, uint32_t size,
+                                uint32_t* needed);
+typedef int32_t (*CDB_WriteProc)(void* context, const char16_t* name, const uint8_t* bytes, uint32_t count);
+struct CDB_DataAccess_S {
+  void* context;
+  CDB_ReadProc read;
+  CDB_WriteProc write;  // null when the printer handle may not write
+};
+typedef char16_t* (*CDB_GetInfoTextProc)(void* context);
+typedef void (*CDB_FreeInfoTextProc)(char16_t* text);
+struct CDB_PrinterInfoAccess_S {
+  void* context;
+  CDB_GetInfoTextProc getDriverName;
+  CDB_GetInfoTextProc getPrinterName;
+  CDB_GetInfoTextProc getPortInfo;
+  CDB_FreeInfoTextProc free;
+};
+}
+static_assert(sizeof(CDB_DataAccess_S) == 24 && offsetof(CDB_DataAccess_S, read) == 8 &&
+                  offsetof(CDB_DataAccess_S, write) == 16,
+              "CDB_DataAccess_S");
+static_assert(sizeof(CDB_PrinterInfoAccess_S) == 40 && offsetof(CDB_PrinterInfoAccess_S, free) == 32,
+              "CDB_PrinterInfoAccess_S");
+
+class CapsDBDll {
+ public:
+  typedef void* (*CreateObjectFn)(const char16_t*, CDB_DataAccess_S*, CDB_PrinterInfoAccess_S*,
+                                  const char16_t*, int32_t, int32_t, void*);
+  typedef void (*ReleaseObjectFn)(void*);
+  typedef CdbNameRecord* (*NameListFn)(void*);
+  typedef char16_t* (*TextFn)(void*, const char16_t*);
+  typedef CdbItemRecord* (*ItemFn)(void*, const char16_t*);
+  typedef CdbItemStaticInfoRecord* (*StaticInfoFn)(void*, const char16_t*);
+  typedef CdbDataItemRecord* (*DataItemFn)(void*, const char16_t*);
+  typedef int32_t (*SetValueFn)(void*, const char16_t*, const char16_t*, int32_t);
+  typedef void (*NameArgFn)(void*, const char16_t*);
+  typedef uint32_t (*UpdateFn)(void*);
+  typedef char16_t* (*ModelNameFn)(void*);
+  typedef void (*ReleaseListFn)(void*);
+  typedef void (*ReleaseStreamFn)(char16_t*);
+
+  explicit CapsDBDll(HMODULE module);
+  virtual ~CapsDBDll();
+  CapsDBDll(const CapsDBDll&) = delete;
+  CapsDBDll& operator=(const CapsDBDll&) = delete;
+
+  // Loads the library and binds; true when the 16 required exports were found.
+  bool load();
+
+  HMODULE module;
+  std::unique_ptr<DllFile> library;
+  CreateObjectFn createObject = nullptr;
+  ReleaseObjectFn releaseObject = nullptr;
+  NameListFn getExtendDLLFileNameList = nullptr;
+  NameListFn getFeatureNameList = nullptr;
+  NameListFn getOptionNameList = nullptr;
+  NameListFn getAttributeNameList = nullptr;
+  TextFn getItemCurrentValue = nullptr;
+  ItemFn getItem = nullptr;
+  StaticInfoFn getItemStaticInfo = nullptr;
+  DataItemFn getDataItemList = nullptr;
+  SetValueFn setItemCurrentValue = nullptr;
+  NameArgFn setMultiItemCurrentValue = nullptr;  // optional
+  NameArgFn resetItemCurrentValue = nullptr;
+  NameArgFn resetMultiItemCurrentValue = nullptr;  // optional
+  UpdateFn doUpdateNow = nullptr;
+  ModelNameFn getModelName = nullptr;
+  ReleaseListFn releaseList = nullptr;
+  ReleaseStreamFn releaseStream = nullptr;
+};
+
+// A bound library, or null (no module, no library, a required export missing).
+std::unique_ptr<CapsDBDll> CreateCapsDBDll(HMODULE module);
