@@ -10,7 +10,8 @@
 //          colour value, default colorants), mediaunit, mediafeed,
 //          mediacross, memory (bytes), options, options128, languages,
 //          localoptions (comma lists), entries (name:mark|...), plugins
-//          (name:byte|...), securityprint (bytes, comma list),
+//          (name:byte|...), securityprint (bytes, comma list), function.state
+//          (the function record's state, 1 = not available),
 //          tray=name|first|second|bits|codebytes|flags|traycode|papercode|mediacode
 //          mediatype=bits|mibenum|name|base|codebytes|custombytes|optioncode|basecode|number
 //          (codebytes: "position:value,..."; name: \xHH escapes).

@@ -28,6 +28,8 @@ class LangDB {
   virtual const char16_t* getLanguage();                                          // 3
   virtual const char16_t* getDefaultLanguage();                                   // 4
 
+  PrinterHandle* printer() const { return printer_; }
+
   LangDB(const LangDB&) = delete;
   LangDB& operator=(const LangDB&) = delete;
 

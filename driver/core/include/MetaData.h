@@ -23,9 +23,9 @@ class PrinterHandle;
 // or null, writable, plug-in folder or null) -> a new client or null.
 using CapsDBCreator = std::function<CapsDBIF*(HMODULE, CriticalSection*, PrinterHandle*,
                                               CapsDBDll*, bool, PluginIF*)>;
-// Replaces the creator every factory made afterwards uses; an empty function
-// restores the built-in one (which makes no client until the capabilities
-// client is linked in).
+// Replaces the creator every factory made afterwards uses (tests); an empty
+// function restores the built-in one, CreateCapsDB over the library that the
+// configuration names.
 void SetCapsDBCreator(CapsDBCreator creator);
 
 class DatabaseFactory : public DatabaseFactoryIF {

@@ -57,7 +57,7 @@ class MetadataInterface : public DevmodeValidator {
   std::unique_ptr<MetaDataIF> validation_;
   std::unique_ptr<MetaDataSources> validationSources_;
   std::shared_ptr<MetaDataIF> plugins_;
-  // The shared binding; null while the client binds its own.
+  // The one binding of the capabilities database, made on first need.
   std::shared_ptr<CapsDBDll> dll_;
   std::vector<std::u16string> attributes_;
 };

@@ -58,6 +58,8 @@ class TableValue {
 
   const std::vector<Row>& rows() const { return rows_; }
   const WideStringList& columns() const { return columns_; }
+  uint32_t rowLimit() const { return rowLimit_; }
+  uint32_t minimumRows() const { return minimumRows_; }
 
  private:
   int32_t columnIndex(const std::u16string& column) const;

@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CapsDBIF.h"
 #include "CriticalSection.h"
+#include "DeviceDBIF.h"
+#include "LangDB.h"
+#include "RegistoryAccess.h"
 #include "FakeCaps.h"
 #include "JobInfoFormatter.h"
 #include "MediaTypeDB.h"
@@ -24,6 +28,12 @@ class MetadataInterfaceTest : public ArchiveTest {
     ArchiveTest::SetUp();
     tesnav::testing::writeFile(archive,
                                tesnav::testing::readFile(zipfixture::driverArchivePath()));
+    // a binding of the capabilities database module for the shared CapsDBDll
+    const std::string folder = ini.substr(0, ini.rfind('/') + 1);
+    tesnav::testing::writeFile(folder + "tesnavcd.dll", tesnav::testing::readFile(
+                                                            tesnav::testing::driverFolder() + "/tesnavcd.dll"));
+    tesnav::testing::writeFile(
+        ini, "[common_scope]\r\nArchive_FileName=data.cfz\r\nCapsDB_DllName=tesnavcd.dll\r\n");
     SetCapsDBCreator([this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool,
                             PluginIF*) -> CapsDBIF* {
       auto* caps = new FakeCaps();
@@ -89,6 +99,54 @@ TEST_F(MetadataInterfaceTest, WithoutAClientEverythingFailsSoftly) {
   EXPECT_EQ(u"", bare.getAttributeValue(u"accountid"));
   EXPECT_EQ(nullptr, bare.getMediaTypeDB());
   EXPECT_FALSE(bare.validateDevmode(nullptr, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample printer end to end: the driver folder's own capabilities
+// database module, model and archive behind the metadata interface.
+TEST(RealMetaData, TheSamplePrinterThroughTheDriverFolder) {
+  SetCapsDBCreator(nullptr);
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Office";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Office", 1);
+  ASSERT_NE(nullptr, printer);
+  RegistoryAccess registry(printer.get(), nullptr, u"PrinterDriverData");
+  ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska MF C4503", u"common_scope"));
+  const std::u16string path = tesnav::windowsPath(tesnav::testing::driverFolder() + "/tesnavcd.dll");
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(nullptr, module);
+  ::setenv("TESNAV_LCID", "0x0409", 1);
+  {
+    CriticalSection lock;
+    std::unique_ptr<MetaDataIF> meta(CreateMetaData(module, &lock, printer.get(), 1, nullptr));
+    ASSERT_NE(nullptr, meta);
+    CapsDBIF* caps = meta->getCapsDB(0);
+    ASSERT_NE(nullptr, caps);
+    EXPECT_EQ(std::u16string(u"Teska MF C4503"), std::u16string(caps->getModelName()));
+    char16_t* orientation = caps->getItemCurrentValue(u"orientation");
+    ASSERT_NE(nullptr, orientation);
+    EXPECT_FALSE(std::u16string(orientation).empty());
+    caps->releaseStream(orientation);
+
+    LangDB* lang = meta->getLangDB(0);
+    ASSERT_NE(nullptr, lang);
+    EXPECT_EQ(std::u16string(u"Duplex (MF C4503)"), lang->getWording(u"duplex", 0));
+    PaperDB* paper = meta->getPaperDB();
+    ASSERT_NE(nullptr, paper);
+    int32_t pair[2] = {0, 0};
+    EXPECT_TRUE(paper->getPaperSizeByName(pair, u"a4", 2, 600));
+    EXPECT_EQ(4961, pair[0]);
+    EXPECT_NE(nullptr, meta->getMediaTypeDB());
+    EXPECT_EQ(std::u16string(u"PLAIN"), meta->getMediaTypeDB()->getJobCommand(u"plain"));
+    DrvDevmode_S dm;
+    EXPECT_TRUE(meta->getDeviceDB()->getDefaultDevmode(&dm));
+    EXPECT_NE(nullptr, meta->getHelpDB());
+  }
+  FreeLibrary(module);
 }
 
 }  // namespace

@@ -194,3 +194,46 @@ TEST_F(ValidationTest, ResetToDefaultAndSerializeWithoutOutput) {
 }
 
 }  // namespace
+
+#include "MetaDataDevmodeSources.h"
+#include "MetaDataIF.h"
+
+namespace {
+
+class FakeMetaData : public MetaDataIF {
+ public:
+  CapsDBIF* caps = nullptr;
+  DeviceDBIF* device = nullptr;
+  CapsDBIF* getCapsDB(int32_t) override { return caps; }
+  LangDB* getLangDB(int32_t) override { return nullptr; }
+  PaperDB* getPaperDB() override { return nullptr; }
+  DeviceDBIF* getDeviceDB() override { return device; }
+  HelpDB* getHelpDB() override { return nullptr; }
+  MediaTypeDB* getMediaTypeDB() override { return nullptr; }
+  PluginIF* getPluginFolder(int32_t) override { return nullptr; }
+};
+
+TEST_F(ValidationTest, ThroughTheMetadataInterface) {
+  FakeMetaData meta;
+  meta.caps = &sources.caps;
+  meta.device = &sources.device;
+  MetaDataDevmodeSources adapter(&meta);
+  EXPECT_EQ(&sources.caps, adapter.getCapsDB());
+  EXPECT_EQ(&sources.device, adapter.getDeviceDB());
+  EXPECT_FALSE(adapter.hasPaperDB());
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(adapter.getPaperSizeById(9, w, h));
+
+  auto v = CreateValidation(GetModuleHandleW(nullptr), nullptr, nullptr, printer.get(), u"Office",
+                            u"Teska PCL6 Driver", &adapter, 0, &archive);
+  ASSERT_NE(nullptr, v);
+  // Without a paper database the devmode cannot be completed: reported, output untouched.
+  DrvDevmode_S in = driverDevmode("{}");
+  DrvDevmode_S out;
+  std::memset(&out, 0x11, sizeof out);
+  const DrvDevmode_S before = out;
+  EXPECT_FALSE(v->convert(&in, &out));
+  EXPECT_EQ(0, std::memcmp(&before, &out, sizeof out));
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "SpoolerScriptDriverInfo.h"
 
+#include "FileVersion.h"
+
 #if __has_include("DriverInfo.h") && __has_include("WinSpool.h")
 #include "DriverInfo.h"
 #include "PrinterHandle.h"
@@ -64,9 +66,8 @@ class SpoolerScriptDriverInfo : public ScriptDriverInfo {
     return true;
   }
 
-  std::unique_ptr<FileVersionInfo> fileVersion(const std::u16string&) override {
-    // The platform keeps no version resources yet: every file gets its date only.
-    return nullptr;
+  std::unique_ptr<FileVersionInfo> fileVersion(const std::u16string& path) override {
+    return FileVersion::create(path);
   }
 
  private:

@@ -8,6 +8,7 @@
 #include "ScriptTestSupport.h"
 #include "SpoolerScriptDriverInfo.h"
 #include "tesnav/Spooler.h"
+#include "tesnav/VersionInfo.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -49,6 +50,40 @@ TEST(SpoolerScriptDriverInfoTest, ValuesComeBackByTheirStoredType) {
   EXPECT_EQ(evalString(L, "Tesk.PrinterDriver.printer_name()"), "Script printer");
   EXPECT_EQ(evalString(L, "Tesk.PrinterDriver.driver_name()"), "Teska PCL6 Driver");
   EXPECT_EQ(evalString(L, "type(Tesk.PrinterDriver.configuration())"), "table");
+  env.close();
+  lock.detach();
+}
+
+TEST(SpoolerScriptDriverInfoTest, ConfigurationReadsTheDriverFilesVersionStrings) {
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Versioned printer";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  CriticalSection lock;
+  lock.attach();
+  auto printer = PrinterHandle::create(u"Versioned printer", 0);
+  ASSERT_NE(printer->get(), nullptr);
+
+  // Every driver file the spooler names gets the same version entry.
+  LuaEnv env(false, nullptr);
+  ASSERT_TRUE(env.open());
+  auto provider = ScriptModuleProvider::create(&env, reinterpret_cast<HMODULE>(0x10), printer.get(), &lock);
+  env.addProvider(provider);
+  ASSERT_TRUE(env.loadProviderModule("Tesk.PrinterDriver"));
+  lua_State* L = env.state();
+  // The first driver file, as the script sees it.
+  ASSERT_EQ(luaL_dostring(L, "first = next(Tesk.PrinterDriver.configuration())"), LUA_OK);
+  std::string first = evalString(L, "first");
+  ASSERT_NE(first, "nil");
+  tesnav::version::FileVersion version;
+  version.translations = {{0x0411, 0x04B0}};
+  version.strings = {{u"041104b0\\FileVersion", u"3.2.1.0"}, {u"041104b0\\ProductName", u"Teska PCL6"}};
+  tesnav::version::setFileVersion(tesnav::utf16FromUtf8(first), version);
+  const std::string entry = "Tesk.PrinterDriver.configuration()[first]";
+  EXPECT_EQ(evalString(L, entry + ".file_version"), "3.2.1.0");
+  EXPECT_EQ(evalString(L, entry + ".product_version"), "");  // present, empty: the resource lacks it
+  EXPECT_EQ(evalString(L, "type(" + entry + ".date)"), "string");
+  tesnav::version::clearFileVersions();
+  EXPECT_EQ(evalString(L, entry + ".file_version"), "nil");  // no resource: the date only
   env.close();
   lock.detach();
 }

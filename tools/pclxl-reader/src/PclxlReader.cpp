@@ -410,7 +410,7 @@ void Parser::checkOperator(const Operator& op, const OpRow& row, bool wholeJob)
         if (list && op.hasData) {
             if (!number(0x50, type) || (type != 1 && type != 3)) {
                 error(op.offset, op.name + " has no valid PointType");
-            } else if (op.data.size() != size_t(points) * (type == 1 ? 2 : 4)) {
+            } else if (double(op.data.size()) != points * (type == 1 ? 2 : 4)) {
                 error(op.offset, op.name + " point data length does not match NumberOfPoints");
             }
         }
@@ -418,13 +418,13 @@ void Parser::checkOperator(const Operator& op, const OpRow& row, bool wholeJob)
             error(op.offset, op.name + " has neither a point list nor an EndPoint");
         }
     }
-    if (op.code == 0xB1 && number(0x6F, n) && size_t(n) != op.data.size()) {
+    if (op.code == 0xB1 && number(0x6F, n) && n != double(op.data.size())) {
         error(op.offset, "ReadImage BlockByteLength differs from its data length");
     }
-    if (op.code == 0x53 && number(0xA3, n) && size_t(n) != op.data.size()) {
+    if (op.code == 0x53 && number(0xA3, n) && n != double(op.data.size())) {
         error(op.offset, "ReadChar CharDataSize differs from its data length");
     }
-    if (op.code == 0x50 && number(0xA7, n) && size_t(n) != op.data.size()) {
+    if (op.code == 0x50 && number(0xA7, n) && n != double(op.data.size())) {
         error(op.offset, "ReadFontHeader FontHeaderLength differs from its data length");
     }
     if (!wholeJob) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -118,6 +119,21 @@ TEST(PclxlReader, TextOfWideElementsKeepsTheirLowByte)
         Bytes{0xC9, 0xC0, 0x02, 0x58, 0x02, 0x41, 0x00, 0xF8, 0xAB, 0x6B});
     ASSERT_EQ(s.operators.size(), 1u);
     EXPECT_EQ(s.operators[0].attributes.at(0).value.text(), "XA");
+}
+
+TEST(PclxlReader, LengthsNoCountHoldsDifferFromTheData)
+{
+    // A negative, huge or fractional real32 length is compared, not converted.
+    for (float length : {-1.357e23f, -2.0f, 2.5f, 1e30f}) {
+        Bytes attr = {0xC5, 0, 0, 0, 0, 0xF8, 0x6F, 0xB1, 0xFA, 0x02, 0x00, 0x00, 0x00, 0x07, 0x08};
+        std::memcpy(&attr[1], &length, 4);
+        pclxl::Stream s = pclxl::readFragment(attr);
+        ASSERT_EQ(s.operators.size(), 1u) << length;
+        ASSERT_FALSE(s.ok()) << length;
+        std::string all;
+        for (const std::string& e : s.errors) all += e + "\n";
+        EXPECT_NE(all.find("BlockByteLength differs"), std::string::npos) << all;
+    }
 }
 
 TEST(PclxlReader, FragmentSkipsPairing)

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include "CapsDB.h"
 #include "CapsDBIF.h"
 #include "CapsDBSources.h"
 #include "CriticalSection.h"
@@ -27,9 +28,15 @@ CapsDBCreator& creatorSlot() {
   return creator;
 }
 
+// The capabilities database client over the library of the configuration.
+CapsDBIF* createClient(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBDll* dll,
+                       bool writable, PluginIF* plugins) {
+  return CreateCapsDB(module, lock, printer, dll, writable ? 1 : 0, plugins).release();
+}
+
 CapsDBCreator currentCreator() {
   std::lock_guard<std::mutex> guard(creatorLock());
-  return creatorSlot();
+  return creatorSlot() ? creatorSlot() : CapsDBCreator(createClient);
 }
 
 }  // namespace

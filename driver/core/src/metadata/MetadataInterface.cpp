@@ -1,5 +1,6 @@
 #include "MetadataInterface.h"
 
+#include "CapsDBDll.h"
 #include "CapsDBIF.h"
 #include "CriticalSection.h"
 #include "Encrypt.h"
@@ -31,6 +32,8 @@ bool MetadataInterface::makeValidationMetadata() {
   if (validation_) return true;
   try {
     if (!printer_) return false;
+    if (!dll_) dll_ = CreateCapsDBDll(module_);  // one binding for both metadata objects
+    if (!dll_) return false;
     validation_.reset(CreateMetaData(module_, moduleLock_, printer_->getPrinterHandle(), 1, dll_.get()));
     if (validation_) validationSources_.reset(new MetaDataSources(validation_.get()));
   } catch (...) {
@@ -60,6 +63,8 @@ PluginIF* MetadataInterface::getPluginFolder() {
   try {
     if (!plugins_) {
       if (!printer_) return nullptr;
+      if (!dll_) dll_ = CreateCapsDBDll(module_);
+      if (!dll_) return nullptr;
       plugins_.reset(CreateMetaData(module_, moduleLock_, printer_->getPrinterHandle(), 0, dll_.get()));
       if (!plugins_) return nullptr;
     }

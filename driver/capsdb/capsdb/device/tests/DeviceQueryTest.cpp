@@ -87,6 +87,17 @@ TEST_F(DeviceQueryTest, DeviceLinkTraysAndValues) {
   EXPECT_TRUE(holder->printerAddress(u"P1", &address));
   EXPECT_EQ(address, u"192.0.2.10");
 
+  struct FlagCase {
+    const char* extra;
+    bool flag, answered;
+  } flags[] = {{"", true, true}, {"function.state=1\n", false, true}, {"info.error=31\n", false, false}};
+  for (const FlagCase& c : flags) {
+    describeSample(c.extra);
+    bool answered = !c.answered;
+    EXPECT_EQ(holder->functionFlag(&answered), c.flag) << c.extra;
+    EXPECT_EQ(answered, c.answered) << c.extra;
+  }
+
   describeSample("memory=104857600\n");
   EXPECT_TRUE(holder->installedMemoryName(&memory));
   EXPECT_EQ(memory, u"");

@@ -11,6 +11,7 @@
 
 #include "CdbExports.h"
 #include "PluginIF.h"
+#include "PluginItems.h"
 #include "StringUtil.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
@@ -160,8 +161,9 @@ struct PrinterInfo {
 };
 inline PrinterInfo* PrinterInfo::current = nullptr;
 
-// The host's plug-in folder: plug-ins without items of their own; records
-// the calls of functions 40, 41 and 43 and keeps the attach record.
+// The host's plug-in folder: records the calls of functions 40 to 43 and
+// keeps the attach record. The plug-in "stamp" declares one pick-one item,
+// "stamp_mode" (off, draft), whose value lives in the folder.
 class FakePluginFolder : public PluginIF {
  public:
   explicit FakePluginFolder(std::vector<Text> plugins) : plugins_(std::move(plugins)) {}
@@ -186,15 +188,37 @@ class FakePluginFolder : public PluginIF {
   void showSettingsDialog(const WCHAR*, HWND, MetaDataIF*) override {}
   LONG_PTR openPlugin(const WCHAR* name) override { return record("open", name); }
   LONG_PTR closePlugin(const WCHAR* name) override { return record("close", name); }
-  LONG_PTR listItems(const WCHAR* name) override { return record("list", name) * 0; }
+  LONG_PTR listItems(const WCHAR* name) override {
+    record("list", name);
+    if (std::u16string(name) != u"stamp") return 0;
+    ++handedOut;
+    return reinterpret_cast<LONG_PTR>(&item_);
+  }
   LONG_PTR attachDatabase(const WCHAR* name, void* r) override {
     attached = *static_cast<CdbPluginAttachRecord*>(r);
     return record("attach", name);
   }
-  LONG_PTR setItemValue(const WCHAR*, void*, void*) override { return 0; }
-  LONG_PTR getItemInfo(const WCHAR*, void*) override { return 0; }
-  LONG_PTR checkItem(const WCHAR*, void*, void*) override { return 0; }
-  LONG_PTR releaseRecord(const WCHAR*, void*) override { return 0; }
+  LONG_PTR setItemValue(const WCHAR* name, void* item, void* value) override {
+    if (std::u16string(name) != u"stamp" || std::u16string(static_cast<WCHAR*>(item)) != u"stamp_mode") return 0;
+    stampValue = static_cast<WCHAR*>(value);
+    return 1;
+  }
+  LONG_PTR getItemInfo(const WCHAR* name, void* item) override {
+    if (std::u16string(name) != u"stamp" || std::u16string(static_cast<WCHAR*>(item)) != u"stamp_mode") return 0;
+    ++handedOut;
+    info_.currentValue = stampValue.c_str();
+    return reinterpret_cast<LONG_PTR>(&info_);
+  }
+  LONG_PTR checkItem(const WCHAR*, void*, void* result) override {
+    *static_cast<int32_t*>(result) = 1;
+    return 1;
+  }
+  LONG_PTR releaseRecord(const WCHAR*, void* r) override {
+    if (r) --handedOut;
+    return 1;
+  }
+  std::u16string stampValue = u"off";
+  int handedOut = 0;  // records of functions 42 and 45 not given back yet
   LONG_PTR createJobObject(const WCHAR*, uint32_t, void*, void*) override { return 0; }
   LONG_PTR releaseJobObject(const WCHAR*, void*, void*) override { return 0; }
   void getJobDataSize(const WCHAR*, uint32_t, void*, void*, uint32_t*) override {}
@@ -208,6 +232,10 @@ class FakePluginFolder : public PluginIF {
     return 1;
   }
   std::vector<Text> plugins_;
+  CDB_PluginOptionRecord draft_{nullptr, nullptr, u"draft", u"Draft", 0, 0, nullptr, nullptr};
+  CDB_PluginOptionRecord off_{nullptr, &draft_, u"off", u"Off", 0, 0, nullptr, nullptr};
+  CDB_PluginItemInfo info_{nullptr, nullptr, nullptr, 0, 0, u"pickone", &off_, 2, 0, nullptr};
+  CDB_PluginItemRecord item_{nullptr, nullptr, u"stamp_mode", nullptr, u"off", 0, 60, u"pickone", 1, 0};
 };
 
 // A loaded module and one printer's host records.

@@ -290,6 +290,28 @@ TEST_F(CdbTest, PluginsAreOpenedAttachedAndClosed) {
   EXPECT_EQ(folder.attached.itemValue(folder.attached.database, u"orientation"), nullptr);
 }
 
+TEST_F(CdbTest, PluginItemsLiveInThePlugin) {
+  FakePluginFolder folder({u"stamp"});
+  void* h = open(u"alice", &folder);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(has(cdb.names(cdb.featureNames, h), "stamp_mode"));
+  EXPECT_EQ(cdb.value(h, u"stamp_mode"), "off");
+  EXPECT_EQ(cdb.setValue(h, u"stamp_mode", u"draft", 0), 1);
+  EXPECT_EQ(folder.stampValue, u"draft");
+  EXPECT_EQ(cdb.value(h, u"stamp_mode"), "draft");
+  EXPECT_EQ(cdb.setValue(h, u"stamp_mode", u"bogus", 0), 0);
+  EXPECT_EQ(folder.stampValue, u"draft");
+  CdbItemRecord* item = cdb.getItem(h, u"stamp_mode");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(utf8(item->kind), "pickone");
+  int options = 0;
+  for (auto* p = static_cast<CdbPickOneRecord*>(item->kindRecord); p; p = p->next) ++options;
+  EXPECT_EQ(options, 2);
+  cdb.releaseList(item);
+  cdb.release(h);
+  EXPECT_EQ(folder.handedOut, 0);  // every record went back through function 47
+}
+
 TEST_F(CdbTest, CustomMediaTypesFromPrinterData) {
   data.putWide(u"CDB_CUSTOM_MEDIA_TYPE", u"plain\ncustom1\nMy Paper\n1\n\nskipped\nnobase\n2\n");
   void* h = open();

@@ -152,8 +152,7 @@ std::vector<BYTE> makeJobDevmode(const DEVMODEW& publicPart, const std::map<std:
   builder["indentation"] = "";
   std::string text = Json::writeString(builder, root);
   std::vector<BYTE> packed;
-  if (!PackedBlob::pack(reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()), packed))
-    return {};
+  if (!CompressWithLengthPrefix(text.data(), text.size(), &packed)) return {};
   size_t extra = kJobSettingsOffset - sizeof(DEVMODEW) + packed.size();
   if (extra > 0xFFFF) return {};
   std::vector<BYTE> out(sizeof(DEVMODEW) + extra, 0);
@@ -172,8 +171,9 @@ std::map<std::u16string, std::u16string> readJobSettings(const DEVMODEW* dm) {
   const BYTE* p = reinterpret_cast<const BYTE*>(dm) + kJobSettingsOffset;
   DWORD count = static_cast<DWORD>(dm->dmDriverExtra - (kJobSettingsOffset - sizeof(DEVMODEW)));
   std::vector<BYTE> text;
-  // Settings texts are small: a larger header is damage, not a setting.
-  if (!PackedBlob::unpack(p, count, text, 0x100000)) return out;
+  // Settings texts are small: a larger length is damage, not a setting.
+  DWORD length = DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+  if (length > 0x100000 || !DecompressWithLengthPrefix(p, count, &text)) return out;
   Json::Value root;
   std::string errors;
   if (!JsonParseText(std::string(text.begin(), text.end()), root, errors) || !root.isObject()) return out;

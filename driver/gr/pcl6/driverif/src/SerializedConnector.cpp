@@ -233,7 +233,7 @@ bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {
     }
     DWORD count = surface->cjBits;
     std::vector<BYTE> packed;
-    if (setting_ && setting_->settingText(u"graphicsmode") == u"raster" && PackedBlob::pack(bits, count, packed) &&
+    if (setting_ && setting_->settingText(u"graphicsmode") == u"raster" && CompressWithLengthPrefix(bits, count, &packed) &&
         !packed.empty()) {
       bits = packed.data();
       count = static_cast<DWORD>(packed.size());

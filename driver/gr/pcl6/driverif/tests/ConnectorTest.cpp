@@ -257,7 +257,7 @@ TEST_F(ConnectorImageTest, ImagesAreTurnedAndPackedAsAsked) {
   EXPECT_EQ(data(3), (std::vector<BYTE>{3, 2, 1, 0, 7, 6, 5, 4}));
   std::vector<BYTE> unpacked;
   auto packed = data(4);
-  ASSERT_TRUE(PackedBlob::unpack(packed.data(), static_cast<DWORD>(packed.size()), unpacked));
+  ASSERT_TRUE(DecompressWithLengthPrefix(packed.data(), packed.size(), &unpacked));
   EXPECT_EQ(unpacked, data(2));
   EngUnlockSurface(so);
   EngDeleteSurface(h);
@@ -274,8 +274,4 @@ TEST(DrawingRecordsTest, DamagedStreamsAreRefused) {
   EXPECT_FALSE(readOuter(unknown, 8, out));
   BYTE truncated[10] = {245, 0, 0, 0, 9, 0, 0, 0, 1, 2};
   EXPECT_FALSE(readOuter(truncated, 10, out));
-  std::vector<BYTE> packed;
-  EXPECT_FALSE(PackedBlob::pack(nullptr, 0, packed));
-  BYTE bomb[8] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4};
-  EXPECT_FALSE(PackedBlob::unpack(bomb, 8, packed));
 }

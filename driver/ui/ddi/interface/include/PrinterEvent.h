@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "DeviceCapabilities.h"
+#include "DevmodeConversion.h"
+#include "DocumentEvents.h"
 #include "windows.h"
 
 class CapsDBIF;
@@ -27,6 +30,11 @@ struct ModuleContext {
     // (null settings: none). Unset while the settings components are not
     // linked in; the initialisation then skips that step.
     std::function<void(PrinterHandle*, DefaultUserSettings*)> saveSettings;
+    // The devmode builder, the capabilities database and the print-time
+    // pop-up of the driver core (unset while not linked in).
+    DevmodeBuilder buildDevmode;
+    CapsDBSource capsDB;
+    StartDocPopup startDocPopup;
 };
 
 // The folder and base name of a module.

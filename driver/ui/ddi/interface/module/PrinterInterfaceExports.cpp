@@ -31,6 +31,7 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
         } else if (reason == DLL_PROCESS_DETACH) {
             // A clean-up pass still running must not outlive the code.
             WaitForLocalStorageCleanUps(30000);
+            ReleaseAllDevmodeCopies();
             g_context.reset();
             if (g_moduleLock.initialised()) g_moduleLock.detach();
         }
@@ -63,6 +64,36 @@ DECLSPEC_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE driv
         return HandleDriverEvent(event, level, driverInfo);
     } catch (...) {
         return FALSE;
+    }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW input, PDEVMODEW output, LONG* needed,
+                                              DWORD mode) {
+    try {
+        return HandleConvertDevMode(printerName, input, output, needed, mode,
+                                    g_context ? g_context->buildDevmode : DevmodeBuilder());
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+DECLSPEC_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR, WORD code, PVOID output,
+                                                   PDEVMODEW devmode) {
+    try {
+        return static_cast<DWORD>(
+            HandleDeviceCapabilities(printer, code, output, devmode, g_context ? g_context->capsDB : CapsDBSource()));
+    } catch (...) {
+        return static_cast<DWORD>(-1);
+    }
+}
+
+DECLSPEC_EXPORT INT WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inputSize, PVOID input,
+                                            ULONG outputSize, PVOID output) {
+    try {
+        return HandleDocumentEvent(printer, dc, event, inputSize, input, outputSize, output,
+                                   g_context ? g_context->startDocPopup : StartDocPopup());
+    } catch (...) {
+        return DOCUMENTEVENT_SUCCESS;
     }
 }
 

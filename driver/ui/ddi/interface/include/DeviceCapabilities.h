@@ -1,0 +1,21 @@
+#pragma once
+// DrvDeviceCapabilities: the answers of the 35 device-capability codes, from
+// fixed values and the capabilities database of the printer's model.
+#include <functional>
+#include <memory>
+
+#include "compstui.h"
+#include "windows.h"
+
+class CapsDBIF;
+class PrinterHandle;
+
+// The capabilities database of the printer, with the caller's devmode and
+// the printer's device settings loaded when asked. Null when it cannot be
+// made; unset while the database components are not linked in (the codes
+// that need the database then answer -1).
+using CapsDBSource = std::function<std::shared_ptr<CapsDBIF>(PrinterHandle*, const DEVMODEW*, bool loadDevmode)>;
+
+// The export's answer for one code; -1 (GDI_ERROR) on failure.
+LONG HandleDeviceCapabilities(HANDLE printer, WORD code, void* output, const DEVMODEW* devmode,
+                              const CapsDBSource& source);
