@@ -4,36 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "CapsDBRecords.h"
+#include "CdbRecords.h"
 #include "windows.h"
 
 class DllFile;
-
-extern "C" {
-// The host's callback records handed to CDB_CreateObject.
-typedef int32_t (*CDB_ReadProc)(void* context, const char16_t* name, uint8_t* buffer, uint32_t size,
-                                uint32_t* needed);
-typedef int32_t (*CDB_WriteProc)(void* context, const char16_t* name, const uint8_t* bytes, uint32_t count);
-struct CDB_DataAccess_S {
-  void* context;
-  CDB_ReadProc read;
-  CDB_WriteProc write;  // null when the printer handle may not write
-};
-typedef char16_t* (*CDB_GetInfoTextProc)(void* context);
-typedef void (*CDB_FreeInfoTextProc)(char16_t* text);
-struct CDB_PrinterInfoAccess_S {
-  void* context;
-  CDB_GetInfoTextProc getDriverName;
-  CDB_GetInfoTextProc getPrinterName;
-  CDB_GetInfoTextProc getPortInfo;
-  CDB_FreeInfoTextProc free;
-};
-}
-static_assert(sizeof(CDB_DataAccess_S) == 24 && offsetof(CDB_DataAccess_S, read) == 8 &&
-                  offsetof(CDB_DataAccess_S, write) == 16,
-              "CDB_DataAccess_S");
-static_assert(sizeof(CDB_PrinterInfoAccess_S) == 40 && offsetof(CDB_PrinterInfoAccess_S, free) == 32,
-              "CDB_PrinterInfoAccess_S");
 
 class CapsDBDll {
  public:

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CapsDBRecords.h"
+#include "CdbRecords.h"
 
 class CapsDBIF {
  public:

@@ -19,15 +19,17 @@ const char16_t kModelValue[] = u"PrinterModelName";
 
 using Context = CapsDB::CallbackContext;
 
-int32_t writeCallback(void* context, const char16_t* name, const uint8_t* bytes, uint32_t count) {
+int32_t writeCallback(void* context, const char16_t* name, const void* data, uint32_t count) {
   auto* c = static_cast<Context*>(context);
+  const auto* bytes = static_cast<const uint8_t*>(data);
   if (!c || !name || !bytes || count == 0) return 0;
   RegistoryAccess registry(c->printer, nullptr, kBaseKey);
   return registry.setBinaryData(name, bytes, count, kCapsScope) ? 1 : 0;
 }
 
-int32_t readCallback(void* context, const char16_t* name, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+int32_t readCallback(void* context, const char16_t* name, void* data, uint32_t size, uint32_t* needed) {
   auto* c = static_cast<Context*>(context);
+  auto* buffer = static_cast<uint8_t*>(data);
   if (!c || !name || !needed) return 0;
   RegistoryAccess registry(c->printer, nullptr, kBaseKey);
   DWORD need = 0;

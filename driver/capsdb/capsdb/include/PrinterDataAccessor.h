@@ -7,21 +7,7 @@
 
 #include "CapsDbBase.h"
 
-extern "C" {
-// Printer-data callback record handed to CDB_CreateObject: {context, read, write}.
-typedef int32_t (*CDB_ReadDataProc)(void* context, const char16_t* name, void* buffer,
-                                    uint32_t size, uint32_t* needed);
-typedef int32_t (*CDB_WriteDataProc)(void* context, const char16_t* name, const void* data,
-                                     uint32_t size);
-struct CDB_DataAccess_S {
-  void* context;
-  CDB_ReadDataProc read;
-  CDB_WriteDataProc write;  // null for read-only handles
-};
-}
-static_assert(sizeof(CDB_DataAccess_S) == 24, "CDB_DataAccess_S layout");
-static_assert(offsetof(CDB_DataAccess_S, read) == 8, "CDB_DataAccess_S.read");
-static_assert(offsetof(CDB_DataAccess_S, write) == 16, "CDB_DataAccess_S.write");
+#include "CdbRecords.h"  // CDB_DataAccess_S {context, read, write}
 
 namespace capsdb {
 

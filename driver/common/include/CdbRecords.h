@@ -1,5 +1,6 @@
-// The records of the capabilities database's exported interface: the two
-// host callback records and every record handed out. Other modules read the
+// The records of the capabilities database's exported interface, declared
+// once for the database and its clients: the two host callback records and
+// every record handed out. Other modules read the
 // records by byte offset, so the layouts are fixed (64-bit, little-endian);
 // every text is a NUL-terminated UTF-16 heap copy owned by this module.
 #pragma once
@@ -7,9 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PrinterDataAccessor.h"  // CDB_DataAccess_S {context, read, write}
-
 extern "C" {
+
+// Printer-data callback record handed to CDB_CreateObject: {context, read, write}.
+typedef int32_t (*CDB_ReadDataProc)(void* context, const char16_t* name, void* buffer, uint32_t size,
+                                    uint32_t* needed);
+typedef int32_t (*CDB_WriteDataProc)(void* context, const char16_t* name, const void* data, uint32_t size);
+struct CDB_DataAccess_S {
+  void* context;
+  CDB_ReadDataProc read;
+  CDB_WriteDataProc write;  // null for read-only handles
+};
 
 typedef char16_t* (*CDB_GetInfoTextProc)(void* context);
 typedef void (*CDB_FreeInfoTextProc)(char16_t* text);
@@ -166,6 +175,9 @@ struct CdbPluginAttachRecord {
 
 }  // extern "C"
 
+static_assert(sizeof(CDB_DataAccess_S) == 24 && offsetof(CDB_DataAccess_S, read) == 8 &&
+                  offsetof(CDB_DataAccess_S, write) == 16,
+              "CDB_DataAccess_S");
 static_assert(sizeof(CDB_PrinterInfoAccess_S) == 40 && offsetof(CDB_PrinterInfoAccess_S, getDriverName) == 8 &&
                   offsetof(CDB_PrinterInfoAccess_S, getPrinterName) == 16 &&
                   offsetof(CDB_PrinterInfoAccess_S, getPortInfo) == 24 &&
