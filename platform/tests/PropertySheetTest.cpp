@@ -212,3 +212,23 @@ TEST_F(Sheet, ModelessSheetStaysUntilDestroyedAndBadInputFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tab, AdjustRectUsesTheFixedRowAndMargins) {
+  InitCommonControls();
+  HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", 0x50010000u, 0, 0, 300, 200, frame, nullptr, nullptr, nullptr);
+  RECT r{0, 0, 300, 200};
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(24, r.top);
+  EXPECT_EQ(4, r.left);
+  EXPECT_EQ(296, r.right);
+  EXPECT_EQ(196, r.bottom);
+  SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(0, r.top);
+  EXPECT_EQ(200, r.bottom);
+  DestroyWindow(frame);
+}
+
+}  // namespace

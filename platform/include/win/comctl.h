@@ -64,6 +64,10 @@ typedef struct tagINITCOMMONCONTROLSEX {
 
 // ---- tab control ----
 #define WC_TABCONTROLW u"SysTabControl32"
+// The tab row is TAB_ROW_HEIGHT pixels high whatever the font; TCM_ADJUSTRECT
+// takes the row and TAB_DISPLAY_MARGIN pixels on every side off the window.
+#define TAB_ROW_HEIGHT 20
+#define TAB_DISPLAY_MARGIN 4
 #define TCS_TABS 0x0000u
 #define TCS_MULTILINE 0x0200u
 #define TCS_FOCUSNEVER 0x8000u
@@ -133,6 +137,10 @@ typedef struct _PROPSHEETPAGEW {
   LPCWSTR pszHeaderTitle;
   LPCWSTR pszHeaderSubTitle;
   HANDLE hActCtx;
+  union {
+    HBITMAP hbmHeader;
+    LPCWSTR pszbmHeader;
+  };
 } PROPSHEETPAGEW, *LPPROPSHEETPAGEW;
 typedef const PROPSHEETPAGEW* LPCPROPSHEETPAGEW;
 
@@ -174,7 +182,7 @@ typedef struct _PSHNOTIFY {
 } PSHNOTIFY, *LPPSHNOTIFY;
 
 
-static_assert(sizeof(PROPSHEETPAGEW) == 96 && offsetof(PROPSHEETPAGEW, lParam) == 48, "PROPSHEETPAGEW, 64-bit");
+static_assert(sizeof(PROPSHEETPAGEW) == 104 && offsetof(PROPSHEETPAGEW, lParam) == 48, "PROPSHEETPAGEW, 64-bit");
 static_assert(sizeof(PROPSHEETHEADERW) == 96 && offsetof(PROPSHEETHEADERW, ppsp) == 56, "PROPSHEETHEADERW, 64-bit");
 static_assert(sizeof(PSHNOTIFY) == 32, "PSHNOTIFY, 64-bit");
 
@@ -249,7 +257,7 @@ static_assert(sizeof(PSHNOTIFY) == 32, "PSHNOTIFY, 64-bit");
 // Control identifiers inside a sheet.
 #define IDC_PS_TABCONTROL 0x3020
 #define IDC_PS_APPLYNOW 0x3021
-#define IDC_PS_HELP 0x000E
+#define IDC_PS_HELP 9
 
 #define PropSheet_Changed(s, p) SendMessageW(s, PSM_CHANGED, (WPARAM)(p), 0)
 #define PropSheet_UnChanged(s, p) SendMessageW(s, PSM_UNCHANGED, (WPARAM)(p), 0)

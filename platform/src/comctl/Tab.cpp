@@ -30,15 +30,7 @@ TabState& tabs(HWND hwnd) {
   return static_cast<TabState&>(*w->control);
 }
 
-int rowHeight(HWND hwnd) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, user::fontOf(hwnd));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return tm.tmHeight + 8;
-}
+int rowHeight(HWND) { return TAB_ROW_HEIGHT; }
 
 std::vector<RECT> itemRects(HWND hwnd) {
   TabState& s = tabs(hwnd);
@@ -200,9 +192,11 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (!r) return 0;
       const int height = rowHeight(hwnd);
       if (wParam) {  // display rectangle -> window rectangle
-        r->left -= 4, r->right += 4, r->top -= height + 4, r->bottom += 4;
+        r->left -= TAB_DISPLAY_MARGIN, r->right += TAB_DISPLAY_MARGIN;
+        r->top -= height + TAB_DISPLAY_MARGIN, r->bottom += TAB_DISPLAY_MARGIN;
       } else {
-        r->left += 4, r->right -= 4, r->top += height + 4, r->bottom -= 4;
+        r->left += TAB_DISPLAY_MARGIN, r->right -= TAB_DISPLAY_MARGIN;
+        r->top += height + TAB_DISPLAY_MARGIN, r->bottom -= TAB_DISPLAY_MARGIN;
       }
       return 0;
     }
