@@ -27,6 +27,7 @@ void registerClasses() {
   };
   const Entry entries[] = {
       {WC_TABCONTROLW, tabProc},
+      {UPDOWN_CLASSW, upDownProc},
   };
   for (const Entry& e : entries) {
     WNDCLASSEXW wc{};

@@ -12,5 +12,6 @@ LRESULT notify(HWND control, UINT code, NMHDR* header);
 void registerClasses();
 
 LRESULT CALLBACK tabProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK upDownProc(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace tesnav::comctl
