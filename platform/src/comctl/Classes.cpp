@@ -29,6 +29,7 @@ void registerClasses() {
       {WC_TABCONTROLW, tabProc},
       {UPDOWN_CLASSW, upDownProc},
       {WC_LISTVIEWW, listViewProc},
+      {WC_TREEVIEWW, treeViewProc},
   };
   for (const Entry& e : entries) {
     WNDCLASSEXW wc{};
