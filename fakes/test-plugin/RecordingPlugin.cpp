@@ -13,6 +13,7 @@
 #include "FakeControl.h"
 #include "PluginIF.h"
 #include "windows.h"
+#include "tesnav/ModuleImage.h"
 
 #ifndef TESNAV_PLUGIN_TAG
 #define TESNAV_PLUGIN_TAG "full"
@@ -174,4 +175,17 @@ DECLSPEC_EXPORT int32_t PLUGIN_GetFuncList(uint32_t version, PluginFuncList* lis
   return 1;
 }
 #endif
+}
+
+// The module image the stand-in lays out, so that a host can read and patch
+// the plug-in's MessageBoxW import as it does a Windows module's.
+namespace {
+const char kResourceByte[] = "x";
+const TesnavResourceEntry kResources[] = {{RT_RCDATA, MAKEINTRESOURCEW(1), 1033, kResourceByte, 1}};
+}  // namespace
+TESNAV_MODULE_IMAGE(kResources, 4096)
+
+// Where the plug-in's own MessageBoxW calls go (its import slot).
+extern "C" DECLSPEC_EXPORT void* TestPlugin_MessageBoxTarget() {
+  return tesnav_user32_slots()[tesnav::image::kMessageBoxW];
 }

@@ -380,6 +380,8 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD flags) {
   return LoadLibraryExW(wide.c_str(), reserved, flags);
 }
 
+extern "C" __attribute__((visibility("hidden"))) void tesnavForgetModuleImage(HMODULE module);
+
 BOOL FreeLibrary(HMODULE module) {
   uintptr_t base = reinterpret_cast<uintptr_t>(module);
   if (!module) {
@@ -396,6 +398,7 @@ BOOL FreeLibrary(HMODULE module) {
   }
   if (record->pinned || --record->references > 0) return TRUE;
   if (record->dllMain) record->dllMain(module, DLL_PROCESS_DETACH, nullptr);
+  tesnavForgetModuleImage(module);
   void* dl = record->dl;
   modules().erase(base);
   dlclose(dl);

@@ -67,20 +67,16 @@ class Plugin final : public PluginIF {
   std::map<uint32_t, void*> functions_;  // ids 0, 1, 10-12, 20, 21, 24, 25, 28, 29, 40-47
 };
 
-// The message-box hook table of the module, guarded by the module lock:
-// one entry per hook name while a settings dialog of that plug-in is open
-// (nested dialogs share the entry and raise its use count). Building an
-// entry reads the plug-in's import directory; ELF modules have none, so the
-// hook is never set up here and message boxes of plug-ins stay as they are.
+// The message-box hook of the plug-ins' settings dialogs: one entry per hook
+// name in the module's import-hook table while a dialog of that plug-in is
+// open (nested dialogs share the entry and raise its use count). A new entry
+// reads the plug-in's import directory and points its MessageBoxW import at
+// the centring message box; the slot stays patched afterwards.
 class PluginMessageBoxHooks {
  public:
-  using ImportReader = std::function<bool(HMODULE base)>;
-  // Adds a use of the hook (reading the imports for a new entry); false when
-  // the imports cannot be read.
-  static bool load(const std::u16string& hookName, HMODULE base, CriticalSection* lock,
-                   const ImportReader& readImports = defaultReader());
+  // Adds a use of the hook; false when the plug-in's imports cannot be read.
+  static bool load(const std::u16string& hookName, HMODULE base, CriticalSection* lock);
   // Drops a use; the entry goes with the last one.
   static void unload(const std::u16string& hookName, CriticalSection* lock);
   static int32_t useCount(const std::u16string& hookName, CriticalSection* lock);
-  static ImportReader defaultReader();
 };

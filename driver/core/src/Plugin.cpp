@@ -1,5 +1,8 @@
 #include "Plugin.h"
 
+#include "CenteringMessageBox.h"
+#include "ImportHook.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -17,63 +20,22 @@ const uint32_t kBoundIds[] = {kCreate,          kRelease,          kBeginSetting
 
 int32_t handedMode(int32_t mode) { return mode == 0 || mode == 2 ? mode : 1; }
 
-// The directory of imports of a loaded image through imagehlp; null when
-// the library or its function is missing or the image has none.
-void* LoadImageDirectoryEntryToData(HMODULE base) {
-  typedef void* (*DirectoryEntryToData)(void* base, BOOLEAN mappedAsImage, USHORT entry, ULONG* size);
-  const USHORT kImportDirectory = 1;
-  HMODULE imagehlp = LoadLibraryW(u"imagehlp.dll");
-  if (!imagehlp) return nullptr;  // "Failed : imagehlp.dll is not found"
-  auto entryToData = reinterpret_cast<DirectoryEntryToData>(GetProcAddress(imagehlp, "ImageDirectoryEntryToData"));
-  void* directory = nullptr;
-  ULONG size = 0;
-  if (entryToData) directory = entryToData(base, TRUE, kImportDirectory, &size);
-  FreeLibrary(imagehlp);
-  return directory;  // null: "Failed : ImageDirectoryEntryToData is not loaded"
-}
-
-std::map<std::u16string, int32_t>& hookTable() {
-  static std::map<std::u16string, int32_t> table;
-  return table;
-}
-
 }  // namespace
 
-PluginMessageBoxHooks::ImportReader PluginMessageBoxHooks::defaultReader() {
-  // Walking a PE import table needs a PE image; the modules here are ELF,
-  // whose imports cannot be patched this way, so only the look-up is made.
-  return [](HMODULE base) {
-    LoadImageDirectoryEntryToData(base);
-    return false;
-  };
-}
-
-bool PluginMessageBoxHooks::load(const std::u16string& hookName, HMODULE base, CriticalSection* lock,
-                                 const ImportReader& readImports) {
+bool PluginMessageBoxHooks::load(const std::u16string& hookName, HMODULE base, CriticalSection* lock) {
+  if (!ImportHook::loadModule(hookName, base, lock)) return false;  // "Failed : ImageDirectoryEntryToData()"
   CriticalSectionGuard guard(lock);
-  auto& table = hookTable();
-  auto found = table.find(hookName);
-  if (found != table.end()) {
-    ++found->second;
-    return true;
-  }
-  if (!readImports || !readImports(base)) return false;  // "Failed : ImageDirectoryEntryToData()"
-  table[hookName] = 1;
+  ImportHook::replaceImport(hookName, u"user32.dll", u"MessageBoxW", reinterpret_cast<const void*>(&CenteringMessageBoxW));
   return true;
 }
 
 void PluginMessageBoxHooks::unload(const std::u16string& hookName, CriticalSection* lock) {
-  CriticalSectionGuard guard(lock);
-  auto& table = hookTable();
-  auto found = table.find(hookName);
-  if (found == table.end()) return;
-  if (--found->second <= 0) table.erase(found);
+  ImportHook::release(hookName, lock);
 }
 
 int32_t PluginMessageBoxHooks::useCount(const std::u16string& hookName, CriticalSection* lock) {
   CriticalSectionGuard guard(lock);
-  auto found = hookTable().find(hookName);
-  return found == hookTable().end() ? 0 : found->second;
+  return ImportHook::referenceCount(hookName);
 }
 
 std::unique_ptr<Plugin> Plugin::create(const std::u16string& name, HMODULE, CriticalSection* lock,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CenteringMessageBox.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -199,20 +201,29 @@ TEST_F(PluginHost, PluginsThatDoNotLoadAreLeftOut) {
   EXPECT_EQ(empty.size(), 0u);
 }
 
-TEST(PluginMessageBoxHooks, NestedDialogsShareOneEntry) {
+TEST(PluginMessageBoxHooks, NestedDialogsShareOneEntryAndTheImportIsPatched) {
   CriticalSection lock;
   lock.attach();
-  auto readable = [](HMODULE) { return true; };
+  std::unique_ptr<DllFile> plugin(
+      DllFile::create(tesnav::windowsPath(std::string(TESNAV_BINARY_DIR) + "/testlibs/testplugin_full.dll")));
+  ASSERT_TRUE(plugin);
+  using Target = void* (*)();
+  auto target = plugin->function<Target>("TestPlugin_MessageBoxTarget");
+  ASSERT_NE(target, nullptr);
+
   const std::u16string name = u"msgbox_hook_plugin_full";
-  EXPECT_TRUE(PluginMessageBoxHooks::load(name, nullptr, &lock, readable));
-  EXPECT_TRUE(PluginMessageBoxHooks::load(name, nullptr, &lock, readable));
+  EXPECT_TRUE(PluginMessageBoxHooks::load(name, plugin->handle(), &lock));
+  EXPECT_TRUE(PluginMessageBoxHooks::load(name, plugin->handle(), &lock));
   EXPECT_EQ(PluginMessageBoxHooks::useCount(name, &lock), 2);
+  EXPECT_EQ(target(), reinterpret_cast<void*>(&CenteringMessageBoxW)) << "the plug-in's boxes are centred";
   PluginMessageBoxHooks::unload(name, &lock);
   EXPECT_EQ(PluginMessageBoxHooks::useCount(name, &lock), 1);
   PluginMessageBoxHooks::unload(name, &lock);
   PluginMessageBoxHooks::unload(name, &lock);
   EXPECT_EQ(PluginMessageBoxHooks::useCount(name, &lock), 0);
-  EXPECT_FALSE(PluginMessageBoxHooks::load(u"other", nullptr, &lock)) << "no import directory to patch here";
+
+  // A module without an import directory cannot be hooked; its boxes stay as they are.
+  EXPECT_FALSE(PluginMessageBoxHooks::load(u"other", nullptr, &lock));
   EXPECT_EQ(PluginMessageBoxHooks::useCount(u"other", &lock), 0);
   lock.detach();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "win/base.h"
 #include "win/gdi.h"
+#include "win/user.h"
 
 struct _IMAGELIST;
 typedef struct _IMAGELIST* HIMAGELIST;
@@ -35,3 +36,276 @@ WINAPI_EXPORT BOOL ImageList_Remove(HIMAGELIST list, int index);
 // Draws an image; masked pixels are left alone.
 WINAPI_EXPORT BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 }
+
+// ---- initialisation ----
+typedef struct tagINITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+#define ICC_LISTVIEW_CLASSES 0x00000001u
+#define ICC_TREEVIEW_CLASSES 0x00000002u
+#define ICC_BAR_CLASSES 0x00000004u
+#define ICC_TAB_CLASSES 0x00000008u
+#define ICC_UPDOWN_CLASS 0x00000010u
+#define ICC_PROGRESS_CLASS 0x00000020u
+#define ICC_WIN95_CLASSES 0x000000FFu
+#define ICC_USEREX_CLASSES 0x00000200u
+#define ICC_STANDARD_CLASSES 0x00004000u
+
+// ---- common notifications ----
+#define NM_FIRST (0U - 0U)
+#define NM_CLICK (NM_FIRST - 2)
+#define NM_DBLCLK (NM_FIRST - 3)
+#define NM_RETURN (NM_FIRST - 4)
+#define NM_RCLICK (NM_FIRST - 5)
+#define NM_SETFOCUS (NM_FIRST - 7)
+#define NM_KILLFOCUS (NM_FIRST - 8)
+#define NM_CUSTOMDRAW (NM_FIRST - 12)
+
+// ---- tab control ----
+#define WC_TABCONTROLW u"SysTabControl32"
+// The tab row is TAB_ROW_HEIGHT pixels high whatever the font; TCM_ADJUSTRECT
+// takes the row and TAB_DISPLAY_MARGIN pixels on every side off the window.
+#define TAB_ROW_HEIGHT 20
+#define TAB_DISPLAY_MARGIN 4
+#define TCS_TABS 0x0000u
+#define TCS_MULTILINE 0x0200u
+#define TCS_FOCUSNEVER 0x8000u
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+#define TCM_FIRST 0x1300
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_GETCURFOCUS (TCM_FIRST + 47)
+#define TCM_SETCURFOCUS (TCM_FIRST + 48)
+#define TCM_GETITEMW (TCM_FIRST + 60)
+#define TCM_SETITEMW (TCM_FIRST + 61)
+#define TCM_INSERTITEMW (TCM_FIRST + 62)
+#define TCN_FIRST (0U - 550U)
+#define TCN_KEYDOWN (TCN_FIRST - 0)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)
+#define TCHT_NOWHERE 0x0001u
+#define TCHT_ONITEM 0x0006u
+
+typedef struct tagTCITEMW {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+} TCITEMW, *LPTCITEMW;
+typedef struct tagTCHITTESTINFO {
+  POINT pt;
+  UINT flags;
+} TCHITTESTINFO, *LPTCHITTESTINFO;
+static_assert(sizeof(TCITEMW) == 40 && offsetof(TCITEMW, lParam) == 32, "TCITEMW, 64-bit");
+
+// ---- property sheets ----
+struct _PSP;
+typedef struct _PSP* HPROPSHEETPAGE;
+struct _PROPSHEETPAGEW;
+typedef UINT(CALLBACK* LPFNPSPCALLBACKW)(HWND, UINT, struct _PROPSHEETPAGEW*);
+typedef int(CALLBACK* PFNPROPSHEETCALLBACK)(HWND, UINT, LPARAM);
+
+typedef struct _PROPSHEETPAGEW {
+  DWORD dwSize;
+  DWORD dwFlags;
+  HINSTANCE hInstance;
+  union {
+    LPCWSTR pszTemplate;
+    LPCDLGTEMPLATEW pResource;
+  };
+  union {
+    HICON hIcon;
+    LPCWSTR pszIcon;
+  };
+  LPCWSTR pszTitle;
+  DLGPROC pfnDlgProc;
+  LPARAM lParam;
+  LPFNPSPCALLBACKW pfnCallback;
+  UINT* pcRefParent;
+  LPCWSTR pszHeaderTitle;
+  LPCWSTR pszHeaderSubTitle;
+  HANDLE hActCtx;
+  union {
+    HBITMAP hbmHeader;
+    LPCWSTR pszbmHeader;
+  };
+} PROPSHEETPAGEW, *LPPROPSHEETPAGEW;
+typedef const PROPSHEETPAGEW* LPCPROPSHEETPAGEW;
+
+typedef struct _PROPSHEETHEADERW {
+  DWORD dwSize;
+  DWORD dwFlags;
+  HWND hwndParent;
+  HINSTANCE hInstance;
+  union {
+    HICON hIcon;
+    LPCWSTR pszIcon;
+  };
+  LPCWSTR pszCaption;
+  UINT nPages;
+  union {
+    UINT nStartPage;
+    LPCWSTR pStartPage;
+  };
+  union {
+    LPCPROPSHEETPAGEW ppsp;
+    HPROPSHEETPAGE* phpage;
+  };
+  PFNPROPSHEETCALLBACK pfnCallback;
+  union {
+    HBITMAP hbmWatermark;
+    LPCWSTR pszbmWatermark;
+  };
+  HPALETTE hplWatermark;
+  union {
+    HBITMAP hbmHeader;
+    LPCWSTR pszbmHeader;
+  };
+} PROPSHEETHEADERW, *LPPROPSHEETHEADERW;
+typedef const PROPSHEETHEADERW* LPCPROPSHEETHEADERW;
+
+typedef struct _PSHNOTIFY {
+  NMHDR hdr;
+  LPARAM lParam;
+} PSHNOTIFY, *LPPSHNOTIFY;
+
+
+static_assert(sizeof(PROPSHEETPAGEW) == 104 && offsetof(PROPSHEETPAGEW, lParam) == 48, "PROPSHEETPAGEW, 64-bit");
+static_assert(sizeof(PROPSHEETHEADERW) == 96 && offsetof(PROPSHEETHEADERW, ppsp) == 56, "PROPSHEETHEADERW, 64-bit");
+static_assert(sizeof(PSHNOTIFY) == 32, "PSHNOTIFY, 64-bit");
+
+#define PROPSHEETPAGEW_V1_SIZE offsetof(PROPSHEETPAGEW, pcRefParent)
+#define PSP_DEFAULT 0x00000000u
+#define PSP_DLGINDIRECT 0x00000001u
+#define PSP_USEHICON 0x00000002u
+#define PSP_USEICONID 0x00000004u
+#define PSP_USETITLE 0x00000008u
+#define PSP_RTLREADING 0x00000010u
+#define PSP_HASHELP 0x00000020u
+#define PSP_USEREFPARENT 0x00000040u
+#define PSP_USECALLBACK 0x00000080u
+#define PSP_PREMATURE 0x00000400u
+#define PSP_USEFUSIONCONTEXT 0x00004000u
+#define PSPCB_ADDREF 0
+#define PSPCB_RELEASE 1
+#define PSPCB_CREATE 2
+
+#define PSH_DEFAULT 0x00000000u
+#define PSH_PROPTITLE 0x00000001u
+#define PSH_USEHICON 0x00000002u
+#define PSH_USEICONID 0x00000004u
+#define PSH_PROPSHEETPAGE 0x00000008u
+#define PSH_WIZARD 0x00000020u
+#define PSH_USEPSTARTPAGE 0x00000040u
+#define PSH_NOAPPLYNOW 0x00000080u
+#define PSH_USECALLBACK 0x00000100u
+#define PSH_HASHELP 0x00000200u
+#define PSH_MODELESS 0x00000400u
+#define PSH_NOCONTEXTHELP 0x02000000u
+#define PSCB_INITIALIZED 1
+#define PSCB_PRECREATE 2
+
+#define PSN_FIRST (0U - 200U)
+#define PSN_SETACTIVE (PSN_FIRST - 0)
+#define PSN_KILLACTIVE (PSN_FIRST - 1)
+#define PSN_APPLY (PSN_FIRST - 2)
+#define PSN_RESET (PSN_FIRST - 3)
+#define PSN_HELP (PSN_FIRST - 5)
+#define PSN_QUERYCANCEL (PSN_FIRST - 9)
+#define PSNRET_NOERROR 0
+#define PSNRET_INVALID 1
+#define PSNRET_INVALID_NOCHANGEPAGE 2
+#define PSNRET_MESSAGEHANDLED 3
+
+#define PSM_SETCURSEL (WM_USER + 101)
+#define PSM_REMOVEPAGE (WM_USER + 102)
+#define PSM_ADDPAGE (WM_USER + 103)
+#define PSM_CHANGED (WM_USER + 104)
+#define PSM_RESTARTWINDOWS (WM_USER + 105)
+#define PSM_REBOOTSYSTEM (WM_USER + 106)
+#define PSM_CANCELTOCLOSE (WM_USER + 107)
+#define PSM_QUERYSIBLINGS (WM_USER + 108)
+#define PSM_UNCHANGED (WM_USER + 109)
+#define PSM_APPLY (WM_USER + 110)
+#define PSM_PRESSBUTTON (WM_USER + 113)
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+#define PSM_SETTITLEW (WM_USER + 120)
+#define PSM_HWNDTOINDEX (WM_USER + 129)
+#define PSM_INDEXTOHWND (WM_USER + 130)
+#define PSM_PAGETOINDEX (WM_USER + 131)
+#define PSM_INDEXTOPAGE (WM_USER + 132)
+#define PSM_GETRESULT (WM_USER + 135)
+#define PSBTN_OK 3
+#define PSBTN_APPLYNOW 4
+#define PSBTN_CANCEL 5
+#define PSBTN_HELP 6
+#define ID_PSRESTARTWINDOWS 0x2
+#define ID_PSREBOOTSYSTEM (ID_PSRESTARTWINDOWS | 0x1)
+// Control identifiers inside a sheet.
+#define IDC_PS_TABCONTROL 0x3020
+#define IDC_PS_APPLYNOW 0x3021
+#define IDC_PS_HELP 9
+
+#define PropSheet_Changed(s, p) SendMessageW(s, PSM_CHANGED, (WPARAM)(p), 0)
+#define PropSheet_UnChanged(s, p) SendMessageW(s, PSM_UNCHANGED, (WPARAM)(p), 0)
+#define PropSheet_SetCurSel(s, h, i) SendMessageW(s, PSM_SETCURSEL, (WPARAM)(i), (LPARAM)(h))
+#define PropSheet_GetCurrentPageHwnd(s) ((HWND)SendMessageW(s, PSM_GETCURRENTPAGEHWND, 0, 0))
+#define PropSheet_PressButton(s, b) SendMessageW(s, PSM_PRESSBUTTON, (WPARAM)(b), 0)
+#define PropSheet_QuerySiblings(s, w, l) SendMessageW(s, PSM_QUERYSIBLINGS, (WPARAM)(w), (LPARAM)(l))
+#define PropSheet_CancelToClose(s) SendMessageW(s, PSM_CANCELTOCLOSE, 0, 0)
+#define PropSheet_GetTabControl(s) ((HWND)SendMessageW(s, PSM_GETTABCONTROL, 0, 0))
+#define PropSheet_AddPage(s, h) SendMessageW(s, PSM_ADDPAGE, 0, (LPARAM)(h))
+
+extern "C" {
+WINAPI_EXPORT void InitCommonControls();
+WINAPI_EXPORT BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+// A page from its description (copied, dwSize bytes of it). NULL with
+// ERROR_INVALID_PARAMETER for a missing or too small description.
+WINAPI_EXPORT HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page);
+WINAPI_EXPORT BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
+// Modal: >= 1 when the user saved changes (OK or Apply), 0 when not, -1 on
+// error. PSH_MODELESS: the sheet's window.
+WINAPI_EXPORT INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header);
+}
+
+// ---- up-down control ----
+#define UPDOWN_CLASSW u"msctls_updown32"
+#define UDS_WRAP 0x0001u
+#define UDS_SETBUDDYINT 0x0002u
+#define UDS_ALIGNRIGHT 0x0004u
+#define UDS_ALIGNLEFT 0x0008u
+#define UDS_AUTOBUDDY 0x0010u
+#define UDS_ARROWKEYS 0x0020u
+#define UDS_HORZ 0x0040u
+#define UDS_NOTHOUSANDS 0x0080u
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETRANGE32 (WM_USER + 111)
+#define UDM_GETRANGE32 (WM_USER + 112)
+#define UDM_SETPOS32 (WM_USER + 113)
+#define UDM_GETPOS32 (WM_USER + 114)
+#define UDN_FIRST (0U - 721U)
+#define UDN_DELTAPOS (UDN_FIRST - 1)
+typedef struct _NM_UPDOWN {
+  NMHDR hdr;
+  int iPos;
+  int iDelta;
+} NMUPDOWN, *LPNMUPDOWN;
+static_assert(sizeof(NMUPDOWN) == 32, "NMUPDOWN, 64-bit");

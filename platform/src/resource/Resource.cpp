@@ -39,6 +39,17 @@ std::map<HMODULE, Laid>& laidOut() {
 
 HMODULE moduleOf(HMODULE module) { return module ? module : GetModuleHandleW(nullptr); }
 
+}  // namespace
+
+// A module that is unloaded takes its laid-out image with it; a module loaded
+// later at the same address lays its own out again.
+extern "C" __attribute__((visibility("hidden"))) void tesnavForgetModuleImage(HMODULE module) {
+  std::lock_guard<std::mutex> lock(mutex());
+  laidOut().erase(module);
+}
+
+namespace {
+
 const TesnavModuleImage* findImage(HMODULE module) {
   using Fn = const TesnavModuleImage* (*)();
   void* handle = nullptr;

@@ -291,6 +291,13 @@ INT_PTR runModal(HWND dialog, HWND owner) {
   return result;
 }
 
+thread_local bool pendingPageDialog = false;
+
+TemplateFacts templateFacts(const void* tmpl) {
+  const Template t = parse(tmpl);
+  return TemplateFacts{t.style, t.cx, t.cy, t.title};
+}
+
 HWND createDialog(HINSTANCE instance, const void* tmpl, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
   if (!tmpl) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -313,9 +320,13 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, HWND owner, DLGPROC proc
   RECT r{0, 0, mapX(measure, t.cx), mapY(measure, t.cy)};
   DWORD style = t.style & ~WS_VISIBLE;
   if (modal) style &= ~WS_CHILD, style |= (t.style & WS_CHILD) ? 0 : 0;
+  if (pendingPageDialog) {
+    // A property page lives inside its sheet whatever frame its template names.
+    style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+  }
   DWORD exStyle = t.exStyle;
   if (t.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
-  if (t.style & DS_CONTROL) {
+  if ((t.style & DS_CONTROL) || pendingPageDialog) {
     style &= ~(WS_CAPTION | WS_SYSMENU);
     exStyle |= WS_EX_CONTROLPARENT;
   }

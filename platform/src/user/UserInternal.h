@@ -112,6 +112,17 @@ void reportFailure(const std::string& what);
 // The procedure a dialog being created carries from WM_NCCREATE on.
 extern thread_local LONG_PTR pendingDialogProc;
 
+// What the property sheet reads of a page's template before creating it.
+struct TemplateFacts {
+  DWORD style = 0;
+  int cx = 0;  // dialog units
+  int cy = 0;
+  std::u16string title;
+};
+TemplateFacts templateFacts(const void* tmpl);
+// Set while a property page is created: its frame styles give way to a child's.
+extern thread_local bool pendingPageDialog;
+
 // Dialog manager.
 HWND dialogOf(HWND control);
 bool dialogKey(HWND dialog, const MSG& msg);
