@@ -8,6 +8,7 @@
 #include "windows.h"
 
 class CapsDBIF;
+class MetaDataIF;
 class PrinterHandle;
 
 // The capabilities database of the printer, with the caller's devmode and
@@ -16,6 +17,11 @@ class PrinterHandle;
 // that need the database then answer -1).
 using CapsDBSource = std::function<std::shared_ptr<CapsDBIF>(PrinterHandle*, const DEVMODEW*, bool loadDevmode)>;
 
+// A fresh metadata object of the printer, for the paper, language and device
+// databases; null when it cannot be made. Unset: the codes that need those
+// databases answer -1.
+using MetaDataSource = std::function<std::shared_ptr<MetaDataIF>(PrinterHandle*)>;
+
 // The export's answer for one code; -1 (GDI_ERROR) on failure.
 LONG HandleDeviceCapabilities(HANDLE printer, WORD code, void* output, const DEVMODEW* devmode,
-                              const CapsDBSource& source);
+                              const CapsDBSource& source, const MetaDataSource& metaData = MetaDataSource());

@@ -34,6 +34,7 @@ struct ModuleContext {
     // pop-up of the driver core (unset while not linked in).
     DevmodeBuilder buildDevmode;
     CapsDBSource capsDB;
+    MetaDataSource metaData;
     StartDocPopup startDocPopup;
 };
 

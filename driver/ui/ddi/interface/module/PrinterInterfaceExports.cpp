@@ -2,6 +2,7 @@
 // the printer-interface code.
 #include <memory>
 
+#include "ComponentFactory.h"
 #include "CriticalSection.h"
 #include "Encrypt.h"
 #include "LocalStorageFolders.h"
@@ -28,6 +29,11 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
             g_encrypt = Encrypt::create(module);
             if (!g_encrypt) return FALSE;
             g_context = std::make_unique<ModuleContext>(MakeModuleContext(module, &g_moduleLock, g_encrypt.get()));
+            CoreComponents core(module, &g_moduleLock, g_encrypt.get());
+            g_context->buildDevmode = core.devmodeBuilder();
+            g_context->capsDB = core.capsDBSource();
+            g_context->metaData = core.metaDataSource();
+            g_context->saveSettings = core.settingsSaver();
         } else if (reason == DLL_PROCESS_DETACH) {
             // A clean-up pass still running must not outlive the code.
             WaitForLocalStorageCleanUps(30000);
@@ -81,7 +87,8 @@ DECLSPEC_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR, WORD 
                                                    PDEVMODEW devmode) {
     try {
         return static_cast<DWORD>(
-            HandleDeviceCapabilities(printer, code, output, devmode, g_context ? g_context->capsDB : CapsDBSource()));
+            HandleDeviceCapabilities(printer, code, output, devmode, g_context ? g_context->capsDB : CapsDBSource(),
+                                     g_context ? g_context->metaData : MetaDataSource()));
     } catch (...) {
         return static_cast<DWORD>(-1);
     }

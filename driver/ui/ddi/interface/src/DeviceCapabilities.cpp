@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "CapsDBIF.h"
+#include "DeviceDBIF.h"
+#include "DrvDevmode.h"
+#include "LangDB.h"
+#include "MetaDataIF.h"
+#include "PaperDB.h"
 #include "PrinterHandle.h"
 #include "StringUtil.h"
 #include "compstui.h"
@@ -16,8 +21,15 @@ struct Query {
     PrinterHandle* printer;
     const DEVMODEW* devmode;
     const CapsDBSource& source;
+    const MetaDataSource& metaData;
     std::shared_ptr<CapsDBIF> db(bool load) const { return source ? source(printer, devmode, load) : nullptr; }
+    std::shared_ptr<MetaDataIF> meta() const { return metaData ? metaData(printer) : nullptr; }
 };
+
+constexpr uint32_t kDefaultFields = 0x2F0F;
+constexpr uint32_t kDuplexField = 0x1000;
+constexpr uint32_t kCollateField = 0x8000;
+constexpr uint32_t kColorFields = 0x00800000 | 0x01000000 | 0x02000000;  // ICM method, ICM intent, media type
 
 // An item record, released on every path.
 class Item {
@@ -45,6 +57,12 @@ int32_t ParseDecimal(const char16_t* text) {
     return value;
 }
 
+void WriteSlot(void* output, size_t slot, size_t index, const std::u16string& text) {
+    auto* target = static_cast<char16_t*>(output) + slot * index;
+    std::memset(target, 0, slot * sizeof(char16_t));
+    std::memcpy(target, text.data(), std::min(text.size(), slot - 1) * sizeof(char16_t));
+}
+
 std::u16string CurrentValue(CapsDBIF* db, const char16_t* name) {
     if (!db) return u"";
     char16_t* value = db->getItemCurrentValue(name);
@@ -62,6 +80,80 @@ bool ReadOptionNumbers(CapsDBIF* db, const char16_t* name, WORD* out, LONG& coun
     for (auto* option = static_cast<CdbPickOneRecord*>(item->kindRecord); option; option = option->next) {
         if (skipFlagged && option->disabled) continue;
         if (out) out[count] = static_cast<WORD>(ParseDecimal(option->dataValues ? option->dataValues->text : nullptr));
+        ++count;
+    }
+    return true;
+}
+
+// Display texts of the options ReadOptionNumbers would pick, one slot each.
+bool ReadOptionTexts(CapsDBIF* db, const char16_t* name, LangDB* lang, size_t slot, void* out, LONG& count,
+                     bool skipFlagged) {
+    if (!lang) return false;
+    Item item(db, name);
+    if (!item) return false;
+    count = 0;
+    if (!item.isKind(u"pickone")) return true;
+    for (auto* option = static_cast<CdbPickOneRecord*>(item->kindRecord); option; option = option->next) {
+        if (skipFlagged && option->disabled) continue;
+        if (out) {
+            // The wording of the option; the database's own display text, then
+            // its name, where the wording has none.
+            const char16_t* text = option->name ? lang->getOptionWording(name, option->name, 0) : nullptr;
+            if (!text || !*text) text = option->displayText;
+            if (!text || !*text) text = option->name;
+            WriteSlot(out, slot, static_cast<size_t>(count), text ? text : u"");
+        }
+        ++count;
+    }
+    return true;
+}
+
+bool ReadPaperSizes(CapsDBIF* db, PaperDB* paper, LONG* out, LONG& count) {
+    if (!out) return ReadOptionNumbers(db, u"documentsize", nullptr, count, false);
+    if (!paper) return false;
+    LONG options = 0;
+    if (!ReadOptionNumbers(db, u"documentsize", nullptr, options, false)) return false;
+    std::vector<WORD> numbers(static_cast<size_t>(options));
+    if (!ReadOptionNumbers(db, u"documentsize", numbers.data(), count, false)) return false;
+    for (LONG i = 0; i < count; ++i) {
+        int32_t pair[2] = {0, 0};
+        paper->getPaperSizeById(pair, numbers[static_cast<size_t>(i)], 0, 0);
+        out[i * 2] = pair[0];
+        out[i * 2 + 1] = pair[1];
+    }
+    return true;
+}
+
+// The papers loaded in the trays ("tray:paper;tray:paper;..."), each once,
+// "unspecified" left out.
+bool ReadMediaReady(CapsDBIF* db, LangDB* lang, void* out, LONG& count) {
+    count = 0;
+    if (!lang) return false;
+    Item item(db, u"papersettings_list");
+    if (!item) return false;
+    const std::u16string value = item->currentValue ? item->currentValue : u"";
+    std::vector<std::u16string> papers;
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t end = value.find(u';', start);
+        if (end == std::u16string::npos) end = value.size();
+        const std::u16string entry = value.substr(start, end - start);
+        const size_t colon = entry.find(u':');
+        if (colon != std::u16string::npos) {
+            const size_t next = entry.find(u':', colon + 1);
+            const std::u16string paper = entry.substr(colon + 1, next == std::u16string::npos ? next : next - colon - 1);
+            bool seen = false;
+            for (const auto& known : papers) seen = seen || known == paper;
+            if (!seen) papers.push_back(paper);
+        }
+        start = end + 1;
+    }
+    for (const auto& paper : papers) {
+        if (paper == u"unspecified") continue;
+        if (out) {
+            const char16_t* text = lang->getOptionWording(u"documentsize", paper.c_str(), 0);
+            WriteSlot(out, 64, static_cast<size_t>(count), text && *text ? std::u16string(text) : paper);
+        }
         ++count;
     }
     return true;
@@ -100,12 +192,6 @@ bool ReadNumberValue(CapsDBIF* db, const char16_t* name, LONG& result) {
     return true;
 }
 
-void WriteSlot(void* output, size_t slot, size_t index, const std::u16string& text) {
-    auto* target = static_cast<char16_t*>(output) + slot * index;
-    std::memset(target, 0, slot * sizeof(char16_t));
-    std::memcpy(target, text.data(), std::min(text.size(), slot - 1) * sizeof(char16_t));
-}
-
 bool Answer(WORD code, const Query& query, void* output, LONG& result) {
     switch (code) {
     case DC_SIZE: result = 220; return true;
@@ -125,10 +211,43 @@ bool Answer(WORD code, const Query& query, void* output, LONG& result) {
     case DC_MEDIATYPES: result = 0; return true;
     default: break;
     }
-    const bool load = code == DC_BINS || code == DC_DUPLEX || code == DC_COLLATE || code == DC_STAPLE;
+    const bool load = code == DC_BINS || code == DC_DUPLEX || code == DC_COLLATE || code == DC_STAPLE ||
+                      code == DC_FIELDS || code == DC_BINNAMES || code == DC_MEDIAREADY;
+    std::shared_ptr<MetaDataIF> meta;
+    if (code == DC_FIELDS || code == DC_PAPERSIZE || code == DC_DRIVER || code == DC_BINNAMES ||
+        code == DC_PAPERNAMES || code == DC_MEDIAREADY) {
+        meta = query.meta();
+        if (!meta) return false;
+    }
+    if (code == DC_DRIVER) {
+        DeviceDBIF* device = meta->getDeviceDB();
+        auto buffer = std::make_unique<DrvDevmode_S>();
+        std::memset(buffer.get(), 0, sizeof(DrvDevmode_S));
+        if (!device || !device->getPrinterDevmode(buffer.get())) return false;
+        result = buffer->dmPublic.dmDriverVersion;
+        return true;
+    }
     std::shared_ptr<CapsDBIF> db = query.db(load);
     if (!db) return false;
     switch (code) {
+    case DC_FIELDS: {
+        uint32_t fields = kDefaultFields;
+        DeviceDBIF* device = meta->getDeviceDB();
+        auto defaults = std::make_unique<DrvDevmode_S>();
+        std::memset(defaults.get(), 0, sizeof(DrvDevmode_S));
+        if (device && device->getDefaultDevmode(defaults.get())) fields = defaults->dmPublic.dmFields;
+        if (CurrentValue(db.get(), u"supportduplex") == u"on") fields |= kDuplexField;
+        if (CurrentValue(db.get(), u"supportcollate") == u"on") fields |= kCollateField;
+        if (CurrentValue(db.get(), u"colorspec") != u"monochrome") fields |= kColorFields;
+        result = static_cast<LONG>(fields);
+        return true;
+    }
+    case DC_PAPERSIZE: return ReadPaperSizes(db.get(), meta->getPaperDB(), static_cast<LONG*>(output), result);
+    case DC_BINNAMES:
+        return ReadOptionTexts(db.get(), u"standardpages_inputtray", meta->getLangDB(0), 24, output, result, true);
+    case DC_PAPERNAMES:
+        return ReadOptionTexts(db.get(), u"documentsize", meta->getLangDB(0), 64, output, result, false);
+    case DC_MEDIAREADY: return ReadMediaReady(db.get(), meta->getLangDB(0), output, result);
     case DC_PAPERS:
         return ReadOptionNumbers(db.get(), u"documentsize", static_cast<WORD*>(output), result, false);
     case DC_BINS:
@@ -166,22 +285,19 @@ bool Answer(WORD code, const Query& query, void* output, LONG& result) {
         result = 1;
         return true;
     }
-    default:
-        // DC_FIELDS, DC_PAPERSIZE, DC_DRIVER, DC_BINNAMES, DC_PAPERNAMES and
-        // DC_MEDIAREADY need the device, paper and language databases.
-        return false;
+    default: return false;
     }
 }
 
 }  // namespace
 
 LONG HandleDeviceCapabilities(HANDLE printer, WORD code, void* output, const DEVMODEW* devmode,
-                              const CapsDBSource& source) {
+                              const CapsDBSource& source, const MetaDataSource& metaData) {
     if (code < DC_FIELDS || code > DC_MEDIATYPES) return -1;
     try {
         std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
         if (!handle) return -1;
-        Query query{handle.get(), devmode, source};
+        Query query{handle.get(), devmode, source, metaData};
         LONG result = -1;
         return Answer(code, query, output, result) ? result : -1;
     } catch (...) {
