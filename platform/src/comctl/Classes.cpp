@@ -28,6 +28,7 @@ void registerClasses() {
   const Entry entries[] = {
       {WC_TABCONTROLW, tabProc},
       {UPDOWN_CLASSW, upDownProc},
+      {WC_LISTVIEWW, listViewProc},
   };
   for (const Entry& e : entries) {
     WNDCLASSEXW wc{};

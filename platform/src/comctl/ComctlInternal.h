@@ -13,5 +13,6 @@ void registerClasses();
 
 LRESULT CALLBACK tabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK upDownProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace tesnav::comctl

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commctrl.h"
+#include "tesnav/Windows.h"
+#include "tesnav/testing/TempRoot.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+int g_refuseItem = -1;
+
+LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NOTIFY) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+    const auto* n = reinterpret_cast<const NMLISTVIEW*>(l);
+    switch (hdr->code) {
+      case LVN_ITEMCHANGING:
+        g_log.push_back("CHANGING:" + std::to_string(n->iItem) + ":" + std::to_string(n->uOldState) + ">" +
+                        std::to_string(n->uNewState));
+        return n->iItem == g_refuseItem;
+      case LVN_ITEMCHANGED: g_log.push_back("CHANGED:" + std::to_string(n->iItem)); return 0;
+      case NM_CLICK: g_log.push_back("CLICK:" + std::to_string(n->iItem)); return 0;
+      case NM_DBLCLK: g_log.push_back("DBLCLK:" + std::to_string(n->iItem)); return 0;
+      default: return 0;
+    }
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+HWND makeParent() {
+  InitCommonControls();
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = parentProc;
+  wc.lpszClassName = u"ListParent";
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, u"ListParent", u"List", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+HWND makeReport(HWND parent) {
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", 0x50830000u | LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL |
+                                                        LVS_SHOWSELALWAYS,
+                              0, 0, 300, 180, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x14420 | LVS_EX_CHECKBOXES);
+  const char16_t* heads[] = {u"Name", u"Size"};
+  for (int c = 0; c < 2; ++c) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<LPWSTR>(heads[c]);
+    col.cx = 120;
+    SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
+  }
+  const char16_t* names[] = {u"Letter", u"A4", u"Legal"};
+  const char16_t* sizes[] = {u"8.5 x 11", u"210 x 297", u"8.5 x 14"};
+  for (int i = 0; i < 3; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(names[i]);
+    item.lParam = 10 - i;
+    EXPECT_EQ(i, SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    item.mask = LVIF_TEXT;
+    item.iSubItem = 1;
+    item.pszText = const_cast<LPWSTR>(sizes[i]);
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  return list;
+}
+
+POINT rowCentre(HWND list, int index) {
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST(ListView, UserSelectionAndCheckBoxesNotifyInWindowsOrder) {
+  g_log.clear();
+  g_refuseItem = -1;
+  HWND parent = makeParent();
+  HWND list = makeReport(parent);
+  EXPECT_EQ(static_cast<LRESULT>(0x14420 | LVS_EX_CHECKBOXES), SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  POINT p = rowCentre(list, 0);
+  tesnav::ui::click(list, p.x, p.y);
+  p = rowCentre(list, 2);
+  tesnav::ui::click(list, p.x, p.y);
+  const std::string unchecked = std::to_string(INDEXTOSTATEIMAGEMASK(1));
+  const std::string sel = std::to_string(INDEXTOSTATEIMAGEMASK(1) | 3);
+  const std::string selOnly = std::to_string(INDEXTOSTATEIMAGEMASK(1) | 1);
+  const std::vector<std::string> want = {
+      "CHANGING:0:" + unchecked + ">" + sel, "CHANGED:0", "CLICK:0",
+      "CHANGING:0:" + sel + ">" + selOnly,   "CHANGED:0",  // the old selection goes first
+      "CHANGING:0:" + selOnly + ">" + unchecked, "CHANGED:0",
+      "CHANGING:2:" + unchecked + ">" + sel, "CHANGED:2", "CLICK:2"};
+  EXPECT_EQ(want, g_log);
+  EXPECT_EQ(2, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  EXPECT_EQ(1, SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+  // The check box of row 1, then the space bar on the focused row 2.
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  tesnav::ui::click(list, r.left + 6, (r.top + r.bottom) / 2);
+  EXPECT_EQ(INDEXTOSTATEIMAGEMASK(2), SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK));
+  SetFocus(list);
+  tesnav::ui::key(VK_SPACE);
+  EXPECT_EQ(INDEXTOSTATEIMAGEMASK(2), SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_STATEIMAGEMASK));
+  // A refused change keeps the state.
+  g_refuseItem = 0;
+  LVITEMW st{};
+  st.state = LVIS_SELECTED;
+  st.stateMask = LVIS_SELECTED;
+  EXPECT_FALSE(SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&st)));
+  EXPECT_EQ(0, SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED));
+  g_log.clear();
+  p = rowCentre(list, 1);
+  tesnav::ui::doubleClick(list, p.x, p.y);
+  EXPECT_EQ("DBLCLK:1", g_log.back());
+  tesnav::ui::pumpUntilIdle();
+  EXPECT_TRUE(tesnav::ui::savePng(parent, tesnav::testing::tempFolder() + "/list.png"));
+  DestroyWindow(parent);
+}
+
+int CALLBACK byParam(LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : a > b ? 1 : 0; }
+
+TEST(ListView, TextsSortingDeletionAndIconGrid) {
+  HWND parent = makeParent();
+  HWND list = makeReport(parent);
+  WCHAR buffer[512] = {};
+  LVITEMW item{};
+  item.iSubItem = 1;
+  item.pszText = buffer;
+  item.cchTextMax = 512;
+  EXPECT_EQ(9, SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(std::u16string(u"210 x 297"), std::u16string(buffer));
+  SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&byParam));
+  item.iSubItem = 0;
+  SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(u"Legal"), std::u16string(buffer));  // param 8 first
+  LVITEMW get{};
+  get.mask = LVIF_PARAM;
+  get.iItem = 2;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get));
+  EXPECT_EQ(10, get.lParam);
+  EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+  EXPECT_EQ(2, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  EXPECT_FALSE(SendMessageW(list, LVM_DELETEITEM, 5, 0));
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  EXPECT_EQ(0, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+
+  // Icon view: 200 x 60 with a 44 x 60 spacing holds four a row.
+  HWND icons = CreateWindowExW(0, WC_LISTVIEWW, u"", 0x50830000u | LVS_AUTOARRANGE, 0, 0, 200, 60, parent, nullptr,
+                               nullptr, nullptr);
+  RECT client;
+  GetClientRect(icons, &client);
+  SendMessageW(icons, LVM_SETICONSPACING, 0, MAKELONG(44, 60));
+  for (int i = 0; i < 5; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT;
+    it.iItem = i;
+    it.pszText = const_cast<LPWSTR>(u"x");
+    SendMessageW(icons, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(icons, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(132, r.left);
+  EXPECT_EQ(0, r.top);
+  EXPECT_EQ(44, r.right - r.left);
+  r = RECT{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(icons, LVM_GETITEMRECT, client.right / 44, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(0, r.left);
+  EXPECT_EQ(60, r.top);
+  DestroyWindow(parent);
+}
+
+}  // namespace
