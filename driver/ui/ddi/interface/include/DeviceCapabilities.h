@@ -3,6 +3,8 @@
 // fixed values and the capabilities database of the printer's model.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "compstui.h"
 #include "windows.h"
@@ -25,3 +27,7 @@ using MetaDataSource = std::function<std::shared_ptr<MetaDataIF>(PrinterHandle*)
 // The export's answer for one code; -1 (GDI_ERROR) on failure.
 LONG HandleDeviceCapabilities(HANDLE printer, WORD code, void* output, const DEVMODEW* devmode,
                               const CapsDBSource& source, const MetaDataSource& metaData = MetaDataSource());
+
+// The papers of the trays' current value ("tray:paper;tray:paper;..."), each
+// once in the order of first appearance, "unspecified" left out.
+std::vector<std::u16string> MediaReadyPapers(const std::u16string& value);

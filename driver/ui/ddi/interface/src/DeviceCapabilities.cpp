@@ -124,32 +124,13 @@ bool ReadPaperSizes(CapsDBIF* db, PaperDB* paper, LONG* out, LONG& count) {
     return true;
 }
 
-// The papers loaded in the trays ("tray:paper;tray:paper;..."), each once,
-// "unspecified" left out.
 bool ReadMediaReady(CapsDBIF* db, LangDB* lang, void* out, LONG& count) {
     count = 0;
     if (!lang) return false;
     Item item(db, u"papersettings_list");
     if (!item) return false;
-    const std::u16string value = item->currentValue ? item->currentValue : u"";
-    std::vector<std::u16string> papers;
-    size_t start = 0;
-    while (start < value.size()) {
-        size_t end = value.find(u';', start);
-        if (end == std::u16string::npos) end = value.size();
-        const std::u16string entry = value.substr(start, end - start);
-        const size_t colon = entry.find(u':');
-        if (colon != std::u16string::npos) {
-            const size_t next = entry.find(u':', colon + 1);
-            const std::u16string paper = entry.substr(colon + 1, next == std::u16string::npos ? next : next - colon - 1);
-            bool seen = false;
-            for (const auto& known : papers) seen = seen || known == paper;
-            if (!seen) papers.push_back(paper);
-        }
-        start = end + 1;
-    }
+    const std::vector<std::u16string> papers = MediaReadyPapers(item->currentValue ? item->currentValue : u"");
     for (const auto& paper : papers) {
-        if (paper == u"unspecified") continue;
         if (out) {
             const char16_t* text = lang->getOptionWording(u"documentsize", paper.c_str(), 0);
             WriteSlot(out, 64, static_cast<size_t>(count), text && *text ? std::u16string(text) : paper);
@@ -290,6 +271,28 @@ bool Answer(WORD code, const Query& query, void* output, LONG& result) {
 }
 
 }  // namespace
+
+std::vector<std::u16string> MediaReadyPapers(const std::u16string& value) {
+    std::vector<std::u16string> papers;
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t end = value.find(u';', start);
+        if (end == std::u16string::npos) end = value.size();
+        const std::u16string entry = value.substr(start, end - start);
+        // An entry without a paper name (no ":") names nothing.
+        const size_t colon = entry.find(u':');
+        if (colon != std::u16string::npos) {
+            const size_t next = entry.find(u':', colon + 1);
+            const std::u16string paper =
+                entry.substr(colon + 1, next == std::u16string::npos ? std::u16string::npos : next - colon - 1);
+            bool seen = paper == u"unspecified";
+            for (const auto& known : papers) seen = seen || known == paper;
+            if (!seen) papers.push_back(paper);
+        }
+        start = end + 1;
+    }
+    return papers;
+}
 
 LONG HandleDeviceCapabilities(HANDLE printer, WORD code, void* output, const DEVMODEW* devmode,
                               const CapsDBSource& source, const MetaDataSource& metaData) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceCapabilities.h"
 #include "DrvDevmode.h"
 #include "PrinterHandle.h"
 #include "RegistoryAccess.h"
@@ -178,6 +179,21 @@ TEST_F(CoreDevmodeExport, CapabilitiesFromThePaperLanguageAndDeviceDatabases) {
     foreign.dmPublic.dmSize = 220;
     foreign.dmPublic.dmDriverExtra = 12;
     EXPECT_EQ(bins, capability(DC_BINS, nullptr, &foreign));
+}
+
+TEST(MediaReady, PapersOfTheTraysEachOnce) {
+    using List = std::vector<std::u16string>;
+    const struct {
+        const char16_t* value;
+        List papers;
+    } cases[] = {
+        {u"tray1:a4;tray2:a4;tray3:unspecified", {u"a4"}},
+        {u"tray1:letter;tray2:a4;tray3:letter;", {u"letter", u"a4"}},
+        {u";tray1;tray2:a3:extra;;", {u"a3"}},
+        {u"tray1:", {u""}},
+        {u"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.papers, MediaReadyPapers(c.value));
 }
 
 TEST_F(CoreDevmodeExport, InitialisationSavesTheDeviceSettings) {
