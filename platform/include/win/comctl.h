@@ -519,3 +519,35 @@ typedef struct tagTVINSERTSTRUCTW {
   TVITEMW item;
 } TVINSERTSTRUCTW, *LPTVINSERTSTRUCTW;
 static_assert(sizeof(TVITEMW) == 56 && offsetof(TVITEMW, lParam) == 48, "TVITEMW, 64-bit");
+
+// ---- extended combo box ----
+// One child "ComboBox" holds the items; CB_ messages sent to the outer window
+// reach it, and its notifications reach the owner with the outer window's id.
+// CBEM_INSERTITEMW with iItem -1 or past the end appends.
+#define WC_COMBOBOXEXW u"ComboBoxEx32"
+#define CBEM_SETIMAGELIST (WM_USER + 2)
+#define CBEM_GETIMAGELIST (WM_USER + 3)
+#define CBEM_GETCOMBOCONTROL (WM_USER + 6)
+#define CBEM_INSERTITEMW (WM_USER + 11)
+#define CBEM_SETITEMW (WM_USER + 12)
+#define CBEM_GETITEMW (WM_USER + 13)
+#define CBEM_DELETEITEM CB_DELETESTRING
+#define CBEIF_TEXT 0x00000001u
+#define CBEIF_IMAGE 0x00000002u
+#define CBEIF_SELECTEDIMAGE 0x00000004u
+#define CBEIF_OVERLAY 0x00000008u
+#define CBEIF_INDENT 0x00000010u
+#define CBEIF_LPARAM 0x00000020u
+typedef struct tagCOMBOBOXEXITEMW {
+  UINT mask;
+  INT_PTR iItem;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  int iSelectedImage;
+  int iOverlay;
+  int iIndent;
+  LPARAM lParam;
+} COMBOBOXEXITEMW, *PCOMBOBOXEXITEMW;
+typedef const COMBOBOXEXITEMW* PCCOMBOBOXEXITEMW;
+static_assert(sizeof(COMBOBOXEXITEMW) == 56 && offsetof(COMBOBOXEXITEMW, lParam) == 48, "COMBOBOXEXITEMW, 64-bit");

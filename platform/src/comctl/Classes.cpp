@@ -30,6 +30,7 @@ void registerClasses() {
       {UPDOWN_CLASSW, upDownProc},
       {WC_LISTVIEWW, listViewProc},
       {WC_TREEVIEWW, treeViewProc},
+      {WC_COMBOBOXEXW, comboBoxExProc},
   };
   for (const Entry& e : entries) {
     WNDCLASSEXW wc{};

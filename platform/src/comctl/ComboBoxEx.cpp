@@ -1,0 +1,151 @@
+// The extended combo box (ComboBoxEx32): an outer window around one
+// "ComboBox" child that holds the texts and item data; the outer window keeps
+// each item's images and an image list.
+#include <algorithm>
+#include <vector>
+
+#include "../user/UserInternal.h"
+#include "ComctlInternal.h"
+
+namespace tesnav::comctl {
+
+namespace {
+
+struct Images {
+  int image = 0;
+  int selectedImage = 0;
+  int overlay = 0;
+  int indent = 0;
+};
+
+struct ComboExState : user::ControlState {
+  HWND combo = nullptr;
+  HIMAGELIST images = nullptr;
+  std::vector<Images> items;
+};
+
+ComboExState& state(HWND hwnd) {
+  user::Window* w = user::find(hwnd);
+  if (!w->control) w->control = std::make_unique<ComboExState>();
+  return static_cast<ComboExState&>(*w->control);
+}
+
+void fill(Images& images, const COMBOBOXEXITEMW& in) {
+  if (in.mask & CBEIF_IMAGE) images.image = in.iImage;
+  if (in.mask & CBEIF_SELECTEDIMAGE) images.selectedImage = in.iSelectedImage;
+  if (in.mask & CBEIF_OVERLAY) images.overlay = in.iOverlay;
+  if (in.mask & CBEIF_INDENT) images.indent = in.iIndent;
+}
+
+}  // namespace
+
+LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      const DWORD style = static_cast<DWORD>(cs->style);
+      HWND combo = CreateWindowExW(0, u"ComboBox", u"",
+                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | (style & 0x0FFFu), 0, 0, cs->cx,
+                                   cs->cy, hwnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(GetDlgCtrlID(hwnd))),
+                                   cs->hInstance, nullptr);
+      if (!combo) return -1;
+      state(hwnd).combo = combo;
+      return 0;
+    }
+    case WM_SETFONT:
+      if (HWND combo = state(hwnd).combo) SendMessageW(combo, WM_SETFONT, wParam, lParam);
+      break;
+    case WM_SETFOCUS:
+      if (HWND combo = state(hwnd).combo) SetFocus(combo);
+      return 0;
+    case WM_COMMAND: {
+      ComboExState& s = state(hwnd);
+      if (reinterpret_cast<HWND>(lParam) != s.combo || !s.combo) break;
+      HWND parent = GetParent(hwnd);
+      if (!parent) return 0;
+      return SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), HIWORD(wParam)),
+                          reinterpret_cast<LPARAM>(hwnd));
+    }
+    case CBEM_GETCOMBOCONTROL: return reinterpret_cast<LRESULT>(state(hwnd).combo);
+    case CBEM_SETIMAGELIST: {
+      ComboExState& s = state(hwnd);
+      HIMAGELIST previous = s.images;
+      s.images = reinterpret_cast<HIMAGELIST>(lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case CBEM_GETIMAGELIST: return reinterpret_cast<LRESULT>(state(hwnd).images);
+    case CBEM_INSERTITEMW: {
+      const auto* in = reinterpret_cast<const COMBOBOXEXITEMW*>(lParam);
+      ComboExState& s = state(hwnd);
+      if (!in || !s.combo) return -1;
+      const int count = static_cast<int>(SendMessageW(s.combo, CB_GETCOUNT, 0, 0));
+      const int at = (in->iItem < 0 || in->iItem > count) ? -1 : static_cast<int>(in->iItem);
+      const char16_t* text = (in->mask & CBEIF_TEXT) && in->pszText ? in->pszText : u"";
+      const LRESULT index = SendMessageW(s.combo, CB_INSERTSTRING, static_cast<WPARAM>(at),
+                                         reinterpret_cast<LPARAM>(text));
+      if (index < 0) return -1;
+      if (in->mask & CBEIF_LPARAM) SendMessageW(s.combo, CB_SETITEMDATA, index, in->lParam);
+      Images images;
+      fill(images, *in);
+      s.items.insert(s.items.begin() + std::min<size_t>(index, s.items.size()), images);
+      return index;
+    }
+    case CBEM_SETITEMW:
+    case CBEM_GETITEMW: {
+      auto* item = reinterpret_cast<COMBOBOXEXITEMW*>(lParam);
+      ComboExState& s = state(hwnd);
+      if (!item || item->iItem < 0 || static_cast<size_t>(item->iItem) >= s.items.size()) return FALSE;
+      const WPARAM i = static_cast<WPARAM>(item->iItem);
+      Images& images = s.items[i];
+      if (message == CBEM_SETITEMW) {
+        fill(images, *item);
+        if (item->mask & CBEIF_LPARAM) SendMessageW(s.combo, CB_SETITEMDATA, i, item->lParam);
+        if (item->mask & CBEIF_TEXT) {
+          const LRESULT data = SendMessageW(s.combo, CB_GETITEMDATA, i, 0);
+          const LRESULT selected = SendMessageW(s.combo, CB_GETCURSEL, 0, 0);
+          SendMessageW(s.combo, CB_DELETESTRING, i, 0);
+          SendMessageW(s.combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(item->pszText ? item->pszText : u""));
+          SendMessageW(s.combo, CB_SETITEMDATA, i, data);
+          if (selected == static_cast<LRESULT>(i)) SendMessageW(s.combo, CB_SETCURSEL, i, 0);
+        }
+        return TRUE;
+      }
+      if ((item->mask & CBEIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        const LRESULT len = SendMessageW(s.combo, CB_GETLBTEXTLEN, i, 0);
+        std::vector<WCHAR> text(static_cast<size_t>(std::max<LRESULT>(len, 0)) + 1, 0);
+        SendMessageW(s.combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        const size_t n = std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(len, 0)), item->cchTextMax - 1);
+        std::copy_n(text.begin(), n, item->pszText);
+        item->pszText[n] = 0;
+      }
+      if (item->mask & CBEIF_IMAGE) item->iImage = images.image;
+      if (item->mask & CBEIF_SELECTEDIMAGE) item->iSelectedImage = images.selectedImage;
+      if (item->mask & CBEIF_OVERLAY) item->iOverlay = images.overlay;
+      if (item->mask & CBEIF_INDENT) item->iIndent = images.indent;
+      if (item->mask & CBEIF_LPARAM) item->lParam = SendMessageW(s.combo, CB_GETITEMDATA, i, 0);
+      return TRUE;
+    }
+    case CB_DELETESTRING: {
+      ComboExState& s = state(hwnd);
+      const LRESULT r = s.combo ? SendMessageW(s.combo, CB_DELETESTRING, wParam, lParam) : CB_ERR;
+      if (r >= 0 && wParam < s.items.size()) s.items.erase(s.items.begin() + static_cast<long>(wParam));
+      return r;
+    }
+    case CB_RESETCONTENT: {
+      ComboExState& s = state(hwnd);
+      s.items.clear();
+      return s.combo ? SendMessageW(s.combo, CB_RESETCONTENT, 0, 0) : CB_ERR;
+    }
+    case WM_ERASEBKGND: return 1;
+    default:
+      if (message >= CB_GETEDITSEL && message <= CB_FINDSTRINGEXACT + 0x10) {
+        HWND combo = state(hwnd).combo;
+        return combo ? SendMessageW(combo, message, wParam, lParam) : CB_ERR;
+      }
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace tesnav::comctl
