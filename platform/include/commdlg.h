@@ -1,0 +1,4 @@
+// Common dialogs.
+#pragma once
+#include "windows.h"
+#include "win/comdlg.h"

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commdlg.h"
+#include "tesnav/FileDialogs.h"
+
+namespace {
+
+TEST(FileDialog, ScriptPicksCancelsOrOverflows) {
+  WCHAR file[32] = {};
+  WCHAR title[16] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 32;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = 16;
+  ofn.lpstrDefExt = u"xml";
+  ofn.lpstrTitle = u"Export";
+  EXPECT_FALSE(GetSaveFileNameW(&ofn));  // nobody answers: cancelled
+  EXPECT_EQ(0u, CommDlgExtendedError());
+  bool sawSave = false;
+  tesnav::ui::answerFileDialogs([&](bool save, const OPENFILENAMEW& request) {
+    sawSave = save;
+    EXPECT_EQ(std::u16string(u"Export"), std::u16string(request.lpstrTitle));
+    return std::u16string(u"C:\\out\\setup");
+  });
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_TRUE(sawSave);
+  EXPECT_EQ(std::u16string(u"C:\\out\\setup.xml"), std::u16string(file));
+  EXPECT_EQ(7, ofn.nFileOffset);
+  EXPECT_EQ(13, ofn.nFileExtension);
+  EXPECT_EQ(std::u16string(u"setup.xml"), std::u16string(title));
+  tesnav::ui::answerFileDialogs([](bool, const OPENFILENAMEW&) { return std::u16string(40, u'a'); });
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(static_cast<DWORD>(FNERR_BUFFERTOOSMALL), CommDlgExtendedError());
+  EXPECT_EQ(45, file[0]);  // 40 + ".xml" + the terminator
+  tesnav::ui::answerFileDialogs([](bool, const OPENFILENAMEW&) { return std::u16string(); });
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(1, tesnav::ui::fileDialogCount());
+  ofn.lStructSize = 8;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
+}
+
+}  // namespace
