@@ -4,6 +4,9 @@
 
 #include "commdlg.h"
 #include "tesnav/FileDialogs.h"
+#include "tesnav/MessageBoxLog.h"
+#include "tesnav/Paths.h"
+#include "tesnav/testing/TempRoot.h"
 
 namespace {
 
@@ -42,6 +45,35 @@ TEST(FileDialog, ScriptPicksCancelsOrOverflows) {
   ofn.lStructSize = 8;
   EXPECT_FALSE(GetOpenFileNameW(&ofn));
   EXPECT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileDialog, MissingFileAndOverwriteAskTheUserAgain) {
+  const std::string folder = tesnav::testing::tempFolder();
+  tesnav::testing::writeFile(folder + "/present.txt", "x");
+  const std::u16string present = tesnav::windowsPath(folder + "/present.txt");
+  const std::u16string missing = tesnav::windowsPath(folder + "/missing.txt");
+  WCHAR file[512] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 512;
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  int asked = 0;
+  tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return ++asked == 1 ? missing : present; });
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(2, asked);  // "File not found", then the second pick
+  EXPECT_EQ(present, std::u16string(file));
+  // Saving over the present file: "No" asks again, "Yes" takes it.
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  asked = 0;
+  tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { ++asked; return present; });
+  tesnav::msgbox::scriptReplies({IDNO, IDYES});
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(2, asked);
 }
 
 }  // namespace

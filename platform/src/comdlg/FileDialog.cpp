@@ -26,16 +26,35 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     return FALSE;
   }
   ++g_count;
-  std::u16string path = answer() ? answer()(save, *ofn) : std::u16string();
-  if (path.empty()) return FALSE;
-  const size_t slash = path.find_last_of(u"\\/");
-  const size_t nameAt = slash == std::u16string::npos ? 0 : slash + 1;
-  size_t dot = path.find_last_of(u'.');
-  if ((dot == std::u16string::npos || dot < nameAt) && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
-    path += u".";
-    path += ofn->lpstrDefExt;
+  // The user picks until the dialog accepts the pick (a few tries), or cancels.
+  std::u16string path;
+  size_t nameAt = 0, dot = std::u16string::npos;
+  bool accepted = false;
+  for (int attempt = 0; attempt < 3 && !accepted; ++attempt) {
+    path = answer() ? answer()(save, *ofn) : std::u16string();
+    if (path.empty()) return FALSE;
+    const size_t slash = path.find_last_of(u"\\/");
+    nameAt = slash == std::u16string::npos ? 0 : slash + 1;
     dot = path.find_last_of(u'.');
+    if ((dot == std::u16string::npos || dot < nameAt) && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
+      path += u".";
+      path += ofn->lpstrDefExt;
+      dot = path.find_last_of(u'.');
+    }
+    const bool exists = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::u16string name = path.substr(nameAt);
+    if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
+      MessageBoxW(ofn->hwndOwner, (name + u"\nFile not found.\nCheck the file name and try again.").c_str(),
+                  ofn->lpstrTitle ? ofn->lpstrTitle : u"Open", MB_OK | MB_ICONWARNING);
+      continue;
+    }
+    if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists &&
+        MessageBoxW(ofn->hwndOwner, (name + u" already exists.\nDo you want to replace it?").c_str(),
+                    ofn->lpstrTitle ? ofn->lpstrTitle : u"Save As", MB_YESNO | MB_ICONWARNING) != IDYES)
+      continue;
+    accepted = true;
   }
+  if (!accepted) return FALSE;
   if (path.size() + 1 > ofn->nMaxFile || path.size() + 1 > 0xFFFF) {
     g_error = FNERR_BUFFERTOOSMALL;
     if (ofn->nMaxFile >= 1) ofn->lpstrFile[0] = static_cast<WCHAR>(std::min<size_t>(path.size() + 1, 0xFFFF));
