@@ -6,6 +6,7 @@
 #include "win/base.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "win/uxtheme.h"
 
 struct _IMAGELIST;
 typedef struct _IMAGELIST* HIMAGELIST;
