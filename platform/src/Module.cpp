@@ -525,6 +525,13 @@ HANDLE CreateActCtxW(PCACTCTXW actCtx) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  // A manifest taken from a module's resources must be there.
+  if ((actCtx->dwFlags & ACTCTX_FLAG_RESOURCE_NAME_VALID) && (actCtx->dwFlags & ACTCTX_FLAG_HMODULE_VALID)) {
+    if (!actCtx->hModule || !FindResourceW(actCtx->hModule, actCtx->lpResourceName, MAKEINTRESOURCEW(24))) {
+      SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
   static int context;
   return &context;
 }
