@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CapsDB.h"
@@ -20,7 +21,11 @@ class CapsDBTest : public ::testing::Test {
     tesnav::spool::PrinterConfig config;
     config.name = u"Office";
     ASSERT_TRUE(tesnav::spool::addPrinter(config));
-    module = LoadLibraryExW(tesnav::windowsPath(TESNAV_FAKE_CDB).c_str(), nullptr, 0);
+    // A private copy of the fake database, so that its ini is this test's own
+    // while other tests run at the same time.
+    const std::string copy = tesnav::testing::tempFolder("cdb") + "/tsfakecd.dll";
+    std::filesystem::copy_file(TESNAV_FAKE_CDB, copy);
+    module = LoadLibraryExW(tesnav::windowsPath(copy).c_str(), nullptr, 0);
     ASSERT_NE(nullptr, module);
     ini = tesnav::nativePath(GetModuleIniPath(module));
     tesnav::testing::writeFile(ini, "[common_scope]\r\nCapsDB_DllName=tsfakecd.dll\r\n");
