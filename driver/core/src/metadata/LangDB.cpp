@@ -1,6 +1,5 @@
 #include "LangDB.h"
 
-#include <regex>
 
 #include "CfzAccess.h"
 #include "JsonHelper.h"
@@ -14,23 +13,12 @@ constexpr char16_t kFolder[] = u"metadata/wording/";
 constexpr char16_t kSelectionFile[] = u"wording.json";
 constexpr char16_t kEmpty[] = u"";
 
-const std::wregex& bracketedAccelerator() {
-  static const std::wregex pattern(L"^(.*)[(]&[[:alnum:]][)](.*)$");
-  return pattern;
-}
-const std::wregex& plainAccelerator() {
-  static const std::wregex pattern(L"^(.*)&([[:alnum:]].*)$");
-  return pattern;
-}
-// Compiled once when the module starts.
-const bool kPatternsReady = (bracketedAccelerator(), plainAccelerator(), true);
-
+// "Text(&X)" or "Te&xt" without its access key.
 std::u16string removeAccelerator(const std::u16string& text) {
-  const std::wstring wide = ToLibraryWide(text);
-  std::wsmatch match;
-  if (std::regex_match(wide, match, bracketedAccelerator()) ||
-      std::regex_match(wide, match, plainAccelerator()))
-    return FromLibraryWide(match.str(1) + match.str(2));
+  WideStringList groups;
+  if (RegexMatchGroups(text, u"^(.*)[(]&[[:alnum:]][)](.*)$", groups) ||
+      RegexMatchGroups(text, u"^(.*)&([[:alnum:]].*)$", groups))
+    return groups[1] + groups[2];
   return text;
 }
 
@@ -41,12 +29,11 @@ int hexValue(char16_t c) {
   return -1;
 }
 
+// ReplaceAll in place; whether anything was replaced.
 bool replaceAll(std::u16string& text, const std::u16string& from, const std::u16string& to) {
-  bool changed = false;
-  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-    changed = true;
-  }
+  std::u16string replaced = ReplaceAll(text, from, to);
+  const bool changed = replaced != text;
+  text = std::move(replaced);
   return changed;
 }
 
@@ -120,7 +107,6 @@ std::u16string GetUILanguageCode() {
 
 LangDB::LangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source)
     : module_(module), moduleLock_(moduleLock), printer_(printer), source_(source) {
-  (void)kPatternsReady;
 }
 
 LangDB::~LangDB() = default;
