@@ -1,0 +1,273 @@
+// The document manager: job, document and page events of the job core.
+#include <stdexcept>
+
+#include "CriticalSection.h"
+#include "DrawCommand.h"
+#include "DriverLog.h"
+#include "Encrypt.h"
+#include "JobCore.h"
+#include "LogicalPage.h"
+#include "PageOutput.h"
+#include "PrintMode.h"
+#include "PrintModeRecords.h"
+#include "StringUtil.h"
+#include "TrackIDWrapper.h"
+
+namespace {
+
+using Error = std::runtime_error;
+
+std::u16string setting(const PMS::PrintMode& mode, const char16_t* name) {
+  std::u16string value;
+  if (!mode.getVariable(name, value)) value.clear();
+  return value;
+}
+
+// The driver log as the page output reports to it.
+class LogCounts final : public PageCountLog {
+ public:
+  explicit LogCounts(DriverLogInterface* log) : log_(log) {}
+  void countPaper(const std::u16string& paperName) override { log_->countPaper(paperName); }
+  void countEvent() override { log_->countEvent(); }
+
+ private:
+  DriverLogInterface* log_;
+};
+
+}  // namespace
+
+TESCoreSettingInfo::TESCoreSettingInfo(HMODULE m, CriticalSection* l, PaperDB* paper, MediaTypeDB* mediaType)
+    : module(m), lock(l), paperDB(paper), mediaTypeDB(mediaType), environment(m, l) {
+  setDatabases(paper, mediaType);
+}
+
+TESCoreSettingInfo::~TESCoreSettingInfo() { releaseClients(); }
+
+void TESCoreSettingInfo::setDatabases(PaperDB* paper, MediaTypeDB* mediaType) {
+  paperDB = paper;
+  mediaTypeDB = mediaType;
+  environment.setDatabases(paper, mediaType);
+  sizes = std::make_unique<PaperDBSizes>(paper);
+}
+
+void TESCoreSettingInfo::setClients(std::unique_ptr<Encrypt> e, std::unique_ptr<TrackIDWrapper> t) {
+  encrypt = std::move(e);
+  trackId = std::move(t);
+  environment.setClients(encrypt.get(), trackId.get());
+}
+
+void TESCoreSettingInfo::releaseClients() {
+  environment.setClients(nullptr, nullptr);
+  trackId.reset();
+  encrypt.reset();
+}
+
+void FillLogicalPage(const PaperInfoRecord& r, DWORD pageNumber, CLogicalPage& page) {
+  page.paperName = r.paperName;
+  page.leftOffset = r.leftOffset;
+  page.topOffset = r.topOffset;
+  page.printableWidth = r.printableWidth;
+  page.printableHeight = r.printableHeight;
+  page.fullWidth = r.printableWidth + 2 * r.leftOffset;
+  // The margins above and below the printable area are the top offset's.
+  page.fullHeight = r.printableHeight + 2 * r.topOffset;
+  page.paperWidth = r.tableWidth;
+  page.paperHeight = r.tableHeight;
+  page.orientation = r.orientation == u"portrait" ? 1 : 2;
+  page.unitCode = 1;
+  page.xResolution = r.xResolution;
+  page.yResolution = r.yResolution;
+  page.pageNumber = static_cast<int32_t>(pageNumber);
+  page.blank = 0;
+  page.wholeExtent = 0;
+  page.zeroOffset = 0;
+}
+
+bool FormNupParam(const PMS::PrintMode& printMode, NupParam& out) {
+  PrintModeRecords records;
+  PosterRecord poster;
+  bool posterOn = records.getVariable(&printMode, nullptr, "Poster", poster) && poster.enabled == 1;
+  NupRecord nup;
+  if (!records.getVariable(&printMode, nullptr, "Nup", nup)) return false;
+  NupParam param;
+  NupGrid grid;
+  if (posterOn) {
+    param.mode = 2;
+    grid = posterGrid(poster.tileCount);
+    param.overlap = poster.stickingTab;
+  } else {
+    param.mode = 1;
+    grid = nup.rows && nup.columns ? NupGrid{nup.rows, nup.columns} : pagesPerSheetGrid(nup.pagesPerSheet);
+    param.overlap = 0;
+  }
+  param.rows = grid.rows;
+  param.columns = grid.columns;
+  param.order = nup.order == 49 ? 1 : 2;
+  param.columnDirection = nup.horizontal == 64 ? 1 : 2;
+  param.rowDirection = nup.vertical == 80 ? 1 : 2;
+  out = param;
+  return true;
+}
+
+CDocManager::CDocManager(TESCoreSettingInfo* info) : info_(info) {}
+
+CDocManager::~CDocManager() {
+  try {
+    freeJob();
+  } catch (...) {
+  }
+}
+
+void CDocManager::freeJob() {
+  // The page output ends its sheets on the target: it goes first.
+  pageOutput_.reset();
+  logCounts_.reset();
+  log_.reset();
+  drawCommand_.reset();
+  if (info_) info_->releaseClients();
+  printMode_.reset();
+}
+
+bool CDocManager::StartJob(const char* jobText) {
+  CriticalSectionGuard guard(info_ ? info_->lock : nullptr);
+  try {
+    if (!info_ || !jobText) throw Error("arg is NULL.");
+    // A job text after a job started begins that job again.
+    freeJob();
+    printMode_ = std::make_unique<PMS::PrintMode>();
+    if (!printMode_->set(PMS::PrintMode::kJob, 1, jobText)) throw Error("PrintMode::set() failed.");
+    auto trackId = std::make_unique<TrackIDWrapper>(info_->module);
+    std::unique_ptr<Encrypt> encrypt = Encrypt::create(info_->module);
+    if (!encrypt) throw Error("Bad Allocation : Encrypt.");
+    info_->setClients(std::move(encrypt), std::move(trackId));
+    log_ = DriverLog::create(setting(*printMode_, u"loggingmode"));
+    pagesEnded_ = 0;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CDocManager::EndJob() {
+  CriticalSectionGuard guard(info_ ? info_->lock : nullptr);
+  bool ok = true;
+  try {
+    pageOutput_.reset();
+    logCounts_.reset();
+    if (log_) {
+      log_->writeJobRecord(printMode_.get(), info_ ? info_->paperDB : nullptr, info_ ? info_->mediaTypeDB : nullptr,
+                           info_ ? info_->trackId.get() : nullptr);
+      log_.reset();
+    }
+    if (drawCommand_ && !drawCommand_->EndJob()) throw Error("EndJob failed");
+  } catch (...) {
+    ok = false;
+  }
+  // What the job made is freed whether or not it ended well.
+  try {
+    freeJob();
+  } catch (...) {
+    ok = false;
+  }
+  return ok;
+}
+
+bool CDocManager::StartDoc(const char* documentText) {
+  try {
+    if (!printMode_ || !documentText) throw Error("PrintMode Handle is NULL");
+    if (!printMode_->set(PMS::PrintMode::kDocument, 1, documentText)) throw Error("PrintMode::set() failed.");
+    // A second document ends the first one's sheets; the job keeps its one
+    // draw-command target, so the stream keeps its one session.
+    pageOutput_.reset();
+    if (!drawCommand_) {
+      drawCommand_ = CreateDrawCommand(printMode_.get(), info_, stream_, plugins_);
+      if (!drawCommand_) throw Error("CreateDrawCommand failed");
+    }
+    pageOutput_ = PageOutputFactory(printMode_.get(), info_);
+    if (!pageOutput_) throw Error("CreateDocInfo failed");
+    NupParam param;
+    if (!FormNupParam(*printMode_, param)) throw Error("getVariable() failed");
+    if (!pageOutput_->SetNupParam(param)) throw Error("SetNupParam failed");
+    pageOutput_->SetDrawCommand(drawCommand_.get());
+    if (log_) {
+      logCounts_ = std::make_unique<LogCounts>(log_.get());
+      pageOutput_->SetDriverLog(logCounts_.get());
+    }
+    return true;
+  } catch (...) {
+    pageOutput_.reset();
+    return false;
+  }
+}
+
+bool CDocManager::EndDoc() {
+  try {
+    pageOutput_.reset();
+  } catch (...) {
+  }
+  return true;
+}
+
+bool CDocManager::StartPage(const char* pageText) {
+  try {
+    if (!printMode_ || !pageOutput_ || !pageText) throw Error("StartLogicalPage failed");
+    if (!printMode_->set(PMS::PrintMode::kPage, static_cast<int32_t>(pagesEnded_ + 1), pageText))
+      throw Error("PrintMode::set() failed.");
+    PrintModeRecords records;
+    PaperInfoRecord source;
+    if (!records.getVariable(printMode_.get(), info_->paperSizes(), "SrcPaperInfo", source))
+      throw Error("getVariable failed");
+    CLogicalPage logical;
+    FillLogicalPage(source, pagesEnded_, logical);
+    ChapterRecord chapter;
+    std::u16string chapterMode;
+    if (records.getVariable(printMode_.get(), nullptr, "Chapter", chapter)) chapterMode = chapter.printMode;
+    logical.chapterMode = chapterMode;
+    PaperInfoRecord destination;
+    if (!records.getVariable(printMode_.get(), info_->paperSizes(), "DestPaperInfo", destination))
+      throw Error("getVariable failed");
+    CLogicalPage sheet;
+    FillLogicalPage(destination, pagesEnded_, sheet);
+    sheet.chapterMode = chapterMode;
+    if (!pageOutput_->StartLogicalPage(logical, sheet)) throw Error("StartLogicalPage failed");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CDocManager::EndPage() {
+  try {
+    if (!pageOutput_ || !pageOutput_->EndLogicalPage()) throw Error("EndLogicalPage failed");
+    ++pagesEnded_;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CDocManager::Draw(const BYTE* bytes, DWORD length) {
+  try {
+    if (!pageOutput_ || !pageOutput_->Draw(bytes, length)) throw Error("Draw failed");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void CDocManager::SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) {
+  try {
+    printer_ = printer;
+    SetOutputStream(printer ? std::make_shared<PrinterStream>(std::move(printer)) : nullptr, plugins);
+  } catch (...) {
+  }
+}
+
+void CDocManager::SetOutputStream(XLStreamRef stream, PluginIF* plugins) {
+  try {
+    stream_ = std::move(stream);
+    plugins_ = plugins;
+    if (drawCommand_ && printMode_ && stream_) drawCommand_->SetOutputStream(stream_, plugins_);
+  } catch (...) {
+  }
+}
