@@ -1,6 +1,7 @@
 // Our own image-primitives library: every function the driver binds by name,
 // computing for real with the behaviour the published interface gives it.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,15 @@ struct IppiEncodeHuffmanSpec {
   uint16_t code[256];
   uint8_t size[256];
 };
+
+// The hot pixel loops have a second form for processors with AVX2, chosen
+// at the first call; both give the same results.
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__)) && !defined(TESNAV_IPP_PLAIN)
+#include <immintrin.h>
+#define TESNAV_IPP_AVX2 1
+#else
+#define TESNAV_IPP_AVX2 0
+#endif
 
 namespace {
 
@@ -32,37 +42,54 @@ struct DctScale {
 };
 const DctScale kScale;
 
-// One 8-point forward DCT pass (scaled outputs), in place on a stride.
-inline void fdct8(float* d, int stride) {
-  float t0 = d[0] + d[7 * stride], t7 = d[0] - d[7 * stride];
-  float t1 = d[stride] + d[6 * stride], t6 = d[stride] - d[6 * stride];
-  float t2 = d[2 * stride] + d[5 * stride], t5 = d[2 * stride] - d[5 * stride];
-  float t3 = d[3 * stride] + d[4 * stride], t4 = d[3 * stride] - d[4 * stride];
-  float t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+// Eight lanes of floats: the fast DCT runs on eight rows (or columns) at once.
+typedef float V8f __attribute__((vector_size(32)));
+typedef int32_t V8i __attribute__((vector_size(32)));
+typedef int16_t V8s __attribute__((vector_size(16)));
+typedef uint16_t V8u __attribute__((vector_size(16)));
+
+// One 8-point forward DCT pass (scaled outputs) over eight lanes, in place.
+inline void fdct8(V8f* d) {
+  V8f t0 = d[0] + d[7], t7 = d[0] - d[7];
+  V8f t1 = d[1] + d[6], t6 = d[1] - d[6];
+  V8f t2 = d[2] + d[5], t5 = d[2] - d[5];
+  V8f t3 = d[3] + d[4], t4 = d[3] - d[4];
+  V8f t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
   d[0] = t10 + t11;
-  d[4 * stride] = t10 - t11;
-  float z1 = (t12 + t13) * 0.707106781f;
-  d[2 * stride] = t13 + z1;
-  d[6 * stride] = t13 - z1;
+  d[4] = t10 - t11;
+  V8f z1 = (t12 + t13) * 0.707106781f;
+  d[2] = t13 + z1;
+  d[6] = t13 - z1;
   t10 = t4 + t5;
   t11 = t5 + t6;
   t12 = t6 + t7;
-  float z5 = (t10 - t12) * 0.382683433f;
-  float z2 = 0.541196100f * t10 + z5;
-  float z4 = 1.306562965f * t12 + z5;
-  float z3 = t11 * 0.707106781f;
-  float z11 = t7 + z3, z13 = t7 - z3;
-  d[5 * stride] = z13 + z2;
-  d[3 * stride] = z13 - z2;
-  d[stride] = z11 + z4;
-  d[7 * stride] = z11 - z4;
+  V8f z5 = (t10 - t12) * 0.382683433f;
+  V8f z2 = 0.541196100f * t10 + z5;
+  V8f z4 = 1.306562965f * t12 + z5;
+  V8f z3 = t11 * 0.707106781f;
+  V8f z11 = t7 + z3, z13 = t7 - z3;
+  d[5] = z13 + z2;
+  d[3] = z13 - z2;
+  d[1] = z11 + z4;
+  d[7] = z11 - z4;
+}
+
+// Lane i of vector j becomes lane j of vector i.
+inline void transpose8(V8f* v) {
+  float m[64];
+  std::memcpy(m, v, sizeof m);
+  float t[64];
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) t[i * 8 + j] = m[j * 8 + i];
+  std::memcpy(v, t, sizeof t);
 }
 
 inline uint8_t clampByte(float v) { return v <= 0.f ? 0 : v >= 255.f ? 255 : static_cast<uint8_t>(v + 0.5f); }
 
 // Appends bits, most significant first, with 0xFF bytes followed by a stuffed
-// 0x00. Whole bytes go out as they fill; the partial last byte is written too,
-// so the running bit position always describes the output.
+// 0x00. Whole bytes go out in groups of four as they fill; the partial last
+// byte is written too, so the running bit position always describes the
+// output.
 class BitWriter {
  public:
   BitWriter(Ipp8u* dst, int* bitPos) : m_bitPos(bitPos) {
@@ -73,25 +100,43 @@ class BitWriter {
     m_start = pos - m_count;
   }
   ~BitWriter() {
+    while (m_count >= 8) writeByte(static_cast<Ipp8u>(m_acc >> (m_count -= 8)));
     if (m_count) *m_out = static_cast<Ipp8u>(m_acc << (8 - m_count));
     *m_bitPos = m_start + m_count;
   }
+  // At most 32 bits at a time.
   void put(uint32_t bits, int count) {
-    m_acc = (m_acc << count) | (bits & ((1u << count) - 1));
+    m_acc = (m_acc << count) | (bits & ((uint64_t(1) << count) - 1));
     m_count += count;
-    while (m_count >= 8) {
-      m_count -= 8;
-      Ipp8u byte = static_cast<Ipp8u>(m_acc >> m_count);
-      *m_out++ = byte;
-      m_start += 8;
-      if (byte == 0xFF) {
-        *m_out++ = 0x00;
-        m_start += 8;
-      }
-    }
+    if (m_count >= 32) flushWord();
   }
 
  private:
+  void writeByte(Ipp8u byte) {
+    *m_out++ = byte;
+    m_start += 8;
+    if (byte == 0xFF) {
+      *m_out++ = 0x00;
+      m_start += 8;
+    }
+  }
+  void flushWord() {
+    m_count -= 32;
+    uint32_t word = static_cast<uint32_t>(m_acc >> m_count);
+    // No 0xFF byte in the word: all four bytes go out as they are.
+    uint32_t inverted = ~word;
+    if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+      m_out[0] = static_cast<Ipp8u>(word >> 24);
+      m_out[1] = static_cast<Ipp8u>(word >> 16);
+      m_out[2] = static_cast<Ipp8u>(word >> 8);
+      m_out[3] = static_cast<Ipp8u>(word);
+      m_out += 4;
+      m_start += 32;
+    } else {
+      for (int shift = 24; shift >= 0; shift -= 8) writeByte(static_cast<Ipp8u>(word >> shift));
+    }
+  }
+
   int* m_bitPos;
   Ipp8u* m_out;
   uint64_t m_acc;
@@ -99,13 +144,36 @@ class BitWriter {
   int m_start;
 };
 
-inline int magnitudeBits(int v) {
-  int a = v < 0 ? -v : v, n = 0;
-  while (a) {
-    ++n;
-    a >>= 1;
+// Zigzag position of each natural-order position.
+struct ZigzagOf {
+  uint8_t at[64];
+  ZigzagOf() {
+    for (int k = 0; k < 64; ++k) at[kZigzag[k]] = static_cast<uint8_t>(k);
   }
-  return n;
+  uint8_t operator[](int natural) const { return at[natural]; }
+};
+const ZigzagOf kZigzagOf;
+
+// Bit i set when coefficient i (natural order) is not zero.
+inline uint64_t nonZeroMask(const Ipp16s* block) {
+  uint64_t mask = 0;
+#if TESNAV_IPP_AVX2
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 4; ++i) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+    __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    mask |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(zeros))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(block[i] != 0) << i;
+#endif
+  return mask;
+}
+
+inline int magnitudeBits(int v) {
+  unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
+  return a ? 32 - __builtin_clz(a) : 0;
 }
 
 template <int C>
@@ -186,6 +254,106 @@ IppStatus resize(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRect roi, 
   }
   return ippStsNoErr;
 }
+
+#if TESNAV_IPP_AVX2
+#define TESNAV_WIDE __attribute__((target("avx2")))
+
+// Blue, green and red of eight pixels (24 bytes) as 32-bit lanes.
+TESNAV_WIDE inline void splitPixels(const Ipp8u* p, __m256i& b, __m256i& g, __m256i& r) {
+  __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i bLo = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gLo = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gHi = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i rLo = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i rHi = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  b = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi)));
+  g = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi)));
+  r = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi)));
+}
+
+TESNAV_WIDE inline void store8(Ipp16s* out, __m256i v) {
+  __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+}
+
+TESNAV_WIDE inline __m256i weigh(__m256i r, __m256i g, __m256i b, int cr, int cg, int cb) {
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(cr)),
+                                           _mm256_mullo_epi32(g, _mm256_set1_epi32(cg))),
+                          _mm256_mullo_epi32(b, _mm256_set1_epi32(cb)));
+}
+
+// Sums of neighbouring lanes of a (pixels 0-7) and b (pixels 8-15), in pixel order.
+TESNAV_WIDE inline __m256i pairSums(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_hadd_epi32(a, b), 0xD8);
+}
+
+// The same arithmetic as the plain loops, eight pixels at a time.
+TESNAV_WIDE void bgrToYCbCr411Wide(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]) {
+  const __m256i lumRound = _mm256_set1_epi32(32768), lumShift = _mm256_set1_epi32(128);
+  const __m256i chromRound = _mm256_set1_epi32(1 << 17);
+  for (int pair = 0; pair < 8; ++pair) {
+    __m256i sb[2], sg[2], sr[2];
+    for (int k = 0; k < 2; ++k) {
+      int y = 2 * pair + k;
+      const Ipp8u* row = src + y * srcStep;
+      for (int half = 0; half < 2; ++half) {
+        __m256i b, g, r;
+        splitPixels(row + 24 * half, b, g, r);
+        __m256i lum = _mm256_sub_epi32(
+            _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 19595, 38470, 7471), lumRound), 16), lumShift);
+        store8(mcu[0] + ((y / 8) * 2 + half) * 64 + (y % 8) * 8, lum);
+        sb[half] = k ? _mm256_add_epi32(sb[half], b) : b;
+        sg[half] = k ? _mm256_add_epi32(sg[half], g) : g;
+        sr[half] = k ? _mm256_add_epi32(sr[half], r) : r;
+      }
+    }
+    __m256i b = pairSums(sb[0], sb[1]), g = pairSums(sg[0], sg[1]), r = pairSums(sr[0], sr[1]);
+    store8(mcu[1] + pair * 8, _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, -11059, -21709, 32768), chromRound), 18));
+    store8(mcu[2] + pair * 8, _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 32768, -27439, -5329), chromRound), 18));
+  }
+}
+// Lane i of vector j becomes lane j of vector i.
+TESNAV_WIDE inline void transposeWide(__m256* r) {
+  __m256 t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+    t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+    u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+    u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+    u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  for (int i = 0; i < 4; ++i) {
+    r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+    r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+  }
+}
+
+TESNAV_WIDE void dctQuantWide(Ipp16s* block, const Ipp16u* fwd) {
+  __m256 r[8];
+  for (int i = 0; i < 8; ++i)
+    r[i] = _mm256_cvtepi32_ps(
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i * 8))));
+  transposeWide(r);
+  fdct8(reinterpret_cast<V8f*>(r));
+  transposeWide(r);
+  fdct8(reinterpret_cast<V8f*>(r));
+  const __m256 sign = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f);
+  for (int i = 0; i < 8; ++i) {
+    __m256 divisor = _mm256_cvtepi32_ps(
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fwd + i * 8))));
+    __m256 q = _mm256_mul_ps(_mm256_mul_ps(r[i], _mm256_loadu_ps(kScale.inverse + i * 8)), divisor);
+    __m256 away = _mm256_or_ps(_mm256_and_ps(q, sign), half);
+    __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(q, away));
+    __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i * 8), packed);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -281,24 +449,37 @@ DECLSPEC_EXPORT IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* p, int step, IppiSize 
 // each 2 x 2 group of pixels.
 DECLSPEC_EXPORT IppStatus ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]) {
   if (!src || !mcu || !mcu[0] || !mcu[1] || !mcu[2]) return ippStsNullPtrErr;
+#if TESNAV_IPP_AVX2
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    bgrToYCbCr411Wide(src, srcStep, mcu);
+    return ippStsNoErr;
+  }
+#endif
+  // Luminance: four 8 x 8 blocks, left to right then top to bottom.
   for (int y = 0; y < 16; ++y) {
     const Ipp8u* row = src + y * srcStep;
-    Ipp16s* lum = mcu[0] + ((y / 8) * 2) * 64 + (y % 8) * 8;
-    for (int x = 0; x < 16; ++x) {
-      int b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
-      lum[(x / 8) * 64 + (x % 8)] = static_cast<Ipp16s>(((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128);
+    for (int half = 0; half < 2; ++half) {
+      const Ipp8u* p = row + 24 * half;
+      Ipp16s* lum = mcu[0] + ((y / 8) * 2 + half) * 64 + (y % 8) * 8;
+      for (int x = 0; x < 8; ++x) {
+        int b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+        lum[x] = static_cast<Ipp16s>(((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128);
+      }
     }
   }
   for (int y = 0; y < 8; ++y) {
     const Ipp8u* r0 = src + (2 * y) * srcStep;
     const Ipp8u* r1 = r0 + srcStep;
+    Ipp16s* cbRow = mcu[1] + y * 8;
+    Ipp16s* crRow = mcu[2] + y * 8;
     for (int x = 0; x < 8; ++x) {
       const Ipp8u* p = r0 + 6 * x;
       const Ipp8u* q = r1 + 6 * x;
       int b = p[0] + p[3] + q[0] + q[3], g = p[1] + p[4] + q[1] + q[4], r = p[2] + p[5] + q[2] + q[5];
       int cb = -11059 * r - 21709 * g + 32768 * b, cr = 32768 * r - 27439 * g - 5329 * b;
-      mcu[1][y * 8 + x] = static_cast<Ipp16s>((cb + (1 << 17)) >> 18);
-      mcu[2][y * 8 + x] = static_cast<Ipp16s>((cr + (1 << 17)) >> 18);
+      cbRow[x] = static_cast<Ipp16s>((cb + (1 << 17)) >> 18);
+      crRow[x] = static_cast<Ipp16s>((cr + (1 << 17)) >> 18);
     }
   }
   return ippStsNoErr;
@@ -317,14 +498,37 @@ DECLSPEC_EXPORT IppStatus ippiQuantFwdTableInit_JPEG_8u16u(const Ipp8u* raw, Ipp
 
 DECLSPEC_EXPORT IppStatus ippiDCTQuantFwd8x8_JPEG_16s_C1I(Ipp16s* block, const Ipp16u* fwd) {
   if (!block || !fwd) return ippStsNullPtrErr;
-  float d[64];
-  for (int i = 0; i < 64; ++i) d[i] = block[i];
-  for (int r = 0; r < 8; ++r) fdct8(d + r * 8, 1);
-  for (int c = 0; c < 8; ++c) fdct8(d + c, 8);
+#if TESNAV_IPP_AVX2
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    dctQuantWide(block, fwd);
+    return ippStsNoErr;
+  }
+#endif
+  // Rows first (as lanes of the transposed block), then columns; the result
+  // comes out in natural order, one row of coefficients per vector.
+  V8f d[8];
+  for (int r = 0; r < 8; ++r) {
+    V8s row;
+    std::memcpy(&row, block + r * 8, sizeof row);
+    d[r] = __builtin_convertvector(row, V8f);
+  }
+  transpose8(d);
+  fdct8(d);
+  transpose8(d);
+  fdct8(d);
   // Undo the fast DCT's scaling and divide by the quantiser, rounding to nearest.
-  for (int i = 0; i < 64; ++i) {
-    float q = d[i] * kScale.inverse[i] * fwd[i];
-    block[i] = static_cast<Ipp16s>(q >= 0 ? static_cast<int>(q + 0.5f) : -static_cast<int>(0.5f - q));
+  const V8i sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  const V8f half = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  for (int r = 0; r < 8; ++r) {
+    V8f inverse;
+    V8u divisor;
+    std::memcpy(&inverse, kScale.inverse + r * 8, sizeof inverse);
+    std::memcpy(&divisor, fwd + r * 8, sizeof divisor);
+    V8f q = d[r] * inverse * __builtin_convertvector(divisor, V8f);
+    V8f away = (V8f)(((V8i)q & sign) | (V8i)half);
+    V8s out = __builtin_convertvector(__builtin_convertvector(q + away, V8i), V8s);
+    std::memcpy(block + r * 8, &out, sizeof out);
   }
   return ippStsNoErr;
 }
@@ -361,37 +565,37 @@ DECLSPEC_EXPORT IppStatus ippiEncodeHuffman8x8_Direct_JPEG_16s1u_C1(const Ipp16s
                                                                     const IppiEncodeHuffmanSpec* ac) {
   if (!src || !dst || !bitPos || !lastDC || !dc || !ac) return ippStsNullPtrErr;
   if (*bitPos < 0) return ippStsSizeErr;
+  // Which AC coefficients are not zero, by zigzag position; usually few are.
+  uint64_t natural = nonZeroMask(src) & ~uint64_t(1);
+  uint64_t nonZero = 0;
+  for (; natural; natural &= natural - 1) nonZero |= uint64_t(1) << kZigzagOf[__builtin_ctzll(natural)];
   BitWriter out(dst, bitPos);
-  auto emit = [&](const IppiEncodeHuffmanSpec* t, int symbol) -> bool {
-    if (t->size[symbol] == 0) return false;
-    out.put(t->code[symbol], t->size[symbol]);
+  // A symbol's code followed by the value's low n bits (one's complement for
+  // negative values), at most 16 + 11 bits.
+  auto emit = [&](const IppiEncodeHuffmanSpec* t, int symbol, int v, int n) -> bool {
+    int size = t->size[symbol];
+    if (size == 0) return false;
+    uint32_t value = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << n) - 1);
+    out.put((static_cast<uint32_t>(t->code[symbol]) << n) | value, size + n);
     return true;
-  };
-  auto emitValue = [&](int v, int n) {
-    if (n) out.put(static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << n) - 1), n);
   };
   int diff = src[0] - *lastDC;
   *lastDC = src[0];
   int n = magnitudeBits(diff);
-  if (n > 11 || !emit(dc, n)) return ippStsJPEGHuffTableErr;
-  emitValue(diff, n);
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
+  if (n > 11 || !emit(dc, n, diff, n)) return ippStsJPEGHuffTableErr;
+  int last = 0;
+  while (nonZero) {
+    int k = __builtin_ctzll(nonZero);
+    nonZero &= nonZero - 1;
+    int run = k - last - 1;
+    for (; run > 15; run -= 16)
+      if (!emit(ac, 0xF0, 0, 0)) return ippStsJPEGHuffTableErr;
     int v = src[kZigzag[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    while (run > 15) {
-      if (!emit(ac, 0xF0)) return ippStsJPEGHuffTableErr;
-      run -= 16;
-    }
     n = magnitudeBits(v);
-    if (n > 10 || !emit(ac, (run << 4) | n)) return ippStsJPEGHuffTableErr;
-    emitValue(v, n);
-    run = 0;
+    if (n > 10 || !emit(ac, (run << 4) | n, v, n)) return ippStsJPEGHuffTableErr;
+    last = k;
   }
-  if (run > 0 && !emit(ac, 0x00)) return ippStsJPEGHuffTableErr;
+  if (last != 63 && !emit(ac, 0x00, 0, 0)) return ippStsJPEGHuffTableErr;
   return ippStsNoErr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "DrvDevmode.h"
 
+class ChapterPageList;
 class DevmodeAccess;
 class JobInfoFormatter;
 class TlsAccess;
@@ -47,6 +48,7 @@ class DevmodeInfo {
   bool findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out);
   void storeValidatedDevmode(const DrvDevmode_S* in, const DrvDevmode_S* out);
   void dropReaders();
+  void addChapterPage(JobInfoFormatter* collector, uint32_t page);
 
   DrvDevmode_S devmode_;
   bool validated_ = false;
@@ -55,4 +57,6 @@ class DevmodeInfo {
   std::shared_ptr<DevmodeValidator> validator_;
   const void* printer_;
   std::shared_ptr<DevmodeAccess> reader_;
+  // Chapter printing's page list, made at the first page event that parses.
+  std::unique_ptr<ChapterPageList> chapters_;
 };

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "ChapterPageList.h"
 #include "DevmodeAccess.h"
 #include "JobInfoFormatter.h"
 #include "PackedBlob.h"
@@ -133,6 +134,19 @@ bool DevmodeInfo::getValue(const std::u16string& name, std::u16string& value) {
   }
 }
 
+void DevmodeInfo::addChapterPage(JobInfoFormatter* collector, uint32_t page) {
+  if (!chapters_) {
+    std::u16string text;
+    getValue(u"chapterpages_setting", text);
+    chapters_ = ParseChapterPages(text);  // tried again at the next page when it does not parse
+    if (!chapters_) return;
+  }
+  const int32_t number = static_cast<int32_t>(page);
+  std::u16string tray, mode;
+  if (chapters_->getTrayName(number, tray) && !tray.empty()) collector->add(u"chapterpages_inputtray_bypage", tray);
+  if (chapters_->getPrintMode(number, mode) && !mode.empty()) collector->add(u"chapterpages_printmode_bypage", mode);
+}
+
 uint32_t DevmodeInfo::getTickStamp() const { return devmode_.stamp; }
 
 void DevmodeInfo::setTickStamp(uint32_t stamp) {
@@ -178,13 +192,14 @@ void DevmodeInfo::adoptDevmode(std::shared_ptr<DevmodeInfo> other) {
   }
 }
 
-bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t /*page*/) {
+bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t page) {
   try {
     if (!collector) return false;
     loadIntoDatabase();
     collector->add(u"dmCollate", FormatInt(devmode_.dmPublic.dmCollate));
     addStream(collector, devmode_.devmodeStream, kDevmodeStreamSize);
     if (devmode_.pluginStreamFlag != 0) addStream(collector, devmode_.pluginStream, kPluginStreamSize);
+    if (page != 0) addChapterPage(collector, page);
     return true;
   } catch (...) {
     return false;

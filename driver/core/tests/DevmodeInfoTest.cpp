@@ -42,13 +42,24 @@ class CountingValidator : public DevmodeValidator {
   std::string name_;
 };
 
-DrvDevmode_S ownDevmode(int16_t copies, bool damagePublic) {
+// Loads the settings as they are: the validated devmode is the input.
+class EchoValidator : public DevmodeValidator {
+ public:
+  bool validateDevmode(const DrvDevmode_S* in, DrvDevmode_S* out) override {
+    if (in && out) {
+      *out = *in;
+      UpdateDevmodeChecksums(out);
+    }
+    return in != nullptr;
+  }
+};
+
+DrvDevmode_S ownDevmode(int16_t copies, bool damagePublic, const std::string& text = "{\"a\":\"b\"}") {
   DrvDevmode_S dm;
   std::memset(&dm, 0, sizeof dm);
   dm.dmPublic.dmSize = 220;
   dm.dmPublic.dmDriverExtra = 4620;
   dm.dmPublic.dmCopies = copies;
-  const std::string text = "{\"a\":\"b\"}";
   std::vector<uint8_t> blob;
   CompressWithLengthPrefix(text.data(), text.size(), &blob);
   std::memcpy(dm.devmodeStream, blob.data(), blob.size());
@@ -173,6 +184,44 @@ TEST_F(DevmodeInfoTest, StampAdoptAndJobSettings) {
   std::u16string mode;
   ASSERT_TRUE(mine.getValue(u"graphicsmode", mode));
   EXPECT_EQ(u"fine", mode);
+}
+
+TEST_F(DevmodeInfoTest, PageEventsAddTheChapterPageOfThePage) {
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  const DrvDevmode_S dm =
+      ownDevmode(1, false, "{\"chapterpages_setting\":\"3:oneside:tray2;10:leaveblank:tray3\"}");
+  ASSERT_TRUE(info.setDevmode(&dm));
+  struct Case {
+    uint32_t page;
+    const char16_t* tray;  // null: neither value is added
+    const char16_t* mode;
+  };
+  const Case cases[] = {{0, nullptr, nullptr}, {1, nullptr, nullptr}, {3, u"tray2", u"oneside"},
+                        {10, u"tray3", u"leaveblank"}, {11, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    JobInfoFormatter collector;
+    ASSERT_TRUE(info.collectJobSettings(&collector, c.page)) << c.page;
+    const auto& pairs = collector.pairs();
+    if (!c.tray) {
+      EXPECT_EQ(0u, pairs.count(u"chapterpages_inputtray_bypage")) << c.page;
+      EXPECT_EQ(0u, pairs.count(u"chapterpages_printmode_bypage")) << c.page;
+      continue;
+    }
+    EXPECT_EQ(c.tray, pairs.at(u"chapterpages_inputtray_bypage")) << c.page;
+    EXPECT_EQ(c.mode, pairs.at(u"chapterpages_printmode_bypage")) << c.page;
+  }
+}
+
+TEST_F(DevmodeInfoTest, ChapterPagesThatDoNotParseAddNothing) {
+  for (const char* text : {"{\"a\":\"b\"}", "{\"chapterpages_setting\":\"3:oneside\"}",
+                           "{\"chapterpages_setting\":\"\"}"}) {
+    DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+    const DrvDevmode_S dm = ownDevmode(1, false, text);
+    ASSERT_TRUE(info.setDevmode(&dm));
+    JobInfoFormatter collector;
+    ASSERT_TRUE(info.collectJobSettings(&collector, 3)) << text;
+    EXPECT_EQ(0u, collector.pairs().count(u"chapterpages_inputtray_bypage")) << text;
+  }
 }
 
 }  // namespace

@@ -9,13 +9,15 @@
 
 class ImagePrimitivesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::u16string path = tesnav::windowsPath(tesnav::testing::driverFolder() + "/tippcore64.dll");
-    std::shared_ptr<DllFile> library(DllFile::create(path));
+  void SetUp() override { bind(tesnav::testing::driverFolder() + "/tippcore64.dll"); }
+  void TearDown() override { setProcessImagePrimitives(nullptr); }
+
+  // Makes the library at the native path the process's image primitives.
+  void bind(const std::string& nativePath) {
+    std::shared_ptr<DllFile> library(DllFile::create(tesnav::windowsPath(nativePath)));
     ASSERT_TRUE(library) << "image-primitives library not built";
     auto ipp = std::make_shared<IPP_Interface>(library);
     ASSERT_TRUE(ipp->resolveFunctions());
     setProcessImagePrimitives(ipp);
   }
-  void TearDown() override { setProcessImagePrimitives(nullptr); }
 };

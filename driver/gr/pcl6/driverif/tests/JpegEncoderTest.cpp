@@ -143,3 +143,27 @@ TEST(JpegTables, HuffmanValuesAreEachSymbolOnce) {
     EXPECT_TRUE(symbols.count(0x00) && symbols.count(0xF0));
   }
 }
+
+// The library's wide loops (used where the processor has them) and its plain
+// loops must code every picture to the same bytes.
+TEST_F(JpegEncoderTest, WideAndPlainPrimitivesCodeTheSameBytes) {
+  struct Case {
+    DWORD width, height, components;
+    BYTE quality;
+  };
+  const Case cases[] = {{96, 72, 3, 70}, {33, 17, 3, 90}, {640, 48, 3, 85}, {40, 24, 1, 85}, {9, 9, 1, 70}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> src = bgrPicture(c.width, c.height);
+    if (c.components == 1) {
+      // Noisy gray rows: many non-zero coefficients and long codes.
+      src.assign(static_cast<size_t>(imageRowBytes(c.width, 4, 8, 1)) * c.height, 0);
+      for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<BYTE>((i * 2654435761u) >> 13);
+    }
+    bind(tesnav::testing::driverFolder() + "/tippcore64.dll");
+    auto wide = encode(src, c.width, c.height, c.components, c.quality);
+    bind(std::string(TESNAV_BINARY_DIR) + "/testlibs/tippplain.dll");
+    auto plain = encode(src, c.width, c.height, c.components, c.quality);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(wide, plain) << c.width << "x" << c.height << "x" << c.components;
+  }
+}
