@@ -5,6 +5,7 @@
 
 #include "DeviceSettingIF.h"
 #include "Document.h"
+#include "JobCore.h"
 #include "Pdev.h"
 #include "PrinterHandle.h"
 #include "Printer.h"
@@ -50,6 +51,9 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         if (!state().lock.initialised()) state().lock.attach();
         state().imagePrimitives.reset();
         state().tls = TlsAccess::create();
+        // Documents of this module print through the job core: PCL XL
+        // through the spooler writer.
+        setJobCoreFactory(jobCoreFactory());
         return TRUE;
       case DLL_THREAD_ATTACH:
         return TRUE;
