@@ -104,7 +104,7 @@ TEST_F(PaperDBTest, StandardGeometryByNameAndIdInEveryUnit) {
   EXPECT_EQ(99, n);
   EXPECT_TRUE(db->getLogId(u"a4", &n));
   EXPECT_EQ(40000, n);  // standard log numbers stay 32-bit
-  EXPECT_TRUE(db->getLogId(u"custompapersize", &n));
+  EXPECT_TRUE(db->getLogId(u"custom", &n));
   EXPECT_EQ(-25536, n);  // custom ones are cut to 16 bits
   EXPECT_FALSE(db->getLogId(u"none", &n));
 }
