@@ -7,8 +7,6 @@
 #include "Document.h"
 #include "JobCore.h"
 #include "Pdev.h"
-#include "PrinterHandle.h"
-#include "Printer.h"
 #include "winddi.h"
 
 namespace {
@@ -23,9 +21,8 @@ Document* documentOf(SURFOBJ* so) {
 
 std::unique_ptr<DeviceSettingIF> buildSetting(const DEVMODEW* devmode, HANDLE printer) {
   if (state().makeSetting) return state().makeSetting(devmode, printer);
-  std::shared_ptr<Printer> writer(CreatePrinter(PrinterHandle::wrap(printer), 0x10000).release());
-  if (!writer) return nullptr;
-  return std::make_unique<PublicDevmodeSetting>(devmode, std::map<std::u16string, std::u16string>{}, writer);
+  // "Bad Allocation : DeviceSetting.\r\n" when it cannot be made
+  return BuildDeviceSetting(state().module, &state().lock, state().tls, printer);
 }
 
 template <typename F>
@@ -50,7 +47,9 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         state().module = instance;
         if (!state().lock.initialised()) state().lock.attach();
         state().imagePrimitives.reset();
-        state().tls = TlsAccess::create();
+        // The loading thread gets its cache record; other threads have none.
+        state().tls = std::make_shared<TlsAccess>();
+        state().tls->attachThread();
         // Documents of this module print through the job core: PCL XL
         // through the spooler writer.
         setJobCoreFactory(jobCoreFactory());
@@ -58,10 +57,10 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       case DLL_THREAD_ATTACH:
         return TRUE;
       case DLL_THREAD_DETACH:
-        if (state().tls) state().tls->releaseThread();
+        if (state().tls) state().tls->detachThread();
         return TRUE;
       case DLL_PROCESS_DETACH:
-        if (state().tls) state().tls->releaseThread();
+        if (state().tls) state().tls->detachAll();
         if (state().lock.initialised()) state().lock.detach();
         state().tls.reset();
         return TRUE;
