@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -145,6 +146,12 @@ struct TESCoreSettingInfo {
   // The paper sizes the paper records are read with: the paper database's.
   const PaperSizes* paperSizes() const { return sizes.get(); }
 
+  // Makes the draw-command target of a document in place of the playback
+  // (tests); reversed tells whether the pages go through the page store.
+  using TargetMaker = std::function<std::unique_ptr<DrawCommand>(bool reversed, const XLStreamRef& stream,
+                                                                 PluginIF* plugins, PMS::PrintMode* printMode)>;
+  TargetMaker makeTarget;
+
   HMODULE module;
   CriticalSection* lock;
   PaperDB* paperDB;
@@ -247,6 +254,9 @@ JobCoreFactory jobCoreFactory();
 std::unique_ptr<DrawCommand> CreateDrawCommand(PMS::PrintMode* printMode, TESCoreSettingInfo* info,
                                                const XLStreamRef& stream, PluginIF* plugins);
 bool PagesReversed(const PMS::PrintMode& printMode);
+// The playback's targets: PaperSortOutput (reversed) or CgmCommandTarget.
+std::unique_ptr<DrawCommand> MakePlaybackTarget(bool reversed, const PrintJobRecord* job, const XLStreamRef& stream,
+                                                PluginIF* plugins, PMS::PrintMode* printMode);
 // The target inside the one-session guard CreateDrawCommand puts around it.
 DrawCommand* InnerDrawCommand(DrawCommand* command);
 // The page output of a document: poster repeat, centre-stitched booklet or

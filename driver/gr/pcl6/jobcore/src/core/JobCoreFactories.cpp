@@ -1,12 +1,10 @@
 // The draw-command target and the page output a document gets.
 #include <stdexcept>
 
-#include "CgmCommandTarget.h"
 #include "DrawCommand.h"
 #include "JobCore.h"
 #include "LogicalPage.h"
 #include "PageOutput.h"
-#include "PaperSortOutput.h"
 #include "PrintMode.h"
 #include "PrintModeRecords.h"
 
@@ -76,10 +74,12 @@ std::unique_ptr<DrawCommand> CreateDrawCommand(PMS::PrintMode* printMode, TESCor
   try {
     if (!printMode || !info) throw std::runtime_error("Bad Alloc : DrawCommand.");
     std::unique_ptr<DrawCommand> target;
-    if (PagesReversed(*printMode))
-      target = std::make_unique<PaperSortOutput>(info->jobRecord(), stream, plugins, printMode);
+    const bool reversed = PagesReversed(*printMode);
+    if (info->makeTarget)
+      target = info->makeTarget(reversed, stream, plugins, printMode);
     else
-      target = std::make_unique<CgmCommandTarget>(info->jobRecord(), stream, plugins, printMode);
+      target = MakePlaybackTarget(reversed, info->jobRecord(), stream, plugins, printMode);
+    if (!target) throw std::runtime_error("Bad Alloc : DrawCommand.");
     return std::make_unique<SingleSessionTarget>(std::move(target));
   } catch (...) {
     return nullptr;
