@@ -267,3 +267,14 @@ std::unique_ptr<DocInfo> PageOutputFactory(PMS::PrintMode* printMode, TESCoreSet
 bool FormNupParam(const PMS::PrintMode& printMode, NupParam& out);
 // A logical page (the document's page or the sheet) from a paper record.
 void FillLogicalPage(const PaperInfoRecord& record, DWORD pageNumber, CLogicalPage& page);
+// A page's logical page and sheet from its "SrcPaperInfo", "Chapter" and
+// "DestPaperInfo" records; false when a paper record cannot be read.
+bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, DWORD pagesEnded,
+                      CLogicalPage& logical, CLogicalPage& sheet);
+// Which page output the settings ask for ("Poster" on: the tile count as the
+// repeat count; "BookBinding" kind 144: the booklet).
+struct DocumentOutput {
+  enum Kind { Direct, Repeat, Booklet } kind = Direct;
+  int32_t repeatCount = 1;
+};
+DocumentOutput ChooseDocumentOutput(const PMS::PrintMode& printMode);

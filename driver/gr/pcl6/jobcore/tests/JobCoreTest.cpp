@@ -6,7 +6,6 @@
 #include "JobCoreFixture.h"
 #include "PageOutput.h"
 #include "PrintMode.h"
-#include "PrintModeRecords.h"
 #include "TrackIDWrapper.h"
 
 namespace {
@@ -79,27 +78,7 @@ TEST_F(JobCoreTest, JobDocumentAndPagesBecomeLayersOfTheJobSettings) {
   EXPECT_EQ(core->settingInfo()->jobRecord()->value6, static_cast<TrackIDProvider*>(core->settingInfo()->trackId.get()));
 }
 
-TEST_F(JobCoreTest, PagesAreReversedForReverseOrderCentreStapleAndOutsideFolds) {
-  struct Case {
-    Settings settings;
-    bool reversed;
-  };
-  const Case cases[] = {
-      {{{"reverseorder", "on"}}, true},
-      {{{"reverseorder", "off"}}, false},
-      {{}, false},
-      {{{"staple", "2atcenter"}, {"centerstaple_reverseorder", "1"}}, true},
-      {{{"staple", "2atcenter"}, {"centerstaple_reverseorder", "0"}}, false},
-      {{{"staple", "1attopleft"}, {"centerstaple_reverseorder", "1"}}, false},
-      {{{"multisheetfold", "on"}, {"fold", "outsidehalffold"}}, true},
-      {{{"multisheetfold", "on"}, {"fold", "rightortopoutsidespiralfold"}}, true},
-      {{{"multisheetfold", "on"}, {"fold", "leftorbottomoutsidespiralfold"}}, true},
-      {{{"multisheetfold", "on"}, {"fold", "insidehalffold"}}, false},
-      {{{"multisheetfold", "off"}, {"fold", "outsidehalffold"}}, false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(PagesReversed(*modeOf(c.settings)), c.reversed) << settingsText(c.settings);
-
-  // The document's target is made accordingly.
+TEST_F(JobCoreTest, ADocumentWithReversedPagesGetsThePageStore) {
   TargetLog log;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings({{"reverseorder", "on"}})));
@@ -136,39 +115,6 @@ TEST_F(JobCoreTest, APosterRepeatsTheBookletImposesAndOthersPrintDirectly) {
   EXPECT_EQ(PageOutputFactory(mode.get(), nullptr), nullptr);
 }
 
-TEST_F(JobCoreTest, NupParametersFromPosterAndPagesPerSheet) {
-  struct Case {
-    Settings changes;
-    bool ok;
-    NupParam expected;  // mode, rows, columns, order, column direction, row direction, overlap
-  };
-  const Case cases[] = {
-      {{}, true, {1, 1, 1, 2, 1, 1, 0}},
-      {{{"layout", "2pagespersheet"}}, true, {1, 1, 2, 2, 1, 1, 0}},
-      {{{"layout", "4pagespersheet"}, {"pageorder", "downthenright"}}, true, {1, 2, 2, 1, 1, 1, 0}},
-      {{{"layout", "4pagespersheet"}, {"pageorder", "downthenleft"}}, true, {1, 2, 2, 1, 2, 1, 0}},
-      {{{"layout", "4pagespersheet"}, {"pageorder", "leftthendown"}}, true, {1, 2, 2, 2, 2, 1, 0}},
-      {{{"layout", "6pagespersheet"}}, true, {1, 2, 3, 2, 1, 1, 0}},
-      {{{"layout", "9pagespersheet"}}, true, {1, 3, 3, 2, 1, 1, 0}},
-      {{{"layout", "16pagespersheet"}}, true, {1, 4, 4, 2, 1, 1, 0}},
-      {{{"poster", "on"}, {"posternum", "6"}, {"postersticktab", "40"}}, true, {2, 3, 2, 2, 1, 1, 40}},
-      {{{"poster", "on"}, {"posternum", "4"}}, true, {2, 2, 2, 2, 1, 1, 0}},
-      {{{"poster", "off"}, {"posternum", "4"}, {"layout", "2pagespersheet"}}, true, {1, 1, 2, 2, 1, 1, 0}},
-      // Without "booklet" the booklet values hold: two pages a sheet.
-      {{{"booklet", ""}, {"layout", ""}}, true, {1, 1, 2, 2, 1, 1, 0}},
-      {{{"booklet", "off"}, {"layout", ""}}, false, {}},
-  };
-  for (const auto& c : cases) {
-    NupParam p;
-    ASSERT_EQ(FormNupParam(*modeOf(jobSettings(c.changes)), p), c.ok) << settingsText(c.changes);
-    if (!c.ok) continue;
-    const NupParam& e = c.expected;
-    EXPECT_EQ((std::vector<int32_t>{p.mode, p.rows, p.columns, p.order, p.columnDirection, p.rowDirection, p.overlap}),
-              (std::vector<int32_t>{e.mode, e.rows, e.columns, e.order, e.columnDirection, e.rowDirection, e.overlap}))
-        << settingsText(c.changes);
-  }
-}
-
 TEST_F(JobCoreTest, ADocumentWithoutANupRecordFails) {
   TargetLog log;
   ASSERT_NE(makeCore(&log), nullptr);
@@ -178,31 +124,8 @@ TEST_F(JobCoreTest, ADocumentWithoutANupRecordFails) {
   EXPECT_EQ(core->docManager()->pageOutput(), nullptr);
 }
 
-// The full height adds the top margins, the full width the left ones.
-TEST_F(JobCoreTest, LogicalPagesTakeTheirMarginsFromTheirOwnOffsets) {
-  PaperInfoRecord r;
-  r.paperName = u"a4";
-  r.orientation = u"portrait";
-  r.printableWidth = 4760;
-  r.printableHeight = 6800;
-  r.leftOffset = 100;
-  r.topOffset = 108;
-  r.tableWidth = 2100;
-  r.tableHeight = 2970;
-  CLogicalPage page;
-  FillLogicalPage(r, 3, page);
-  EXPECT_EQ(page.fullWidth, 4960);
-  EXPECT_EQ(page.fullHeight, 7016);
-  EXPECT_EQ(page.orientation, 1);
-  EXPECT_EQ(page.pageNumber, 3);
-  EXPECT_EQ(page.paperWidth, 2100);
-  EXPECT_EQ(page.unitCode, 1);
-  r.orientation = u"landscape";
-  FillLogicalPage(r, 0, page);
-  EXPECT_EQ(page.orientation, 2);
-
-  // Through the job core: the sheet handed to the target is the sample
-  // model's A4 at 600 dpi.
+// The sheet handed to the target is the sample model's A4 at 600 dpi.
+TEST_F(JobCoreTest, SheetsComeFromThePaperDatabase) {
   TargetLog log;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings()));

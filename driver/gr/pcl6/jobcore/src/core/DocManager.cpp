@@ -9,7 +9,6 @@
 #include "LogicalPage.h"
 #include "PageOutput.h"
 #include "PrintMode.h"
-#include "PrintModeRecords.h"
 #include "StringUtil.h"
 #include "TrackIDWrapper.h"
 
@@ -35,79 +34,6 @@ class LogCounts final : public PageCountLog {
 };
 
 }  // namespace
-
-TESCoreSettingInfo::TESCoreSettingInfo(HMODULE m, CriticalSection* l, PaperDB* paper, MediaTypeDB* mediaType)
-    : module(m), lock(l), paperDB(paper), mediaTypeDB(mediaType), environment(m, l) {
-  setDatabases(paper, mediaType);
-}
-
-TESCoreSettingInfo::~TESCoreSettingInfo() { releaseClients(); }
-
-void TESCoreSettingInfo::setDatabases(PaperDB* paper, MediaTypeDB* mediaType) {
-  paperDB = paper;
-  mediaTypeDB = mediaType;
-  environment.setDatabases(paper, mediaType);
-  sizes = std::make_unique<PaperDBSizes>(paper);
-}
-
-void TESCoreSettingInfo::setClients(std::unique_ptr<Encrypt> e, std::unique_ptr<TrackIDWrapper> t) {
-  encrypt = std::move(e);
-  trackId = std::move(t);
-  environment.setClients(encrypt.get(), trackId.get());
-}
-
-void TESCoreSettingInfo::releaseClients() {
-  environment.setClients(nullptr, nullptr);
-  trackId.reset();
-  encrypt.reset();
-}
-
-void FillLogicalPage(const PaperInfoRecord& r, DWORD pageNumber, CLogicalPage& page) {
-  page.paperName = r.paperName;
-  page.leftOffset = r.leftOffset;
-  page.topOffset = r.topOffset;
-  page.printableWidth = r.printableWidth;
-  page.printableHeight = r.printableHeight;
-  page.fullWidth = r.printableWidth + 2 * r.leftOffset;
-  // The margins above and below the printable area are the top offset's.
-  page.fullHeight = r.printableHeight + 2 * r.topOffset;
-  page.paperWidth = r.tableWidth;
-  page.paperHeight = r.tableHeight;
-  page.orientation = r.orientation == u"portrait" ? 1 : 2;
-  page.unitCode = 1;
-  page.xResolution = r.xResolution;
-  page.yResolution = r.yResolution;
-  page.pageNumber = static_cast<int32_t>(pageNumber);
-  page.blank = 0;
-  page.wholeExtent = 0;
-  page.zeroOffset = 0;
-}
-
-bool FormNupParam(const PMS::PrintMode& printMode, NupParam& out) {
-  PrintModeRecords records;
-  PosterRecord poster;
-  bool posterOn = records.getVariable(&printMode, nullptr, "Poster", poster) && poster.enabled == 1;
-  NupRecord nup;
-  if (!records.getVariable(&printMode, nullptr, "Nup", nup)) return false;
-  NupParam param;
-  NupGrid grid;
-  if (posterOn) {
-    param.mode = 2;
-    grid = posterGrid(poster.tileCount);
-    param.overlap = poster.stickingTab;
-  } else {
-    param.mode = 1;
-    grid = nup.rows && nup.columns ? NupGrid{nup.rows, nup.columns} : pagesPerSheetGrid(nup.pagesPerSheet);
-    param.overlap = 0;
-  }
-  param.rows = grid.rows;
-  param.columns = grid.columns;
-  param.order = nup.order == 49 ? 1 : 2;
-  param.columnDirection = nup.horizontal == 64 ? 1 : 2;
-  param.rowDirection = nup.vertical == 80 ? 1 : 2;
-  out = param;
-  return true;
-}
 
 CDocManager::CDocManager(TESCoreSettingInfo* info) : info_(info) {}
 
@@ -213,22 +139,8 @@ bool CDocManager::StartPage(const char* pageText) {
     if (!printMode_ || !pageOutput_ || !pageText) throw Error("StartLogicalPage failed");
     if (!printMode_->set(PMS::PrintMode::kPage, static_cast<int32_t>(pagesEnded_ + 1), pageText))
       throw Error("PrintMode::set() failed.");
-    PrintModeRecords records;
-    PaperInfoRecord source;
-    if (!records.getVariable(printMode_.get(), info_->paperSizes(), "SrcPaperInfo", source))
-      throw Error("getVariable failed");
-    CLogicalPage logical;
-    FillLogicalPage(source, pagesEnded_, logical);
-    ChapterRecord chapter;
-    std::u16string chapterMode;
-    if (records.getVariable(printMode_.get(), nullptr, "Chapter", chapter)) chapterMode = chapter.printMode;
-    logical.chapterMode = chapterMode;
-    PaperInfoRecord destination;
-    if (!records.getVariable(printMode_.get(), info_->paperSizes(), "DestPaperInfo", destination))
-      throw Error("getVariable failed");
-    CLogicalPage sheet;
-    FillLogicalPage(destination, pagesEnded_, sheet);
-    sheet.chapterMode = chapterMode;
+    CLogicalPage logical, sheet;
+    if (!ReadPageGeometry(*printMode_, info_->paperSizes(), pagesEnded_, logical, sheet)) throw Error("getVariable failed");
     if (!pageOutput_->StartLogicalPage(logical, sheet)) throw Error("StartLogicalPage failed");
     return true;
   } catch (...) {

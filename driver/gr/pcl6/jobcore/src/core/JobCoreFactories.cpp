@@ -6,7 +6,6 @@
 #include "LogicalPage.h"
 #include "PageOutput.h"
 #include "PrintMode.h"
-#include "PrintModeRecords.h"
 
 namespace {
 
@@ -94,14 +93,9 @@ DrawCommand* InnerDrawCommand(DrawCommand* command) {
 std::unique_ptr<DocInfo> PageOutputFactory(PMS::PrintMode* printMode, TESCoreSettingInfo* info) {
   try {
     if (!printMode || !info) throw std::runtime_error("PrintMode Handle is NULL");
-    PrintModeRecords records;
-    PosterRecord poster;
-    if (records.getVariable(printMode, nullptr, "Poster", poster) && poster.enabled == 1)
-      return std::make_unique<RepeatPageOutput>(printMode, poster.tileCount);
-    BookBindingRecord binding;
-    if (records.getVariable(printMode, nullptr, "BookBinding", binding) &&
-        binding.kind == BookBindingRecord::kCentreStitched)
-      return std::make_unique<BookletPageOutput>(printMode, "BookletCenter");
+    DocumentOutput choice = ChooseDocumentOutput(*printMode);
+    if (choice.kind == DocumentOutput::Repeat) return std::make_unique<RepeatPageOutput>(printMode, choice.repeatCount);
+    if (choice.kind == DocumentOutput::Booklet) return std::make_unique<BookletPageOutput>(printMode, "BookletCenter");
     return std::make_unique<DirectPageOutput>(printMode);
   } catch (...) {
     return nullptr;

@@ -1,4 +1,5 @@
 // The draw-command targets of the playback a document's pages go to.
+#include "DrawCommand.h"
 #include "JobCore.h"
 
 #if __has_include("CgmCommandTarget.h") && __has_include("PaperSortOutput.h")
