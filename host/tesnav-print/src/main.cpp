@@ -1,5 +1,8 @@
 // tesnav-print: plays the print system for one job.
 //   tesnav-print <page description.json> <output file> [--printer <name>] [--model <model>]
+//                [--set <name>=<value>]... [--account]
+// --set changes a job setting of the description; --account prints what the
+// job holds (pages, sheets, media, settings, bytes), read back from it.
 // Loads tesnavgr.dll from the printer's driver folder, enables a PDEV from the
 // printer's devmode with the description's job settings, creates the surface,
 // runs the document and its pages through the drawing hooks, and copies the
@@ -11,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
+#include "JobAccount.h"
 #include "PageDescription.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -152,14 +157,25 @@ int fail(const std::string& what) {
 
 int main(int argc, char** argv) {
   std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska MF C4503";
+  std::vector<std::pair<std::string, std::string>> changes;
+  bool account = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) printerName = argv[++i];
     else if (a == "--model" && i + 1 < argc) model = argv[++i];
+    else if (a == "--account") account = true;
+    else if (a == "--set" && i + 1 < argc) {
+      std::string pair = argv[++i];
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
+      changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
     else if (input.empty()) input = a;
     else if (output.empty()) output = a;
   }
-  if (input.empty() || output.empty()) return fail("usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>]");
+  if (input.empty() || output.empty())
+    return fail("usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>] "
+                "[--set <name>=<value>]... [--account]");
 
   std::ifstream in(input, std::ios::binary);
   Json::Value doc;
@@ -167,6 +183,7 @@ int main(int argc, char** argv) {
   std::string errors;
   if (!in || !Json::parseFromStream(reader, in, &doc, &errors) || !doc.isObject())
     return fail("cannot read the page description " + input + ": " + errors);
+  for (const auto& c : changes) doc["settings"][c.first] = c.second;
 
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
@@ -243,9 +260,19 @@ int main(int argc, char** argv) {
   ClosePrinter(printer);
 
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
+  std::vector<uint8_t> job((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
   std::ofstream out(output, std::ios::binary);
-  out << spool.rdbuf();
+  out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  out.close();
   if (!out) return fail("cannot write " + output);
-  std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
+  if (account) {
+    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), doc["pages"].size(),
+                               doc["settings"], output)
+                   .c_str(),
+               stdout);
+    if (failures) std::printf("  %d item(s) not drawn\n", failures);
+  } else {
+    std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
+  }
   return 0;
 }

@@ -29,12 +29,21 @@ namespace jobcoretest {
 
 using Settings = std::map<std::string, std::string>;
 
+inline std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // A flat JSON settings text.
 inline std::string settingsText(const Settings& settings) {
   std::string text = "{ ";
   bool first = true;
   for (const auto& s : settings) {
-    text += (first ? "\"" : ", \"") + s.first + "\":\"" + s.second + "\"";
+    text += (first ? "\"" : ", \"") + s.first + "\":\"" + escaped(s.second) + "\"";
     first = false;
   }
   return text + " }";
@@ -177,6 +186,8 @@ class JobCoreFixture : public ::testing::Test {
   HANDLE spooler = nullptr;
   DWORD jobId = 0;
   std::shared_ptr<Printer> printer;
+  // The recording targets' log outlives the job core.
+  TargetLog targetLog;
   std::unique_ptr<TEScoreInfo> core;
 };
 

@@ -39,7 +39,7 @@ TEST_F(JobCoreTest, CreationNeedsModuleLockPrinterAndBothDatabases) {
 }
 
 TEST_F(JobCoreTest, BlocksAreTakenOnlyWhileOpenAndMarkTheJobReceived) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   core->open = false;
   EXPECT_FALSE(send(records::JobText, "{}"));
@@ -55,7 +55,7 @@ TEST_F(JobCoreTest, BlocksAreTakenOnlyWhileOpenAndMarkTheJobReceived) {
 }
 
 TEST_F(JobCoreTest, JobDocumentAndPagesBecomeLayersOfTheJobSettings) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings({{"mark", "job"}}), {{"mark", "doc"}}, {{"mark", "page1"}}));
   PMS::PrintMode* mode = core->docManager()->printMode();
@@ -79,7 +79,7 @@ TEST_F(JobCoreTest, JobDocumentAndPagesBecomeLayersOfTheJobSettings) {
 }
 
 TEST_F(JobCoreTest, ADocumentWithReversedPagesGetsThePageStore) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings({{"reverseorder", "on"}})));
   ASSERT_FALSE(log.calls.empty());
@@ -116,7 +116,7 @@ TEST_F(JobCoreTest, APosterRepeatsTheBookletImposesAndOthersPrintDirectly) {
 }
 
 TEST_F(JobCoreTest, ADocumentWithoutANupRecordFails) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(send(records::JobText, settingsText(jobSettings({{"layout", ""}}))));
   ASSERT_TRUE(send(records::DocumentText, "{}"));
@@ -126,7 +126,7 @@ TEST_F(JobCoreTest, ADocumentWithoutANupRecordFails) {
 
 // The sheet handed to the target is the sample model's A4 at 600 dpi.
 TEST_F(JobCoreTest, SheetsComeFromThePaperDatabase) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings()));
   ASSERT_TRUE(drawRectangle(10, 10, 100, 100));
@@ -144,7 +144,8 @@ TEST_F(JobCoreTest, SheetsComeFromThePaperDatabase) {
 
 TEST_F(JobCoreTest, EndJobFreesWhatTheJobMadeEvenWhenTheTargetRefuses) {
   for (bool refuse : {false, true}) {
-    TargetLog log;
+    TargetLog& log = targetLog;
+    log = TargetLog{};
     log.failEndJob = refuse;
     ASSERT_NE(makeCore(&log), nullptr);
     ASSERT_TRUE(startJob(jobSettings()));
@@ -163,7 +164,7 @@ TEST_F(JobCoreTest, EndJobFreesWhatTheJobMadeEvenWhenTheTargetRefuses) {
 // A document deleted without its end: releasing the job core frees the
 // target without ending its job.
 TEST_F(JobCoreTest, ReleasingAJobNeverEndedFreesItsObjects) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings()));
   core.reset();
@@ -173,7 +174,7 @@ TEST_F(JobCoreTest, ReleasingAJobNeverEndedFreesItsObjects) {
 
 // Once a call of the target failed, no further page is started on it.
 TEST_F(JobCoreTest, AfterAFailedDrawingNoFurtherPageStarts) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   log.failDrawAt = 0;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings()));
@@ -189,7 +190,7 @@ TEST_F(JobCoreTest, AfterAFailedDrawingNoFurtherPageStarts) {
 }
 
 TEST_F(JobCoreTest, ANewDeviceGivesTheTargetANewStream) {
-  TargetLog log;
+  TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);
   ASSERT_TRUE(startJob(jobSettings()));
   log.calls.clear();

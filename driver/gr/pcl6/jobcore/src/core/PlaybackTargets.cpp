@@ -11,8 +11,8 @@
 std::unique_ptr<DrawCommand> MakePlaybackTarget(bool reversed, const PrintJobRecord* job, const XLStreamRef& stream,
                                                 PluginIF* plugins, PMS::PrintMode* printMode) {
 #ifdef TESNAV_HAVE_PLAYBACK
-  if (reversed) return std::make_unique<PaperSortOutput>(job, stream, plugins, printMode);
-  return std::make_unique<CgmCommandTarget>(job, stream, plugins, printMode);
+  if (reversed) return std::make_unique<PaperSortOutput>(job, printMode, plugins, stream);
+  return std::make_unique<CgmCommandTarget>(job, printMode, plugins, stream);
 #else
   // The playback targets are not part of this build yet: no target.
   (void)reversed, (void)job, (void)stream, (void)plugins, (void)printMode;

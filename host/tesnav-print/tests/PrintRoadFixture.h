@@ -1,0 +1,102 @@
+// The print road end to end: tesnav-print runs a page description through
+// the graphics module of the built driver folder; the job it writes is read
+// back with the PCL XL reader and split into its printed pages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PclxlReader.h"
+#include "tesnav/testing/TempRoot.h"
+
+namespace printroad {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+struct PrintedPage {
+  const pclxl::Operator* begin = nullptr;
+  const pclxl::Operator* end = nullptr;
+  std::vector<const pclxl::Operator*> operators;  // between them
+  size_t count(const std::string& name) const {
+    size_t n = 0;
+    for (const auto* op : operators) n += op->name == name;
+    return n;
+  }
+  double copies() const { return end && end->has("PageCopies") ? end->num("PageCopies") : 1; }
+};
+
+struct PrintedJob {
+  int status = -1;
+  std::string log;
+  std::vector<uint8_t> bytes;
+  pclxl::Stream stream;
+  std::vector<PrintedPage> pages;
+};
+
+inline std::vector<PrintedPage> splitPages(const pclxl::Stream& stream) {
+  std::vector<PrintedPage> pages;
+  PrintedPage* open = nullptr;
+  for (const auto& op : stream.operators) {
+    if (op.name == "BeginPage") {
+      pages.emplace_back();
+      open = &pages.back();
+      open->begin = &op;
+    } else if (op.name == "EndPage" && open) {
+      open->end = &op;
+      open = nullptr;
+    } else if (open) {
+      open->operators.push_back(&op);
+    }
+  }
+  return pages;
+}
+
+// The sample document, its pages repeated to the given count; written beside
+// copies of its images so that they are found.
+inline std::string sampleDocument(size_t pages) {
+  const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
+  if (pages == 0) return samples + "sample-document.json";
+  const std::string folder = tesnav::testing::tempFolder("document") + "/";
+  for (const char* image : {"checker.png", "gradient.png"})
+    tesnav::testing::writeFile(folder + image, tesnav::testing::readFile(samples + image));
+  Json::Value doc;
+  std::ifstream in(samples + "sample-document.json");
+  in >> doc;
+  Json::Value all(Json::arrayValue);
+  for (size_t i = 0; i < pages; ++i) all.append(doc["pages"][Json::ArrayIndex(i % doc["pages"].size())]);
+  doc["pages"] = all;
+  Json::StreamWriterBuilder builder;
+  const std::string path = folder + "document.json";
+  tesnav::testing::writeFile(path, Json::writeString(builder, doc));
+  return path;
+}
+
+// pages 0: the sample document as it is (two pages).
+inline PrintedJob printJob(const Settings& settings, size_t pages = 0) {
+  PrintedJob job;
+  const std::string folder = tesnav::testing::tempFolder("job") + "/";
+  std::string command = std::string(TESNAV_PRINT_EXE) + " '" + sampleDocument(pages) + "' '" + folder + "job.prn'";
+  for (const auto& s : settings) command += " --set '" + s.first + "=" + s.second + "'";
+  command += " > '" + folder + "log.txt' 2>&1";
+  job.status = std::system(command.c_str());
+  job.log = tesnav::testing::readFile(folder + "log.txt");
+  std::string bytes = tesnav::testing::readFile(folder + "job.prn");
+  job.bytes.assign(bytes.begin(), bytes.end());
+  job.stream = pclxl::read(job.bytes);
+  job.pages = splitPages(job.stream);
+  return job;
+}
+
+inline std::string describe(const Settings& settings) {
+  std::string text;
+  for (const auto& s : settings) text += s.first + "=" + s.second + " ";
+  return text.empty() ? "(defaults)" : text;
+}
+
+}  // namespace printroad
