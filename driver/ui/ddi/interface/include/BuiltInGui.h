@@ -39,8 +39,7 @@ public:
     CpsuiTree& tree() { return *m_tree; }
 
 private:
-    BuiltInGui(HMODULE module, CriticalSection* lock, PrinterHandle* printer, MetaDataIF* metaData,
-               UpdateDelegateIF* delegate);
+    BuiltInGui(HMODULE module, CriticalSection* lock, PrinterHandle* printer);
     bool buildItems(bool isDevice);
 
     // What the callback finds in COMPROPSHEETUI::UserData.
@@ -53,8 +52,6 @@ private:
     HMODULE m_module;
     CriticalSection* m_lock;
     PrinterHandle* m_printer;
-    MetaDataIF* m_metaData;
-    UpdateDelegateIF* m_delegate;
     COMPROPSHEETUI m_sheet{};
     std::unique_ptr<CpsuiTree> m_tree;
     CapsDBIF* m_capsDB = nullptr;

@@ -136,12 +136,11 @@ public:
     const std::map<std::u16string, CpsuiGroup>& groups() const { return m_groups; }
 
 private:
-    OptionFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBIF* capsDB, LangDB* langDB);
+    OptionFactory(HMODULE module, CriticalSection* lock, CapsDBIF* capsDB, LangDB* langDB);
     bool init();
 
     HMODULE m_module;
     CriticalSection* m_lock;
-    PrinterHandle* m_printer;
     CapsDBIF* m_capsDB;
     LangDB* m_langDB;
     std::u16string m_folder = u"cpsui/";

@@ -32,8 +32,8 @@ public:
     static constexpr int32_t kDevice = 1;
     static constexpr uint32_t kCacheEntries = 3;
 
-    PropertySheets(HMODULE module, CriticalSection* lock, ComponentFactoryMaker factories, PrinterHandle* printer,
-                   int32_t kind);
+    // The factories carry the module; the lock guards the printer-data writes.
+    PropertySheets(CriticalSection* lock, ComponentFactoryMaker factories, PrinterHandle* printer, int32_t kind);
     virtual ~PropertySheets();
     PropertySheets(const PropertySheets&) = delete;
     PropertySheets& operator=(const PropertySheets&) = delete;
@@ -74,7 +74,6 @@ private:
         std::unique_ptr<DrvDevmode_S> devmode;
     };
 
-    HMODULE m_module;
     CriticalSection* m_lock;
     ComponentFactoryMaker m_factories;
     PrinterHandle* m_printer;

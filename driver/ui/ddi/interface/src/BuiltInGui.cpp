@@ -8,14 +8,13 @@
 #include "MetaDataIF.h"
 #include "PrinterHandle.h"
 
-BuiltInGui::BuiltInGui(HMODULE module, CriticalSection* lock, PrinterHandle* printer, MetaDataIF* metaData,
-                       UpdateDelegateIF* delegate)
-    : m_module(module), m_lock(lock), m_printer(printer), m_metaData(metaData), m_delegate(delegate) {}
+BuiltInGui::BuiltInGui(HMODULE module, CriticalSection* lock, PrinterHandle* printer)
+    : m_module(module), m_lock(lock), m_printer(printer) {}
 
 std::unique_ptr<GuiIF> BuiltInGui::create(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
                                           MetaDataIF* metaData, UpdateDelegateIF* delegate) {
     if (!module || !printer || !metaData) return nullptr;
-    std::unique_ptr<BuiltInGui> gui(new (std::nothrow) BuiltInGui(module, lock, printer, metaData, delegate));
+    std::unique_ptr<BuiltInGui> gui(new (std::nothrow) BuiltInGui(module, lock, printer));
     if (!gui) throw std::runtime_error("Bad Allocation : Gui.");
     gui->m_tree = std::make_unique<CpsuiTree>();
     gui->m_record = CallbackRecord{gui->m_tree.get(), delegate, CallUpdateDelegate};

@@ -243,14 +243,13 @@ void CpsuiTree::onSelChanged(OPTITEM* current) {
 
 // ---- OptionFactory ----
 
-OptionFactory::OptionFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBIF* capsDB,
-                             LangDB* langDB)
-    : m_module(module), m_lock(lock), m_printer(printer), m_capsDB(capsDB), m_langDB(langDB) {}
+OptionFactory::OptionFactory(HMODULE module, CriticalSection* lock, CapsDBIF* capsDB, LangDB* langDB)
+    : m_module(module), m_lock(lock), m_capsDB(capsDB), m_langDB(langDB) {}
 
 std::unique_ptr<OptionFactory> OptionFactory::create(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
                                                      CapsDBIF* capsDB, LangDB* langDB) {
     if (!module || !printer || !capsDB || !langDB) return nullptr;
-    std::unique_ptr<OptionFactory> factory(new (std::nothrow) OptionFactory(module, lock, printer, capsDB, langDB));
+    std::unique_ptr<OptionFactory> factory(new (std::nothrow) OptionFactory(module, lock, capsDB, langDB));
     if (!factory) throw std::runtime_error("Bad Allocation : OptionFactory.");
     if (!factory->init()) return nullptr;
     return factory;

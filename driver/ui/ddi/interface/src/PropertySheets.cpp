@@ -24,9 +24,9 @@ namespace {
 
 // ---- PropertySheets ----
 
-PropertySheets::PropertySheets(HMODULE module, CriticalSection* lock, ComponentFactoryMaker factories,
-                               PrinterHandle* printer, int32_t kind)
-    : m_module(module), m_lock(lock), m_factories(std::move(factories)), m_printer(printer), m_kind(kind) {}
+PropertySheets::PropertySheets(CriticalSection* lock, ComponentFactoryMaker factories, PrinterHandle* printer,
+                               int32_t kind)
+    : m_lock(lock), m_factories(std::move(factories)), m_printer(printer), m_kind(kind) {}
 
 PropertySheets::~PropertySheets() {
     // A sheet deleted without its destroy sequence must not leave its pages
@@ -300,7 +300,7 @@ LONG initSheet(const SheetContext& context, PROPSHEETUI_INFO* info, const char16
     std::unique_ptr<PrinterHandle> printer =
         CreateNamedPrinterHandle(printerName, handle, kind == PropertySheets::kDevice ? 1 : 0);
     if (!printer) badAllocation("PrinterHandle");
-    auto sheets = std::make_unique<PropertySheets>(context.module, context.lock, context.factories, printer.get(), kind);
+    auto sheets = std::make_unique<PropertySheets>(context.lock, context.factories, printer.get(), kind);
     const bool isDevice = kind == PropertySheets::kDevice;
     if (!sheets->prepare(input, output) || !sheets->createPages(isDevice, info->hComPropSheet, info->pfnComPropSheet))
         return -1;  // the sheet goes first (it releases its pages' session), then the printer
@@ -331,7 +331,7 @@ LONG devmodeCall(const SheetContext& context, DOCUMENTPROPERTYHEADER& header) {
     }
     std::unique_ptr<PrinterHandle> printer = CreateNamedPrinterHandle(header.pszPrinterName, header.hPrinter, 0);
     if (!printer) badAllocation("PrinterHandle");
-    auto sheets = std::make_unique<PropertySheets>(context.module, context.lock, context.factories, printer.get(),
+    auto sheets = std::make_unique<PropertySheets>(context.lock, context.factories, printer.get(),
                                                    PropertySheets::kDocument);
     const bool merged = sheets->mergeDevmode(input, output, &header.cbOut, header.fMode, &result);
     if (cache) {

@@ -128,7 +128,7 @@ protected:
     std::unique_ptr<PropertySheets> make(int32_t kind = PropertySheets::kDocument) {
         Record* r = &record;
         return std::make_unique<PropertySheets>(
-            reinterpret_cast<HMODULE>(1), nullptr,
+            nullptr,
             [r](PrinterHandle*, int32_t) { return std::unique_ptr<ComponentFactoryIF>(new FakeFactory(*r)); },
             printer.get(), kind);
     }
@@ -242,7 +242,7 @@ TEST_F(Sheets, ADocumentSheetWithoutInputStartsFromThePrinterDevmode) {
         EXPECT_EQ(valid ? 0x11 : -1, record.loadedFrom);
     }
     // Without a factory nothing can be made.
-    PropertySheets orphan(reinterpret_cast<HMODULE>(1), nullptr, nullptr, printer.get(), PropertySheets::kDocument);
+    PropertySheets orphan(nullptr, nullptr, printer.get(), PropertySheets::kDocument);
     EXPECT_FALSE(orphan.prepare(nullptr, nullptr));
     EXPECT_FALSE(orphan.createPages(false, reinterpret_cast<HANDLE>(1), nullptr));
     EXPECT_FALSE(orphan.applySettings());
