@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 // The driver folder of the build, but with a configuration that names no
-// user-interface library: the sheets fall back to the built-in pages.
-std::string builtInDriverFolder() {
+// user-interface library (the sheets fall back to the built-in pages), or
+// that names the test library.
+std::string driverFolderWith(const std::string& guiLibrary) {
     const fs::path folder = fs::path(tesnav::testing::tempFolder()) / "driver";
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(tesnav::testing::driverFolder())) {
@@ -44,15 +45,20 @@ std::string builtInDriverFolder() {
     }
     std::ifstream in(fs::path(tesnav::testing::driverFolder()) / "tesnavcl.ini");
     std::ofstream out(folder / "tesnavcl.ini");
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
         if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
+        else if (!guiLibrary.empty()) out << "GUI_DllName=" << guiLibrary << "\n";
+    }
+    if (!guiLibrary.empty())
+        fs::create_symlink(fs::path(TESNAV_BINARY_DIR) / "testlibs" / guiLibrary, folder / guiLibrary);
     return folder.string();
 }
 
 class SheetExport : public ::testing::Test {
 protected:
+    virtual std::string guiLibrary() const { return {}; }
     void SetUp() override {
-        const std::string folder = builtInDriverFolder();
+        folder = driverFolderWith(guiLibrary());
         tesnav::spool::PrinterConfig config;
         config.name = u"Office";
         config.driverFolder = folder;
@@ -90,6 +96,7 @@ protected:
         return CommonPropertySheetUIW(nullptr, function, lParam, &result);
     }
 
+    std::string folder;
     HMODULE module = nullptr;
     SheetFn document = nullptr;
     SheetFn device = nullptr;
@@ -222,6 +229,60 @@ TEST_F(SheetExport, CallsWithoutASheetAndRefusedCalls) {
         info.UserData = 0;
         EXPECT_EQ(-1, function(&info, 0));
     }
+}
+
+// The user-interface library's pages on the same sheet: its Apply writes
+// what it set in the sheet's settings, its Cancel nothing.
+class LibrarySheetExport : public SheetExport {
+protected:
+    std::string guiLibrary() const override { return "testgui.dll"; }
+    void SetUp() override {
+        SheetExport::SetUp();
+        library = LoadLibraryExW(tesnav::windowsPath(folder + "/testgui.dll").c_str(), nullptr, 0);
+        ASSERT_NE(nullptr, library);
+        configure = reinterpret_cast<void (*)(int, int, int)>(GetProcAddress(library, "TestGui_Configure"));
+        readLog = reinterpret_cast<int (*)(char*, int)>(GetProcAddress(library, "TestGui_Log"));
+        ASSERT_TRUE(configure && readLog);
+        configure(1, 0, 4);
+    }
+    void TearDown() override {
+        SheetExport::TearDown();
+        if (library) FreeLibrary(library);
+    }
+    std::string log() {
+        char buffer[256];
+        readLog(buffer, sizeof buffer);
+        return buffer;
+    }
+    HMODULE library = nullptr;
+    void (*configure)(int, int, int) = nullptr;
+    int (*readLog)(char*, int) = nullptr;
+};
+
+TEST_F(LibrarySheetExport, ApplyAndCancelOfTheLibraryPagesReachTheDevmode) {
+    tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+        EXPECT_EQ(nullptr, GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), tesnav::cpsui::kTreeId))
+            << "the library's page, not the built-in one";
+        tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(CPSUI_CANCEL, run(document, reinterpret_cast<LPARAM>(&header)));
+    EXPECT_EQ(DWORD(0), result);
+    EXPECT_EQ(0xCC, reinterpret_cast<const uint8_t*>(&out)[0]) << "cancelled: nothing written";
+    EXPECT_EQ("create(device=0) cancel destroy ", log());
+
+    configure(1, 0, 4);
+    tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        PropSheet_Changed(sheet, page);
+        tesnav::ui::click(GetDlgItem(sheet, IDC_PS_APPLYNOW));
+        EXPECT_EQ(2, out.dmPublic.dmOrientation);
+        tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(CPSUI_OK, run(document, reinterpret_cast<LPARAM>(&header)));
+    EXPECT_EQ(DWORD(1), result) << "applied, then cancelled: the applied settings stand";
+    EXPECT_TRUE(IsTrustedDriverDevmode(&out.dmPublic));
+    EXPECT_EQ(2, out.dmPublic.dmOrientation);
+    EXPECT_EQ("create(device=0) apply cancel destroy ", log());
 }
 
 }  // namespace
