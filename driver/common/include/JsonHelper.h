@@ -95,7 +95,8 @@ void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path,
 const Json::Value* JsonFindMember(const Json::Value& value, const std::u16string& key);
 std::u16string JsonGetMemberString(const Json::Value& value, const std::u16string& key);
 
-// Escapes \b \t \n \f \r, quote, "/" and backslash; no quotes are added.
+// Escapes \b \t \n \f \r, quote, "/" and backslash, and every other control
+// character as \u00XX (so the text stays valid JSON); no quotes are added.
 std::u16string JsonEscapeString(const std::u16string& text);
 
 // Sets the node at the path (missing parents created) to the text as a JSON

@@ -126,7 +126,7 @@ TEST(JsonPath, WriteStorageValueCreatesParentsButNeverBreaksScalars) {
 TEST(JsonEscapeString, EscapesTheJsonSpecialsOnly) {
   EXPECT_EQ(u"a\\/b", JsonEscapeString(u"a/b"));
   EXPECT_EQ(u"\\\"q\\\" \\\\ \\b\\t\\n\\f\\r", JsonEscapeString(u"\"q\" \\ \b\t\n\f\r"));
-  EXPECT_EQ(std::u16string(u"x\u0001y"), JsonEscapeString(u"x\u0001y"));
+  EXPECT_EQ(u"x\\u0001y\\u001f\\u0000", JsonEscapeString(std::u16string(u"x\u0001y\u001F\0", 5)));
   EXPECT_EQ(u"", JsonEscapeString(u""));
 }
 

@@ -285,7 +285,17 @@ std::u16string JsonEscapeString(const std::u16string& text) {
       case u'"': out += u"\\\""; break;
       case u'/': out += u"\\/"; break;
       case u'\\': out += u"\\\\"; break;
-      default: out += c; break;
+      default:
+        if (c < 0x20) {
+          // Other control characters stay valid JSON as \u00XX.
+          static const char16_t kHex[] = u"0123456789abcdef";
+          out += u"\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+        break;
     }
   }
   return out;

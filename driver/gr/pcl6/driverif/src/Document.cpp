@@ -6,6 +6,7 @@
 
 #include "DeviceSettingIF.h"
 #include "Document.h"
+#include "ProcessImagePrimitives.h"
 #include "Pdev.h"
 
 BYTE backgroundModeFromRop4(ROP4 rop4) { return ((rop4 >> 8) & 0xFF) == 0xAA ? 1 : 2; }
@@ -55,7 +56,7 @@ class PrintDocument : public RenderingContext {
         parts_.connector->beginDocument();
         documentOpen_ = true;
       }
-      parts_.attribute->forgetClip();
+      if (parts_.attribute) parts_.attribute->resetClip();
       bool ok = parts_.connector->beginPage(page_);
       pageOpen_ = true;
       return ok;
@@ -117,7 +118,7 @@ class PrintDocument : public RenderingContext {
       }
       int64_t top = int64_t(n - 1) * bandHeight_;
       RECTL place{0, static_cast<LONG>(top), so->sizlBitmap.cx, static_cast<LONG>(top + so->sizlBitmap.cy)};
-      parts_.bitmap->outputBand(so, place);
+      parts_.bitmap->outputBand(so, &place);
       *origin = POINTL{0, static_cast<LONG>(int64_t(bandHeight_) * n)};
       if (so->pvBits) std::memset(so->pvBits, 0xFF, so->cjBits);
       return TRUE;
@@ -163,15 +164,19 @@ class PrintDocument : public RenderingContext {
                 POINTL* srcPoint) override {
     return draw([&] { return parts_.bitmap->CopyBits(dst, src, clip, xlate, dstRect, srcPoint); });
   }
-  BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
-                  RECTL* dstRect, RECTL* srcRect, POINTL*, ULONG) override {
-    return draw([&] { return parts_.bitmap->StretchBlt(dst, src, clip, xlate, dstRect, srcRect, 0xCCCC); });
+  BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
+                  POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode) override {
+    return draw([&] {
+      return parts_.bitmap->StretchBlt(dst, src, mask, clip, xlate, ca, htOrigin, dstRect, srcRect, maskPoint, mode);
+    });
   }
-  BOOL StretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
-                     RECTL* dstRect, RECTL* srcRect, POINTL*, ULONG, BRUSHOBJ*, ROP4 rop4) override {
+  BOOL StretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
+                     POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode,
+                     BRUSHOBJ* brush, ROP4 rop4) override {
     return draw([&] {
       background_ = backgroundModeFromRop4(rop4);
-      return parts_.bitmap->StretchBlt(dst, src, clip, xlate, dstRect, srcRect, rop4);
+      return parts_.bitmap->StretchBltROP(dst, src, mask, clip, xlate, ca, htOrigin, dstRect, srcRect, maskPoint,
+                                          mode, brush, rop4);
     });
   }
   BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
@@ -312,12 +317,17 @@ std::unique_ptr<Document> buildDocument(CriticalSection* lock, DeviceSettingIF* 
     parts.setting = setting;
     parts.connector = createGraphicsCoreConnector(graphicsModule().module, lock, printer, setting, std::move(factory));
     if (!parts.connector) return nullptr;
-    DWORD noDraw = setting->noDrawObjects();
     if (permitted) parts.attribute = std::make_shared<RenderingAttribute>(parts.connector);
-    bool gray = setting->settingText(u"colorbw") == u"blackandwhite";
-    parts.bitmap = std::make_shared<BitmapRendering>(parts.attribute, parts.connector, permitted && !(noDraw & 1), gray);
-    parts.path = std::make_shared<PathRendering>(parts.attribute, parts.connector, permitted && !(noDraw & 4));
-    parts.text = std::make_shared<TextRendering>(parts.attribute, parts.connector, permitted && !(noDraw & 2));
+    RenderingParts rendering;
+    rendering.permitted = permitted;
+    rendering.noDraw = setting->noDrawObjects();
+    rendering.attribute = parts.attribute;
+    rendering.connector = parts.connector;
+    rendering.primitives = processImagePrimitives();
+    parts.bitmap = makeBitmapRendering(rendering, *setting);
+    parts.path = makePathRendering(rendering);
+    parts.text = makeTextRendering(rendering);
+    if (!parts.bitmap || !parts.path || !parts.text) return nullptr;
     if (permitted) return std::make_unique<PrintDocument>(std::move(parts));
     return std::make_unique<NullDocument>(std::move(parts));
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "DeviceSettingIF.h"
 #include "DrawingRecords.h"
+#include "ConnectorFixture.h"
 #include "GraphicsCoreConnector.h"
 #include "ImagePrimitivesFixture.h"
 #include "PackedBlob.h"
@@ -13,64 +14,6 @@
 
 using namespace records;
 
-namespace {
-
-class FakeSetting : public PublicDevmodeSetting {
- public:
-  FakeSetting() : PublicDevmodeSetting(nullptr, {}, nullptr) {}
-  bool eventText(int event, DWORD page, std::string& out) override {
-    if (refuseEvent == event) return false;
-    out = "{ \"event\":\"" + std::to_string(event) + "\", \"page\":\"" + std::to_string(page) + "\" }";
-    return true;
-  }
-  void* paperDatabase() override { return haveDatabases ? this : nullptr; }
-  void* mediaTypeDatabase() override { return haveDatabases ? this : nullptr; }
-  PluginIF* pluginFolder() override { return nullptr; }
-  std::shared_ptr<Printer> printer() override { return nullptr; }
-  bool haveDatabases = true;
-  int refuseEvent = -1;
-};
-
-struct Job {
-  FakeSetting setting;
-  RecordingJobCore* core = nullptr;
-  std::shared_ptr<GraphicsCoreConnector> connector;
-  Job() {
-    connector = createGraphicsCoreConnector(nullptr, nullptr, nullptr, &setting, [this](const JobCoreParams&) {
-      auto c = std::make_unique<RecordingJobCore>();
-      c->created = true;
-      core = c.get();
-      return std::unique_ptr<JobCoreIF>(std::move(c));
-    });
-  }
-  std::vector<OuterRecord> outer() const {
-    std::vector<OuterRecord> out;
-    EXPECT_TRUE(readOuter(core->stream.data(), core->stream.size(), out));
-    return out;
-  }
-  // The inner records of every DrawingRecords block, as text.
-  std::vector<std::string> drawn() const {
-    std::vector<std::string> out;
-    for (const auto& o : outer()) {
-      if (o.code != DrawingRecords) continue;
-      std::vector<InnerRecord> in;
-      EXPECT_TRUE(readInner(o.payload.data(), o.payload.size(), in));
-      for (const auto& r : in) out.push_back(describe(r));
-    }
-    return out;
-  }
-  std::vector<InnerRecord> inner() const {
-    std::vector<InnerRecord> all;
-    for (const auto& o : outer()) {
-      if (o.code == DrawingRecords) {
-        EXPECT_TRUE(readInner(o.payload.data(), o.payload.size(), all));
-      }
-    }
-    return all;
-  }
-};
-
-}  // namespace
 
 TEST(ConnectorTest, JobDocumentAndPageEventsBecomeOuterRecords) {
   Job job;

@@ -3,30 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TdApi.h"
 #include "XLStream.h"
 
-struct CgmHandle;
+struct CgmHandleCell;
+using CgmHandle = std::shared_ptr<CgmHandleCell>;  // CgmApi.h
 namespace PMS {
 class PrintMode;
 }
 
 struct PluginContext {
-  // The playback target's handle cell, shared: a failed drawing step made for
-  // a plug-in empties it (the drawing interface has released the handle).
-  CgmHandle** handleSlot = nullptr;
+  // The job's handle, sharing the playback target's cell: a failed drawing
+  // step made for a plug-in empties the cell for both and releases this copy.
+  CgmHandle handle;
   PMS::PrintMode* printMode = nullptr;  // not owned
   XLStreamRef stream;
   int32_t yResolution = 0;  // set at every page event; 0 before the first
   int32_t xResolution = 0;
-
-  // The job's handle, or null once it was released.
-  CgmHandle* handle() const { return handleSlot ? *handleSlot : nullptr; }
-  // After a failed drawing call: the handle is gone for everyone.
-  void dropHandle() {
-    if (handleSlot) *handleSlot = nullptr;
-  }
 };
 
 // Fills the table with the host's drawing functions: size 152 at offset 0,

@@ -3,11 +3,9 @@
 // every plug-in of the plug-in folder at the start of the job (id 20), at
 // each physical page (id 25, event 5 or 3) and at the end of the job (id 21).
 //
-// The drawing handle is shared with the playback target: the host is given
-// the address of the target's handle slot, not a copy of the handle. When a
-// drawing step made for a plug-in fails, the drawing interface releases the
-// handle and the host empties that one slot, so the target sees the release
-// too and never draws with a released handle.
+// The drawing handle is the playback target's shared handle cell: when a
+// drawing step made for a plug-in fails, the drawing interface empties that
+// one cell, so the target sees the context gone too and never draws with it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +14,8 @@
 #include "TdApi.h"
 #include "XLStream.h"
 
-struct CgmHandle;
+struct CgmHandleCell;
+using CgmHandle = std::shared_ptr<CgmHandleCell>;  // CgmApi.h
 struct PluginContext;
 class PluginIF;
 namespace PMS {
@@ -27,11 +26,11 @@ class PrintMode;
 class PluginHostBase {
  public:
   virtual ~PluginHostBase() = default;
-  // handleSlot: the playback target's handle cell (it must hold a handle);
-  // printMode: the job's settings, not owned; stream must hold an object;
-  // folder: every loaded plug-in (the core's PluginFolder). False when one
-  // is missing or the table and context cannot be made.
-  virtual bool beginJob(CgmHandle** handleSlot, PMS::PrintMode* printMode, const XLStreamRef& stream,
+  // handle: the playback target's handle (it must hold a cell); printMode:
+  // the job's settings, not owned; stream must hold an object; folder: every
+  // loaded plug-in (the core's PluginFolder). False when one is missing or
+  // the table and context cannot be made.
+  virtual bool beginJob(const CgmHandle& handle, PMS::PrintMode* printMode, const XLStreamRef& stream,
                         PluginIF* folder) = 0;
   // Id 21 to every plug-in (when a folder is given), then frees the table,
   // the context and the holders. Always true.
@@ -55,7 +54,7 @@ class PluginHost : public PluginHostBase {
   PluginHost(const PluginHost&) = delete;
   PluginHost& operator=(const PluginHost&) = delete;
 
-  bool beginJob(CgmHandle** handleSlot, PMS::PrintMode* printMode, const XLStreamRef& stream,
+  bool beginJob(const CgmHandle& handle, PMS::PrintMode* printMode, const XLStreamRef& stream,
                 PluginIF* folder) override;
   bool endJob(PluginIF* folder) override;
   bool sendPageEvent5(int32_t page, int32_t height, int32_t width, int32_t xResolution, int32_t yResolution,

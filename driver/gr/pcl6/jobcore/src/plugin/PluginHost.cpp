@@ -19,20 +19,23 @@ PluginHost::~PluginHost() { release(); }
 void PluginHost::release() {
   contextHolder_.reset();
   tableHolder_.reset();
-  if (context_) context_->stream.reset();
+  if (context_) {
+    context_->stream.reset();
+    context_->handle.reset();
+  }
   context_.reset();
   table_.reset();
 }
 
-bool PluginHost::beginJob(CgmHandle** handleSlot, PMS::PrintMode* printMode, const XLStreamRef& stream,
+bool PluginHost::beginJob(const CgmHandle& handle, PMS::PrintMode* printMode, const XLStreamRef& stream,
                           PluginIF* folder) {
-  if (!handleSlot || !*handleSlot || !printMode || !folder || !stream) return false;
+  if (!handle || !printMode || !folder || !stream) return false;
   try {
     release();
     table_.reset(new TdApi{});
     FillPluginDrawingTable(*table_);
     context_.reset(new PluginContext{});
-    context_->handleSlot = handleSlot;
+    context_->handle = handle;
     context_->printMode = printMode;
     context_->stream = stream;
     tableHolder_.reset(new TdApiHolder{table_.get()});

@@ -1,0 +1,69 @@
+// Stroked and filled paths: clip, raster operation, pen and brush through
+// the rendering attribute, then the line attributes, the path and its paint.
+#include "Rendering.h"
+
+bool PathRenderer::lineAttributes(XFORMOBJ* xform, LINEATTRS* line) {
+  bool ok = connector_->setLineWidth(xform, line);
+  ok = connector_->setLineCap(line) && ok;
+  ok = connector_->setMiterLimit(line) && ok;
+  return connector_->setLineJoin(line) && ok;
+}
+
+// A path with nothing to draw is not painted; that is not a failure.
+bool PathRenderer::paint(SURFOBJ* so, PATHOBJ* path) {
+  bool drawn = false;
+  if (!connector_->setLineAndBezierPath(so, path, nullptr, &drawn)) return false;
+  return drawn ? connector_->paintPath() : true;
+}
+
+BOOL PathRenderer::StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL*,
+                              LINEATTRS* line, MIX mix) {
+  try {
+    if (!so || !so->dhpdev || !path) return FALSE;
+    attribute_->applyClip(so, clip);
+    attribute_->applyROP(attribute_->mixToRop4(mix));
+    attribute_->applyBrush(so, brush, nullptr);
+    lineAttributes(xform, line);
+    return paint(so, path) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+BOOL PathRenderer::FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX mix,
+                            FLONG options) {
+  try {
+    if (!so || !so->dhpdev || !path) return FALSE;
+    attribute_->applyClip(so, clip);
+    attribute_->applyROP(attribute_->mixToRop4(mix));
+    attribute_->applyFillMode(false, options);
+    attribute_->applyBrush(so, nullptr, brush);
+    return paint(so, path) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+BOOL PathRenderer::StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                                     LINEATTRS* line, BRUSHOBJ* fill, POINTL*, MIX mix, FLONG options) {
+  try {
+    if (!so || !so->dhpdev || !path) return FALSE;
+    attribute_->applyClip(so, clip);
+    attribute_->applyROP(attribute_->mixToRop4(mix));
+    attribute_->applyFillMode(false, options);
+    attribute_->applyBrush(so, stroke, fill);
+    lineAttributes(xform, line);
+    return paint(so, path) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+std::shared_ptr<PathRendering> makePathRendering(const RenderingParts& parts) {
+  try {
+    if (!parts.permitted || (parts.noDraw & 0x4)) return std::make_shared<NullPathRendering>();
+    return std::make_shared<PathRenderer>(parts.attribute, parts.connector, parts.primitives);
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,105 @@
+// The clip, raster operation, fill rule, pen and brush state of a document.
+#include <cstring>
+
+#include "Rendering.h"
+
+namespace {
+
+bool sameRect(const RECTL& a, const RECTL& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The raster operation of each binary raster code 1 to 16 (pen as pattern).
+const BYTE kRop2ToRop3[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 175, 240, 245, 250, 255};
+
+BYTE rop3OfRop2(BYTE code) {
+  // The engine passes only 1 to 16; anything else draws as a copy of the pen.
+  if (code < 1 || code > 16) code = R2_COPYPEN;
+  return kRop2ToRop3[code - 1];
+}
+
+}  // namespace
+
+bool RenderingAttribute::applyClip(SURFOBJ* surface, CLIPOBJ* clip) {
+  if (!surface) return false;
+  if (!clip) {
+    resetClip();
+    return connector_->setDefaultClip();
+  }
+  if (clip->iUniq != 0 && clip->iUniq == clipUniq_ && clip->iDComplexity == clipComplexity_) {
+    if (clip->iDComplexity != DC_RECT || sameRect(clip->rclBounds, clipBounds_)) return true;
+  }
+  if (clip->iDComplexity == DC_TRIVIAL) {
+    resetClip();
+    return connector_->setDefaultClip();
+  }
+  clipUniq_ = clip->iUniq;
+  clipBounds_ = clip->rclBounds;
+  clipComplexity_ = clip->iDComplexity;
+  bool ok;
+  if (clip->iDComplexity == DC_RECT) {
+    ok = applyRectClip(clip->rclBounds);
+  } else {
+    if (PATHOBJ* path = CLIPOBJ_ppoGetPath(clip)) {
+      connector_->setLineAndBezierPath(nullptr, path, nullptr, nullptr);
+      EngDeletePath(path);
+    }
+    ok = connector_->setClipPath();
+  }
+  // A clip that did not reach the stream must be sent again next time.
+  if (!ok) resetClip();
+  return ok;
+}
+
+bool RenderingAttribute::applyRectClip(const RECTL& rect) {
+  return connector_->addRectanglePath(rect) && connector_->setClipPath();
+}
+
+bool RenderingAttribute::applyFillMode(bool clip, FLONG mode) {
+  return clip ? connector_->setClipMode(mode) : connector_->setFillMode(mode);
+}
+
+bool RenderingAttribute::applyROP(ROP4 rop) { return connector_->setROP(rop); }
+
+ROP4 RenderingAttribute::mixToRop4(MIX mix) {
+  BYTE foreground = rop3OfRop2(static_cast<BYTE>(mix & 0xFF));
+  BYTE background = rop3OfRop2(static_cast<BYTE>((mix >> 8) & 0xFF));
+  return static_cast<ROP4>(background) << 8 | foreground;
+}
+
+bool RenderingAttribute::applyBrush(SURFOBJ* surface, BRUSHOBJ* pen, BRUSHOBJ* fill) {
+  connector_->setPalette(surface, nullptr, false);
+  bool ok = true;
+  if (!pen) ok = connector_->setNullPen();
+  else if (pen->iSolidColor != 0xFFFFFFFFu) ok = connector_->setPenColor(pen->iSolidColor);
+  if (!fill) return connector_->setNullBrush();
+  if (fill->iSolidColor != 0xFFFFFFFFu) return connector_->setBrushColor(fill->iSolidColor);
+  auto* realized = static_cast<RealizedBrush*>(fill->pvRbrush ? fill->pvRbrush : BRUSHOBJ_pvGetRbrush(fill));
+  if (!realized) return ok;
+  return sendPattern(*realized);
+}
+
+bool RenderingAttribute::sendPattern(const RealizedBrush& brush) {
+  std::string name(brush.name, strnlen(brush.name, sizeof(brush.name)));
+  SIZEL size{static_cast<LONG>(brush.width), static_cast<LONG>(brush.height)};
+  // A pattern goes down once per document; later uses only select it.
+  if (!downloaded_.count(name)) {
+    bool ok = connector_->setPaletteBytes(brush.format, brush.paletteSize, brush.palette) &&
+              connector_->beginPattern(size, brush.format, name) &&
+              connector_->writePatternData(brush.height, brush.bitsSize, brush.bits) && connector_->endPattern();
+    if (!ok) return false;
+    downloaded_.insert(name);
+  }
+  return connector_->selectPattern(size, name, brush.hatched != 0);
+}
+
+bool RenderingAttribute::fillRect(const RECTL* rect) {
+  if (!rect) return false;
+  return connector_->addRectanglePath(*rect) && connector_->paintPath();
+}
+
+void RenderingAttribute::resetClip() {
+  clipUniq_ = 0;
+  clipBounds_ = RECTL{};
+  clipComplexity_ = 0;
+}

@@ -1,0 +1,230 @@
+// The rendering attribute and the bitmap and path components: what each
+// drawing call sends, read back from the records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ConnectorFixture.h"
+#include "ImagePrimitivesFixture.h"
+#include "Rendering.h"
+#include "tesnav/Ddi.h"
+
+namespace {
+
+// A page open on a recording job, with a device surface to draw on.
+struct Page : Job {
+  SURFOBJ device{};
+  std::shared_ptr<RenderingAttribute> attribute;
+  Page() {
+    device.dhpdev = reinterpret_cast<DHPDEV>(this);
+    device.iType = STYPE_DEVICE;
+    device.sizlBitmap = SIZEL{4960, 7016};
+    EXPECT_TRUE(connector->beginJob());
+    EXPECT_TRUE(connector->beginDocument());
+    EXPECT_TRUE(connector->beginPage(1));
+    attribute = std::make_shared<RenderingAttribute>(connector);
+  }
+  std::unique_ptr<BitmapRenderer> bitmaps(BitmapSettings settings = {}) {
+    return std::make_unique<BitmapRenderer>(attribute, connector, nullptr, std::move(settings));
+  }
+  // The records drawn after the page's own first one (its clip mode).
+  std::vector<std::string> sent() const {
+    auto all = drawn();
+    if (!all.empty()) all.erase(all.begin());
+    return all;
+  }
+  int count(const std::string& prefix) const {
+    auto all = sent();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& s) {
+      return s.rfind(prefix, 0) == 0;
+    }));
+  }
+  std::string first(const std::string& prefix) const {
+    for (const auto& s : sent())
+      if (s.rfind(prefix, 0) == 0) return s;
+    return "";
+  }
+};
+
+// An engine bitmap filled with one byte value, locked for the test's life.
+struct Bitmap {
+  HSURF handle;
+  SURFOBJ* so;
+  Bitmap(LONG w, LONG h, ULONG format, BYTE fill = 0x11) {
+    handle = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{w, h}, 0, format, BMF_TOPDOWN, nullptr));
+    so = EngLockSurface(handle);
+    if (so && so->pvBits) std::memset(so->pvBits, fill, so->cjBits);
+  }
+  ~Bitmap() {
+    EngUnlockSurface(so);
+    EngDeleteSurface(handle);
+  }
+};
+
+}  // namespace
+
+TEST(RenderingAttributeTest, MixesBecomeRasterOperations) {
+  Page page;
+  struct Case {
+    MIX mix;
+    ROP4 rop;
+  } cases[] = {{0x0D0D, 0xF0F0}, {0x0101, 0x0000}, {0x1010, 0xFFFF}, {0x0B0D, 0xAAF0}, {0x0607, 0x555A}};
+  for (const Case& c : cases) EXPECT_EQ(page.attribute->mixToRop4(c.mix), c.rop) << std::hex << c.mix;
+}
+
+TEST(RenderingAttributeTest, AClipIsSentAgainOnlyWhenItChanged) {
+  Page page;
+  PATHOBJ* outline = tesnav::ddi::createPath();
+  tesnav::ddi::pathEllipse(outline, RECTL{0, 0, 100, 60});
+  CLIPOBJ* complex = tesnav::ddi::createPathClip(outline, RECTL{0, 0, 1000, 1000});
+  ASSERT_NE(complex->iDComplexity, DC_RECT);
+  EXPECT_TRUE(page.attribute->applyClip(&page.device, complex));
+  EXPECT_TRUE(page.attribute->applyClip(&page.device, complex));
+  EXPECT_EQ(page.count("SetClipPath"), 1);
+
+  CLIPOBJ* rect = tesnav::ddi::createClip({RECTL{10, 10, 50, 50}}, RECTL{10, 10, 50, 50});
+  ASSERT_EQ(rect->iDComplexity, DC_RECT);
+  EXPECT_TRUE(page.attribute->applyClip(&page.device, rect));
+  rect->rclBounds = RECTL{10, 10, 60, 60};  // same identifier, other bounds
+  EXPECT_TRUE(page.attribute->applyClip(&page.device, rect));
+  EXPECT_EQ(page.count("SetClipPath"), 3);
+  EXPECT_EQ(page.count("RectanglePath 10,10,60,60"), 1);
+
+  EXPECT_TRUE(page.attribute->applyClip(&page.device, nullptr));
+  EXPECT_TRUE(page.attribute->applyClip(&page.device, rect));  // forgotten: sent again
+  EXPECT_EQ(page.count("SetClipPath"), 4);
+  EXPECT_FALSE(page.attribute->applyClip(nullptr, rect));
+  tesnav::ddi::deleteClip(rect);
+  tesnav::ddi::deleteClip(complex);
+  EngDeletePath(outline);
+}
+
+TEST(BitmapRendererTest, ReductionFollowsTheRatio) {
+  struct Case {
+    SIZEL size, destination;
+    bool reduced;
+    SIZEL result;
+  } cases[] = {
+      {{400, 400}, {600, 600}, true, {200, 200}},   // ratio 1.5: halved
+      {{400, 400}, {1000, 1000}, true, {300, 300}}, // 2.5: three quarters
+      {{400, 400}, {1600, 1600}, true, {400, 400}}, // 4: as it is
+      {{40, 400}, {60, 600}, false, {40, 400}},     // narrower than 50
+      {{400, 0}, {600, 600}, false, {400, 0}},
+  };
+  for (const Case& c : cases) {
+    SIZEL size = c.size;
+    EXPECT_EQ(BitmapRenderer::reduceImageSize(size, c.destination), c.reduced) << c.size.cx << "x" << c.size.cy;
+    EXPECT_EQ(size.cx, c.result.cx);
+    EXPECT_EQ(size.cy, c.result.cy);
+  }
+}
+
+using BitmapImageTest = ImagePrimitivesTest;
+
+TEST_F(BitmapImageTest, SourcesAreNormalisedBeforeTheyAreSent) {
+  {  // A 4-bit source goes as 24 bits.
+    Page page;
+    Bitmap four(16, 8, BMF_4BPP, 0x12);
+    std::vector<ULONG> table(16, 0x00808080);
+    XLATEOBJ* xlate = tesnav::ddi::createTableXlate(table);
+    RECTL dst{0, 0, 16, 8};
+    POINTL zero{0, 0};
+    EXPECT_TRUE(page.bitmaps()->CopyBits(&page.device, four.so, nullptr, xlate, &dst, &zero));
+    EXPECT_EQ(page.first("BeginImage"), "BeginImage indexed=0 depth=4 16x8 at 0,0 size 16x8");
+    tesnav::ddi::deleteXlate(xlate);
+  }
+  {  // 8 bits in black and white: 24 bits, then 8-bit gray without palette bytes.
+    Page page;
+    Bitmap eight(8, 8, BMF_8BPP, 0x03);
+    std::vector<ULONG> table(256, 0x00FF0000);
+    XLATEOBJ* xlate = tesnav::ddi::createTableXlate(table);
+    BitmapSettings bw;
+    bw.colorbw = u"blackandwhite";
+    RECTL dst{0, 0, 8, 8};
+    POINTL zero{0, 0};
+    EXPECT_TRUE(page.bitmaps(bw)->CopyBits(&page.device, eight.so, nullptr, xlate, &dst, &zero));
+    EXPECT_EQ(page.first("SetPalette"), "SetPalette map=0 depth=4 entries=0");
+    tesnav::ddi::deleteXlate(xlate);
+  }
+  BitmapSettings shrink;
+  shrink.imageProcessing = u"standard";
+  shrink.imageShrink = u"1";
+  {  // 400 x 400 into 600 x 600: ratio 1.5, sent as 200 x 200.
+    Page page;
+    Bitmap big(400, 400, BMF_24BPP);
+    RECTL dst{0, 0, 600, 600}, src{0, 0, 400, 400};
+    EXPECT_TRUE(page.bitmaps(shrink)->StretchBlt(&page.device, big.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 &dst, &src, nullptr, COLORONCOLOR));
+    EXPECT_EQ(page.first("BeginImage"), "BeginImage indexed=0 depth=4 200x200 at 0,0 size 600x600");
+  }
+  {  // 40 x 400 is too narrow to reduce.
+    Page page;
+    Bitmap narrow(40, 400, BMF_24BPP);
+    RECTL dst{0, 0, 60, 600}, src{0, 0, 40, 400};
+    EXPECT_TRUE(page.bitmaps(shrink)->StretchBlt(&page.device, narrow.so, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, &dst, &src, nullptr, COLORONCOLOR));
+    EXPECT_EQ(page.first("BeginImage"), "BeginImage indexed=0 depth=4 40x400 at 0,0 size 60x600");
+  }
+}
+
+TEST(BitmapRendererTest, AFillBeyondTheRecordRangeTakesTheClipEdge) {
+  Page page;
+  CLIPOBJ* clip = tesnav::ddi::createClip({RECTL{5, 6, 700, 800}}, RECTL{5, 6, 700, 800});
+  BRUSHOBJ* brush = tesnav::ddi::createSolidBrush(0x000000);
+  RECTL r{-40000, 20, 300, 40000};
+  EXPECT_TRUE(page.bitmaps()->BitBlt(&page.device, nullptr, nullptr, clip, nullptr, &r, nullptr, nullptr, brush,
+                                     nullptr, 0xF0F0));
+  EXPECT_EQ(page.count("RectanglePath 5,20,300,800"), 1);
+  EXPECT_EQ(page.count("PaintPath"), 1);
+  tesnav::ddi::deleteBrush(brush);
+  tesnav::ddi::deleteClip(clip);
+}
+
+TEST(RenderingComponentTest, NoDrawBitsAndPermissionChooseTheNoOpVariants) {
+  Page page;
+  struct Case {
+    bool permitted;
+    DWORD noDraw;
+    bool images, text, paths;
+  } cases[] = {{true, 0, true, true, true},   {true, 1, false, true, true}, {true, 2, true, false, true},
+               {true, 4, true, true, false},  {true, 6, true, false, false}, {false, 0, false, false, false}};
+  PublicDevmodeSetting setting(nullptr, {}, nullptr);
+  for (const Case& c : cases) {
+    RenderingParts parts;
+    parts.permitted = c.permitted;
+    parts.noDraw = c.noDraw;
+    parts.attribute = page.attribute;
+    parts.connector = page.connector;
+    EXPECT_EQ(dynamic_cast<NullBitmapRendering*>(makeBitmapRendering(parts, setting).get()) == nullptr, c.images);
+    EXPECT_EQ(dynamic_cast<NullTextRendering*>(makeTextRendering(parts).get()) == nullptr, c.text);
+    EXPECT_EQ(dynamic_cast<NullPathRendering*>(makePathRendering(parts).get()) == nullptr, c.paths);
+  }
+}
+
+TEST(RenderingComponentTest, PathsNeedTheDriversSurfaceAndSendTheLineAttributesFirst) {
+  Page page;
+  PathRenderer paths(page.attribute, page.connector, nullptr);
+  PATHOBJ* path = tesnav::ddi::createPath();
+  tesnav::ddi::pathRectangle(path, RECTL{10, 10, 20, 20});
+  BRUSHOBJ* pen = tesnav::ddi::createSolidBrush(0x0000FF);
+  LINEATTRS line{};
+  line.elWidth.l = 3;
+  SURFOBJ foreign{};
+  EXPECT_FALSE(paths.StrokePath(&foreign, path, nullptr, nullptr, pen, nullptr, &line, 0x0D0D));
+  EXPECT_TRUE(page.sent().empty());
+  EXPECT_TRUE(paths.StrokePath(&page.device, path, nullptr, nullptr, pen, nullptr, &line, 0x0D0D));
+  auto sent = page.sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(page.first("SetROP"), "SetROP 240");
+  EXPECT_EQ(sent.back(), "PaintPath");
+  auto at = [&](const std::string& prefix) {
+    return std::find_if(sent.begin(), sent.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }) -
+           sent.begin();
+  };
+  EXPECT_LT(at("SetLineWidth"), at("SetLineCap"));
+  EXPECT_LT(at("SetLineCap"), at("SetMiterLimit"));
+  EXPECT_LT(at("SetMiterLimit"), at("SetLineJoin"));
+  EXPECT_LT(at("SetLineJoin"), at("NewPath"));
+  tesnav::ddi::deleteBrush(pen);
+  EngDeletePath(path);
+}

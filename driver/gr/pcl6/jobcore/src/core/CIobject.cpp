@@ -1,0 +1,157 @@
+// The record parser of the job core.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "DrawingRecords.h"
+#include "JobCore.h"
+
+namespace {
+
+bool knownCode(BYTE code) { return code >= records::JobText && code <= records::DrawingRecords; }
+
+void putLength(BYTE header[CIobject::kHeaderSize], DWORD length) {
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<BYTE>(length >> (8 * i));
+}
+
+}  // namespace
+
+DWORD CIobject::Record::length() const {
+  return DWORD(header[4]) | (DWORD(header[5]) << 8) | (DWORD(header[6]) << 16) | (DWORD(header[7]) << 24);
+}
+
+void CIobject::Record::clear() {
+  std::memset(header, 0, sizeof header);
+  payload = nullptr;
+  owned.reset();
+  state = Empty;
+  headerSize = kHeaderSize;
+  headerRead = 0;
+  payloadRead = 0;
+}
+
+bool CIobject::parse(const BYTE* block, DWORD length) {
+  if (!block || length == 0) return false;
+  position_ = block;
+  remaining_ = length;
+  bool ok = true;
+  while (ok && (remaining_ > 0 || current_.state == HeaderComplete)) {
+    if (current_.state == Empty || current_.state == ReadingHeader) {
+      if (!readHeader()) break;  // the header goes on in the next block
+      ok = preparePayload();
+      if (!ok) break;
+    }
+    if (current_.state == HeaderComplete || current_.state == ReadingPayload) readPayload();
+    if (current_.state == Complete) ok = act();
+  }
+  if (!ok) current_.clear();
+  position_ = nullptr;
+  remaining_ = 0;
+  return ok;
+}
+
+// True once the header is complete.
+bool CIobject::readHeader() {
+  current_.state = ReadingHeader;
+  DWORD take = std::min(current_.headerSize - current_.headerRead, remaining_);
+  std::memcpy(current_.header + current_.headerRead, position_, take);
+  current_.headerRead += take;
+  position_ += take;
+  remaining_ -= take;
+  return current_.headerRead == current_.headerSize;
+}
+
+bool CIobject::preparePayload() {
+  if (!knownCode(current_.code())) return false;
+  DWORD length = current_.length();
+  if (current_.code() == records::DrawingRecords) {
+    // Played from the block itself: it must lie whole in it.
+    if (length > remaining_) return false;
+    current_.payload = const_cast<BYTE*>(position_);
+  } else {
+    current_.owned.reset(new (std::nothrow) BYTE[size_t(length) + 1]);
+    if (!current_.owned) return false;
+    current_.payload = current_.owned.get();
+    current_.payload[length] = 0;
+  }
+  current_.state = HeaderComplete;
+  return true;
+}
+
+void CIobject::readPayload() {
+  DWORD length = current_.length();
+  DWORD take = std::min(length - current_.payloadRead, remaining_);
+  if (current_.code() != records::DrawingRecords && take)
+    std::memcpy(current_.payload + current_.payloadRead, position_, take);
+  current_.payloadRead += take;
+  position_ += take;
+  remaining_ -= take;
+  current_.state = current_.payloadRead == length ? Complete : ReadingPayload;
+}
+
+const char* CIobject::heldText() {
+  held_.payload[held_.length()] = 0;
+  return reinterpret_cast<const char*>(held_.payload);
+}
+
+bool CIobject::hold() {
+  if (held_.state == Complete && held_.code() == current_.code()) {
+    uint64_t joined = uint64_t(held_.length()) + current_.length();
+    if (joined > 0xFFFFFFFFull) return false;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size_t(joined) + 1]);
+    if (!buffer) return false;
+    std::memcpy(buffer.get(), held_.payload, held_.length());
+    std::memcpy(buffer.get() + held_.length(), current_.payload, current_.length());
+    buffer[joined] = 0;
+    held_.owned = std::move(buffer);
+    held_.payload = held_.owned.get();
+    putLength(held_.header, static_cast<DWORD>(joined));
+    held_.payloadRead = static_cast<DWORD>(joined);
+    current_.clear();
+    return true;
+  }
+  held_ = std::move(current_);
+  current_.clear();
+  return true;
+}
+
+bool CIobject::act() {
+  if (!manager_) return false;
+  switch (current_.code()) {
+    case records::JobText:
+      return hold();
+    case records::DocumentText:
+      if (held_.state == Complete && held_.code() == records::JobText) {
+        if (!manager_->StartJob(heldText())) return false;
+        held_.clear();
+        return hold();
+      }
+      if (held_.state == Complete && held_.code() == records::DocumentText) return hold();
+      return false;
+    case records::PageText:
+      if (held_.state == Complete && held_.code() == records::DocumentText) {
+        if (!manager_->StartDoc(heldText())) return false;
+        held_.clear();
+      }
+      return hold();
+    case records::PageBody: {
+      if (held_.state != Complete || held_.code() != records::PageText) return false;
+      bool ok = manager_->StartPage(heldText());
+      held_.clear();
+      current_.clear();
+      return ok;
+    }
+    case records::PageEnd: {
+      bool ok = manager_->EndPage();
+      current_.clear();
+      return ok;
+    }
+    case records::DrawingRecords: {
+      bool ok = manager_->Draw(current_.payload, current_.length());
+      current_.clear();
+      return ok;
+    }
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,224 @@
+// The job core's record parser against a document manager that records what
+// it is asked: the order of events, held and joined texts, records split over
+// blocks, and the blocks it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DrawingRecords.h"
+#include "JobCore.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+class RecordingDocManager : public CDocManagerIF {
+ public:
+  bool StartJob(const char* text) override { return note("StartJob", text, refuseStartJob); }
+  bool EndJob() override { return note("EndJob", "", false); }
+  bool StartDoc(const char* text) override { return note("StartDoc", text, refuseStartDoc); }
+  bool EndDoc() override { return note("EndDoc", "", false); }
+  bool StartPage(const char* text) override { return note("StartPage", text, refuseStartPage); }
+  bool EndPage() override { return note("EndPage", "", false); }
+  bool Draw(const BYTE* bytes, DWORD length) override {
+    return note("Draw", std::string(reinterpret_cast<const char*>(bytes), length), refuseDraw);
+  }
+  void SetDevice(std::shared_ptr<Printer>, PluginIF*) override { calls.push_back("SetDevice"); }
+
+  std::vector<std::string> calls;
+  bool refuseStartJob = false, refuseStartDoc = false, refuseStartPage = false, refuseDraw = false;
+
+ private:
+  bool note(const std::string& what, const std::string& text, bool refuse) {
+    calls.push_back(text.empty() ? what : what + " " + text);
+    return !refuse;
+  }
+};
+
+Bytes block(BYTE code, const std::string& payload) {
+  return records::outerBlock(code, payload.data(), payload.size());
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// A job of two pages, each block as the connector sends it.
+std::vector<Bytes> twoPageJob() {
+  return {block(records::JobText, "{job}"),     block(records::DocumentText, "{doc}"),
+          block(records::PageText, "{page1}"),  block(records::PageBody, ""),
+          block(records::DrawingRecords, "AB"), block(records::PageEnd, ""),
+          block(records::PageText, "{page2}"),  block(records::PageBody, ""),
+          block(records::DrawingRecords, "C"),  block(records::PageEnd, "")};
+}
+
+const std::vector<std::string> kTwoPageCalls = {"StartJob {job}",   "StartDoc {doc}", "StartPage {page1}",
+                                                "Draw AB",          "EndPage",        "StartPage {page2}",
+                                                "Draw C",           "EndPage"};
+
+TEST(JobCoreParser, EventsArriveWhenTheFollowingRecordDecidesThem) {
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  auto blocks = twoPageJob();
+  // Nothing happens before the document text: the job text is held.
+  ASSERT_TRUE(parser.parse(blocks[0].data(), DWORD(blocks[0].size())));
+  EXPECT_TRUE(manager.calls.empty());
+  ASSERT_TRUE(parser.parse(blocks[1].data(), DWORD(blocks[1].size())));
+  EXPECT_EQ(manager.calls, std::vector<std::string>{"StartJob {job}"});
+  for (size_t i = 2; i < blocks.size(); ++i) ASSERT_TRUE(parser.parse(blocks[i].data(), DWORD(blocks[i].size()))) << i;
+  EXPECT_EQ(manager.calls, kTwoPageCalls);
+  EXPECT_EQ(parser.held().state, CIobject::Empty);
+  EXPECT_EQ(parser.current().state, CIobject::Empty);
+}
+
+// One stream cut into pieces of every size: text and marker records are
+// gathered across blocks; drawing records stay whole in their block.
+TEST(JobCoreParser, RecordsSplitOverBlocksGiveTheSameEvents) {
+  auto blocks = twoPageJob();
+  for (size_t piece : {1u, 2u, 3u, 7u, 9u, 13u}) {
+    RecordingDocManager manager;
+    CIobject parser(&manager);
+    for (const auto& b : blocks) {
+      if (b[0] == records::DrawingRecords) {
+        ASSERT_TRUE(parser.parse(b.data(), DWORD(b.size())));
+        continue;
+      }
+      for (size_t at = 0; at < b.size(); at += piece)
+        ASSERT_TRUE(parser.parse(b.data() + at, DWORD(std::min(piece, b.size() - at)))) << piece;
+    }
+    EXPECT_EQ(manager.calls, kTwoPageCalls) << "pieces of " << piece;
+  }
+  // The whole job as one block.
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  Bytes all;
+  for (const auto& b : blocks) all.insert(all.end(), b.begin(), b.end());
+  ASSERT_TRUE(parser.parse(all.data(), DWORD(all.size())));
+  EXPECT_EQ(manager.calls, kTwoPageCalls);
+}
+
+TEST(JobCoreParser, TextsOfOneCodeInARowAreJoined) {
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  Bytes stream = join({block(records::JobText, "{\"a\":"), block(records::JobText, "\"1\"}"),
+                       block(records::DocumentText, "{\"b\""), block(records::DocumentText, ":\"2\"}"),
+                       block(records::PageText, "{\"c\":"), block(records::PageText, ""),
+                       block(records::PageText, "\"3\"}"), block(records::PageBody, "")});
+  ASSERT_TRUE(parser.parse(stream.data(), DWORD(stream.size())));
+  EXPECT_EQ(manager.calls,
+            (std::vector<std::string>{"StartJob {\"a\":\"1\"}", "StartDoc {\"b\":\"2\"}", "StartPage {\"c\":\"3\"}"}));
+}
+
+// A drawing block holds any bytes, zeros included, and is handed on as it is.
+TEST(JobCoreParser, DrawingRecordsAreHandedOnWithTheirLength) {
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  std::string payload("\x10\x00\x00\x00\x08\x00\x00\x00", 8);
+  Bytes stream = join({block(records::JobText, "{}"), block(records::DocumentText, "{}"),
+                       block(records::PageText, "{}"), block(records::PageBody, ""),
+                       block(records::DrawingRecords, payload), block(records::DrawingRecords, "")});
+  ASSERT_TRUE(parser.parse(stream.data(), DWORD(stream.size())));
+  ASSERT_EQ(manager.calls.size(), 5u);
+  EXPECT_EQ(manager.calls[3], "Draw " + payload);
+  EXPECT_EQ(manager.calls[4], "Draw");
+}
+
+struct RefusedCase {
+  const char* name;
+  std::vector<Bytes> blocks;    // all but the last are accepted
+  std::vector<std::string> calls;
+};
+
+TEST(JobCoreParser, BlocksOutOfOrderOrDamagedAreRefused) {
+  Bytes drawing = block(records::DrawingRecords, "ABCD");
+  Bytes cutDrawing(drawing.begin(), drawing.end() - 1);
+  const Bytes job = block(records::JobText, "{j}"), doc = block(records::DocumentText, "{d}"),
+              page = block(records::PageText, "{p}"), body = block(records::PageBody, "");
+  const RefusedCase cases[] = {
+      {"document text before any job text", {doc}, {}},
+      {"document text after a page", {job, doc, page, body, block(records::DocumentText, "{x}")},
+       {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
+      {"page body without a page text", {job, doc, body}, {"StartJob {j}"}},
+      {"a second page body", {job, doc, page, body, body},
+       {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
+      {"unknown outer code", {job, block(7, "")}, {}},
+      {"outer code 246", {job, block(246, "x")}, {}},
+      {"drawing records cut at the block's end", {job, doc, page, body, cutDrawing},
+       {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
+  };
+  for (const auto& c : cases) {
+    RecordingDocManager manager;
+    CIobject parser(&manager);
+    for (size_t i = 0; i + 1 < c.blocks.size(); ++i)
+      ASSERT_TRUE(parser.parse(c.blocks[i].data(), DWORD(c.blocks[i].size()))) << c.name << " block " << i;
+    const Bytes& last = c.blocks.back();
+    EXPECT_FALSE(parser.parse(last.data(), DWORD(last.size()))) << c.name;
+    EXPECT_EQ(manager.calls, c.calls) << c.name;
+    EXPECT_EQ(parser.current().state, CIobject::Empty) << c.name;
+  }
+}
+
+TEST(JobCoreParser, ARefusalOfTheDocumentManagerEndsTheBlock) {
+  struct Refusal {
+    bool RecordingDocManager::*flag;
+    std::vector<std::string> calls;
+  };
+  const Refusal refusals[] = {
+      {&RecordingDocManager::refuseStartJob, {"StartJob {job}"}},
+      {&RecordingDocManager::refuseStartDoc, {"StartJob {job}", "StartDoc {doc}"}},
+      {&RecordingDocManager::refuseStartPage, {"StartJob {job}", "StartDoc {doc}", "StartPage {page1}"}},
+      {&RecordingDocManager::refuseDraw, {"StartJob {job}", "StartDoc {doc}", "StartPage {page1}", "Draw AB"}},
+  };
+  for (const auto& r : refusals) {
+    RecordingDocManager manager;
+    manager.*r.flag = true;
+    CIobject parser(&manager);
+    Bytes all;
+    for (const auto& b : twoPageJob()) all.insert(all.end(), b.begin(), b.end());
+    EXPECT_FALSE(parser.parse(all.data(), DWORD(all.size())));
+    EXPECT_EQ(manager.calls, r.calls);
+  }
+}
+
+// After a refused block the next block is read from a fresh header.
+TEST(JobCoreParser, TheBlockAfterARefusalStartsAtAFreshHeader) {
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  auto blocks = twoPageJob();
+  for (size_t i = 0; i < 4; ++i) ASSERT_TRUE(parser.parse(blocks[i].data(), DWORD(blocks[i].size())));
+  Bytes broken = join({block(records::PageEnd, ""), block(99, "garbage")});
+  EXPECT_FALSE(parser.parse(broken.data(), DWORD(broken.size())));
+  ASSERT_TRUE(parser.parse(blocks[6].data(), DWORD(blocks[6].size())));
+  ASSERT_TRUE(parser.parse(blocks[7].data(), DWORD(blocks[7].size())));
+  EXPECT_EQ(manager.calls.back(), "StartPage {page2}");
+}
+
+TEST(JobCoreParser, EmptyBlocksAndNoManagerAreRefused) {
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  Bytes job = block(records::JobText, "{}");
+  EXPECT_FALSE(parser.parse(nullptr, 8));
+  EXPECT_FALSE(parser.parse(job.data(), 0));
+  CIobject orphan(nullptr);
+  Bytes end = block(records::PageEnd, "");
+  EXPECT_FALSE(orphan.parse(end.data(), DWORD(end.size())));
+}
+
+TEST(JobCoreParser, GridTables) {
+  struct Row {
+    int32_t count, posterRows, posterColumns, rows, columns;
+  };
+  const Row rows[] = {{1, 1, 1, 1, 1}, {2, 2, 1, 1, 2}, {4, 2, 2, 2, 2}, {6, 3, 2, 2, 3}, {8, 4, 2, 2, 4},
+                      {9, 3, 3, 3, 3}, {16, 4, 4, 4, 4}, {25, 5, 5, 5, 5}, {3, 1, 1, 1, 1}, {0, 1, 1, 1, 1}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(posterGrid(r.count).rows, r.posterRows) << r.count;
+    EXPECT_EQ(posterGrid(r.count).columns, r.posterColumns) << r.count;
+    EXPECT_EQ(pagesPerSheetGrid(r.count).rows, r.rows) << r.count;
+    EXPECT_EQ(pagesPerSheetGrid(r.count).columns, r.columns) << r.count;
+  }
+}
+
+}  // namespace
