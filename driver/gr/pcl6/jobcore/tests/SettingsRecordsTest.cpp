@@ -8,6 +8,7 @@
 #include "PrintMode.h"
 #include "StringUtil.h"
 #include "XLSettingsPrintMode.h"
+#include "XlTranslator.h"
 
 namespace {
 
@@ -384,6 +385,13 @@ TEST(SettingsRecords, PrintModeAnswersTheWriterFromTheRecords)
     EXPECT_EQ(tray, 1);
     ASSERT_TRUE(mode.set(2, 2, R"({ "chapterpages_printmode_bypage":"oneside" })"));
     EXPECT_FALSE(mode.getChapter(chapter, tray));  // no tray for this page
+
+    // The translator's JPEG quality from the ImageQuality record.
+    EXPECT_EQ(XL_JpegQuality(&mode), 70);
+    ASSERT_TRUE(mode.set(2, 3, R"({ "imageprocessing":"best" })"));
+    EXPECT_EQ(XL_JpegQuality(&mode), 90);
+    ASSERT_TRUE(mode.set(2, 4, R"({ "imageprocessing":"highquality" })"));
+    EXPECT_EQ(XL_JpegQuality(&mode), 85);
 }
 
 }  // namespace
