@@ -19,14 +19,7 @@
 
 class DrawCommand;
 
-// What the page output reports to the driver log: every new sheet's paper
-// and every placed logical page.
-class PageCountLog {
- public:
-  virtual ~PageCountLog() = default;
-  virtual void countPaper(const std::u16string& paperName) = 0;
-  virtual void countEvent() = 0;
-};
+class DriverLogInterface;
 
 class DocInfo {
  public:
@@ -48,8 +41,9 @@ class DocInfo {
   // As OutPage, with the first fontSize bytes of the font file drawn first.
   virtual bool OutPageWithFont(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
                                const CLogicalPage& sheet, PageStoreFile& fontFile, uint64_t fontSize) = 0;
-  // Not owned; may be null.
-  virtual void SetDriverLog(PageCountLog* log) = 0;
+  // Not owned; may be null. It counts every new sheet's paper and every
+  // placed logical page.
+  virtual void SetDriverLog(DriverLogInterface* log) = 0;
 };
 
 class DirectPageOutput : public DocInfo {
@@ -68,7 +62,7 @@ class DirectPageOutput : public DocInfo {
   bool OutBlankPage(const CLogicalPage& logical, const CLogicalPage& sheet) override;
   bool OutPageWithFont(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
                        const CLogicalPage& sheet, PageStoreFile& fontFile, uint64_t fontSize) override;
-  void SetDriverLog(PageCountLog* log) override { log_ = log; }
+  void SetDriverLog(DriverLogInterface* log) override { log_ = log; }
 
   CLayout* layout() const { return layout_.get(); }
   const NupParam& nupParam() const { return nup_; }
@@ -86,7 +80,7 @@ class DirectPageOutput : public DocInfo {
   std::unique_ptr<CLogicalPage> current_;
   std::unique_ptr<CLogicalPage> basePhysical_;
   NupParam nup_;
-  PageCountLog* log_ = nullptr;
+  DriverLogInterface* log_ = nullptr;
   DrawCommand* target_ = nullptr;
 };
 

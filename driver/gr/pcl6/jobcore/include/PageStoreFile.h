@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ class PageStoreFile {
   bool append(const void* bytes, size_t count);
   // Reads exactly count bytes at offset; false when they are not all in the file.
   bool read(uint64_t offset, void* buffer, size_t count);
+  // Hands `size` bytes of drawing records at `offset` to draw, whole records
+  // at a time and at most about a megabyte at once (a longer record alone).
+  // Every record length is checked against the bytes asked for; false on a
+  // record that does not fit, a short read or a refusal of draw.
+  bool play(uint64_t offset, uint64_t size, const std::function<bool(const uint8_t*, uint32_t)>& draw);
   // Closes and deletes the file (nothing when not open).
   void remove();
   uint64_t size() const { return size_; }

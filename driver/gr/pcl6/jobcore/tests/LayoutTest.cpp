@@ -237,7 +237,7 @@ TEST(LayoutDirectOutput, RotatedCellOriginAddsThePlacedSize) {
   // A landscape page on a 1-up portrait sheet turned by 90: the origin moves
   // down by the placed height.
   Doc doc;
-  doc.settings->nupRecord[10] = 113;  // fit type 2, single-page flag clear
+  doc.settings->nupRecord.layoutKind = 113;  // fit type 2, single-page flag clear
   doc.direct(grid(1, 1));
   ASSERT_TRUE(doc.output->StartLogicalPage(a4(false), a4()));
   CLayout* layout = static_cast<DirectPageOutput*>(doc.output.get())->layout();

@@ -19,9 +19,15 @@ class TableSettings : public LayoutSettings {
   std::map<std::u16string, std::u16string> values;
   bool nupOk = true;
   // As the record reads with a "layout" setting: fit the cells.
-  NupRecord nupRecord{4, 0, 0, 48, 64, 80, 96, 0, 0, 0, 113, 0, 0, 0, 1};
+  NupRecord nupRecord = [] {
+    NupRecord r;
+    r.pagesPerSheet = 4;
+    r.layoutKind = 113;
+    r.zoomX = r.zoomY = 0;
+    return r;
+  }();
   bool bindingOk = true;
-  BookBindingInfo binding;
+  BookBindingRecord binding;
 
   bool value(const std::u16string& name, std::u16string& out) const override {
     auto it = values.find(name);
@@ -33,7 +39,7 @@ class TableSettings : public LayoutSettings {
     out = nupRecord;
     return nupOk;
   }
-  bool bookBinding(BookBindingInfo& out) const override {
+  bool bookBinding(BookBindingRecord& out) const override {
     out = binding;
     return bindingOk;
   }

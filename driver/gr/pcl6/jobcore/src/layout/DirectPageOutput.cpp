@@ -2,6 +2,7 @@
 #include <new>
 
 #include "DrawCommand.h"
+#include "DriverLog.h"
 #include "LayoutError.h"
 #include "PageOutput.h"
 
@@ -11,9 +12,6 @@ using layout::fail;
 namespace {
 
 const char16_t kSameAsOriginal[] = u"sameasoriginalsize";
-// Stored pages are played back in pieces of whole records of about this size,
-// so that memory does not grow with the size of a page.
-constexpr uint64_t kPlayPiece = 1u << 20;
 
 }  // namespace
 
@@ -55,7 +53,7 @@ bool DirectPageOutput::StartLogicalPage(const CLogicalPage& logical, const CLogi
     if (layout_->hasSheet() && layout_->IsNewSheetNeeded(logical)) layout_->EndPhisicalPage();
     if (!layout_->hasSheet()) {
       if (!basePhysical_) basePhysical_ = std::make_unique<CLogicalPage>(sheet);
-      BookBindingInfo binding;
+      BookBindingRecord binding;
       check(settings_ && settings_->bookBinding(binding), "getVariable failed");
       CLogicalPage s;
       if (binding.kind != 0) {
@@ -96,36 +94,8 @@ bool DirectPageOutput::Draw(const uint8_t* records, uint32_t size) {
 }
 
 bool DirectPageOutput::drawFromFile(PageStoreFile& file, uint64_t offset, uint64_t size) {
-  if (size == 0) return true;
-  // The bytes must lie in the file: lengths read back are never trusted.
-  if (offset > file.size() || size > file.size() - offset) return false;
-  std::vector<uint8_t> buffer;
-  uint64_t pos = 0;
-  while (pos < size) {
-    const uint64_t left = size - pos;
-    const size_t chunk = size_t(std::min(kPlayPiece, left));
-    buffer.resize(chunk);
-    if (!file.read(offset + pos, buffer.data(), chunk)) return false;
-    // Whole records of the chunk; every length is checked against what is left.
-    size_t used = 0;
-    uint32_t length = 0;
-    while (chunk - used >= 8) {
-      const uint8_t* h = buffer.data() + used;
-      length = uint32_t(h[4]) | (uint32_t(h[5]) << 8) | (uint32_t(h[6]) << 16) | (uint32_t(h[7]) << 24);
-      if (length < 8 || length > left - used) return false;
-      if (length > chunk - used) break;
-      used += length;
-    }
-    if (used == 0) {
-      if (chunk < 8) return false;  // a truncated record at the end
-      buffer.resize(length);        // one record longer than a chunk
-      if (!file.read(offset + pos, buffer.data(), length)) return false;
-      used = length;
-    }
-    if (!DirectPageOutput::Draw(buffer.data(), uint32_t(used))) return false;
-    pos += used;
-  }
-  return true;
+  return file.play(offset, size,
+                   [this](const uint8_t* bytes, uint32_t n) { return DirectPageOutput::Draw(bytes, n); });
 }
 
 bool DirectPageOutput::OutPage(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,

@@ -10,18 +10,18 @@ using layout::fail;
 CLayout::CLayout(LayoutSettingsRef settings) : settings_(std::move(settings)) {}
 
 bool CLayout::Initialize() {
-  NupRecord nup{};
+  NupRecord nup;
   if (!settings_ || !settings_->nup(nup)) return true;  // the defaults stand
-  const int32_t kind = nup[10];
+  const int32_t kind = nup.layoutKind;
   if (kind >= 112 && kind <= 115) {
     fitType_ = kind - 111;
     singlePage_ = 0;
   } else if (kind == 1) {
     singlePage_ = 1;
   }
-  sheetWholeExtent_ = nup[9] == 1 ? 1 : 0;
-  nupZoomX_ = nup[11];
-  nupZoomY_ = nup[12];
+  sheetWholeExtent_ = nup.field10 == 1 ? 1 : 0;
+  nupZoomX_ = nup.zoomX;
+  nupZoomY_ = nup.zoomY;
   return true;
 }
 

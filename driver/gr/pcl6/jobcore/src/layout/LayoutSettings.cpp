@@ -1,15 +1,21 @@
 #include "LayoutSettings.h"
 
+#include "PrintMode.h"
+
 namespace {
 
-// Reads through the job's PrintMode.
 class PrintModeSettings : public LayoutSettings {
  public:
   explicit PrintModeSettings(PMS::PrintMode* mode) : mode_(mode) {}
-  bool value(const std::u16string&, std::u16string&) const override { return false; }
-  bool nup(NupRecord&) const override { return false; }
-  bool bookBinding(BookBindingInfo&) const override { return false; }
-  PMS::PrintMode* printMode() const override { return mode_; }
+  bool value(const std::u16string& name, std::u16string& out) const override {
+    return mode_ && mode_->getVariable(name, out);
+  }
+  bool nup(NupRecord& out) const override {
+    return mode_ && PrintModeRecords().getVariable(mode_, nullptr, "Nup", out);
+  }
+  bool bookBinding(BookBindingRecord& out) const override {
+    return mode_ && PrintModeRecords().getVariable(mode_, nullptr, "BookBinding", out);
+  }
 
  private:
   PMS::PrintMode* mode_;

@@ -1,5 +1,6 @@
 #include "PageStoreFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -74,6 +75,38 @@ bool PageStoreFile::read(uint64_t offset, void* buffer, size_t count) {
     if (!ReadFile(handle_, p, piece, &got, nullptr) || got != piece) return false;
     p += piece;
     count -= piece;
+  }
+  return true;
+}
+
+bool PageStoreFile::play(uint64_t offset, uint64_t size, const std::function<bool(const uint8_t*, uint32_t)>& draw) {
+  constexpr uint64_t kPiece = 1u << 20;
+  if (size == 0) return true;
+  if (offset > size_ || size > size_ - offset) return false;  // lengths read back are never trusted
+  std::vector<uint8_t> buffer;
+  uint64_t pos = 0;
+  while (pos < size) {
+    const uint64_t left = size - pos;
+    const size_t chunk = size_t(std::min(kPiece, left));
+    buffer.resize(chunk);
+    if (!read(offset + pos, buffer.data(), chunk)) return false;
+    size_t used = 0;
+    uint32_t length = 0;
+    while (chunk - used >= 8) {
+      const uint8_t* h = buffer.data() + used;
+      length = uint32_t(h[4]) | (uint32_t(h[5]) << 8) | (uint32_t(h[6]) << 16) | (uint32_t(h[7]) << 24);
+      if (length < 8 || length > left - used) return false;
+      if (length > chunk - used) break;
+      used += length;
+    }
+    if (used == 0) {
+      if (chunk < 8) return false;  // a truncated record at the end
+      buffer.resize(length);        // one record longer than a piece
+      if (!read(offset + pos, buffer.data(), length)) return false;
+      used = length;
+    }
+    if (!draw(buffer.data(), uint32_t(used))) return false;
+    pos += used;
   }
   return true;
 }
