@@ -5,8 +5,10 @@
 
 #include "DeviceSettingIF.h"
 #include "Document.h"
+#include "IPP_Interface.h"
 #include "JobCore.h"
 #include "Pdev.h"
+#include "ProcessImagePrimitives.h"
 #include "winddi.h"
 
 namespace {
@@ -62,6 +64,8 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       case DLL_PROCESS_DETACH:
         if (state().tls) state().tls->detachAll();
         if (state().lock.initialised()) state().lock.detach();
+        setProcessImagePrimitives(nullptr);
+        state().imagePrimitives.reset();
         state().tls.reset();
         return TRUE;
       default:
@@ -177,6 +181,13 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
   if (!pdev) return FALSE;
   try {
     if (!pdev->document) {
+      // The image primitives are bound once for the process, at the first
+      // document that finds them unbound; the colour and image steps of the
+      // PCL XL writer go through them.
+      if (!state().imagePrimitives) {
+        state().imagePrimitives = IPP_Interface::create(state().module);
+        if (state().imagePrimitives) setProcessImagePrimitives(state().imagePrimitives);
+      }
       if (pdev->setting) pdev->setting->createJobInfo(name ? std::u16string(name) : std::u16string(), jobId);
       std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get());
       if (!doc) {

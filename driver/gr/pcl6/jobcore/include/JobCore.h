@@ -25,7 +25,6 @@ class PluginIF;
 class Printer;
 class TrackIDWrapper;
 class CLogicalPage;
-class PageCountLog;
 class PaperSizes;
 struct NupParam;
 struct PaperInfoRecord;
@@ -205,7 +204,6 @@ class CDocManager final : public CDocManagerIF {
   std::unique_ptr<DrawCommand> drawCommand_;
   DWORD pagesEnded_ = 0;
   std::unique_ptr<DriverLogInterface> log_;
-  std::unique_ptr<PageCountLog> logCounts_;  // the log as the page output reports to it
 };
 
 // ---------------------------------------------------------------------------

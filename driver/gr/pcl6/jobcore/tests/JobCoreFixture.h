@@ -18,6 +18,7 @@
 #include "LogicalPage.h"
 #include "MediaTypeDB.h"
 #include "PaperDB.h"
+#include "PluginFolder.h"
 #include "Printer.h"
 #include "PrinterHandle.h"
 #include "tesnav/Paths.h"
@@ -119,6 +120,8 @@ class JobCoreFixture : public ::testing::Test {
     paper.reset(PaperDB::create(module, &lock, handle.get(), nullptr));
     media.reset(MediaTypeDB::create(module, &lock, handle.get(), 0));
     ASSERT_TRUE(paper && media);
+    plugins = PluginFolder::build(module, &lock, handle.get(), 0);
+    ASSERT_NE(plugins, nullptr);
     ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(config.name.c_str()), &spooler, nullptr));
     DOC_INFO_1W doc{const_cast<WCHAR*>(u"job core test"), nullptr, nullptr};
     jobId = StartDocPrinterW(spooler, 1, reinterpret_cast<LPBYTE>(&doc));
@@ -130,6 +133,7 @@ class JobCoreFixture : public ::testing::Test {
     core.reset();
     printer.reset();
     if (spooler) ClosePrinter(spooler);
+    plugins.reset();
     paper.reset();
     media.reset();
     lock.detach();
@@ -138,7 +142,7 @@ class JobCoreFixture : public ::testing::Test {
 
   // A job core; with a target log, its documents draw onto recording targets.
   TEScoreInfo* makeCore(TargetLog* log = nullptr) {
-    core = CreateTEScoreInfo(module, &lock, printer, paper.get(), media.get(), nullptr);
+    core = CreateTEScoreInfo(module, &lock, printer, paper.get(), media.get(), plugins.get());
     if (!core) return nullptr;
     core->open = true;
     if (log)
@@ -183,6 +187,7 @@ class JobCoreFixture : public ::testing::Test {
   std::unique_ptr<PrinterHandle> handle;
   std::unique_ptr<PaperDB> paper;
   std::unique_ptr<MediaTypeDB> media;
+  std::unique_ptr<PluginFolder> plugins;
   HANDLE spooler = nullptr;
   DWORD jobId = 0;
   std::shared_ptr<Printer> printer;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "JobCoreFixture.h"
+#include "PclxlReader.h"
+#include "XLJob.h"
 #include "PageOutput.h"
 #include "PrintMode.h"
 #include "TrackIDWrapper.h"
@@ -196,6 +198,32 @@ TEST_F(JobCoreTest, ANewDeviceGivesTheTargetANewStream) {
   log.calls.clear();
   core->setDevice(printer, nullptr);
   EXPECT_EQ(log.calls, std::vector<std::string>{"stream"});
+}
+
+}  // namespace
+
+namespace {
+
+// The real playback: the job's pages reach the printer as PCL XL, with the
+// job ticket generator's commands around the stream.
+TEST_F(JobCoreTest, PagesReachThePrinterAsPclXl) {
+  ASSERT_NE(makeCore(), nullptr);
+  ASSERT_TRUE(startJob(jobSettings())) << XL_LastJobError();
+  ASSERT_TRUE(drawRectangle(100, 100, 400, 300));
+  ASSERT_TRUE(nextPage());
+  ASSERT_TRUE(drawRectangle(50, 50, 200, 200));
+  ASSERT_TRUE(send(records::PageEnd, ""));
+  ASSERT_TRUE(core->endJob());
+  pclxl::Stream s = pclxl::read(spooled());
+  EXPECT_TRUE(s.ok()) << (s.errors.empty() ? "" : s.errors[0]);
+  EXPECT_EQ(s.count("BeginSession"), 1u);
+  EXPECT_EQ(s.count("BeginPage"), 2u);
+  EXPECT_EQ(s.count("EndPage"), 2u);
+  EXPECT_EQ(s.count("RectanglePath"), 2u);
+  EXPECT_EQ(s.count("PaintPath"), 2u);
+  EXPECT_NE(s.jobCommands.find("@PJL JOB"), std::string::npos);
+  EXPECT_NE(s.jobCommands.find("ENTER LANGUAGE=PCLXL"), std::string::npos);
+  EXPECT_NE(s.trailer.find("@PJL EOJ"), std::string::npos) << s.trailer;
 }
 
 }  // namespace

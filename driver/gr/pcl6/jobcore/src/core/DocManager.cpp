@@ -22,17 +22,6 @@ std::u16string setting(const PMS::PrintMode& mode, const char16_t* name) {
   return value;
 }
 
-// The driver log as the page output reports to it.
-class LogCounts final : public PageCountLog {
- public:
-  explicit LogCounts(DriverLogInterface* log) : log_(log) {}
-  void countPaper(const std::u16string& paperName) override { log_->countPaper(paperName); }
-  void countEvent() override { log_->countEvent(); }
-
- private:
-  DriverLogInterface* log_;
-};
-
 }  // namespace
 
 CDocManager::CDocManager(TESCoreSettingInfo* info) : info_(info) {}
@@ -47,7 +36,6 @@ CDocManager::~CDocManager() {
 void CDocManager::freeJob() {
   // The page output ends its sheets on the target: it goes first.
   pageOutput_.reset();
-  logCounts_.reset();
   log_.reset();
   drawCommand_.reset();
   if (info_) info_->releaseClients();
@@ -79,8 +67,7 @@ bool CDocManager::EndJob() {
   bool ok = true;
   try {
     pageOutput_.reset();
-    logCounts_.reset();
-    if (log_) {
+      if (log_) {
       log_->writeJobRecord(printMode_.get(), info_ ? info_->paperDB : nullptr, info_ ? info_->mediaTypeDB : nullptr,
                            info_ ? info_->trackId.get() : nullptr);
       log_.reset();
@@ -115,10 +102,7 @@ bool CDocManager::StartDoc(const char* documentText) {
     if (!FormNupParam(*printMode_, param)) throw Error("getVariable() failed");
     if (!pageOutput_->SetNupParam(param)) throw Error("SetNupParam failed");
     pageOutput_->SetDrawCommand(drawCommand_.get());
-    if (log_) {
-      logCounts_ = std::make_unique<LogCounts>(log_.get());
-      pageOutput_->SetDriverLog(logCounts_.get());
-    }
+    if (log_) pageOutput_->SetDriverLog(log_.get());
     return true;
   } catch (...) {
     pageOutput_.reset();
