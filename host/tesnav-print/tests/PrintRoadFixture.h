@@ -77,9 +77,21 @@ inline std::string sampleDocument(size_t pages) {
   return path;
 }
 
+// The sample printer, installed as the print system installs a printer (its
+// driver's printer event), once per test's root.
+inline bool installSamplePrinter() {
+  static bool installed = false;
+  if (installed) return true;
+  const std::string command = std::string(TESNAV_SPOOL_EXE) + " add 'Tesnav Sample Printer' --driver-folder '" +
+                              TESNAV_DRIVER_DIR + "' > /dev/null 2>&1";
+  installed = std::system(command.c_str()) == 0;
+  return installed;
+}
+
 // pages 0: the sample document as it is (two pages).
 inline PrintedJob printJob(const Settings& settings, size_t pages = 0) {
   PrintedJob job;
+  if (!installSamplePrinter()) return job;
   const std::string folder = tesnav::testing::tempFolder("job") + "/";
   std::string command = std::string(TESNAV_PRINT_EXE) + " '" + sampleDocument(pages) + "' '" + folder + "job.prn'";
   for (const auto& s : settings) command += " --set '" + s.first + "=" + s.second + "'";

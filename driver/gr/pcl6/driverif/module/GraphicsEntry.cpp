@@ -15,6 +15,14 @@ namespace {
 
 GraphicsModuleState& state() { return graphicsModule(); }
 
+// TESNAV_GRAPHICS_RECORDS=1 keeps a job's drawing records as its output in
+// place of PCL XL (tests and inspection of the DDI side).
+bool recordsAsked() {
+  WCHAR value[4] = {};
+  DWORD n = GetEnvironmentVariableW(u"TESNAV_GRAPHICS_RECORDS", value, 4);
+  return n == 1 && value[0] == u'1';
+}
+
 PDEVICE* pdevOf(SURFOBJ* so) { return so ? reinterpret_cast<PDEVICE*>(so->dhpdev) : nullptr; }
 Document* documentOf(SURFOBJ* so) {
   PDEVICE* p = pdevOf(so);
@@ -54,7 +62,7 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         state().tls->attachThread();
         // Documents of this module print through the job core: PCL XL
         // through the spooler writer.
-        setJobCoreFactory(jobCoreFactory());
+        if (!recordsAsked()) setJobCoreFactory(jobCoreFactory());
         return TRUE;
       case DLL_THREAD_ATTACH:
         return TRUE;
