@@ -62,6 +62,9 @@
 #if __has_include("win/shell.h")
 #include "win/shell.h"
 #endif
+#if __has_include("win/media.h")
+#include "win/media.h"
+#endif
 #if __has_include("win/htmlhelp.h")
 #include "win/htmlhelp.h"
 #endif

@@ -175,3 +175,88 @@ TEST(ListView, TextsSortingDeletionAndIconGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_drawLog;
+
+LRESULT CALLBACK drawParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_NOTIFY) return DefWindowProcW(h, m, w, l);
+  const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+  if (hdr->code == NM_CUSTOMDRAW) {
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+      g_drawLog.push_back("PRE");
+      return CDRF_NOTIFYITEMDRAW;
+    }
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+      g_drawLog.push_back("ITEM:" + std::to_string(cd->nmcd.dwItemSpec));
+      if (cd->nmcd.dwItemSpec == 1) {
+        cd->clrText = 0;
+        cd->clrTextBk = 0x00C8D0D4;
+      }
+    }
+    return CDRF_DODEFAULT;
+  }
+  if (hdr->code == LVN_GETINFOTIPW) {
+    auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(l);
+    g_drawLog.push_back("TIP:" + std::to_string(tip->iItem) + ":" + std::to_string(tip->cchTextMax) + ":" +
+                        std::to_string(tip->dwFlags) + ":" + std::string(tip->pszText, tip->pszText + 2));
+    std::u16string text = std::u16string(tip->pszText) + u" paper";
+    std::copy(text.begin(), text.end() + 1, tip->pszText);
+  }
+  return 0;
+}
+
+HWND makeDrawParent() {
+  InitCommonControls();
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = drawParentProc;
+  wc.lpszClassName = u"DrawParent";
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, u"DrawParent", u"List", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(ListView, CustomDrawAsksForEachItemAndHonoursItsColours) {
+  HWND parent = makeDrawParent();
+  HWND list = makeReport(parent);
+  g_drawLog.clear();
+  POINT second = rowCentre(list, 1);
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  // The label's background, right of its text but inside the first column.
+  const COLORREF custom = tesnav::ui::pixel(list, 110, second.y);
+  EXPECT_EQ(custom, 0x00C8D0D4u);
+  EXPECT_EQ(tesnav::ui::pixel(list, 110, rowCentre(list, 0).y), GetSysColor(COLOR_WINDOW));
+  ASSERT_GE(g_drawLog.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(g_drawLog.begin(), g_drawLog.begin() + 4),
+            (std::vector<std::string>{"PRE", "ITEM:0", "ITEM:1", "ITEM:2"}));
+  tesnav::ui::reset();
+}
+
+TEST(ListView, HoverAsksForTheInfoTipOnlyWithTheInfoTipStyle) {
+  HWND parent = makeDrawParent();
+  HWND list = makeReport(parent);  // extended style 0x14420 holds LVS_EX_INFOTIP
+  g_drawLog.clear();
+  auto tips = [] {
+    std::vector<std::string> out;
+    for (const auto& e : g_drawLog)
+      if (e.rfind("TIP:", 0) == 0) out.push_back(e);
+    return out;
+  };
+  POINT p = rowCentre(list, 1);
+  ASSERT_TRUE(tesnav::ui::hover(list, p.x, p.y));
+  EXPECT_EQ(tips(), (std::vector<std::string>{"TIP:1:1024:0:A4"}));
+  EXPECT_EQ(tesnav::ui::infoTip(list), u"A4 paper");
+
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, 0);
+  g_drawLog.clear();
+  ASSERT_TRUE(tesnav::ui::hover(list, p.x, p.y));
+  EXPECT_TRUE(tips().empty());
+  EXPECT_EQ(tesnav::ui::infoTip(list), u"");
+  tesnav::ui::reset();
+}

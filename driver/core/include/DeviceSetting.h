@@ -33,6 +33,14 @@ struct DeviceSurface {
   uint32_t bandCount = 1;
 };
 
+// Fills band width, height and count: bands of at most 5 MiB. A row wider
+// than that gets bands of one row, and the products are 64-bit, so no page
+// divides by zero or wraps.
+void ComputeSurfaceBanding(DeviceSurface& surface);
+// "pagesize_x", "pagesize_y", "bandsize_x", "bandsize_y", "bandnum"; 0 for
+// any other name or without a surface.
+uint32_t SurfaceValue(const DeviceSurface* surface, const std::u16string& name);
+
 // The job values of a spooler job ("jobname", "jobid", "windowslogonusername",
 // "hostmachinename", "date", "timeinstant"), refreshed at every collect.
 class JobInfo {
@@ -91,8 +99,7 @@ class DeviceSettingImpl : public DeviceSetting {
   PluginIF* getPluginFolder() override;
   std::shared_ptr<PrivateInfomationGRInterface> getPrivateInformation() override;
   void setSurface(std::shared_ptr<DeviceSurface> surface) override;
-  // Bands of at most 5 MiB. A row wider than that gets bands of one row, and
-  // the products are 64-bit, so no page divides by zero or wraps.
+  // ComputeSurfaceBanding of the surface; always true.
   bool computeBanding() override;
   void createJobInfo(const std::u16string& documentName, int32_t jobId) override;
   std::u16string getSettingValue(const std::u16string& name) override;

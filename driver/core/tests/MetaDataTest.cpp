@@ -95,7 +95,7 @@ TEST_F(MetaDataTest, EveryDatabaseOfTheSamplePrinterThroughTheInterface) {
   EXPECT_EQ(2100, pair[0]);
   EXPECT_TRUE(paper->getPaperSizeById(pair, 1, 1, 0));  // letter in 1/1000 inch
   EXPECT_EQ(8500, pair[0]);
-  EXPECT_TRUE(paper->getPaperSizeByName(pair, u"custom", 0, 0));
+  EXPECT_TRUE(paper->getPaperSizeByName(pair, u"custompapersize", 0, 0));
   EXPECT_EQ(1000, pair[0]);
   EXPECT_EQ(1500, pair[1]);
 

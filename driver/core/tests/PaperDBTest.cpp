@@ -288,9 +288,9 @@ TEST_F(PaperDBTest, SamplePapersOfTheDriverArchive) {
   EXPECT_TRUE(db->getPaperSizeById(p.v, 8, 2, 600));  // a3 at 600 dpi
   EXPECT_TRUE(p.is(7016, 9921));
   int32_t n = 0;
-  EXPECT_TRUE(db->getLogId(u"custom", &n));
+  EXPECT_TRUE(db->getLogId(u"custompapersize", &n));
   EXPECT_EQ(static_cast<int16_t>(40001), n);
-  EXPECT_TRUE(db->getOffsetByName(p.v, u"custom", 0, 0));
+  EXPECT_TRUE(db->getOffsetByName(p.v, u"custompapersize", 0, 0));
 }
 
 }  // namespace

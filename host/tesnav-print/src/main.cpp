@@ -1,5 +1,5 @@
 // tesnav-print: plays the print system for one job.
-//   tesnav-print <page description.json> <output file> [--printer <name>]
+//   tesnav-print <page description.json> <output file> [--printer <name>] [--model <model>]
 // Loads tesnavgr.dll from the printer's driver folder, enables a PDEV from the
 // printer's devmode with the description's job settings, creates the surface,
 // runs the document and its pages through the drawing hooks, and copies the
@@ -8,10 +8,13 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "DrvDevmode.h"
+#include "PackedBlob.h"
 #include "PageDescription.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -32,28 +35,83 @@ typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
 typedef BOOL (*PageFn)(SURFOBJ*);
 typedef BOOL (*BandFn)(SURFOBJ*, POINTL*);
 
-// The graphics module keeps a job's settings from byte 236 of the devmode,
-// packed: the text's length (32-bit little-endian) and its zlib stream.
-const size_t kJobSettingsOffset = 236;
+// The public fields that stand for a setting; the driver takes these over
+// the settings stream, so a job's settings go into both.
+void setPublicFields(DEVMODEW& dm, const Json::Value& settings) {
+  auto text = [&](const char* name) { return settings.get(name, "").asString(); };
+  struct Paper {
+    const char* name;
+    SHORT id;
+  };
+  static const Paper papers[] = {{"a3", DMPAPER_A3}, {"a4", DMPAPER_A4},         {"a5", DMPAPER_A5},
+                                 {"b5jis", DMPAPER_B5}, {"letter", DMPAPER_LETTER}, {"legal", DMPAPER_LEGAL}};
+  for (const Paper& p : papers)
+    if (text("documentsize") == p.name) {
+      dm.dmPaperSize = p.id;
+      dm.dmFields |= DM_PAPERSIZE;
+    }
+  if (!text("orientation").empty()) {
+    dm.dmOrientation = text("orientation") == "landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    dm.dmFields |= DM_ORIENTATION;
+  }
+  if (!text("colorbw").empty()) {
+    dm.dmColor = text("colorbw") == "blackandwhite" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmFields |= DM_COLOR;
+  }
+  if (!text("duplex").empty()) {
+    // 1 one side, 2 long edge (open to left), 3 short edge (open to top)
+    dm.dmDuplex = text("duplex") == "opentoleft" ? 2 : text("duplex") == "opentotop" ? 3 : 1;
+    dm.dmFields |= DM_DUPLEX;
+  }
+  const std::string resolution = text("resolution");
+  if (!resolution.empty()) {
+    dm.dmPrintQuality = resolution == "600" ? 600 : 1200;
+    dm.dmYResolution = resolution == "1200" ? 1200 : 600;
+    dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+  if (!text("copies").empty()) {
+    dm.dmCopies = static_cast<SHORT>(std::atoi(text("copies").c_str()));
+    dm.dmFields |= DM_COPIES;
+  }
+}
 
-std::vector<BYTE> jobDevmode(const DEVMODEW& base, const Json::Value& settings) {
+// The driver's devmode of the job: the public part, then the settings
+// stream (packed JSON) with its checksum. Its public checksum is left unset:
+// the graphics module validates the devmode through the printer model's
+// capabilities database, as it does a devmode an application changed.
+std::vector<BYTE> jobDevmode(DEVMODEW base, const Json::Value& settings) {
+  setPublicFields(base, settings);
   Json::Value flat(Json::objectValue);
   for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
-  std::string text = Json::writeString(builder, flat);
-  uLongf size = compressBound(static_cast<uLong>(text.size()));
-  std::vector<BYTE> packed(4 + size);
-  compress2(packed.data() + 4, &size, reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_DEFAULT_COMPRESSION);
-  for (int i = 0; i < 4; ++i) packed[i] = static_cast<BYTE>(text.size() >> (8 * i));
-  packed.resize(4 + size);
-  std::vector<BYTE> out(kJobSettingsOffset + packed.size(), 0);
+  const std::string text = Json::writeString(builder, flat);
+  std::vector<uint8_t> packed;
+  if (!CompressWithLengthPrefix(text.data(), text.size(), &packed) || packed.size() >= kDevmodeStreamSize) return {};
+  std::vector<BYTE> out(kDrvDevmodeSize, 0);
   std::memcpy(out.data(), &base, sizeof base);
-  auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmDriverExtra = static_cast<WORD>(out.size() - sizeof(DEVMODEW));
-  std::memcpy(out.data() + kJobSettingsOffset, packed.data(), packed.size());
+  auto* dm = reinterpret_cast<DrvDevmode_S*>(out.data());
+  dm->dmPublic.dmSize = kPublicDevmodeSize;
+  dm->dmPublic.dmDriverExtra = kDriverExtraSize;
+  std::memcpy(dm->devmodeStream, packed.data(), packed.size());
+  dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
   return out;
+}
+
+// A printer the host adds is one of the sample model, as its installation
+// would record.
+bool setPrinterModel(const std::u16string& printer, const std::u16string& model) {
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &admin, &all)) return false;
+  DWORD type = 0, needed = 0;
+  bool ok = GetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", &type, nullptr, 0,
+                              &needed) != ERROR_FILE_NOT_FOUND ||
+            SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                              reinterpret_cast<const BYTE*>(model.c_str()),
+                              static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+  ClosePrinter(admin);
+  return ok;
 }
 
 DEVMODEW printerDevmode(HANDLE printer) {
@@ -93,14 +151,15 @@ int fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output, printerName = "Tesnav Sample Printer";
+  std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska MF C4503";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) printerName = argv[++i];
+    else if (a == "--model" && i + 1 < argc) model = argv[++i];
     else if (input.empty()) input = a;
     else if (output.empty()) output = a;
   }
-  if (input.empty() || output.empty()) return fail("usage: tesnav-print <page description.json> <output> [--printer <name>]");
+  if (input.empty() || output.empty()) return fail("usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>]");
 
   std::ifstream in(input, std::ios::binary);
   Json::Value doc;
@@ -117,6 +176,8 @@ int main(int argc, char** argv) {
     if (!tesnav::spool::addPrinter(config)) return fail("cannot add the printer " + printerName);
     tesnav::spool::getPrinter(name, config);
   }
+  // A printer without a model gets the given one (the sample model).
+  if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
   std::string driverFolder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
 
   HANDLE printer = nullptr;
@@ -133,6 +194,7 @@ int main(int argc, char** argv) {
   if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5, sizeof ded, &ded)) return fail("DrvEnableDriver failed");
 
   std::vector<BYTE> devmode = jobDevmode(printerDevmode(printer), doc["settings"]);
+  if (devmode.empty()) return fail("the job's settings do not fit the devmode");
   GDIINFO gdi{};
   DEVINFO dev{};
   DHPDEV pdev = hook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0,

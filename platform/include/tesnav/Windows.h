@@ -35,6 +35,11 @@ TESNAV_UI_API std::vector<std::u16string> items(HWND hwnd);
 // and up. Disabled windows (or windows under a disabled one) get nothing.
 TESNAV_UI_API bool click(HWND hwnd, int x = -1, int y = -1);
 TESNAV_UI_API bool doubleClick(HWND hwnd, int x = -1, int y = -1);
+// The mouse rests at a client point (default: the centre): WM_MOUSEMOVE,
+// then WM_MOUSEHOVER. A list view with LVS_EX_INFOTIP then asks its parent
+// for the item's tip (LVN_GETINFOTIPW); infoTip gives what it would show.
+TESNAV_UI_API bool hover(HWND hwnd, int x = -1, int y = -1);
+TESNAV_UI_API std::u16string infoTip(HWND listView);
 // Characters typed into the focus window (WM_CHAR each), through the dialog manager.
 TESNAV_UI_API void type(const std::u16string& text);
 // A key pressed and released on the focus window, through the dialog manager.

@@ -3,13 +3,17 @@
 // changes, whether by message or by the user, send LVN_ITEMCHANGING (a
 // nonzero answer refuses) and LVN_ITEMCHANGED per item; with LVS_SINGLESEL
 // the old selection is cleared first. A click selects (or toggles a check
-// box) and then sends NM_CLICK; a double click sends NM_DBLCLK.
+// box) and then sends NM_CLICK; a double click sends NM_DBLCLK. Painting
+// asks the parent through NM_CUSTOMDRAW (whole control, then each item when
+// the answer asks for it); hovering over an item with LVS_EX_INFOTIP asks for
+// its tip with LVN_GETINFOTIPW.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../user/UserInternal.h"
 #include "ComctlInternal.h"
+#include "tesnav/Windows.h"
 
 namespace tesnav::comctl {
 
@@ -37,6 +41,7 @@ struct ListState : user::ControlState {
   int spacingCy = LISTVIEW_DEFAULT_SPACING;
   int top = 0;  // first visible row
   bool destroyLists = true;
+  std::u16string tip;  // the last info tip shown
   ~ListState() override {
     if (!destroyLists) return;
     for (HIMAGELIST l : images)
@@ -202,6 +207,25 @@ bool deleteItem(HWND hwnd, int index) {
   return true;
 }
 
+// The parent may change the tip text, which starts as the item's text.
+void showInfoTip(HWND hwnd, int index) {
+  ListState& s = state(hwnd);
+  s.tip.clear();
+  if (!(s.exStyle & LVS_EX_INFOTIP) || index < 0 || index >= static_cast<int>(s.items.size())) return;
+  std::u16string buffer = s.items[index].texts[0].substr(0, LISTVIEW_INFOTIP_CHARS - 1);
+  buffer.resize(LISTVIEW_INFOTIP_CHARS, u'\0');
+  NMLVGETINFOTIPW tip{};
+  tip.dwFlags = 0;
+  tip.pszText = buffer.data();
+  tip.cchTextMax = LISTVIEW_INFOTIP_CHARS;
+  tip.iItem = index;
+  tip.lParam = s.items[index].param;
+  notify(hwnd, LVN_GETINFOTIPW, &tip.hdr);
+  if (!IsWindow(hwnd)) return;
+  buffer.back() = u'\0';
+  state(hwnd).tip = buffer.c_str();
+}
+
 void paint(HWND hwnd) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
@@ -225,11 +249,36 @@ void paint(HWND hwnd) {
     }
   }
   const bool focused = GetFocus() == hwnd;
+  NMLVCUSTOMDRAW draw{};
+  draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+  draw.nmcd.hdc = dc;
+  draw.nmcd.rc = client;
+  const bool perItem = (notify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) != 0;
   for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
     const Item& item = s.items[i];
     RECT r = itemBounds(hwnd, i);
     if (r.bottom <= headerHeight(hwnd) || r.top >= client.bottom) continue;
     const bool selected = (item.state & LVIS_SELECTED) && (focused || (styleOf(hwnd) & LVS_SHOWSELALWAYS));
+    COLORREF textColor = gdi::systemColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    COLORREF textBack = gdi::systemColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    bool customColours = false;
+    if (perItem) {
+      draw = NMLVCUSTOMDRAW{};
+      draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+      draw.nmcd.hdc = dc;
+      draw.nmcd.rc = r;
+      draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+      draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((item.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+      draw.nmcd.lItemlParam = item.param;
+      draw.clrText = textColor;
+      draw.clrTextBk = textBack;
+      const LRESULT answer = notify(hwnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+      if (!IsWindow(hwnd)) break;
+      if (answer & CDRF_SKIPDEFAULT) continue;
+      customColours = draw.clrText != textColor || draw.clrTextBk != textBack;
+      textColor = draw.clrText;
+      textBack = draw.clrTextBk;
+    }
     int x = r.left + 2;
     if ((s.exStyle & LVS_EX_CHECKBOXES) && report) {
       RECT box{x, r.top + 2, x + 13, r.top + 15};
@@ -251,11 +300,11 @@ void paint(HWND hwnd) {
     const int firstWidth = report && !s.columns.empty() ? s.columns[0].width : r.right - r.left;
     RECT label{x, r.top, r.left + firstWidth, r.bottom};
     if (viewOf(hwnd) == LVS_ICON) label = RECT{r.left, r.bottom - 16, r.right, r.bottom};
-    if (selected) {
+    if (selected || customColours) {
       RECT hi = (s.exStyle & LVS_EX_FULLROWSELECT) && report ? RECT{x, r.top, r.right, r.bottom} : label;
-      user::fillRect(dc, hi, gdi::systemColor(COLOR_HIGHLIGHT));
+      user::fillRect(dc, hi, textBack);
     }
-    SetTextColor(dc, gdi::systemColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, textColor);
     user::drawText(dc, label, item.texts[0], viewOf(hwnd) == LVS_ICON ? 1 : 0, true);
     if (report) {
       int cx = firstWidth;
@@ -515,6 +564,11 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       else if (wParam == VK_RETURN) notify(hwnd, NM_RETURN);
       return 0;
     }
+    case WM_MOUSEHOVER: {
+      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      showInfoTip(hwnd, hitTest(hwnd, p, nullptr));
+      return 0;
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -529,3 +583,14 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace tesnav::comctl
+
+namespace tesnav::ui {
+
+std::u16string infoTip(HWND hwnd) {
+  user::Window* w = user::find(hwnd);
+  if (!w || !w->control) return {};
+  auto* list = dynamic_cast<comctl::ListState*>(w->control.get());
+  return list ? list->tip : std::u16string();
+}
+
+}  // namespace tesnav::ui

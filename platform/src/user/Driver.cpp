@@ -106,6 +106,21 @@ bool click(HWND hwnd, int x, int y) {
   return true;
 }
 
+bool hover(HWND hwnd, int x, int y) {
+  if (!reachable(hwnd) || !IsWindowVisible(hwnd)) return false;
+  RECT c;
+  GetClientRect(hwnd, &c);
+  if (x < 0) x = c.right / 2;
+  if (y < 0) y = c.bottom / 2;
+  POINT screen{x, y};
+  ClientToScreen(hwnd, &screen);
+  settings().cursor = screen;
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  deliver(hwnd, WM_MOUSEMOVE, 0, at);
+  if (IsWindow(hwnd)) deliver(hwnd, WM_MOUSEHOVER, 0, at);
+  return true;
+}
+
 bool doubleClick(HWND hwnd, int x, int y) {
   if (!click(hwnd, x, y)) return false;
   RECT c;

@@ -117,17 +117,17 @@ TEST_F(SampleModel, ConstraintRules) {
   EXPECT_TRUE(m.set(u"booklet", u"booklet"));
   EXPECT_EQ(m.value(u"duplex"), u"opentoleft");
   EXPECT_TRUE(m.item(u"duplex").isConstrained());
-  EXPECT_EQ(m.value(u"layout"), u"1");
+  EXPECT_EQ(m.value(u"layout"), u"1pagepersheet");
   EXPECT_TRUE(m.set(u"booklet", u"off"));
   // Poster excludes N-up, both ways.
-  EXPECT_TRUE(m.set(u"layout", u"4"));
+  EXPECT_TRUE(m.set(u"layout", u"4pagespersheet"));
   EXPECT_EQ(m.value(u"pageorder"), u"lefttoright");
   EXPECT_FALSE(m.item(u"pageorder").isHidden());
   EXPECT_FALSE(m.set(u"poster", u"on"));
-  EXPECT_TRUE(m.set(u"layout", u"1"));
+  EXPECT_TRUE(m.set(u"layout", u"1pagepersheet"));
   EXPECT_TRUE(m.item(u"pageorder").isHidden());
   EXPECT_TRUE(m.set(u"poster", u"on"));
-  EXPECT_FALSE(m.set(u"layout", u"2"));
+  EXPECT_FALSE(m.set(u"layout", u"2pagespersheet"));
   EXPECT_FALSE(m.item(u"posternum").isHidden());
   // Staple needs a finisher and a paper size it can staple.
   m.set(u"finisher", u"finisher_1000", 1);
@@ -150,15 +150,15 @@ TEST_F(SampleModel, ConstraintRules) {
   EXPECT_FALSE(m.item(u"zoomvalue").isHidden());
   EXPECT_TRUE(m.set(u"zoomvalue", u"141"));
   EXPECT_FALSE(m.set(u"zoomvalue", u"401"));
-  // A monochrome job fixes the gradation and hides the colour options.
-  EXPECT_TRUE(m.set(u"colorbw", u"monochrome"));
+  // A black-and-white job fixes the gradation and hides the colour options.
+  EXPECT_TRUE(m.set(u"colorbw", u"blackandwhite"));
   EXPECT_EQ(m.value(u"gradation"), u"standard");
   EXPECT_TRUE(m.item(u"coloroption").isHidden());
   auto d = m.item(u"gradation").getDescription();
   ASSERT_EQ(d->constraintResults.size(), 1u);
   ASSERT_EQ(d->constraintResults[0]->terms.size(), 1u);
   EXPECT_EQ(d->constraintResults[0]->terms[0]->name, u"colorbw");
-  EXPECT_EQ(d->constraintResults[0]->terms[0]->value, u"monochrome");
+  EXPECT_EQ(d->constraintResults[0]->terms[0]->value, u"blackandwhite");
   // Locked print needs a password of 4 to 8 digits only while chosen.
   EXPECT_TRUE(m.item(u"password").isHidden());
   EXPECT_TRUE(m.set(u"jobtype", u"lockedprint"));

@@ -28,6 +28,32 @@ std::u16string textOf(const char16_t* text) { return text ? std::u16string(text)
 
 }  // namespace
 
+// --- DeviceSurface -----------------------------------------------------------
+
+void ComputeSurfaceBanding(DeviceSurface& s) {
+  s.bandWidth = s.pageWidth;
+  const uint64_t rowBytes = ((static_cast<uint64_t>(s.pageWidth) * s.bitsPerPixel + 31) >> 5) << 2;
+  if (static_cast<uint64_t>(s.pageHeight) * rowBytes > kBandBytes) {
+    uint64_t height = kBandBytes / rowBytes;
+    if (height == 0) height = 1;  // a row wider than the band buffer: one row per band
+    s.bandHeight = static_cast<uint32_t>(height);
+    s.bandCount = static_cast<uint32_t>(s.pageHeight / height + (s.pageHeight % height ? 1 : 0));
+  } else {
+    s.bandHeight = s.pageHeight;
+    s.bandCount = 1;
+  }
+}
+
+uint32_t SurfaceValue(const DeviceSurface* surface, const std::u16string& name) {
+  if (!surface) return 0;
+  if (name == u"pagesize_x") return surface->pageWidth;
+  if (name == u"pagesize_y") return surface->pageHeight;
+  if (name == u"bandsize_x") return surface->bandWidth;
+  if (name == u"bandsize_y") return surface->bandHeight;
+  if (name == u"bandnum") return surface->bandCount;
+  return 0;
+}
+
 // --- JobInfo -----------------------------------------------------------------
 
 JobInfo::JobInfo(std::u16string documentName, uint32_t jobId, std::shared_ptr<Printer> printer)
@@ -121,19 +147,7 @@ void DeviceSettingImpl::setSurface(std::shared_ptr<DeviceSurface> surface) {
 }
 
 bool DeviceSettingImpl::computeBanding() {
-  if (!surface_) return true;
-  DeviceSurface& s = *surface_;
-  s.bandWidth = s.pageWidth;
-  const uint64_t rowBytes = ((static_cast<uint64_t>(s.pageWidth) * s.bitsPerPixel + 31) >> 5) << 2;
-  if (static_cast<uint64_t>(s.pageHeight) * rowBytes > kBandBytes) {
-    uint64_t height = rowBytes ? kBandBytes / rowBytes : s.pageHeight;
-    if (height == 0) height = 1;  // a row wider than the band buffer: one row per band
-    s.bandHeight = static_cast<uint32_t>(height);
-    s.bandCount = static_cast<uint32_t>(s.pageHeight / height + (s.pageHeight % height ? 1 : 0));
-  } else {
-    s.bandHeight = s.pageHeight;
-    s.bandCount = 1;
-  }
+  if (surface_) ComputeSurfaceBanding(*surface_);
   return true;
 }
 
@@ -159,13 +173,7 @@ std::u16string DeviceSettingImpl::getSettingValue(const std::u16string& name) {
 }
 
 uint32_t DeviceSettingImpl::getSurfaceValue(const std::u16string& name) {
-  if (!surface_) return 0;
-  if (name == u"pagesize_x") return surface_->pageWidth;
-  if (name == u"pagesize_y") return surface_->pageHeight;
-  if (name == u"bandsize_x") return surface_->bandWidth;
-  if (name == u"bandsize_y") return surface_->bandHeight;
-  if (name == u"bandnum") return surface_->bandCount;
-  return 0;
+  return SurfaceValue(surface_.get(), name);
 }
 
 void DeviceSettingImpl::appendPopupCodeData(JobInfoFormatter& formatter) {

@@ -152,8 +152,8 @@ TEST_F(CdbTest, SetAndResetValuesOneByOne) {
 TEST_F(CdbTest, ConstraintRulesShowInValuesAndRecords) {
   void* h = open();
   ASSERT_NE(h, nullptr);
-  // Poster excludes N-up: with layout 2 the poster option "on" is disabled.
-  ASSERT_EQ(cdb.setValue(h, u"layout", u"2", 0), 1);
+  // Poster excludes N-up: with two pages per sheet the poster option "on" is disabled.
+  ASSERT_EQ(cdb.setValue(h, u"layout", u"2pagespersheet", 0), 1);
   CdbItemRecord* poster = cdb.getItem(h, u"poster");
   ASSERT_NE(poster, nullptr);
   bool onDisabled = false;
@@ -164,7 +164,7 @@ TEST_F(CdbTest, ConstraintRulesShowInValuesAndRecords) {
   EXPECT_EQ(cdb.setValue(h, u"poster", u"on", 0), 0);
   EXPECT_EQ(cdb.value(h, u"poster"), "off");
 
-  ASSERT_EQ(cdb.setValue(h, u"layout", u"1", 0), 1);
+  ASSERT_EQ(cdb.setValue(h, u"layout", u"1pagepersheet", 0), 1);
   // Booklet needs duplex: with the duplex unit installed, duplex is fixed to opentoleft.
   ASSERT_EQ(cdb.setValue(h, u"booklet", u"booklet", 1), 1);
   EXPECT_EQ(cdb.value(h, u"duplex"), "opentoleft");  // deferred set: the read recomputes

@@ -1,38 +1,24 @@
 // What the graphics module reads of the device settings: the job's setting
-// texts, its integers, the paper geometry, the job-event texts, the surface
-// record with its band geometry and the objects the job core needs. The
-// driver core's device settings implement it; until they exist,
-// PublicDevmodeSetting answers from the public devmode fields.
+// texts, the surface record with its band geometry, the paper geometry, the
+// job-event texts and the objects the job core needs. In the module these
+// come from the driver core's DeviceSetting (CoreDeviceSetting forwards to
+// it); PublicDevmodeSetting is a table-backed stand-in for tests.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "DeviceSetting.h"
 #include "winddi.h"
 
-class Printer;
-class PluginIF;
 class CriticalSection;
-
-// The device setting's surface record: the page and band geometry of the
-// device surface (all 32-bit unsigned).
-struct SurfaceRecord {
-  virtual ~SurfaceRecord() = default;
-  DWORD width = 0;
-  DWORD height = 0;
-  DWORD bitsPerPixel = 24;
-  DWORD format = BMF_24BPP;
-  DWORD bandWidth = 0;
-  DWORD bandHeight = 0;
-  DWORD bandCount = 1;
-};
-
-// Band geometry of a 0x500000-byte band buffer. False (nothing changed) for
-// an empty page or a row that cannot be addressed; a row wider than the
-// buffer gets bands of one row, so no page divides by zero or overflows.
-bool computeBandGeometry(SurfaceRecord& surface);
+class MediaTypeDB;
+class PaperDB;
+class PluginIF;
+class Printer;
+class PrinterDriverInfo;
+class TlsAccess;
 
 class DeviceSettingIF {
  public:
@@ -44,7 +30,7 @@ class DeviceSettingIF {
   virtual std::u16string settingText(const std::u16string& name) = 0;
   // The surface record's integers: "pagesize_x", "pagesize_y", "bandsize_x",
   // "bandsize_y", "bandnum"; 0 when the record is missing or the name unknown.
-  virtual DWORD integer(const std::u16string& name);
+  virtual DWORD integer(const std::u16string& name) = 0;
   // Paper geometry of the named paper at the unit (device dots at the
   // given resolution, or tenths of a millimetre). False for an unknown paper.
   virtual bool paperSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) = 0;
@@ -53,70 +39,127 @@ class DeviceSettingIF {
   // The settings text of a job event: 0 start of job, 1 start of document,
   // 2 start of page (with its number). False when it cannot be made.
   virtual bool eventText(int event, DWORD page, std::string& out) = 0;
-  // The paper and media-type databases (opaque to the graphics side).
-  virtual void* paperDatabase() = 0;
-  virtual void* mediaTypeDatabase() = 0;
+  // The paper and media-type databases; null when there are none.
+  virtual PaperDB* paperDatabase() = 0;
+  virtual MediaTypeDB* mediaTypeDatabase() = 0;
   virtual PluginIF* pluginFolder() = 0;
   virtual std::shared_ptr<Printer> printer() = 0;
   // 1 when the job may print (the print-time dialog did not forbid it).
-  virtual int printPermission() { return 1; }
+  virtual int printPermission() = 0;
   // NODRAW_OBJECT: bit 1 images, 2 text, 4 paths are not drawn.
-  virtual DWORD noDrawObjects() { return 0; }
+  virtual DWORD noDrawObjects() = 0;
   // The job information of a document start.
-  virtual bool createJobInfo(const std::u16string& documentName, DWORD jobId);
+  virtual bool createJobInfo(const std::u16string& documentName, DWORD jobId) = 0;
   // The devmode stamp (the 32-bit value at byte 232 of the driver devmode).
-  virtual DWORD stamp() { return stamp_; }
-  virtual void setStamp(DWORD stamp) { stamp_ = stamp; }
-  virtual void takeOverDevmodeState(DeviceSettingIF& /*old*/) {}
-  virtual void takeOverJobState(DeviceSettingIF& old);
+  virtual DWORD stamp() = 0;
+  virtual void setStamp(DWORD stamp) = 0;
+  // At a reset: the devmode settings (when the old device keeps them) and
+  // the job state (job information, pop-up client) of the old device.
+  virtual void takeOverDevmodeState(DeviceSettingIF& old) = 0;
+  virtual void takeOverJobState(DeviceSettingIF& old) = 0;
 
-  // The first surface record attached is kept; later ones are ignored.
-  void attachSurface(std::unique_ptr<SurfaceRecord> surface);
-  SurfaceRecord* surface() const { return surface_.get(); }
+  // The devmode of the device (first one wins); false when it cannot be had.
+  virtual bool setDevmode(const DEVMODEW* devmode) = 0;
+  // Loads the devmode's settings into the settings database (custom papers).
+  virtual void loadSettings() {}
+  // The surface record (first one wins) and its band geometry.
+  virtual void attachSurface(std::shared_ptr<DeviceSurface> surface) = 0;
+  virtual bool computeBanding() = 0;
+  virtual DWORD bitsPerPixel() = 0;
+  virtual DWORD surfaceFormat() = 0;
 
-  const std::u16string& documentName() const { return documentName_; }
-  DWORD jobId() const { return jobId_; }
-
- protected:
-  std::unique_ptr<SurfaceRecord> surface_;
-  std::u16string documentName_;
-  DWORD jobId_ = 0;
-  DWORD stamp_ = 0;
+  // The driver core's device setting behind this one; null for a stand-in.
+  virtual DeviceSetting* core() { return nullptr; }
 };
 
-// Device settings over the public devmode fields and a table of job settings
-// given with the job (which win over the devmode): paper, orientation,
-// resolution and colour from the devmode; the paper table of the common
-// paper sizes with 4.2 mm unprintable margins.
-//
-// Job settings travel in the devmode's driver part: from byte 236 the packed
-// form (PackedBlob) of a flat JSON object of name/value texts, within
-// dmDriverExtra. The driver core's private devmode replaces this layout.
-constexpr DWORD kJobSettingsOffset = 236;
-// Builds a devmode (public part, driver part holding the settings); empty
-// when the settings cannot be packed.
-std::vector<BYTE> makeJobDevmode(const DEVMODEW& publicPart, const std::map<std::u16string, std::u16string>& settings);
-std::map<std::u16string, std::u16string> readJobSettings(const DEVMODEW* devmode);
+// The module's device settings: the driver core's DeviceSettingImpl, its
+// devmode information (validated through the printer model's capabilities
+// database) and the driver information that holds NODRAW_OBJECT.
+class CoreDeviceSetting : public DeviceSettingIF {
+ public:
+  CoreDeviceSetting(std::shared_ptr<TlsAccess> tls, std::unique_ptr<DeviceSetting> core,
+                    std::shared_ptr<PrinterDriverInfo> driverInfo);
+  ~CoreDeviceSetting() override;
 
+  std::u16string settingText(const std::u16string& name) override;
+  DWORD integer(const std::u16string& name) override;
+  bool paperSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) override;
+  bool printableSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) override;
+  bool printableOffset(const std::u16string& paper, Unit unit, DWORD resolution, POINTL& out) override;
+  bool eventText(int event, DWORD page, std::string& out) override;
+  PaperDB* paperDatabase() override;
+  MediaTypeDB* mediaTypeDatabase() override;
+  PluginIF* pluginFolder() override;
+  std::shared_ptr<Printer> printer() override;
+  int printPermission() override;
+  DWORD noDrawObjects() override;
+  bool createJobInfo(const std::u16string& documentName, DWORD jobId) override;
+  DWORD stamp() override;
+  void setStamp(DWORD stamp) override;
+  void takeOverDevmodeState(DeviceSettingIF& old) override;
+  void takeOverJobState(DeviceSettingIF& old) override;
+  bool setDevmode(const DEVMODEW* devmode) override;
+  void loadSettings() override;
+  void attachSurface(std::shared_ptr<DeviceSurface> surface) override;
+  bool computeBanding() override;
+  DWORD bitsPerPixel() override;
+  DWORD surfaceFormat() override;
+  DeviceSetting* core() override { return core_.get(); }
+
+ private:
+  std::shared_ptr<TlsAccess> tls_;
+  std::unique_ptr<DeviceSetting> core_;
+  std::shared_ptr<PrinterDriverInfo> driverInfo_;
+};
+
+// Builds the module's device settings over GDI's spooler handle: printer
+// handle, spool writer, job-code client, driver information, metadata
+// interface and the core's device settings. Null (after the allocation
+// message) when a part cannot be made.
+std::unique_ptr<DeviceSettingIF> BuildDeviceSetting(HMODULE module, CriticalSection* moduleLock,
+                                                    std::shared_ptr<TlsAccess> tls, HANDLE spooler);
+
+// A table of job settings for tests and programs without a printer model:
+// paper, orientation, resolution and colour from the public devmode fields,
+// the table's entries over them; the common paper sizes with 4.2 mm
+// unprintable margins. "printpermission" "0" forbids printing and
+// "NODRAW_OBJECT" gives the objects not drawn.
 class PublicDevmodeSetting : public DeviceSettingIF {
  public:
   PublicDevmodeSetting(const DEVMODEW* devmode, std::map<std::u16string, std::u16string> settings,
                        std::shared_ptr<Printer> printer);
   std::u16string settingText(const std::u16string& name) override;
+  DWORD integer(const std::u16string& name) override;
   bool paperSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) override;
   bool printableSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) override;
   bool printableOffset(const std::u16string& paper, Unit unit, DWORD resolution, POINTL& out) override;
   bool eventText(int event, DWORD page, std::string& out) override;
-  void* paperDatabase() override { return this; }
-  void* mediaTypeDatabase() override { return this; }
+  PaperDB* paperDatabase() override { return nullptr; }
+  MediaTypeDB* mediaTypeDatabase() override { return nullptr; }
   PluginIF* pluginFolder() override { return nullptr; }
   std::shared_ptr<Printer> printer() override { return printer_; }
   int printPermission() override;
   DWORD noDrawObjects() override;
+  bool createJobInfo(const std::u16string& documentName, DWORD jobId) override;
+  DWORD stamp() override { return stamp_; }
+  void setStamp(DWORD stamp) override {
+    if (stamp) stamp_ = stamp;
+  }
+  void takeOverDevmodeState(DeviceSettingIF&) override {}
+  void takeOverJobState(DeviceSettingIF& old) override;
+  bool setDevmode(const DEVMODEW*) override { return true; }
+  void attachSurface(std::shared_ptr<DeviceSurface> surface) override;
+  bool computeBanding() override;
+  DWORD bitsPerPixel() override { return surface_ ? surface_->bitsPerPixel : 0; }
+  DWORD surfaceFormat() override { return surface_ ? surface_->format : 0; }
 
   void set(const std::u16string& name, const std::u16string& value) { settings_[name] = value; }
+  const std::shared_ptr<JobInfo>& jobInfo() const { return jobInfo_; }
 
  private:
   std::map<std::u16string, std::u16string> settings_;
   std::shared_ptr<Printer> printer_;
+  std::shared_ptr<DeviceSurface> surface_;
+  std::shared_ptr<JobInfo> jobInfo_;
+  DWORD stamp_ = 0;
 };

@@ -1,6 +1,7 @@
 // The driver's per-device record behind the engine's DHPDEV, the module
-// state the graphics hooks share, the per-thread cache of filled device
-// structures, and the PDEV and surface operations.
+// state the graphics hooks share, and the PDEV and surface operations. The
+// per-thread caches (filled device structures, validated devmodes) are the
+// driver core's thread records (ThreadCache.h), one per attached thread.
 #pragma once
 
 #include <functional>
@@ -8,46 +9,18 @@
 
 #include "CriticalSection.h"
 #include "DeviceSettingIF.h"
+#include "ThreadCache.h"
 #include "winddi.h"
 
 class Document;
 class IPP_Interface;
-
-// Filled GDIINFO / DEVINFO pairs of up to five devmodes (never evicted).
-struct DeviceInfo {
-  DWORD standardChecksum = 0;
-  DWORD driverChecksum = 0;
-  HANDLE printer = nullptr;
-  std::unique_ptr<GDIINFO> gdiInfo;
-  std::unique_ptr<DEVINFO> devInfo;
-};
-struct DeviceInfoList {
-  DWORD count = 0;
-  DeviceInfo entries[5];
-};
-struct ThreadCaches {
-  std::unique_ptr<DeviceInfoList> deviceInfo;
-};
-
-// One thread-local slot holding the ThreadCaches of the thread that made it.
-class TlsAccess {
- public:
-  // Null when no slot can be had.
-  static std::shared_ptr<TlsAccess> create();
-  ~TlsAccess();
-  ThreadCaches* caches() const;
-  void releaseThread();
-
- private:
-  DWORD index_ = 0xFFFFFFFFu;
-};
 
 struct GraphicsModuleState {
   HINSTANCE module = nullptr;
   CriticalSection lock;
   std::shared_ptr<TlsAccess> tls;
   std::shared_ptr<IPP_Interface> imagePrimitives;
-  // Builds the device settings of a PDEV (tests and hosts may replace it).
+  // Builds the device settings of a PDEV instead of the driver core (tests).
   std::function<std::unique_ptr<DeviceSettingIF>(const DEVMODEW* devmode, HANDLE printer)> makeSetting;
 };
 GraphicsModuleState& graphicsModule();
@@ -73,8 +46,9 @@ class PdevController {
  public:
   PdevController(std::shared_ptr<TlsAccess> tls, DeviceSettingIF* setting) : tls_(std::move(tls)), setting_(setting) {}
   virtual ~PdevController() = default;
-  // Fills both structures (from the cache when it hits), creates the palette
-  // and the surface record. False when the DEVINFO cannot be filled.
+  // Gives the device its devmode, fills both structures (from the cache
+  // when it hits), creates the palette and the surface record. False when
+  // the DEVINFO cannot be filled.
   virtual bool enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gdi, DEVINFO* dev, HPALETTE& palette);
   virtual void disablePDEV(PDEVICE* pdev);
   virtual HSURF enableSurface(PDEVICE* pdev, HDEV device);

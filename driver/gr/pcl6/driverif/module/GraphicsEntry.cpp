@@ -6,8 +6,6 @@
 #include "DeviceSettingIF.h"
 #include "Document.h"
 #include "Pdev.h"
-#include "PrinterHandle.h"
-#include "Printer.h"
 #include "winddi.h"
 
 namespace {
@@ -22,9 +20,8 @@ Document* documentOf(SURFOBJ* so) {
 
 std::unique_ptr<DeviceSettingIF> buildSetting(const DEVMODEW* devmode, HANDLE printer) {
   if (state().makeSetting) return state().makeSetting(devmode, printer);
-  std::shared_ptr<Printer> writer(CreatePrinter(PrinterHandle::wrap(printer), 0x10000).release());
-  if (!writer) return nullptr;
-  return std::make_unique<PublicDevmodeSetting>(devmode, std::map<std::u16string, std::u16string>{}, writer);
+  // "Bad Allocation : DeviceSetting.\r\n" when it cannot be made
+  return BuildDeviceSetting(state().module, &state().lock, state().tls, printer);
 }
 
 template <typename F>
@@ -49,15 +46,17 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         state().module = instance;
         if (!state().lock.initialised()) state().lock.attach();
         state().imagePrimitives.reset();
-        state().tls = TlsAccess::create();
+        // The loading thread gets its cache record; other threads have none.
+        state().tls = std::make_shared<TlsAccess>();
+        state().tls->attachThread();
         return TRUE;
       case DLL_THREAD_ATTACH:
         return TRUE;
       case DLL_THREAD_DETACH:
-        if (state().tls) state().tls->releaseThread();
+        if (state().tls) state().tls->detachThread();
         return TRUE;
       case DLL_PROCESS_DETACH:
-        if (state().tls) state().tls->releaseThread();
+        if (state().tls) state().tls->detachAll();
         if (state().lock.initialised()) state().lock.detach();
         state().tls.reset();
         return TRUE;

@@ -2,39 +2,15 @@
 // cache of filled structures, and the device surface with its bands.
 #include "Pdev.h"
 
-#include <zlib.h>
+#include "DrvDevmode.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 GraphicsModuleState& graphicsModule() {
   static GraphicsModuleState state;
   return state;
-}
-
-std::shared_ptr<TlsAccess> TlsAccess::create() {
-  try {
-    DWORD index = TlsAlloc();
-    if (index == TLS_OUT_OF_INDEXES) return nullptr;
-    std::shared_ptr<TlsAccess> tls(new TlsAccess);
-    tls->index_ = index;
-    if (!TlsSetValue(index, new ThreadCaches)) return nullptr;
-    return tls;
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-TlsAccess::~TlsAccess() {
-  releaseThread();
-  if (index_ != TLS_OUT_OF_INDEXES) TlsFree(index_);
-}
-
-ThreadCaches* TlsAccess::caches() const { return static_cast<ThreadCaches*>(TlsGetValue(index_)); }
-
-void TlsAccess::releaseThread() {
-  delete caches();
-  TlsSetValue(index_, nullptr);
 }
 
 BYTE charsetOfLanguage(LANGID language) {
@@ -89,6 +65,8 @@ bool fillGdiInfo(DeviceSettingIF& setting, GDIINFO* info) {
     info->ulLogPixelsX = info->ulLogPixelsY = info->ulAspectX = info->ulAspectY = r;
     info->ulAspectXY = static_cast<ULONG>(std::sqrt(2.0 * r * r));
     std::u16string paper = setting.settingText(u"documentsize");
+    // A custom size is known once the devmode's settings are in the database.
+    if (paper == u"custompapersize") setting.loadSettings();
     SIZEL a{}, b{}, c{};
     POINTL d{};
     bool edge = setting.settingText(u"edgetoedgeprint") == u"on";
@@ -146,9 +124,8 @@ bool fillDevInfo(DeviceSettingIF& setting, DEVINFO* info, HPALETTE palette, LANG
 }
 
 DWORD standardChecksum(const DEVMODEW* devmode) {
-  if (!devmode || devmode->dmSize != sizeof(DEVMODEW)) return 0;
-  const BYTE* p = reinterpret_cast<const BYTE*>(devmode);
-  return static_cast<DWORD>(crc32(0, p + 64, 220 - 64));
+  if (!devmode) return 0;
+  return ComputePublicDevmodeChecksum(reinterpret_cast<const PublicDevmode_S*>(devmode));
 }
 
 namespace {
@@ -161,10 +138,9 @@ bool cacheable(const DEVMODEW* devmode) { return devmode && devmode->dmDriverExt
 }  // namespace
 
 DeviceInfoList* PdevController::list() {
-  ThreadCaches* caches = tls_ ? tls_->caches() : nullptr;
-  if (!caches) return nullptr;
-  if (!caches->deviceInfo) caches->deviceInfo = std::make_unique<DeviceInfoList>();
-  return caches->deviceInfo.get();
+  ThreadCacheRecord* record = tls_ ? tls_->record() : nullptr;
+  DeviceInfoList* l = record ? record->deviceInfoList() : nullptr;
+  return l && l->entries ? l : nullptr;
 }
 
 bool PdevController::lookup(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gdi, DEVINFO* dev) {
@@ -173,12 +149,12 @@ bool PdevController::lookup(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gd
     DeviceInfoList* l = list();
     if (!l) return false;
     DWORD standard = standardChecksum(devmode), driver = driverChecksum(devmode);
-    for (DWORD i = 0; i < l->count; ++i) {
+    for (DWORD i = 0; i < l->count && i < kThreadCacheEntries; ++i) {
       const DeviceInfo& e = l->entries[i];
-      if (e.standardChecksum == standard && e.driverChecksum == driver && e.printer == printer && e.gdiInfo &&
+      if (e.publicChecksum == standard && e.storedChecksum == driver && e.printer == printer && e.gdiInfo &&
           e.devInfo) {
-        *gdi = *e.gdiInfo;
-        *dev = *e.devInfo;
+        std::memcpy(gdi, e.gdiInfo, sizeof(GDIINFO));
+        std::memcpy(dev, e.devInfo, sizeof(DEVINFO));
         return true;
       }
     }
@@ -191,15 +167,16 @@ void PdevController::store(const DEVMODEW* devmode, HANDLE printer, const GDIINF
   try {
     if (!cacheable(devmode) || !printer || !gdi || !dev) return;
     DeviceInfoList* l = list();
-    if (!l || l->count >= 5) return;
+    if (!l || l->count >= kThreadCacheEntries) return;
     DeviceInfo& e = l->entries[l->count];
-    e.standardChecksum = standardChecksum(devmode);
-    e.driverChecksum = driverChecksum(devmode);
+    if (!e.gdiInfo) e.gdiInfo = std::malloc(sizeof(GDIINFO));
+    if (!e.devInfo) e.devInfo = std::malloc(sizeof(DEVINFO));
+    if (!e.gdiInfo || !e.devInfo) return;  // the record frees what was made
+    e.publicChecksum = standardChecksum(devmode);
+    e.storedChecksum = driverChecksum(devmode);
     e.printer = printer;
-    if (!e.gdiInfo) e.gdiInfo = std::make_unique<GDIINFO>();
-    if (!e.devInfo) e.devInfo = std::make_unique<DEVINFO>();
-    *e.gdiInfo = *gdi;
-    *e.devInfo = *dev;
+    std::memcpy(e.gdiInfo, gdi, sizeof(GDIINFO));
+    std::memcpy(e.devInfo, dev, sizeof(DEVINFO));
     ++l->count;
   } catch (...) {
   }
@@ -209,6 +186,8 @@ bool PdevController::enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO
                                 HPALETTE& palette) {
   try {
     if (!setting_) return false;
+    // A devmode that cannot be validated leaves the settings' defaults.
+    setting_->setDevmode(devmode);
     palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
     bool result;
     if (lookup(devmode, printer, gdi, dev)) {
@@ -221,9 +200,9 @@ bool PdevController::enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO
       result = fillDevInfo(*setting_, dev, palette, language);
       store(devmode, printer, gdi, dev);
     }
-    auto surface = std::make_unique<SurfaceRecord>();
-    surface->width = gdi->ulHorzRes;
-    surface->height = gdi->ulVertRes;
+    auto surface = std::make_shared<DeviceSurface>();
+    surface->pageWidth = gdi->ulHorzRes;
+    surface->pageHeight = gdi->ulVertRes;
     surface->bitsPerPixel = gdi->cBitsPixel;
     surface->format = dev->iDitherFormat;
     setting_->attachSurface(std::move(surface));
@@ -248,16 +227,20 @@ HSURF PdevController::enableSurface(PDEVICE* pdev, HDEV device) {
     HSURF surface = nullptr;
     FLONG hooks = 0;
     if (setting_->settingText(u"graphicsmode") == u"raster") {
-      SurfaceRecord* record = setting_->surface();
-      if (!record || !computeBandGeometry(*record)) return nullptr;
-      SIZEL size{static_cast<LONG>(record->bandWidth), static_cast<LONG>(record->bandHeight)};
-      LONG stride = static_cast<LONG>(((uint64_t(record->bandWidth) * record->bitsPerPixel + 31) >> 5) << 2);
-      surface = reinterpret_cast<HSURF>(EngCreateBitmap(size, stride, record->format, BMF_TOPDOWN, nullptr));
-      if (surface && record->bandCount > 1) EngMarkBandingSurface(surface);
+      setting_->computeBanding();
+      const DWORD width = setting_->integer(u"bandsize_x"), height = setting_->integer(u"bandsize_y");
+      const uint64_t stride = ((uint64_t(width) * setting_->bitsPerPixel() + 31) >> 5) << 2;
+      // An empty band, or a row no bitmap can address, gets no surface.
+      if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || stride > 0x7FFFFFFF)
+        return nullptr;
+      SIZEL size{static_cast<LONG>(width), static_cast<LONG>(height)};
+      surface = reinterpret_cast<HSURF>(
+          EngCreateBitmap(size, static_cast<LONG>(stride), setting_->surfaceFormat(), BMF_TOPDOWN, nullptr));
+      if (surface && setting_->integer(u"bandnum") > 1) EngMarkBandingSurface(surface);
       hooks = HOOK_BITBLT;
     } else {
       SIZEL size{static_cast<LONG>(setting_->integer(u"pagesize_x")), static_cast<LONG>(setting_->integer(u"pagesize_y"))};
-      ULONG format = setting_->surface() ? setting_->surface()->format : BMF_24BPP;
+      ULONG format = setting_->surfaceFormat();
       surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, format);
       hooks = kDeviceSurfaceHooks;
     }

@@ -1,52 +1,9 @@
-// Device settings over the public devmode fields.
+// The table-backed stand-in of the device settings.
 #include <cstring>
 
 #include "DeviceSettingIF.h"
 #include "JobInfoFormatter.h"
-#include "JsonHelper.h"
-#include "PackedBlob.h"
 #include "StringUtil.h"
-
-bool computeBandGeometry(SurfaceRecord& s) {
-  const uint64_t limit = 0x500000;
-  uint64_t stride = ((uint64_t(s.bitsPerPixel) * s.width + 31) >> 5) << 2;
-  if (stride == 0 || s.height == 0 || stride > 0xFFFFFFFFull) return false;
-  uint64_t bandHeight = s.height;
-  uint64_t bandCount = 1;
-  if (stride * s.height > limit) {
-    bandHeight = std::max<uint64_t>(1, limit / stride);
-    bandCount = (s.height + bandHeight - 1) / bandHeight;
-  }
-  s.bandWidth = s.width;
-  s.bandHeight = static_cast<DWORD>(bandHeight);
-  s.bandCount = static_cast<DWORD>(bandCount);
-  return true;
-}
-
-DWORD DeviceSettingIF::integer(const std::u16string& name) {
-  if (!surface_) return 0;
-  if (name == u"pagesize_x") return surface_->width;
-  if (name == u"pagesize_y") return surface_->height;
-  if (name == u"bandsize_x") return surface_->bandWidth;
-  if (name == u"bandsize_y") return surface_->bandHeight;
-  if (name == u"bandnum") return surface_->bandCount;
-  return 0;
-}
-
-bool DeviceSettingIF::createJobInfo(const std::u16string& documentName, DWORD jobId) {
-  documentName_ = documentName;
-  jobId_ = jobId;
-  return true;
-}
-
-void DeviceSettingIF::takeOverJobState(DeviceSettingIF& old) {
-  documentName_ = old.documentName_;
-  jobId_ = old.jobId_;
-}
-
-void DeviceSettingIF::attachSurface(std::unique_ptr<SurfaceRecord> surface) {
-  if (!surface_) surface_ = std::move(surface);
-}
 
 namespace {
 
@@ -91,10 +48,7 @@ PublicDevmodeSetting::PublicDevmodeSetting(const DEVMODEW* dm, std::map<std::u16
     SHORT quality = (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 ? dm->dmYResolution : dm->dmPrintQuality;
     if ((dm->dmFields & (DM_PRINTQUALITY | DM_YRESOLUTION)) && quality >= 1200) base[u"resolution"] = u"1200";
     if (dm->dmFields & DM_COPIES) base[u"copies"] = Utf8ToWide(std::to_string(dm->dmCopies));
-    stamp_ = 0;
-    if (dm->dmDriverExtra >= 16) std::memcpy(&stamp_, reinterpret_cast<const BYTE*>(dm) + 232, 4);
   }
-  for (auto& s : readJobSettings(dm)) base[s.first] = s.second;
   for (auto& s : settings) base[s.first] = s.second;
   settings_ = std::move(base);
 }
@@ -126,12 +80,34 @@ bool PublicDevmodeSetting::printableOffset(const std::u16string& paper, Unit uni
   return true;
 }
 
+DWORD PublicDevmodeSetting::integer(const std::u16string& name) { return SurfaceValue(surface_.get(), name); }
+
+void PublicDevmodeSetting::attachSurface(std::shared_ptr<DeviceSurface> surface) {
+  if (!surface_) surface_ = std::move(surface);
+}
+
+bool PublicDevmodeSetting::computeBanding() {
+  if (surface_) ComputeSurfaceBanding(*surface_);
+  return true;
+}
+
+bool PublicDevmodeSetting::createJobInfo(const std::u16string& documentName, DWORD jobId) {
+  jobInfo_ = std::make_shared<JobInfo>(documentName, jobId, printer_);
+  return true;
+}
+
+void PublicDevmodeSetting::takeOverJobState(DeviceSettingIF& old) {
+  if (auto* table = dynamic_cast<PublicDevmodeSetting*>(&old)) jobInfo_ = table->jobInfo_;
+}
+
 bool PublicDevmodeSetting::eventText(int event, DWORD page, std::string& out) {
   JobInfoFormatter f;
   if (event == 0) {
     for (auto& s : settings_) f.add(s.first, s.second);
-    f.add(u"jobname", documentName_);
-    f.add(u"printjobid", Utf8ToWide(std::to_string(jobId_)));
+    if (jobInfo_) {
+      jobInfo_->collect(f);
+      f.add(u"printjobid", FormatInt(jobInfo_->jobId()));
+    }
   } else if (event == 2) {
     f.add(u"page", Utf8ToWide(std::to_string(page)));
   }
@@ -145,39 +121,3 @@ DWORD PublicDevmodeSetting::noDrawObjects() {
   return v.empty() ? 0 : static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
 }
 
-std::vector<BYTE> makeJobDevmode(const DEVMODEW& publicPart, const std::map<std::u16string, std::u16string>& settings) {
-  Json::Value root(Json::objectValue);
-  for (auto& s : settings) root[WideToUtf8(s.first)] = WideToUtf8(s.second);
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  std::string text = Json::writeString(builder, root);
-  std::vector<BYTE> packed;
-  if (!CompressWithLengthPrefix(text.data(), text.size(), &packed)) return {};
-  size_t extra = kJobSettingsOffset - sizeof(DEVMODEW) + packed.size();
-  if (extra > 0xFFFF) return {};
-  std::vector<BYTE> out(sizeof(DEVMODEW) + extra, 0);
-  std::memcpy(out.data(), &publicPart, sizeof(DEVMODEW));
-  auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmDriverExtra = static_cast<WORD>(extra);
-  std::memcpy(out.data() + kJobSettingsOffset, packed.data(), packed.size());
-  return out;
-}
-
-std::map<std::u16string, std::u16string> readJobSettings(const DEVMODEW* dm) {
-  std::map<std::u16string, std::u16string> out;
-  if (!dm || dm->dmSize != sizeof(DEVMODEW) || dm->dmDriverExtra <= kJobSettingsOffset - sizeof(DEVMODEW) + 4)
-    return out;
-  const BYTE* p = reinterpret_cast<const BYTE*>(dm) + kJobSettingsOffset;
-  DWORD count = static_cast<DWORD>(dm->dmDriverExtra - (kJobSettingsOffset - sizeof(DEVMODEW)));
-  std::vector<BYTE> text;
-  // Settings texts are small: a larger length is damage, not a setting.
-  DWORD length = DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-  if (length > 0x100000 || !DecompressWithLengthPrefix(p, count, &text)) return out;
-  Json::Value root;
-  std::string errors;
-  if (!JsonParseText(std::string(text.begin(), text.end()), root, errors) || !root.isObject()) return out;
-  for (const auto& name : root.getMemberNames())
-    if (root[name].isString()) out[Utf8ToWide(name)] = Utf8ToWide(root[name].asString());
-  return out;
-}

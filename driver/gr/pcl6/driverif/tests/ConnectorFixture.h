@@ -19,11 +19,15 @@ class FakeSetting : public PublicDevmodeSetting {
     out = "{ \"event\":\"" + std::to_string(event) + "\", \"page\":\"" + std::to_string(page) + "\" }";
     return true;
   }
-  void* paperDatabase() override { return haveDatabases ? this : nullptr; }
-  void* mediaTypeDatabase() override { return haveDatabases ? this : nullptr; }
+  // The connector hands the databases on unread: any address stands for one.
+  PaperDB* paperDatabase() override { return haveDatabases ? reinterpret_cast<PaperDB*>(&paper) : nullptr; }
+  MediaTypeDB* mediaTypeDatabase() override {
+    return haveDatabases ? reinterpret_cast<MediaTypeDB*>(&mediaType) : nullptr;
+  }
   PluginIF* pluginFolder() override { return nullptr; }
   std::shared_ptr<Printer> printer() override { return nullptr; }
   bool haveDatabases = true;
+  char paper = 0, mediaType = 0;
   int refuseEvent = -1;
 };
 

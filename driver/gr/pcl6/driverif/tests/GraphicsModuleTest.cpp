@@ -6,9 +6,14 @@
 
 #include <cstring>
 
+#include <json/json.h>
+
 #include "DeviceSettingIF.h"
 #include "DrawingRecords.h"
+#include "DrvDevmode.h"
+#include "FakeDriverFolder.h"
 #include "JobCoreIF.h"
+#include "PackedBlob.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -37,7 +42,9 @@ typedef BOOL (*CopyBitsFn)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POIN
 typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
 struct Module {
-  HMODULE h = LoadLibraryW(tesnav::windowsPath(tesnav::testing::driverFolder() + "/tesnavgr.dll").c_str());
+  explicit Module(const std::string& folder = tesnav::testing::driverFolder())
+      : h(LoadLibraryW(tesnav::windowsPath(folder + "/tesnavgr.dll").c_str())) {}
+  HMODULE h;
   DRVENABLEDATA ded{};
   ~Module() {
     if (h) FreeLibrary(h);
@@ -55,29 +62,51 @@ struct Module {
   bool enable() { return get<EnableDriverFn>("DrvEnableDriver")(0x30000, sizeof ded, &ded); }
 };
 
-DEVMODEW publicDevmode(SHORT paper, SHORT orientation, SHORT quality, SHORT color) {
+DEVMODEW publicDevmode(SHORT paper, SHORT orientation, SHORT quality, SHORT color, SHORT yResolution = 0) {
   DEVMODEW dm{};
   dm.dmSpecVersion = DM_SPECVERSION;
   dm.dmSize = sizeof(DEVMODEW);
-  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY | DM_COLOR;
+  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR;
   dm.dmPaperSize = paper;
   dm.dmOrientation = orientation;
   dm.dmPrintQuality = quality;
+  dm.dmYResolution = yResolution ? yResolution : quality;
   dm.dmColor = color;
   return dm;
 }
 
-HANDLE fakePrinter() { return reinterpret_cast<HANDLE>(0x1234); }
+// The sample printer: a printer of the sample model in the stand-in spooler.
+HANDLE openSamplePrinter() {
+  const std::u16string name = u"Graphics Test Printer";
+  tesnav::spool::PrinterConfig config;
+  if (!tesnav::spool::getPrinter(name, config)) {
+    config.name = name;
+    tesnav::spool::addPrinter(config);
+  }
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &admin, &all);
+  const std::u16string model = u"Teska MF C4503";
+  SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                    reinterpret_cast<const BYTE*>(model.c_str()), DWORD((model.size() + 1) * 2));
+  ClosePrinter(admin);
+  HANDLE printer = nullptr;
+  OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr);
+  return printer;
+}
+
+// The spooler handle of the sample printer (one for the test).
+HANDLE samplePrinter() {
+  static HANDLE printer = openSamplePrinter();
+  return printer;
+}
 
 // A spooler job whose spool file receives what the module writes.
 struct SpoolJob {
   HANDLE printer = nullptr;
   DWORD id = 0;
   SpoolJob() {
-    tesnav::spool::PrinterConfig config;
-    config.name = u"Graphics Test Printer";
-    tesnav::spool::addPrinter(config);
-    OpenPrinterW(const_cast<WCHAR*>(config.name.c_str()), &printer, nullptr);
+    printer = openSamplePrinter();
     DOC_INFO_1W doc{const_cast<WCHAR*>(u"test"), nullptr, nullptr};
     id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
   }
@@ -97,7 +126,7 @@ struct Device {
   HDEV hdev = nullptr;
   HSURF surface = nullptr;
   SURFOBJ* so = nullptr;
-  Device(Module& module, std::vector<BYTE> devmode, HANDLE printer = fakePrinter()) : m(module) {
+  Device(Module& module, std::vector<BYTE> devmode, HANDLE printer = samplePrinter()) : m(module) {
     pdev = m.hook<EnablePdevFn>(INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr,
                                                       sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
                                                       nullptr, nullptr, printer);
@@ -117,13 +146,24 @@ struct Device {
   }
 };
 
+// The driver's devmode with the public fields and the settings in its
+// stream: its public checksum is not set, so the module validates it through
+// the model's capabilities database, as it does a devmode an application
+// changed.
 std::vector<BYTE> devmodeBytes(const DEVMODEW& dm, std::map<std::u16string, std::u16string> settings = {}) {
-  if (settings.empty()) {
-    std::vector<BYTE> out(sizeof dm);
-    std::memcpy(out.data(), &dm, sizeof dm);
-    return out;
-  }
-  return makeJobDevmode(dm, settings);
+  std::vector<BYTE> out(kDrvDevmodeSize, 0);
+  std::memcpy(out.data(), &dm, sizeof dm);
+  auto* own = reinterpret_cast<DrvDevmode_S*>(out.data());
+  own->dmPublic.dmSize = kPublicDevmodeSize;
+  own->dmPublic.dmDriverExtra = kDriverExtraSize;
+  Json::Value root(Json::objectValue);
+  for (auto& s : settings) root[tesnav::utf8FromUtf16(s.first)] = tesnav::utf8FromUtf16(s.second);
+  const std::string text = Json::writeString(Json::StreamWriterBuilder(), root);
+  std::vector<uint8_t> packed;
+  CompressWithLengthPrefix(text.data(), text.size(), &packed);
+  std::memcpy(own->devmodeStream, packed.data(), std::min<size_t>(packed.size(), kDevmodeStreamSize));
+  own->privateChecksum = ComputePrivateDevmodeChecksum(&own->dmPublic);
+  return out;
 }
 
 }  // namespace
@@ -168,13 +208,13 @@ TEST(GraphicsPdevTest, DeviceInformationFollowsTheDevmode) {
     LONG lfHeight, offsetX;
   };
   const Case cases[] = {
-      {"a4 portrait 600", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR), {}, 4961, 7016, 4762, 600,
+      {"a4 portrait 600", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR), {}, 4961, 7016, 4763, 600,
        0xFFFFFF, HT_FORMAT_24BPP, 0x4000201F, 83, 99},
-      {"a4 landscape", publicDevmode(DMPAPER_A4, DMORIENT_LANDSCAPE, 600, DMCOLOR_COLOR), {}, 7016, 4961, 6817, 600,
+      {"a4 landscape", publicDevmode(DMPAPER_A4, DMORIENT_LANDSCAPE, 600, DMCOLOR_COLOR), {}, 7016, 4961, 6818, 600,
        0xFFFFFF, HT_FORMAT_24BPP, 0x4000201F, 83, 99},
       {"1200 black and white", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 1200, DMCOLOR_MONOCHROME), {}, 9921, 14031,
-       9524, 1200, 256, HT_FORMAT_1BPP, 0x4000201F, 167, 198},
-      {"1200x600 raster edge to edge", publicDevmode(DMPAPER_LETTER, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR),
+       9525, 1200, 256, HT_FORMAT_1BPP, 0x4000201F, 167, 198},
+      {"1200x600 raster edge to edge", publicDevmode(DMPAPER_LETTER, DMORIENT_PORTRAIT, 1200, DMCOLOR_COLOR, 600),
        {{u"resolution", u"1200x600"}, {u"graphicsmode", u"raster"}, {u"edgetoedgeprint", u"on"}}, 5100, 6600, 5100,
        600, 0xFFFFFF, HT_FORMAT_24BPP, 0x2010, 83, 0},
   };
@@ -209,7 +249,7 @@ TEST(GraphicsPdevTest, DeviceInformationFollowsTheDevmode) {
                    nullptr, nullptr),
             nullptr);
   EXPECT_EQ(enable(&dm, nullptr, 0, nullptr, 100, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, nullptr, nullptr,
-                   fakePrinter()),
+                   samplePrinter()),
             nullptr);
 }
 
@@ -217,9 +257,7 @@ TEST(GraphicsPdevTest, CachedStructuresComeWithAPaletteOfTheirOwn) {
   Module m;
   ASSERT_TRUE(m.enable());
   DEVMODEW dm = publicDevmode(DMPAPER_A3, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
-  std::vector<BYTE> big(sizeof dm + 4620, 0);
-  std::memcpy(big.data(), &dm, sizeof dm);
-  reinterpret_cast<DEVMODEW*>(big.data())->dmDriverExtra = 4620;
+  const std::vector<BYTE> big = devmodeBytes(dm);
   Device a(m, big), b(m, big);
   ASSERT_TRUE(a.pdev && b.pdev);
   EXPECT_EQ(std::memcmp(&a.gdi, &b.gdi, sizeof a.gdi), 0);
@@ -247,10 +285,10 @@ TEST(GraphicsSurfaceTest, VectorAndRasterSurfaces) {
   EXPECT_EQ(info.type, STYPE_BITMAP);
   EXPECT_EQ(info.hooks, static_cast<FLONG>(HOOK_BITBLT));
   EXPECT_TRUE(info.banding);
-  // 4762 x 6817 at 24 bits: 14288 bytes a row, 366 rows a band, 19 bands.
-  EXPECT_EQ(ras.so->sizlBitmap.cx, 4762);
+  // 4763 x 6818 at 24 bits: 14292 bytes a row, 366 rows a band, 19 bands.
+  EXPECT_EQ(ras.so->sizlBitmap.cx, 4763);
   EXPECT_EQ(ras.so->sizlBitmap.cy, 366);
-  EXPECT_EQ(ras.so->lDelta, 14288);
+  EXPECT_EQ(ras.so->lDelta, 14292);
 
   // The band loop: the first band opens the page, the last ends it.
   ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(ras.so, nullptr, 7));
@@ -287,22 +325,23 @@ TEST(GraphicsSurfaceTest, VectorAndRasterSurfaces) {
 TEST(GraphicsBandTest, GeometryNeverDividesByZeroOrOverflows) {
   struct Case {
     DWORD width, height, bits;
-    bool ok;
     DWORD bandHeight, bandCount;
   };
   const Case cases[] = {
-      {4960, 7016, 24, true, 352, 20},  {100, 100, 24, true, 100, 1},       {0, 100, 24, false, 0, 1},
-      {100, 0, 24, false, 0, 1},        {3000000, 10, 24, true, 1, 10},     {0x7FFFFFFF, 2, 32, false, 0, 1},
+      {4960, 7016, 24, 352, 20}, {100, 100, 24, 100, 1},   {0, 100, 24, 100, 1},
+      {100, 0, 24, 0, 1},        {3000000, 10, 24, 1, 10}, {0x7FFFFFFF, 2, 32, 1, 2},
   };
   for (const Case& c : cases) {
-    SurfaceRecord s;
-    s.width = c.width;
-    s.height = c.height;
-    s.bitsPerPixel = c.bits;
-    EXPECT_EQ(computeBandGeometry(s), c.ok) << c.width;
-    if (!c.ok) continue;
-    EXPECT_EQ(s.bandHeight, c.bandHeight) << c.width;
-    EXPECT_EQ(s.bandCount, c.bandCount) << c.width;
+    PublicDevmodeSetting setting(nullptr, {}, nullptr);
+    auto s = std::make_shared<DeviceSurface>();
+    s->pageWidth = c.width;
+    s->pageHeight = c.height;
+    s->bitsPerPixel = c.bits;
+    setting.attachSurface(s);
+    EXPECT_TRUE(setting.computeBanding());
+    EXPECT_EQ(setting.integer(u"bandsize_x"), c.width);
+    EXPECT_EQ(setting.integer(u"bandsize_y"), c.bandHeight) << c.width;
+    EXPECT_EQ(setting.integer(u"bandnum"), c.bandCount) << c.width;
   }
 }
 
@@ -395,11 +434,20 @@ TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
 }
 
 TEST(GraphicsHookTest, AJobThatMayNotPrintSucceedsSilentlyAndEndsItsBands) {
-  Module m;
+  // A driver folder whose pop-up library answers that the job may not print.
+  FakeDriverFolder folder(tesnav::testing::driverFolder() + "/tesnavgr.dll", "tesnavgr.dll");
+  for (const char* file : {"tesnavcd.dll", "tesnavcd.psz", "tesnav.cfz", "tjobcode64.dll"})
+    folder.add(tesnav::testing::driverFolder() + "/" + file, file);
+  folder.add(std::string(TESNAV_BINARY_DIR) + "/testlibs/testpopup.dll", "testpopup.dll");
+  std::string ini = tesnav::testing::readFile(tesnav::testing::driverFolder() + "/tesnavcl.ini");
+  ini.replace(ini.find("Ponda_DllName=tesnavcp.dll"), 26, "Ponda_DllName=testpopup.dll");
+  folder.ini(ini);
+  setenv("TESNAV_FAKE_PON_FAIL", "declined", 1);
+  Module m(folder.folder());
   ASSERT_TRUE(m.enable());
   DEVMODEW dm = publicDevmode(DMPAPER_A5, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
   SpoolJob job;
-  Device d(m, devmodeBytes(dm, {{u"printpermission", u"0"}, {u"graphicsmode", u"raster"}}), job.printer);
+  Device d(m, devmodeBytes(dm, {{u"graphicsmode", u"raster"}}), job.printer);
   ASSERT_NE(d.so, nullptr);
   ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(d.so, nullptr, 1));
   POINTL origin{};
@@ -444,4 +492,57 @@ TEST(GraphicsHookTest, ResetHandsTheDocumentToTheNewPdev) {
   }
   EXPECT_EQ(jobs, 1);
   EXPECT_EQ(pages, 2);
+}
+
+
+namespace {
+
+// The texts of the job events in a spool stream, by record code.
+std::map<BYTE, std::vector<std::string>> eventTexts(const std::vector<BYTE>& stream) {
+  std::map<BYTE, std::vector<std::string>> texts;
+  std::vector<records::OuterRecord> outer;
+  EXPECT_TRUE(records::readOuter(stream.data(), stream.size(), outer));
+  for (auto& o : outer)
+    if (o.code == records::JobText || o.code == records::DocumentText || o.code == records::PageText)
+      texts[o.code].emplace_back(o.payload.begin(), o.payload.end());
+  return texts;
+}
+
+}  // namespace
+
+// The job's settings reach the job events through the driver core: the
+// devmode's stream, validated through the sample model, at the document
+// start; the job values, the driver's and the database's at the job start.
+TEST(GraphicsJobSettingsTest, DevmodeSettingsReachTheEventTexts) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  SpoolJob job;
+  DEVMODEW dm = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  Device d(m,
+           devmodeBytes(dm, {{u"layout", u"4pagespersheet"},
+                             {u"duplex", u"opentotop"},
+                             {u"staple", u"nonsense"},
+                             {u"madeupsetting", u"x"}}),
+           job.printer);
+  ASSERT_NE(d.so, nullptr);
+  std::u16string name = u"report.txt";
+  ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(d.so, const_cast<WCHAR*>(name.c_str()), job.id));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvStartPage)(d.so));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(d.so));
+  ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(d.so, 0));
+  auto texts = eventTexts(job.finish());
+  ASSERT_EQ(texts[records::DocumentText].size(), 1u);
+  const std::string& document = texts[records::DocumentText][0];
+  EXPECT_NE(document.find("\"layout\":\"4pagespersheet\""), std::string::npos) << document;
+  EXPECT_NE(document.find("\"duplex\":\"opentotop\""), std::string::npos) << document;
+  EXPECT_NE(document.find("\"documentsize\":\"a4\""), std::string::npos) << document;
+  // What the model does not offer is not taken: the default, or nothing.
+  EXPECT_NE(document.find("\"staple\":\"off\""), std::string::npos) << document;
+  EXPECT_EQ(document.find("madeupsetting"), std::string::npos) << document;
+  ASSERT_FALSE(texts[records::JobText].empty());
+  const std::string& start = texts[records::JobText][0];
+  EXPECT_NE(start.find("\"jobname\":\"report.txt\""), std::string::npos) << start;
+  EXPECT_NE(start.find("\"jobid\":\"" + std::to_string(job.id) + "\""), std::string::npos) << start;
+  EXPECT_NE(start.find("\"drivername\":\"Teska PCL6 Driver\""), std::string::npos) << start;
+  EXPECT_NE(start.find("\"pdl\":\"pclxl\""), std::string::npos) << start;  // a database attribute
 }

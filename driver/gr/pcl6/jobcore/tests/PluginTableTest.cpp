@@ -2,10 +2,13 @@
 // creating functions make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "PluginContext.h"
 #include "PluginHost.h"
+#include "PrintMode.h"
 
 namespace {
 
@@ -77,6 +80,54 @@ TEST(PluginTable, ConvertUnitUsesThePageResolution) {
   EXPECT_FLOAT_EQ(t.TDConvertUnit(&context, 7.5f, 1), 7.5f);
   EXPECT_EQ(t.TDConvertUnit(&context, 1.0f, 5), 0.0f);
   EXPECT_EQ(t.TDConvertUnit(nullptr, 1.0f, 1), 0.0f);
+}
+
+// Asked without a buffer for the length, then with a buffer of that many
+// characters plus the terminator; page 0 is the job's value, page n the value
+// of the n-th page's own layer.
+TEST(PluginTable, GetSettingInTwoCallsByJobAndPage) {
+  TdApi t = filledTable();
+  PMS::PrintMode printMode;
+  ASSERT_TRUE(printMode.set(0, 1, R"({"drawframeborder": "off", "stamp": "Confidential"})"));
+  ASSERT_TRUE(printMode.set(2, 1, R"({"drawframeborder": "on"})"));
+  ASSERT_TRUE(printMode.set(2, 2, R"({"other": "x"})"));
+  PluginContext context;
+  context.printMode = &printMode;
+
+  struct Case {
+    const char16_t* name;
+    int32_t page;
+    const char16_t* value;  // null: not found
+  } cases[] = {
+      {u"stamp", 0, u"Confidential"},   {u"drawframeborder", 0, u"off"}, {u"drawframeborder", 1, u"on"},
+      {u"drawframeborder", 2, nullptr}, {u"drawframeborder", 7, nullptr}, {u"missing", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    uint64_t length = 12345;
+    const int32_t found = t.TDGetSetting(&context, c.name, nullptr, &length, c.page);
+    if (!c.value) {
+      EXPECT_EQ(found, 0);
+      EXPECT_EQ(length, 12345u);  // untouched
+      continue;
+    }
+    ASSERT_EQ(found, 1);
+    const std::u16string expected = c.value;
+    EXPECT_EQ(length, expected.size());
+    std::vector<WCHAR> buffer(length + 2, u'#');
+    uint64_t capacity = length + 1;
+    ASSERT_EQ(t.TDGetSetting(&context, c.name, buffer.data(), &capacity, c.page), 1);
+    EXPECT_EQ(std::u16string(buffer.data()), expected);
+    EXPECT_EQ(buffer[length + 1], u'#');  // nothing written beyond the terminator
+    // A buffer without room for the terminator is refused, not overrun.
+    capacity = length;
+    std::fill(buffer.begin(), buffer.end(), u'#');
+    EXPECT_EQ(t.TDGetSetting(&context, c.name, buffer.data(), &capacity, c.page), 0);
+    EXPECT_EQ(buffer[0], u'#');
+  }
+  uint64_t length = 0;
+  EXPECT_EQ(t.TDGetSetting(nullptr, u"stamp", nullptr, &length, 0), 0);
+  EXPECT_EQ(t.TDGetSetting(&context, nullptr, nullptr, &length, 0), 0);
+  EXPECT_EQ(t.TDGetSetting(&context, u"stamp", nullptr, nullptr, 0), 0);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// Until the layered job settings are in this library no setting is found.
 #include "PluginSettings.h"
 
-bool PluginSettingValue(PMS::PrintMode&, const std::u16string&, int32_t, std::u16string&) { return false; }
+#include "PrintMode.h"
+
+bool PluginSettingValue(PMS::PrintMode& printMode, const std::u16string& name, int32_t page, std::u16string& value) {
+  if (page == 0) return printMode.getVariable(name, value);
+  return printMode.getScopedVariable(name, value, PMS::PrintMode::kPage, page);
+}

@@ -1,0 +1,3 @@
+// The multimedia interfaces the driver calls (the multimedia timer).
+#pragma once
+#include "windows.h"

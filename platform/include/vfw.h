@@ -1,0 +1,3 @@
+// The video-for-windows interfaces the driver calls (the MCI window).
+#pragma once
+#include "windows.h"
