@@ -48,6 +48,8 @@ PrinterHandle* printer() {
   return handle;
 }
 
+// Each input starts from a printer without driver data, so that the store
+// does not grow with the number of inputs run.
 void applyInstallData(const std::string& bytes) {
   Json::Value root;
   std::string errors;
@@ -56,6 +58,7 @@ void applyInstallData(const std::string& bytes) {
     InstallData(printer(), nullptr, nullptr).apply(root);
   } catch (const InitialisationError&) {
   }
+  DeletePrinterKeyW(printer()->get(), u"PrinterDriverData");
 }
 
 void registerDriver(const std::string& bytes) {
@@ -68,6 +71,13 @@ void registerDriver(const std::string& bytes) {
     DriverRegistration(tesnav::windowsPath(folder + "/"), u"tesnavui").run();
   } catch (const InitialisationError&) {
     // a missing or broken file ends the initialisation
+  }
+  // The next input starts from no registration file, as the one before did.
+  WCHAR windows[MAX_PATH];
+  UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    const std::u16string registration = std::u16string(windows, length) + u"\\system32\\tesdb.ini";
+    DeleteFileW(registration.c_str());
   }
 }
 

@@ -125,3 +125,40 @@ typedef struct _DRIVER_UPGRADE_INFO_2 {
 } DRIVER_UPGRADE_INFO_2, *PDRIVER_UPGRADE_INFO_2;
 static_assert(offsetof(DRIVER_UPGRADE_INFO_2, pName) == 24 && sizeof(DRIVER_UPGRADE_INFO_2) == 104,
               "DRIVER_UPGRADE_INFO_2 layout");
+
+// DrvDocumentPropertySheets / DrvDevicePropertySheets
+#ifndef DM_OUT_BUFFER
+#define DM_UPDATE 1u
+#define DM_COPY 2u
+#define DM_PROMPT 4u
+#define DM_MODIFY 8u
+#define DM_OUT_DEFAULT DM_UPDATE
+#define DM_OUT_BUFFER DM_COPY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_IN_BUFFER DM_MODIFY
+#endif
+
+typedef struct _DOCUMENTPROPERTYHEADER {
+    WORD cbSize;
+    WORD Reserved;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+    DEVMODEW* pdmIn;
+    DEVMODEW* pdmOut;
+    DWORD cbOut;
+    DWORD fMode;
+} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
+static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24 &&
+                  offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44,
+              "DOCUMENTPROPERTYHEADER layout");
+
+#define DPS_NOPERMISSION 0x00000001u
+
+typedef struct _DEVICEPROPERTYHEADER {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADER, pszPrinterName) == 16,
+              "DEVICEPROPERTYHEADER layout");

@@ -14,9 +14,11 @@ class CapsDBDll;
 class CriticalSection;
 class DefaultUserSettings;
 class Encrypt;
+class GuiIF;
 class MetaDataIF;
 class Ponda;
 class PrinterHandle;
+class UpdateDelegateIF;
 class ValidationIF;
 
 // Kind 1: no plug-in folder, no custom paper size written into the standard
@@ -30,6 +32,9 @@ public:
     virtual MetaDataIF* createMetaData() = 0;
     virtual ValidationIF* createValidation(MetaDataIF* metaData) = 0;
     virtual Ponda* createPopupInterface() = 0;
+    // The pages of a sheet: the user-interface library's, or the built-in
+    // pages when the library cannot be loaded.
+    virtual GuiIF* createGui(MetaDataIF* metaData, UpdateDelegateIF* delegate) = 0;
 };
 
 // Borrows every argument. Null when any of module and printer is null.
@@ -55,6 +60,8 @@ public:
     // settings and the job-code data saved from its current values. A
     // component that cannot be made throws.
     std::function<void(PrinterHandle*, DefaultUserSettings*)> settingsSaver();
+    // The component factories of the property sheets (kind 1 or 2).
+    std::function<std::unique_ptr<ComponentFactoryIF>(PrinterHandle*, int32_t)> componentFactories();
 
 private:
     struct Shared;

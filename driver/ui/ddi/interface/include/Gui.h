@@ -25,6 +25,9 @@ class GuiIF {
 public:
     virtual ~GuiIF() = default;
     virtual bool addPages(bool isDevice, HANDLE comPropSheet, PFNCOMPROPSHEET comPropSheetFunction) = 0;
+    // Whether the pages report a cancel as well as an apply; a sheet whose
+    // pages report only apply is saved only when they did.
+    virtual bool reportsCancel() const { return true; }
 };
 
 // The library's callback: forwards to the UpdateDelegateIF in context.

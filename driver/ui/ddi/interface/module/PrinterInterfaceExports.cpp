@@ -7,6 +7,7 @@
 #include "Encrypt.h"
 #include "LocalStorageFolders.h"
 #include "PrinterEvent.h"
+#include "PropertySheets.h"
 #include "StructuredException.h"
 #include "compstui.h"
 
@@ -16,6 +17,8 @@ namespace {
 CriticalSection g_moduleLock;
 std::shared_ptr<Encrypt> g_encrypt;
 std::unique_ptr<ModuleContext> g_context;
+std::unique_ptr<ThreadLocalStorage> g_threads;
+SheetContext g_sheets;
 
 }  // namespace
 
@@ -34,16 +37,42 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
             g_context->capsDB = core.capsDBSource();
             g_context->metaData = core.metaDataSource();
             g_context->saveSettings = core.settingsSaver();
+            g_threads = ThreadLocalStorage::create();
+            if (!g_threads) return FALSE;
+            g_sheets = SheetContext{module, &g_moduleLock, core.componentFactories(), g_threads.get()};
+        } else if (reason == DLL_THREAD_DETACH) {
+            if (g_threads) g_threads->releaseThreadValue();
         } else if (reason == DLL_PROCESS_DETACH) {
+            if (g_threads) g_threads->releaseThreadValue();
             // A clean-up pass still running must not outlive the code.
             WaitForLocalStorageCleanUps(30000);
             ReleaseAllDevmodeCopies();
+            g_sheets = SheetContext{};
+            g_threads.reset();
             g_context.reset();
             if (g_moduleLock.initialised()) g_moduleLock.detach();
         }
         return TRUE;
     } catch (...) {
         return FALSE;
+    }
+}
+
+DECLSPEC_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+    try {
+        if (!g_context) return -1;
+        return HandleDocumentPropertySheets(g_sheets, info, lParam);
+    } catch (...) {
+        return -1;
+    }
+}
+
+DECLSPEC_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+    try {
+        if (!g_context) return -1;
+        return HandleDevicePropertySheets(g_sheets, info, lParam);
+    } catch (...) {
+        return -1;
     }
 }
 

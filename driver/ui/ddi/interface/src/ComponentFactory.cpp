@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BuiltInGui.h"
 #include "CapsDBDll.h"
 #include "DefaultUserSettings.h"
+#include "Gui.h"
 #include "MetaData.h"
 #include "MetaDataIF.h"
 #include "MetaDataSources.h"
@@ -82,6 +84,16 @@ public:
         }
     }
 
+    GuiIF* createGui(MetaDataIF* metaData, UpdateDelegateIF* delegate) override {
+        try {
+            std::unique_ptr<GuiIF> gui = Gui::create(module_, lock_, printer_, metaData, delegate);
+            if (!gui) gui = BuiltInGui::create(module_, lock_, printer_, metaData, delegate);
+            return gui.release();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
 private:
     HMODULE module_;
     CriticalSection* lock_;
@@ -122,10 +134,10 @@ struct CoreComponents::Shared {
     Encrypt* encrypt;
     SharedCapsDBDll dll;
     Shared(HMODULE m, CriticalSection* l, Encrypt* e) : module(m), lock(l), encrypt(e), dll(m) {}
-    std::unique_ptr<ComponentFactoryIF> factory(PrinterHandle* printer) {
+    std::unique_ptr<ComponentFactoryIF> factory(PrinterHandle* printer, int32_t kind = 1) {
         CapsDBDll* binding = dll.get();
         if (!binding) return nullptr;
-        return CreateComponentFactory(module, lock, encrypt, binding, printer, 1);
+        return CreateComponentFactory(module, lock, encrypt, binding, printer, kind);
     }
 };
 
@@ -197,4 +209,9 @@ std::function<void(PrinterHandle*, DefaultUserSettings*)> CoreComponents::settin
         validation->enableJobcodeStream();
         validation->serialize();
     };
+}
+
+std::function<std::unique_ptr<ComponentFactoryIF>(PrinterHandle*, int32_t)> CoreComponents::componentFactories() {
+    std::shared_ptr<Shared> shared = m_shared;
+    return [shared](PrinterHandle* printer, int32_t kind) { return shared->factory(printer, kind); };
 }
