@@ -175,7 +175,10 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
     if (!pdev->document) {
       if (pdev->setting) pdev->setting->createJobInfo(name ? std::u16string(name) : std::u16string(), jobId);
       std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get());
-      if (!doc) return FALSE;  // "Bad Allocation : Document."
+      if (!doc) {
+        OutputDebugStringA("Bad Allocation : Document.\r\n");
+        return FALSE;
+      }
       pdev->document = doc.release();
     }
     return (pdev->document->StartDoc(so, name, jobId) & 0xFF) ? TRUE : FALSE;

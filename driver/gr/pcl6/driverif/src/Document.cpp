@@ -6,6 +6,7 @@
 
 #include "DeviceSettingIF.h"
 #include "Document.h"
+#include "MakeShared.h"
 #include "ProcessImagePrimitives.h"
 #include "Pdev.h"
 
@@ -308,28 +309,64 @@ BOOL BrushRealizer::realize(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, 
   return ok;
 }
 
+namespace {
+
+// Makes one part of the document; an allocation failure becomes the part's
+// own allocation message.
+template <typename T, typename Make>
+std::shared_ptr<T> makePart(const char* message, Make&& make) {
+  std::shared_ptr<T> part;
+  try {
+    part = make();
+  } catch (const std::bad_alloc&) {
+    part.reset();
+  }
+  if (!part) ThrowBadAllocation(message);
+  return part;
+}
+
+}  // namespace
+
 std::unique_ptr<Document> buildDocument(CriticalSection* lock, DeviceSettingIF* setting, JobCoreFactory factory) {
   try {
     if (!setting) return nullptr;
-    auto printer = setting->printer();
-    bool permitted = setting->printPermission() == 1;
+    std::shared_ptr<Printer> printer = setting->printer();
+    if (!printer) ThrowBadAllocation("Bad Allocation : GRDDI::Printer.");
+    // Only 1 lets the job print: the print-time dialog did not forbid it.
+    const bool permitted = setting->printPermission() == 1;
     DocumentParts parts;
     parts.setting = setting;
-    parts.connector = createGraphicsCoreConnector(graphicsModule().module, lock, printer, setting, std::move(factory));
-    if (!parts.connector) return nullptr;
-    if (permitted) parts.attribute = std::make_shared<RenderingAttribute>(parts.connector);
+    parts.connector = makePart<GraphicsCoreConnector>("Bad Allocation : GraphicsCoreConnector.", [&] {
+      return createGraphicsCoreConnector(graphicsModule().module, lock, printer, setting, std::move(factory));
+    });
     RenderingParts rendering;
     rendering.permitted = permitted;
     rendering.noDraw = setting->noDrawObjects();
+    if (permitted)
+      parts.attribute = makePart<RenderingAttribute>("Bad Allocation : RenderingAttribute.", [&] {
+        return std::make_shared<RenderingAttribute>(parts.connector);
+      });
     rendering.attribute = parts.attribute;
     rendering.connector = parts.connector;
     rendering.primitives = processImagePrimitives();
     parts.bitmap = makeBitmapRendering(rendering, *setting);
     parts.path = makePathRendering(rendering);
     parts.text = makeTextRendering(rendering);
+    // A component that could not be made leaves the job without a document.
     if (!parts.bitmap || !parts.path || !parts.text) return nullptr;
-    if (permitted) return std::make_unique<PrintDocument>(std::move(parts));
-    return std::make_unique<NullDocument>(std::move(parts));
+    std::unique_ptr<Document> document;
+    try {
+      if (permitted)
+        document.reset(new PrintDocument(std::move(parts)));
+      else
+        document.reset(new NullDocument(std::move(parts)));
+    } catch (const std::bad_alloc&) {
+      ThrowBadAllocation(permitted ? "Bad Allocation : PrintDocument.\r\n" : "Bad Allocation : NullDocument.\r\n");
+    }
+    return document;
+  } catch (const std::exception& e) {
+    OutputDebugStringA(e.what());
+    return nullptr;
   } catch (...) {
     return nullptr;
   }
