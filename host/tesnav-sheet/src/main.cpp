@@ -1,0 +1,168 @@
+// tesnav-sheet: opens the printing preferences (or, with --device, the
+// printer properties) of a printer of the stand-in root as the print system
+// does: the printer's interface module runs on the common property sheet,
+// headless. Each --set picks a value for an item of the item page, as a user
+// would; then OK (or Cancel) closes the sheet. Prints the outcome and the
+// items as the sheet showed them; --save keeps the chosen settings as the
+// user's default devmode of the printer, --png writes a picture of the sheet.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commctrl.h"
+#include "compstui.h"
+#include "tesnav/CommonPropertySheet.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
+#include "tesnav/Windows.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
+
+struct Choice {
+    std::u16string item;
+    std::u16string value;
+};
+
+struct Options {
+    std::u16string printer;
+    bool device = false;
+    bool cancel = false;
+    bool save = false;
+    std::string png;
+    std::vector<Choice> choices;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tesnav-sheet <printer> [--device] [--set ITEM=VALUE]... [--png FILE] [--cancel] [--save]\n"
+                 "  ITEM is the text of an item of the sheet's item page, VALUE the option's text or the\n"
+                 "  text or number to enter.\n");
+    return 2;
+}
+
+std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
+
+// The user's choice on the item page; false when the page has no such item or value.
+bool choose(HWND page, const Choice& choice, std::string& error) {
+    if (!tesnav::cpsui::clickItem(page, choice.item)) {
+        error = "no item \"" + narrow(choice.item) + "\"";
+        return false;
+    }
+    HWND list = GetDlgItem(page, tesnav::cpsui::kListId);
+    if (IsWindowVisible(list)) {
+        const std::vector<std::u16string> options = tesnav::ui::items(list);
+        for (size_t i = 0; i < options.size(); ++i)
+            if (options[i] == choice.value) return tesnav::ui::selectItem(list, static_cast<int>(i));
+        error = "no option \"" + narrow(choice.value) + "\" for \"" + narrow(choice.item) + "\"";
+        return false;
+    }
+    for (int id : {tesnav::cpsui::kEditId, tesnav::cpsui::kNumberId}) {
+        HWND edit = GetDlgItem(page, id);
+        if (!IsWindowVisible(edit)) continue;
+        if (!IsWindowEnabled(edit)) break;
+        SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
+        return true;
+    }
+    error = "\"" + narrow(choice.item) + "\" takes no value here";
+    return false;
+}
+
+std::vector<BYTE> printerDevmode(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+    const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
+    if (!dm) return {};
+    const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
+    return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    Options o;
+    o.printer = tesnav::utf16FromUtf8(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--device") o.device = true;
+        else if (a == "--cancel") o.cancel = true;
+        else if (a == "--save") o.save = true;
+        else if (a == "--png" && i + 1 < argc) o.png = argv[++i];
+        else if (a == "--set" && i + 1 < argc) {
+            const std::u16string set = tesnav::utf16FromUtf8(argv[++i]);
+            const size_t equals = set.find(u'=');
+            if (equals == std::u16string::npos) return usage();
+            o.choices.push_back({set.substr(0, equals), set.substr(equals + 1)});
+        } else {
+            return usage();
+        }
+    }
+    tesnav::spool::PrinterConfig config;
+    if (!tesnav::spool::getPrinter(o.printer, config)) {
+        std::fprintf(stderr, "tesnav-sheet: no printer \"%s\"\n", argv[1]);
+        return 1;
+    }
+    const std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
+                                    LOAD_WITH_ALTERED_SEARCH_PATH);
+    auto sheet = module ? reinterpret_cast<SheetFn>(GetProcAddress(
+                              module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"))
+                        : nullptr;
+    HANDLE printer = nullptr;
+    if (!sheet || !OpenPrinterW(o.printer.c_str(), &printer, nullptr)) {
+        std::fprintf(stderr, "tesnav-sheet: the printer's interface module cannot be loaded\n");
+        return 1;
+    }
+    std::u16string name = o.printer;
+    std::vector<BYTE> input = printerDevmode(printer);
+    std::vector<BYTE> output(4840, 0);
+    DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, name.data(),
+                                    input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()),
+                                    reinterpret_cast<DEVMODEW*>(output.data()), 0,
+                                    DM_IN_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0u : DM_IN_BUFFER)};
+    DEVICEPROPERTYHEADER device{sizeof(DEVICEPROPERTYHEADER), 0, printer, name.data()};
+
+    std::string error;
+    std::vector<std::u16string> rows;
+    tesnav::ui::onModal(u"Printing Preferences", [&](HWND frame) {
+        HWND page = PropSheet_GetCurrentPageHwnd(frame);
+        for (const Choice& choice : o.choices)
+            if (error.empty() && !choose(page, choice, error)) break;
+        rows = tesnav::cpsui::itemRows(page);
+        if (!o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
+        tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
+    });
+    DWORD result = 0;
+    const LONG shown = CommonPropertySheetUIW(nullptr, sheet, o.device ? reinterpret_cast<LPARAM>(&device)
+                                                                        : reinterpret_cast<LPARAM>(&document),
+                                              &result);
+    for (const std::u16string& row : rows) std::printf("  %s\n", narrow(row).c_str());
+    int status = 0;
+    if (!error.empty()) {
+        std::fprintf(stderr, "tesnav-sheet: %s\n", error.c_str());
+        status = 1;
+    } else if (shown < 0) {
+        std::fprintf(stderr, "tesnav-sheet: the sheet could not be shown (%d)\n", static_cast<int>(shown));
+        status = 1;
+    } else {
+        std::printf("%s (result %u)\n", shown == CPSUI_OK ? "saved" : "cancelled", static_cast<unsigned>(result));
+        if (o.save && !o.device && result == CPSUI_OK) {
+            // The user's own default, as printing preferences keep it.
+            PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(output.data())};
+            if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
+                std::fprintf(stderr, "tesnav-sheet: the devmode could not be saved\n");
+                status = 1;
+            }
+        }
+    }
+    ClosePrinter(printer);
+    FreeLibrary(module);
+    return status;
+}
