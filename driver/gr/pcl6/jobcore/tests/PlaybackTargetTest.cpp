@@ -129,6 +129,10 @@ TEST(PlaybackTarget, FailedDrawingCallEmptiesTheHandle) {
   EXPECT_FALSE(target->EndPage());
   auto again = box(0, 0, 10, 10);
   EXPECT_FALSE(target->DrawFunction(again.data(), uint32_t(again.size())));
+  // No second drawing job starts in the middle of the stream.
+  EXPECT_FALSE(target->StartPage(a4()));
+  EXPECT_EQ(job.events, (std::vector<std::string>{"begin"}));
+  EXPECT_LE(pclxl::read(job.memory->bytes(), {false}).count("BeginSession"), 1u);
 }
 
 TEST(PlaybackTarget, RasterImageRowsAreUnpacked) {
