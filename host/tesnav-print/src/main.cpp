@@ -6,7 +6,8 @@
 // Loads tesnavgr.dll from the printer's driver folder, enables a PDEV from the
 // printer's devmode with the description's job settings, creates the surface,
 // runs the document and its pages through the drawing hooks, and copies the
-// job's spool file to the output file.
+// job's spool file to the output file. The printer interface beside it
+// (tesnavui.dll) gets the document events of the device context.
 #include <json/json.h>
 #include <zlib.h>
 
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "DocumentEvents.h"
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
 #include "JobAccount.h"
@@ -212,6 +214,10 @@ int main(int argc, char** argv) {
 
   std::vector<BYTE> devmode = jobDevmode(printerDevmode(printer), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
+  // The printer interface sees the device context made, as the print system
+  // shows it: the devmode the context uses is the interface's stamped copy.
+  DocumentEvents events(driverFolder, printer);
+  events.createDC(devmode, name);
   GDIINFO gdi{};
   DEVINFO dev{};
   DHPDEV pdev = hook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0,
@@ -234,6 +240,7 @@ int main(int argc, char** argv) {
   device.baseFolder = slash == std::string::npos ? "." : input.substr(0, slash);
 
   int failures = 0;
+  events.startDoc();
   if (!hook<StartDocFn>(ded, INDEX_DrvStartDoc)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
     return fail("DrvStartDoc failed");
   for (const auto& page : doc["pages"]) {
@@ -251,6 +258,7 @@ int main(int argc, char** argv) {
     hook<PageFn>(ded, INDEX_DrvSendPage)(so);
   }
   hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, 0);
+  events.deleteDC();
   EngUnlockSurface(so);
   hook<PdevFn>(ded, INDEX_DrvDisableSurface)(pdev);
   hook<PdevFn>(ded, INDEX_DrvDisablePDEV)(pdev);
@@ -262,6 +270,7 @@ int main(int argc, char** argv) {
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
   std::vector<uint8_t> job((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
   std::ofstream out(output, std::ios::binary);
+  // A job the print-time dialog cancelled has no bytes.
   out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
   out.close();
   if (!out) return fail("cannot write " + output);

@@ -29,8 +29,7 @@ Document* documentOf(SURFOBJ* so) {
   return p ? p->document : nullptr;
 }
 
-std::unique_ptr<DeviceSettingIF> buildSetting(const DEVMODEW* devmode, HANDLE printer) {
-  if (state().makeSetting) return state().makeSetting(devmode, printer);
+std::unique_ptr<DeviceSettingIF> buildSetting(HANDLE printer) {
   // "Bad Allocation : DeviceSetting.\r\n" when it cannot be made
   return BuildDeviceSetting(state().module, &state().lock, state().tls, printer);
 }
@@ -107,7 +106,7 @@ DECLSPEC_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, WCHAR*, ULONG patterns, 
     // Both structures are written in full: smaller ones are refused.
     if (gdiSize < sizeof(GDIINFO) || !gdiInfo || devSize < sizeof(DEVINFO) || !devInfo || !printer) return nullptr;
     if (patterns && patternHandles) std::memset(patternHandles, 0, sizeof(HSURF) * patterns);
-    std::unique_ptr<DeviceSettingIF> setting = buildSetting(devmode, printer);
+    std::unique_ptr<DeviceSettingIF> setting = buildSetting(printer);
     if (!setting) return nullptr;
     HPALETTE palette = nullptr;
     PdevController controller(state().tls, setting.get());
@@ -188,6 +187,11 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
   PDEVICE* pdev = pdevOf(so);
   if (!pdev) return FALSE;
   try {
+    // The image primitives are bound once per process; a library that cannot
+    // be had is tried again at the next document, which prints all the same.
+    if (!processImagePrimitives()) {
+      if (auto primitives = IPP_Interface::create(graphicsModule().module)) setProcessImagePrimitives(primitives);
+    }
     if (!pdev->document) {
       // The image primitives are bound once for the process, at the first
       // document that finds them unbound; the colour and image steps of the

@@ -124,6 +124,8 @@ class CgmCommandTarget : public DrawCommand {
   HostFactory hostFactory_;
   std::map<uint16_t, Routine> table_;
   uint64_t played_ = 0;
+  bool started_ = false;  // the drawing job runs
+  bool broken_ = false;   // a failure destroyed its drawing context
   std::vector<std::string>* trace_ = nullptr;
   // The size limits of the image started last, for unpacking its rows.
   uint32_t imageWidth_ = 0;

@@ -22,7 +22,8 @@ class PageStoreFile {
   // Creates the file; false when the temporary folder or the file cannot be made.
   bool create();
   bool isOpen() const { return handle_ != nullptr; }
-  // Appends the bytes; false on a short write.
+  // Appends the bytes (small ones are gathered and written a piece at a
+  // time); false when a write to the file falls short.
   bool append(const void* bytes, size_t count);
   // Reads exactly count bytes at offset; false when they are not all in the file.
   bool read(uint64_t offset, void* buffer, size_t count);
@@ -40,8 +41,14 @@ class PageStoreFile {
  private:
   std::string stem_;
   std::string path_;
+  static constexpr size_t kPendingLimit = 64 * 1024;
+  bool flush();
+  bool writeOut(const uint8_t* bytes, size_t count);
+
   HANDLE handle_ = nullptr;
-  uint64_t size_ = 0;
+  uint64_t size_ = 0;     // bytes appended
+  uint64_t written_ = 0;  // of them in the file
+  std::vector<uint8_t> pending_;
 };
 
 // Walks drawing records laid end to end, checking each header against what is

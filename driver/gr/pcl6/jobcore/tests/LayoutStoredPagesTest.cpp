@@ -223,3 +223,42 @@ TEST(LayoutPoster, FailingTileStopsAndRemovesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutPageStoreFile, RecordsReadBackAreCheckedAgainstTheFile) {
+  PageStoreFile file("sortpage");
+  ASSERT_TRUE(file.create());
+  auto good = rop(1);
+  auto claims = rop(2);
+  claims[4] = 100;  // more than the file holds
+  ASSERT_TRUE(file.append(good.data(), good.size()));
+  ASSERT_TRUE(file.append(claims.data(), claims.size()));
+  std::vector<std::string> drawn;
+  auto draw = [&](const uint8_t* bytes, uint32_t n) {
+    drawn.push_back(std::to_string(n));
+    return bytes != nullptr;
+  };
+  EXPECT_FALSE(file.play(0, file.size(), draw));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"12"}));  // the whole record before it
+  drawn.clear();
+  EXPECT_FALSE(file.play(8, 24, draw));   // beyond the end of the file
+  EXPECT_FALSE(file.play(0, 10, draw));   // a record cut by the size asked for
+  EXPECT_TRUE(file.play(0, 12, draw));
+  uint8_t byte = 0;
+  EXPECT_FALSE(file.read(file.size(), &byte, 1));
+  // A record longer than a piece of the playback is handed over whole.
+  records::InnerWriter big(records::ImageData);
+  std::vector<uint8_t> rows(3u << 20, 7);
+  big.u32(0).u32(1).u32(uint32_t(rows.size())).raw(rows.data(), rows.size());
+  const uint64_t at = file.size();
+  ASSERT_TRUE(file.append(big.bytes().data(), big.bytes().size()));
+  drawn.clear();
+  EXPECT_TRUE(file.play(at, big.bytes().size(), draw));
+  EXPECT_EQ(drawn, (std::vector<std::string>{std::to_string(big.bytes().size())}));
+  const std::string path = file.path();
+  file.remove();
+  EXPECT_FALSE(std::filesystem::exists(tesnav::nativePath(std::u16string(path.begin(), path.end()))));
+}
+
+}  // namespace

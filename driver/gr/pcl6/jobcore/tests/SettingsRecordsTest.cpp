@@ -8,6 +8,8 @@
 #include "PrintMode.h"
 #include "StringUtil.h"
 #include "XLSettingsPrintMode.h"
+#include "XLJob.h"
+#include "XLStream.h"
 #include "XlTranslator.h"
 
 namespace {
@@ -290,6 +292,10 @@ TEST(SettingsRecords, PaperRecordsFromThePaperSizes)
 
     // Failures: no paper sizes, no paper name, a size the sizes lack.
     EXPECT_FALSE(read({{u"documentsize", u"a4"}}, "SrcPaperInfo", r));
+    XLSettingsPrintMode a4(Settings{{u"documentsize", u"a4"}});
+    EXPECT_FALSE(PrintModeRecords().getVariable(&a4, nullptr, "SrcPaperInfo", r));
+    EXPECT_FALSE(PrintModeRecords().getVariable(&a4, static_cast<PaperDB*>(nullptr), "SrcPaperInfo", r));
+    EXPECT_EQ(r.paperName, u"a4");
     EXPECT_FALSE(read({{u"printsize", u"a4"}}, "SrcPaperInfo", r, &paper));
     EXPECT_FALSE(read({{u"documentsize", u"b5jis"}}, "SrcPaperInfo", r, &paper));
     EXPECT_FALSE(read({{u"documentsize", u"a4"}, {u"resolution", u"1200"}}, "SrcPaperInfo", r, &paper));
@@ -392,6 +398,31 @@ TEST(SettingsRecords, PrintModeAnswersTheWriterFromTheRecords)
     EXPECT_EQ(XL_JpegQuality(&mode), 90);
     ASSERT_TRUE(mode.set(2, 4, R"({ "imageprocessing":"highquality" })"));
     EXPECT_EQ(XL_JpegQuality(&mode), 85);
+}
+
+TEST(SettingsRecords, TheWriterReadsThePrintModeDirectly)
+{
+    PMS::PrintMode mode;
+    ASSERT_TRUE(mode.set(0, 1, R"({ "colorbw":"color", "coloroption":"manual", "photo_colorprofile":"clpsimulation2",
+                                   "graphics_colorprofile":"presentation", "text_colorprofile":"text",
+                                   "printalltextasblack":"on", "grayreproduction":"cmyk",
+                                   "photo_dithering":"photographic" })"));
+    PrintQuality q;
+    ASSERT_EQ(XL_GetQualityParams(&mode, &q), 1);
+    EXPECT_EQ(q.monochrome, 0);
+    EXPECT_EQ(q.textAsBlack, 1);
+    EXPECT_EQ(q.matchingMode, 2);
+    EXPECT_EQ(q.rasterTreatment, 202);  // clpsimulation2
+    EXPECT_EQ(q.vectorTreatment, 101);  // presentation
+    EXPECT_EQ(q.textTreatment, 103);    // text
+    auto stream = std::make_shared<XLMemoryStream>();
+    EXPECT_EQ(XL_TransSetNueTralGrays(stream, &mode), 1);
+    EXPECT_EQ(XL_TransSetHalftoneMethod(stream, &mode), 1);
+    EXPECT_FALSE(stream->bytes().empty());
+
+    // A malformed protocol level fails the Device record, and the writer with it.
+    ASSERT_TRUE(mode.set(1, 1, R"({ "pclxlprotocollevel":"2x" })"));
+    EXPECT_EQ(XL_GetQualityParams(&mode, &q), 0);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ bool PageStoreFile::create() {
     if (h != INVALID_HANDLE_VALUE && h != nullptr) {
       handle_ = h;
       path_ = path;
-      size_ = 0;
+      size_ = written_ = 0;
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
@@ -46,25 +46,45 @@ bool PageStoreFile::create() {
   return false;
 }
 
-bool PageStoreFile::append(const void* bytes, size_t count) {
-  if (!handle_) return false;
+bool PageStoreFile::writeOut(const uint8_t* p, size_t count) {
   LARGE_INTEGER end;
-  end.QuadPart = LONGLONG(size_);
+  end.QuadPart = LONGLONG(written_);
   if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN)) return false;
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
     DWORD piece = DWORD(std::min<size_t>(count, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(handle_, p, piece, &written, nullptr) || written != piece) return false;
+    DWORD done = 0;
+    if (!WriteFile(handle_, p, piece, &done, nullptr) || done != piece) return false;
     p += piece;
     count -= piece;
-    size_ += piece;
+    written_ += piece;
   }
+  return true;
+}
+
+bool PageStoreFile::flush() {
+  if (pending_.empty()) return true;
+  bool ok = writeOut(pending_.data(), pending_.size());
+  pending_.clear();
+  return ok;
+}
+
+bool PageStoreFile::append(const void* bytes, size_t count) {
+  if (!handle_) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  // Small records gather in memory and go to the file a piece at a time.
+  if (pending_.size() + count > kPendingLimit && !flush()) return false;
+  if (count >= kPendingLimit) {
+    if (!writeOut(p, count)) return false;
+  } else {
+    pending_.insert(pending_.end(), p, p + count);
+  }
+  size_ += count;
   return true;
 }
 
 bool PageStoreFile::read(uint64_t offset, void* buffer, size_t count) {
   if (!handle_ || offset > size_ || count > size_ - offset) return false;
+  if (!flush()) return false;
   LARGE_INTEGER at;
   at.QuadPart = LONGLONG(offset);
   if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) return false;
@@ -92,20 +112,24 @@ bool PageStoreFile::play(uint64_t offset, uint64_t size, const std::function<boo
     if (!read(offset + pos, buffer.data(), chunk)) return false;
     size_t used = 0;
     uint32_t length = 0;
+    bool bad = false;  // a record that does not fit: the whole ones before it are drawn
     while (chunk - used >= 8) {
       const uint8_t* h = buffer.data() + used;
       length = uint32_t(h[4]) | (uint32_t(h[5]) << 8) | (uint32_t(h[6]) << 16) | (uint32_t(h[7]) << 24);
-      if (length < 8 || length > left - used) return false;
+      if (length < 8 || length > left - used) {
+        bad = true;
+        break;
+      }
       if (length > chunk - used) break;
       used += length;
     }
     if (used == 0) {
-      if (chunk < 8) return false;  // a truncated record at the end
-      buffer.resize(length);        // one record longer than a piece
+      if (bad || chunk < 8) return false;  // a damaged or truncated record
+      buffer.resize(length);               // one record longer than a piece
       if (!read(offset + pos, buffer.data(), length)) return false;
       used = length;
     }
-    if (!draw(buffer.data(), uint32_t(used))) return false;
+    if (!draw(buffer.data(), uint32_t(used)) || bad) return false;
     pos += used;
   }
   return true;
@@ -120,5 +144,7 @@ void PageStoreFile::remove() {
     DeleteFileA(path_.c_str());  // already gone when it was removed on close
     path_.clear();
   }
-  size_ = 0;
+  pending_.clear();
+  pending_.shrink_to_fit();
+  size_ = written_ = 0;
 }

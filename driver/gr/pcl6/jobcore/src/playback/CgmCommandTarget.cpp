@@ -171,17 +171,24 @@ CgmCommandTarget::~CgmCommandTarget() {
 }
 
 bool CgmCommandTarget::result(int32_t status) {
-  if (handle_ && !CGM_Context(handle_)) handle_.reset();
+  if (!CGM_Context(handle_)) {
+    handle_.reset();
+    if (started_) broken_ = true;
+  }
   return status != 0;
 }
 
 bool CgmCommandTarget::startJob() {
   if (handle_) return true;
+  // A job whose drawing context a failure destroyed starts no second one:
+  // its session would begin in the middle of the stream already written.
+  if (broken_) return false;
   try {
     check(CGM_BeginJob(handle_, job_, stream_, printMode_) == 1 && handle_, "CGM_BeginJob failed");
     host_ = hostFactory_ ? hostFactory_() : nullptr;
     check(host_ != nullptr, "Bad Allocation : PluginHost.");
     check(host_->beginJob(handle_, printMode_, stream_, folder_), "PluginHost::beginJob failed");
+    started_ = true;
     return true;
   } catch (const std::exception&) {
     host_.reset();
@@ -256,6 +263,7 @@ bool CgmCommandTarget::EndJob() {
   if (!handle_ || CGM_EndJob(handle_) != 1) ok = false;  // "CGM_EndJob failed"
   handle_.reset();
   host_.reset();
+  started_ = broken_ = false;
   return ok;
 }
 
