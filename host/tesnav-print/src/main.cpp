@@ -121,6 +121,29 @@ bool setPrinterModel(const std::u16string& printer, const std::u16string& model)
   return ok;
 }
 
+// A printer the print system has not initialised yet (no folder of its own
+// in the driver's local storage) is initialised as the print system does:
+// through the printer event of the printer interface module in its driver
+// folder. A folder without that module is left alone.
+void initialisePrinter(const std::u16string& printer, const std::string& driverFolder) {
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &admin, &all)) return;
+  DWORD type = 0, needed = 0;
+  bool initialised = GetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", &type,
+                                       nullptr, 0, &needed) != ERROR_FILE_NOT_FOUND;
+  ClosePrinter(admin);
+  if (initialised) return;
+  HMODULE ui = LoadLibraryExW(tesnav::windowsPath(driverFolder + "/tesnavui.dll").c_str(), nullptr, 0);
+  if (!ui) return;
+  using PrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
+  if (auto event = reinterpret_cast<PrinterEventFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvPrinterEvent")))) {
+    std::u16string name = printer;
+    event(&name[0], 3, 0, 0);  // PRINTER_EVENT_INITIALIZE
+  }
+  FreeLibrary(ui);
+}
+
 DEVMODEW printerDevmode(HANDLE printer) {
   DEVMODEW dm{};
   dm.dmSpecVersion = DM_SPECVERSION;
@@ -198,6 +221,7 @@ int main(int argc, char** argv) {
   // A printer without a model gets the given one (the sample model).
   if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
   std::string driverFolder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+  initialisePrinter(name, driverFolder);
 
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
