@@ -3,11 +3,17 @@
 // stream of {"item": <item>, "usercode": "4711"}; the item "missing" has
 // none. Script (TESNAV_FAKE_PON_FAIL): load, create (null object), getdata,
 // setdata, codedata (the calls answer 0), popup (a pop-up is needed),
-// declined (pop-up results are 0). Calls go to TESNAV_FAKE_LOG.
+// declined (pop-up results are 0), cancel (the dialog is cancelled). Calls
+// go to TESNAV_FAKE_LOG. With TESNAV_FAKE_PON_ANSWERS naming a file, each
+// dialog's answer is kept there under its text (the devmode stamp): 0 when
+// cancelled, else 1; the pop-up result of a stamp with an answer is that
+// answer, whichever process asks.
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -39,6 +45,30 @@ std::vector<BYTE> pack(const std::string& text) {
   blob.resize(4 + size);
   return blob;
 }
+
+const char* answersPath() {
+  const char* path = std::getenv("TESNAV_FAKE_PON_ANSWERS");
+  return path && *path ? path : nullptr;
+}
+
+void keepAnswer(const std::string& stamp, int answer) {
+  if (!answersPath()) return;
+  std::ofstream(answersPath(), std::ios::app) << stamp << " " << answer << "\n";
+}
+
+#ifndef TESNAV_PON_WITHOUT_RESULT
+// The last answer kept for the stamp; -1 when none.
+int keptAnswer(const std::string& stamp) {
+  if (!answersPath()) return -1;
+  std::ifstream in(answersPath());
+  int found = -1;
+  std::string key;
+  int answer = 0;
+  while (in >> key >> answer)
+    if (key == stamp) found = answer;
+  return found;
+}
+#endif
 
 // The two-call size protocol: filled only when the buffer is the data's size.
 int32_t answer(const std::vector<BYTE>& data, BYTE* buffer, uint32_t bufferSize, uint32_t* dataSize) {
@@ -97,6 +127,7 @@ DECLSPEC_EXPORT int32_t PON_IsNeededPopup(void* pon, MetaDataIF* metaData) {
 DECLSPEC_EXPORT void PON_PopupDialog(void* pon, const WCHAR* text) {
   if (!pon || !text) return;
   fakecontrol::log(kFake, "popup %s", narrow(text).c_str());
+  keepAnswer(narrow(text), fakecontrol::fails(kScript, "cancel") ? 0 : 1);
 }
 
 DECLSPEC_EXPORT int32_t PON_GetCodeData(void* pon, const WCHAR* item, BYTE* buffer, uint32_t bufferSize,
@@ -113,6 +144,8 @@ DECLSPEC_EXPORT int32_t PON_GetPopupResult(void* pon, const WCHAR* item, uintptr
   fakecontrol::log(kFake, "result %s %lu %lu", narrow(item).c_str(), static_cast<unsigned long>(first),
                    static_cast<unsigned long>(second));
   if (!pon || !item) return 0;
+  const int kept = keptAnswer(narrow(item));
+  if (kept >= 0) return kept;
   return fakecontrol::fails(kScript, "declined") ? 0 : 1;
 }
 #endif

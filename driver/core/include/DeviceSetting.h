@@ -42,18 +42,34 @@ void ComputeSurfaceBanding(DeviceSurface& surface);
 uint32_t SurfaceValue(const DeviceSurface* surface, const std::u16string& name);
 
 // The job values of a spooler job ("jobname", "jobid", "windowslogonusername",
-// "hostmachinename", "date", "timeinstant"), refreshed at every collect.
+// "hostmachinename", "date", "timeinstant"): the values still empty are
+// completed from the spooler's job at every collect (JobInfoFormatter::collect).
 class JobInfo {
  public:
   JobInfo(std::u16string documentName, uint32_t jobId, std::shared_ptr<Printer> printer);
   virtual ~JobInfo();
-  virtual bool collect(JobInfoFormatter& formatter);
+  bool collect(JobInfoFormatter& formatter);
+
   const std::u16string& documentName() const { return documentName_; }
   uint32_t jobId() const { return jobId_; }
+  const std::u16string& userName() const { return userName_; }
+  const std::u16string& hostMachineName() const { return hostMachineName_; }
+  const std::u16string& date() const { return date_; }
+  const std::u16string& time() const { return time_; }
+  const std::shared_ptr<Printer>& printer() const { return printer_; }
+  void setDocumentName(std::u16string name) { documentName_ = std::move(name); }
+  void setUserName(std::u16string name) { userName_ = std::move(name); }
+  void setHostMachineName(std::u16string name) { hostMachineName_ = std::move(name); }
+  void setDate(std::u16string date) { date_ = std::move(date); }
+  void setTime(std::u16string time) { time_ = std::move(time); }
 
  private:
   std::u16string documentName_;
   uint32_t jobId_;
+  std::u16string userName_;
+  std::u16string hostMachineName_;
+  std::u16string date_;
+  std::u16string time_;
   std::shared_ptr<Printer> printer_;
 };
 

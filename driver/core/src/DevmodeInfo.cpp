@@ -22,7 +22,7 @@ bool hasFullSize(const DrvDevmode_S* dm) {
 void addStream(JobInfoFormatter* collector, const uint8_t* area, size_t size) {
   std::vector<uint8_t> text;
   if (DecompressWithLengthPrefix(area, size, &text))
-    collector->addSettingsText(std::string(text.begin(), text.end()));
+    collector->appendMembers(std::string(text.begin(), text.end()));
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t page)
   try {
     if (!collector) return false;
     loadIntoDatabase();
-    collector->add(u"dmCollate", FormatInt(devmode_.dmPublic.dmCollate));
+    JobInfoFormatter::collectFromDevmode(&devmode_.dmPublic, *collector);
     addStream(collector, devmode_.devmodeStream, kDevmodeStreamSize);
     if (devmode_.pluginStreamFlag != 0) addStream(collector, devmode_.pluginStream, kPluginStreamSize);
     if (page != 0) addChapterPage(collector, page);

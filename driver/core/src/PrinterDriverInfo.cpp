@@ -142,7 +142,7 @@ bool PrinterDriverInfo::appendDriverValues(JobInfoFormatter& formatter) {
       // Settings that do not unpack (4 bytes or fewer, a broken stream) add no text.
       if (UnpackLengthPrefixedBlob(deviceSettings_, text)) {
         std::string settings(text.begin(), text.end());
-        result = formatter.addSettingsText(settings.substr(0, settings.find('\0')));
+        result = formatter.appendMembers(settings.substr(0, settings.find('\0')));
       }
     }
     return result;

@@ -168,8 +168,8 @@ TEST(JobInfoFormatter, KeepsFirstValuesAndEscapesText) {
   f.add(u"jobname", u"x\", \"drivername\": \"evil");
   f.add(u"drivername", u"D");
   f.add(u"drivername", u"later");
-  EXPECT_FALSE(f.addSettingsText(""));
-  f.addSettingsText("{\"a\":\"b\"}");
+  EXPECT_FALSE(f.appendMembers(""));
+  f.appendMembers("{\"a\":\"b\"}");
   ASSERT_TRUE(f.format(out));
   EXPECT_EQ(out, "{ \"drivername\":\"D\", \"jobname\":\"x\\\", \\\"drivername\\\": \\\"evil\", \"a\":\"b\" }");
   ASSERT_TRUE(f.format(out));

@@ -3,7 +3,8 @@
 // Loads tesnavgr.dll from the printer's driver folder, enables a PDEV from the
 // printer's devmode with the description's job settings, creates the surface,
 // runs the document and its pages through the drawing hooks, and copies the
-// job's spool file to the output file.
+// job's spool file to the output file. The printer interface beside it
+// (tesnavui.dll) gets the document events of the device context.
 #include <json/json.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DocumentEvents.h"
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
 #include "PageDescription.h"
@@ -195,6 +197,10 @@ int main(int argc, char** argv) {
 
   std::vector<BYTE> devmode = jobDevmode(printerDevmode(printer), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
+  // The printer interface sees the device context made, as the print system
+  // shows it: the devmode the context uses is the interface's stamped copy.
+  DocumentEvents events(driverFolder, printer);
+  events.createDC(devmode, name);
   GDIINFO gdi{};
   DEVINFO dev{};
   DHPDEV pdev = hook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0,
@@ -217,6 +223,7 @@ int main(int argc, char** argv) {
   device.baseFolder = slash == std::string::npos ? "." : input.substr(0, slash);
 
   int failures = 0;
+  events.startDoc();
   if (!hook<StartDocFn>(ded, INDEX_DrvStartDoc)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
     return fail("DrvStartDoc failed");
   for (const auto& page : doc["pages"]) {
@@ -234,6 +241,7 @@ int main(int argc, char** argv) {
     hook<PageFn>(ded, INDEX_DrvSendPage)(so);
   }
   hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, 0);
+  events.deleteDC();
   EngUnlockSurface(so);
   hook<PdevFn>(ded, INDEX_DrvDisableSurface)(pdev);
   hook<PdevFn>(ded, INDEX_DrvDisablePDEV)(pdev);
@@ -244,7 +252,8 @@ int main(int argc, char** argv) {
 
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
   std::ofstream out(output, std::ios::binary);
-  out << spool.rdbuf();
+  // A job the print-time dialog cancelled has no bytes.
+  if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
   if (!out) return fail("cannot write " + output);
   std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   return 0;

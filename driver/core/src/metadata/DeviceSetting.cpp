@@ -19,13 +19,6 @@ namespace {
 
 constexpr uint64_t kBandBytes = 5242880;  // 5 MiB
 
-std::u16string twoDigits(unsigned value) {
-  std::u16string text = FormatInt(value);
-  return text.size() < 2 ? u"0" + text : text;
-}
-
-std::u16string textOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
-
 }  // namespace
 
 // --- DeviceSurface -----------------------------------------------------------
@@ -61,26 +54,7 @@ JobInfo::JobInfo(std::u16string documentName, uint32_t jobId, std::shared_ptr<Pr
 
 JobInfo::~JobInfo() = default;
 
-bool JobInfo::collect(JobInfoFormatter& formatter) {
-  formatter.add(u"jobname", documentName_);
-  formatter.add(u"jobid", FormatInt(jobId_));
-  PrinterHandle* handle = printer_ ? printer_->getPrinterHandle() : nullptr;
-  HANDLE spooler = handle ? handle->get() : nullptr;
-  if (!spooler) return true;
-  DWORD needed = 0;
-  GetJobW(spooler, jobId_, 2, nullptr, 0, &needed);
-  if (needed < sizeof(JOB_INFO_2W)) return true;
-  std::vector<uint8_t> buffer(needed);
-  if (!GetJobW(spooler, jobId_, 2, buffer.data(), needed, &needed)) return true;
-  const auto* job = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-  formatter.add(u"windowslogonusername", textOf(job->pUserName));
-  formatter.add(u"hostmachinename", textOf(job->pMachineName));
-  const SYSTEMTIME& t = job->Submitted;
-  formatter.add(u"date", FormatInt(t.wYear) + u"/" + twoDigits(t.wMonth) + u"/" + twoDigits(t.wDay));
-  formatter.add(u"timeinstant",
-                twoDigits(t.wHour) + u":" + twoDigits(t.wMinute) + u":" + twoDigits(t.wSecond));
-  return true;
-}
+bool JobInfo::collect(JobInfoFormatter& formatter) { return JobInfoFormatter::collect(*this, formatter); }
 
 // --- DeviceSettingImpl -------------------------------------------------------
 
@@ -188,7 +162,7 @@ void DeviceSettingImpl::appendPopupCodeData(JobInfoFormatter& formatter) {
     if (!DecompressVectorWithLengthPrefix(data, &text)) return;
     // The code data may hold secrets (passwords): it goes into this text only,
     // never into any log.
-    formatter.addSettingsText(std::string(text.begin(), text.end()));
+    formatter.appendMembers(std::string(text.begin(), text.end()));
   } catch (...) {
   }
 }

@@ -4,7 +4,6 @@
 // driver core's thread records (ThreadCache.h), one per attached thread.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "CriticalSection.h"
@@ -20,8 +19,6 @@ struct GraphicsModuleState {
   CriticalSection lock;
   std::shared_ptr<TlsAccess> tls;
   std::shared_ptr<IPP_Interface> imagePrimitives;
-  // Builds the device settings of a PDEV instead of the driver core (tests).
-  std::function<std::unique_ptr<DeviceSettingIF>(const DEVMODEW* devmode, HANDLE printer)> makeSetting;
 };
 GraphicsModuleState& graphicsModule();
 

@@ -14,27 +14,6 @@
 
 class ResourceSpool;
 
-// The print-mode records of the job settings, as far as the translator
-// reads them (the full record set belongs to the job-settings layer).
-class PrintModeRecords {
-public:
-    virtual ~PrintModeRecords() = default;
-    // The fields of a named record; false when it cannot be read.
-    virtual bool getVariable(const std::string& name, std::vector<int32_t>& fields) const = 0;
-};
-
-// Records derived from the settings texts: "ImageQuality" has the fourth
-// field 288 (standard), 289 (highquality) or 290 (best) after the setting
-// "imageprocessing"; unknown values give no record.
-class SettingsPrintModeRecords : public PrintModeRecords {
-public:
-    explicit SettingsPrintModeRecords(const XLPrintMode* settings) : settings_(settings) {}
-    bool getVariable(const std::string& name, std::vector<int32_t>& fields) const override;
-
-private:
-    const XLPrintMode* settings_;
-};
-
 // The font download list the writer keeps for the job (filled and written
 // by the font steps).
 class XlFontDownloadList {
@@ -70,12 +49,12 @@ struct XlTranslator {
     uint8_t jpegQuality = 70;
 };
 
-// 70, 85 or 90 from the "ImageQuality" record (70 when it cannot be read).
-uint8_t XL_JpegQuality(const PrintModeRecords* records);
+// 70, 85 or 90 from the image processing code of the settings' "ImageQuality"
+// record (its fourth entry: 288, 289, 290); 70 when it cannot be read.
+uint8_t XL_JpegQuality(const XLPrintMode* settings);
 
-// records: null derives them from the settings texts.
 int XL_CreateTranslator(const PrintJobRecord* job, XLStreamRef stream, const XLPrintMode* settings,
-                        ResourceSpool* spool, XlTranslator** out, const PrintModeRecords* records = nullptr);
+                        ResourceSpool* spool, XlTranslator** out);
 void XL_DestroyTranslator(XlTranslator* translator);
 int XL_CreateWriter(XLStreamRef stream, ResourceSpool* spool, PrintQuality* quality, const XLPrintMode* settings,
                     XlWriter** out);

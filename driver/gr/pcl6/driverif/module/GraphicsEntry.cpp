@@ -18,8 +18,7 @@ Document* documentOf(SURFOBJ* so) {
   return p ? p->document : nullptr;
 }
 
-std::unique_ptr<DeviceSettingIF> buildSetting(const DEVMODEW* devmode, HANDLE printer) {
-  if (state().makeSetting) return state().makeSetting(devmode, printer);
+std::unique_ptr<DeviceSettingIF> buildSetting(HANDLE printer) {
   // "Bad Allocation : DeviceSetting.\r\n" when it cannot be made
   return BuildDeviceSetting(state().module, &state().lock, state().tls, printer);
 }
@@ -91,7 +90,7 @@ DECLSPEC_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, WCHAR*, ULONG patterns, 
     // Both structures are written in full: smaller ones are refused.
     if (gdiSize < sizeof(GDIINFO) || !gdiInfo || devSize < sizeof(DEVINFO) || !devInfo || !printer) return nullptr;
     if (patterns && patternHandles) std::memset(patternHandles, 0, sizeof(HSURF) * patterns);
-    std::unique_ptr<DeviceSettingIF> setting = buildSetting(devmode, printer);
+    std::unique_ptr<DeviceSettingIF> setting = buildSetting(printer);
     if (!setting) return nullptr;
     HPALETTE palette = nullptr;
     PdevController controller(state().tls, setting.get());

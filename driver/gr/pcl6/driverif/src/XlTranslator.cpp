@@ -31,29 +31,10 @@ int restorePlain(XLGraphicsContext& g, const XlPageRestore&) { return XL_FlushPe
 
 }  // namespace
 
-bool SettingsPrintModeRecords::getVariable(const std::string& name, std::vector<int32_t>& fields) const
-{
-    static const struct {
-        const char16_t* value;
-        int32_t code;
-    } kQualities[] = {{u"standard", 288}, {u"highquality", 289}, {u"best", 290}};
-    if (!settings_ || name != "ImageQuality") {
-        return false;
-    }
-    const std::u16string value = XL_Setting(*settings_, u"imageprocessing");
-    for (const auto& row : kQualities) {
-        if (value == row.value) {
-            fields = {0, 0, 0, row.code};
-            return true;
-        }
-    }
-    return false;
-}
-
-uint8_t XL_JpegQuality(const PrintModeRecords* records)
+uint8_t XL_JpegQuality(const XLPrintMode* settings)
 {
     std::vector<int32_t> fields;
-    if (!records || !records->getVariable("ImageQuality", fields) || fields.size() < 4) {
+    if (!settings || !settings->getGroup("ImageQuality", fields) || fields.size() < 4) {
         return 70;
     }
     switch (fields[3]) {
@@ -166,7 +147,7 @@ void XL_DestroyTranslator(XlTranslator* translator)
 }
 
 int XL_CreateTranslator(const PrintJobRecord* job, XLStreamRef stream, const XLPrintMode* settings,
-                        ResourceSpool* spool, XlTranslator** out, const PrintModeRecords* records)
+                        ResourceSpool* spool, XlTranslator** out)
 {
     if (!out) {
         return 0;
@@ -179,8 +160,7 @@ int XL_CreateTranslator(const PrintJobRecord* job, XLStreamRef stream, const XLP
     t->job = job;
     bool ok = XL_CreateDevice(&t->device, stream, settings) && XL_InitJobParams(t->device);
     if (ok) {
-        const SettingsPrintModeRecords derived(settings);
-        t->jpegQuality = XL_JpegQuality(records ? records : &derived);
+        t->jpegQuality = XL_JpegQuality(settings);
         ok = XL_CreateWriter(stream, spool, t->device->quality.get(), settings, &t->writer);
     }
     if (ok) {

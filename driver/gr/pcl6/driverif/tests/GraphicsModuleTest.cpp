@@ -546,3 +546,63 @@ TEST(GraphicsJobSettingsTest, DevmodeSettingsReachTheEventTexts) {
   EXPECT_NE(start.find("\"drivername\":\"Teska PCL6 Driver\""), std::string::npos) << start;
   EXPECT_NE(start.find("\"pdl\":\"pclxl\""), std::string::npos) << start;  // a database attribute
 }
+
+// Each setting of the job vocabulary the rendering pipeline reads is a value
+// of the sample model: set through the devmode, it survives the validation.
+TEST(GraphicsJobSettingsTest, TheSampleModelCarriesTheJobVocabulary) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  using Settings = std::map<std::u16string, std::u16string>;
+  struct Case {
+    const char* what;
+    DEVMODEW dm;  // the public fields that stand for settings agree with them
+    Settings settings;
+  };
+  DEVMODEW a3 = publicDevmode(DMPAPER_A3, DMORIENT_LANDSCAPE, 1200, DMCOLOR_MONOCHROME, 600);
+  a3.dmCopies = 3;
+  a3.dmFields |= DM_COPIES;
+  const DEVMODEW a4 = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  const Case cases[] = {
+      {"n-up",
+       a3,
+       {{u"graphicsmode", u"raster"}, {u"resolution", u"1200x600"}, {u"colorbw", u"blackandwhite"},
+        {u"orientation", u"landscape"}, {u"documentsize", u"a3"}, {u"copies", u"3"},
+        {u"layout", u"4pagespersheet"}, {u"pageorder", u"downthenright"}, {u"drawframeborder", u"on"},
+        {u"reverseorder", u"on"}, {u"imageprocessing", u"best"}, {u"edgetoedgeprint", u"on"}}},
+      {"poster", a4, {{u"poster", u"on"}, {u"posternum", u"9"}, {u"postersticktab", u"1"}}},
+      {"booklet", a4, {{u"booklet", u"nonreductionbooklet"}, {u"duplex", u"opentoleft"}}},
+      {"chapters", a4, {{u"chapterpages", u"on"}, {u"chapterpages_setting", u"1:bothsides:tray2;"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpoolJob job;
+    Device d(m, devmodeBytes(c.dm, c.settings), job.printer);
+    ASSERT_NE(d.so, nullptr);
+    ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(d.so, nullptr, job.id));
+    if (d.so->iType == STYPE_BITMAP) {
+      POINTL origin{};
+      ASSERT_TRUE(m.hook<BandFn>(INDEX_DrvStartBanding)(d.so, &origin));
+      for (int i = 0; i < 1000 && origin.y >= 0; ++i) ASSERT_TRUE(m.hook<BandFn>(INDEX_DrvNextBand)(d.so, &origin));
+    } else {
+      ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvStartPage)(d.so));
+      ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(d.so));
+    }
+    ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(d.so, 0));
+    auto texts = eventTexts(job.finish());
+    ASSERT_EQ(texts[records::DocumentText].size(), 1u);
+    const std::string& document = texts[records::DocumentText][0];
+    for (const auto& s : c.settings) {
+      const std::string pair = "\"" + tesnav::utf8FromUtf16(s.first) + "\":\"" + tesnav::utf8FromUtf16(s.second) + "\"";
+      EXPECT_NE(document.find(pair), std::string::npos) << pair << " in " << document;
+    }
+    if (c.settings.count(u"chapterpages_setting")) {
+      // The first page starts a chapter: its tray and print mode come with it.
+      ASSERT_EQ(texts[records::PageText].size(), 1u);
+      const std::string& page = texts[records::PageText][0];
+      EXPECT_EQ(page.find("{ \"chapterpages_inputtray_bypage\":\"tray2\", "
+                          "\"chapterpages_printmode_bypage\":\"bothsides\""),
+                0u)
+          << page;
+    }
+  }
+}

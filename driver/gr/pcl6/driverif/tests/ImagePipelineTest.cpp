@@ -313,10 +313,15 @@ TEST_F(ImagePipelineTest, TranslatorPicksQualityAndCompression)
         start(u"30", false, q.imageProcessing);
         EXPECT_EQ(translator->jpegQuality, q.quality);
     }
-    struct NoRecords : PrintModeRecords {
-        bool getVariable(const std::string&, std::vector<int32_t>&) const override { return false; }
+    struct NoImageQuality : XLSettingsPrintMode {
+        bool getGroup(const std::string& group, std::vector<int32_t>& e) const override
+        {
+            return group != "ImageQuality" && XLSettingsPrintMode::getGroup(group, e);
+        }
     } none;
+    none.set(u"imageprocessing", u"best");
     EXPECT_EQ(XL_JpegQuality(&none), 70);
+    EXPECT_EQ(XL_JpegQuality(nullptr), 70);
 
     const struct {
         const char16_t* protocol;

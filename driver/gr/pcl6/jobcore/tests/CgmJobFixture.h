@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CgmApi.h"
 #include "PclxlReader.h"
@@ -95,6 +96,26 @@ public:
         EXPECT_EQ(CGM_EndPage(handle), 1);
         EXPECT_EQ(CGM_EndJob(handle), 1);
         return pclxl::read(memory->bytes());
+    }
+
+    // The stream's faults, less the one the writer's text output makes by
+    // design: it downloads a font where a run first needs it, inside a page,
+    // which the reader lists as out of place.
+    static std::vector<std::string> faults(const pclxl::Stream& s)
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : s.errors) {
+            static const char* kDownloads[] = {"BeginFontHeader", "ReadFontHeader", "EndFontHeader",
+                                               "BeginChar",       "ReadChar",       "EndChar"};
+            bool download = false;
+            for (const char* op : kDownloads) {
+                download = download || e.find(std::string(": ") + op + " inside page") != std::string::npos;
+            }
+            if (!download) {
+                out.push_back(e);
+            }
+        }
+        return out;
     }
 
     CgmGraphicsState& current() { return *CGM_CurrentState(handle); }

@@ -26,7 +26,7 @@ public:
     // Dots per inch from the setting "resolution".
     virtual bool getResolution(uint32_t& x, uint32_t& y) const = 0;
     // A numeric group record ("Device", "TextQuality", "ColorMatching",
-    // "GrayMode", "BlackOverPrint", "Dither"); false when unknown.
+    // "GrayMode", "BlackOverPrint", "Dither", "ImageQuality"); false when unknown.
     virtual bool getGroup(const std::string& group, std::vector<int32_t>& entries) const = 0;
     // The Chapter group: the by-page mode text and the chapter tray number.
     virtual bool getChapter(std::u16string& mode, uint8_t& tray) const = 0;

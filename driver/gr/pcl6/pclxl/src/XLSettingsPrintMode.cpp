@@ -128,6 +128,9 @@ bool XLSettingsPrintMode::getGroup(const std::string& group, std::vector<int32_t
             e = {code(u"photo_dithering"), code(u"graphics_dithering"), code(u"graphics_dithering"),
                  code(u"text_dithering")};
         }
+    } else if (group == "ImageQuality") {
+        std::u16string quality = get(u"imageprocessing");
+        e = {0, 0, 0, quality == u"best" ? 290 : quality == u"highquality" ? 289 : 288, 200, 0};
     } else {
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "DeviceCapabilities.h"
 #include "DevmodeConversion.h"
+#include "DocumentEvents.h"
 #include "windows.h"
 
 class CapsDBDll;
@@ -62,6 +63,12 @@ public:
     std::function<void(PrinterHandle*, DefaultUserSettings*)> settingsSaver();
     // The component factories of the property sheets (kind 1 or 2).
     std::function<std::unique_ptr<ComponentFactoryIF>(PrinterHandle*, int32_t)> componentFactories();
+    // The print-time pop-up of DrvDocumentEvent's STARTDOC over a factory of
+    // kind 2: the job's devmode and the device settings loaded into the
+    // capabilities database, then the pop-up library asked whether its
+    // dialog is needed and, when it is, shown with the stamp text. A
+    // component that cannot be made throws.
+    StartDocPopup startDocPopup();
 
 private:
     struct Shared;

@@ -37,6 +37,7 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
             g_context->capsDB = core.capsDBSource();
             g_context->metaData = core.metaDataSource();
             g_context->saveSettings = core.settingsSaver();
+            g_context->startDocPopup = core.startDocPopup();
             g_threads = ThreadLocalStorage::create();
             if (!g_threads) return FALSE;
             g_sheets = SheetContext{module, &g_moduleLock, core.componentFactories(), g_threads.get()};

@@ -215,3 +215,23 @@ std::function<std::unique_ptr<ComponentFactoryIF>(PrinterHandle*, int32_t)> Core
     std::shared_ptr<Shared> shared = m_shared;
     return [shared](PrinterHandle* printer, int32_t kind) { return shared->factory(printer, kind); };
 }
+
+StartDocPopup CoreComponents::startDocPopup() {
+    std::shared_ptr<Shared> shared = m_shared;
+    return [shared](PrinterHandle* printer, const DrvDevmode_S* devmode, const std::u16string& stamp) {
+        if (!printer || !devmode) return;
+        std::unique_ptr<ComponentFactoryIF> factory = shared->factory(printer, 2);
+        if (!factory) throw std::runtime_error("Bad Allocation : ComponentFactoryIF.");
+        std::unique_ptr<MetaDataIF> metaData(factory->createMetaData());
+        if (!metaData) throw std::runtime_error("Bad Allocation : MetaData.");
+        std::unique_ptr<Ponda> popup(factory->createPopupInterface());
+        if (!popup) throw std::runtime_error("Bad Allocation : PondaInterface.");
+        std::unique_ptr<ValidationIF> validation(factory->createValidation(metaData.get()));
+        if (!validation) throw std::runtime_error("Bad Allocation : Validation.");
+        // The job's own settings (with the device settings) are loaded before
+        // the decision, so that it is made on what this job prints with.
+        validation->convert(devmode, nullptr);
+        if (popup->isNeededPopup(metaData.get())) popup->popupDialog(stamp);
+        // Released in the order validation, pop-up client, metadata, factory.
+    };
+}

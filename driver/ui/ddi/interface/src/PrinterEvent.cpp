@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DefaultUserSettings.h"
+#include "DeviceSettingsAssist.h"
 #include "InstallData.h"
 #include "LocalStorageFolders.h"
 #include "ModuleConfig.h"
@@ -54,7 +55,8 @@ bool PrinterEvent::initialize() {
     // 9. Driver registration (a missing file ends the initialisation).
     DriverRegistration registration(m_context.folder, m_context.baseName);
     registration.run();
-    // 10. Device settings through the assist libraries: not linked in yet.
+    // 10. Device settings through the assist libraries.
+    ApplyDeviceSettingsAtInitialize(m_context.lock, m_printer, m_context.module, m_context.encrypt);
     return result;
 }
 
@@ -68,7 +70,7 @@ void PrinterEvent::prepareLocalStorage() {
 }
 
 void PrinterEvent::addConnection() {
-    // Device settings through the assist libraries: not linked in yet.
+    ApplyDeviceSettingsAtConnection(m_context.lock, m_printer, m_context.module, m_context.encrypt);
 }
 
 void PrinterEvent::deletePrinter() {
