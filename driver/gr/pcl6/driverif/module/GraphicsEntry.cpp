@@ -6,6 +6,7 @@
 #include "DeviceSettingIF.h"
 #include "Document.h"
 #include "Pdev.h"
+#include "ProcessImagePrimitives.h"
 #include "winddi.h"
 
 namespace {
@@ -171,6 +172,11 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
   PDEVICE* pdev = pdevOf(so);
   if (!pdev) return FALSE;
   try {
+    // The image primitives are bound once per process; a library that cannot
+    // be had is tried again at the next document, which prints all the same.
+    if (!processImagePrimitives()) {
+      if (auto primitives = IPP_Interface::create(graphicsModule().module)) setProcessImagePrimitives(primitives);
+    }
     if (!pdev->document) {
       if (pdev->setting) pdev->setting->createJobInfo(name ? std::u16string(name) : std::u16string(), jobId);
       std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get());

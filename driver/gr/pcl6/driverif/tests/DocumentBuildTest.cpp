@@ -65,7 +65,9 @@ struct DocumentRun {
     EngDeletePath(path);
     // Read before the end of the document, which releases the job core.
     std::vector<records::OuterRecord> outer;
-    if (core) EXPECT_TRUE(records::readOuter(core->stream.data(), core->stream.size(), outer));
+    if (core) {
+      EXPECT_TRUE(records::readOuter(core->stream.data(), core->stream.size(), outer));
+    }
     EXPECT_TRUE(document->EndDoc(&so, 0));
     for (const auto& o : outer) {
       pages += o.code == records::PageEnd;
