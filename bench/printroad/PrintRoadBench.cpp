@@ -198,8 +198,9 @@ void writePostScript(const std::string& path, Kind kind, int pages, bool fourUp,
         ps << it.size << " F " << psColor(it.color) << " " << it.x << " " << 842 - it.y << " moveto (" << it.text
            << ") show\n";
       } else if (it.type == "rectangle") {
-        ps << "newpath " << it.x << " " << 842 - it.y - it.h << " " << it.w << " " << it.h << " rectpath gsave "
-           << psColor(it.color) << " fill grestore 0 setgray 1 setlinewidth stroke\n";
+        ps << "newpath " << it.x << " " << 842 - it.y - it.h << " moveto " << it.w << " 0 rlineto 0 " << it.h
+           << " rlineto " << -it.w << " 0 rlineto closepath gsave " << psColor(it.color)
+           << " fill grestore 0 setgray 1 setlinewidth stroke\n";
       } else if (it.type == "ellipse") {
         ps << "gsave newpath " << it.x + it.w / 2 << " " << 842 - it.y - it.h / 2 << " translate 1 " << it.h / it.w
            << " scale 0 0 " << it.w / 2 << " 0 360 arc closepath grestore gsave " << psColor(it.color)

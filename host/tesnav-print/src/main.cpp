@@ -254,7 +254,9 @@ int main(int argc, char** argv) {
   if (!surface) return fail("DrvEnableSurface failed");
   SURFOBJ* so = EngLockSurface(surface);
 
+  auto fonts = std::make_unique<HostFonts>();
   HostDevice device;
+  device.fonts = fonts.get();
   device.driver = &ded;
   device.surface = so;
   device.palette = dev.hpalDefault;
@@ -282,6 +284,7 @@ int main(int argc, char** argv) {
     hook<PageFn>(ded, INDEX_DrvSendPage)(so);
   }
   hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, 0);
+  fonts.reset();
   events.deleteDC();
   EngUnlockSurface(so);
   hook<PdevFn>(ded, INDEX_DrvDisableSurface)(pdev);
