@@ -1,5 +1,6 @@
 // The page description the print host reads (JSON): job settings and pages
-// of drawing items in points (1/72 inch) from the top-left of the paper.
+// of drawing items in points (1/72 inch) from the top-left of the paper; an
+// optional "repeat" count prints the page list that many times over.
 #pragma once
 
 #include <json/json.h>
