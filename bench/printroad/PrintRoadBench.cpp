@@ -253,12 +253,15 @@ struct Run {
 };
 
 // The peak resident memory of a running process since its program started
-// (VmHWM); 0 when it cannot be read.
+// (VmHWM); 0 when it cannot be read or the child has not started its
+// program yet (it is still this program's copy).
 long highWaterKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
-  while (std::getline(status, line))
+  while (std::getline(status, line)) {
+    if (line.rfind("Name:", 0) == 0 && line.find("printroad_ben") != std::string::npos) return 0;
     if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
   return 0;
 }
 
