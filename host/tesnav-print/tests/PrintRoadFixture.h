@@ -88,12 +88,68 @@ inline bool installSamplePrinter() {
   return installed;
 }
 
+// A document whose page k (from 1) draws k small images and its number: the
+// pages are told apart on a sheet by their images.
+inline std::string numberedDocument(size_t pages) {
+  const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
+  const std::string folder = tesnav::testing::tempFolder("numbered") + "/";
+  tesnav::testing::writeFile(folder + "gradient.png", tesnav::testing::readFile(samples + "gradient.png"));
+  Json::Value doc;
+  doc["name"] = "Numbered pages";
+  doc["settings"]["graphicsmode"] = "vector";
+  doc["settings"]["resolution"] = "600";
+  for (size_t k = 1; k <= pages; ++k) {
+    Json::Value page;
+    for (size_t i = 0; i < k; ++i) {
+      Json::Value image;
+      image["type"] = "image";
+      image["file"] = "gradient.png";
+      Json::Value rect(Json::arrayValue);
+      for (double v : {72.0 + 80 * i, 100.0, 132.0 + 80 * i, 130.0}) rect.append(v);
+      image["rect"] = rect;
+      page["items"].append(image);
+    }
+    doc["pages"].append(page);
+  }
+  const std::string path = folder + "numbered.json";
+  tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
+  return path;
+}
+
+// One logical page placed on a printed page: the translation its cell adds
+// (the page origins after the device offset that follows each return to the
+// default transformation) and the images it draws.
+struct PlacedPage {
+  double x = 0, y = 0;
+  size_t images = 0;
+};
+
+inline std::vector<PlacedPage> placedPages(const PrintedPage& page) {
+  std::vector<PlacedPage> placed;
+  double x = 0, y = 0;
+  int originsSinceReset = -1;  // -1: no return to the default yet
+  for (const auto* op : page.operators) {
+    if (op->name == "SetPageDefaultCTM") {
+      x = y = 0;
+      originsSinceReset = 0;
+    } else if (op->name == "SetPageOrigin" && originsSinceReset >= 0) {
+      if (originsSinceReset++ > 0) x += op->num("PageOrigin", 0), y += op->num("PageOrigin", 1);
+    } else if (op->name == "SetPageScale") {
+      placed.push_back(PlacedPage{x, y, 0});
+      originsSinceReset = -1;
+    } else if (op->name == "BeginImage" && !placed.empty()) {
+      ++placed.back().images;
+    }
+  }
+  return placed;
+}
+
 // pages 0: the sample document as it is (two pages).
-inline PrintedJob printJob(const Settings& settings, size_t pages = 0) {
+inline PrintedJob printDocument(const std::string& document, const Settings& settings) {
   PrintedJob job;
   if (!installSamplePrinter()) return job;
   const std::string folder = tesnav::testing::tempFolder("job") + "/";
-  std::string command = std::string(TESNAV_PRINT_EXE) + " '" + sampleDocument(pages) + "' '" + folder + "job.prn'";
+  std::string command = std::string(TESNAV_PRINT_EXE) + " '" + document + "' '" + folder + "job.prn'";
   for (const auto& s : settings) command += " --set '" + s.first + "=" + s.second + "'";
   command += " > '" + folder + "log.txt' 2>&1";
   job.status = std::system(command.c_str());
@@ -103,6 +159,10 @@ inline PrintedJob printJob(const Settings& settings, size_t pages = 0) {
   job.stream = pclxl::read(job.bytes);
   job.pages = splitPages(job.stream);
   return job;
+}
+
+inline PrintedJob printJob(const Settings& settings, size_t pages = 0) {
+  return printDocument(sampleDocument(pages), settings);
 }
 
 inline std::string describe(const Settings& settings) {
