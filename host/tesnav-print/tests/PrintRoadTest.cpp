@@ -205,3 +205,18 @@ TEST(PrintRoad, PosterTilesShowTheirPartsOfThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The border line plug-in of the driver folder frames each page of an N-up
+// sheet when the job asks for it.
+TEST(PrintRoad, TheBorderLinePluginFramesThePagesOfASheet) {
+  PrintedJob framed = printJob({{"layout", "2pagespersheet"}, {"drawframeborder", "on"}});
+  PrintedJob plain = printJob({{"layout", "2pagespersheet"}, {"drawframeborder", "off"}});
+  expectWholeJob(framed, "framed");
+  ASSERT_EQ(framed.pages.size(), 1u);
+  ASSERT_EQ(plain.pages.size(), 1u);
+  EXPECT_EQ(framed.pages[0].count("RectanglePath"), plain.pages[0].count("RectanglePath") + 2);
+}
+
+}  // namespace
