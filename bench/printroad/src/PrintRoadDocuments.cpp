@@ -12,7 +12,6 @@
 namespace printroad {
 namespace {
 
-constexpr double kPageWidth = 595, kPageHeight = 842;  // A4 in points
 
 // A small deterministic generator, so every run prints the same pages.
 class Random {
