@@ -12,7 +12,6 @@
 namespace printroad {
 namespace {
 
-
 // A small deterministic generator, so every run prints the same pages.
 class Random {
  public:

@@ -41,9 +41,16 @@ typedef BOOL (*BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECT
 typedef BOOL (*CopyBitsFn)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
 typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
+// The module keeps the drawing records as the job's output: these tests
+// stop at the records.
+const std::string& recordsOutput(const std::string& folder) {
+  setenv("TESNAV_GRAPHICS_RECORDS", "1", 1);
+  return folder;
+}
+
 struct Module {
   explicit Module(const std::string& folder = tesnav::testing::driverFolder())
-      : h(LoadLibraryW(tesnav::windowsPath(folder + "/tesnavgr.dll").c_str())) {}
+      : h(LoadLibraryW(tesnav::windowsPath(recordsOutput(folder) + "/tesnavgr.dll").c_str())) {}
   HMODULE h;
   DRVENABLEDATA ded{};
   ~Module() {
