@@ -558,8 +558,10 @@ Json::Value point(double x, double y) {
   return p;
 }
 
-std::string pageDescription(Kind kind, int pages, bool fourUp) {
+// repeat: the pages are described once and printed that many times over.
+std::string pageDescription(Kind kind, int pages, bool fourUp, int repeat = 1) {
   Json::Value doc;
+  if (repeat > 1) doc["repeat"] = repeat;
   doc["name"] = std::string("Bench ") + kindName(kind);
   doc["settings"]["graphicsmode"] = "vector";
   doc["settings"]["resolution"] = "600";
@@ -619,8 +621,9 @@ void writePostScript(const std::string& path, Kind kind, int pages, bool fourUp,
         ps << it.size << " F " << psColor(it.color) << " " << it.x << " " << 842 - it.y << " moveto (" << it.text
            << ") show\n";
       } else if (it.type == "rectangle") {
-        ps << "newpath " << it.x << " " << 842 - it.y - it.h << " " << it.w << " " << it.h << " rectpath gsave "
-           << psColor(it.color) << " fill grestore 0 setgray 1 setlinewidth stroke\n";
+        ps << "newpath " << it.x << " " << 842 - it.y - it.h << " moveto " << it.w << " 0 rlineto 0 " << it.h
+           << " rlineto " << -it.w << " 0 rlineto closepath gsave " << psColor(it.color)
+           << " fill grestore 0 setgray 1 setlinewidth stroke\n";
       } else if (it.type == "ellipse") {
         ps << "gsave newpath " << it.x + it.w / 2 << " " << 842 - it.y - it.h / 2 << " translate 1 " << it.h / it.w
            << " scale 0 0 " << it.w / 2 << " 0 360 arc closepath grestore gsave " << psColor(it.color)
@@ -670,7 +673,23 @@ struct Run {
   int status = -1;
 };
 
-// Runs a program as a child; its wall time and peak memory.
+// The peak resident memory of a running process since its program started
+// (VmHWM); 0 when it cannot be read or the child has not started its
+// program yet (it is still this program's copy).
+long highWaterKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Name:", 0) == 0 && line.find("printroad_ben") != std::string::npos) return 0;
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// Runs a program as a child; its wall time and peak memory. The kernel's
+// account of a child (ru_maxrss) would include the memory of this process
+// before the child's program started, so the child's own high-water mark is
+// read while it runs, the last reading before it ends being its peak.
 Run runChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
   Run run;
   auto start = std::chrono::steady_clock::now();
@@ -684,13 +703,19 @@ Run runChild(const std::vector<std::string>& argv, const std::map<std::string, s
     execv(args[0], args.data());
     _exit(127);
   }
+  if (pid < 0) return run;
   int status = 0;
-  struct rusage usage {};
-  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKb = usage.ru_maxrss;
+  for (;;) {
+    // The child stays a zombie until it is waited for: its status file is
+    // read once more after it ended, before the wait takes it.
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid) break;
+    long kb = highWaterKb(pid);
+    if (kb > run.peakKb) run.peakKb = kb;
+    usleep(500);
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (waitpid(pid, &status, 0) == pid) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 
@@ -704,14 +729,15 @@ struct Prepared {
   std::string postscript;
 };
 
-Prepared prepare(Kind kind, int pages, bool fourUp) {
+Prepared prepare(Kind kind, int pages, bool fourUp, int repeat = 1) {
   static std::vector<uint8_t> rgb = imagePixels();
   const std::string folder = workFolder();
-  const std::string stem = folder + "/" + kindName(kind) + "-" + std::to_string(pages) + (fourUp ? "-4up" : "");
+  const std::string stem = folder + "/" + kindName(kind) + "-" + std::to_string(pages) + (fourUp ? "-4up" : "") +
+                           (repeat > 1 ? "x" + std::to_string(repeat) : "");
   Prepared p{stem + ".json", stem + ".ps"};
   static bool image = writePng(folder + "/bench-image.png", rgb);
   (void)image;
-  std::ofstream(p.description) << pageDescription(kind, pages, fourUp);
+  std::ofstream(p.description) << pageDescription(kind, pages / repeat, fourUp, repeat);
   writePostScript(p.postscript, kind, pages, fourUp, rgb);
   return p;
 }
@@ -729,8 +755,8 @@ void report(benchmark::State& state, const Run& run, int pages, long bytes) {
   state.counters["out_KB"] = benchmark::Counter(bytes / 1024.0);
 }
 
-void PrintRoad(benchmark::State& state, Kind kind, int pages, bool fourUp) {
-  Prepared p = prepare(kind, pages, fourUp);
+void PrintRoad(benchmark::State& state, Kind kind, int pages, bool fourUp, int repeat = 1) {
+  Prepared p = prepare(kind, pages, fourUp, repeat);
   const std::string out = workFolder() + "/tesnav.prn";
   for (auto _ : state) {
     Run run = runChild({TESNAV_PRINT_EXE, p.description, out}, printEnvironment());
@@ -767,8 +793,14 @@ TESNAV_PRINTROAD_CASE(vector_20, Kind::Vector, 20, false);
 TESNAV_PRINTROAD_CASE(vector_20_4up, Kind::Vector, 20, true);
 TESNAV_PRINTROAD_CASE(image600_10, Kind::Image, 10, false);
 TESNAV_PRINTROAD_CASE(image600_10_4up, Kind::Image, 10, true);
-// Memory must not grow with the page count.
+// Memory must not grow with the page count: the text document at 500 pages.
 TESNAV_PRINTROAD_CASE(text_500, Kind::Text, 500, false);
+// The same from a description of 50 pages printed 10 and 1 times over, so
+// that the host's in-memory description is alike for both counts.
+BENCHMARK_CAPTURE(PrintRoad, text_50x1_memory, Kind::Text, 50, false, 1)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrintRoad, text_500x10_memory, Kind::Text, 500, false, 10)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

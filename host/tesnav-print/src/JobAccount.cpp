@@ -65,7 +65,7 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
   auto line = [&](const std::string& text) { out += "  " + text + "\n"; };
   out += "Printed \"" + documentName + "\" to " + output + "\n";
   line("pages:    " + std::to_string(documentPages) + " in the document, " + std::to_string(a.pages) +
-       " printed page(s), " + std::to_string(a.pageCopies) + " with their page copies");
+       " printed (" + std::to_string(a.pageCopies) + " counting the page copies)");
   line("sheets:   " + std::to_string(a.sheets) + (a.duplex ? " (both sides)" : " (one side)") +
        (a.jobCopies.empty() ? "" : ", job copies " + a.jobCopies));
   std::string media;

@@ -11,6 +11,7 @@
 #include <json/json.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,7 +255,9 @@ int main(int argc, char** argv) {
   if (!surface) return fail("DrvEnableSurface failed");
   SURFOBJ* so = EngLockSurface(surface);
 
+  auto fonts = std::make_unique<HostFonts>();
   HostDevice device;
+  device.fonts = fonts.get();
   device.driver = &ded;
   device.surface = so;
   device.palette = dev.hpalDefault;
@@ -267,6 +270,10 @@ int main(int argc, char** argv) {
   events.startDoc();
   if (!hook<StartDocFn>(ded, INDEX_DrvStartDoc)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
     return fail("DrvStartDoc failed");
+  // "repeat": the page list printed that many times over (long documents
+  // from a short description).
+  const unsigned repeat = std::max(1u, doc.get("repeat", 1).asUInt());
+  for (unsigned round = 0; round < repeat; ++round)
   for (const auto& page : doc["pages"]) {
     if (so->iType == STYPE_BITMAP) {
       // Raster mode: the engine renders into the band the driver takes; the
@@ -282,6 +289,7 @@ int main(int argc, char** argv) {
     hook<PageFn>(ded, INDEX_DrvSendPage)(so);
   }
   hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, 0);
+  fonts.reset();
   events.deleteDC();
   EngUnlockSurface(so);
   hook<PdevFn>(ded, INDEX_DrvDisableSurface)(pdev);
@@ -292,15 +300,16 @@ int main(int argc, char** argv) {
   ClosePrinter(printer);
 
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
-  std::vector<uint8_t> job((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
   std::ofstream out(output, std::ios::binary);
   // A job the print-time dialog cancelled has no bytes.
-  out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
   out.close();
   if (!out) return fail("cannot write " + output);
   if (account) {
-    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), doc["pages"].size(),
-                               doc["settings"], output)
+    std::ifstream written(output, std::ios::binary);
+    std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(),
+                               doc["pages"].size() * repeat, doc["settings"], output)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
