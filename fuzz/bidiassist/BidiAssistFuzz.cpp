@@ -46,6 +46,7 @@ Host& host() {
     for (const char* name : {"tbidiast64.dll", "tioassist64.dll"})
       std::filesystem::copy_file(std::string(TESNAV_DRIVER_DIR) + "/" + name, system + "/" + name,
                                  std::filesystem::copy_options::overwrite_existing);
+    fuzz_sample::keepLoaded(system, {"tbidiast64.dll", "tioassist64.dll"});
     auto* out = new Host;
     out->module = fuzz_sample::driverModule("tesnavui.dll");
     out->lock.attach();

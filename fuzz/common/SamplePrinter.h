@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,24 @@ inline HMODULE driverModule(const char* name) {
   return module;
 }
 
+// The driver loads these libraries for a call and unloads them after it.
+// An unloaded library takes its coverage counters with it, which the fuzzer
+// still reads, so each is loaded once more here and kept for the process.
+inline void keepLoaded(const std::string& folder, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const std::u16string path = tesnav::windowsPath(folder + "/" + name);
+    LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);  // a missing one is not loaded anyway
+  }
+}
+inline void keepDriverLibrariesLoaded() {
+  keepLoaded(TESNAV_DRIVER_DIR, {"tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll",
+                                 "ttrackid64.dll", "tdrvlg64.dll", "tippcore64.dll", "tesres.dll"});
+}
+
 // Adds the printer (kept from an earlier run of the same root when that
 // fails) and records its model in the printer data.
 inline void addSamplePrinter() {
+  keepDriverLibrariesLoaded();
   tesnav::spool::PrinterConfig config;
   config.name = kPrinter;
   config.driverName = kDriver;
