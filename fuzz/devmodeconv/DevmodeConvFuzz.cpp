@@ -3,8 +3,8 @@
 // driver folder's capabilities database. The first byte picks what the rest
 // is:
 //   0: a devmode handed to DrvConvertDevMode (CDM_CONVERT);
-//   1: a devmode handed to DrvDeviceCapabilities (bins, papers, media types),
-//      which loads it into the database;
+//   1: a devmode handed to DrvDeviceCapabilities (bins, media types), which
+//      loads it into the database;
 //   2: the JSON text of the "devmode" settings stream, packed into the
 //      driver's default devmode whose public checksum is then made good,
 //      so the conversion reads the text through the database;
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "DrvDevmode.h"
@@ -69,11 +70,12 @@ void convert(const std::vector<uint8_t>& buffer) {
   if (module().convert(g_name, input, reinterpret_cast<PDEVMODEW>(&out), &needed, CDM_CONVERT)) checkConverted(out);
 }
 
-void capabilities(const std::vector<uint8_t>& buffer) {
+// Each query loads the devmode into a database of its own, so few are asked.
+void capabilities(const std::vector<uint8_t>& buffer, std::initializer_list<WORD> codes) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(g_name, &printer, nullptr)) std::abort();
   auto* devmode = reinterpret_cast<PDEVMODEW>(const_cast<uint8_t*>(buffer.data()));
-  for (WORD code : {WORD(DC_BINS), WORD(DC_PAPERS), WORD(DC_MEDIATYPENAMES), WORD(DC_COPIES)}) {
+  for (WORD code : codes) {
     const DWORD count = module().capabilities(printer, g_name, code, nullptr, devmode);
     if (count == DWORD(-1) || count > 4096) continue;
     std::vector<uint8_t> output((count + 1) * 64 * sizeof(WCHAR));
@@ -110,7 +112,7 @@ void streamText(const uint8_t* data, size_t size, bool pluginStream) {
   // With both checksums good the capabilities load the streams as they are.
   UpdateDevmodeChecksums(&dm);
   std::memcpy(buffer.data(), &dm, sizeof dm);
-  capabilities(buffer);
+  capabilities(buffer, {WORD(DC_BINS)});
 }
 
 }  // namespace
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       convert(callerBuffer(rest, length));
       break;
     case 1:
-      capabilities(callerBuffer(rest, length));
+      capabilities(callerBuffer(rest, length), {WORD(DC_BINS), WORD(DC_MEDIATYPENAMES)});
       break;
     case 2:
       streamText(rest, length, false);
