@@ -3,6 +3,8 @@
 // stream of {"item": <item>, "usercode": "4711"}; the item "missing" has
 // none. Script (TESNAV_FAKE_PON_FAIL): load, create (null object), getdata,
 // setdata, codedata (the calls answer 0), popup (a pop-up is needed),
+// when=<item>:<value> (a pop-up is needed when the item's current value in
+// the metadata's capabilities database is that value),
 // declined (pop-up results are 0), cancel (the dialog is cancelled). Calls
 // go to TESNAV_FAKE_LOG. With TESNAV_FAKE_PON_ANSWERS naming a file, each
 // dialog's answer is kept there under its text (the devmode stamp): 0 when
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "CapsDBIF.h"
 #include "FakeControl.h"
+#include "MetaDataIF.h"
 #include "PondaApi.h"
 #include "windows.h"
 
@@ -54,6 +58,18 @@ const char* answersPath() {
 void keepAnswer(const std::string& stamp, int answer) {
   if (!answersPath()) return;
   std::ofstream(answersPath(), std::ios::app) << stamp << " " << answer << "\n";
+}
+
+// "<item>:<value>" against the database behind the metadata.
+bool currentValueIs(MetaDataIF* metaData, const std::string& condition) {
+  const size_t colon = condition.find(':');
+  CapsDBIF* caps = metaData->getCapsDB(0);
+  if (colon == std::string::npos || !caps) return false;
+  const std::string item = condition.substr(0, colon);
+  char16_t* value = caps->getItemCurrentValue(std::u16string(item.begin(), item.end()).c_str());
+  const bool same = value && narrow(value) == condition.substr(colon + 1);
+  if (value) caps->releaseStream(value);
+  return same;
 }
 
 #ifndef TESNAV_PON_WITHOUT_RESULT
@@ -121,7 +137,9 @@ DECLSPEC_EXPORT int32_t PON_SetData(void* pon, uint32_t kind, const BYTE* bytes,
 DECLSPEC_EXPORT int32_t PON_IsNeededPopup(void* pon, MetaDataIF* metaData) {
   fakecontrol::log(kFake, "isneeded");
   if (!pon || !metaData) return 0;
-  return fakecontrol::fails(kScript, "popup") ? 1 : 0;
+  if (fakecontrol::fails(kScript, "popup")) return 1;
+  const std::string when = fakecontrol::setting(kScript, "when");
+  return !when.empty() && currentValueIs(metaData, when) ? 1 : 0;
 }
 
 DECLSPEC_EXPORT void PON_PopupDialog(void* pon, const WCHAR* text) {

@@ -2,7 +2,8 @@
 """Test fonts of the font download, made from the descriptions below.
 
 Stock fonts cover the ordinary case; these cover the rest: composite glyphs
-(nested ones included), a format-12 character map, vertical faces with and
+(nested ones included), character maps of several subtables (format 12
+and 14 beside format 4, a symbol map) and unknown tables, vertical faces with and
 without vertical metrics and substitution, a restricted embedding flag, a
 collection, and one broken font per rejection reason.
 
@@ -172,6 +173,28 @@ def mort(pairs, template_fix=None):
     return t
 
 
+def fmt4(ranges):
+    """A format 4 subtable of (first code, last code, first glyph) ranges
+    (in code order), each by its delta, and the closing 0xFFFF segment."""
+    segments = [(a, b, (g - a) & 0xFFFF) for a, b, g in ranges] + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segments)
+    p = 1
+    while p * 2 <= n:
+        p *= 2
+    body = struct.pack(">HHHH", 2 * n, 2 * p, p.bit_length() - 1, 2 * n - 2 * p)
+    body += b"".join(struct.pack(">H", b) for _, b, _ in segments) + b"\0\0"
+    body += b"".join(struct.pack(">H", a) for a, _, _ in segments)
+    body += b"".join(struct.pack(">H", d) for _, _, d in segments)
+    body += b"\0\0" * n
+    return struct.pack(">HHH", 4, 6 + len(body), 0) + body
+
+
+def fmt12(groups):
+    """A format 12 subtable of (first code, last code, first glyph) groups."""
+    body = b"".join(struct.pack(">III", a, b, g) for a, b, g in groups)
+    return struct.pack(">HHIII", 12, 0, 16 + len(body), 0, len(groups)) + body
+
+
 def write(folder, name, data):
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
@@ -288,6 +311,35 @@ def main():
     variant("BadCmapNoWindows.ttf", cmap_only([(1, 0, fmt6)]))
     # A table whose directory entry points past the end of the file.
     variant("BadGlyfOffset.ttf", lambda t: None, entries={"glyf": (0x7FFFFF00, 1000)})
+
+    # Character maps of several subtables, as the stock fonts have them: the
+    # download reads the Windows format 4 one and leaves the rest alone.
+    ascii4 = fmt4([(0x20, 0x7E, 1)])
+    symbol4 = fmt4([(0xF020, 0xF07E, 1)])
+    wide12 = fmt12([(0x41, 0x41, 5), (0x1F600, 0x1F600, 34)])  # 'A' differs from format 4
+    variation14 = struct.pack(">HII", 14, 10, 0)
+
+    def with_unknown_tables(change):
+        def both(t):
+            change(t)
+            t["Xtra"] = bytearray(b"\x01\x02\x03\x04\x05\x06\x07")
+            t["GSUB"] = bytearray(b"\x00\x01\x00\x00" + b"\xff" * 6)
+        return both
+
+    # Unicode, variation sequences, Windows BMP, Windows full repertoire, and
+    # a symbol subtable after the BMP one (the BMP one is still taken).
+    variant("TesnavManyCmaps.ttf", with_unknown_tables(cmap_only(
+        [(0, 3, ascii4), (0, 5, variation14), (3, 1, ascii4), (3, 10, wide12), (3, 0, symbol4)])))
+    # A symbol font: no Windows BMP subtable, the symbol one is taken.
+    variant("TesnavSymbolCmap.ttf", cmap_only([(3, 0, symbol4), (3, 10, wide12)]))
+    # Still malformed when unused: a Windows record outside the table, a
+    # Windows format 4 subtable too short.
+    def record_outside(t):
+        cmap_only([(3, 1, ascii4), (3, 10, wide12)])(t)
+        struct.pack_into(">I", t["cmap"], 4 + 8 + 4, len(t["cmap"]) + 100)
+    variant("BadCmapRecordOffset.ttf", record_outside)
+    short4 = struct.pack(">HHH", 4, 20, 0) + bytes(14)
+    variant("BadCmapShortFormat4.ttf", cmap_only([(3, 0, short4), (3, 1, ascii4)]))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DrvDevmode.h"
 
@@ -48,7 +50,10 @@ class DevmodeInfo {
   bool findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out);
   void storeValidatedDevmode(const DrvDevmode_S* in, const DrvDevmode_S* out);
   void dropReaders();
-  void addChapterPage(JobInfoFormatter* collector, uint32_t page);
+  // The chapter page settings of a page (tray, print mode); none when the
+  // page starts no chapter.
+  using PageValues = std::vector<std::pair<std::u16string, std::u16string>>;
+  PageValues chapterPage(uint32_t page);
 
   DrvDevmode_S devmode_;
   bool validated_ = false;

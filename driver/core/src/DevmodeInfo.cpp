@@ -134,17 +134,19 @@ bool DevmodeInfo::getValue(const std::u16string& name, std::u16string& value) {
   }
 }
 
-void DevmodeInfo::addChapterPage(JobInfoFormatter* collector, uint32_t page) {
+DevmodeInfo::PageValues DevmodeInfo::chapterPage(uint32_t page) {
+  PageValues values;
   if (!chapters_) {
     std::u16string text;
     getValue(u"chapterpages_setting", text);
     chapters_ = ParseChapterPages(text);  // tried again at the next page when it does not parse
-    if (!chapters_) return;
+    if (!chapters_) return values;
   }
   const int32_t number = static_cast<int32_t>(page);
   std::u16string tray, mode;
-  if (chapters_->getTrayName(number, tray) && !tray.empty()) collector->add(u"chapterpages_inputtray_bypage", tray);
-  if (chapters_->getPrintMode(number, mode) && !mode.empty()) collector->add(u"chapterpages_printmode_bypage", mode);
+  if (chapters_->getTrayName(number, tray) && !tray.empty()) values.emplace_back(u"chapterpages_inputtray_bypage", tray);
+  if (chapters_->getPrintMode(number, mode) && !mode.empty()) values.emplace_back(u"chapterpages_printmode_bypage", mode);
+  return values;
 }
 
 uint32_t DevmodeInfo::getTickStamp() const { return devmode_.stamp; }
@@ -197,9 +199,18 @@ bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t page)
     if (!collector) return false;
     loadIntoDatabase();
     JobInfoFormatter::collectFromDevmode(&devmode_.dmPublic, *collector);
-    addStream(collector, devmode_.devmodeStream, kDevmodeStreamSize);
+    const PageValues chapter = page != 0 ? chapterPage(page) : PageValues();
+    std::vector<uint8_t> area(devmode_.devmodeStream, devmode_.devmodeStream + kDevmodeStreamSize);
+    // The stream holds the job's values of the page settings too: the page's
+    // own replace them there, so that the text names each setting once.
+    if (!chapter.empty())
+      if (std::unique_ptr<StreamAccess> stream = CreateStreamAccess(&area)) {
+        for (const auto& value : chapter) stream->setValue(value.first, value.second);
+        stream->save();
+      }
+    addStream(collector, area.data(), area.size());
     if (devmode_.pluginStreamFlag != 0) addStream(collector, devmode_.pluginStream, kPluginStreamSize);
-    if (page != 0) addChapterPage(collector, page);
+    for (const auto& value : chapter) collector->add(value.first, value.second);
     return true;
   } catch (...) {
     return false;

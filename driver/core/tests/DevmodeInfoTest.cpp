@@ -212,6 +212,26 @@ TEST_F(DevmodeInfoTest, PageEventsAddTheChapterPageOfThePage) {
   }
 }
 
+TEST_F(DevmodeInfoTest, ThePageTextNamesEachChapterSettingOnce) {
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  const DrvDevmode_S dm = ownDevmode(1, false,
+                                     "{\"chapterpages_inputtray_bypage\":\"tray1\","
+                                     "\"chapterpages_printmode_bypage\":\"oneside\","
+                                     "\"chapterpages_setting\":\"3:bothsides:tray2;\"}");
+  ASSERT_TRUE(info.setDevmode(&dm));
+  JobInfoFormatter chapter;
+  ASSERT_TRUE(info.collectJobSettings(&chapter, 3));
+  std::string text;
+  ASSERT_TRUE(chapter.format(text));
+  EXPECT_NE(text.find("\"chapterpages_inputtray_bypage\":\"tray2\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("tray1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("oneside"), std::string::npos) << text;
+  // A page that starts no chapter keeps the job's values.
+  JobInfoFormatter plain;
+  ASSERT_TRUE(info.collectJobSettings(&plain, 2));
+  EXPECT_NE(plain.memberText().find("\"chapterpages_inputtray_bypage\":\"tray1\""), std::string::npos);
+}
+
 TEST_F(DevmodeInfoTest, ChapterPagesThatDoNotParseAddNothing) {
   for (const char* text : {"{\"a\":\"b\"}", "{\"chapterpages_setting\":\"3:oneside\"}",
                            "{\"chapterpages_setting\":\"\"}"}) {

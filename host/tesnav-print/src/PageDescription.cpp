@@ -176,7 +176,7 @@ bool drawItem(const HostDevice& d, const Json::Value& item) {
     request.dpi = static_cast<LONG>(std::lround(d.dotsPerPoint * 72));
     request.bold = item.get("bold", false).asBool();
     request.italic = item.get("italic", false).asBool();
-    FONTOBJ* font = createFont(request);
+    FONTOBJ* font = d.fonts ? d.fonts->get(request) : createFont(request);
     if (!font) return false;
     STROBJ* str = createString(font, utf16(item["text"].asString()),
                                POINTL{dotsX(d, item["x"].asDouble()), dotsY(d, item["y"].asDouble())});
@@ -185,7 +185,7 @@ bool drawItem(const HostDevice& d, const Json::Value& item) {
     BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr, nullptr,
                                                    0x0D0D);
     deleteString(str);
-    deleteFont(font);
+    if (!d.fonts) deleteFont(font);
     return ok;
   }
   if (type == "image") {
@@ -218,6 +218,19 @@ bool drawItem(const HostDevice& d, const Json::Value& item) {
 }
 
 }  // namespace
+
+HostFonts::~HostFonts() {
+  for (auto& f : fonts_) deleteFont(f.second);
+}
+
+FONTOBJ* HostFonts::get(const FontRequest& request) {
+  auto key = std::make_tuple(request.face, request.emHeight, request.dpi, request.bold, request.italic);
+  auto found = fonts_.find(key);
+  if (found != fonts_.end()) return found->second;
+  FONTOBJ* font = createFont(request);
+  if (font) fonts_[key] = font;
+  return font;
+}
 
 int drawPage(const HostDevice& device, const Json::Value& page) {
   int failures = 0;

@@ -1,12 +1,37 @@
 // The page description the print host reads (JSON): job settings and pages
-// of drawing items in points (1/72 inch) from the top-left of the paper.
+// of drawing items in points (1/72 inch) from the top-left of the paper; an
+// optional "repeat" count prints the page list that many times over.
 #pragma once
 
 #include <json/json.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "winddi.h"
+
+namespace tesnav {
+namespace ddi {
+struct FontRequest;
+}
+}  // namespace tesnav
+
+// The fonts a job realised, by face, size and style: each is realised once
+// and used by every text of the job, as the engine keeps a realised font.
+class HostFonts {
+ public:
+  HostFonts() = default;
+  HostFonts(const HostFonts&) = delete;
+  HostFonts& operator=(const HostFonts&) = delete;
+  ~HostFonts();
+  // Null when the font cannot be realised.
+  FONTOBJ* get(const tesnav::ddi::FontRequest& request);
+
+ private:
+  std::map<std::tuple<std::u16string, LONG, LONG, bool, bool>, FONTOBJ*> fonts_;
+};
 
 struct HostDevice {
   const DRVENABLEDATA* driver = nullptr;
@@ -15,6 +40,7 @@ struct HostDevice {
   double dotsPerPoint = 600.0 / 72.0;
   POINTL offset{0, 0};  // the printable area's offset on the paper, in dots
   std::string baseFolder;  // native folder of the description (for image files)
+  HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
 };
 
 // Runs one page's items through the hooks; failures of single items are

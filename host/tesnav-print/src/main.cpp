@@ -1,5 +1,8 @@
 // tesnav-print: plays the print system for one job.
 //   tesnav-print <page description.json> <output file> [--printer <name>] [--model <model>]
+//                [--set <name>=<value>]... [--account]
+// --set changes a job setting of the description; --account prints what the
+// job holds (pages, sheets, media, settings, bytes), read back from it.
 // Loads tesnavgr.dll from the printer's driver folder, enables a PDEV from the
 // printer's devmode with the description's job settings, creates the surface,
 // runs the document and its pages through the drawing hooks, and copies the
@@ -8,15 +11,18 @@
 #include <json/json.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "DocumentEvents.h"
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
+#include "JobAccount.h"
 #include "PageDescription.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -116,6 +122,29 @@ bool setPrinterModel(const std::u16string& printer, const std::u16string& model)
   return ok;
 }
 
+// A printer the print system has not initialised yet (no folder of its own
+// in the driver's local storage) is initialised as the print system does:
+// through the printer event of the printer interface module in its driver
+// folder. A folder without that module is left alone.
+void initialisePrinter(const std::u16string& printer, const std::string& driverFolder) {
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &admin, &all)) return;
+  DWORD type = 0, needed = 0;
+  bool initialised = GetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", &type,
+                                       nullptr, 0, &needed) != ERROR_FILE_NOT_FOUND;
+  ClosePrinter(admin);
+  if (initialised) return;
+  HMODULE ui = LoadLibraryExW(tesnav::windowsPath(driverFolder + "/tesnavui.dll").c_str(), nullptr, 0);
+  if (!ui) return;
+  using PrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
+  if (auto event = reinterpret_cast<PrinterEventFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvPrinterEvent")))) {
+    std::u16string name = printer;
+    event(&name[0], 3, 0, 0);  // PRINTER_EVENT_INITIALIZE
+  }
+  FreeLibrary(ui);
+}
+
 DEVMODEW printerDevmode(HANDLE printer) {
   DEVMODEW dm{};
   dm.dmSpecVersion = DM_SPECVERSION;
@@ -154,14 +183,25 @@ int fail(const std::string& what) {
 
 int main(int argc, char** argv) {
   std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska MF C4503";
+  std::vector<std::pair<std::string, std::string>> changes;
+  bool account = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--printer" && i + 1 < argc) printerName = argv[++i];
     else if (a == "--model" && i + 1 < argc) model = argv[++i];
+    else if (a == "--account") account = true;
+    else if (a == "--set" && i + 1 < argc) {
+      std::string pair = argv[++i];
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
+      changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
     else if (input.empty()) input = a;
     else if (output.empty()) output = a;
   }
-  if (input.empty() || output.empty()) return fail("usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>]");
+  if (input.empty() || output.empty())
+    return fail("usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>] "
+                "[--set <name>=<value>]... [--account]");
 
   std::ifstream in(input, std::ios::binary);
   Json::Value doc;
@@ -169,6 +209,7 @@ int main(int argc, char** argv) {
   std::string errors;
   if (!in || !Json::parseFromStream(reader, in, &doc, &errors) || !doc.isObject())
     return fail("cannot read the page description " + input + ": " + errors);
+  for (const auto& c : changes) doc["settings"][c.first] = c.second;
 
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
@@ -181,6 +222,7 @@ int main(int argc, char** argv) {
   // A printer without a model gets the given one (the sample model).
   if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
   std::string driverFolder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+  initialisePrinter(name, driverFolder);
 
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
@@ -213,7 +255,9 @@ int main(int argc, char** argv) {
   if (!surface) return fail("DrvEnableSurface failed");
   SURFOBJ* so = EngLockSurface(surface);
 
+  auto fonts = std::make_unique<HostFonts>();
   HostDevice device;
+  device.fonts = fonts.get();
   device.driver = &ded;
   device.surface = so;
   device.palette = dev.hpalDefault;
@@ -226,6 +270,10 @@ int main(int argc, char** argv) {
   events.startDoc();
   if (!hook<StartDocFn>(ded, INDEX_DrvStartDoc)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
     return fail("DrvStartDoc failed");
+  // "repeat": the page list printed that many times over (long documents
+  // from a short description).
+  const unsigned repeat = std::max(1u, doc.get("repeat", 1).asUInt());
+  for (unsigned round = 0; round < repeat; ++round)
   for (const auto& page : doc["pages"]) {
     if (so->iType == STYPE_BITMAP) {
       // Raster mode: the engine renders into the band the driver takes; the
@@ -241,6 +289,7 @@ int main(int argc, char** argv) {
     hook<PageFn>(ded, INDEX_DrvSendPage)(so);
   }
   hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, 0);
+  fonts.reset();
   events.deleteDC();
   EngUnlockSurface(so);
   hook<PdevFn>(ded, INDEX_DrvDisableSurface)(pdev);
@@ -254,7 +303,18 @@ int main(int argc, char** argv) {
   std::ofstream out(output, std::ios::binary);
   // A job the print-time dialog cancelled has no bytes.
   if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
+  out.close();
   if (!out) return fail("cannot write " + output);
-  std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
+  if (account) {
+    std::ifstream written(output, std::ios::binary);
+    std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(),
+                               doc["pages"].size() * repeat, doc["settings"], output)
+                   .c_str(),
+               stdout);
+    if (failures) std::printf("  %d item(s) not drawn\n", failures);
+  } else {
+    std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
+  }
   return 0;
 }

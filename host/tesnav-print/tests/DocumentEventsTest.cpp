@@ -2,8 +2,10 @@
 // device context: the pop-up shown at STARTDOC is asked for the job's stamp,
 // and the graphics module prints the job only when the dialog allowed it.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,19 +49,41 @@ TEST(PrintHostDocumentEvents, ThePopupAtStartDocDecidesWhetherTheJobPrints) {
   setenv("TESNAV_FAKE_LOG", log.c_str(), 1);
   setenv("TESNAV_FAKE_PON_ANSWERS", (tempFolder() + "/answers.txt").c_str(), 1);
 
+  // The sample document (in colour), and the same in black and white.
+  const std::string sample = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  const std::string gray = tempFolder() + "/gray.json";
+  {
+    Json::Value doc;
+    std::ifstream in(sample);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &doc, nullptr));
+    doc["settings"]["colorbw"] = "blackandwhite";
+    std::ofstream(gray) << doc;
+    for (const char* image : {"checker.png", "gradient.png"})
+      std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/" + image,
+                                 tempFolder() + "/" + image);
+  }
+
   struct Case {
     const char* script;
+    const std::string& document;
     bool shown;
     bool prints;
   };
-  for (const Case& c : {Case{"", false, true}, Case{"popup", true, true}, Case{"popup,cancel", true, false}}) {
-    SCOPED_TRACE(c.script);
+  const Case cases[] = {
+      {"", sample, false, true},
+      {"popup", sample, true, true},
+      {"popup,cancel", sample, true, false},
+      // The decision is made on the job's own settings.
+      {"when=colorbw:blackandwhite", sample, false, true},
+      {"when=colorbw:blackandwhite", gray, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + " " + c.document);
     setenv("TESNAV_FAKE_PON_FAIL", c.script, 1);
     std::remove(log.c_str());
     const std::string out = tempFolder() + "/job.out";
-    const std::string command = std::string(TESNAV_PRINT_EXE) + " " + TESNAV_SOURCE_DIR +
-                                "/data/samples/sample-document.json " + out + " --printer Office > " + tempFolder() +
-                                "/host.txt 2>&1";
+    const std::string command = std::string(TESNAV_PRINT_EXE) + " " + c.document + " " + out +
+                                " --printer Office > " + tempFolder() + "/host.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(tempFolder() + "/host.txt");
 
     // CREATEDC stamped the devmode, STARTDOC asked the pop-up library with

@@ -1,5 +1,5 @@
-// The print host runs the sample document through the graphics module; the
-// job's bytes (the drawing records, until the job core prints them) read back.
+// The print host runs the sample document through the graphics module, here
+// asked to keep the drawing records as the job's bytes (the DDI side alone).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 TEST(PrintHostTest, SampleDocumentBecomesRecords) {
   std::string out = tesnav::testing::tempFolder() + "/sample.out";
-  std::string command = std::string(TESNAV_PRINT_EXE) + " " + TESNAV_SOURCE_DIR + "/data/samples/sample-document.json " +
+  std::string command = std::string("TESNAV_GRAPHICS_RECORDS=1 ") + TESNAV_PRINT_EXE + " " + TESNAV_SOURCE_DIR + "/data/samples/sample-document.json " +
                         out + " > " + tesnav::testing::tempFolder() + "/log.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << tesnav::testing::readFile(tesnav::testing::tempFolder() + "/log.txt");
   std::string bytes = tesnav::testing::readFile(out);

@@ -31,7 +31,6 @@ struct ItemPage {
   int current = -1;           // index into pOptItem
   bool filling = false;       // the page itself is writing its controls
   std::vector<HTREEITEM> rows;  // per item; null while hidden
-  WNDPROC treeProc = nullptr;
 };
 
 struct Session {
@@ -317,11 +316,12 @@ void onNumberChange(ItemPage& p, LONG value) {
 
 ItemPage* pageOf(HWND page) { return reinterpret_cast<ItemPage*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
-// Clicks on the tree select the item of the row under the pointer.
+// Clicks on the tree select the item of the row under the pointer. The
+// tree's own procedure is kept in its GWLP_USERDATA.
 LRESULT CALLBACK treeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tree, GWLP_USERDATA));
   ItemPage* p = pageOf(GetParent(tree));
-  if (!p) return DefWindowProcW(tree, message, wParam, lParam);
-  if (message == WM_LBUTTONDOWN) {
+  if (p && message == WM_LBUTTONDOWN) {
     const int row = static_cast<short>(HIWORD(lParam)) / TREEVIEW_ROW_HEIGHT;
     HTREEITEM at = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     for (int i = 0; i < row && at; ++i)
@@ -336,7 +336,8 @@ LRESULT CALLBACK treeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     }
     return 0;
   }
-  return CallWindowProcW(p->treeProc, tree, message, wParam, lParam);
+  return original ? CallWindowProcW(original, tree, message, wParam, lParam)
+                  : DefWindowProcW(tree, message, wParam, lParam);
 }
 
 void setMessageResult(HWND page, LRESULT value) { SetWindowLongPtrW(page, DWLP_MSGRESULT, value); }
@@ -348,8 +349,8 @@ INT_PTR CALLBACK itemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     p->page = page;
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(p));
     HWND tree = control(*p, kTreeId);
-    p->treeProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&treeProc)));
+    SetWindowLongPtrW(tree, GWLP_USERDATA, GetWindowLongPtrW(tree, GWLP_WNDPROC));
+    SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&treeProc));
     SendMessageW(control(*p, kSpinId), UDM_SETBUDDY, reinterpret_cast<WPARAM>(control(*p, kNumberId)), 0);
     for (int i = 0; p->ui && i < p->ui->cOptItem; ++i) p->ui->pOptItem[i].Flags &= ~OPTIF_CHANGED;
     rebuildTree(*p);

@@ -161,7 +161,9 @@ const AttrRow* attrRow(uint8_t id)
 // Operators: one row per code with the attributes it requires, whether it
 // carries embedded data, and the block it opens, closes or must stand in.
 
-enum Block { kNone, kSession, kSource, kPage, kImage, kPattern, kFontHeader, kChar };
+// kSourceOrPage: only as the block an operator stands in (font downloads may
+// come between pages or inside one).
+enum Block { kNone, kSession, kSource, kPage, kImage, kPattern, kFontHeader, kChar, kSourceOrPage };
 enum Data { kNoData, kNeedsData, kDataWithPoints };
 
 struct OpRow {
@@ -184,13 +186,13 @@ const std::vector<OpRow>& opRows()
         {0x44, "EndPage", {}, {0x31}, kNoData, kNone, kPage, kPage},
         {0x48, "OpenDataSource", {0x82, 0x88}, {}, kNoData, kSource, kNone, kSession},
         {0x49, "CloseDataSource", {}, {}, kNoData, kNone, kSource, kSource},
-        {0x4F, "BeginFontHeader", {0xA8, 0xA9}, {}, kNoData, kFontHeader, kNone, kSource},
+        {0x4F, "BeginFontHeader", {0xA8, 0xA9}, {}, kNoData, kFontHeader, kNone, kSourceOrPage},
         {0x50, "ReadFontHeader", {0xA7}, {}, kNeedsData, kNone, kNone, kFontHeader},
         {0x51, "EndFontHeader", {}, {}, kNoData, kNone, kFontHeader, kFontHeader},
-        {0x52, "BeginChar", {0xA8}, {}, kNoData, kChar, kNone, kSource},
+        {0x52, "BeginChar", {0xA8}, {}, kNoData, kChar, kNone, kSourceOrPage},
         {0x53, "ReadChar", {0xA2, 0xA3}, {}, kNeedsData, kNone, kNone, kChar},
         {0x54, "EndChar", {}, {}, kNoData, kNone, kChar, kChar},
-        {0x55, "RemoveFont", {0xA8}, {}, kNoData, kNone, kNone, kSource},
+        {0x55, "RemoveFont", {0xA8}, {}, kNoData, kNone, kNone, kSourceOrPage},
         {0x56, "SetCharAttributes", {0xAD}, {}, kNoData, kNone, kNone, kPage},
         {0x58, "SetColorTreatment", {}, {0x78}, kNoData, kNone, kNone, kPage},
         {0x60, "PopGS", {}, {}, kNoData, kNone, kNone, kPage},
@@ -257,8 +259,9 @@ const OpRow* opRow(uint8_t code)
 
 const char* blockName(Block b)
 {
-    static const char* names[] = {"stream", "session", "data source", "page", "image",
-                                  "raster pattern", "font header", "character"};
+    static const char* names[] = {"stream",         "session",     "data source", "page",
+                                  "image",          "raster pattern", "font header", "character",
+                                  "data source or page"};
     return names[b];
 }
 
@@ -443,7 +446,9 @@ void Parser::checkOperator(const Operator& op, const OpRow& row, bool wholeJob)
         }
         return;
     }
-    if (row.within != kNone && current != row.within) {
+    const bool placed = row.within == kSourceOrPage ? (current == kSource || current == kPage)
+                                                    : current == row.within;
+    if (row.within != kNone && !placed) {
         error(op.offset, op.name + " inside " + blockName(current) + ", expected in " + blockName(row.within));
     }
     if (row.opens != kNone) {

@@ -161,3 +161,13 @@ TEST(PclxlReader, CommandLineListsOperatorsAndFaults)
 }
 
 }  // namespace
+
+TEST(PclxlReader, FontsMayGoDownInsideAPage)
+{
+    // BeginFontHeader FontName="F1" FontFormat=0, EndFontHeader, RemoveFont FontName="F1".
+    const Bytes name = {0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0xA8};
+    Bytes body = join({name, {0xC0, 0x00, 0xF8, 0xA9, 0x4F, 0x51}, name, {0x55}});
+    pclxl::Stream s = pclxl::read(job(body));
+    ASSERT_TRUE(s.ok()) << s.errors[0];
+    EXPECT_NE(s.first("BeginFontHeader"), nullptr);
+}

@@ -3,7 +3,9 @@ Tesk.require("jobcommand.pjl")
 Tesk.require("Base64")
 Tesk.require("Tesk.Encrypt")
 
-local duplexBinding = { longedge = "LONGEDGE", shortedge = "SHORTEDGE" }
+-- The model's values (open to the left: bound on the long edge of a portrait
+-- page; open to the top: on the short edge) and the binding names themselves.
+local duplexBinding = { opentoleft = "LONGEDGE", opentotop = "SHORTEDGE", longedge = "LONGEDGE", shortedge = "SHORTEDGE" }
 local colorModes = { color = "COLOR", auto = "AUTO", mono = "GRAYSCALE", grayscale = "GRAYSCALE" }
 local jobTypes = { normal = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
 

@@ -5,12 +5,23 @@
 
 #include "DeviceSettingIF.h"
 #include "Document.h"
+#include "IPP_Interface.h"
+#include "JobCore.h"
 #include "Pdev.h"
+#include "ProcessImagePrimitives.h"
 #include "winddi.h"
 
 namespace {
 
 GraphicsModuleState& state() { return graphicsModule(); }
+
+// TESNAV_GRAPHICS_RECORDS=1 keeps a job's drawing records as its output in
+// place of PCL XL (tests and inspection of the DDI side).
+bool recordsAsked() {
+  WCHAR value[4] = {};
+  DWORD n = GetEnvironmentVariableW(u"TESNAV_GRAPHICS_RECORDS", value, 4);
+  return n == 1 && value[0] == u'1';
+}
 
 PDEVICE* pdevOf(SURFOBJ* so) { return so ? reinterpret_cast<PDEVICE*>(so->dhpdev) : nullptr; }
 Document* documentOf(SURFOBJ* so) {
@@ -48,6 +59,9 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         // The loading thread gets its cache record; other threads have none.
         state().tls = std::make_shared<TlsAccess>();
         state().tls->attachThread();
+        // Documents of this module print through the job core: PCL XL
+        // through the spooler writer.
+        if (!recordsAsked()) setJobCoreFactory(jobCoreFactory());
         return TRUE;
       case DLL_THREAD_ATTACH:
         return TRUE;
@@ -57,6 +71,8 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       case DLL_PROCESS_DETACH:
         if (state().tls) state().tls->detachAll();
         if (state().lock.initialised()) state().lock.detach();
+        setProcessImagePrimitives(nullptr);
+        state().imagePrimitives.reset();
         state().tls.reset();
         return TRUE;
       default:
@@ -171,7 +187,19 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
   PDEVICE* pdev = pdevOf(so);
   if (!pdev) return FALSE;
   try {
+    // The image primitives are bound once per process; a library that cannot
+    // be had is tried again at the next document, which prints all the same.
+    if (!processImagePrimitives()) {
+      if (auto primitives = IPP_Interface::create(graphicsModule().module)) setProcessImagePrimitives(primitives);
+    }
     if (!pdev->document) {
+      // The image primitives are bound once for the process, at the first
+      // document that finds them unbound; the colour and image steps of the
+      // PCL XL writer go through them.
+      if (!state().imagePrimitives) {
+        state().imagePrimitives = IPP_Interface::create(state().module);
+        if (state().imagePrimitives) setProcessImagePrimitives(state().imagePrimitives);
+      }
       if (pdev->setting) pdev->setting->createJobInfo(name ? std::u16string(name) : std::u16string(), jobId);
       std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get());
       if (!doc) {

@@ -30,9 +30,8 @@ std::shared_ptr<Printer> spoolWriter() {
   tesnav::spool::PrinterConfig config;
   config.name = u"Document Test Printer";
   tesnav::spool::addPrinter(config);
-  HANDLE handle = nullptr;
-  OpenPrinterW(const_cast<WCHAR*>(config.name.c_str()), &handle, nullptr);
-  return std::shared_ptr<Printer>(CreatePrinter(PrinterHandle::wrap(handle), 0x10000).release());
+  // The writer opens (and closes) the printer through a handle of its own.
+  return std::shared_ptr<Printer>(CreatePrinter(PrinterHandle::create(config.name, 0), 0x10000).release());
 }
 
 // One page with a filled rectangle through the document; what reached the
@@ -65,7 +64,9 @@ struct DocumentRun {
     EngDeletePath(path);
     // Read before the end of the document, which releases the job core.
     std::vector<records::OuterRecord> outer;
-    if (core) EXPECT_TRUE(records::readOuter(core->stream.data(), core->stream.size(), outer));
+    if (core) {
+      EXPECT_TRUE(records::readOuter(core->stream.data(), core->stream.size(), outer));
+    }
     EXPECT_TRUE(document->EndDoc(&so, 0));
     for (const auto& o : outer) {
       pages += o.code == records::PageEnd;

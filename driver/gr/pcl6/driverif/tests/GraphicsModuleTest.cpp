@@ -4,6 +4,7 @@
 // into drawing records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <json/json.h>
@@ -41,9 +42,16 @@ typedef BOOL (*BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECT
 typedef BOOL (*CopyBitsFn)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
 typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
+// The module keeps the drawing records as the job's output: these tests
+// stop at the records.
+const std::string& recordsOutput(const std::string& folder) {
+  setenv("TESNAV_GRAPHICS_RECORDS", "1", 1);
+  return folder;
+}
+
 struct Module {
   explicit Module(const std::string& folder = tesnav::testing::driverFolder())
-      : h(LoadLibraryW(tesnav::windowsPath(folder + "/tesnavgr.dll").c_str())) {}
+      : h(LoadLibraryW(tesnav::windowsPath(recordsOutput(folder) + "/tesnavgr.dll").c_str())) {}
   HMODULE h;
   DRVENABLEDATA ded{};
   ~Module() {
@@ -431,6 +439,67 @@ TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
   tesnav::ddi::deleteBrush(hatch);
   tesnav::ddi::deleteBrush(solid);
   EngDeletePath(path);
+}
+
+// The faces of the system's font packages reach the printer as TrueType
+// soft fonts, DejaVu (whose character map has format 12 and 14 subtables
+// beside the format 4 one) as well as Liberation; none falls back to the
+// bitmap font of the engine's glyphs.
+TEST(GraphicsHookTest, SystemFacesDownloadAsTrueType) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  DEVMODEW dm = publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR);
+  SpoolJob job;
+  Device d(m, devmodeBytes(dm), job.printer);
+  ASSERT_NE(d.so, nullptr);
+  auto textOut = m.hook<TextOutFn>(INDEX_DrvTextOut);
+  ASSERT_TRUE(m.hook<StartDocFn>(INDEX_DrvStartDoc)(d.so, nullptr, 1));
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvStartPage)(d.so));
+  BRUSHOBJ* solid = tesnav::ddi::createSolidBrush(0x000000);
+  std::vector<std::string> faces;
+  for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono", u"Liberation Sans"}) {
+    FONTOBJ* font = tesnav::ddi::createFont(tesnav::ddi::FontRequest{face, 50, 600});
+    if (!font) continue;  // that font package is not installed
+    const std::string file = tesnav::ddi::fontFile(font);
+    if (file.find(face[0] == u'D' ? "DejaVu" : "Liberation") == std::string::npos) {
+      tesnav::ddi::deleteFont(font);
+      continue;  // another family stands in for it
+    }
+    faces.push_back(std::string(face, face + std::char_traits<char16_t>::length(face)));
+    STROBJ* str = tesnav::ddi::createString(font, u"Ag", POINTL{300, 400});
+    EXPECT_TRUE(textOut(d.so, str, font, nullptr, nullptr, nullptr, solid, nullptr, nullptr, 0x0D0D));
+    tesnav::ddi::deleteString(str);
+    tesnav::ddi::deleteFont(font);
+  }
+  ASSERT_TRUE(m.hook<PageFn>(INDEX_DrvSendPage)(d.so));
+  ASSERT_TRUE(m.hook<EndDocFn>(INDEX_DrvEndDoc)(d.so, 0));
+  std::vector<BYTE> stream = job.finish();
+  tesnav::ddi::deleteBrush(solid);
+  if (faces.empty()) GTEST_SKIP() << "no DejaVu or Liberation font installed";
+
+  std::vector<records::OuterRecord> outer;
+  ASSERT_TRUE(records::readOuter(stream.data(), stream.size(), outer));
+  std::vector<std::string> drawn;
+  for (auto& o : outer) {
+    if (o.code != records::DrawingRecords) continue;
+    std::vector<records::InnerRecord> in;
+    ASSERT_TRUE(records::readInner(o.payload.data(), o.payload.size(), in));
+    for (auto& rec : in) drawn.push_back(records::describe(rec));
+  }
+  auto count = [&](const std::string& prefix) {
+    int n = 0;
+    for (auto& s : drawn) n += s.rfind(prefix, 0) == 0;
+    return n;
+  };
+  auto lines = [&](const std::string& line) { return int(std::count(drawn.begin(), drawn.end(), line)); };
+  for (const std::string& face : faces) {
+    SCOPED_TRACE(face);
+    EXPECT_EQ(lines("BeginFontHeader TT_" + face), 1);
+    EXPECT_EQ(lines("SetFont size=2048/2048 flag=0 face=TT_" + face), 1);
+  }
+  EXPECT_EQ(count("BeginFontHeader"), int(faces.size()));  // no bitmap font
+  EXPECT_EQ(count("ReadChar"), 2 * int(faces.size()));     // A and g of each face
+  EXPECT_EQ(count("Text kind=0"), int(faces.size()));
 }
 
 TEST(GraphicsHookTest, AJobThatMayNotPrintSucceedsSilentlyAndEndsItsBands) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "JobCoreIF.h"
+#include "JobEnvironment.h"
 #include "windows.h"
 
 class CriticalSection;
@@ -22,8 +24,10 @@ class PaperDB;
 class PluginIF;
 class Printer;
 class TrackIDWrapper;
+class CLogicalPage;
+class PaperSizes;
 struct NupParam;
-struct PrintJobRecord;
+struct PaperInfoRecord;
 namespace PMS {
 class PrintMode;
 }
@@ -120,3 +124,155 @@ struct NupGrid {
 };
 NupGrid posterGrid(int32_t tileCount);
 NupGrid pagesPerSheetGrid(int32_t pagesPerSheet);
+
+// ---------------------------------------------------------------------------
+// The job's shared environment: the graphics module and its lock, the
+// driver core's databases, and the job-code and track-id clients the job
+// makes at its start. The job record the PCL XL writer and the job ticket
+// generator get is kept over them.
+struct TESCoreSettingInfo {
+  TESCoreSettingInfo(HMODULE module, CriticalSection* lock, PaperDB* paper, MediaTypeDB* mediaType);
+  ~TESCoreSettingInfo();
+  TESCoreSettingInfo(const TESCoreSettingInfo&) = delete;
+  TESCoreSettingInfo& operator=(const TESCoreSettingInfo&) = delete;
+
+  void setDatabases(PaperDB* paper, MediaTypeDB* mediaType);
+  // Made at StartJob, freed at EndJob.
+  void setClients(std::unique_ptr<Encrypt> encrypt, std::unique_ptr<TrackIDWrapper> trackId);
+  void releaseClients();
+
+  const PrintJobRecord* jobRecord() const { return environment.record(); }
+  // The paper sizes the paper records are read with: the paper database's.
+  const PaperSizes* paperSizes() const { return sizes.get(); }
+
+  // Makes the draw-command target of a document in place of the playback
+  // (tests); reversed tells whether the pages go through the page store.
+  using TargetMaker = std::function<std::unique_ptr<DrawCommand>(bool reversed, const XLStreamRef& stream,
+                                                                 PluginIF* plugins, PMS::PrintMode* printMode)>;
+  TargetMaker makeTarget;
+
+  HMODULE module;
+  CriticalSection* lock;
+  PaperDB* paperDB;
+  MediaTypeDB* mediaTypeDB;
+  std::unique_ptr<Encrypt> encrypt;
+  std::unique_ptr<TrackIDWrapper> trackId;
+  JobEnvironment environment;
+  std::unique_ptr<PaperSizes> sizes;
+};
+
+// ---------------------------------------------------------------------------
+// The document manager of the job core.
+class CDocManager final : public CDocManagerIF {
+ public:
+  explicit CDocManager(TESCoreSettingInfo* info);
+  // A job never ended is freed here: its page output, draw-command target,
+  // driver log, clients and settings.
+  ~CDocManager();
+  CDocManager(const CDocManager&) = delete;
+  CDocManager& operator=(const CDocManager&) = delete;
+
+  bool StartJob(const char* jobText) override;
+  // Frees what the job made in every case; false when the target could not
+  // end the drawing job.
+  bool EndJob() override;
+  bool StartDoc(const char* documentText) override;
+  bool EndDoc() override;
+  bool StartPage(const char* pageText) override;
+  bool EndPage() override;
+  bool Draw(const BYTE* bytes, DWORD length) override;
+  void SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;
+  // The same over a print stream of the caller's (SetDevice wraps the printer).
+  void SetOutputStream(XLStreamRef stream, PluginIF* plugins);
+
+  PMS::PrintMode* printMode() const { return printMode_.get(); }
+  DocInfo* pageOutput() const { return pageOutput_.get(); }
+  DrawCommand* drawCommand() const { return drawCommand_.get(); }
+  DriverLogInterface* driverLog() const { return log_.get(); }
+  DWORD pagesEnded() const { return pagesEnded_; }
+  const XLStreamRef& outputStream() const { return stream_; }
+
+ private:
+  void freeJob();
+
+  TESCoreSettingInfo* info_;
+  std::shared_ptr<Printer> printer_;
+  XLStreamRef stream_;
+  PluginIF* plugins_ = nullptr;
+  std::unique_ptr<PMS::PrintMode> printMode_;
+  std::unique_ptr<DocInfo> pageOutput_;
+  std::unique_ptr<DrawCommand> drawCommand_;
+  DWORD pagesEnded_ = 0;
+  std::unique_ptr<DriverLogInterface> log_;
+};
+
+// ---------------------------------------------------------------------------
+// The job core handle the connector owns (its JobCoreIF).
+class TEScoreInfo final : public JobCoreIF {
+ public:
+  // Frees the document manager, the parser and the setting information, in
+  // that order.
+  ~TEScoreInfo() override;
+
+  bool receive(const BYTE* bytes, DWORD length) override;
+  bool endJob() override;
+  void setDatabases(void* paper, void* mediaType) override;
+  void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;
+
+  TESCoreSettingInfo* settingInfo() const { return setting_.get(); }
+  CDocManager* docManager() const { return manager_.get(); }
+  CIobject* parser() const { return parser_.get(); }
+
+ private:
+  friend std::unique_ptr<TEScoreInfo> CreateTEScoreInfo(HMODULE, CriticalSection*, std::shared_ptr<Printer>, PaperDB*,
+                                                        MediaTypeDB*, PluginIF*);
+  TEScoreInfo() = default;
+
+  std::unique_ptr<TESCoreSettingInfo> setting_;
+  std::unique_ptr<CDocManager> manager_;
+  std::unique_ptr<CIobject> parser_;
+};
+
+// None when any of the first five is absent or a part cannot be made; a new
+// job core has its created flag set.
+std::unique_ptr<TEScoreInfo> CreateTEScoreInfo(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer,
+                                               PaperDB* paper, MediaTypeDB* mediaType, PluginIF* plugins);
+// The connector's factory over CreateTEScoreInfo (what the graphics module registers).
+JobCoreFactory jobCoreFactory();
+
+// ---------------------------------------------------------------------------
+// Factories and steps of a document.
+
+// The draw-command target of a document: the reverse-order page store when
+// the settings ask for the pages in reverse (reverse order, centre staple
+// with reversal, multi-sheet outside folds), else the direct playback. The
+// target starts no further page once one of its calls failed, so a job
+// never gets a second PCL XL session in the middle of its stream. None when
+// it cannot be made.
+std::unique_ptr<DrawCommand> CreateDrawCommand(PMS::PrintMode* printMode, TESCoreSettingInfo* info,
+                                               const XLStreamRef& stream, PluginIF* plugins);
+bool PagesReversed(const PMS::PrintMode& printMode);
+// The playback's targets: PaperSortOutput (reversed) or CgmCommandTarget.
+std::unique_ptr<DrawCommand> MakePlaybackTarget(bool reversed, const PrintJobRecord* job, const XLStreamRef& stream,
+                                                PluginIF* plugins, PMS::PrintMode* printMode);
+// The target inside the one-session guard CreateDrawCommand puts around it.
+DrawCommand* InnerDrawCommand(DrawCommand* command);
+// The page output of a document: poster repeat, centre-stitched booklet or
+// the plain output. None without both inputs or when it cannot be made.
+std::unique_ptr<DocInfo> PageOutputFactory(PMS::PrintMode* printMode, TESCoreSettingInfo* info);
+// The N-up parameters of a document from its "Poster" and "Nup" records;
+// false when the "Nup" record cannot be read.
+bool FormNupParam(const PMS::PrintMode& printMode, NupParam& out);
+// A logical page (the document's page or the sheet) from a paper record.
+void FillLogicalPage(const PaperInfoRecord& record, DWORD pageNumber, CLogicalPage& page);
+// A page's logical page and sheet from its "SrcPaperInfo", "Chapter" and
+// "DestPaperInfo" records; false when a paper record cannot be read.
+bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, DWORD pagesEnded,
+                      CLogicalPage& logical, CLogicalPage& sheet);
+// Which page output the settings ask for ("Poster" on: the tile count as the
+// repeat count; "BookBinding" kind 144: the booklet).
+struct DocumentOutput {
+  enum Kind { Direct, Repeat, Booklet } kind = Direct;
+  int32_t repeatCount = 1;
+};
+DocumentOutput ChooseDocumentOutput(const PMS::PrintMode& printMode);

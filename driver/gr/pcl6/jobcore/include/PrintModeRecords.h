@@ -14,6 +14,7 @@
 // PrintModeRecords keeps no state; make one where it is needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -199,6 +200,12 @@ public:
     // The paper records straight from the paper database.
     bool getVariable(const XLPrintMode* settings, PaperDB* paperDB, const std::string& group,
                      PaperInfoRecord& record) const;
+    // A paper record without any paper sizes: always false.
+    bool getVariable(const XLPrintMode* settings, std::nullptr_t, const std::string& group,
+                     PaperInfoRecord& record) const
+    {
+        return getVariable(settings, static_cast<const PaperSizes*>(nullptr), group, record);
+    }
 
     // The numeric records as integer lists in field order (the entries the
     // PCL XL writer reads): "Poster", "Nup", "ColorMatching" (its six codes),

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "PackedBlob.h"
+#include "DriverLog.h"
+#include "PageOutput.h"
 #include "PlaybackTestJob.h"
 
 using namespace playtest;
@@ -157,6 +159,66 @@ TEST(PlaybackTarget, RasterImageRowsAreUnpacked) {
     EXPECT_EQ(s.count("BeginImage"), 1u) << raster;
     EXPECT_EQ(s.count("ReadImage"), 1u) << raster;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaybackTarget, TwoUpLayoutOntoTheDrawingJob) {
+  PlaybackJob job(R"(, "duplex":"off", "booklet":"off", "layout":"2pagespersheet")");
+  auto target = job.make<CgmCommandTarget>();
+  {
+    DirectPageOutput output(&job.mode);
+    NupParam nup;
+    nup.rows = 1;
+    nup.columns = 2;
+    nup.order = 2;
+    ASSERT_TRUE(output.SetNupParam(nup));
+    ASSERT_TRUE(output.SetDrawCommand(target.get()));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(output.StartLogicalPage(a4(true, i), a4()));
+      auto page = box(100, 100, 2000, 3000);
+      ASSERT_TRUE(output.Draw(page.data(), uint32_t(page.size())));
+      ASSERT_TRUE(output.EndLogicalPage());
+    }
+  }  // the half-filled second sheet ends with the document
+  ASSERT_TRUE(target->EndJob());
+  pclxl::Stream s = job.read();
+  EXPECT_TRUE(s.ok()) << (s.errors.empty() ? "" : s.errors[0]);
+  ASSERT_EQ(s.count("BeginPage"), 2u);
+  EXPECT_EQ(s.first("BeginPage")->num("Orientation"), 1.0);  // landscape
+  EXPECT_EQ(s.count("RectanglePath"), 3u);
+  EXPECT_EQ(job.events, (std::vector<std::string>{"begin", "event5 page 1 6816x4760 @600/600",
+                                                  "event5 page 2 6816x4760 @600/600",
+                                                  "event3 page 1 4760x6816 @600/600",
+                                                  "event5 page 3 6816x4760 @600/600",
+                                                  "event3 page 2 4760x6816 @600/600", "end"}));
+}
+
+class CountingLog : public DriverLogInterface {
+ public:
+  std::vector<std::string> counts;
+  void countPaper(const std::u16string& paper) override { counts.push_back("paper " + std::string(paper.begin(), paper.end())); }
+  void countEvent() override { counts.push_back("page"); }
+  void writeJobRecord(const XLPrintMode*, PaperDB*, MediaTypeDB*, TrackIDProvider*) override {}
+};
+
+TEST(PlaybackTarget, DriverLogCountsSheetsAndPlacedPages) {
+  auto settings = std::make_shared<TableSettings>();
+  RecordingTarget target;
+  CountingLog log;
+  DirectPageOutput output(settings);
+  NupParam nup;
+  nup.rows = nup.columns = 2;
+  ASSERT_TRUE(output.SetNupParam(nup));
+  ASSERT_TRUE(output.SetDrawCommand(&target));
+  output.SetDriverLog(&log);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(output.StartLogicalPage(a4(true, i), a4()));
+    ASSERT_TRUE(output.EndLogicalPage());
+  }
+  EXPECT_EQ(log.counts, (std::vector<std::string>{"paper a4", "page", "page", "page", "page", "paper a4", "page"}));
 }
 
 }  // namespace

@@ -319,7 +319,8 @@ TEST_F(PluginHostJob, WithoutPluginsPagesPrintUnchanged) {
   startPage(1);
   EXPECT_TRUE(host->sendPageEvent5(1, kHeight, kWidth, 600, 600, folder.get()));
   ASSERT_EQ(CGM_EndPage(handle), 1);
-  auto p = pages(endJob());
+  const pclxl::Stream xl = endJob();  // the pages point into it
+  auto p = pages(xl);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(count(p[0], "PaintPath"), 0u);
   EXPECT_EQ(count(p[0], "Text"), 0u);

@@ -292,6 +292,10 @@ TEST(SettingsRecords, PaperRecordsFromThePaperSizes)
 
     // Failures: no paper sizes, no paper name, a size the sizes lack.
     EXPECT_FALSE(read({{u"documentsize", u"a4"}}, "SrcPaperInfo", r));
+    XLSettingsPrintMode a4(Settings{{u"documentsize", u"a4"}});
+    EXPECT_FALSE(PrintModeRecords().getVariable(&a4, nullptr, "SrcPaperInfo", r));
+    EXPECT_FALSE(PrintModeRecords().getVariable(&a4, static_cast<PaperDB*>(nullptr), "SrcPaperInfo", r));
+    EXPECT_EQ(r.paperName, u"a4");
     EXPECT_FALSE(read({{u"printsize", u"a4"}}, "SrcPaperInfo", r, &paper));
     EXPECT_FALSE(read({{u"documentsize", u"b5jis"}}, "SrcPaperInfo", r, &paper));
     EXPECT_FALSE(read({{u"documentsize", u"a4"}, {u"resolution", u"1200"}}, "SrcPaperInfo", r, &paper));

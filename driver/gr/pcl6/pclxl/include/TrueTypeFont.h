@@ -200,6 +200,9 @@ public:
     bool load(const CByteStreamAccess& stream, uint32_t offset, uint32_t length) override;
 };
 
+// Keeps a Windows format 4 subtable: the Unicode BMP one (3,1), else another
+// (a symbol font's 3,0). Subtables of other formats and platforms are left
+// alone; malformed Windows records reject the table.
 class CmapTable : public TrueTypeTable {
 public:
     bool load(const CByteStreamAccess& stream, uint32_t offset, uint32_t length) override;

@@ -167,11 +167,20 @@ bool CmapTable::load(const CByteStreamAccess& stream, uint32_t offset, uint32_t 
     if (length < 8u * tables + 4u) {
         return reject("Illeagal CMAP( Missmatch Table Count & CMAP size ).");
     }
-    bool found = false;
+    // The download maps codes through a Windows format 4 subtable: the
+    // Unicode BMP one (3,1) when the font has it, else the last other
+    // Windows format 4 subtable (a symbol font's 3,0). Windows subtables of
+    // other formats (3,10 format 12 for the codes beyond the BMP) are not
+    // read and are left alone, as are the other platforms' subtables (the
+    // format 14 variation sequences among them). Every Windows record must
+    // still point inside the table, and every Windows format 4 subtable must
+    // be well formed, used or not.
+    uint32_t chosen = 0, chosenLength = 0;
+    bool found = false, unicode = false, otherFormat = false;
     for (uint16_t i = 0; i < tables; ++i) {
         CByteStreamAccess& s = at(4u + 8u * i);
         const uint16_t platform = s.u16();
-        s.u16();  // encoding: any
+        const uint16_t encoding = s.u16();
         const uint32_t sub = s.u32();
         if (platform != 3) {
             continue;
@@ -182,7 +191,8 @@ bool CmapTable::load(const CByteStreamAccess& stream, uint32_t offset, uint32_t 
         CByteStreamAccess& t = at(sub);
         const uint16_t format = t.u16();
         if (format != 4) {
-            return reject("Illeagal CMAP( Subtable Format is not 4 ).");
+            otherFormat = true;
+            continue;
         }
         const uint16_t subLength = t.u16();
         if (subLength < 26) {
@@ -194,14 +204,24 @@ bool CmapTable::load(const CByteStreamAccess& stream, uint32_t offset, uint32_t 
         if (uint64_t(sub) + subLength > length) {
             return reject("Illeagal CMAP( Illeagal Subtable Offset ).");
         }
-        const uint8_t* bytes = stream_.at(uint64_t(offset_) + sub + 6, subLength - 6u);
-        subtable_.assign(bytes, bytes + (subLength - 6u));  // the last Windows subtable stays
-        found = true;
+        const bool isUnicode = encoding == 1;
+        if (isUnicode || !unicode) {  // the last of the preferred kind stays
+            chosen = sub;
+            chosenLength = subLength;
+            unicode = unicode || isUnicode;
+            found = true;
+        }
     }
     if (!found) {
-        // Glyph lookups and the character count need a Windows subtable.
-        return reject("Illeagal CMAP( Windows Subtable is Nothing ).");
+        // Glyph lookups and the character count need a Windows format 4 subtable.
+        return reject(otherFormat ? "Illeagal CMAP( Subtable Format is not 4 )."
+                                  : "Illeagal CMAP( Windows Subtable is Nothing ).");
     }
+    const uint8_t* bytes = stream_.at(uint64_t(offset_) + chosen + 6, chosenLength - 6u);
+    if (bytes == nullptr) {
+        return reject("Illeagal CMAP( Illeagal Subtable Offset ).");
+    }
+    subtable_.assign(bytes, bytes + (chosenLength - 6u));
     return true;
 }
 

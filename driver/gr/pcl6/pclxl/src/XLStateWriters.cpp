@@ -530,8 +530,15 @@ int charBold(XLGraphicsContext& g)
 
 // --- init graphics ---------------------------------------------------------
 
+// The page start has already moved the origin to the printable offset. The
+// plain start keeps that transform; the class 2.0 start goes back to the
+// default one and so moves the origin again.
 int initPlain(XLGraphicsContext& g) { return XL_FlushPending(g); }
-int initClass20(XLGraphicsContext& g) { return XL_FlushPending(g) && XL_SetPageDefaultCTM(g.stream); }
+int initClass20(XLGraphicsContext& g)
+{
+    return XL_FlushPending(g) && XL_SetPageDefaultCTM(g.stream)
+        && XL_SetPageOrigin(g.stream, float(g.page.offsetX), float(g.page.offsetY));
+}
 
 }  // namespace
 
@@ -636,9 +643,6 @@ int XL_InitGraphics(XLGraphicsContext& g)
     try {
         if (!g.page.initGraphics || !g.page.initGraphics(g)) {
             throw std::runtime_error("XL_InitGraphics failed");
-        }
-        if (!XL_SetPageOrigin(g.stream, float(g.page.offsetX), float(g.page.offsetY))) {
-            throw std::runtime_error("XL_TransSetPageOrigin failed");
         }
         return 1;
     } catch (const std::exception&) {

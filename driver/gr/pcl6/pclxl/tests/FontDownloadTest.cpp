@@ -48,21 +48,33 @@ FontBytes glyphBytes(const FontBytes& font, const CTrueTypeGlyph& face, uint16_t
 
 TEST(GlyphAccess, CharacterCodesAgreeWithFreeType)
 {
-    Source s(kLiberationSans);
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, kLiberationSans, 0, &face), 0);
-    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
-    int mapped = 0;
-    for (uint32_t code = 0; code < 0xFFFF; ++code) {
-        const uint16_t mine = s.source.GetGlyphIndex(uint16_t(code));
-        ASSERT_EQ(mine, FT_Get_Char_Index(face, code)) << std::hex << code;
-        mapped += mine != 0;
+    // DejaVu Sans has format 12 and 14 subtables too (FreeType reads its
+    // format 12 one); over the BMP both give the same glyphs.
+    for (const char* file : {kDejaVuSans, kLiberationSans}) {
+        if (fileBytes(file).empty()) {
+            continue;  // the font's package is not installed
+        }
+        SCOPED_TRACE(file);
+        Source s(file);
+        ASSERT_EQ(FT_New_Face(library, file, 0, &face), 0);
+        ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+        int mapped = 0;
+        for (uint32_t code = 0; code < 0xFFFF; ++code) {
+            const uint16_t mine = s.source.GetGlyphIndex(uint16_t(code));
+            ASSERT_EQ(mine, FT_Get_Char_Index(face, code)) << std::hex << code;
+            mapped += mine != 0;
+        }
+        EXPECT_GT(mapped, 2000);
+        // The usual last segment (0xFFFF, idDelta 1) maps to glyph 0.
+        EXPECT_EQ(s.source.GetGlyphIndex(0xFFFF), 0);
+        FT_Done_Face(face);
     }
-    EXPECT_GT(mapped, 2000);
-    // The usual last segment (0xFFFF, idDelta 1) maps to glyph 0.
-    EXPECT_EQ(s.source.GetGlyphIndex(0xFFFF), 0);
+
+    Source s(kLiberationSans);
+    ASSERT_EQ(FT_New_Face(library, kLiberationSans, 0, &face), 0);
 
     // Advances of a run as FreeType reads them, without scaling.
     const uint16_t run[] = {uint16_t(FT_Get_Char_Index(face, 'W')), uint16_t(FT_Get_Char_Index(face, 'i')),

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "FontTestUtil.h"
+#include "StringUtil.h"
 #include "TrueTypeFontSource.h"
 #include "tesnav/Root.h"
 #include "tesnav/testing/TempRoot.h"
@@ -95,7 +96,11 @@ TEST(TrueTypeFont, RejectedFontsAndTables)
         {"BadGlyfOffset.ttf", "GetTableDir failed", "glyf: Invalid font(Table lies outside the font data)"},
         {"BadCmapFormat6.ttf", "GetTableDir failed", "cmap: Illeagal CMAP( Subtable Format is not 4 )."},
         {"BadCmapNoWindows.ttf", "GetTableDir failed", "cmap: Illeagal CMAP( Windows Subtable is Nothing )."},
-        {"TesnavFormat12.ttf", "GetTableDir failed", "cmap: Illeagal CMAP( Subtable Format is not 4 )."},
+        // Malformed Windows records reject the table even when the download
+        // would not read them.
+        {"BadCmapRecordOffset.ttf", "GetTableDir failed", "cmap: Illeagal CMAP( Illeagal Subtable Offset )."},
+        {"BadCmapShortFormat4.ttf", "GetTableDir failed",
+         "cmap: Illeagal CMAP( Subtable Size is less than 26 bytes )."},
         {"TesnavCff.otf", "GetTableDir failed", "Invalid Table"},
     };
     for (const Case& c : cases) {
@@ -115,9 +120,42 @@ TEST(TrueTypeFont, RejectedFontsAndTables)
         }
         EXPECT_EQ(loaded(data), nullptr);
     }
-    // The stock faces with a Windows format 12 subtable go the same way.
-    EXPECT_EQ(loadError(fileBytes(kDejaVuSans)), "GetTableDir failed");
     EXPECT_EQ(loadError({}), "FontMap is NULL");
+}
+
+// Fonts carry more character maps than the download reads: it takes the
+// Windows BMP format 4 subtable (or a symbol font's Windows format 4 one)
+// and leaves format 12 and 14 subtables and unknown tables alone.
+TEST(TrueTypeFont, CharacterMapOfSeveralSubtables)
+{
+    struct Case {
+        const char* file;
+        uint16_t code;
+        uint16_t glyph;
+    };
+    const Case cases[] = {
+        {"TesnavFormat12.ttf", 0x41, 34},     // (0,3)f4 (0,4)f12 (3,1)f4 (3,10)f12
+        {"TesnavManyCmaps.ttf", 0x41, 34},    // not glyph 5 of the format 12 subtable
+        {"TesnavManyCmaps.ttf", 0xF041, 0},   // the symbol subtable after the BMP one is not taken
+        {"TesnavManyCmaps.ttf", 0x7E, 95},
+        {"TesnavSymbolCmap.ttf", 0xF041, 34}, // (3,0)f4 (3,10)f12: the symbol subtable
+        {"TesnavSymbolCmap.ttf", 0x41, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const FontBytes data = fileBytes(testFont(c.file));
+        auto font = loaded(data);
+        ASSERT_NE(font, nullptr) << loadError(data);
+        EXPECT_TRUE(font->loadNotes().empty()) << ::testing::PrintToString(font->loadNotes());
+        EXPECT_EQ(font->GetGlyphIndex(c.code), c.glyph) << std::hex << c.code;
+        uint16_t count = 0;
+        ASSERT_TRUE(font->cmap->CountChars(count));
+        EXPECT_EQ(count, 96);  // 95 codes of the format 4 subtable and 0xFFFF
+        // The unknown tables (GSUB, Xtra) are not part of the soft font.
+        std::vector<uint8_t> header;
+        ASSERT_EQ(font->buildFontHeader(header), 0);
+        EXPECT_EQ(be16(&header[14 + 4]), 7);
+    }
 }
 
 TEST(TrueTypeFont, HmtxOfExactLengthPasses)
@@ -202,7 +240,10 @@ TEST(FontMap, StockFontsOfTheStandIn)
     TrueTypeFontSource source;
     EXPECT_TRUE(source.RegistFont(u"Liberation Sans"));
     EXPECT_TRUE(source.RegistFont(u"Liberation Serif Bold"));
-    EXPECT_FALSE(source.RegistFont(u"DejaVu Sans"));  // has a format 12 subtable
+    // Faces with a Windows format 12 subtable beside the format 4 one.
+    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono", u"DejaVu Sans Bold"}) {
+        EXPECT_TRUE(source.RegistFont(face)) << WideToUtf8(face);
+    }
     EXPECT_FALSE(source.RegistFont(u"No Such Face"));
     EXPECT_EQ(source.current(), nullptr);
 }

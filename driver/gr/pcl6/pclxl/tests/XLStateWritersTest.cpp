@@ -310,8 +310,15 @@ TEST_F(StateTest, InitGraphicsByClass)
     EXPECT_EQ(s.operators.back().num("PageOrigin", 1), 20);
     g.page.initGraphics = nullptr;
     EXPECT_EQ(XL_InitGraphics(g), 0);
+    // Later classes keep the origin the page start set: moving it again
+    // would shift the page by its offset twice.
     sink.clear();
     quality.protocolClass = kClass30;
+    ASSERT_EQ(XL_BeginPageGraphics(g, 10, 20), 1);
+    ASSERT_EQ(XL_InitGraphics(g), 1);
+    EXPECT_EQ(sink.ops().count("SetPageOrigin"), 0u);
+    EXPECT_EQ(sink.ops().count("SetPageDefaultCTM"), 0u);
+    sink.clear();
     ASSERT_EQ(XL_BeginPageGraphics(g, 0, 0), 1);
     el().path = {rectangle({0, 0, 1, 1})};
     ASSERT_EQ(XL_SetDefaultCTM(g), 1);

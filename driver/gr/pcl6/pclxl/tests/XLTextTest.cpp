@@ -3,7 +3,13 @@
 // downloaded once, read back with the PCL XL stream reader.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "FontTestUtil.h"
+#include "StringUtil.h"
 #include "GenericResourceCreater.h"
 #include "TrueTypeFontSource.h"
 #include "XLGraphicsFixture.h"
@@ -36,12 +42,13 @@ public:
     }
 
     // What the rendering pipeline does before a run: the header and the
-    // character data of every glyph, registered under the font's name.
+    // character data of every glyph, registered under the font's name. The
+    // file is a generated test font, or a font of the system by its path.
     void registerFont(const std::u16string& name, std::vector<uint16_t> glyphs,
                       const std::string& file = "TesnavTest.ttf")
     {
         FontBytes& data = fonts[name];
-        data = fileBytes(testFont(file));
+        data = fileBytes(file[0] == '/' ? file : testFont(file));
         ASSERT_TRUE(source.RegistFontData(data.data(), data.size(), name.c_str(), name.c_str()));
         std::vector<uint8_t> header;
         if (source.buildFontHeader(header) == 0) {
@@ -405,4 +412,104 @@ TEST_F(XLTextTest, JobEndRemovesEveryFont)
     }
     EXPECT_EQ(removed, (std::vector<std::string>{"Font A", "Font B"}));
     EXPECT_EQ(g.resources->downloads->size(), 0u);
+}
+
+// The fonts a user's system has, DejaVu with its format 12 and 14 character
+// maps and Liberation with format 4 only: each downloads as a soft font whose
+// header carries the face's own tables, and the glyphs of "Ag" are those
+// FreeType finds for the characters, with the face's advances.
+TEST_F(XLTextTest, InstalledSystemFontsDownload)
+{
+    const char* const files[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf",  // without fpgm and prep
+        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+        "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+        "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+    };
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    int tried = 0;
+    for (const char* file : files) {
+        const FontBytes data = fileBytes(file);
+        if (data.empty()) {
+            continue;  // the font's package is not installed
+        }
+        SCOPED_TRACE(file);
+        const std::u16string name = u"System" + Utf8ToWide(std::to_string(++tried));
+        FT_Face face;
+        ASSERT_EQ(FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face), 0);
+        ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+
+        ASSERT_TRUE(source.RegistFontData(data.data(), data.size(), name.c_str(), name.c_str()));
+        std::vector<uint16_t> codes = {source.GetGlyphIndex(u'A'), source.GetGlyphIndex(u'g')};
+        EXPECT_EQ(codes, (std::vector<uint16_t>{uint16_t(FT_Get_Char_Index(face, 'A')),
+                                                uint16_t(FT_Get_Char_Index(face, 'g'))}));
+        EXPECT_NE(codes[0], 0);
+        EXPECT_NE(codes[1], 0);
+        registerFont(name, codes, file);
+        el().text.fontName = name;
+        sink.clear();
+        ASSERT_EQ(text(codes), 1) << XL_TextError();
+        const pclxl::Stream ops = sink.ops();
+        ASSERT_TRUE(ops.ok()) << ::testing::PrintToString(ops.errors);
+        ASSERT_EQ(ops.count("BeginFontHeader"), 1u);
+        EXPECT_EQ(ops.first("BeginFontHeader")->attr("FontName")->value.text(), WideToUtf8(name));
+        EXPECT_EQ(ops.first("Text")->attr("TextData")->value.numbers, (std::vector<double>{double(codes[0]), double(codes[1])}));
+
+        // The header: format 0, symbol set 621, TrueType; the GT segment
+        // holds head, hhea and maxp as the face has them; GC, VE, end.
+        std::vector<uint8_t> h;
+        for (const auto* op : ops.all("ReadFontHeader")) {
+            h.insert(h.end(), op->data.begin(), op->data.end());
+        }
+        ASSERT_GT(h.size(), 14u);
+        EXPECT_EQ(std::vector<uint8_t>(h.begin(), h.begin() + 6), (std::vector<uint8_t>{0, 0, 0x02, 0x6D, 0x01, 0}));
+        EXPECT_GT(be16(&h[6]), 0);
+        ASSERT_EQ(std::string(h.begin() + 8, h.begin() + 10), "GT");
+        const uint32_t gt = be32(&h[10]);
+        ASSERT_EQ(h.size(), 14u + gt + 30u);
+        const uint8_t* dir = &h[14];
+        for (const char* tag : {"head", "hhea", "maxp"}) {
+            const FontBytes table = tableBytes(data, tag);
+            bool found = false;
+            for (uint16_t i = 0; i < be16(dir + 4); ++i) {
+                const uint8_t* e = dir + 12 + 16 * i;
+                if (std::equal(tag, tag + 4, e)) {
+                    found = true;
+                    ASSERT_LE(uint64_t(be32(e + 8)) + table.size(), gt);
+                    EXPECT_TRUE(std::equal(table.begin(), table.end(), dir + be32(e + 8))) << tag;
+                }
+            }
+            EXPECT_TRUE(found) << tag;
+        }
+        EXPECT_EQ(std::vector<uint8_t>(h.begin() + 14 + gt, h.end()),
+                  (std::vector<uint8_t>{'G', 'C', 0, 0, 0, 6, 0, 0, 0xFF, 0xFF, 0, 0, 'V', 'E', 0, 0, 0, 6, 0, 1,
+                                        0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+
+        // The characters: format 1, class 1, glyph index, FreeType's advance.
+        std::set<uint16_t> sent;
+        for (const auto* op : ops.all("ReadChar")) {
+            const std::vector<uint8_t>& c = op->data;
+            ASSERT_GE(c.size(), 10u);
+            EXPECT_EQ(c[0], 1);
+            EXPECT_EQ(c[1], 1);
+            EXPECT_EQ(be16(&c[2]), c.size() - 2);
+            EXPECT_EQ(be16(&c[8]), op->num("CharCode"));
+            sent.insert(be16(&c[8]));
+            if (be16(&c[8]) == codes[0] || be16(&c[8]) == codes[1]) {
+                ASSERT_EQ(FT_Load_Glyph(face, be16(&c[8]), FT_LOAD_NO_SCALE), 0);
+                EXPECT_EQ(be16(&c[6]), face->glyph->metrics.horiAdvance);
+            }
+        }
+        EXPECT_TRUE(sent.count(codes[0]) && sent.count(codes[1]));
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    if (tried == 0) {
+        GTEST_SKIP() << "no DejaVu or Liberation font installed";
+    }
 }

@@ -231,6 +231,40 @@ TEST_F(SheetExport, CallsWithoutASheetAndRefusedCalls) {
     }
 }
 
+TEST_F(SheetExport, EachThreadKeepsItsOwnDevmodeObjectsUntilItEnds) {
+    // A devmode call on a thread of its own; its objects go when it ends.
+    struct Call {
+        SheetFn function;
+        DOCUMENTPROPERTYHEADER* header;
+        LONG result;
+    } call{document, &header, 0};
+    header.fMode = DM_OUT_BUFFER;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* c = static_cast<Call*>(p);
+            c->result = c->function(nullptr, reinterpret_cast<LPARAM>(c->header));
+            return 0;
+        },
+        &call, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 30000));
+    CloseHandle(thread);
+    EXPECT_EQ(1, call.result);
+    EXPECT_TRUE(IsTrustedDriverDevmode(&out.dmPublic));
+    // On this thread: a devmode call, then a sheet call that drops its objects,
+    // then a devmode call that makes them again.
+    ASSERT_EQ(1, document(nullptr, reinterpret_cast<LPARAM>(&header)));
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    info.Reason = PROPSHEETUI_REASON_GET_ICON;
+    EXPECT_EQ(1, document(&info, 0));
+    std::memset(&out, 0, sizeof out);
+    ASSERT_EQ(1, document(nullptr, reinterpret_cast<LPARAM>(&header)));
+    EXPECT_TRUE(IsTrustedDriverDevmode(&out.dmPublic));
+}
+
 // The user-interface library's pages on the same sheet: its Apply writes
 // what it set in the sheet's settings, its Cancel nothing.
 class LibrarySheetExport : public SheetExport {

@@ -1,0 +1,808 @@
+<<<<<<< HEAD
+// The whole print road beside Ghostscript's own PCL XL device.
+//
+// Three documents, each plain and four pages to a sheet: 50 pages of text
+// (black and white), 20 pages of vector drawings and 10 pages of 600-dpi
+// photographs (colour). Every document is made from one recipe twice: as the
+// print host's page description, which tesnav-print runs through the
+// graphics module into the printer's job, and as PostScript, which
+// Ghostscript turns into PCL XL (pxlmono / pxlcolor, 600 dpi). Both run as
+// child processes; the figures are the child's wall-clock and CPU time, the
+// size of what it wrote and its peak resident memory (getrusage of the
+// child). A last benchmark prints the text document at 50 and at 500 pages
+// and compares the peak memory of the two.
+//
+// Environment: PRINTROAD_REPS (runs per document, default 3), PRINTROAD_WORK
+// (folder for documents, outputs and the stand-in root; default beside the
+// program), PRINTROAD_GS (the Ghostscript program, default "gs").
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+=======
+// The whole print road, beside Ghostscript's own PCL XL device.
+//
+// Each case writes one document twice from the same description: as a page
+// description for tesnav-print (which runs it through the graphics module's
+// drawing hooks, the job core and the PCL XL writer into a spooler job) and
+// as PostScript for gs -sDEVICE=pxlcolor at the same resolution. Both
+// programs run as child processes; the figures are their wall time (pages
+// per second), their peak resident memory (from the kernel's account of the
+// child) and the size of what they wrote.
+//
+// Documents: text (50 pages), vector drawings (20 pages), 600-dpi images
+// (10 pages), each plain and 4-up; and the text document at 50 and 500
+// pages, whose peak memory should stay within 1.2 times.
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+#include <png.h>
+>>>>>>> main
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+<<<<<<< HEAD
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+=======
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+>>>>>>> main
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+<<<<<<< HEAD
+#include "DrawingRecords.h"
+#include "PclxlReader.h"
+#include "PostScriptWriter.h"
+#include "PrintRoadDocuments.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using printroad::DocumentSpec;
+using printroad::Kind;
+
+std::string env(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+const std::string& workFolder() {
+  static const std::string folder = env("PRINTROAD_WORK", PRINTROAD_WORK_DIR);
+  return folder;
+}
+std::string rootFolder() { return workFolder() + "/root"; }
+std::string documentFolder() { return workFolder() + "/documents"; }
+std::string outputFolder() { return workFolder() + "/out"; }
+
+int repetitions() { return std::max(1, std::atoi(env("PRINTROAD_REPS", "3").c_str())); }
+
+// ---------------------------------------------------------------------------
+// Child processes. The program keeps its own memory small (documents are made
+// and outputs read in forked helpers), since a child's peak as getrusage
+// gives it can include the parent's at the time of the exec.
+
+struct Run {
+  bool ok = false;
+  std::string failure;
+  double wall = 0, cpu = 0;  // seconds
+  long peakKiB = 0;
+};
+
+Run spawn(const std::vector<std::string>& args, const std::string& stdoutPath, const std::string& stderrPath) {
+  Run run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    run.failure = "cannot start " + args[0] + ": " + std::strerror(error);
+    return run;
+  }
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.peakKiB = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!run.ok) {
+    std::ifstream err(stderrPath);
+    std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    run.failure = args[0] + " failed (status " + std::to_string(status) + "): " + text.substr(0, 400);
+  }
+  return run;
+}
+
+// Runs work in a forked helper and hands back the text it returns.
+std::string inHelper(const std::function<std::string()>& work) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return "error: no pipe";
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipes[0]);
+    std::string text;
+    try {
+      text = work();
+    } catch (const std::exception& e) {
+      text = std::string("error: ") + e.what();
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = write(pipes[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(pipes[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(pipes[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+// A figure of /proc/self/status in KiB ("VmHWM", "VmRSS").
+long ownStatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+std::string descriptionPath(const DocumentSpec& spec) {
+  return documentFolder() + "/" + printroad::documentName(spec) + ".json";
+}
+std::string postScriptPath(const DocumentSpec& spec) {
+  return documentFolder() + "/" + printroad::documentName(spec) + ".ps";
+}
+
+// Makes the description and the PostScript of a document once per run of
+// the program; the photographs are kept between runs. Empty or the failure.
+std::string prepare(const DocumentSpec& spec) {
+  static std::map<std::string, std::string> done;
+  const std::string name = printroad::documentName(spec);
+  auto found = done.find(name);
+  if (found != done.end()) return found->second;
+  std::string result = inHelper([&]() -> std::string {
+    fs::create_directories(documentFolder());
+    Json::Value doc = printroad::makeDocument(spec);
+    std::vector<std::string> problems = printroad::checkDescription(doc);
+    if (!problems.empty()) return "the description of " + name + " is unsound: " + problems.front();
+    if (!printroad::writeImages(doc, documentFolder())) return "cannot write the photographs";
+    if (!printroad::writeDescription(doc, descriptionPath(spec))) return "cannot write " + descriptionPath(spec);
+    std::string error;
+    if (!printroad::writePostScript(doc, documentFolder(), postScriptPath(spec), &error)) return error;
+    return "";
+  });
+  return done[name] = result;
+}
+
+// ---------------------------------------------------------------------------
+// What a road wrote: its kind, its pages and sheets.
+
+struct Output {
+  std::string kind;  // "job commands + PCL XL", "PCL XL", "drawing records", ...
+  long sheets = -1;  // BeginPage operators, or page-end records (pages before layout)
+  std::string problem;
+};
+
+Output inspect(const std::string& path) {
+  std::string text = inHelper([&]() -> std::string {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string head(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 65536)));
+    const bool jobCommands = head.rfind("\x1b%-12345X", 0) == 0;
+    const size_t header = head.find(") HP-PCL XL;");
+    if (header != std::string::npos) {
+      pclxl::Stream stream = pclxl::read(bytes);
+      std::string kind = jobCommands ? "job commands + PCL XL" : "PCL XL";
+      // A stream the reader cannot follow to its end has no page count.
+      if (!stream.ok()) return kind + "\n-1\nreader: " + stream.errors.front();
+      return kind + "\n" + std::to_string(stream.count("BeginPage")) + "\n";
+    }
+    std::vector<records::OuterRecord> outer;
+    if (records::readOuter(bytes.data(), bytes.size(), outer) && !outer.empty()) {
+      long pages = std::count_if(outer.begin(), outer.end(),
+                                 [](const records::OuterRecord& r) { return r.code == records::PageEnd; });
+      return "drawing records\n" + std::to_string(pages) + "\n";
+    }
+    return std::string(jobCommands ? "job commands, no PCL XL" : "unknown") + "\n-1\nunrecognised output";
+  });
+  Output out;
+  std::istringstream lines(text);
+  std::string sheets;
+  std::getline(lines, out.kind);
+  std::getline(lines, sheets);
+  std::getline(lines, out.problem);
+  out.sheets = sheets.empty() ? -1 : std::atol(sheets.c_str());
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The figures of every road and document, for the table at the end.
+
+struct Figures {
+  int pages = 0, sheets = 0;
+  double bestWall = 0, meanWall = 0, meanCpu = 0;
+  long bytes = 0, peakKiB = 0;
+  std::string kind, note;
+};
+std::map<std::string, std::map<std::string, Figures>> table;  // document -> road -> figures
+std::vector<std::string> memoryLines;
+
+using Command = std::function<std::vector<std::string>(const DocumentSpec&, const std::string& out)>;
+
+std::vector<std::string> printRoadCommand(const DocumentSpec& spec, const std::string& out) {
+  return {TESNAV_PRINT_EXE, descriptionPath(spec), out};
+}
+
+std::vector<std::string> ghostscriptCommand(const DocumentSpec& spec, const std::string& out) {
+  return {env("PRINTROAD_GS", "gs"), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+          printroad::isColour(spec.kind) ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono", "-r600", "-sOutputFile=" + out,
+          postScriptPath(spec)};
+}
+
+// Items the host could not draw, as it reports them on stderr.
+int notDrawn(const std::string& stderrPath) {
+  std::ifstream in(stderrPath);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find("was not drawn") != std::string::npos;
+  return count;
+}
+
+void clearSpool() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(rootFolder() + "/spool", ec)) fs::remove_all(entry.path(), ec);
+}
+
+void runRoad(benchmark::State& state, const std::string& road, const DocumentSpec& spec, const Command& command) {
+  std::string failure = prepare(spec);
+  if (!failure.empty()) return state.SkipWithError(failure.c_str());
+  const std::string name = printroad::documentName(spec);
+  const std::string out = outputFolder() + "/" + name + (road == "ours" ? ".prn" : ".gs.pxl");
+  const std::string log = outputFolder() + "/" + name + "." + road;
+  Figures f;
+  f.pages = spec.pages;
+  int runs = 0;
+  for (auto _ : state) {
+    Run run = spawn(command(spec, out), log + ".stdout", log + ".stderr");
+    if (road == "ours") clearSpool();
+    if (!run.ok) return state.SkipWithError(run.failure.c_str());
+    state.SetIterationTime(run.wall);
+    f.bestWall = runs == 0 ? run.wall : std::min(f.bestWall, run.wall);
+    f.meanWall += run.wall;
+    f.meanCpu += run.cpu;
+    f.peakKiB = std::max(f.peakKiB, run.peakKiB);
+    ++runs;
+  }
+  f.meanWall /= runs;
+  f.meanCpu /= runs;
+  f.bytes = static_cast<long>(fs::file_size(out));
+  Output what = inspect(out);
+  f.kind = what.kind;
+  f.sheets = static_cast<int>(what.sheets);
+  // Drawing records hold the document's pages; a printed job its sheets.
+  const int expected = spec.fourUp && what.kind != "drawing records" ? (spec.pages + 3) / 4 : spec.pages;
+  if (what.sheets >= 0 && what.sheets != expected)
+    f.note = "sheets " + std::to_string(what.sheets) + ", expected " + std::to_string(expected) + "; ";
+  if (!what.problem.empty()) f.note += what.problem + "; ";
+  if (road == "ours")
+    if (int missing = notDrawn(log + ".stderr")) f.note += std::to_string(missing) + " item(s) not drawn; ";
+  state.counters["pages"] = f.pages;
+  state.counters["sheets"] = f.sheets;
+  state.counters["pages/s"] = f.pages / f.bestWall;
+  state.counters["pages/cpu-s"] = f.pages / f.meanCpu;
+  state.counters["MB"] = f.bytes / 1e6;
+  state.counters["peakRSS_MB"] = f.peakKiB / 1024.0;
+  state.SetLabel(f.kind + (f.note.empty() ? "" : " (" + f.note + ")"));
+  table[name][road] = f;
+}
+
+// Peak memory of the print road for the text document at 50 and at 500
+// pages; the host's own share (the description it holds whole while it
+// prints) is measured apart: the resident growth of parsing it alone.
+void memoryGrowth(benchmark::State& state, bool fourUp) {
+  DocumentSpec small{Kind::Text, 50, fourUp}, large{Kind::Text, 500, fourUp};
+  for (const auto& spec : {small, large}) {
+    std::string failure = prepare(spec);
+    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+  }
+  long peak[2] = {0, 0}, parse[2] = {0, 0};
+  for (auto _ : state) {
+    double wall = 0;
+    int i = 0;
+    for (const auto& spec : {small, large}) {
+      const std::string log = outputFolder() + "/" + printroad::documentName(spec) + ".memory";
+      Run run = spawn(printRoadCommand(spec, log + ".prn"), log + ".stdout", log + ".stderr");
+      clearSpool();
+      if (!run.ok) return state.SkipWithError(run.failure.c_str());
+      wall += run.wall;
+      peak[i] = std::max(peak[i], run.peakKiB);
+      std::string path = descriptionPath(spec);
+      parse[i] = std::atol(inHelper([path] {
+                             std::ifstream in(path, std::ios::binary);
+                             Json::Value doc;
+                             Json::CharReaderBuilder reader;
+                             const long before = ownStatusKiB("VmRSS");
+                             Json::parseFromStream(reader, in, &doc, nullptr);
+                             return std::to_string(ownStatusKiB("VmRSS") - before);
+                           }).c_str());
+      ++i;
+    }
+    state.SetIterationTime(wall);
+  }
+  const double ratio = double(peak[1]) / double(peak[0]);
+  state.counters["peak50_MB"] = peak[0] / 1024.0;
+  state.counters["peak500_MB"] = peak[1] / 1024.0;
+  state.counters["ratio"] = ratio;
+  state.counters["json50_MB"] = parse[0] / 1024.0;
+  state.counters["json500_MB"] = parse[1] / 1024.0;
+  state.counters["ratio_less_json"] = double(peak[1] - parse[1]) / double(peak[0] - parse[0]);
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "text %s: peak %.1f MB at 50 pages, %.1f MB at 500 pages: %.2fx (target 1.2x: %s); "
+                "the description held by the host: %.1f / %.1f MB; without it %.2fx",
+                fourUp ? "4-up" : "plain", peak[0] / 1024.0, peak[1] / 1024.0, ratio, ratio <= 1.2 ? "met" : "missed",
+                parse[0] / 1024.0, parse[1] / 1024.0, double(peak[1] - parse[1]) / double(peak[0] - parse[0]));
+  memoryLines.push_back(line);
+}
+
+double loadAverage() {
+  double load[3] = {0, 0, 0};
+  return getloadavg(load, 3) > 0 ? load[0] : -1;
+}
+
+void printTable() {
+  if (table.empty() && memoryLines.empty()) return;
+  std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; cpu: mean CPU seconds; "
+              "load average now %.1f on %ld CPUs)\n",
+              repetitions(), loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("%-16s %9s %9s %9s %9s %12s %12s %9s %9s  %-6s %-6s  %s\n", "document", "ours p/s", "gs p/s", "ours cpu",
+              "gs cpu", "ours bytes", "gs bytes", "ours MB", "gs MB", "speed", "size", "our output");
+  for (const auto& [name, roads] : table) {
+    auto ours = roads.find("ours"), gs = roads.find("gs");
+    auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
+    if (ours == roads.end() || gs == roads.end()) {
+      const Figures& f = roads.begin()->second;
+      std::printf("%-16s %s only: %.2f pages/s, %ld bytes, %.1f MB peak\n", name.c_str(), roads.begin()->first.c_str(),
+                  pps(f), f.bytes, f.peakKiB / 1024.0);
+      continue;
+    }
+    const Figures &o = ours->second, &g = gs->second;
+    std::printf("%-16s %9.2f %9.2f %9.2f %9.2f %12ld %12ld %9.1f %9.1f  %-6s %-6s  %s%s%s\n", name.c_str(), pps(o), pps(g),
+                o.meanCpu, g.meanCpu, o.bytes, g.bytes, o.peakKiB / 1024.0, g.peakKiB / 1024.0,
+                pps(o) >= pps(g) ? "met" : "missed", o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(),
+                o.note.empty() ? "" : "; ", o.note.c_str());
+  }
+  for (const std::string& line : memoryLines) std::printf("%s\n", line.c_str());
+  std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n", ownStatusKiB("VmHWM") / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::error_code ec;
+  fs::remove_all(rootFolder(), ec);
+  fs::create_directories(rootFolder());
+  fs::create_directories(outputFolder());
+  // A stand-in root of the benchmark's own; the printer is added by the host
+  // on its first job, bound to the driver folder of this build.
+  setenv("TESNAV_ROOT", rootFolder().c_str(), 1);
+  setenv("TESNAV_DRIVER_DIR", TESNAV_DRIVER_DIR, 1);
+
+  const DocumentSpec documents[] = {{Kind::Text, 50, false},   {Kind::Text, 50, true},   {Kind::Vector, 20, false},
+                                    {Kind::Vector, 20, true},  {Kind::Images, 10, false}, {Kind::Images, 10, true}};
+  const int reps = repetitions();
+  for (const DocumentSpec& spec : documents) {
+    const std::string name = printroad::documentName(spec);
+    benchmark::RegisterBenchmark(("PrintRoad/" + name).c_str(),
+                                 [spec](benchmark::State& s) { runRoad(s, "ours", spec, printRoadCommand); })
+        ->UseManualTime()
+        ->Iterations(reps)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Ghostscript/" + name).c_str(),
+                                 [spec](benchmark::State& s) { runRoad(s, "gs", spec, ghostscriptCommand); })
+        ->UseManualTime()
+        ->Iterations(reps)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (bool fourUp : {false, true})
+    benchmark::RegisterBenchmark(fourUp ? "PrintRoadMemory/text-50-vs-500-4up" : "PrintRoadMemory/text-50-vs-500",
+                                 [fourUp](benchmark::State& s) { memoryGrowth(s, fourUp); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printTable();
+  return 0;
+}
+=======
+namespace {
+
+enum class Kind { Text, Vector, Image };
+
+const char* kindName(Kind k) { return k == Kind::Text ? "text" : k == Kind::Vector ? "vector" : "image"; }
+
+std::string workFolder() {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/tesnav-printroad-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::string(made ? made : "/tmp");
+  }();
+  return folder;
+}
+
+// The image of the image document: 1200 x 1600 pixels, placed at 2 x 2.67
+// inches, so 600 dots per inch. A smooth pattern with some detail.
+const int kImageWidth = 1200, kImageHeight = 1600;
+
+std::vector<uint8_t> imagePixels() {
+  std::vector<uint8_t> rgb(size_t(kImageWidth) * kImageHeight * 3);
+  for (int y = 0; y < kImageHeight; ++y)
+    for (int x = 0; x < kImageWidth; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * kImageWidth + x) * 3];
+      p[0] = uint8_t(128 + 127 * std::sin(x * 0.013));
+      p[1] = uint8_t(128 + 127 * std::sin(y * 0.017 + x * 0.004));
+      p[2] = uint8_t((x * 255) / kImageWidth ^ (y & 0x1F));
+    }
+  return rgb;
+}
+
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kImageWidth;
+  image.height = kImageHeight;
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+// Items of one page, in points from the top left of an A4 page.
+struct Item {
+  std::string type;  // text, line, bezier, rectangle, ellipse, image
+  double x = 0, y = 0, w = 0, h = 0;
+  std::vector<std::pair<double, double>> points;
+  std::string text;
+  double size = 10;
+  std::string color = "#000000";
+};
+
+std::vector<Item> pageItems(Kind kind, int page) {
+  std::vector<Item> items;
+  if (kind == Kind::Text) {
+    for (int line = 0; line < 50; ++line) {
+      Item t;
+      t.type = "text";
+      t.x = 56;
+      t.y = 60 + line * 14.5;
+      t.size = 10;
+      t.text = "Page " + std::to_string(page + 1) + " line " + std::to_string(line + 1) +
+               ": the quick brown fox jumps over the lazy dog 0123456789";
+      items.push_back(t);
+    }
+  } else if (kind == Kind::Vector) {
+    for (int i = 0; i < 60; ++i) {
+      Item it;
+      double x = 40 + (i % 6) * 85, y = 50 + (i / 6) * 75;
+      switch (i % 4) {
+        case 0: it.type = "rectangle", it.x = x, it.y = y, it.w = 70, it.h = 55, it.color = "#FFCC00"; break;
+        case 1: it.type = "ellipse", it.x = x, it.y = y, it.w = 70, it.h = 55, it.color = "#3366FF"; break;
+        case 2:
+          it.type = "line";
+          it.points = {{x, y}, {x + 70, y + 55}, {x + 10, y + 50}, {x + 60, y + 5}};
+          it.color = "#008000";
+          break;
+        default:
+          it.type = "bezier";
+          it.points = {{x, y + 55}, {x + 20, y - 20}, {x + 50, y + 80}, {x + 70, y}};
+          it.color = "#800080";
+          break;
+      }
+      items.push_back(it);
+    }
+  } else {
+    Item img;
+    img.type = "image";
+    img.x = 72;
+    img.y = 72;
+    img.w = 144;  // 2 inches for 1200 pixels
+    img.h = 192;
+    items.push_back(img);
+    Item t;
+    t.type = "text";
+    t.x = 72;
+    t.y = 300;
+    t.size = 12;
+    t.text = "Image page " + std::to_string(page + 1);
+    items.push_back(t);
+  }
+  return items;
+}
+
+Json::Value point(double x, double y) {
+  Json::Value p(Json::arrayValue);
+  p.append(x), p.append(y);
+  return p;
+}
+
+// repeat: the pages are described once and printed that many times over.
+std::string pageDescription(Kind kind, int pages, bool fourUp, int repeat = 1) {
+  Json::Value doc;
+  if (repeat > 1) doc["repeat"] = repeat;
+  doc["name"] = std::string("Bench ") + kindName(kind);
+  doc["settings"]["graphicsmode"] = "vector";
+  doc["settings"]["resolution"] = "600";
+  doc["settings"]["colorbw"] = "color";
+  doc["settings"]["documentsize"] = "a4";
+  if (fourUp) doc["settings"]["layout"] = "4pagespersheet";
+  for (int p = 0; p < pages; ++p) {
+    Json::Value page;
+    for (const Item& it : pageItems(kind, p)) {
+      Json::Value j;
+      j["type"] = it.type;
+      if (it.type == "text") {
+        j["face"] = "Arial", j["size"] = it.size, j["x"] = it.x, j["y"] = it.y, j["text"] = it.text;
+        j["color"] = it.color;
+      } else if (it.type == "image") {
+        j["file"] = "bench-image.png";
+        Json::Value r(Json::arrayValue);
+        r.append(it.x), r.append(it.y), r.append(it.x + it.w), r.append(it.y + it.h);
+        j["rect"] = r;
+      } else if (it.type == "rectangle" || it.type == "ellipse") {
+        Json::Value r(Json::arrayValue);
+        r.append(it.x), r.append(it.y), r.append(it.x + it.w), r.append(it.y + it.h);
+        j["rect"] = r;
+        j["fill"]["solid"] = it.color;
+        j["stroke"]["color"] = "#000000", j["stroke"]["width"] = 1;
+      } else {
+        j["type"] = it.type == "line" ? "polyline" : "bezier";
+        for (auto& pt : it.points) j["points"].append(point(pt.first, pt.second));
+        j["stroke"]["color"] = it.color, j["stroke"]["width"] = 1.5;
+      }
+      page["items"].append(j);
+    }
+    doc["pages"].append(page);
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, doc);
+}
+
+std::string psColor(const std::string& hex) {
+  unsigned v = std::strtoul(hex.c_str() + 1, nullptr, 16);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f setrgbcolor", ((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0,
+                (v & 255) / 255.0);
+  return buf;
+}
+
+// The same pages as PostScript (A4, y from the bottom), 4-up through a
+// scale and translation per cell.
+void writePostScript(const std::string& path, Kind kind, int pages, bool fourUp, const std::vector<uint8_t>& rgb) {
+  std::ofstream ps(path, std::ios::binary);
+  ps << "%!PS-Adobe-3.0\n%%Pages: " << pages << "\n<< /PageSize [595 842] >> setpagedevice\n"
+     << "/F { /Helvetica findfont exch scalefont setfont } bind def\n";
+  auto drawPage = [&](int p) {
+    for (const Item& it : pageItems(kind, p)) {
+      if (it.type == "text") {
+        ps << it.size << " F " << psColor(it.color) << " " << it.x << " " << 842 - it.y << " moveto (" << it.text
+           << ") show\n";
+      } else if (it.type == "rectangle") {
+        ps << "newpath " << it.x << " " << 842 - it.y - it.h << " moveto " << it.w << " 0 rlineto 0 " << it.h
+           << " rlineto " << -it.w << " 0 rlineto closepath gsave " << psColor(it.color)
+           << " fill grestore 0 setgray 1 setlinewidth stroke\n";
+      } else if (it.type == "ellipse") {
+        ps << "gsave newpath " << it.x + it.w / 2 << " " << 842 - it.y - it.h / 2 << " translate 1 " << it.h / it.w
+           << " scale 0 0 " << it.w / 2 << " 0 360 arc closepath grestore gsave " << psColor(it.color)
+           << " fill grestore 0 setgray 1 setlinewidth stroke\n";
+      } else if (it.type == "line" || it.type == "bezier") {
+        ps << "newpath " << it.points[0].first << " " << 842 - it.points[0].second << " moveto ";
+        if (it.type == "line") {
+          for (size_t i = 1; i < it.points.size(); ++i)
+            ps << it.points[i].first << " " << 842 - it.points[i].second << " lineto ";
+        } else {
+          for (size_t i = 1; i < it.points.size(); ++i) ps << it.points[i].first << " " << 842 - it.points[i].second << " ";
+          ps << "curveto ";
+        }
+        ps << psColor(it.color) << " 1.5 setlinewidth stroke\n";
+      } else if (it.type == "image") {
+        ps << "gsave " << it.x << " " << 842 - it.y - it.h << " translate " << it.w << " " << it.h << " scale "
+           << kImageWidth << " " << kImageHeight << " 8 [" << kImageWidth << " 0 0 -" << kImageHeight << " 0 "
+           << kImageHeight << "] currentfile false 3 colorimage\n";
+        ps.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+        ps << "\ngrestore\n";
+      }
+    }
+  };
+  if (!fourUp) {
+    for (int p = 0; p < pages; ++p) {
+      ps << "%%Page: " << p + 1 << " " << p + 1 << "\n";
+      drawPage(p);
+      ps << "showpage\n";
+    }
+    return;
+  }
+  for (int sheet = 0; sheet * 4 < pages; ++sheet) {
+    ps << "%%Page: " << sheet + 1 << " " << sheet + 1 << "\n";
+    for (int cell = 0; cell < 4 && sheet * 4 + cell < pages; ++cell) {
+      double cx = (cell % 2) * 297.5, cy = 421 - (cell / 2) * 421;
+      ps << "gsave " << cx << " " << cy << " translate 0.5 0.5 scale\n";
+      drawPage(sheet * 4 + cell);
+      ps << "grestore\n";
+    }
+    ps << "showpage\n";
+  }
+}
+
+struct Run {
+  double seconds = 0;
+  long peakKb = 0;  // the child's peak resident memory
+  int status = -1;
+};
+
+// The peak resident memory of a running process since its program started
+// (VmHWM); 0 when it cannot be read or the child has not started its
+// program yet (it is still this program's copy).
+long highWaterKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Name:", 0) == 0 && line.find("printroad_ben") != std::string::npos) return 0;
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// Runs a program as a child; its wall time and peak memory. The kernel's
+// account of a child (ru_maxrss) would include the memory of this process
+// before the child's program started, so the child's own high-water mark is
+// read while it runs, the last reading before it ends being its peak.
+Run runChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  Run run;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  if (pid < 0) return run;
+  int status = 0;
+  for (;;) {
+    // The child stays a zombie until it is waited for: its status file is
+    // read once more after it ended, before the wait takes it.
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid) break;
+    long kb = highWaterKb(pid);
+    if (kb > run.peakKb) run.peakKb = kb;
+    usleep(500);
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (waitpid(pid, &status, 0) == pid) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+long fileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+struct Prepared {
+  std::string description;
+  std::string postscript;
+};
+
+Prepared prepare(Kind kind, int pages, bool fourUp, int repeat = 1) {
+  static std::vector<uint8_t> rgb = imagePixels();
+  const std::string folder = workFolder();
+  const std::string stem = folder + "/" + kindName(kind) + "-" + std::to_string(pages) + (fourUp ? "-4up" : "") +
+                           (repeat > 1 ? "x" + std::to_string(repeat) : "");
+  Prepared p{stem + ".json", stem + ".ps"};
+  static bool image = writePng(folder + "/bench-image.png", rgb);
+  (void)image;
+  std::ofstream(p.description) << pageDescription(kind, pages / repeat, fourUp, repeat);
+  writePostScript(p.postscript, kind, pages, fourUp, rgb);
+  return p;
+}
+
+std::map<std::string, std::string> printEnvironment() {
+  const std::string root = workFolder() + "/root";
+  mkdir(root.c_str(), 0755);
+  return {{"TESNAV_ROOT", root}, {"TESNAV_DRIVER_DIR", TESNAV_DRIVER_DIR}};
+}
+
+void report(benchmark::State& state, const Run& run, int pages, long bytes) {
+  state.SetIterationTime(run.seconds);
+  state.counters["pages/s"] = benchmark::Counter(pages / run.seconds);
+  state.counters["peak_MB"] = benchmark::Counter(run.peakKb / 1024.0);
+  state.counters["out_KB"] = benchmark::Counter(bytes / 1024.0);
+}
+
+void PrintRoad(benchmark::State& state, Kind kind, int pages, bool fourUp, int repeat = 1) {
+  Prepared p = prepare(kind, pages, fourUp, repeat);
+  const std::string out = workFolder() + "/tesnav.prn";
+  for (auto _ : state) {
+    Run run = runChild({TESNAV_PRINT_EXE, p.description, out}, printEnvironment());
+    if (run.status != 0) {
+      state.SkipWithError("tesnav-print failed");
+      break;
+    }
+    report(state, run, pages, fileSize(out));
+  }
+}
+
+void Ghostscript(benchmark::State& state, Kind kind, int pages, bool fourUp) {
+  Prepared p = prepare(kind, pages, fourUp);
+  const std::string out = workFolder() + "/gs.pxl";
+  for (auto _ : state) {
+    Run run = runChild({"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pxlcolor", "-r600",
+                        "-sOutputFile=" + out, p.postscript},
+                       {});
+    if (run.status != 0) {
+      state.SkipWithError("gs failed (is ghostscript installed?)");
+      break;
+    }
+    report(state, run, pages, fileSize(out));
+  }
+}
+
+#define TESNAV_PRINTROAD_CASE(name, kind, pages, fourUp)                                                     \
+  BENCHMARK_CAPTURE(PrintRoad, name, kind, pages, fourUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Ghostscript, name, kind, pages, fourUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+
+TESNAV_PRINTROAD_CASE(text_50, Kind::Text, 50, false);
+TESNAV_PRINTROAD_CASE(text_50_4up, Kind::Text, 50, true);
+TESNAV_PRINTROAD_CASE(vector_20, Kind::Vector, 20, false);
+TESNAV_PRINTROAD_CASE(vector_20_4up, Kind::Vector, 20, true);
+TESNAV_PRINTROAD_CASE(image600_10, Kind::Image, 10, false);
+TESNAV_PRINTROAD_CASE(image600_10_4up, Kind::Image, 10, true);
+// Memory must not grow with the page count: the text document at 500 pages.
+TESNAV_PRINTROAD_CASE(text_500, Kind::Text, 500, false);
+// The same from a description of 50 pages printed 10 and 1 times over, so
+// that the host's in-memory description is alike for both counts.
+BENCHMARK_CAPTURE(PrintRoad, text_50x1_memory, Kind::Text, 50, false, 1)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrintRoad, text_500x10_memory, Kind::Text, 500, false, 10)
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
+>>>>>>> main

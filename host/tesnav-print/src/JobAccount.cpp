@@ -1,0 +1,86 @@
+// The account of a printed job.
+#include "JobAccount.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "PclxlReader.h"
+
+namespace {
+
+// PCL XL media size codes.
+std::string mediaName(const pclxl::Operator& page) {
+  static const struct {
+    int code;
+    const char* name;
+  } kSizes[] = {{0, "letter"}, {1, "legal"}, {2, "a4"}, {3, "executive"}, {4, "ledger"}, {5, "a3"},
+                {10, "b4"},    {11, "b5"},    {16, "a5"}};
+  if (!page.has("MediaSize")) return page.has("CustomMediaSize") ? "custom" : "?";
+  int code = int(page.num("MediaSize"));
+  for (const auto& s : kSizes)
+    if (s.code == code) return s.name;
+  return "size " + std::to_string(code);
+}
+
+// The value of "@PJL SET NAME=value" in the job commands; empty when absent.
+std::string pjlValue(const std::string& commands, const std::string& name) {
+  const std::string key = "@PJL SET " + name + "=";
+  size_t at = commands.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  size_t end = commands.find_first_of("\r\n", at);
+  return commands.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+}  // namespace
+
+JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
+  JobAccount a;
+  a.totalBytes = bytes.size();
+  pclxl::Stream s = pclxl::read(bytes);
+  a.wellFormed = s.ok();
+  a.errors = s.errors;
+  a.startCommandBytes = s.jobCommands.size();
+  a.endCommandBytes = s.trailer.size();
+  a.sessions = s.count("BeginSession");
+  a.pages = s.count("BeginPage");
+  for (const pclxl::Operator* end : s.all("EndPage"))
+    a.pageCopies += end->has("PageCopies") ? size_t(end->num("PageCopies")) : 1;
+  a.duplex = pjlValue(s.jobCommands, "DUPLEX") == "ON";
+  a.jobCopies = pjlValue(s.jobCommands, "QTY");
+  a.sheets = a.duplex ? (a.pages + 1) / 2 : a.pages;
+  std::set<std::string> seen;
+  for (const pclxl::Operator* page : s.all("BeginPage")) {
+    int orientation = int(page->num("Orientation"));
+    std::string m = mediaName(*page) + ((orientation & 1) ? " landscape" : " portrait");
+    if (seen.insert(m).second) a.media.push_back(m);
+  }
+  return a;
+}
+
+std::string describeAccount(const JobAccount& a, const std::string& documentName, size_t documentPages,
+                            const Json::Value& settings, const std::string& output) {
+  std::string out;
+  auto line = [&](const std::string& text) { out += "  " + text + "\n"; };
+  out += "Printed \"" + documentName + "\" to " + output + "\n";
+  line("pages:    " + std::to_string(documentPages) + " in the document, " + std::to_string(a.pages) +
+       " printed (" + std::to_string(a.pageCopies) + " counting the page copies)");
+  line("sheets:   " + std::to_string(a.sheets) + (a.duplex ? " (both sides)" : " (one side)") +
+       (a.jobCopies.empty() ? "" : ", job copies " + a.jobCopies));
+  std::string media;
+  for (const auto& m : a.media) media += (media.empty() ? "" : ", ") + m;
+  line("media:    " + (media.empty() ? std::string("none") : media));
+  std::string used;
+  for (const auto& name : settings.getMemberNames())
+    used += (used.empty() ? "" : ", ") + name + "=" + settings[name].asString();
+  line("settings: " + (used.empty() ? std::string("(the printer's defaults)") : used));
+  line("bytes:    " + std::to_string(a.totalBytes) + " (job commands " + std::to_string(a.startCommandBytes) +
+       " before and " + std::to_string(a.endCommandBytes) + " after the PCL XL stream, " +
+       std::to_string(a.sessions) + " session)");
+  if (!a.wellFormed) {
+    line("the stream is not well formed:");
+    for (size_t i = 0; i < std::min<size_t>(a.errors.size(), 5); ++i) line("  " + a.errors[i]);
+  }
+  return out;
+}

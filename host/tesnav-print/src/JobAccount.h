@@ -1,0 +1,31 @@
+// A short account of a printed job, read back from its bytes: the job
+// commands around the PCL XL stream, the pages and sheets, media, copies and
+// the settings the job was printed with.
+#pragma once
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct JobAccount {
+  bool wellFormed = false;
+  std::vector<std::string> errors;
+  size_t totalBytes = 0;
+  size_t startCommandBytes = 0;  // job commands before the stream
+  size_t endCommandBytes = 0;    // after it
+  size_t sessions = 0;
+  size_t pages = 0;              // printed pages (BeginPage)
+  size_t pageCopies = 0;         // the pages' copy counts added up
+  size_t sheets = 0;             // sheets of one copy of the job
+  bool duplex = false;           // from the job commands
+  std::string jobCopies;         // QTY of the job commands, empty when not given
+  std::vector<std::string> media;  // "a4 portrait" per distinct page set-up
+};
+
+JobAccount readJobAccount(const std::vector<uint8_t>& bytes);
+
+// The lines printed for the user.
+std::string describeAccount(const JobAccount& account, const std::string& documentName, size_t documentPages,
+                            const Json::Value& settings, const std::string& output);
