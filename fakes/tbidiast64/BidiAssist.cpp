@@ -112,7 +112,8 @@ DECLSPEC_EXPORT DWORD TMGetPrinterData(HANDLE connection, BYTE serverType, const
   if (!buffer || fakecontrol::fails(kScript, "data")) return 1;
   const std::vector<BYTE> data = serverData();
   std::memset(buffer, 0, size);
-  std::memcpy(buffer, data.data(), data.size() < size ? data.size() : size);
+  // A server without bytes may still answer a size of its own (datasize=).
+  if (!data.empty()) std::memcpy(buffer, data.data(), data.size() < size ? data.size() : size);
   return 0;
 }
 

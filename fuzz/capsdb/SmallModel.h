@@ -18,6 +18,7 @@
 #include "PsdLoader.h"
 #include "References.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 
 namespace capsdb_fuzz {
 
@@ -58,8 +59,8 @@ struct Store {
 inline const std::u16string& modulePath() {
   static std::u16string path = [] {
     setMeasureQuery([] { return std::string("0"); });
-    char dir[] = "/tmp/capsdb-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+    // In the stand-in root, so that no run leaves a folder behind elsewhere.
+    const std::string dir = tesnav::rootSubfolder("capsdb-fuzz");
     std::string zip = std::string(dir) + "/tesnavcd.psz";
     zipFile zf = zipOpen(zip.c_str(), APPEND_STATUS_CREATE);
     for (auto& e : {std::make_pair("F.xml", std::string(kModel)),
@@ -70,7 +71,7 @@ inline const std::u16string& modulePath() {
       zipCloseFileInZip(zf);
     }
     zipClose(zf, nullptr);
-    return tesnav::windowsPath(std::string(dir) + "/tesnavcd.dll");
+    return tesnav::windowsPath(dir + "/tesnavcd.dll");
   }();
   return path;
 }

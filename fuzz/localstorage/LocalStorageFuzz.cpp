@@ -3,6 +3,7 @@
 // parsed and resolved, and the document is read through local storage as
 // "local.json", as the document the URI names and as the temporary document.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
 #include "tesnav/MessageBoxLog.h"
+#include "tesnav/Root.h"
 
 namespace {
 
@@ -32,13 +34,20 @@ class OneDocumentStorage : public StorageFileAccess {
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace
+// Every document's lock is a named mutex whose files stay in the stand-in
+// root's mutex folder; with document names from the input they would grow
+// with the number of inputs run. No handle is open between inputs, so the
+// next input starts from none.
+void removeDocumentLocks() {
+  std::error_code error;
+  const std::filesystem::path folder = tesnav::rootSubfolder("mutex");
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().filename().string().find("ProgramData") != std::string::npos) stale.push_back(entry.path());
+  for (const auto& path : stale) std::filesystem::remove(path, error);
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A syntax error is shown in a message box that answers itself; the
-  // smallest box paints fastest, and its record is dropped after the run.
-  static const bool small = (tesnav::msgbox::setBoxSize(8, 8), true);
-  (void)small;
+void readInput(const uint8_t* data, size_t size) {
   const std::string all(reinterpret_cast<const char*>(data), size);
   const size_t newline = all.find('\n');
   const std::u16string uri = Utf8ToWide(all.substr(0, newline));
@@ -67,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   storage->getOrInsertDocument(local.section, local.name + u"2");
   storage->restoreState();
   storage->removeDocument(u"fuzz", u"copy");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A syntax error is shown in a message box that answers itself; the
+  // smallest box paints fastest, and its record is dropped after the run.
+  static const bool small = (tesnav::msgbox::setBoxSize(8, 8), true);
+  (void)small;
+  readInput(data, size);
+  removeDocumentLocks();
   tesnav::msgbox::clearRecords();
   return 0;
 }

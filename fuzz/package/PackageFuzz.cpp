@@ -17,9 +17,8 @@ namespace {
 const std::string& folder() {
   static const std::string dir = [] {
     setMeasureQuery([] { return std::string("0"); });
-    char name[] = "/tmp/package-fuzz-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::string(name);
+    // In the stand-in root, so that no run leaves a folder behind elsewhere.
+    return tesnav::rootSubfolder("package-fuzz");
   }();
   return dir;
 }

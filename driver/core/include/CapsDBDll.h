@@ -8,20 +8,23 @@
 #include "windows.h"
 
 class DllFile;
+class PluginIF;
 
+// Each type is the export's own, parameter for parameter: a call through a
+// pointer of another function type is undefined.
 class CapsDBDll {
  public:
-  typedef void* (*CreateObjectFn)(const char16_t*, CDB_DataAccess_S*, CDB_PrinterInfoAccess_S*,
-                                  const char16_t*, int32_t, int32_t, void*);
+  typedef void* (*CreateObjectFn)(const char16_t*, const CDB_DataAccess_S*, const CDB_PrinterInfoAccess_S*,
+                                  const char16_t*, int32_t, int32_t, PluginIF*);
   typedef void (*ReleaseObjectFn)(void*);
   typedef CdbNameRecord* (*NameListFn)(void*);
   typedef char16_t* (*TextFn)(void*, const char16_t*);
   typedef CdbItemRecord* (*ItemFn)(void*, const char16_t*);
   typedef CdbItemStaticInfoRecord* (*StaticInfoFn)(void*, const char16_t*);
   typedef CdbDataItemRecord* (*DataItemFn)(void*, const char16_t*);
-  typedef int32_t (*SetValueFn)(void*, const char16_t*, const char16_t*, int32_t);
+  typedef int32_t (*SetValueFn)(void*, const char16_t*, const char16_t*, uint32_t);
   typedef void (*NameArgFn)(void*, const char16_t*);
-  typedef uint32_t (*UpdateFn)(void*);
+  typedef int32_t (*UpdateFn)(void*);
   typedef char16_t* (*ModelNameFn)(void*);
   typedef void (*ReleaseListFn)(void*);
   typedef void (*ReleaseStreamFn)(char16_t*);

@@ -116,7 +116,8 @@ bool CapsDB::open() {
     std::unique_ptr<CDB_PrinterInfoAccess_S> info(new CDB_PrinterInfoAccess_S{
         &context_, driverNameCallback, printerNameCallback, portInfoCallback, freeCallback});
     const std::u16string user = GetInteractiveUserName();
-    handle_ = dll_->createObject(model.c_str(), data.get(), info.get(), user.c_str(), flag_, 0, pluginFolder_);
+    handle_ = dll_->createObject(model.c_str(), data.get(), info.get(), user.c_str(), flag_, 0,
+                                 static_cast<PluginIF*>(pluginFolder_));
     return handle_ != nullptr;
   } catch (...) {
     return false;
@@ -169,14 +170,14 @@ bool CapsDB::setItemCurrentValue(const char16_t* name, const char16_t* value, ui
   if (n == u"custompapersize_width_inch" || n == u"custompapersize_length_inch" ||
       n == u"custompapersize_width_mm" || n == u"custompapersize_length_mm")
     return setCustomPaperSize(n, value, flag) == 1;
-  return dll_->setItemCurrentValue(handle_, name, value, static_cast<int32_t>(flag)) == 1;
+  return dll_->setItemCurrentValue(handle_, name, value, flag) == 1;
 }
 
 int32_t CapsDB::setCustomPaperSize(const std::u16string& name, const char16_t* value, uint32_t flag) {
   try {
     const bool inch = EndsWith(name, u"_inch");
     const std::u16string dimension = name.find(u"width") != std::u16string::npos ? u"width" : u"length";
-    dll_->setItemCurrentValue(handle_, name.c_str(), value, static_cast<int32_t>(flag));
+    dll_->setItemCurrentValue(handle_, name.c_str(), value, flag);
     int64_t number = 0;
     if (!wholeNumber(value, number)) return 0;
     const double scaled = inch ? double(number) * 254.0 / 100.0 : double(number) * 100.0 / 254.0;
@@ -186,8 +187,7 @@ int32_t CapsDB::setCustomPaperSize(const std::u16string& name, const char16_t* v
     if (rounded < INT32_MIN) rounded = INT32_MIN;
     const std::u16string twin = u"custompapersize_" + dimension + (inch ? u"_mm" : u"_inch");
     const int32_t clamped = clampToItemRange(twin, static_cast<int32_t>(rounded));
-    return dll_->setItemCurrentValue(handle_, twin.c_str(), FormatInt(clamped).c_str(),
-                                     static_cast<int32_t>(flag));
+    return dll_->setItemCurrentValue(handle_, twin.c_str(), FormatInt(clamped).c_str(), flag);
   } catch (...) {
     return 0;
   }
@@ -236,7 +236,7 @@ uint32_t CapsDB::doUpdateNow() {
   if (!open()) return 6;
   if (modelName_) dll_->releaseStream(modelName_);
   modelName_ = nullptr;
-  const uint32_t status = dll_->doUpdateNow(handle_);
+  const uint32_t status = static_cast<uint32_t>(dll_->doUpdateNow(handle_));
   releaseAll();
   getFeatureNameList();
   getOptionNameList();
