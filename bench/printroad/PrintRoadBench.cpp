@@ -264,7 +264,7 @@ void runRoad(benchmark::State& state, const std::string& road, const DocumentSpe
   const std::string out = outputFolder() + "/" + name + (road == "ours" ? ".prn" : ".gs.pxl");
   const std::string log = outputFolder() + "/" + name + "." + road;
   Figures f;
-  f.pages = spec.pages;
+  f.pages = printroad::printedPages(spec);
   int runs = 0;
   for (auto _ : state) {
     Run run = spawn(command(spec, out), log + ".stdout", log + ".stderr");
@@ -301,19 +301,21 @@ void runRoad(benchmark::State& state, const std::string& road, const DocumentSpe
 }
 
 // Peak memory of the print road for the text document at 50 and at 500
-// pages; the host's own share (the description it holds whole while it
-// prints) is measured apart: the resident growth of parsing it alone.
+// pages, the 500 pages both distinct and as the 50 printed ten times over
+// (the host's "repeat"), so that the host holds the same description as
+// for 50. The description's share of a peak is measured apart: the resident
+// growth of parsing it alone.
 void memoryGrowth(benchmark::State& state, bool fourUp) {
-  DocumentSpec small{Kind::Text, 50, fourUp}, large{Kind::Text, 500, fourUp};
-  for (const auto& spec : {small, large}) {
+  const DocumentSpec specs[3] = {{Kind::Text, 50, fourUp}, {Kind::Text, 500, fourUp}, {Kind::Text, 50, fourUp, 10}};
+  for (const auto& spec : specs) {
     std::string failure = prepare(spec);
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
   }
-  long peak[2] = {0, 0}, parse[2] = {0, 0};
+  long peak[3] = {0, 0, 0}, parse[3] = {0, 0, 0};
   for (auto _ : state) {
     double wall = 0;
-    int i = 0;
-    for (const auto& spec : {small, large}) {
+    for (int i = 0; i < 3; ++i) {
+      const DocumentSpec& spec = specs[i];
       const std::string log = outputFolder() + "/" + printroad::documentName(spec) + ".memory";
       Run run = spawn(printRoadCommand(spec, log + ".prn"), log + ".stdout", log + ".stderr");
       clearSpool();
@@ -329,23 +331,25 @@ void memoryGrowth(benchmark::State& state, bool fourUp) {
                              Json::parseFromStream(reader, in, &doc, nullptr);
                              return std::to_string(ownStatusKiB("VmRSS") - before);
                            }).c_str());
-      ++i;
     }
     state.SetIterationTime(wall);
   }
-  const double ratio = double(peak[1]) / double(peak[0]);
+  const double distinct = double(peak[1]) / double(peak[0]), repeated = double(peak[2]) / double(peak[0]);
   state.counters["peak50_MB"] = peak[0] / 1024.0;
   state.counters["peak500_MB"] = peak[1] / 1024.0;
-  state.counters["ratio"] = ratio;
+  state.counters["peak50x10_MB"] = peak[2] / 1024.0;
+  state.counters["ratio500"] = distinct;
+  state.counters["ratio50x10"] = repeated;
   state.counters["json50_MB"] = parse[0] / 1024.0;
   state.counters["json500_MB"] = parse[1] / 1024.0;
-  state.counters["ratio_less_json"] = double(peak[1] - parse[1]) / double(peak[0] - parse[0]);
-  char line[256];
+  char line[512];
   std::snprintf(line, sizeof line,
-                "text %s: peak %.1f MB at 50 pages, %.1f MB at 500 pages: %.2fx (target 1.2x: %s); "
-                "the description held by the host: %.1f / %.1f MB; without it %.2fx",
-                fourUp ? "4-up" : "plain", peak[0] / 1024.0, peak[1] / 1024.0, ratio, ratio <= 1.2 ? "met" : "missed",
-                parse[0] / 1024.0, parse[1] / 1024.0, double(peak[1] - parse[1]) / double(peak[0] - parse[0]));
+                "text %s peak memory: 50 pages %.1f MB; 500 distinct pages %.1f MB = %.2fx (target 1.2x: %s); "
+                "50 pages printed 10 times %.1f MB = %.2fx (%s); the description parsed alone: %.1f MB at 50, "
+                "%.1f MB at 500 pages",
+                fourUp ? "4-up" : "plain", peak[0] / 1024.0, peak[1] / 1024.0, distinct,
+                distinct <= 1.2 ? "met" : "missed", peak[2] / 1024.0, repeated, repeated <= 1.2 ? "met" : "missed",
+                parse[0] / 1024.0, parse[1] / 1024.0);
   memoryLines.push_back(line);
 }
 
