@@ -360,26 +360,41 @@ double loadAverage() {
 
 void printTable() {
   if (table.empty() && memoryLines.empty()) return;
-  std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; cpu: mean CPU seconds; "
-              "load average now %.1f on %ld CPUs)\n",
+  // The start-up of each road (a job of one page of text), and each
+  // document's rate beyond it.
+  double startup[2] = {0, 0};
+  auto one = table.find("text-1");
+  if (one != table.end() && one->second.count("ours") && one->second.count("gs")) {
+    startup[0] = one->second["ours"].bestWall;
+    startup[1] = one->second["gs"].bestWall;
+  }
+  auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
+  auto beyond = [](const Figures& f, double start) {
+    return f.bestWall > start && f.pages > 1 ? (f.pages - 1) / (f.bestWall - start) : 0.0;
+  };
+  std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; p/s>1: pages after the first "
+              "beyond the start-up of a one-page job; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
               repetitions(), loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("%-16s %9s %9s %9s %9s %12s %12s %9s %9s  %-6s %-6s  %s\n", "document", "ours p/s", "gs p/s", "ours cpu",
-              "gs cpu", "ours bytes", "gs bytes", "ours MB", "gs MB", "speed", "size", "our output");
+  std::printf("%-14s %9s %9s %9s %9s %8s %8s %11s %11s %8s %8s  %-6s %-6s  %s\n", "document", "ours p/s", "gs p/s",
+              "ours p/s>1", "gs p/s>1", "ours cpu", "gs cpu", "ours bytes", "gs bytes", "ours MB", "gs MB", "speed",
+              "size", "our output");
   for (const auto& [name, roads] : table) {
     auto ours = roads.find("ours"), gs = roads.find("gs");
-    auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
     if (ours == roads.end() || gs == roads.end()) {
       const Figures& f = roads.begin()->second;
-      std::printf("%-16s %s only: %.2f pages/s, %ld bytes, %.1f MB peak\n", name.c_str(), roads.begin()->first.c_str(),
+      std::printf("%-14s %s only: %.2f pages/s, %ld bytes, %.1f MB peak\n", name.c_str(), roads.begin()->first.c_str(),
                   pps(f), f.bytes, f.peakKiB / 1024.0);
       continue;
     }
     const Figures &o = ours->second, &g = gs->second;
-    std::printf("%-16s %9.2f %9.2f %9.2f %9.2f %12ld %12ld %9.1f %9.1f  %-6s %-6s  %s%s%s\n", name.c_str(), pps(o), pps(g),
-                o.meanCpu, g.meanCpu, o.bytes, g.bytes, o.peakKiB / 1024.0, g.peakKiB / 1024.0,
-                pps(o) >= pps(g) ? "met" : "missed", o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(),
-                o.note.empty() ? "" : "; ", o.note.c_str());
+    std::printf("%-14s %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f %11ld %11ld %8.1f %8.1f  %-6s %-6s  %s%s%s\n", name.c_str(),
+                pps(o), pps(g), beyond(o, startup[0]), beyond(g, startup[1]), o.meanCpu, g.meanCpu, o.bytes, g.bytes,
+                o.peakKiB / 1024.0, g.peakKiB / 1024.0, pps(o) >= pps(g) ? "met" : "missed",
+                o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(), o.note.empty() ? "" : "; ", o.note.c_str());
   }
+  if (startup[0] > 0)
+    std::printf("start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms\n", startup[0] * 1000,
+                startup[1] * 1000);
   for (const std::string& line : memoryLines) std::printf("%s\n", line.c_str());
   std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n", ownStatusKiB("VmHWM") / 1024.0);
 }
@@ -398,8 +413,10 @@ int main(int argc, char** argv) {
   setenv("TESNAV_ROOT", rootFolder().c_str(), 1);
   setenv("TESNAV_DRIVER_DIR", TESNAV_DRIVER_DIR, 1);
 
-  const DocumentSpec documents[] = {{Kind::Text, 50, false},   {Kind::Text, 50, true},   {Kind::Vector, 20, false},
-                                    {Kind::Vector, 20, true},  {Kind::Images, 10, false}, {Kind::Images, 10, true}};
+  // text-1 gives each road's start-up.
+  const DocumentSpec documents[] = {{Kind::Text, 1, false},    {Kind::Text, 50, false},  {Kind::Text, 50, true},
+                                    {Kind::Vector, 20, false}, {Kind::Vector, 20, true}, {Kind::Images, 10, false},
+                                    {Kind::Images, 10, true}};
   const int reps = repetitions();
   for (const DocumentSpec& spec : documents) {
     const std::string name = printroad::documentName(spec);
