@@ -369,8 +369,12 @@ void printTable() {
     startup[1] = one->second["gs"].bestWall;
   }
   auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
-  auto beyond = [](const Figures& f, double start) {
-    return f.bestWall > start && f.pages > 1 ? (f.pages - 1) / (f.bestWall - start) : 0.0;
+  // "-" where the document took no longer than the start-up (a loaded run).
+  auto beyond = [](const Figures& f, double start) -> std::string {
+    if (start <= 0 || f.pages <= 1 || f.bestWall <= start) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", (f.pages - 1) / (f.bestWall - start));
+    return text;
   };
   std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; p/s>1: pages after the first "
               "beyond the start-up of a one-page job; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
@@ -387,8 +391,8 @@ void printTable() {
       continue;
     }
     const Figures &o = ours->second, &g = gs->second;
-    std::printf("%-14s %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f %11ld %11ld %8.1f %8.1f  %-6s %-6s  %s%s%s\n", name.c_str(),
-                pps(o), pps(g), beyond(o, startup[0]), beyond(g, startup[1]), o.meanCpu, g.meanCpu, o.bytes, g.bytes,
+    std::printf("%-14s %9.2f %9.2f %9s %9s %8.2f %8.2f %11ld %11ld %8.1f %8.1f  %-6s %-6s  %s%s%s\n", name.c_str(),
+                pps(o), pps(g), beyond(o, startup[0]).c_str(), beyond(g, startup[1]).c_str(), o.meanCpu, g.meanCpu, o.bytes, g.bytes,
                 o.peakKiB / 1024.0, g.peakKiB / 1024.0, pps(o) >= pps(g) ? "met" : "missed",
                 o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(), o.note.empty() ? "" : "; ", o.note.c_str());
   }
