@@ -8,6 +8,7 @@
 #include "ChapterPageList.h"
 #include "DevmodeAccess.h"
 #include "JobInfoFormatter.h"
+#include "JsonHelper.h"
 #include "PackedBlob.h"
 #include "StreamAccess.h"
 #include "StringUtil.h"
@@ -19,10 +20,34 @@ bool hasFullSize(const DrvDevmode_S* dm) {
   return dm && uint32_t(dm->dmPublic.dmSize) + dm->dmPublic.dmDriverExtra == kDrvDevmodeSize;
 }
 
+// The job's own values (its document name, id, user, machine and time) are
+// known at the start of the job; an empty value of the same name in the
+// settings would hide them in the later layers, so it is left out.
+std::string withoutEmptyJobValues(const std::string& text) {
+  static const char* const kJobValues[] = {"jobname", "jobid", "windowslogonusername", "hostmachinename", "date",
+                                           "timeinstant"};
+  Json::Value root;
+  std::string errors;
+  if (!JsonParseText(text, root, errors) || !root.isObject()) return text;
+  bool removed = false;
+  for (const char* name : kJobValues) {
+    const Json::Value* value = root.find(name, name + std::strlen(name));
+    if (value && value->isString() && value->asString().empty()) {
+      root.removeMember(name);
+      removed = true;
+    }
+  }
+  if (!removed) return text;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  return Json::writeString(writer, root);
+}
+
 void addStream(JobInfoFormatter* collector, const uint8_t* area, size_t size) {
   std::vector<uint8_t> text;
   if (DecompressWithLengthPrefix(area, size, &text))
-    collector->appendMembers(std::string(text.begin(), text.end()));
+    collector->appendMembers(withoutEmptyJobValues(std::string(text.begin(), text.end())));
 }
 
 }  // namespace

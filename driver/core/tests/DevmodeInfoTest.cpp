@@ -245,3 +245,23 @@ TEST_F(DevmodeInfoTest, ChapterPagesThatDoNotParseAddNothing) {
 }
 
 }  // namespace
+
+// An empty job name in the settings must not hide the job's own document name
+// in the document and page texts; a name the user set stays.
+TEST_F(DevmodeInfoTest, EmptyJobValuesOfTheSettingsAreLeftOut) {
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  const DrvDevmode_S empty = ownDevmode(1, false, "{\"jobname\":\"\",\"hostmachinename\":\"\",\"duplex\":\"off\"}");
+  ASSERT_TRUE(info.setDevmode(&empty));
+  JobInfoFormatter collector;
+  ASSERT_TRUE(info.collectJobSettings(&collector, 0));
+  EXPECT_EQ(std::string::npos, collector.memberText().find("jobname"));
+  EXPECT_EQ(std::string::npos, collector.memberText().find("hostmachinename"));
+  EXPECT_NE(std::string::npos, collector.memberText().find("\"duplex\":\"off\""));
+
+  DevmodeInfo named(tls, std::make_shared<EchoValidator>(), &printerA);
+  const DrvDevmode_S own = ownDevmode(1, false, "{\"jobname\":\"Quarterly\"}");
+  ASSERT_TRUE(named.setDevmode(&own));
+  JobInfoFormatter kept;
+  ASSERT_TRUE(named.collectJobSettings(&kept, 0));
+  EXPECT_NE(std::string::npos, kept.memberText().find("\"jobname\":\"Quarterly\""));
+}

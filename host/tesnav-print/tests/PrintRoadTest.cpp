@@ -34,12 +34,6 @@ void expectWholeJob(const PrintedJob& job, const std::string& what) {
   }
 }
 
-size_t drawnPages(const PrintedJob& job) {
-  size_t n = 0;
-  for (const auto& p : job.pages) n += p.count("PaintPath") > 0 || p.count("Text") > 0;
-  return n;
-}
-
 TEST(PrintRoad, TheSampleDocumentBecomesAPclXlJob) {
   PrintedJob job = printJob({});
   expectWholeJob(job, "plain");
