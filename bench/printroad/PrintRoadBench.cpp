@@ -264,7 +264,7 @@ void runRoad(benchmark::State& state, const std::string& road, const DocumentSpe
   const std::string out = outputFolder() + "/" + name + (road == "ours" ? ".prn" : ".gs.pxl");
   const std::string log = outputFolder() + "/" + name + "." + road;
   Figures f;
-  f.pages = spec.pages;
+  f.pages = printroad::printedPages(spec);
   int runs = 0;
   for (auto _ : state) {
     Run run = spawn(command(spec, out), log + ".stdout", log + ".stderr");
@@ -301,19 +301,21 @@ void runRoad(benchmark::State& state, const std::string& road, const DocumentSpe
 }
 
 // Peak memory of the print road for the text document at 50 and at 500
-// pages; the host's own share (the description it holds whole while it
-// prints) is measured apart: the resident growth of parsing it alone.
+// pages, the 500 pages both distinct and as the 50 printed ten times over
+// (the host's "repeat"), so that the host holds the same description as
+// for 50. The description's share of a peak is measured apart: the resident
+// growth of parsing it alone.
 void memoryGrowth(benchmark::State& state, bool fourUp) {
-  DocumentSpec small{Kind::Text, 50, fourUp}, large{Kind::Text, 500, fourUp};
-  for (const auto& spec : {small, large}) {
+  const DocumentSpec specs[3] = {{Kind::Text, 50, fourUp}, {Kind::Text, 500, fourUp}, {Kind::Text, 50, fourUp, 10}};
+  for (const auto& spec : specs) {
     std::string failure = prepare(spec);
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
   }
-  long peak[2] = {0, 0}, parse[2] = {0, 0};
+  long peak[3] = {0, 0, 0}, parse[3] = {0, 0, 0};
   for (auto _ : state) {
     double wall = 0;
-    int i = 0;
-    for (const auto& spec : {small, large}) {
+    for (int i = 0; i < 3; ++i) {
+      const DocumentSpec& spec = specs[i];
       const std::string log = outputFolder() + "/" + printroad::documentName(spec) + ".memory";
       Run run = spawn(printRoadCommand(spec, log + ".prn"), log + ".stdout", log + ".stderr");
       clearSpool();
@@ -329,23 +331,25 @@ void memoryGrowth(benchmark::State& state, bool fourUp) {
                              Json::parseFromStream(reader, in, &doc, nullptr);
                              return std::to_string(ownStatusKiB("VmRSS") - before);
                            }).c_str());
-      ++i;
     }
     state.SetIterationTime(wall);
   }
-  const double ratio = double(peak[1]) / double(peak[0]);
+  const double distinct = double(peak[1]) / double(peak[0]), repeated = double(peak[2]) / double(peak[0]);
   state.counters["peak50_MB"] = peak[0] / 1024.0;
   state.counters["peak500_MB"] = peak[1] / 1024.0;
-  state.counters["ratio"] = ratio;
+  state.counters["peak50x10_MB"] = peak[2] / 1024.0;
+  state.counters["ratio500"] = distinct;
+  state.counters["ratio50x10"] = repeated;
   state.counters["json50_MB"] = parse[0] / 1024.0;
   state.counters["json500_MB"] = parse[1] / 1024.0;
-  state.counters["ratio_less_json"] = double(peak[1] - parse[1]) / double(peak[0] - parse[0]);
-  char line[256];
+  char line[512];
   std::snprintf(line, sizeof line,
-                "text %s: peak %.1f MB at 50 pages, %.1f MB at 500 pages: %.2fx (target 1.2x: %s); "
-                "the description held by the host: %.1f / %.1f MB; without it %.2fx",
-                fourUp ? "4-up" : "plain", peak[0] / 1024.0, peak[1] / 1024.0, ratio, ratio <= 1.2 ? "met" : "missed",
-                parse[0] / 1024.0, parse[1] / 1024.0, double(peak[1] - parse[1]) / double(peak[0] - parse[0]));
+                "text %s peak memory: 50 pages %.1f MB; 500 distinct pages %.1f MB = %.2fx (target 1.2x: %s); "
+                "50 pages printed 10 times %.1f MB = %.2fx (%s); the description parsed alone: %.1f MB at 50, "
+                "%.1f MB at 500 pages",
+                fourUp ? "4-up" : "plain", peak[0] / 1024.0, peak[1] / 1024.0, distinct,
+                distinct <= 1.2 ? "met" : "missed", peak[2] / 1024.0, repeated, repeated <= 1.2 ? "met" : "missed",
+                parse[0] / 1024.0, parse[1] / 1024.0);
   memoryLines.push_back(line);
 }
 
@@ -356,26 +360,41 @@ double loadAverage() {
 
 void printTable() {
   if (table.empty() && memoryLines.empty()) return;
-  std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; cpu: mean CPU seconds; "
-              "load average now %.1f on %ld CPUs)\n",
+  // The start-up of each road (a job of one page of text), and each
+  // document's rate beyond it.
+  double startup[2] = {0, 0};
+  auto one = table.find("text-1");
+  if (one != table.end() && one->second.count("ours") && one->second.count("gs")) {
+    startup[0] = one->second["ours"].bestWall;
+    startup[1] = one->second["gs"].bestWall;
+  }
+  auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
+  auto beyond = [](const Figures& f, double start) {
+    return f.bestWall > start && f.pages > 1 ? (f.pages - 1) / (f.bestWall - start) : 0.0;
+  };
+  std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; p/s>1: pages after the first "
+              "beyond the start-up of a one-page job; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
               repetitions(), loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("%-16s %9s %9s %9s %9s %12s %12s %9s %9s  %-6s %-6s  %s\n", "document", "ours p/s", "gs p/s", "ours cpu",
-              "gs cpu", "ours bytes", "gs bytes", "ours MB", "gs MB", "speed", "size", "our output");
+  std::printf("%-14s %9s %9s %9s %9s %8s %8s %11s %11s %8s %8s  %-6s %-6s  %s\n", "document", "ours p/s", "gs p/s",
+              "ours p/s>1", "gs p/s>1", "ours cpu", "gs cpu", "ours bytes", "gs bytes", "ours MB", "gs MB", "speed",
+              "size", "our output");
   for (const auto& [name, roads] : table) {
     auto ours = roads.find("ours"), gs = roads.find("gs");
-    auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
     if (ours == roads.end() || gs == roads.end()) {
       const Figures& f = roads.begin()->second;
-      std::printf("%-16s %s only: %.2f pages/s, %ld bytes, %.1f MB peak\n", name.c_str(), roads.begin()->first.c_str(),
+      std::printf("%-14s %s only: %.2f pages/s, %ld bytes, %.1f MB peak\n", name.c_str(), roads.begin()->first.c_str(),
                   pps(f), f.bytes, f.peakKiB / 1024.0);
       continue;
     }
     const Figures &o = ours->second, &g = gs->second;
-    std::printf("%-16s %9.2f %9.2f %9.2f %9.2f %12ld %12ld %9.1f %9.1f  %-6s %-6s  %s%s%s\n", name.c_str(), pps(o), pps(g),
-                o.meanCpu, g.meanCpu, o.bytes, g.bytes, o.peakKiB / 1024.0, g.peakKiB / 1024.0,
-                pps(o) >= pps(g) ? "met" : "missed", o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(),
-                o.note.empty() ? "" : "; ", o.note.c_str());
+    std::printf("%-14s %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f %11ld %11ld %8.1f %8.1f  %-6s %-6s  %s%s%s\n", name.c_str(),
+                pps(o), pps(g), beyond(o, startup[0]), beyond(g, startup[1]), o.meanCpu, g.meanCpu, o.bytes, g.bytes,
+                o.peakKiB / 1024.0, g.peakKiB / 1024.0, pps(o) >= pps(g) ? "met" : "missed",
+                o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(), o.note.empty() ? "" : "; ", o.note.c_str());
   }
+  if (startup[0] > 0)
+    std::printf("start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms\n", startup[0] * 1000,
+                startup[1] * 1000);
   for (const std::string& line : memoryLines) std::printf("%s\n", line.c_str());
   std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n", ownStatusKiB("VmHWM") / 1024.0);
 }
@@ -394,8 +413,10 @@ int main(int argc, char** argv) {
   setenv("TESNAV_ROOT", rootFolder().c_str(), 1);
   setenv("TESNAV_DRIVER_DIR", TESNAV_DRIVER_DIR, 1);
 
-  const DocumentSpec documents[] = {{Kind::Text, 50, false},   {Kind::Text, 50, true},   {Kind::Vector, 20, false},
-                                    {Kind::Vector, 20, true},  {Kind::Images, 10, false}, {Kind::Images, 10, true}};
+  // text-1 gives each road's start-up.
+  const DocumentSpec documents[] = {{Kind::Text, 1, false},    {Kind::Text, 50, false},  {Kind::Text, 50, true},
+                                    {Kind::Vector, 20, false}, {Kind::Vector, 20, true}, {Kind::Images, 10, false},
+                                    {Kind::Images, 10, true}};
   const int reps = repetitions();
   for (const DocumentSpec& spec : documents) {
     const std::string name = printroad::documentName(spec);

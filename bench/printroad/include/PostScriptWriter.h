@@ -11,7 +11,8 @@
 
 namespace printroad {
 
-// Sheets the document takes: its pages, or a quarter of them rounded up.
+// Sheets the document takes: its pages (times its "repeat"), or a quarter
+// of them rounded up.
 int sheetCount(const Json::Value& document);
 
 // Writes the PostScript file. False, with the reason in *error, when an

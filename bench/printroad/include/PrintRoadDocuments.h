@@ -16,13 +16,14 @@ struct DocumentSpec {
   Kind kind = Kind::Text;
   int pages = 1;
   bool fourUp = false;  // "layout" "4pagespersheet"
+  int repeat = 1;       // the host prints the page list that many times over
 };
 
 // "text", "vector", "images".
 const char* kindName(Kind kind);
 // Text is printed in black and white, the drawings and images in colour.
 bool isColour(Kind kind);
-// A short file stem: "text-50", "vector-20-4up".
+// A short file stem: "text-50", "vector-20-4up", "text-50x10".
 std::string documentName(const DocumentSpec& spec);
 
 // The description of a document. Image documents name one PNG file per page
@@ -32,6 +33,9 @@ Json::Value makeDocument(const DocumentSpec& spec);
 // The PNG files an image document names, written into folder unless a file
 // of that name is already there. False when one cannot be written.
 bool writeImages(const Json::Value& document, const std::string& folder);
+
+// Pages the host prints: pages times repeat.
+int printedPages(const DocumentSpec& spec);
 
 // Image size of the photographs: 5 x 3.75 inches at 600 dpi.
 constexpr int kPhotoWidth = 3000;

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -245,10 +246,15 @@ bool writeItem(Output& out, const Json::Value& item, Images& images, std::string
   return true;
 }
 
+// Pages printed: the page list, repeated as the description asks.
+int printedPages(const Json::Value& document) {
+  return static_cast<int>(document["pages"].size()) * std::max(1, document.get("repeat", 1).asInt());
+}
+
 }  // namespace
 
 int sheetCount(const Json::Value& document) {
-  const int pages = static_cast<int>(document["pages"].size());
+  const int pages = printedPages(document);
   return fourUp(document) ? (pages + 3) / 4 : pages;
 }
 
@@ -278,8 +284,8 @@ bool writePostScript(const Json::Value& document, const std::string& imageFolder
     out << 0 << paper.height << "translate 1 -1 scale\n";
     const int perSheet = nup ? 4 : 1;
     for (int cell = 0; cell < perSheet; ++cell) {
-      const Json::ArrayIndex index = static_cast<Json::ArrayIndex>(sheet * perSheet + cell);
-      if (index >= pages.size()) break;
+      const int index = sheet * perSheet + cell;
+      if (index >= printedPages(document)) break;
       out << "gsave\n";
       if (nup) {
         // Half size, in rows from the top left, each page clipped to its cell.
@@ -288,7 +294,7 @@ bool writePostScript(const Json::Value& document, const std::string& imageFolder
         rectPath(out, 0, 0, paper.width, paper.height);
         out << "clip newpath\n";
       }
-      for (const auto& item : pages[index]["items"])
+      for (const auto& item : pages[static_cast<Json::ArrayIndex>(index) % pages.size()]["items"])
         if (!writeItem(out, item, images, error)) return false;
       out << "grestore\n";
     }

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 namespace printroad {
@@ -319,12 +321,16 @@ const char* kindName(Kind kind) {
 bool isColour(Kind kind) { return kind != Kind::Text; }
 
 std::string documentName(const DocumentSpec& spec) {
-  return std::string(kindName(spec.kind)) + "-" + std::to_string(spec.pages) + (spec.fourUp ? "-4up" : "");
+  return std::string(kindName(spec.kind)) + "-" + std::to_string(spec.pages) +
+         (spec.repeat > 1 ? "x" + std::to_string(spec.repeat) : "") + (spec.fourUp ? "-4up" : "");
 }
+
+int printedPages(const DocumentSpec& spec) { return spec.pages * std::max(1, spec.repeat); }
 
 Json::Value makeDocument(const DocumentSpec& spec) {
   Json::Value doc;
   doc["name"] = "Print road " + documentName(spec);
+  if (spec.repeat > 1) doc["repeat"] = spec.repeat;
   Json::Value& settings = doc["settings"];
   settings["graphicsmode"] = "vector";
   settings["resolution"] = "600";
@@ -358,6 +364,8 @@ bool writeImages(const Json::Value& document, const std::string& folder) {
 std::vector<std::string> checkDescription(const Json::Value& document) {
   std::vector<std::string> problems;
   if (!document.isObject()) return {"the description is not an object"};
+  if (document.isMember("repeat") && !(document["repeat"].isUInt() && document["repeat"].asUInt() >= 1))
+    problems.push_back("repeat is not a count");
   const Json::Value& settings = document["settings"];
   if (!settings.isObject()) problems.push_back("no settings");
   for (const auto& name : settings.getMemberNames())

@@ -19,7 +19,8 @@ using tesnav::testing::readFile;
 using tesnav::testing::tempFolder;
 
 const DocumentSpec kSmall[] = {{Kind::Text, 5, false}, {Kind::Text, 5, true}, {Kind::Vector, 3, false},
-                               {Kind::Vector, 3, true}, {Kind::Images, 1, false}, {Kind::Images, 2, true}};
+                               {Kind::Vector, 3, true}, {Kind::Images, 1, false}, {Kind::Images, 2, true},
+                               {Kind::Text, 3, true, 2}};
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -35,6 +36,7 @@ TEST(PrintRoadDocuments, EveryDocumentIsSoundAndCarriesItsSettings) {
     EXPECT_EQ(doc["pages"].size(), static_cast<Json::ArrayIndex>(spec.pages));
     EXPECT_EQ(doc["settings"]["layout"].asString(), spec.fourUp ? "4pagespersheet" : "1pagepersheet");
     EXPECT_EQ(doc["settings"]["colorbw"].asString(), spec.kind == Kind::Text ? "blackandwhite" : "color");
+    EXPECT_EQ(doc.get("repeat", 1).asInt(), spec.repeat);
     // Pages differ, so no road can reuse one page for the next.
     if (spec.pages > 1) {
       EXPECT_NE(doc["pages"][0], doc["pages"][1]);
@@ -96,7 +98,8 @@ TEST(PrintRoadDocuments, ThePostScriptRunsInGhostscript) {
     const std::string ps = folder + "/" + printroad::documentName(spec) + ".ps";
     std::string error;
     ASSERT_TRUE(printroad::writePostScript(doc, folder, ps, &error)) << error;
-    const int sheets = spec.fourUp ? (spec.pages + 3) / 4 : spec.pages;
+    const int pages = printroad::printedPages(spec);
+    const int sheets = spec.fourUp ? (pages + 3) / 4 : pages;
     EXPECT_EQ(sheets, printroad::sheetCount(doc));
     const std::string text = readFile(ps);
     EXPECT_EQ(sheets, count(text, "\nshowpage\n"));
