@@ -1,5 +1,6 @@
 // The SNMP calls and the maker's bidirectional port API of the fake
 // communication library, answering from the fake device description.
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -26,7 +27,10 @@ struct Port {
   std::deque<Data> data;
 };
 
-thread_local uint32_t t_lastError = 0;
+// The library is loaded and unloaded once per device question, so it keeps
+// no thread-local data (the leak checker cannot walk the thread-local blocks
+// of an unloaded library); its callers ask on one thread at a time.
+std::atomic<uint32_t> t_lastError{0};
 
 const char* kSysName = ".1.3.6.1.2.1.1.5.0";
 const char* kInterpreters = ".1.3.6.1.2.1.43.15.1.1.5.1";

@@ -49,6 +49,12 @@ const Module& module() {
     out.convert = reinterpret_cast<ConvertFn>(GetProcAddress(ui, "DrvConvertDevMode"));
     out.capabilities = reinterpret_cast<CapabilitiesFn>(GetProcAddress(ui, "DrvDeviceCapabilities"));
     if (!out.convert || !out.capabilities) std::abort();
+    // The spooler initialises a printer once it is installed, before any
+    // application hands a devmode over.
+    using EventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    auto event = reinterpret_cast<EventFn>(GetProcAddress(ui, "DrvPrinterEvent"));
+    if (!event) std::abort();
+    event(g_name, PRINTER_EVENT_INITIALIZE, 0, 0);
     LONG needed = kDrvDevmodeSize;
     if (!out.convert(g_name, nullptr, reinterpret_cast<PDEVMODEW>(&out.defaults), &needed, CDM_DRIVER_DEFAULT))
       std::abort();
