@@ -229,6 +229,17 @@ TEST(DdiClipTest, RectanglesEnumerateInBatchesAndPathsBecomeScanRectangles) {
   EXPECT_FALSE(clipContains(pc, 8, 8));
   EXPECT_FALSE(clipContains(pc, 1, 12));
   EXPECT_NE(pc->iUniq, firstUniq);
+  // A clip made from a path inside its limit gives that path as its outline;
+  // one reaching beyond the limit gives its rectangles.
+  PATHOBJ* outline = CLIPOBJ_ppoGetPath(pc);
+  EXPECT_EQ(outline->cCurves, 2u);
+  EXPECT_EQ(records(outline, pts).size(), 1u);
+  EngDeletePath(outline);
+  CLIPOBJ* cut = createPathClip(tri, RECTL{0, 0, 5, 5});
+  PATHOBJ* rows = CLIPOBJ_ppoGetPath(cut);
+  EXPECT_EQ(records(rows, pts).size(), 5u);  // one rectangle per row of the cut triangle
+  EngDeletePath(rows);
+  deleteClip(cut);
   deleteClip(pc);
   EngDeletePath(tri);
 }

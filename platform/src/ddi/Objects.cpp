@@ -32,6 +32,9 @@ struct PathImpl {
 struct ClipImpl {
   CLIPOBJ co{};
   std::vector<RECTL> rects;
+  // The path a clip was made from, when it lies within the clip's limit: the
+  // clip's outline, as the engine gives it to the driver.
+  std::vector<PathImpl::Subpath> outline;
   size_t enumNext = 0;
   std::vector<RECTL> order;
 };
@@ -178,7 +181,9 @@ void addPoints(PATHOBJ* path, bool beziers, std::initializer_list<POINTFIX> poin
   PathImpl::Subpath* s = openSubpath(p);
   if (s->runs.empty() || s->runs.back().beziers != beziers) s->runs.push_back(PathImpl::Run{beziers, {}});
   s->runs.back().points.insert(s->runs.back().points.end(), points);
-  countCurves(p);
+  // The count grows with the points added (a Bézier is three points).
+  p->po.cCurves += static_cast<ULONG>(beziers ? points.size() / 3 : points.size());
+  if (beziers) p->po.fl |= PO_BEZIERS;
 }
 }  // namespace
 
@@ -238,9 +243,21 @@ CLIPOBJ* createClip(const std::vector<RECTL>& rects, const RECTL& bounds) {
 CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   PathImpl* p = find<PathImpl>(path);
   std::vector<RECTL> rects;
+  bool inside = false;
   if (p) {
     auto figures = flatten(*p);
-    for (LONG y = limit.top; y < limit.bottom; ++y) {
+    // Only the rows the figures reach are scanned.
+    double minY = limit.bottom, maxY = limit.top, minX = limit.right, maxX = limit.left;
+    for (const auto& f : figures)
+      for (const auto& pt : f) {
+        minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
+        minX = std::min(minX, pt.first), maxX = std::max(maxX, pt.first);
+      }
+    inside = !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top &&
+             maxY <= limit.bottom;
+    const LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::floor(minY)));
+    const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
+    for (LONG y = top; y < bottom; ++y) {
       double sy = y + 0.5;
       std::vector<std::pair<double, int>> crossings;
       for (const auto& f : figures)
@@ -265,6 +282,7 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   CLIPOBJ* c = createClip(rects, limit);
   c->iDComplexity = DC_COMPLEX;
   c->iFComplexity = FC_COMPLEX;
+  if (p && inside) find<ClipImpl>(c)->outline = p->subpaths;
   return c;
 }
 
@@ -446,10 +464,15 @@ WINAPI_EXPORT PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   ClipImpl* c = find<ClipImpl>(pco);
   if (!c) return nullptr;
   PATHOBJ* path = tesnav::ddi::createPath();
-  if (c->co.iDComplexity == DC_TRIVIAL || c->rects.empty())
+  if (c->co.iDComplexity == DC_TRIVIAL || c->rects.empty()) {
     tesnav::ddi::pathRectangle(path, c->co.rclBounds);
-  else
+  } else if (!c->outline.empty()) {
+    PathImpl* p = find<PathImpl>(path);
+    p->subpaths = c->outline;
+    countCurves(p);
+  } else {
     for (const RECTL& r : c->rects) tesnav::ddi::pathRectangle(path, r);
+  }
   return path;
 }
 
