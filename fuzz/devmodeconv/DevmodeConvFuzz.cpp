@@ -9,18 +9,14 @@
 //      driver's default devmode whose public checksum is then made good,
 //      so the conversion reads the text through the database;
 //   3: the same for the "plugin" stream.
-// A devmode is handed over in a buffer of exactly the size it claims (its
-// dmSize and dmDriverExtra), or of the input's length when that is larger,
-// so a read past what the caller owns is caught.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
+#include "DevmodeInput.h"
 #include "DrvDevmode.h"
-#include "PackedBlob.h"
 #include "SamplePrinter.h"
 #include "compstui.h"
 #include "tesnav/MessageBoxLog.h"
@@ -90,35 +86,14 @@ void capabilities(const std::vector<uint8_t>& buffer, std::initializer_list<WORD
   ClosePrinter(printer);
 }
 
-// The devmode as a caller hands it over: the bytes it claims, at least.
-std::vector<uint8_t> callerBuffer(const uint8_t* data, size_t size) {
-  constexpr size_t kSizeFields = offsetof(PublicDevmode_S, dmFields);
-  std::vector<uint8_t> buffer(data, data + size);
-  if (buffer.size() < kSizeFields) buffer.resize(kSizeFields, 0);
-  const auto* dm = reinterpret_cast<const PublicDevmode_S*>(buffer.data());
-  const size_t claimed = size_t(dm->dmSize) + dm->dmDriverExtra;
-  if (buffer.size() < claimed) buffer.resize(claimed, 0);
-  buffer.shrink_to_fit();
-  return buffer;
-}
-
 void streamText(const uint8_t* data, size_t size, bool pluginStream) {
-  std::vector<uint8_t> packed;
-  DrvDevmode_S dm = module().defaults;
-  uint8_t* area = pluginStream ? dm.pluginStream : dm.devmodeStream;
-  const size_t room = pluginStream ? sizeof dm.pluginStream : sizeof dm.devmodeStream;
-  if (!CompressWithLengthPrefix(data, size, &packed) || packed.size() > room) return;
-  std::memset(area, 0, room);
-  std::memcpy(area, packed.data(), packed.size());
-  if (pluginStream) dm.pluginStreamFlag = 1;
-  dm.publicChecksum = ComputePublicDevmodeChecksum(&dm.dmPublic);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&dm);
-  std::vector<uint8_t> buffer(bytes, bytes + sizeof dm);
+  DrvDevmode_S dm;
+  if (!fuzz_devmode::withStreamText(module().defaults, data, size, pluginStream, dm)) return;
+  std::vector<uint8_t> buffer = fuzz_devmode::bytesOf(dm);
   convert(buffer);
   // With both checksums good the capabilities load the streams as they are.
   UpdateDevmodeChecksums(&dm);
-  std::memcpy(buffer.data(), &dm, sizeof dm);
-  capabilities(buffer, {WORD(DC_BINS)});
+  capabilities(fuzz_devmode::bytesOf(dm), {WORD(DC_BINS)});
 }
 
 }  // namespace
@@ -132,10 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - 1;
   switch (data[0]) {
     case 0:
-      convert(callerBuffer(rest, length));
+      convert(fuzz_devmode::callerBuffer(rest, length));
       break;
     case 1:
-      capabilities(callerBuffer(rest, length), {WORD(DC_BINS), WORD(DC_MEDIATYPENAMES)});
+      capabilities(fuzz_devmode::callerBuffer(rest, length), {WORD(DC_BINS), WORD(DC_MEDIATYPENAMES)});
       break;
     case 2:
       streamText(rest, length, false);
