@@ -70,10 +70,13 @@ class CIobject {
 
   struct Record {
     BYTE header[kHeaderSize] = {};
-    // The payload: a buffer of its own (length + 1 bytes) for text and
-    // marker records; for drawing records a view into the block.
+    // The payload: a buffer of its own for text and marker records (length
+    // + 1 bytes once complete; it grows as the bytes arrive, so a length
+    // claimed by a damaged header is never allocated up front); for drawing
+    // records a view into the block.
     BYTE* payload = nullptr;
     std::unique_ptr<BYTE[]> owned;
+    size_t capacity = 0;
     int32_t state = Empty;
     DWORD headerSize = kHeaderSize;
     DWORD headerRead = 0;
@@ -101,7 +104,8 @@ class CIobject {
  private:
   bool readHeader();
   bool preparePayload();
-  void readPayload();
+  // False when the record's buffer cannot grow to what has arrived.
+  bool readPayload();
   bool act();
   // Keeps the current record as the held one (joined to a held record of the
   // same code); the current slot is emptied.

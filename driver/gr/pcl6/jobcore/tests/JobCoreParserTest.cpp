@@ -3,6 +3,7 @@
 // blocks, and the blocks it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,28 @@ TEST(JobCoreParser, ARefusalOfTheDocumentManagerEndsTheBlock) {
     EXPECT_FALSE(parser.parse(all.data(), DWORD(all.size())));
     EXPECT_EQ(manager.calls, r.calls);
   }
+}
+
+// A text's buffer grows with the bytes that arrive: a header claiming nearly
+// 4 GiB costs what was sent, and a long text sent in small blocks is read
+// whole.
+TEST(JobCoreParser, TextBuffersGrowAsTheirBytesArrive) {
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  Bytes claim = {records::JobText, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, '{', 'j', '}'};
+  ASSERT_TRUE(parser.parse(claim.data(), DWORD(claim.size())));
+  EXPECT_EQ(parser.current().state, CIobject::ReadingPayload);
+  EXPECT_LE(parser.current().capacity, 64u);
+
+  CIobject second(&manager);
+  const std::string text = "{" + std::string(10000, 'x') + "}";
+  Bytes all = join({block(records::JobText, text), block(records::DocumentText, "{d}")});
+  for (size_t at = 0; at < all.size(); at += 7) {
+    const size_t n = std::min<size_t>(7, all.size() - at);
+    ASSERT_TRUE(second.parse(all.data() + at, DWORD(n))) << at;
+  }
+  ASSERT_EQ(manager.calls.size(), 1u);
+  EXPECT_EQ(manager.calls[0], "StartJob " + text);
 }
 
 // After a refused block the next block is read from a fresh header.

@@ -14,6 +14,21 @@ void putLength(BYTE header[CIobject::kHeaderSize], DWORD length) {
   for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<BYTE>(length >> (8 * i));
 }
 
+// Makes room in a text record's buffer for `needed` bytes, doubling it up to
+// the record's own length and its terminator; the bytes read so far stay.
+bool reserve(CIobject::Record& record, size_t needed) {
+  if (needed <= record.capacity) return true;
+  const size_t whole = size_t(record.length()) + 1;
+  const size_t grown = std::min(std::max(needed, record.capacity * 2), whole);
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[grown]);
+  if (!buffer) return false;
+  if (record.payloadRead) std::memcpy(buffer.get(), record.owned.get(), record.payloadRead);
+  record.owned = std::move(buffer);
+  record.payload = record.owned.get();
+  record.capacity = grown;
+  return true;
+}
+
 }  // namespace
 
 DWORD CIobject::Record::length() const {
@@ -24,6 +39,7 @@ void CIobject::Record::clear() {
   std::memset(header, 0, sizeof header);
   payload = nullptr;
   owned.reset();
+  capacity = 0;
   state = Empty;
   headerSize = kHeaderSize;
   headerRead = 0;
@@ -41,7 +57,8 @@ bool CIobject::parse(const BYTE* block, DWORD length) {
       ok = preparePayload();
       if (!ok) break;
     }
-    if (current_.state == HeaderComplete || current_.state == ReadingPayload) readPayload();
+    if (current_.state == HeaderComplete || current_.state == ReadingPayload) ok = readPayload();
+    if (!ok) break;
     if (current_.state == Complete) ok = act();
   }
   if (!ok) current_.clear();
@@ -68,25 +85,26 @@ bool CIobject::preparePayload() {
     // Played from the block itself: it must lie whole in it.
     if (length > remaining_) return false;
     current_.payload = const_cast<BYTE*>(position_);
-  } else {
-    current_.owned.reset(new (std::nothrow) BYTE[size_t(length) + 1]);
-    if (!current_.owned) return false;
-    current_.payload = current_.owned.get();
-    current_.payload[length] = 0;
+  } else if (!reserve(current_, std::min<size_t>(length, remaining_) + 1)) {
+    return false;
   }
   current_.state = HeaderComplete;
   return true;
 }
 
-void CIobject::readPayload() {
+bool CIobject::readPayload() {
   DWORD length = current_.length();
   DWORD take = std::min(length - current_.payloadRead, remaining_);
-  if (current_.code() != records::DrawingRecords && take)
-    std::memcpy(current_.payload + current_.payloadRead, position_, take);
+  if (current_.code() != records::DrawingRecords) {
+    if (!reserve(current_, size_t(current_.payloadRead) + take + 1)) return false;
+    if (take) std::memcpy(current_.payload + current_.payloadRead, position_, take);
+  }
   current_.payloadRead += take;
   position_ += take;
   remaining_ -= take;
   current_.state = current_.payloadRead == length ? Complete : ReadingPayload;
+  if (current_.state == Complete && current_.code() != records::DrawingRecords) current_.payload[length] = 0;
+  return true;
 }
 
 const char* CIobject::heldText() {
@@ -105,6 +123,7 @@ bool CIobject::hold() {
     buffer[joined] = 0;
     held_.owned = std::move(buffer);
     held_.payload = held_.owned.get();
+    held_.capacity = size_t(joined) + 1;
     putLength(held_.header, static_cast<DWORD>(joined));
     held_.payloadRead = static_cast<DWORD>(joined);
     current_.clear();
