@@ -93,6 +93,15 @@ int create(XLGraphicsContext* g, XLFilterCreate* a)
     return 1;
 }
 
+// Whether the band's bytes hold its rows at the image's width, as the
+// conversion or the JPEG coder reads them (rowBytes each). A band whose
+// record disagrees with the image's width or colour type is refused rather
+// than read past its end.
+bool holdsRows(const XLFilterBand& a, uint32_t rowBytes)
+{
+    return rowBytes != 0 && size_t(rowBytes) * uint32_t(a.rows) <= a.count;
+}
+
 int band(XLFilterBand* a)
 {
     if (!a || !a->filter || a->filter->input.format != 0 || a->rows <= 0 || !a->data) {
@@ -100,8 +109,16 @@ int band(XLFilterBand* a)
     }
     XLImageFilterRecord& f = *a->filter;
     const XLImageDescriptor& d = f.input;
+    const uint32_t width = uint32_t(d.width);
+    if (f.convert && !holdsRows(*a, imageRowBytes(width, d.alignment, 8, uint32_t(XL_BytesPerPixel(f.colourType))))) {
+        return 255;
+    }
+    if (!f.convert && f.compress == XL_CompressJpeg
+        && !holdsRows(*a, imageRowBytes(width, d.alignment, 8, f.colourType != 0 ? 3 : 1))) {
+        return 255;
+    }
     XLBand b;
-    b.width = uint32_t(d.width);
+    b.width = width;
     b.rows = uint32_t(a->rows);
     b.alignment = d.alignment;
     b.bitDepth = d.bitDepth;

@@ -148,6 +148,47 @@ TEST_F(ImageTest, PackBitsAndDeltaRow)
     EXPECT_EQ(XL_ImageCompress(narrow), 0u);
 }
 
+// A band shorter than its rows at the image's width (a record whose sizes
+// disagree) is refused before the conversion or the JPEG coder reads it.
+TEST_F(ImageTest, BandsShorterThanTheirRowsAreRefused)
+{
+    const struct {
+        const char* what;
+        int monochrome;
+        int photo;
+    } cases[] = {
+        {"BGR converted to RGB", 0, 0},
+        {"BGR converted to gray", 1, 0},
+        {"BGR photo to the JPEG coder", 0, 1},
+    };
+    for (const auto& c : cases) {
+        quality.monochrome = c.monochrome;
+        quality.protocolClass = kClass30;
+        beginPage();
+        info.colourType = 1;
+        info.photo = c.photo;
+        info.quality = 70;
+        XLImageDescriptor d;
+        d.width = 64;
+        d.height = 16;
+        d.info = &info;
+        g.jpeg = &jpeg;
+        XLFilterCreate create;
+        create.input = &d;
+        ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &create), 1) << c.what;
+        std::vector<uint8_t> bytes(64 * 3 * 16, 9);
+        XLFilterBand band;
+        band.filter = create.filter;
+        band.rows = 16;
+        band.data = bytes.data();
+        band.count = uint32_t(bytes.size() - 1);
+        EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 255) << c.what;
+        band.count = uint32_t(bytes.size());
+        EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 1) << c.what;
+        XL_ImageFilter(&g, kFilterDestroy, create.filter);
+    }
+}
+
 TEST_F(ImageTest, FilterMessagesAndRefusals)
 {
     EXPECT_EQ(XL_ImageFilter(&g, kFilterNothing, nullptr), 1);
