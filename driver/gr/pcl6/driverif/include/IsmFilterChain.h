@@ -4,6 +4,7 @@
 // analysis) and the block filter (rows cut into the blocks asked for).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,8 +140,13 @@ struct ImageTypeBand {
     uint8_t last[3] = {};
 };
 
+// The bands of the image being analysed: bandCount of them, of which only
+// those a block has reached are stored (by index); the others count as
+// untouched bands when folded, so an image that declares a huge height costs
+// only the bands its rows reach.
 struct ImageTypeStatistics {
-    std::vector<ImageTypeBand> bands;
+    std::map<uint32_t, ImageTypeBand> bands;
+    uint32_t bandCount = 0;
     uint32_t runs = 0;
     uint32_t sum = 0;
     uint32_t squares = 0;

@@ -1,5 +1,6 @@
 // Grouping of adjacent images and the analysis that tells photographs from
 // other pictures.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,12 +66,21 @@ std::unique_ptr<ImageTypeStatistics> ISM_Ent_ANA_EnableImageType()
 
 void ISM_Ent_ANA_Fold(ImageTypeStatistics& s)
 {
-    for (const ImageTypeBand& b : s.bands) {
+    auto add = [&s](const ImageTypeBand& b) {
         s.runs += b.breaks + 1;
         s.sum += b.runLength + b.sum;
         s.squares += b.runLength * b.runLength + b.squares;
+    };
+    for (const auto& entry : s.bands) {
+        add(entry.second);
     }
+    // Each band no block reached adds what an untouched band holds: one run of one.
+    const uint32_t untouched = s.bandCount - uint32_t(s.bands.size());
+    s.runs += untouched;
+    s.sum += untouched;
+    s.squares += untouched;
     s.bands.clear();
+    s.bandCount = 0;
 }
 
 int32_t ISM_Ent_ANA_Classify(ImageTypeStatistics& s)
@@ -97,19 +107,21 @@ bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* s, const IsmTransferImage& block
         return false;
     }
     const uint32_t n = uint32_t(float(height) / float(s->bandHeight) + 0.5f);
-    if (vertical || (!s->bands.empty() && s->bands.size() != n)) {
+    if (vertical || (s->bandCount != 0 && s->bandCount != n)) {
         ISM_Ent_ANA_Fold(*s);
     }
-    if (s->bands.empty()) {
-        s->bands.assign(n, ImageTypeBand());
+    if (s->bandCount == 0) {
+        s->bandCount = n;
     }
     // Only bands whose first row lies in this block are examined; the rows
     // are read where the block holds them.
-    for (uint32_t i = 0; i < s->bands.size(); ++i) {
-        const uint64_t row = uint64_t(i) * s->bandHeight;
-        if (row < block.startLine || row >= uint64_t(block.startLine) + block.lineCount) {
-            continue;
-        }
+    const uint64_t bandHeight = s->bandHeight ? s->bandHeight : 1;
+    const uint64_t end = uint64_t(block.startLine) + block.lineCount;
+    const uint64_t first = (uint64_t(block.startLine) + bandHeight - 1) / bandHeight;
+    const uint64_t last = std::min<uint64_t>(s->bandCount, (end + bandHeight - 1) / bandHeight);
+    for (uint64_t index = first; index < last; ++index) {
+        const uint32_t i = uint32_t(index);
+        const uint64_t row = index * bandHeight;
         const uint64_t offset = (row - block.startLine) * rowBytes;
         if (offset + length > block.ulBlockByteLength) {
             continue;

@@ -268,9 +268,21 @@ TEST(IsmAnalysis, Classification)
     auto stats = ISM_Ent_ANA_EnableImageType();
     IsmTransferImage block{0, 10, uint32_t(rows.size()), rows.data()};
     ASSERT_TRUE(ISM_Ent_ANA_ImageType(stats.get(), block, 64, 200, 1, 8, 1, false));
-    ASSERT_EQ(stats->bands.size(), 10u);
-    EXPECT_EQ(stats->bands[0].runLength, 63u);
-    EXPECT_EQ(stats->bands[1].runLength, 1u);
+    ASSERT_EQ(stats->bandCount, 10u);
+    ASSERT_EQ(stats->bands.size(), 1u);
+    EXPECT_EQ(stats->bands.at(0).runLength, 63u);
+    // The untouched bands still count when folded: one run of one each.
+    ISM_Ent_ANA_Fold(*stats);
+    EXPECT_EQ(stats->runs, 1u + 9u);
+    EXPECT_EQ(stats->sum, 63u + 9u);
+    EXPECT_EQ(stats->squares, 63u * 63u + 9u);
+
+    // An image claiming nearly 2^32 rows costs only the bands its rows reach.
+    auto huge = ISM_Ent_ANA_EnableImageType();
+    IsmTransferImage tall{4000000000u, 10, uint32_t(rows.size()), rows.data()};
+    ASSERT_TRUE(ISM_Ent_ANA_ImageType(huge.get(), tall, 64, 4294967000u, 1, 8, 1, false));
+    EXPECT_GT(huge->bandCount, 200000000u);
+    EXPECT_EQ(huge->bands.size(), 1u);
 }
 
 TEST_F(IsmTest, BlockFilterCutsRows)
