@@ -1,6 +1,7 @@
 #include "XLPattern.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "ResourceSpool.h"
@@ -103,6 +104,20 @@ int XL_SetPatternRecord(std::shared_ptr<XLPatternRecord>& holder, uint32_t count
     }
 }
 
+namespace {
+
+// The bytes the store's blocks hold.
+uint64_t storedBytes(const SpoolStore& store)
+{
+    uint64_t n = 0;
+    for (const SpoolBlock& block : store.blocks) {
+        n += block.bytes.size();
+    }
+    return n;
+}
+
+}  // namespace
+
 int XL_DownloadPattern(XLGraphicsContext& g, const XLPaint& paint, uint16_t& id)
 {
     if (!g.spool || !g.quality) {
@@ -114,7 +129,14 @@ int XL_DownloadPattern(XLGraphicsContext& g, const XLPaint& paint, uint16_t& id)
     }
     const SpoolStore store = *copy->store;
     uint32_t rowBytes = uint32_t(ResourceSpool::patternRowBytes(copy));
-    uint32_t count = store.height * rowBytes;
+    // A pattern whose size says more rows than its blocks hold is refused
+    // before its record is made (the size comes from the pattern's record).
+    const uint64_t wanted = uint64_t(store.height) * rowBytes;
+    if (wanted > storedBytes(store) || wanted > UINT32_MAX) {
+        ResourceSpool::closeReader(copy);
+        return 0;
+    }
+    uint32_t count = uint32_t(wanted);
     int32_t colourType = store.colourSpace == 0 ? 0 : store.colourSpace == 3 ? 3 : 1;
     bool ok = XL_SetPatternRecord(g.sent.pattern, count, store.colourMapping, store.depthCode, colourType,
                                   store.width, store.height, uint8_t(store.pad));

@@ -296,6 +296,27 @@ TEST_F(StateTest, ConvertedPatternLengthCoversPadding)
     EXPECT_EQ(sink.ops().first("ReadRastPattern")->data.size(), 16u);
 }
 
+// A pattern whose size claims more rows than its data holds is refused
+// without a record of that size and writes nothing.
+TEST_F(StateTest, PatternLargerThanItsDataIsRefused)
+{
+    quality.monochrome = 1;
+    beginPage();
+    SpoolResource* r = RS_BeginResource(spool, "tall", 0, 2, 0);
+    ASSERT_EQ(ResourceSpool::beginPattern(r, 8, 300000000, 0, 4, 0, 0), 1);
+    std::vector<uint8_t> bytes(64, 0x40);
+    ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 8, uint32_t(bytes.size()), bytes.data()), 1);
+    ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
+    el().brush.kind = 2;
+    el().brush.patternName = "tall";
+    el().brush.destWidth = 8;
+    el().brush.destHeight = 8;
+    sink.clear();
+    EXPECT_EQ(XL_FlushPending(g), 0);
+    EXPECT_EQ(sink.ops().count("BeginRastPattern"), 0u);
+    EXPECT_EQ(g.sent.pattern, nullptr);
+}
+
 TEST_F(StateTest, InitGraphicsByClass)
 {
     quality.protocolClass = kClass20;
