@@ -57,6 +57,12 @@ bool convertPattern(uint8_t pad, uint32_t width, uint32_t height, uint32_t count
         length = count;
         return true;
     }
+    // The conversion reads whole rows of the pattern's pixels: a pattern
+    // whose data is shorter than that (its sizes disagree) is refused.
+    const uint64_t rows = uint64_t(height) * imageRowBytes(width, pad, 8, uint32_t(XL_BytesPerPixel(colourType)));
+    if (rows == 0 || rows > count) {
+        return false;
+    }
     // The converted rows are padded again: the length is what they fill.
     length = height * imageRowBytes(width, pad, 8, XL_OutputComponents(mode));
     out.assign(std::max(length, count) + 16, 0);

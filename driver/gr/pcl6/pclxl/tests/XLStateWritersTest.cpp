@@ -351,6 +351,18 @@ TEST_F(StateTest, InitGraphicsByClass)
 
 namespace {
 
+// A direct-colour pattern whose data is shorter than its rows of pixels is
+// refused before it is converted.
+TEST(XLPatternSteps, ConvertedPatternShorterThanItsRowsIsRefused)
+{
+    Sink sink;
+    std::vector<uint8_t> bgr(8 * 3 * 8, 0x40);
+    EXPECT_EQ(XL_ReadRastPatternConverted(sink.s, 0, 8, 8, uint32_t(bgr.size() - 1), bgr.data(), 1, 1), 0);
+    EXPECT_EQ(XL_ReadRastPatternConverted(sink.s, 0, 8, 8, uint32_t(bgr.size() - 1), bgr.data(), 1, 0), 0);
+    EXPECT_TRUE(sink.bytes().empty());
+    EXPECT_EQ(XL_ReadRastPatternConverted(sink.s, 0, 8, 8, uint32_t(bgr.size()), bgr.data(), 1, 1), 1);
+}
+
 TEST(XLPatternSteps, BeginRefusalsAndRecord)
 {
     Sink sink;
