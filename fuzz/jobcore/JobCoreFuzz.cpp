@@ -21,6 +21,7 @@
 
 #include "CriticalSection.h"
 #include "DrawingRecords.h"
+#include "IPP_Interface.h"
 #include "JobCore.h"
 #include "MediaTypeDB.h"
 #include "PaperDB.h"
@@ -30,7 +31,6 @@
 #include "ProcessImagePrimitives.h"
 #include "SamplePrinter.h"
 #include "tesnav/MessageBoxLog.h"
-#include "tesnav/Paths.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -48,13 +48,6 @@ struct Environment {
   std::unique_ptr<PluginFolder> plugins;
 };
 
-void bindImagePrimitives() {
-  std::u16string path = tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tippcore64.dll");
-  std::shared_ptr<DllFile> library(DllFile::create(path));
-  auto primitives = std::make_shared<IPP_Interface>(library);
-  if (library && primitives->resolveFunctions()) setProcessImagePrimitives(primitives);
-}
-
 // Made once and never freed, so that nothing outlives the stand-in's state.
 Environment& environment() {
   static Environment* env = [] {
@@ -68,7 +61,8 @@ Environment& environment() {
     e->media.reset(MediaTypeDB::create(e->module, &e->lock, e->handle.get(), 0));
     e->plugins = PluginFolder::build(e->module, &e->lock, e->handle.get(), 0);
     if (!e->paper || !e->media || !e->plugins) std::abort();
-    bindImagePrimitives();
+    // The image primitives, bound as the graphics module binds them at the start of a document.
+    if (auto primitives = IPP_Interface::create(e->module)) setProcessImagePrimitives(primitives);
     return e;
   }();
   return *env;
