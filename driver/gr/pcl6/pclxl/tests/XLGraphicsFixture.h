@@ -35,11 +35,19 @@ public:
     // A spooled 8x8 pattern of the given colour space (0 gray, 1 BGR).
     void spoolPattern(const std::string& name, int32_t colourSpace, uint32_t width = 8, uint32_t height = 8)
     {
+        std::vector<uint8_t> bytes(size_t(width) * height * (colourSpace == 0 ? 1 : 3), 0x40);
+        spoolPatternData(name, width, height, colourSpace, 0, int32_t(height), bytes);
+    }
+
+    // A spooled pattern whose size, row padding and data are the caller's:
+    // `rows` rows of `bytes` follow the pattern's begin.
+    void spoolPatternData(const std::string& name, uint32_t width, uint32_t height, int32_t colourSpace,
+                          int32_t pad, int32_t rows, const std::vector<uint8_t>& bytes)
+    {
         SpoolResource* r = RS_BeginResource(spool, name, 0, 2, 0);
         ASSERT_NE(r, nullptr);
-        ASSERT_EQ(ResourceSpool::beginPattern(r, width, height, 0, 4, colourSpace, 0), 1);
-        std::vector<uint8_t> bytes(size_t(width) * height * (colourSpace == 0 ? 1 : 3), 0x40);
-        ASSERT_EQ(ResourceSpool::addPatternData(r, 0, int32_t(height), uint32_t(bytes.size()), bytes.data()), 1);
+        ASSERT_EQ(ResourceSpool::beginPattern(r, width, height, 0, 4, colourSpace, pad), 1);
+        ASSERT_EQ(ResourceSpool::addPatternData(r, 0, rows, uint32_t(bytes.size()), bytes.data()), 1);
         ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
     }
 

@@ -285,11 +285,7 @@ TEST_F(StateTest, ConvertedPatternLengthCoversPadding)
     quality.monochrome = 1;
     beginPage();
     // 5 BGR pixels a row padded to 4: rows of 16 source bytes, 8 gray bytes.
-    SpoolResource* r = RS_BeginResource(spool, "odd", 0, 2, 0);
-    ASSERT_EQ(ResourceSpool::beginPattern(r, 5, 2, 0, 4, 1, 4), 1);
-    std::vector<uint8_t> bytes(32, 0x80);
-    ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 2, 32, bytes.data()), 1);
-    ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
+    spoolPatternData("odd", 5, 2, 1, 4, 2, std::vector<uint8_t>(32, 0x80));
     el().pen.kind = 2;
     el().pen.patternName = "odd";
     ASSERT_EQ(XL_FlushPending(g), 1);
@@ -302,11 +298,7 @@ TEST_F(StateTest, PatternLargerThanItsDataIsRefused)
 {
     quality.monochrome = 1;
     beginPage();
-    SpoolResource* r = RS_BeginResource(spool, "tall", 0, 2, 0);
-    ASSERT_EQ(ResourceSpool::beginPattern(r, 8, 300000000, 0, 4, 0, 0), 1);
-    std::vector<uint8_t> bytes(64, 0x40);
-    ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 8, uint32_t(bytes.size()), bytes.data()), 1);
-    ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
+    spoolPatternData("tall", 8, 300000000, 0, 0, 8, std::vector<uint8_t>(64, 0x40));
     el().brush.kind = 2;
     el().brush.patternName = "tall";
     el().brush.destWidth = 8;
