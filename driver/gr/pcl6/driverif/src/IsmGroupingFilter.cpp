@@ -66,13 +66,11 @@ std::unique_ptr<ImageTypeStatistics> ISM_Ent_ANA_EnableImageType()
 
 void ISM_Ent_ANA_Fold(ImageTypeStatistics& s)
 {
-    auto add = [&s](const ImageTypeBand& b) {
+    for (const auto& entry : s.bands) {
+        const ImageTypeBand& b = entry.second;
         s.runs += b.breaks + 1;
         s.sum += b.runLength + b.sum;
         s.squares += b.runLength * b.runLength + b.squares;
-    };
-    for (const auto& entry : s.bands) {
-        add(entry.second);
     }
     // Each band no block reached adds what an untouched band holds: one run of one.
     const uint32_t untouched = s.bandCount - uint32_t(s.bands.size());

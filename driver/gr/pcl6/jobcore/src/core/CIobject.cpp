@@ -85,9 +85,8 @@ bool CIobject::preparePayload() {
     // Played from the block itself: it must lie whole in it.
     if (length > remaining_) return false;
     current_.payload = const_cast<BYTE*>(position_);
-  } else if (!reserve(current_, std::min<size_t>(length, remaining_) + 1)) {
-    return false;
   }
+  // A text or marker record's buffer is made as its bytes are read.
   current_.state = HeaderComplete;
   return true;
 }
