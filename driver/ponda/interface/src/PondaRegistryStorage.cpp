@@ -81,8 +81,9 @@ void PondaRegistryStorage::removePopupResult(const std::u16string& jobId) {
 void PondaRegistryStorage::purgeStaleJobRecords(const std::u16string& currentJobId) {
   CurrentUserHive hive;
   for (const std::u16string& name : registryValueNames(hive.get(), keyPath_)) {
-    for (const std::u16string prefix : {std::u16string(ponda::kCodeDataPrefix), std::u16string(ponda::kPopupResultPrefix)}) {
-      if (startsWith(name, prefix) && ponda::isStaleJobId(name.substr(prefix.size()), currentJobId))
+    for (const char16_t* prefix : {ponda::kCodeDataPrefix, ponda::kPopupResultPrefix}) {
+      const size_t length = std::char_traits<char16_t>::length(prefix);
+      if (startsWith(name, prefix) && ponda::isStaleJobId(name.substr(length), currentJobId))
         deleteRegistryValue(hive.get(), keyPath_, name);
     }
   }

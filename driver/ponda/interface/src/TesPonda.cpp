@@ -118,7 +118,9 @@ int32_t TesPonda::getCodeData(const std::u16string& jobId, BYTE* buffer, uint32_
 
 bool TesPonda::getPopupResult(const std::u16string& jobId) {
   PondaStorageIF* registry = storage(ponda::kRegistryStorage);
-  if (!registry) return false;
+  // Without a storage no pop-up ran (isNeededPopup needs it too) and no
+  // result can be recorded: the job reads as confirmed.
+  if (!registry) return true;
   popupControl_ = PopupControl::create(environment_, registry);
   const bool confirmed = registry->readPopupResult(jobId);
   registry->removePopupResult(jobId);

@@ -157,7 +157,7 @@ TEST_F(JobCodeStorage, FilesAreSharedByEveryPrinterOfTheDriver) {
   auto* fileStorage = static_cast<PondaFileStorage*>(storage.get());
   const std::u16string folder = LocalStorage::buildFolder(u"Drv", u"_common", true);
   EXPECT_EQ(fileStorage->filePath(u"current_jobcode"), folder + u"current_jobcode.dat");
-  EXPECT_EQ(folder.substr(folder.size() - 18), u"\\TESKA\\Drv\\_common\\");
+  EXPECT_EQ(folder.substr(folder.size() - 19), u"\\TESKA\\Drv\\_common\\");
   Bytes raw;
   ASSERT_TRUE(SharedFile::read(folder + u"default_jobcode.dat", raw));
   EXPECT_EQ(raw, environment_.encrypt->translateD({'d'}));

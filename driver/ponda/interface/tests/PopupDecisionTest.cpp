@@ -22,7 +22,7 @@ class PopupDecision : public PondaFixture {
     environment_.dialogs = dialogs_;
     storage_ = PondaStorageIF::create(environment_, ponda::kRegistryStorage, u"Drv", u"office-7");
     for (const std::u16string& kind : PopupKind::kindNames()) caps_.setValue(kind, u"off");
-    caps_.setValue(u"jobtype", u"normal");
+    caps_.setValue(u"jobtype", u"normalprint");
     caps_.setValue(u"userauthentication", u"off");
     tesnav::Identity id;
     id.user = u"alice";
@@ -86,8 +86,8 @@ TEST_F(PopupDecision, KindsRunInTableOrderUnderTheirSkipRules) {
     const char16_t* loginpassword;
     std::vector<std::u16string> shown;
   } cases[] = {
-      {u"off", u"normal", u"", u"", {u"popup_jobtype", u"popup_usercode", u"popup_billingcode"}},
-      {u"on", u"normal", u"bob", u"x",
+      {u"off", u"normalprint", u"", u"", {u"popup_jobtype", u"popup_usercode", u"popup_billingcode"}},
+      {u"on", u"normalprint", u"bob", u"x",
        {u"popup_jobtype", u"popup_usercode", u"popup_singlesignon", u"popup_authentications", u"popup_billingcode"}},
       // The Windows account accepts the login: no single sign-on question.
       {u"on", u"documentserver", u"alice", u"Secret1",
@@ -97,6 +97,8 @@ TEST_F(PopupDecision, KindsRunInTableOrderUnderTheirSkipRules) {
        {u"popup_jobtype", u"popup_usercode", u"popup_singlesignon", u"popup_authentications"}},
   };
   on({u"popup_billingcode", u"popup_authentications", u"popup_singlesignon", u"popup_usercode", u"popup_jobtype"});
+  // The login name as each case has it, not as an earlier job kept it.
+  caps_.setValue(u"popup_loginusername_display", u"loginname");
   for (const Case& c : cases) {
     caps_.setValue(u"userauthentication", c.userauthentication);
     caps_.setValue(u"jobtype", c.jobtype);
