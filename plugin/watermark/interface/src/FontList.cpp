@@ -152,7 +152,12 @@ std::u16string defaultGuiFaceName() {
   return list.enumerate() ? list.defaultFace() : std::u16string();
 }
 
-std::vector<FontFaceRecord> enumerateFontFaces(HDC dc, int32_t kind) { return enumerate(dc, nullptr, kind); }
+std::vector<FontFaceRecord> enumerateFontFaces(HDC dc, int32_t kind) {
+  // Every family in every character set: what an enumeration without a
+  // LOGFONT reports of a device.
+  LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
+  return enumerate(dc, &all, kind);
+}
 
 std::vector<FontFaceRecord> enumerateFontStyles(HDC dc, const std::u16string& face, int32_t kind, uint8_t charset) {
   LOGFONTW font = makeLogFont(face, charset);
