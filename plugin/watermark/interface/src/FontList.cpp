@@ -48,7 +48,7 @@ int CALLBACK collectFontFace(const LOGFONTW* font, const TEXTMETRICW* metric, DW
   return 1;
 }
 
-std::vector<FontFaceRecord> enumerate(HDC dc, LOGFONTW* font, int32_t kind) {
+std::vector<FontFaceRecord> enumerateFonts(HDC dc, LOGFONTW* font, int32_t kind) {
   std::vector<FontFaceRecord> list;
   if (!dc) return list;
   Collector collector{&list, fontTypeOfKind(kind)};
@@ -84,10 +84,10 @@ bool FontList::enumerate() {
     if (!screenDc_) return false;
     screenCharset_ = static_cast<uint8_t>(GetTextCharset(screenDc_));
     LOGFONTW shellDialog = makeLogFont(u"MS Shell Dlg", screenCharset_);
-    for (const FontFaceRecord& r : enumerate(screenDc_, &shellDialog, kTrueTypeFonts)) defaultFace_ = r.fullName;
+    for (const FontFaceRecord& r : enumerateFonts(screenDc_, &shellDialog, kTrueTypeFonts)) defaultFace_ = r.fullName;
     LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
     entries_.clear();
-    for (const FontFaceRecord& r : enumerate(screenDc_, &all, kTrueTypeFonts))
+    for (const FontFaceRecord& r : enumerateFonts(screenDc_, &all, kTrueTypeFonts))
       entries_.push_back({r.fullName, r.charset});
     valid_ = true;
   } catch (...) {
@@ -156,10 +156,10 @@ std::vector<FontFaceRecord> enumerateFontFaces(HDC dc, int32_t kind) {
   // Every family in every character set: what an enumeration without a
   // LOGFONT reports of a device.
   LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
-  return enumerate(dc, &all, kind);
+  return enumerateFonts(dc, &all, kind);
 }
 
 std::vector<FontFaceRecord> enumerateFontStyles(HDC dc, const std::u16string& face, int32_t kind, uint8_t charset) {
   LOGFONTW font = makeLogFont(face, charset);
-  return enumerate(dc, &font, kind);
+  return enumerateFonts(dc, &font, kind);
 }
