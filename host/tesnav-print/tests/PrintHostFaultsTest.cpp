@@ -3,15 +3,19 @@
 // command line with a typo, a job that cannot be written. Each is refused
 // with a message saying where and why, and no job is left behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "PrintRoadFixture.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
 
@@ -150,24 +154,74 @@ TEST(PrintHostFaults, AnUnknownPrinterIsAnErrorAndIsNotAdded) {
 }
 
 // A job whose stream cannot be written whole (here the spooler's writes fail
-// from the n-th on, as on a full disk) is a failed job wherever it breaks:
-// the host says so, exits 1, and the spooler job is deleted.
+// from the n-th on, as on a full disk) is a failed job wherever it breaks,
+// at its last write too: the host says so, exits 1, and the spooler job is
+// deleted. Past its last write the same job prints.
 TEST(PrintHostFaults, AJobThatCannotBeWrittenWholeFailsAndIsDeleted) {
-  const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  Json::Value doc;
+  std::ifstream in(std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json");
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &doc, nullptr));
+  doc["repeat"] = 30;  // a job of several writes
+  const std::string path = description("long.json", Json::writeString(Json::StreamWriterBuilder(), doc));
+  writeFile(path.substr(0, path.rfind('/')) + "/gradient.png",
+            readFile(std::string(TESNAV_SOURCE_DIR) + "/data/samples/gradient.png"));
   const std::string spool = tesnav::spool::spoolFolder();
-  for (int n : {1, 2, 3, 5, 8, 13, 21}) {
+  int n = 1;
+  for (; n < 100; ++n) {
     const std::string out = tempFolder("faults") + "/out.prn";
-    std::remove(out.c_str());
-    HostRun run = runPrint(doc + " " + out + " --set graphicsmode=vector",
-                       "TESNAV_SPOOL_FAIL_WRITES=" + std::to_string(n));
+    HostRun run = runPrint("'" + path + "' '" + out + "'", "TESNAV_SPOOL_FAIL_WRITES=" + std::to_string(n));
+    if (run.status == 0) {
+      EXPECT_TRUE(fs::exists(out));
+      break;
+    }
     EXPECT_EQ(run.status, 1) << "write " << n << "\n" << run.log;
     EXPECT_NE(run.log.find("the job failed and was deleted"), std::string::npos) << run.log;
     EXPECT_EQ(filesIn(spool, ".job"), 0u) << "write " << n;
     EXPECT_EQ(filesIn(spool, ".spl"), 0u) << "write " << n;
     EXPECT_FALSE(fs::exists(out)) << "write " << n;
   }
-  HostRun whole = runPrint(doc + " " + tempFolder("faults") + "/out.prn");
-  EXPECT_EQ(whole.status, 0) << whole.log;
+  EXPECT_GE(n, 4) << "the job is written in several pieces";
+  EXPECT_LT(n, 100);
+}
+
+// tesnav-print killed in the middle of a long job whose pages wait in the
+// reverse-order store: the store went with the process, and the spooler's
+// next start (here tesnav-spool's) deletes the incomplete job.
+TEST(PrintHostFaults, AKilledJobLeavesNothingBehindAfterTheNextStart) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  const std::string path = description("killed.json",
+                                       "{\"settings\": {\"graphicsmode\": \"vector\"}, \"repeat\": 100000, \"pages\": [{\"items\": ["
+                                       "{\"type\": \"rectangle\", \"rect\": [72, 72, 300, 300], \"fill\": {\"solid\": \"#FF0000\"}}]}]}");
+  const std::string out = tempFolder("faults") + "/out.prn";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(TESNAV_PRINT_EXE, TESNAV_PRINT_EXE, path.c_str(), out.c_str(), "--set", "reverseorder=on",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string spool = tesnav::spool::spoolFolder();
+  const std::string root = tesnav::rootFolder();
+  // Killed once its job is spooling and some pages are stored.
+  for (int i = 0; i < 200 && filesIn(spool, ".job") == 0; ++i) usleep(20000);
+  usleep(500000);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the job ended before it was killed";
+  EXPECT_EQ(filesIn(spool, ".job"), 1u);
+  auto leftovers = [&] {
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      n += e.path().filename().string().find("sortpaper") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(leftovers(), 0u) << "the reverse-order store went with its handles";
+  ASSERT_EQ(std::system((std::string(TESNAV_SPOOL_EXE) + " list > /dev/null").c_str()), 0);
+  EXPECT_EQ(filesIn(spool, ".job"), 0u);
+  EXPECT_EQ(filesIn(spool, ".spl"), 0u);
+  tesnav::spool::PrinterConfig config;
+  EXPECT_TRUE(tesnav::spool::getPrinter(u"Tesnav Sample Printer", config)) << "the printer is whole";
 }
 
 }  // namespace
