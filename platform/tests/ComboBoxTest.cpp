@@ -52,9 +52,42 @@ TEST(ComboBox, ADropDownPaintsOnlyItsFieldUntilDropped) {
   DestroyWindow(frame);
 }
 
-struct Drawn {
-  std::vector<int> images;
-};
+std::vector<int> g_codes;
+LRESULT CALLBACK comboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND && LOWORD(w) == 1) g_codes.push_back(HIWORD(w));
+  return DefWindowProcW(h, m, w, l);
+}
+
+TEST(ComboBox, TheDroppedListIsAPopUpBelowTheFieldAndAClickThereSelects) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = comboParent;
+  wc.lpszClassName = u"ComboParent";
+  RegisterClassExW(&wc);
+  HWND frame = CreateWindowExW(0, u"ComboParent", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 121, frame,
+                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  for (const char16_t* s : {u"One", u"Two", u"Three"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  g_codes.clear();
+  tesnav::ui::click(combo);
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  HWND list = tesnav::ui::find(nullptr, {u"ComboLBox", u"", -1});
+  ASSERT_NE(nullptr, list);
+  const RECT field = tesnav::ui::windowRect(combo);
+  const RECT below = tesnav::ui::windowRect(list);
+  EXPECT_EQ(field.bottom, below.top);
+  EXPECT_EQ(field.left, below.left);
+  EXPECT_EQ(100, below.bottom - below.top);  // the height asked for, less the field's
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), tesnav::ui::pixel(list, 60, 13 * 2 + 6));
+  tesnav::ui::click(list, 20, 13 + 6);  // "Two"
+  EXPECT_EQ(1, SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ((std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}), g_codes);
+  DestroyWindow(frame);
+}
 
 TEST(ComboBoxEx, ItemsAreDrawnWithTheirImagesAndTheDriverReadsAndPicksThem) {
   InitCommonControls();

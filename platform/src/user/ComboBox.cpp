@@ -64,6 +64,56 @@ void paintField(HWND hwnd, ListState& s, HDC dc, const RECT& field) {
 
 }  // namespace
 
+void setDropped(HWND combo, ListState& s, bool dropped) {
+  s.dropped = dropped;
+  if (!dropsDown(combo) || dropped == (s.dropList != nullptr)) return;
+  if (!dropped) {
+    HWND list = s.dropList;
+    s.dropList = nullptr;
+    if (IsWindow(list)) DestroyWindow(list);
+    return;
+  }
+  RECT field;
+  GetWindowRect(combo, &field);
+  const int height = std::max(s.dropHeight - s.fieldHeight, s.itemHeight + 2);
+  s.dropList = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOPARENTNOTIFY, u"ComboLBox", u"", WS_POPUP | WS_BORDER,
+                               field.left, field.bottom, field.right - field.left, height, GetAncestor(combo, GA_ROOT),
+                               nullptr, nullptr, nullptr);
+  if (!s.dropList) return;
+  SetWindowLongPtrW(s.dropList, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(combo));
+  ShowWindow(s.dropList, SW_SHOWNA);
+}
+
+// The dropped list of a combo box: it paints the combo box's items, and a
+// click picks one and closes the list.
+LRESULT CALLBACK comboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  ListState* s = IsWindow(combo) ? existingState<ListState>(combo) : nullptr;
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PaintScope p(hwnd);
+      if (s) {
+        SelectObject(p.dc, fontOf(combo));
+        paintList(combo, *s, p.client, p.dc);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      if (!s) return 0;
+      const int i = itemAt(combo, *s, GET_Y_LPARAM(lParam));
+      if (i < 0) return 0;
+      userSelect(combo, *s, i, true);
+      notifyParent(combo, CBN_SELENDOK);
+      setDropped(combo, *s, false);  // destroys this window
+      notifyParent(combo, CBN_CLOSEUP);
+      return 0;
+    }
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& s = state<ListState>(hwnd);
   bool handled = false;
@@ -96,9 +146,9 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       SetFocus(hwnd);
       if (!s.dropped) {
         notifyParent(hwnd, CBN_DROPDOWN);
-        s.dropped = true;
+        setDropped(hwnd, s, true);
       } else {
-        s.dropped = false;
+        setDropped(hwnd, s, false);
         notifyParent(hwnd, CBN_CLOSEUP);
       }
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -134,12 +184,13 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_SETFOCUS: notifyParent(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS:
-      if (s.dropped) {
-        s.dropped = false;
+      if (s.dropped && GetFocus() != s.dropList) {
+        setDropped(hwnd, s, false);
         notifyParent(hwnd, CBN_CLOSEUP);
       }
       notifyParent(hwnd, CBN_KILLFOCUS);
       return 0;
+    case WM_DESTROY: setDropped(hwnd, s, false); break;
     case WM_NCCREATE: {
       // A drop-down combo box is as high as its field; the height asked for is the list's.
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);

@@ -194,7 +194,7 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
   } else {
     switch (message) {
       case CB_SHOWDROPDOWN:
-        s.dropped = wParam != 0;
+        setDropped(hwnd, s, wParam != 0);
         changed();
         return TRUE;
       case CB_GETDROPPEDSTATE: return s.dropped;
@@ -241,10 +241,10 @@ bool userSelectItem(HWND hwnd, int index) {
   if (combo) {
     if (!s.dropped) {
       notifyParent(hwnd, CBN_DROPDOWN);
-      s.dropped = true;
+      setDropped(hwnd, s, true);
     }
     userSelect(hwnd, s, index, true);
-    s.dropped = false;
+    setDropped(hwnd, s, false);
     notifyParent(hwnd, CBN_SELENDOK);
     notifyParent(hwnd, CBN_CLOSEUP);
   } else {
