@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestWindows.h"
 #include "commctrl.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -59,11 +60,7 @@ LRESULT CALLBACK comboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST(ComboBox, TheDroppedListIsAPopUpBelowTheFieldAndAClickThereSelects) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = comboParent;
-  wc.lpszClassName = u"ComboParent";
-  RegisterClassExW(&wc);
+  registerTestClass(u"ComboParent", comboParent);
   HWND frame = CreateWindowExW(0, u"ComboParent", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
                                nullptr, nullptr);
   HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 121, frame,
@@ -96,25 +93,7 @@ TEST(ComboBoxEx, ItemsAreDrawnWithTheirImagesAndTheDriverReadsAndPicksThem) {
                                reinterpret_cast<HMENU>(30), nullptr, nullptr);
   ASSERT_NE(nullptr, outer);
   EXPECT_EQ(21, heightOf(outer));
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-  // One red square image (the top-left pixel is the mask colour: white).
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  RECT all{0, 0, 16, 16};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-  FillRect(mem, &all, white);
-  RECT inner{2, 2, 14, 14};
-  FillRect(mem, &inner, red);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  ImageList_AddMasked(images, bitmap, RGB(255, 255, 255));
-  DeleteObject(bitmap);
-  DeleteObject(white);
-  DeleteObject(red);
+  HIMAGELIST images = colourImages({RGB(255, 0, 0)});
   SendMessageW(outer, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
   const char16_t* names[] = {u"Portrait", u"Landscape"};
   for (int i = 0; i < 2; ++i) {

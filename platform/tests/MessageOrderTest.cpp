@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestWindows.h"
 #include "commctrl.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -47,18 +48,8 @@ LRESULT CALLBACK logProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcW(h, m, w, l);
 }
 
-void registerLogClass() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = logProc;
-  wc.lpszClassName = u"OrderLog";
-  done = RegisterClassExW(&wc) != 0;
-}
-
 HWND makeFrame() {
-  registerLogClass();
+  registerTestClass(u"OrderLog", logProc);
   return CreateWindowExW(0, u"OrderLog", u"Frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                          nullptr);
 }
@@ -121,11 +112,7 @@ LRESULT CALLBACK editParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST(MessageOrder, AnEditTellsItsParentItLostTheFocusWhenItIsDestroyed) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = editParentProc;
-  wc.lpszClassName = u"EditParent";
-  RegisterClassExW(&wc);
+  registerTestClass(u"EditParent", editParentProc);
   HWND frame = CreateWindowExW(0, u"EditParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                                nullptr, nullptr);
   HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, reinterpret_cast<HMENU>(5),
@@ -191,11 +178,7 @@ TEST(MessageOrder, HooksSeeSentMessagesOnlyTheCallHookBeforeAndTheReturnHookAfte
 }
 
 TEST(MessageOrder, AMultiLineEditSendsNoChangeForSetText) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = editParentProc;
-  wc.lpszClassName = u"EditParent2";
-  RegisterClassExW(&wc);
+  registerTestClass(u"EditParent2", editParentProc);
   HWND frame = CreateWindowExW(0, u"EditParent2", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                                nullptr, nullptr);
   HWND single = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, nullptr, nullptr,
@@ -255,11 +238,7 @@ LRESULT CALLBACK userParent(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND userFrame() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = userParent;
-  wc.lpszClassName = u"UserParent";
-  RegisterClassExW(&wc);
+  registerTestClass(u"UserParent", userParent);
   return CreateWindowExW(0, u"UserParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                          nullptr);
 }

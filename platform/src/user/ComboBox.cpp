@@ -131,15 +131,7 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s.editText = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      const int size = static_cast<int>(wParam);
-      if (!out || size <= 0) return 0;
-      const int count = std::min<int>(static_cast<int>(s.editText.size()), size - 1);
-      std::copy(s.editText.begin(), s.editText.begin() + count, out);
-      out[count] = 0;
-      return count;
-    }
+    case WM_GETTEXT: return textOut(s.editText, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s.editText.size());
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (kind != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0);
     case WM_LBUTTONDOWN:
@@ -154,17 +146,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_KEYDOWN: {
-      const int n = static_cast<int>(s.items.size());
-      if (!n) return 0;
-      int i = s.current;
-      switch (wParam) {
-        case VK_UP: i = std::max(0, i - 1); break;
-        case VK_DOWN: i = std::min(n - 1, i + 1); break;
-        case VK_HOME: i = 0; break;
-        case VK_END: i = n - 1; break;
-        default: return 0;
-      }
-      userSelect(hwnd, s, i, true);
+      const int i = itemForKey(s, static_cast<int>(wParam));
+      if (i >= 0) userSelect(hwnd, s, i, true);
       return 0;
     }
     case WM_CHAR:
