@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MachineImageDrawing.h"
+#include "MachineImagePainting.h"
 #include "MachineImageTestSupport.h"
 
 namespace {
@@ -28,15 +29,19 @@ OptionValueMap options(std::initializer_list<const char16_t*> on) {
   return values;
 }
 
-// Paints the picture into a bitmap of its size: the machine, then (when
-// asked and the machine was drawn) the trays; saves it as a PNG.
+// Paints the picture as the device page does (the trays only when `trays`
+// is given) and keeps it as a PNG.
 class Painted {
  public:
   Painted(const MachineImageDrawing& drawing, const OptionValueMap& values, const TrayModeMap* trays,
           const std::string& name)
       : canvas_(drawing.getSize().cx, drawing.getSize().cy) {
-    drawn_ = drawing.root()->drawMachine(canvas_.dc(), values);
-    if (drawn_ && trays) drawing.root()->drawTrays(canvas_.dc(), values, *trays);
+    HDC screen = tesnav::gdi::createScreenDC();
+    drawn_ = paintMachineImage(screen, &drawing, values, trays ? *trays : TrayModeMap{}, trays != nullptr,
+                               [&](HDC memory, int32_t width, int32_t height) {
+                                 BitBlt(canvas_.dc(), 0, 0, width, height, memory, 0, 0, SRCCOPY);
+                               });
+    tesnav::gdi::releaseSurfaceDC(screen);
     tesnav::gdi::savePng(canvas_.dc(), std::string(TESNAV_BINARY_DIR) + "/machine-picture/" + name + ".png");
   }
   bool drawn() const { return drawn_; }
