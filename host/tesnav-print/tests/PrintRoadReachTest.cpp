@@ -67,6 +67,12 @@ std::string reachDocument(const std::string& resolution) {
   text["size"] = 4;
   text["text"] = std::string(70000, 'x');
   items.append(text);
+  Json::Value far;  // off the paper, beyond the range at 1200 dpi
+  far["type"] = "text";
+  far["x"] = 5000;
+  far["y"] = 100;
+  far["text"] = "far away";
+  items.append(far);
   doc["pages"][0]["items"] = items;
   const std::string path = tesnav::testing::tempFolder("reach") + "/reach.json";
   tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
@@ -90,7 +96,8 @@ TEST(PrintRoadReach, DrawingsBeyondTheRangeAndLongTextPrint) {
     size_t characters = 0;
     for (const auto* op : page.operators)
       if (op->name == "Text") characters += op->attr("TextData")->value.numbers.size();
-    EXPECT_EQ(characters, 70000u);
+    // The far text is carried at 600 dpi (x = 41,667 dots), left out at 1200.
+    EXPECT_EQ(characters, std::string(resolution) == "600" ? 70008u : 70000u);
   }
 }
 
