@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Checks that the graphics module's folders include one way.
+
+The folders of driver/gr/pcl6 are listed from the top of the graphics module
+(its entry) down to the pixel operations; a file (sources, headers and tests)
+may include headers of its own folder and of folders below it, never of a
+folder above it. Folders of their own module (the job ticket generator)
+include nothing of the others and are included by none of them.
+
+Usage: check_layers.py <source dir>; prints each upward include and exits 1
+when there is one.
+"""
+import os
+import re
+import sys
+
+# Top to bottom, in the order a page travels through the graphics module.
+LAYERS = [
+    "driverif/module",  # module entry
+    "driverif",         # DDI front
+    "jobcore",          # job core: settings, layout, playback, CGM_
+    "records",          # drawing records and the job core's interface
+    "xlbackend",        # PCL XL back end of the job core
+    "pclxl",            # PCL XL writer
+    "pixel",            # pixel operations
+]
+# Folders of another module: no include either way.
+ISLANDS = ["jobticket"]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SOURCE = (".h", ".hpp", ".cpp", ".cc")
+
+
+def folder_of(rel):
+    """The layer or island a path below driver/gr/pcl6 belongs to."""
+    for name in sorted(LAYERS + ISLANDS, key=len, reverse=True):
+        if rel == name or rel.startswith(name + "/"):
+            return name
+    return None
+
+
+def main(root):
+    base = os.path.join(root, "driver", "gr", "pcl6")
+    files = []
+    for dirpath, _, names in os.walk(base):
+        for n in names:
+            if n.endswith(SOURCE):
+                files.append(os.path.relpath(os.path.join(dirpath, n), base))
+    # Where each header of these folders lives (tests' own helpers count for
+    # their folder too).
+    home = {}
+    for rel in files:
+        if rel.endswith((".h", ".hpp")):
+            home.setdefault(os.path.basename(rel), set()).add(folder_of(rel))
+    rank = {name: i for i, name in enumerate(LAYERS)}
+    faults = []
+    for rel in sorted(files):
+        here = folder_of(rel)
+        if here is None:
+            continue
+        with open(os.path.join(base, rel), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for inc in INCLUDE.findall(text):
+            homes = home.get(os.path.basename(inc), set())
+            if here in homes or not homes:
+                continue
+            for there in sorted(h for h in homes if h):
+                if here in ISLANDS or there in ISLANDS:
+                    faults.append(f"{rel}: includes {inc} of {there} (another module)")
+                elif rank[there] < rank[here]:
+                    faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
+    for line in faults:
+        print(line)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "."))
