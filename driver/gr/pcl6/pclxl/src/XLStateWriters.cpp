@@ -154,7 +154,9 @@ int colourSpace(XLGraphicsContext& g, int32_t arg)
     }
     XLSentState& sent = g.sent;
     const bool palette = e->paletteDepth != 0;
-    if (!sent.colourSpaceUnknown && !palette && e->colourSpace == sent.colourSpace
+    // A space sent with a palette is sent again without: colours in force
+    // would be read as palette indices.
+    if (!sent.colourSpaceUnknown && !palette && !sent.colourSpacePalette && e->colourSpace == sent.colourSpace
         && arg == sent.colourSpaceColourArg) {
         return 1;
     }
@@ -165,6 +167,7 @@ int colourSpace(XLGraphicsContext& g, int32_t arg)
     sent.colourSpaceUnknown = false;
     sent.colourSpace = e->colourSpace;
     sent.colourSpaceColourArg = arg;
+    sent.colourSpacePalette = palette;
     return 1;
 }
 int colourSpaceColour(XLGraphicsContext& g) { return colourSpace(g, 1); }
@@ -195,6 +198,29 @@ int colourBytes(int32_t space)
 {
     static const int kBytes[] = {1, 3, 12, 4};
     return space >= 0 && space <= 3 ? kBytes[space] : 0;
+}
+
+// A solid colour is read in the colour space in force: a gray colour in an
+// RGB space goes as its three equal components, a three-byte colour in a gray
+// space as its gray.
+void matchColourSpace(const XLSentState& sent, int32_t& space, int32_t& arg, int& length, uint8_t (&colour)[4])
+{
+    if (sent.colourSpaceUnknown) {
+        return;
+    }
+    const int inForce = XL_ColourSpaceIndex(sent.colourSpace, sent.colourSpaceColourArg);
+    const int own = XL_ColourSpaceIndex(space, arg);
+    if (inForce == own) {
+        return;
+    }
+    if (inForce == 1 && space == 0) {
+        colour[1] = colour[2] = colour[0];
+        space = 1;
+        arg = 1;
+        length = 3;
+    } else if (inForce == 0 && space == 1) {
+        arg = 0;
+    }
 }
 
 int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t arg, bool textAsBlack)
@@ -233,6 +259,7 @@ int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t 
             arg = 0;
             length = 1;
         }
+        matchColourSpace(sent, space, arg, length, colour);
         if (sent.*f.kind == 1 && sent.*f.space == space && sent.*f.arg == arg && sent.*f.length == length
             && std::memcmp(sent.*f.colour, colour, size_t(length)) == 0) {
             return 1;
@@ -592,6 +619,7 @@ int XL_SetStateWriters(XLGraphicsContext& g)
     fresh.colourSpaceUnknown = true;
     fresh.colourSpace = old.colourSpace;
     fresh.colourSpaceColourArg = old.colourSpaceColourArg;
+    fresh.colourSpacePalette = old.colourSpacePalette;
     fresh.fontSize = old.fontSize;
     fresh.fontSecond = old.fontSecond;
     g.sent = std::move(fresh);

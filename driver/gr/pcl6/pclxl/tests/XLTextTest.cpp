@@ -315,8 +315,14 @@ TEST_F(XLTextTest, MissingPiecesWriteNothing)
     // A glyph without data is skipped whole; the others go out.
     registerFont(u"Tesnav", {34});
     ASSERT_EQ(text({50, 34}), 1);
-    pclxl::Stream ops = sink.ops();
+    // The device skips the character that has no glyph: a warning only.
+    pclxl::Options lenient;
+    lenient.wholeJob = false;
+    lenient.strict = false;
+    pclxl::Stream ops = pclxl::read(sink.bytes(), lenient);
     ASSERT_TRUE(ops.ok()) << ::testing::PrintToString(ops.errors);
+    ASSERT_EQ(ops.warnings.size(), 1u);
+    EXPECT_NE(ops.warnings[0].find("character 50 of \"Tesnav\" is not defined"), std::string::npos);
     EXPECT_EQ(charCodes(ops), (std::vector<double>{34}));
     EXPECT_FALSE(g.resources->downloads->hasCode(u"Tesnav", 50));
 }
@@ -377,6 +383,7 @@ TEST_F(XLTextTest, PluginTextKeepsItsColoursAndTheWritersComeBack)
     const XLStateWriter space = g.writers[kTextAFirst + 5], brush = g.writers[kTextAFirst + 6];
     XLTextOptions plugin;
     plugin.plugin = 1;
+    el().colourSpace = 1;
     el().brush.colourSpace = 1;
     el().brush.colour = {0x10, 0x20, 0x30};
     ASSERT_EQ(text({34}, 0, {}, &plugin), 1);
