@@ -1,5 +1,7 @@
+#include "XLPathReach.h"
 #include "XLStateWriters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -346,6 +348,42 @@ int moveTo(XLGraphicsContext& g, XLPoint p)
     return 1;
 }
 
+// Points in statements of at most the points one carries, each run going on
+// from the end of the one before.
+int pointRuns(const XLStreamRef& s, bool curves, XLPoint start, const XLPoint* points, size_t count)
+{
+    const size_t most = curves ? kXLMaxPoints / 3 * 3 : kXLMaxPoints;
+    while (count > 0) {
+        const uint32_t n = uint32_t(std::min(count, most));
+        if (!(curves ? XL_BezierPoints(s, start, n, points) : XL_LinePoints(s, start, n, points))) {
+            return 0;
+        }
+        start = points[n - 1];
+        points += n;
+        count -= n;
+    }
+    return 1;
+}
+
+// A path beyond the reach of the coordinates, as clipped polylines.
+int replayWithinReach(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool region)
+{
+    for (const XLSubpath& sub : XL_PathWithinReach(path, region)) {
+        if (!moveTo(g, sub.points[0]) || !pointRuns(g.stream, false, sub.points[0], sub.points.data() + 1,
+                                                    sub.points.size() - 1)) {
+            return 0;
+        }
+        setCursor(g.sent, sub.points.back());
+        if (sub.closed) {
+            if (!XL_CloseSubPath(g.stream)) {
+                return 0;
+            }
+            forgetCursor(g.sent);
+        }
+    }
+    return 1;
+}
+
 int replayElement(XLGraphicsContext& g, const XLPathElement& el)
 {
     XLSentState& sent = g.sent;
@@ -368,12 +406,8 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el)
             }
             start = XLPoint{sent.cursorX, sent.cursorY};
         }
-        size_t rest = el.points.size() - skip;
-        if (rest > 0) {
-            const XLPoint* points = el.points.data() + skip;
-            int ok = el.kind == kPolyline ? XL_LinePoints(s, start, uint32_t(rest), points)
-                                          : XL_BezierPoints(s, start, uint32_t(rest), points);
-            if (!ok) {
+        if (el.points.size() > skip) {
+            if (!pointRuns(s, el.kind == kBezier, start, el.points.data() + skip, el.points.size() - skip)) {
                 return 0;
             }
             setCursor(sent, el.points.back());
@@ -428,12 +462,16 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el)
     return 1;
 }
 
-int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath)
+// region: the path is filled or clipped to, not stroked.
+int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath, bool region)
 {
     if (newPath && !XL_NewPath(g.stream)) {
         return 0;
     }
     forgetCursor(g.sent);
+    if (!XL_PathFits(path)) {
+        return replayWithinReach(g, path, region);
+    }
     for (const XLPathElement& el : path) {
         if (!replayElement(g, el)) {
             return 0;
@@ -453,7 +491,7 @@ int clip(XLGraphicsContext& g)
         return 1;
     }
     if (!e->clipPath.empty()) {
-        if (!replay(g, e->clipPath, true) || !XL_SetClipReplace(g.stream)) {
+        if (!replay(g, e->clipPath, true, true) || !XL_SetClipReplace(g.stream)) {
             return 0;
         }
         sent.clipUnknown = false;
@@ -476,7 +514,7 @@ int path(XLGraphicsContext& g)
     if (!e) {
         return 0;
     }
-    return e->path.empty() ? 1 : replay(g, e->path, e->newPath);
+    return e->path.empty() ? 1 : replay(g, e->path, e->newPath, e->pen.kind == 0);
 }
 
 // --- text ------------------------------------------------------------------

@@ -231,6 +231,30 @@ TEST_F(XLTextTest, SpacingArrays)
     EXPECT_NEAR(XL_GlyphAdvance(g, u"Tesnav", 34), a34 * 100.0 / 2048, 1e-9);
 }
 
+TEST_F(XLTextTest, ARunLongerThanOneOperatorCarriesGoesInPieces)
+{
+    registerFont(u"Tesnav", {34, 35});
+    std::vector<uint16_t> codes(70000);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = uint16_t(i % 2 ? 35 : 34);
+    }
+    ASSERT_EQ(text(codes), 1);
+    pclxl::Stream ops = sink.ops();
+    EXPECT_TRUE(ops.ok());
+    auto runs = ops.all("Text");
+    ASSERT_EQ(runs.size(), 2u);
+    const auto& first = runs[0]->attr("XSpacingData")->value.numbers;
+    const auto& second = runs[1]->attr("XSpacingData")->value.numbers;
+    ASSERT_EQ(first.size(), 65535u);
+    ASSERT_EQ(second.size(), 70000u - 65535u);
+    // The last character of the first piece moves on to the first of the
+    // next, as within a piece; only the run's last character has none.
+    EXPECT_EQ(first.back(), first[first.size() - 3]);
+    EXPECT_GT(first.back(), 0);
+    EXPECT_EQ(second.back(), 0);
+    EXPECT_EQ(ops.count("SetCursor"), 1u);
+}
+
 TEST_F(XLTextTest, TheThirtyThirdFontRemovesAllOthersFirst)
 {
     std::vector<std::u16string> names;

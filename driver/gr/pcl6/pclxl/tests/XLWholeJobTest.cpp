@@ -1,4 +1,6 @@
 // A whole job through the device and the graphics context, read back.
+#include <cmath>
+
 #include "XLGraphicsFixture.h"
 #include "XLJobFixture.h"
 
@@ -121,12 +123,12 @@ TEST_F(WholeJob, RefusedStepLeavesAValidStream)
 {
     XLElement& e = elements.element;
     beginPage();
-    // A chord whose end point no form carries, a huge pattern id placement,
+    // A chord whose end point is not a number, a huge pattern id placement,
     // a font too large: each refused without leaving attributes behind.
     XLPathElement chord;
     chord.kind = kChord;
     chord.box = {0, 0, 10, 10};
-    chord.end = {1e6f, 0};
+    chord.end = {std::nanf(""), 0};
     e.path = {chord};
     EXPECT_EQ(XL_PaintCurrentPath(g), 0);
     EXPECT_EQ(XL_SetBrushPattern(g.stream, 40000, 5, 5, 10, 10), 0);
