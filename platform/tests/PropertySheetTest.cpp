@@ -266,6 +266,25 @@ TEST_F(Sheet, CtrlTabAndCtrlPageKeysTurnThePagesWrapping) {
   EXPECT_EQ(want, g_log);
 }
 
+TEST_F(Sheet, AltAndTheLetterOfATabTitleTurnsToThatPage) {
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = sizeof psp;
+  psp.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+  psp.pResource = templates[2].get();
+  psp.pfnDlgProc = pageProc;
+  psp.pszTitle = u"A&dvanced";
+  psp.lParam = 2;
+  DestroyPropertySheetPage(pages[2]);
+  pages[2] = CreatePropertySheetPageW(&psp);
+  tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+    SetFocus(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 101));
+    tesnav::ui::key('D', tesnav::ui::Keys::Alt);
+    EXPECT_EQ(2, SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
+    tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+  });
+  PropertySheetW(&header);
+}
+
 TEST_F(Sheet, ApplyThatDisablesItselfHandsTheFocusToOk) {
   tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
     tesnav::ui::click(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 100));

@@ -354,9 +354,27 @@ LRESULT sheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void setResult(HWND frame, LRESULT value) { SetWindowLongPtrW(frame, DWLP_MSGRESULT, value); }
 
+char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Alt+letter: the controls of the sheet and its page first, then the page
+// whose tab marks the letter.
+bool sheetMnemonic(HWND frame, const MSG& msg) {
+  const char16_t letter = upper(static_cast<char16_t>(msg.wParam));
+  if (user::mnemonic(frame, msg.hwnd, letter)) return true;
+  Sheet* s = sheetOf(frame);
+  if (!s) return false;
+  for (size_t i = 0; i < s->pages.size(); ++i)
+    if (upper(user::mnemonicOf(s->pages[i].page->title)) == letter) {
+      select(*s, static_cast<int>(i));
+      return true;
+    }
+  return false;
+}
+
 // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
 // Ctrl+Page Up to the previous one (wrapping), as the user's tab click would.
 bool sheetKey(HWND frame, const MSG& msg) {
+  if (msg.message == WM_SYSCHAR) return sheetMnemonic(frame, msg);
   if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0) return false;
   int step = 0;
   if (msg.wParam == VK_TAB) step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
