@@ -34,6 +34,14 @@ protected:
         config.name = u"Office";
         config.driverFolder = tesnav::testing::driverFolder();
         ASSERT_TRUE(tesnav::spool::addPrinter(config));
+        // The model the printer was installed with chooses its wording files.
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+        const std::u16string model = u"Teska MF C4503";
+        SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                          reinterpret_cast<const BYTE*>(model.c_str()), static_cast<DWORD>((model.size() + 1) * 2));
+        ClosePrinter(printer);
     }
 };
 

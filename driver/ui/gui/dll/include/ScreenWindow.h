@@ -17,7 +17,7 @@ class ControlIdPool;
 class DataModel;
 class DefinitionLoader;
 class FeatureAccess;
-class GuiComponent;
+class ScreenComponent;
 class InputChecker;
 class ScreenContext;
 
@@ -67,7 +67,7 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   const std::u16string& typeName() const { return typeName_; }
   const std::shared_ptr<DataModel>& dataModel() const { return dataModel_; }
   const std::shared_ptr<InputChecker>& inputChecker() const { return checker_; }
-  const std::shared_ptr<GuiComponent>& root() const { return root_; }
+  const std::shared_ptr<ScreenComponent>& root() const { return root_; }
   const std::shared_ptr<ScreenWindow>& childScreen() const { return child_; }
   const std::shared_ptr<FeatureAccess>& pageFeatureAccess() const { return pageFeatureAccess_; }
   const std::shared_ptr<LocalStorage>& localStorage() const { return localStorage_; }
@@ -100,7 +100,7 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   std::shared_ptr<FeatureAccess> pageFeatureAccess_;
   std::shared_ptr<LocalStorage> localStorage_;
   std::shared_ptr<ShortcutModel> shortcutModel_;
-  std::shared_ptr<GuiComponent> root_;
+  std::shared_ptr<ScreenComponent> root_;
   std::shared_ptr<ControlIdPool> controlIds_;
   std::shared_ptr<ScreenWindow> child_;
   std::weak_ptr<LayoutRepository> layoutRepository_;

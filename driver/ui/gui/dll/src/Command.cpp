@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "GuiComponent.h"
+#include "Coordinator.h"
+#include "ScreenComponent.h"
 #include "MakeShared.h"
 
 const std::u16string* Command::textArgument(size_t index) const {
@@ -73,7 +74,7 @@ AnyRef makeBinding(const Op& operation, const AnyRef& target) {
 // The object of the class attached to the target component.
 AnyRef attachedObject(const AnyRef& target, const std::u16string& className) {
   if (!target) return {};
-  return static_cast<GuiComponent*>(target.get())->findAttached(className, u"");
+  return static_cast<ScreenComponent*>(target.get())->findOwner(className, u"");
 }
 
 }  // namespace

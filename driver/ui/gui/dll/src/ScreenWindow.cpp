@@ -6,7 +6,7 @@
 #include "ControlIdPool.h"
 #include "DataModel.h"
 #include "FeatureAccess.h"
-#include "GuiComponent.h"
+#include "ScreenComponent.h"
 #include "HelpDB.h"
 #include "InputChecker.h"
 #include "LayoutRepository.h"
@@ -71,7 +71,7 @@ void ScreenWindow::setPageFeatureAccess(std::shared_ptr<FeatureAccess> featureAc
 void ScreenWindow::disableAll() {
   try {
     if (root_) {
-      root_->disableAll();
+      root_->setDisabled();
       if (dataModel_) dataModel_->setSuspended(1);
     }
     if (child_) child_->disableAll();
@@ -86,7 +86,7 @@ void ScreenWindow::enableTheme() {
 
 std::u16string ScreenWindow::getControlName(HWND control) {
   try {
-    return root_ ? root_->getControlName(control) : std::u16string();
+    return root_ ? root_->nameOfWindow(control) : std::u16string();
   } catch (...) {
     return {};
   }
@@ -134,7 +134,7 @@ bool ScreenWindow::build(HWND window) {
     } else if ((definition_ = repository->getDefinition(name_))) {
       for (const DefinitionParameter& parameter : parameters) definition_->builder()->setParameter(parameter);
       definition_->builder()->build();
-      root_ = valueAs<GuiComponent>(getBuiltObject(definition_, name_));
+      root_ = valueAs<ScreenComponent>(getBuiltObject(definition_, name_));
     }
     if (pageFeatureAccess_) {
       dataModel_->attachFeatureAccess(pageFeatureAccess_);
@@ -204,7 +204,7 @@ bool ScreenWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         setBusy(true);
         build(window);
         if (root_ && dataModel_) {
-          root_->updateTexts();
+          root_->updateText();
           dataModel_->notifyUpdate();
         }
         setBusy(false);
@@ -212,7 +212,7 @@ bool ScreenWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         return true;
       default:
         if (onOtherMessage(window, message, wParam, lParam, result)) return true;
-        return root_ && root_->dispatch(window, message, wParam, lParam, result);
+        return root_ && root_->onCommand(window, message, wParam, lParam, result);
     }
   } catch (...) {
     busy_ = false;

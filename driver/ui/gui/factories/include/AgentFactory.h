@@ -11,6 +11,7 @@
 #include "ComponentAgent.h"
 #include "DataItem.h"
 #include "MakeShared.h"
+#include "ScreenComponent.h"
 
 class AgentFactory : public ComponentAgent {
  public:
@@ -33,14 +34,17 @@ class AgentFactory : public ComponentAgent {
 class GuiAgentFactory : public AgentFactory {
  public:
   ~GuiAgentFactory() override;
+  // The component as a ScreenComponent reference (what screens and
+  // containers read a component value as).
   AnyRef getComponent() override { return component_; }
   void link(const std::shared_ptr<DI::Set::Hash>&) override {}
 
  protected:
-  void setComponent(AnyRef component) { component_ = std::move(component); }
+  void setComponent(std::shared_ptr<ScreenComponent> component) { component_ = std::move(component); }
+  const std::shared_ptr<ScreenComponent>& component() const { return component_; }
 
  private:
-  AnyRef component_;
+  std::shared_ptr<ScreenComponent> component_;
 };
 
 // The creator protocol: allocate the factory (failing with the text

@@ -200,6 +200,7 @@ HPROPSHEETPAGE* build(GuiObjects_S& session, MetaDataIF* metaData, BOOL isDevice
   definition->builder()->finish();
 
   session.pageHandles = makeShared(new std::vector<HPROPSHEETPAGE>);
+  session.pageHandles->reserve(session.pages.size() + 1);  // an array even for no pages
   for (const auto& page : session.pages)
     if (HPROPSHEETPAGE handle = page->createPage(session.activationContext)) session.pageHandles->push_back(handle);
   *pageCount = static_cast<int>(session.pageHandles->size());
