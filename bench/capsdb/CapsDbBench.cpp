@@ -45,7 +45,7 @@ struct Model {
 };
 
 Model sampleModel() {
-  return {tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavcd.dll"), u"Teska MF C4503"};
+  return {tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavcd.dll"), u"Teska Sample Printer"};
 }
 
 // 2,000 pick-one items of 4 options; each item has 2 rules and each option

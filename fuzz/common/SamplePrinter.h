@@ -18,7 +18,7 @@
 namespace fuzz_sample {
 
 inline const char16_t kPrinter[] = u"Office";
-inline const char16_t kModel[] = u"Teska MF C4503";
+inline const char16_t kModel[] = u"Teska Sample Printer";
 inline const char16_t kDriver[] = u"Teska PCL6 Driver";
 
 // A module of the driver folder; the process ends when it is missing, since

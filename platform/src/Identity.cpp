@@ -92,6 +92,15 @@ bool parseIdentity(const std::string& path, Identity& id) {
     id.version.servicePack = u16(v["servicePack"]);
   }
   for (auto& m : root["unavailableModules"]) id.unavailableModules.push_back(u16(m));
+  for (auto& a : root["accounts"]) {
+    tesnav::IdentityAccount account;
+    account.user = u16(a["user"]);
+    account.domain = u16(a["domain"]);
+    account.password = u16(a["password"]);
+    account.disabled = a["disabled"].isBool() && a["disabled"].asBool();
+    if (!account.user.empty()) id.accounts.push_back(account);
+  }
+  id.guestEnabled = root["guest"].isBool() && root["guest"].asBool();
   return true;
 }
 
@@ -152,6 +161,8 @@ void fillDefaults(Identity& id) {
     if (!s.user.empty() && s.domain.empty()) s.domain = id.computer;
   for (auto& p : id.processes)
     if (p.domain.empty()) p.domain = isSystemAccount(p.user) ? u"NT AUTHORITY" : id.computer;
+  for (auto& a : id.accounts)
+    if (a.domain.empty()) a.domain = id.computer;
 }
 
 Identity identity() {
@@ -238,6 +249,8 @@ std::vector<Account> accounts(const Identity& id) {
   addUser(id.user, id.domain);
   for (auto& s : id.sessions) addUser(s.user, s.domain);
   for (auto& p : id.processes) addUser(p.user, p.domain);
+  for (auto& a : id.accounts) addUser(a.user, a.domain);
+  if (id.guestEnabled) addUser(u"Guest", id.computer);
   return list;
 }
 
@@ -391,6 +404,14 @@ namespace tesnav::detail {
 
 std::u16string threadUserName() { return t_impersonation ? t_impersonation->user : identity().user; }
 std::u16string processUserName() { return identity().user; }
+
+HANDLE newUserToken(const std::u16string& user, const std::u16string& domain) {
+  TokenData t;
+  t.user = user;
+  t.domain = domain;
+  t.session = identity().session;
+  return newToken(t);
+}
 
 std::u16string tokenUserName(HANDLE token) {
   auto object = findAs<TokenObject>(token, Kind::Token);

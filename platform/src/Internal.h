@@ -85,6 +85,8 @@ std::u16string threadUserName();
 std::u16string processUserName();
 // The user of a token handle; "" when it is not one.
 std::u16string tokenUserName(HANDLE token);
+// A primary token of the account (as a logon makes it).
+HANDLE newUserToken(const std::u16string& user, const std::u16string& domain);
 std::u16string computerName();
 std::u16string userDomainName();
 // Whether a system DLL of that base name is scripted to be missing.

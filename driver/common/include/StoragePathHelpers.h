@@ -1,4 +1,6 @@
-// Readers of string lists at JSON paths in local-storage documents.
+// Readers and writers of values at JSON paths in local-storage documents.
+// The writers change the cached document only (made as an empty object when
+// the storage holds none); LocalStorage::saveDocument writes the file.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,3 +20,16 @@ std::vector<std::u16string> readStringListAtPath(LocalStorage& storage,
                                                  const std::u16string& name,
                                                  const std::u16string& path,
                                                  const JsonPathArgs& args = {});
+
+// The string at the path of the document (section, name); empty when the
+// document, the node or a string there is missing.
+std::u16string readStorageText(LocalStorage& storage, const std::u16string& section,
+                               const std::u16string& name, const std::u16string& path,
+                               const JsonPathArgs& args = {});
+// The text as a JSON string at the path (missing objects made).
+void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                      const std::u16string& path, const std::u16string& value, const JsonPathArgs& args = {});
+// The texts as a JSON array of strings at the path, replacing what was there.
+void storeStringListAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                           const std::u16string& path, const std::vector<std::u16string>& values,
+                           const JsonPathArgs& args = {});

@@ -35,6 +35,8 @@ class StreamAccess {
   virtual void save();
 
   bool isModified() const { return modified_; }
+  // Removes the top-level member; true when there was one.
+  bool removeValue(const std::u16string& key);
 
  private:
   std::vector<uint8_t>* area_;

@@ -42,6 +42,14 @@ class TableValue {
   int32_t addRow(const WideStringList& cells);
   // The changed row's index, or -1; the row keeps its key.
   int32_t setRow(const std::u16string& key, const WideStringList& cells);
+  // The row of the key takes the cells and their first cell as its new key
+  // (which no other row may have); it keeps its place. Its index, or -1.
+  int32_t replaceRow(const std::u16string& key, const WideStringList& cells);
+  // False when no row has the key.
+  bool removeRow(const std::u16string& key);
+  void clearRows() { rows_.clear(); }
+  // The cells of the row with the key; empty when there is none.
+  WideStringList rowCells(const std::u16string& key);
   // The cell of the column in the first row with the key; empty when either is missing.
   std::u16string getCell(const std::u16string& column, const std::u16string& key);
   bool checkRows();

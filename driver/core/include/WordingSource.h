@@ -19,4 +19,7 @@ class WordingSource {
   // The texts that "$min" and "$max" stand for; false when there is no such item.
   virtual bool limitTexts(const std::u16string& item, std::u16string& minimum,
                           std::u16string& maximum) = 0;
+  // A source without a model (a plug-in's own wording database) still has
+  // the "common" wordings loaded; the others load only the selection then.
+  virtual bool commonWithoutModel() const { return false; }
 };

@@ -46,6 +46,17 @@ bool StreamAccess::setValue(const std::u16string& key, const std::u16string& val
   }
 }
 
+bool StreamAccess::removeValue(const std::u16string& key) {
+  try {
+    if (key.empty() || !document_ || !document_->root().isMember(WideToUtf8(key))) return false;
+    document_->root().removeMember(WideToUtf8(key));
+    modified_ = true;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool StreamAccess::getNames(std::vector<std::u16string>& out) const {
   try {
     out.clear();

@@ -23,7 +23,7 @@ class FakeCaps : public CapsDBIF {
   std::map<std::u16string, std::u16string> values;
   std::map<std::u16string, std::u16string> displays;
   std::vector<std::pair<std::u16string, std::u16string>> duplexOptions;
-  std::u16string model = u"Teska MF C4503";
+  std::u16string model = u"Teska Sample Printer";
   int outstanding = 0;
   static int destroyed;
   ~FakeCaps() override { ++destroyed; }

@@ -76,6 +76,7 @@ class FakeCapsDB : public CapsDBIF {
     r->tag = kTagItem;
     r->name = own(name);
     r->kind = own(item.kind);
+    if (item.hasValue) r->currentValue = own(item.value);
     if (item.kind == u"range") {
       auto* g = keep(new CdbRangeRecord{kTagRang, item.min, item.max, 1, item.magnification});
       r->kindRecord = g;

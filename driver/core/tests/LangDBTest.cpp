@@ -199,11 +199,11 @@ TEST_F(LangDBTest, UnescapeTable) {
 
 TEST_F(LangDBTest, SampleWordingsOfTheDriverArchive) {
   tesnav::testing::writeFile(archive, tesnav::testing::readFile(zipfixture::driverArchivePath()));
-  source.model = u"Teska MF C4503";
+  source.model = u"Teska Sample Printer";
   ::setenv("TESNAV_LCID", "0x0409", 1);
   auto db = make();
   ASSERT_NE(nullptr, db);
-  EXPECT_EQ(u"Duplex (MF C4503)", word(*db, u"duplex"));
+  EXPECT_EQ(u"Duplex (Sample Printer)", word(*db, u"duplex"));
   EXPECT_EQ(u"Print", word(*db, u"btn_print"));
   EXPECT_EQ(u"The settings could not be saved.\nCheck the folder \"%s\".",
             word(*db, u"msg_savefailed"));

@@ -115,7 +115,7 @@ TEST(RealMetaData, TheSamplePrinterThroughTheDriverFolder) {
   std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Office", 1);
   ASSERT_NE(nullptr, printer);
   RegistoryAccess registry(printer.get(), nullptr, u"PrinterDriverData");
-  ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska MF C4503", u"common_scope"));
+  ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska Sample Printer", u"common_scope"));
   const std::u16string path = tesnav::windowsPath(tesnav::testing::driverFolder() + "/tesnavcd.dll");
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   ASSERT_NE(nullptr, module);
@@ -126,7 +126,7 @@ TEST(RealMetaData, TheSamplePrinterThroughTheDriverFolder) {
     ASSERT_NE(nullptr, meta);
     CapsDBIF* caps = meta->getCapsDB(0);
     ASSERT_NE(nullptr, caps);
-    EXPECT_EQ(std::u16string(u"Teska MF C4503"), std::u16string(caps->getModelName()));
+    EXPECT_EQ(std::u16string(u"Teska Sample Printer"), std::u16string(caps->getModelName()));
     char16_t* orientation = caps->getItemCurrentValue(u"orientation");
     ASSERT_NE(nullptr, orientation);
     EXPECT_FALSE(std::u16string(orientation).empty());
@@ -134,7 +134,7 @@ TEST(RealMetaData, TheSamplePrinterThroughTheDriverFolder) {
 
     LangDB* lang = meta->getLangDB(0);
     ASSERT_NE(nullptr, lang);
-    EXPECT_EQ(std::u16string(u"Duplex (MF C4503)"), lang->getWording(u"duplex", 0));
+    EXPECT_EQ(std::u16string(u"Duplex (Sample Printer)"), lang->getWording(u"duplex", 0));
     PaperDB* paper = meta->getPaperDB();
     ASSERT_NE(nullptr, paper);
     int32_t pair[2] = {0, 0};

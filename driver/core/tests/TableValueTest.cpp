@@ -115,3 +115,24 @@ TEST(ChapterPageList, RefusedTexts) {
 }
 
 }  // namespace
+
+TEST(TableValue, ReplaceRemoveAndClearRows) {
+  TableValue table({u"key", u"a"});
+  ASSERT_EQ(table.addRow({u"x", u"1"}), 0);
+  ASSERT_EQ(table.addRow({u"y", u"2"}), 1);
+  ASSERT_EQ(table.addRow({u"z", u"3"}), 2);
+  // A new key keeps the row's place; another row's key is refused.
+  EXPECT_EQ(table.replaceRow(u"y", {u"w", u"5"}), 1);
+  EXPECT_EQ(table.rowKeys(), (WideStringList{u"x", u"w", u"z"}));
+  EXPECT_EQ(table.rowCells(u"w"), (WideStringList{u"w", u"5"}));
+  EXPECT_EQ(table.replaceRow(u"w", {u"x", u"6"}), -1);
+  EXPECT_EQ(table.replaceRow(u"w", {u"w", u"7"}), 1);
+  EXPECT_EQ(table.replaceRow(u"none", {u"n", u"1"}), -1);
+  EXPECT_TRUE(table.rowCells(u"none").empty());
+  EXPECT_TRUE(table.removeRow(u"x"));
+  EXPECT_FALSE(table.removeRow(u"x"));
+  EXPECT_EQ(table.rowKeys(), (WideStringList{u"w", u"z"}));
+  table.clearRows();
+  EXPECT_TRUE(table.rowKeys().empty());
+  EXPECT_EQ(table.addRow({u"x", u"1"}), 0);
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "StoragePathHelpers.h"
 
 class LocalStorage;
 
@@ -28,10 +29,6 @@ void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const s
 const Json::Value* findJsonNode(const Json::Value& value, const std::u16string& memberPath,
                                 const std::u16string& text);
 
-// The value stored at the path of a cached document (made as an empty object
-// when missing) of the storage; the storage writes no file.
-void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
-                      const std::u16string& path, const std::u16string& value);
 void writeStorageInt(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                      const std::u16string& path, int32_t value);
 void writeStorageBool(LocalStorage& storage, const std::u16string& section, const std::u16string& name,

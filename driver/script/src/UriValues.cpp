@@ -109,11 +109,6 @@ void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const s
   if (Json::Value* root = writableRoot(storage, uri, path)) writeStorageValue(*root, path, value);
 }
 
-void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
-                      const std::u16string& path, const std::u16string& value) {
-  if (Json::Value* document = storage.getOrInsertDocument(section, name)) writeStorageValue(*document, path, value);
-}
-
 void writeStorageInt(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                      const std::u16string& path, int32_t value) {
   if (Json::Value* document = storage.getOrInsertDocument(section, name)) storeJsonAt(*document, path, Json::Value(value));

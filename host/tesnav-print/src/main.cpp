@@ -182,7 +182,7 @@ int fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska MF C4503";
+  std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false;
   for (int i = 1; i < argc; ++i) {

@@ -48,7 +48,7 @@ protected:
         HANDLE printer = nullptr;
         PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
-        const std::u16string model = u"Teska MF C4503";
+        const std::u16string model = u"Teska Sample Printer";
         ASSERT_EQ(DWORD(ERROR_SUCCESS),
                   SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
                                     reinterpret_cast<const BYTE*>(model.c_str()),

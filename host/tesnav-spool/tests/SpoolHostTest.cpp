@@ -106,7 +106,7 @@ TEST(SpoolHost, AddingAPrinterRunsTheDriversPrinterEvent) {
   ASSERT_EQ(run("add 'Office 3' --driver-folder " + folder), 0);
   std::string out;
   ASSERT_EQ(run("dump 'Office 3'", &out), 0);
-  EXPECT_NE(out.find("DriverModelName REG_SZ \"Teska MF C4503\""), std::string::npos) << out;
+  EXPECT_NE(out.find("DriverModelName REG_SZ \"Teska Sample Printer\""), std::string::npos) << out;
   EXPECT_NE(out.find("PrinterDirectoryName REG_SZ"), std::string::npos) << out;
   EXPECT_NE(ReadAll(folder + "/tpcl.ini").find("Office 4"), std::string::npos) << "kept for the printer it names";
 

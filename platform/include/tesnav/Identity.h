@@ -13,8 +13,14 @@
 //                   "session": 1, "denied": false}],
 //    "version": {"major": 10, "minor": 0, "build": 19045, "productType": 1,
 //                "servicePack": ""},
-//    "unavailableModules": ["psapi.dll"]}
+//    "unavailableModules": ["psapi.dll"],
+//    "accounts": [{"user": "alice", "domain": "PRINTSRV", "password": "secret",
+//                  "disabled": false}],
+//    "guest": false}
 // state is one of active, connected, disconnected, idle, listen, down.
+// "accounts" are the accounts a logon or a network handshake can prove with a
+// password; with "guest" on, a handshake for an account that is not listed
+// logs on as the Guest account.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,6 +55,13 @@ struct IdentityVersion {
   std::u16string servicePack;
 };
 
+struct IdentityAccount {
+  std::u16string user;
+  std::u16string domain;  // "" = the computer name
+  std::u16string password;
+  bool disabled = false;
+};
+
 struct Identity {
   std::u16string user;      // account of this process
   std::u16string domain;    // its domain ("" = the computer name)
@@ -62,6 +75,8 @@ struct Identity {
   bool defaultSessionsAndProcesses = true;  // add the defaults when the lists are empty
   IdentityVersion version;
   std::vector<std::u16string> unavailableModules;  // system DLLs that fail to load
+  std::vector<IdentityAccount> accounts;           // accounts with passwords
+  bool guestEnabled = false;                       // the Guest account takes unknown handshakes
 };
 
 // The identity in effect (with defaults filled in).

@@ -742,7 +742,8 @@ int EnumFontFamiliesExW(HDC handle, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM 
               wanted = fam;
     }
   }
-  // The calls to make, in table order.
+  // The calls to make, in table order. A family stands for itself by its
+  // regular style when it has one, as the system reports families.
   std::vector<std::pair<const DeviceFont*, int>> calls;
   std::vector<std::pair<std::u16string, int>> seenFamilies;
   for (const DeviceFont& f : table) {
@@ -751,7 +752,12 @@ int EnumFontFamiliesExW(HDC handle, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM 
       if (font->lfCharSet != DEFAULT_CHARSET && charset != font->lfCharSet) continue;
       if (wanted.empty()) {
         auto key = std::make_pair(folded(f.family), charset);
-        if (std::find(seenFamilies.begin(), seenFamilies.end(), key) != seenFamilies.end()) continue;
+        auto seen = std::find(seenFamilies.begin(), seenFamilies.end(), key);
+        if (seen != seenFamilies.end()) {
+          auto& call = calls[static_cast<size_t>(seen - seenFamilies.begin())];
+          if ((call.first->bold || call.first->italic) && !f.bold && !f.italic) call.first = &f;
+          continue;
+        }
         seenFamilies.push_back(key);
       }
       calls.push_back({&f, charset});

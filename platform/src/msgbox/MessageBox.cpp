@@ -15,10 +15,6 @@
 #include "tesnav/Paths.h"
 #include "windows.h"
 
-namespace tesnav::user {
-std::function<bool(HWND)>& boxAutoAnswer();
-}
-
 namespace {
 
 struct State {

@@ -4,14 +4,6 @@
 #include "UserInternal.h"
 #include "tesnav/Windows.h"
 
-namespace tesnav::user {
-void addIdleScript(std::function<bool(HWND)> script);
-void clearIdleScripts();
-void userScroll(HWND hwnd, int bar, int code, int trackPos);
-bool userSelectItem(HWND hwnd, int index);
-std::vector<std::u16string> listItems(HWND hwnd);
-}  // namespace tesnav::user
-
 namespace tesnav::ui {
 
 using namespace tesnav::user;

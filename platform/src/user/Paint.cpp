@@ -1,6 +1,5 @@
 // Painting through the raster GDI: window DCs over the top-level surface,
-// invalidation, paint delivery, LockWindowUpdate, the default window
-// procedure and the cursor.
+// invalidation, paint delivery and LockWindowUpdate.
 #include <algorithm>
 #include <cstring>
 
@@ -155,13 +154,6 @@ bool paintTree(HWND hwnd) {
   const std::vector<HWND> children = find(hwnd)->children;
   for (auto it = children.rbegin(); it != children.rend(); ++it) painted = paintTree(*it) || painted;
   return painted;
-}
-
-HBRUSH classBrush(const Window& w) {
-  HBRUSH b = w.cls->background;
-  const uintptr_t v = reinterpret_cast<uintptr_t>(b);
-  if (v > 0 && v <= 31) return GetSysColorBrush(static_cast<int>(v - 1));
-  return b;
 }
 
 }  // namespace
@@ -349,175 +341,6 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT, UINT) {
   if (!rect) return FALSE;
   frameRect(dc, *rect, tesnav::gdi::systemColor(COLOR_BTNSHADOW));
   return TRUE;
-}
-
-BOOL GetCursorPos(LPPOINT point) {
-  if (!point) return FALSE;
-  *point = settings().cursor;
-  return TRUE;
-}
-
-BOOL SetCursorPos(int x, int y) {
-  settings().cursor = POINT{x, y};
-  return TRUE;
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-  auto& s = settings();
-  ++s.setCursorCalls;
-  HCURSOR old = s.currentCursor;
-  s.currentCursor = cursor;
-  return old;
-}
-
-HCURSOR GetCursor() { return settings().currentCursor; }
-
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-  // System cursors are shared handles that name the cursor id.
-  if (!instance && IS_INTRESOURCE(name)) {
-    const uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(0x70000 + id);
-  }
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
-}
-
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
-  if (!instance && IS_INTRESOURCE(name)) {
-    const uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    if (id >= 32512 && id <= 32518) return reinterpret_cast<HICON>(0x80000 + id);
-  }
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
-}
-
-BOOL DestroyIcon(HICON) { return TRUE; }
-
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
-  if (!icon) return FALSE;
-  RECT r{x, y, x + 32, y + 32};
-  frameRect(dc, r, tesnav::gdi::systemColor(COLOR_BTNTEXT));
-  return TRUE;
-}
-
-LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Window* w = find(hwnd);
-  if (!w) return 0;
-  switch (message) {
-    case WM_NCCREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-      return TRUE;
-    }
-    case WM_SETTEXT:
-      w->text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-      if (!(w->style & WS_CHILD)) {
-        RECT whole{0, 0, 0, 0};
-        (void)whole;
-        w->erase = true;
-      }
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      const int size = static_cast<int>(wParam);
-      if (!out || size <= 0) return 0;
-      const int count = std::min<int>(static_cast<int>(w->text.size()), size - 1);
-      std::copy(w->text.begin(), w->text.begin() + count, out);
-      out[count] = 0;
-      return count;
-    }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) send(hwnd, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_HELP:
-    case WM_MOUSEWHEEL:
-      if ((w->style & WS_CHILD) && w->parent) return send(w->parent, message, wParam, lParam);
-      return 0;
-    case WM_SETCURSOR:
-      if ((w->style & WS_CHILD) && w->parent && send(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-      if (LOWORD(lParam) == HTCLIENT && w->cls->cursor) SetCursor(w->cls->cursor);
-      return FALSE;
-    case WM_NCHITTEST: {
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      if (!PtInRect(&wr, p)) return HTNOWHERE;
-      POINT local = p;
-      ScreenToClient(hwnd, &local);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      if (PtInRect(&client, local)) return HTCLIENT;
-      if ((w->style & WS_CAPTION) == WS_CAPTION && p.y - wr.top < 26) return HTCAPTION;
-      return 18;  // HTBORDER
-    }
-    case WM_ERASEBKGND: {
-      HBRUSH b = classBrush(*w);
-      if (!b) return 0;
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, b);
-      return 1;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_WINDOWPOSCHANGED: {
-      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-      const RECT c = clientRectInWindow(*w);
-      if (pos && !(pos->flags & SWP_NOMOVE))
-        send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + c.left, w->rect.top + c.top));
-      if (pos && !(pos->flags & SWP_NOSIZE) && IsWindow(hwnd))
-        send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
-      return 0;
-    }
-    case WM_CHANGEUISTATE:
-      if ((w->style & WS_CHILD) && w->parent) return send(w->parent, message, wParam, lParam);
-      return send(hwnd, WM_UPDATEUISTATE, wParam, lParam);
-    case WM_UPDATEUISTATE: {
-      // Changes of state only: forwarding by subclassed children ends here.
-      const DWORD bits = HIWORD(wParam);
-      const WORD action = LOWORD(wParam);
-      DWORD state = w->uiState;
-      if (action == 1) state |= bits;        // UIS_SET
-      else if (action == 2) state &= ~bits;  // UIS_CLEAR
-      if (state == w->uiState) return 0;
-      w->uiState = state;
-      const std::vector<HWND> children = w->children;
-      for (HWND c : children) send(c, WM_UPDATEUISTATE, wParam, lParam);
-      return 0;
-    }
-    case WM_QUERYUISTATE: return w->uiState;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORSCROLLBAR: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, tesnav::gdi::systemColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, tesnav::gdi::systemColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, tesnav::gdi::systemColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, tesnav::gdi::systemColor(COLOR_WINDOW));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
-    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
-    default: return 0;
-  }
 }
 
 }  // extern "C"

@@ -108,6 +108,11 @@ HWND currentModal();
 // Called when a modal loop has nothing to do: answers true when it acted.
 bool runIdleScripts(HWND modal);
 void reportFailure(const std::string& what);
+// Test scripts run while a modal loop is idle (tesnav/Windows.h).
+void addIdleScript(std::function<bool(HWND)> script);
+void clearIdleScripts();
+// The message boxes' own answer when no script acted (MessageBoxLog.h).
+std::function<bool(HWND)>& boxAutoAnswer();
 
 // The procedure a dialog being created carries from WM_NCCREATE on.
 extern thread_local LONG_PTR pendingDialogProc;
@@ -138,6 +143,11 @@ LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+
+// What the test driver does as a user on the standard controls.
+void userScroll(HWND hwnd, int bar, int code, int trackPos);
+bool userSelectItem(HWND hwnd, int index);
+std::vector<std::u16string> listItems(HWND hwnd);
 
 // Drawing helpers for the controls.
 void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter);

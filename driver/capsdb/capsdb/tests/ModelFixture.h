@@ -91,7 +91,7 @@ inline const std::string kEmptyInner = "<innerpsd/>";
 inline std::u16string sampleModulePath() {
   return tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavcd.dll");
 }
-inline const std::u16string kSampleModel = u"Teska MF C4503";
+inline const std::u16string kSampleModel = u"Teska Sample Printer";
 
 struct LoadedModel {
   FakePrinterData data;

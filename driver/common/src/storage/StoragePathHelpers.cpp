@@ -23,3 +23,32 @@ std::vector<std::u16string> readStringListAtPath(LocalStorage& storage,
   if (!document) return {};
   return readStringChildren(*document, path, args);
 }
+
+std::u16string readStorageText(LocalStorage& storage, const std::u16string& section,
+                               const std::u16string& name, const std::u16string& path,
+                               const JsonPathArgs& args) {
+  const Json::Value* document = storage.getDocument(section, name);
+  if (!document) return std::u16string();
+  const Json::Value* node = JsonResolve(*document, path, args);
+  if (!node || !node->isString()) return std::u16string();
+  return Utf8ToWide(node->asString());
+}
+
+void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                      const std::u16string& path, const std::u16string& value, const JsonPathArgs& args) {
+  if (Json::Value* document = storage.getOrInsertDocument(section, name))
+    writeStorageValue(*document, path, value, args);
+}
+
+void storeStringListAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                           const std::u16string& path, const std::vector<std::u16string>& values,
+                           const JsonPathArgs& args) {
+  Json::Value* document = storage.getOrInsertDocument(section, name);
+  if (!document) return;
+  writeStorageValue(*document, path, u"", args);
+  const Json::Value* node = JsonResolve(*document, path, args);
+  if (!node) return;
+  Json::Value list(Json::arrayValue);
+  for (const std::u16string& value : values) list.append(WideToUtf8(value));
+  *const_cast<Json::Value*>(node) = list;
+}

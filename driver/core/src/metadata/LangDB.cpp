@@ -127,8 +127,8 @@ bool LangDB::load() {
   std::unique_ptr<CfzAccess> storage = CreateCfzAccess(module_, moduleLock_);
   if (!storage || !selectLanguage(*storage)) return false;
   const std::u16string model = source_->modelName();
-  if (model.empty()) return true;  // the selection alone
-  if (!loadWordingFile(*storage, language_, model))
+  if (model.empty() && !source_->commonWithoutModel()) return true;  // the selection alone
+  if (!model.empty() && !loadWordingFile(*storage, language_, model))
     loadWordingFile(*storage, defaultLanguage_, model);
   return loadWordingFile(*storage, language_, u"common") ||
          loadWordingFile(*storage, defaultLanguage_, u"common");

@@ -139,6 +139,33 @@ int32_t TableValue::addRow(const WideStringList& cells) {
   return -1;
 }
 
+int32_t TableValue::replaceRow(const std::u16string& key, const WideStringList& cells) {
+  ensureColumns();
+  if (cells.size() != columns_.size() || cells.empty() || cells.front().empty()) return -1;
+  const uint16_t a = findRow(key);
+  const uint16_t b = findRow(cells.front());
+  if (a == 0xFFFF || (b != 0xFFFF && b != a)) return -1;
+  Row old = rows_[a];
+  rows_[a] = Row{cells.front(), cells};
+  if (!checkRows()) {
+    rows_[a] = std::move(old);
+    return -1;
+  }
+  return a;
+}
+
+bool TableValue::removeRow(const std::u16string& key) {
+  const uint16_t row = findRow(key);
+  if (row == 0xFFFF) return false;
+  rows_.erase(rows_.begin() + row);
+  return true;
+}
+
+WideStringList TableValue::rowCells(const std::u16string& key) {
+  const uint16_t row = findRow(key);
+  return row == 0xFFFF ? WideStringList() : rows_[row].cells;
+}
+
 int32_t TableValue::setRow(const std::u16string& key, const WideStringList& cells) {
   ensureColumns();
   if (cells.size() != columns_.size() || key.empty() || cells.empty() || cells.front().empty())

@@ -7,7 +7,7 @@ Tesk.require("Tesk.Encrypt")
 -- page; open to the top: on the short edge) and the binding names themselves.
 local duplexBinding = { opentoleft = "LONGEDGE", opentotop = "SHORTEDGE", longedge = "LONGEDGE", shortedge = "SHORTEDGE" }
 local colorModes = { color = "COLOR", auto = "AUTO", mono = "GRAYSCALE", grayscale = "GRAYSCALE" }
-local jobTypes = { normal = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
+local jobTypes = { normal = "NORMAL", normalprint = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
 
 function generate_command(t)
   local out = {}

@@ -89,12 +89,12 @@ class DeviceUpdateTest : public FakePrinter {
 };
 
 TEST_F(DeviceUpdateTest, SameModelAppliesOptionsMemoryAndTrays) {
-  describeSample("model=Teska MF C4503\nmemory=1073741824\n"
+  describeSample("model=Teska Sample Printer\nmemory=1073741824\n"
                  "mediatype=0|2024|\\x83\\x65|0||0|100|1\n");
-  SampleDatabase db(u"Teska MF C4503", packageModule());
+  SampleDatabase db(u"Teska Sample Printer", packageModule());
   ASSERT_TRUE(db.loaded_);
   EXPECT_EQ(updateNow(db, packageModule()), 0u);
-  EXPECT_EQ(db.modelName(), u"Teska MF C4503");
+  EXPECT_EQ(db.modelName(), u"Teska Sample Printer");
   EXPECT_EQ(db.value(u"memory"), u"1024mb");
   EXPECT_EQ(db.value(u"hdd"), u"notinstalled");  // no installed option 1
   // Custom media types are stored, handed to the database and read back.
@@ -116,8 +116,8 @@ TEST_F(DeviceUpdateTest, InstalledOptionsAndPluginFunctionsReachTheItems) {
       {"localoptions=4\nplugins=watermark_:0\n", u"notinstalled", u"notinstalled"},
   };
   for (const Case& c : cases) {
-    describeSample(std::string("model=Teska MF C4503\n") + c.extra);
-    SampleDatabase db(u"Teska MF C4503", packageModule());
+    describeSample(std::string("model=Teska Sample Printer\n") + c.extra);
+    SampleDatabase db(u"Teska Sample Printer", packageModule());
     ASSERT_TRUE(db.loaded_);
     EXPECT_EQ(updateNow(db, packageModule()), 0u) << c.extra;
     EXPECT_EQ(db.value(u"hdd"), c.hdd) << c.extra;
@@ -126,19 +126,19 @@ TEST_F(DeviceUpdateTest, InstalledOptionsAndPluginFunctionsReachTheItems) {
 }
 
 TEST_F(DeviceUpdateTest, AnotherKnownModelReplacesTheTable) {
-  describeSample("model=Teska MF C4503\nmemory=2147483648\nlocaloptions=1\n");
+  describeSample("model=Teska Sample Printer\nmemory=2147483648\nlocaloptions=1\n");
   SampleDatabase db(u"Teska Printer", packageModule());
   ASSERT_TRUE(db.loaded_);
   EXPECT_EQ(db.value(u"memory"), u"<none>");
   EXPECT_EQ(updateNow(db, packageModule()), 1u);
-  EXPECT_EQ(db.modelName(), u"Teska MF C4503");
+  EXPECT_EQ(db.modelName(), u"Teska Sample Printer");
   EXPECT_EQ(db.value(u"memory"), u"2048mb");
   EXPECT_EQ(db.value(u"hdd"), u"installed");
 }
 
 TEST_F(DeviceUpdateTest, UnknownModelLoadsTheGenericModelWithItsTrays) {
   describeSample("model=Teska Unknown 9000\n");
-  SampleDatabase db(u"Teska MF C4503", packageModule());
+  SampleDatabase db(u"Teska Sample Printer", packageModule());
   ASSERT_TRUE(db.loaded_);
   EXPECT_EQ(updateNow(db, packageModule()), 2u);
   EXPECT_EQ(db.modelName(), u"Teska Printer");
@@ -167,11 +167,11 @@ TEST_F(DeviceUpdateTest, EveryFailureLeavesTheDatabaseAsItWas) {
   };
   for (const Case& c : cases) {
     describeSample(std::string("model=Teska Other\nmemory=1073741824\n") + c.faults);
-    SampleDatabase db(u"Teska MF C4503", packageModule());
+    SampleDatabase db(u"Teska Sample Printer", packageModule());
     ASSERT_TRUE(db.loaded_);
     auto before = db.snapshot();
     EXPECT_EQ(updateNow(db, packageModule()), c.status) << c.faults;
-    EXPECT_EQ(db.modelName(), u"Teska MF C4503") << c.faults;
+    EXPECT_EQ(db.modelName(), u"Teska Sample Printer") << c.faults;
     EXPECT_EQ(db.snapshot(), before) << c.faults;
     EXPECT_EQ(db.data.values.count(u"CDB_CUSTOM_MEDIA_TYPE"), 0u) << c.faults;
   }

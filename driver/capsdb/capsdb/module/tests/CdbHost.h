@@ -22,7 +22,7 @@ namespace cdbtest {
 using Bytes = std::vector<uint8_t>;
 using Text = std::u16string;
 
-inline const Text kModel = u"Teska MF C4503";
+inline const Text kModel = u"Teska Sample Printer";
 
 template <typename F>
 F procOf(HMODULE module, const char* name) {

@@ -23,12 +23,12 @@ class DoUpdateNow : public CdbTest {
 };
 
 TEST_F(DoUpdateNow, SameModelTakesTheDeviceValues) {
-  describe("model=Teska MF C4503\nmemory=1073741824\nlocaloptions=1\n"
+  describe("model=Teska Sample Printer\nmemory=1073741824\nlocaloptions=1\n"
            "mediatype=0|2252|Heavy 2|0||0|100|6\n");
   void* h = open();
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(cdb.updateNow(h), 0);
-  EXPECT_EQ(model(h), "Teska MF C4503");
+  EXPECT_EQ(model(h), "Teska Sample Printer");
   EXPECT_EQ(cdb.value(h, u"memory"), "1024mb");
   EXPECT_EQ(cdb.value(h, u"hdd"), "installed");
   // The custom media types are stored for the next database object.
@@ -41,13 +41,13 @@ TEST_F(DoUpdateNow, SameModelTakesTheDeviceValues) {
 }
 
 TEST_F(DoUpdateNow, OtherModels) {
-  describe("model=Teska MF C4503\nmemory=2147483648\n");
+  describe("model=Teska Sample Printer\nmemory=2147483648\n");
   CDB_DataAccess_S d = data.record();
   CDB_PrinterInfoAccess_S i = info.record();
   void* generic = cdb.create(u"Teska Printer", &d, &i, u"alice", 1, 0, nullptr);
   ASSERT_NE(generic, nullptr);
   EXPECT_EQ(cdb.updateNow(generic), 1);
-  EXPECT_EQ(model(generic), "Teska MF C4503");
+  EXPECT_EQ(model(generic), "Teska Sample Printer");
   EXPECT_EQ(cdb.value(generic, u"memory"), "2048mb");
   cdb.release(generic);
 
@@ -78,7 +78,7 @@ TEST_F(DoUpdateNow, FailuresChangeNothing) {
     ASSERT_NE(h, nullptr);
     const std::string memory = cdb.value(h, u"memory");
     EXPECT_EQ(cdb.updateNow(h), c.status) << c.faults;
-    EXPECT_EQ(model(h), "Teska MF C4503") << c.faults;
+    EXPECT_EQ(model(h), "Teska Sample Printer") << c.faults;
     EXPECT_EQ(cdb.value(h, u"memory"), memory) << c.faults;
     EXPECT_EQ(data.values.count(u"CDB_CUSTOM_MEDIA_TYPE"), 0u) << c.faults;
     cdb.release(h);

@@ -94,7 +94,7 @@ HANDLE openSamplePrinter() {
   HANDLE admin = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &admin, &all);
-  const std::u16string model = u"Teska MF C4503";
+  const std::u16string model = u"Teska Sample Printer";
   SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
                     reinterpret_cast<const BYTE*>(model.c_str()), DWORD((model.size() + 1) * 2));
   ClosePrinter(admin);

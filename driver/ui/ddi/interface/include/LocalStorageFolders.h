@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderTree.h"
 #include "SecurityDescriptor.h"
 
 class CriticalSection;
@@ -44,11 +45,6 @@ void StartLocalStorageCleanUp(const std::u16string& driverName, CriticalSection*
 // when some still ran after the time given.
 bool WaitForLocalStorageCleanUps(uint32_t milliseconds);
 
-// Deletes a folder (path ending with "\") and its content under the folder's
-// mutex. Links are removed, never entered. True when the folder is gone.
-bool DeleteFolderTree(const std::u16string& folder);
-// True when the folder holds nothing (or cannot be listed).
-bool IsFolderEmpty(const std::u16string& folder);
 // Writes a file under its path's mutex with an optional access list; missing
 // folders are made.
 bool WriteFileLocked(const std::u16string& path, const std::vector<uint8_t>& bytes,

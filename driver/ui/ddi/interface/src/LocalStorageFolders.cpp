@@ -12,6 +12,7 @@
 
 #include "CriticalSection.h"
 #include "DefaultUserSettings.h"
+#include "FolderTree.h"
 #include "LocalStorage.h"
 #include "PrinterHandle.h"
 #include "RandomIdGenerator.h"
@@ -28,51 +29,6 @@ namespace {
 const char16_t kCommonLevel[] = u"_common";
 const char16_t kMarkerFile[] = u"do_not_delete_folders";
 const char16_t kSetupEvent[] = u"DeleteObsoleterLocalStorageThread:Setup";
-// Waits for another holder of a storage path's mutex end after this long.
-const DWORD kPathWait = 30000;
-
-struct FolderEntry {
-    std::u16string name;
-    DWORD attributes = 0;
-};
-
-std::vector<FolderEntry> ListFolder(const std::u16string& folder, bool* listed = nullptr) {
-    std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAW data = {};
-    const std::u16string pattern = folder + u"*";
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (listed) *listed = find != INVALID_HANDLE_VALUE;
-    if (find == INVALID_HANDLE_VALUE) return entries;
-    do {
-        const std::u16string name = WideFromBuffer(data.cFileName, MAX_PATH);
-        if (name == u"." || name == u"..") continue;
-        entries.push_back({name, data.dwFileAttributes});
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return entries;
-}
-
-// The path's named mutex, held for a scope (bounded wait).
-class PathLock {
-public:
-    explicit PathLock(const std::u16string& path) {
-        m_mutex = CreateFileMutex(FileMutexName(path));
-        if (m_mutex) {
-            const DWORD wait = WaitForSingleObject(m_mutex, kPathWait);
-            m_held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-        }
-    }
-    ~PathLock() {
-        if (!m_mutex) return;
-        if (m_held) ReleaseMutex(m_mutex);
-        CloseHandle(m_mutex);
-    }
-    bool held() const { return m_held; }
-
-private:
-    HANDLE m_mutex = nullptr;
-    bool m_held = false;
-};
 
 bool IsPlainFolderName(const std::u16string& name) { return IsPlainFileName(name); }
 
@@ -140,36 +96,6 @@ bool WriteFileLocked(const std::u16string& path, const std::vector<uint8_t>& byt
     }
     CloseHandle(file);
     return written;
-}
-
-bool IsFolderEmpty(const std::u16string& folder) {
-    PathLock lock(folder);
-    if (!lock.held()) return false;  // somebody works in it: not treated as empty
-    return ListFolder(folder).empty();
-}
-
-bool DeleteFolderTree(const std::u16string& folder) {
-    // The folder itself must not be a link.
-    std::u16string bare = folder;
-    while (!bare.empty() && (bare.back() == u'\\' || bare.back() == u'/')) bare.pop_back();
-    const DWORD own = GetFileAttributesW(bare.c_str());
-    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return DeleteFileW(bare.c_str()) || RemoveDirectoryW(bare.c_str());
-    }
-    PathLock lock(folder);
-    if (!lock.held()) return false;
-    for (const FolderEntry& entry : ListFolder(folder)) {
-        const std::u16string path = folder + entry.name;
-        if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // Remove the link, never what it points to.
-            if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
-        } else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            DeleteFolderTree(path + u"\\");
-        } else {
-            SharedFile::remove(path);
-        }
-    }
-    return RemoveDirectoryW(bare.c_str()) != FALSE;
 }
 
 std::u16string PrepareLocalStorage(const std::u16string& driverName, PrinterHandle* printer, CriticalSection* lock) {

@@ -34,7 +34,7 @@ protected:
         std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Office", 1);
         ASSERT_NE(nullptr, printer);
         RegistoryAccess registry(printer.get(), nullptr, u"PrinterDriverData");
-        ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska MF C4503", u"common_scope"));
+        ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska Sample Printer", u"common_scope"));
         const std::u16string path = tesnav::windowsPath(tesnav::testing::driverFolder() + "/tesnavui.dll");
         module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(nullptr, module);

@@ -224,7 +224,7 @@ public:
     bool resetItemCurrentValue(const char16_t*) override { return true; }
     bool resetMultiItemCurrentValue(const char16_t*) override { return true; }
     uint32_t doUpdateNow() override { return 0; }
-    const char16_t* getModelName() override { return u"Teska MF C4503"; }
+    const char16_t* getModelName() override { return u"Teska Sample Printer"; }
 
     int outstanding = 0;
     std::map<std::u16string, std::u16string> current;

@@ -133,7 +133,7 @@ TEST_F(InstallDataTest, RegistrationWritesEveryModelAndShippedFilesApply) {
     ASSERT_TRUE(ReadInstallJson(InstallFilePath(driver, u"tesnavui", u".ixj"), root));
     EXPECT_TRUE(InstallData(printer.get(), &lock, nullptr).apply(root));
     EXPECT_TRUE(DriverRegistration(driver, u"tesnavui").run());
-    EXPECT_EQ(u"tesnavcd.dll", value(u"Teska MF C4503", u"LoadDll"));
+    EXPECT_EQ(u"tesnavcd.dll", value(u"Teska Sample Printer", u"LoadDll"));
 }
 
 }  // namespace

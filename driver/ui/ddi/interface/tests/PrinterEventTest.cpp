@@ -95,7 +95,7 @@ TEST_F(PrinterEventSequence, InitialisationAppliesInstallDataStorageAndTheNamedD
     EXPECT_EQ(TRUE, HandlePrinterEvent(context, u"Office", PRINTER_EVENT_INITIALIZE));
     EXPECT_EQ(1, dword(u"common_scope", u"InstallVersion"));
     EXPECT_EQ(u"PCL6", text(u"common_scope", u"PrinterFamily"));
-    EXPECT_EQ(u"Teska MF C4503", text(u"", u"DriverModelName"));
+    EXPECT_EQ(u"Teska Sample Printer", text(u"", u"DriverModelName"));
     EXPECT_EQ((std::map<std::u16string, std::u16string>{{u"usercode", u"77"}}), handed);
     EXPECT_NE(std::string::npos, readFile(folder + "tpcl.ini").find("[Lab]"));
     EXPECT_EQ(u"tesnavcd.dll", IniValue(u"Teska Printer", u"LoadDll"));
@@ -113,7 +113,7 @@ TEST_F(PrinterEventSequence, MissingInstallFilesGiveFalse) {
     std::remove((folder + "tesnavui.ixj").c_str());
     EXPECT_EQ(FALSE, HandlePrinterEvent(context, u"Office", PRINTER_EVENT_INITIALIZE));
     EXPECT_FALSE(ReadPrinterDirectoryName(printer.get(), &lock).empty()) << "later steps still run";
-    EXPECT_EQ(u"tesnavcd.dll", IniValue(u"Teska MF C4503", u"LoadDll"));
+    EXPECT_EQ(u"tesnavcd.dll", IniValue(u"Teska Sample Printer", u"LoadDll"));
 
     writeFile(folder + "tesnavui.ixj", "{\"Teska PCL6 Driver\": {\"ui_scope\": {\"Own\": [\"REG_DWORD\", \"3\"]}}}");
     std::remove((folder + "tesnavui.tdj").c_str());
@@ -165,7 +165,7 @@ TEST_F(PrinterInterfaceModule, InitialisesAPrinterFromTheShippedFiles) {
     EXPECT_EQ(TRUE, printerEvent(const_cast<LPWSTR>(u"Office"), PRINTER_EVENT_INITIALIZE, 0, 0));
     EXPECT_EQ(0, dword(u"gr_scope", u"NODRAW_OBJECT"));
     EXPECT_EQ(u"PCL6", text(u"common_scope", u"PrinterFamily"));
-    EXPECT_EQ(u"tesres.dll", IniValue(u"Teska MF C4503", u"ResDll"));
+    EXPECT_EQ(u"tesres.dll", IniValue(u"Teska Sample Printer", u"ResDll"));
     EXPECT_FALSE(ReadPrinterDirectoryName(printer.get(), &lock).empty());
 
     DRIVER_INFO_1W info = {const_cast<LPWSTR>(kDriver.c_str())};

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(tesnav::spool::addPrinter(config));
         std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Office", 1);
         RegistoryAccess registry(printer.get(), nullptr, u"PrinterDriverData");
-        ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska MF C4503", u"common_scope"));
+        ASSERT_TRUE(registry.setPrinterDataValue(u"PrinterModelName", u"Teska Sample Printer", u"common_scope"));
         module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                 LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(nullptr, module);

@@ -42,7 +42,7 @@ class Sessions : public ::testing::Test {
     config.name = u"Office";
     config.driverFolder = TESNAV_DRIVER_DIR;
     ASSERT_TRUE(tesnav::spool::addPrinter(config));
-    setModelName(u"Office", u"Teska MF C4503");
+    setModelName(u"Office", u"Teska Sample Printer");
     module_ = LoadLibraryExW(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavug.dll").c_str(), nullptr,
                              LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(module_);

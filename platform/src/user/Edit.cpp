@@ -1,0 +1,204 @@
+// Edit: single and multi-line text, the selection, the limit and the
+// notifications of typing and of WM_SETTEXT.
+#include <algorithm>
+#include <cstring>
+
+#include "ControlKit.h"
+
+namespace tesnav::user {
+
+namespace {
+
+struct EditState : ControlState {
+  std::u16string text;
+  DWORD selStart = 0, selEnd = 0;
+  DWORD limit = 0x7FFFFFFE;
+  WCHAR password = 0;
+  bool modified = false;
+};
+
+void editChanged(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  notifyParent(hwnd, EN_UPDATE);
+  if (IsWindow(hwnd)) notifyParent(hwnd, EN_CHANGE);
+}
+
+// Replaces the selection; false (and EN_MAXTEXT) when the limit refuses it.
+bool editReplace(HWND hwnd, const std::u16string& with, bool notify) {
+  auto& s = state<EditState>(hwnd);
+  const DWORD a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+  std::u16string insert = with;
+  const DWORD style = styleOf(hwnd);
+  for (auto& ch : insert) {
+    if (style & ES_UPPERCASE) ch = static_cast<char16_t>(ch >= u'a' && ch <= u'z' ? ch - 32 : ch);
+    if (style & ES_LOWERCASE) ch = static_cast<char16_t>(ch >= u'A' && ch <= u'Z' ? ch + 32 : ch);
+  }
+  const size_t newLength = s.text.size() - (b - a) + insert.size();
+  if (newLength > s.limit) {
+    if (notify) notifyParent(hwnd, EN_MAXTEXT);
+    return false;
+  }
+  s.text.replace(a, b - a, insert);
+  s.selStart = s.selEnd = a + static_cast<DWORD>(insert.size());
+  s.modified = true;
+  if (notify) editChanged(hwnd);
+  return true;
+}
+
+void paintEdit(HWND hwnd) {
+  auto& s = state<EditState>(hwnd);
+  PaintScope p(hwnd);
+  const DWORD style = styleOf(hwnd);
+  const bool grey = (style & ES_READONLY) || !IsWindowEnabled(hwnd);
+  fillRect(p.dc, p.client, gdi::systemColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+  std::u16string shown = s.text;
+  if (s.password) shown.assign(s.text.size(), s.password);
+  RECT r = p.client;
+  InflateRect(&r, -1, -1);
+  SetTextColor(p.dc, gdi::systemColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+  drawText(p.dc, r, shown, (style & ES_CENTER) ? 1 : (style & ES_RIGHT) ? 2 : 0, !(style & ES_MULTILINE));
+}
+
+}  // namespace
+
+LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& s = state<EditState>(hwnd);
+  const DWORD style = styleOf(hwnd);
+  switch (message) {
+    case WM_NCCREATE: {
+      if (style & ES_PASSWORD) s.password = u'*';
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s.text = cs->lpszName;
+      return TRUE;
+    }
+    case WM_SETTEXT:
+      s.text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+      s.selStart = s.selEnd = 0;
+      s.modified = false;
+      editChanged(hwnd);
+      return TRUE;
+    case WM_GETTEXT: {
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      const int size = static_cast<int>(wParam);
+      if (!out || size <= 0) return 0;
+      const int count = std::min<int>(static_cast<int>(s.text.size()), size - 1);
+      std::copy(s.text.begin(), s.text.begin() + count, out);
+      out[count] = 0;
+      return count;
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s.text.size());
+    case EM_GETSEL: {
+      const DWORD a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+      return MAKELRESULT(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+    }
+    case EM_SETSEL: {
+      const int len = static_cast<int>(s.text.size());
+      int a = static_cast<int>(static_cast<INT_PTR>(wParam)), b = static_cast<int>(lParam);
+      if (a == -1) {
+        s.selStart = s.selEnd;
+        return 0;
+      }
+      if (b < 0 || b > len) b = len;
+      if (a < 0 || a > len) a = len;
+      s.selStart = static_cast<DWORD>(a);
+      s.selEnd = static_cast<DWORD>(b);
+      return 0;
+    }
+    case EM_REPLACESEL:
+      editReplace(hwnd, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(), true);
+      return 0;
+    case EM_LIMITTEXT:
+      s.limit = wParam ? static_cast<DWORD>(wParam) : 0x7FFFFFFE;
+      return 0;
+    case EM_GETLIMITTEXT: return s.limit;
+    case EM_SETPASSWORDCHAR:
+      s.password = static_cast<WCHAR>(wParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case EM_GETPASSWORDCHAR: return s.password;
+    case EM_SETREADONLY: {
+      Window* w = find(hwnd);
+      if (wParam) w->style |= ES_READONLY;
+      else w->style &= ~ES_READONLY;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_GETMODIFY: return s.modified;
+    case EM_SETMODIFY: s.modified = wParam != 0; return 0;
+    case EM_GETLINECOUNT: return 1 + std::count(s.text.begin(), s.text.end(), u'\n');
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_SETFOCUS: notifyParent(hwnd, EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: notifyParent(hwnd, EN_KILLFOCUS); return 0;
+    case WM_CHAR: {
+      const char16_t ch = static_cast<char16_t>(wParam);
+      if (style & ES_READONLY) {
+        MessageBeep(0);
+        return 0;
+      }
+      if (ch == u'\b') {
+        if (s.selStart == s.selEnd) {
+          if (s.selStart == 0) return 0;
+          s.selStart -= 1;
+        }
+        editReplace(hwnd, u"", true);
+        return 0;
+      }
+      if (ch == u'\r') {
+        if ((style & ES_MULTILINE) && (style & ES_WANTRETURN)) editReplace(hwnd, u"\r\n", true);
+        return 0;
+      }
+      if (ch < 32) return 0;
+      if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) {
+        MessageBeep(0);
+        return 0;
+      }
+      editReplace(hwnd, std::u16string(1, ch), true);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      switch (wParam) {
+        case VK_DELETE:
+          if (style & ES_READONLY) return 0;
+          if (s.selStart == s.selEnd) {
+            if (s.selEnd >= s.text.size()) return 0;
+            s.selEnd += 1;
+          }
+          editReplace(hwnd, u"", true);
+          return 0;
+        case VK_LEFT: s.selStart = s.selEnd = s.selEnd ? s.selEnd - 1 : 0; return 0;
+        case VK_RIGHT:
+          s.selStart = s.selEnd = std::min<DWORD>(s.selEnd + 1, static_cast<DWORD>(s.text.size()));
+          return 0;
+        case VK_HOME: s.selStart = s.selEnd = 0; return 0;
+        case VK_END: s.selStart = s.selEnd = static_cast<DWORD>(s.text.size()); return 0;
+        case VK_RETURN:
+          if ((style & ES_MULTILINE) && !(style & ES_WANTRETURN)) {
+            if (HWND dialog = dialogOf(hwnd)) {
+              const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+              const int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+              SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            }
+          }
+          return 0;
+        case VK_ESCAPE:
+          if (style & ES_MULTILINE)
+            if (HWND dialog = dialogOf(hwnd)) PostMessageW(dialog, WM_CLOSE, 0, 0);
+          return 0;
+        default: return 0;
+      }
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: paintEdit(hwnd); return 0;
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace tesnav::user

@@ -1,0 +1,60 @@
+// ListBox: a list of strings the user picks from.
+#include <algorithm>
+
+#include "ListData.h"
+
+namespace tesnav::user {
+
+LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& s = state<ListState>(hwnd);
+  bool handled = false;
+  const LRESULT r = listMessage(hwnd, s, message, wParam, lParam, false, handled);
+  if (handled) return r;
+  switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd);
+      const int i = itemAt(hwnd, s, GET_Y_LPARAM(lParam));
+      if (i >= 0) userSelect(hwnd, s, i, false);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      const int i = itemAt(hwnd, s, GET_Y_LPARAM(lParam));
+      if (i >= 0) {
+        userSelect(hwnd, s, i, false);
+        if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_DBLCLK);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const int n = static_cast<int>(s.items.size());
+      if (!n) return 0;
+      int i = s.current;
+      switch (wParam) {
+        case VK_UP: i = std::max(0, i - 1); break;
+        case VK_DOWN: i = std::min(n - 1, i + 1); break;
+        case VK_HOME: i = 0; break;
+        case VK_END: i = n - 1; break;
+        default: return 0;
+      }
+      userSelect(hwnd, s, i, false);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_KILLFOCUS);
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PaintScope p(hwnd);
+      paintList(hwnd, s, p.client, p.dc);
+      return 0;
+    }
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace tesnav::user

@@ -1,0 +1,16 @@
+// The values one evaluation of the watermark features sees: every feature's
+// current value, then whatever the host knows through its value access.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "PluginValueAccess.h"
+
+struct FeatureContext {
+  std::map<std::u16string, std::u16string> values;
+  PluginValueAccessRef valueAccess;  // may be empty
+
+  // The feature's value, else the host's; false when neither knows the name.
+  bool lookup(const std::u16string& name, std::u16string& value) const;
+};

@@ -1,0 +1,30 @@
+// The features that keep the choice of the stored watermark consistent:
+// wmk_namelist offers the stored names, wmk_namestring follows it and
+// selects that watermark in the store, wmk_print falls back to "off" when
+// the chosen name is no longer listed.
+#pragma once
+
+#include "WatermarkFeature.h"
+
+class WatermarkNameListFeature : public WatermarkPickOneFeature {
+ public:
+  using WatermarkPickOneFeature::WatermarkPickOneFeature;
+  // The options become the store's names, then the pick-one fallback.
+  void refresh() override;
+  // The default when wmk_namestring's value is none of the options.
+  void syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) override;
+};
+
+class WatermarkPrintFeature : public WatermarkPickOneFeature {
+ public:
+  using WatermarkPickOneFeature::WatermarkPickOneFeature;
+  // The default when wmk_namelist has options and wmk_namestring is none of them.
+  void syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) override;
+};
+
+class WatermarkNameStringFeature : public WatermarkSimpleFeature {
+ public:
+  using WatermarkSimpleFeature::WatermarkSimpleFeature;
+  // Takes wmk_namelist's value and selects that watermark in the store.
+  void syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) override;
+};

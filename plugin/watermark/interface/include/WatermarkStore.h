@@ -1,0 +1,93 @@
+// The in-memory list of every preset and user watermark, one table row of
+// eighteen settings each, keyed by the name shown in the list. It knows the
+// current row, adds, changes and removes user watermarks with the checks the
+// dialog reports, keeps the state of the last load or save for Cancel, and
+// writes the user watermarks back through the list storage on OK.
+//
+// The feature model and every run of the watermark dialog share one store.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "StringUtil.h"
+#include "WatermarkEntryCheck.h"
+#include "WatermarkSettings.h"
+
+class PluginWordings;
+class TableValue;
+class WatermarkListStorage;
+
+class WatermarkStore {
+ public:
+  // Empty when either is missing; loads the lists before it answers.
+  // Raises std::bad_alloc when out of memory.
+  static std::shared_ptr<WatermarkStore> create(std::shared_ptr<WatermarkListStorage> lists,
+                                                std::shared_ptr<PluginWordings> wordings);
+  WatermarkStore(std::shared_ptr<WatermarkListStorage> lists, std::shared_ptr<PluginWordings> wordings);
+  virtual ~WatermarkStore();
+
+  // --- selection and reading ------------------------------------------------
+  // Makes a listed name current; any other name changes nothing.
+  virtual void select(const std::u16string& name);
+  virtual std::u16string getCurrentName() const { return currentName_; }
+  virtual WatermarkNameList getNames() const;
+  virtual std::u16string getCurrentValue(const std::u16string& featureName) const;
+  // Empty when there is no current row.
+  virtual WatermarkSettings getCurrentSettings() const;
+  virtual std::vector<WatermarkSettings> getAllSettings() const;
+  virtual const WatermarkNameList& getFeatureNames() const { return featureNames_; }
+
+  // --- changes --------------------------------------------------------------
+  virtual bool validateAdd(const WatermarkSettings& settings, WatermarkEntryCheck& check) const;
+  virtual bool validateUpdate(const WatermarkSettings& settings, WatermarkEntryCheck& check) const;
+  virtual bool isUserEntry() const;
+  // A new user row named by wmk_namestring, made current.
+  virtual bool add(const WatermarkSettings& settings, WatermarkEntryCheck& check);
+  // The current row changed in place (a user row stays one; presets refuse).
+  virtual bool update(const WatermarkSettings& settings, WatermarkEntryCheck& check);
+  // Removes the current user row; the next row (the previous one after the
+  // last) becomes current, none after the only one.
+  virtual bool removeCurrent();
+  // Writes the user rows (and the stored user entries loading could not
+  // list) and makes this state the saved one.
+  virtual void save();
+  // Back to the state of the last load or save.
+  virtual void revert();
+
+  // --- conversions ----------------------------------------------------------
+  virtual WatermarkSettings entryToSettings(const WatermarkEntry& entry) const;
+  virtual WatermarkEntry settingsToEntry(const WatermarkSettings& settings) const;
+  virtual WideStringList settingsToCells(const WatermarkSettings& settings) const;
+  virtual WatermarkSettings cellsToSettings(const WideStringList& cells) const;
+  virtual bool differsFromCurrent(const WatermarkSettings& settings) const;
+
+ protected:
+  virtual void load();
+  virtual void defineFeatureNames();
+  virtual std::shared_ptr<TableValue> buildTable(const WatermarkNameList& names,
+                                                 const std::vector<WatermarkSettings>& settings);
+  virtual void copyTable(TableValue& destination, TableValue& source);
+  virtual void fillTokenMaps();
+  // The preset font check: a face that is not installed, or cannot show the
+  // text, becomes the default dialog face.
+  virtual std::u16string checkPresetFont(const std::u16string& font, const std::u16string& text) const;
+  static void insertPair(std::map<std::u16string, std::u16string>& map, const std::u16string& key,
+                         const std::u16string& value);
+  static std::u16string lookup(const std::map<std::u16string, std::u16string>& map, const std::u16string& key);
+
+ private:
+  std::shared_ptr<WatermarkListStorage> lists_;
+  std::u16string currentName_;
+  std::shared_ptr<TableValue> table_;
+  std::u16string savedName_;
+  std::shared_ptr<TableValue> saved_;
+  WatermarkNameList featureNames_;
+  std::map<std::u16string, std::u16string> optionToToken_;
+  std::map<std::u16string, std::u16string> tokenToOption_;
+  std::shared_ptr<PluginWordings> wordings_;
+  // User entries of the stored list whose shown name another entry had:
+  // not listed, but written back on save so that no stored watermark is lost.
+  WatermarkEntryList unlisted_;
+};

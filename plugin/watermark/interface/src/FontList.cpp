@@ -1,0 +1,165 @@
+#include "FontList.h"
+
+#include <algorithm>
+
+namespace {
+
+std::u16string fromBuffer(const WCHAR* text, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && text[n]) ++n;
+  return std::u16string(text, n);
+}
+
+LOGFONTW makeLogFont(const std::u16string& face, uint8_t charset) {
+  LOGFONTW font{};
+  font.lfCharSet = charset;
+  const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+  std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), font.lfFaceName);
+  return font;
+}
+
+struct Collector {
+  std::vector<FontFaceRecord>* list;
+  uint32_t fontType;
+};
+
+uint32_t fontTypeOfKind(int32_t kind) {
+  switch (kind) {
+    case kDeviceFonts:
+      return DEVICE_FONTTYPE;
+    case kTrueTypeFonts:
+      return TRUETYPE_FONTTYPE;
+    case kRasterFonts:
+      return RASTER_FONTTYPE;
+    default:
+      return 0;
+  }
+}
+
+int CALLBACK collectFontFace(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD type, LPARAM param) {
+  auto* collector = reinterpret_cast<Collector*>(param);
+  if (!font || !metric || !collector || !collector->list) return 1;
+  if (type != collector->fontType) return 1;
+  const auto* full = reinterpret_cast<const ENUMLOGFONTEXW*>(font);
+  const auto* metrics = reinterpret_cast<const NEWTEXTMETRICEXW*>(metric);
+  collector->list->push_back({fromBuffer(font->lfFaceName, LF_FACESIZE),
+                              fromBuffer(full->elfFullName, LF_FULLFACESIZE), metrics->ntmTm.ntmFlags,
+                              font->lfCharSet});
+  return 1;
+}
+
+std::vector<FontFaceRecord> enumerateFonts(HDC dc, LOGFONTW* font, int32_t kind) {
+  std::vector<FontFaceRecord> list;
+  if (!dc) return list;
+  Collector collector{&list, fontTypeOfKind(kind)};
+  EnumFontFamiliesExW(dc, font, &collectFontFace, reinterpret_cast<LPARAM>(&collector), 0);
+  return list;
+}
+
+// The flag a style number looks for. Bold italic prefers a style flagged
+// both bold and italic and takes a plain italic one only when none is.
+bool styleMatches(uint32_t flags, int32_t style) {
+  switch (style) {
+    case 1:
+      return flags & NTM_BOLD;
+    case 2:
+      return flags & NTM_ITALIC;
+    case 3:
+      return (flags & NTM_BOLD) && (flags & NTM_ITALIC);
+    default:
+      return flags & NTM_REGULAR;
+  }
+}
+
+}  // namespace
+
+FontList::~FontList() {
+  if (screenDc_) ReleaseDC(nullptr, screenDc_);
+}
+
+bool FontList::enumerate() {
+  valid_ = false;
+  try {
+    if (!screenDc_) screenDc_ = GetDC(nullptr);
+    if (!screenDc_) return false;
+    screenCharset_ = static_cast<uint8_t>(GetTextCharset(screenDc_));
+    LOGFONTW shellDialog = makeLogFont(u"MS Shell Dlg", screenCharset_);
+    for (const FontFaceRecord& r : enumerateFonts(screenDc_, &shellDialog, kTrueTypeFonts)) defaultFace_ = r.fullName;
+    LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
+    entries_.clear();
+    for (const FontFaceRecord& r : enumerateFonts(screenDc_, &all, kTrueTypeFonts))
+      entries_.push_back({r.fullName, r.charset});
+    valid_ = true;
+  } catch (...) {
+    valid_ = false;
+  }
+  return valid_;
+}
+
+bool FontList::containsName(const std::u16string& name) const {
+  if (!valid_) return false;
+  for (const FontListEntry& e : entries_)
+    if (e.name == name) return true;
+  return false;
+}
+
+bool FontList::contains(const std::u16string& face, const std::u16string& text) const {
+  return valid_ && (isAsciiText(text) || faceHasCharset(face, screenCharset_));
+}
+
+bool FontList::faceHasCharset(const std::u16string& face, uint8_t charset) const {
+  for (const FontListEntry& e : entries_)
+    if (e.name == face && e.charset == charset) return true;
+  return false;
+}
+
+bool FontList::isAsciiText(const std::u16string& text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; });
+}
+
+std::vector<std::u16string> FontList::filterForDC(HDC dc) {
+  std::vector<std::u16string> names;
+  if (!dc) return names;
+  const auto charset = static_cast<uint8_t>(GetTextCharset(dc));
+  for (const FontFaceRecord& r : enumerateFontFaces(dc, kTrueTypeFonts)) {
+    if (r.charset != charset && r.charset != 0) continue;
+    if (r.faceName.find(u'@') != std::u16string::npos) continue;
+    if (std::find(names.begin(), names.end(), r.faceName) == names.end()) names.push_back(r.faceName);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::u16string FontList::resolveForDC(HDC dc, const std::u16string& face, int32_t style) {
+  std::u16string result;
+  if (!dc) return result;
+  const auto charset = static_cast<uint8_t>(GetTextCharset(dc));
+  for (const FontFaceRecord& r : enumerateFontFaces(dc, kTrueTypeFonts)) {
+    if ((r.charset != charset && r.charset != 0) || r.faceName != face) continue;
+    const std::vector<FontFaceRecord> styles = enumerateFontStyles(dc, r.faceName, kTrueTypeFonts, r.charset);
+    auto found = std::find_if(styles.begin(), styles.end(),
+                              [&](const FontFaceRecord& s) { return styleMatches(s.ntmFlags, style); });
+    if (found == styles.end() && style == 3)
+      found = std::find_if(styles.begin(), styles.end(),
+                           [](const FontFaceRecord& s) { return (s.ntmFlags & NTM_ITALIC) != 0; });
+    if (found != styles.end()) result = found->fullName;
+  }
+  return result;
+}
+
+std::u16string defaultGuiFaceName() {
+  FontList list;
+  return list.enumerate() ? list.defaultFace() : std::u16string();
+}
+
+std::vector<FontFaceRecord> enumerateFontFaces(HDC dc, int32_t kind) {
+  // Every family in every character set: what an enumeration without a
+  // LOGFONT reports of a device.
+  LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
+  return enumerateFonts(dc, &all, kind);
+}
+
+std::vector<FontFaceRecord> enumerateFontStyles(HDC dc, const std::u16string& face, int32_t kind, uint8_t charset) {
+  LOGFONTW font = makeLogFont(face, charset);
+  return enumerateFonts(dc, &font, kind);
+}

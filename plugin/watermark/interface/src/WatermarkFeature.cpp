@@ -1,0 +1,63 @@
+#include "WatermarkFeature.h"
+
+#include <algorithm>
+
+#include "WatermarkConstraint.h"
+#include "WatermarkFeatureSet.h"
+#include "WatermarkStore.h"
+
+std::u16string WatermarkFeature::getName() const { return definition_->name; }
+
+bool WatermarkFeature::setValue(const std::u16string& value, WatermarkFeatureSet& /*set*/) {
+  definition_->currentValue = value;
+  return true;
+}
+
+bool WatermarkFeature::setValueDirect(const std::u16string& value) {
+  definition_->currentValue = value;
+  return true;
+}
+
+std::u16string WatermarkFeature::getValue() const { return definition_->currentValue; }
+
+bool WatermarkFeature::update(bool editing, WatermarkFeatureSet& set, const PluginValueAccessRef& valueAccess) {
+  const FeatureContext context = buildContext(set, valueAccess);
+  if (editing)
+    syncEditing(set, context);
+  else
+    syncIdle(set, context);
+  return isConstrained(context);
+}
+
+void WatermarkFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) {
+  reloadFromStore(set, context);
+}
+
+bool WatermarkFeature::isConstrained(const FeatureContext& context) {
+  return definition_->constraint && definition_->constraint->evaluate(context);
+}
+
+void WatermarkFeature::reloadFromStore(WatermarkFeatureSet& /*set*/, const FeatureContext& /*context*/) {
+  if (!store_) return;
+  const WatermarkSettings settings = store_->getCurrentSettings();
+  auto found = settings.find(definition_->name);
+  if (found != settings.end()) definition_->currentValue = found->second;
+}
+
+FeatureContext WatermarkFeature::buildContext(WatermarkFeatureSet& set, const PluginValueAccessRef& valueAccess) const {
+  FeatureContext context;
+  for (const WatermarkFeatureRef& feature : set.features())
+    if (feature) context.values[feature->getName()] = feature->getValue();
+  context.valueAccess = valueAccess;
+  return context;
+}
+
+WatermarkFeatureRef WatermarkFeature::findFeature(WatermarkFeatureSet& set, const std::u16string& name) const {
+  return set.findFeature(name);
+}
+
+void WatermarkPickOneFeature::refresh() {
+  const auto& options = definition_->options;
+  if (std::find(options.begin(), options.end(), definition_->currentValue) == options.end())
+    definition_->currentValue = definition_->defaultValue;
+}
