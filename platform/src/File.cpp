@@ -175,6 +175,7 @@ struct FileObject : Object {
   bool folder = false;
   DWORD share = 0;
   bool deleteOnClose = false;
+  bool unlinked = false;  // its name is gone already (see CreateFileW)
   dev_t device = 0;
   ino_t inode = 0;
   Kind kind() const override { return Kind::File; }
@@ -203,7 +204,7 @@ FileObject::~FileObject() {
     }
   }
   if (fd >= 0) close(fd);
-  if (deleteOnClose) {
+  if (deleteOnClose && !unlinked) {
     unlink(path.c_str());
     forgetStored(path);
   }
@@ -553,6 +554,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRI
   file->inode = st.st_ino;
   o.files.emplace(std::make_pair(st.st_dev, st.st_ino), file.get());
   lock.unlock();
+  // A file to be deleted at close that no other open may share is never
+  // opened by its name again: its name goes at once, so that its bytes go
+  // with the handle even when the process is killed.
+  if (file->deleteOnClose && (share & (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) == 0 &&
+      unlink(path.c_str()) == 0) {
+    forgetStored(path);
+    file->unlinked = true;
+  }
   SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                         : ERROR_SUCCESS);
   return insertHandle(file);

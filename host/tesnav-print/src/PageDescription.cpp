@@ -2,13 +2,12 @@
 // to the driver's hooks.
 #include "PageDescription.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "PngImage.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
 
@@ -67,31 +66,34 @@ struct Owned {
   }
 };
 
-// A PNG file as a top-down 24-bit engine bitmap; null when it cannot be read.
-SURFOBJ* loadPng(const std::string& path, Owned& owned) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
-  image.format = PNG_FORMAT_BGR;
-  if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
-    png_image_free(&image);
+// A PNG file as a top-down 24-bit engine bitmap; null with the reason when
+// it cannot be read.
+SURFOBJ* loadPng(const HostDevice& d, const std::string& file, Owned& owned, std::string& why) {
+  PngImage image;
+  std::string reason;
+  if (!image.open(d.baseFolder + "/" + file, reason)) {
+    why = "cannot read the picture \"" + file + "\": " + reason;
     return nullptr;
   }
-  HSURF s = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{static_cast<LONG>(image.width), static_cast<LONG>(image.height)},
+  HSURF s = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{static_cast<LONG>(image.width()), static_cast<LONG>(image.height())},
                                                     0, BMF_24BPP, BMF_TOPDOWN, nullptr));
   if (!s) {
-    png_image_free(&image);
+    why = "no memory for the picture \"" + file + "\"";
     return nullptr;
   }
   owned.surfaces.push_back(s);
   SURFOBJ* so = EngLockSurface(s);
-  if (!png_image_finish_read(&image, nullptr, so->pvBits, so->lDelta, nullptr)) return nullptr;
+  const bool decoded = image.decode(so->pvBits, so->lDelta, reason);
   EngUnlockSurface(so);
+  if (!decoded) {
+    why = "cannot read the picture \"" + file + "\": " + reason;
+    return nullptr;
+  }
   return so;
 }
 
-BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned) {
+// Null without a fill, and with the reason when the fill cannot be made.
+BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned, std::string& why) {
   if (!fill.isObject()) return nullptr;
   BRUSHOBJ* b = nullptr;
   if (fill.isMember("solid")) {
@@ -104,7 +106,7 @@ BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned) {
     b = createHatchBrush(style, color(d, fill["color"]), color(d, fill["background"], 0xFFFFFF),
                          fill.get("transparent", false).asBool(), d.surface);
   } else if (fill.isMember("pattern")) {
-    SURFOBJ* pattern = loadPng(d.baseFolder + "/" + fill["pattern"].asString(), owned);
+    SURFOBJ* pattern = loadPng(d, fill["pattern"].asString(), owned, why);
     if (!pattern) return nullptr;
     b = createPatternBrush(pattern->hsurf, nullptr, d.surface);
   }
@@ -165,7 +167,7 @@ PATHOBJ* pathOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
   return p;
 }
 
-bool drawItem(const HostDevice& d, const Json::Value& item) {
+bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
   Owned owned;
   std::string type = item["type"].asString();
   CLIPOBJ* clip = clipOf(d, item, owned);
@@ -177,7 +179,10 @@ bool drawItem(const HostDevice& d, const Json::Value& item) {
     request.bold = item.get("bold", false).asBool();
     request.italic = item.get("italic", false).asBool();
     FONTOBJ* font = d.fonts ? d.fonts->get(request) : createFont(request);
-    if (!font) return false;
+    if (!font) {
+      why = "the font \"" + item.get("face", "Arial").asString() + "\" cannot be realised";
+      return false;
+    }
     STROBJ* str = createString(font, utf16(item["text"].asString()),
                                POINTL{dotsX(d, item["x"].asDouble()), dotsY(d, item["y"].asDouble())});
     BRUSHOBJ* fore = createSolidBrush(color(d, item["color"]));
@@ -189,7 +194,7 @@ bool drawItem(const HostDevice& d, const Json::Value& item) {
     return ok;
   }
   if (type == "image") {
-    SURFOBJ* src = loadPng(d.baseFolder + "/" + item["file"].asString(), owned);
+    SURFOBJ* src = loadPng(d, item["file"].asString(), owned, why);
     if (!src) return false;
     RECTL dst = rectOf(d, item["rect"]);
     RECTL all{0, 0, src->sizlBitmap.cx, src->sizlBitmap.cy};
@@ -197,8 +202,12 @@ bool drawItem(const HostDevice& d, const Json::Value& item) {
                                                       nullptr, HALFTONE);
   }
   PATHOBJ* path = pathOf(d, item, owned);
-  if (!path) return false;
-  BRUSHOBJ* fill = brushOf(d, item["fill"], owned);
+  if (!path) {
+    why = "a path needs at least two points";
+    return false;
+  }
+  BRUSHOBJ* fill = brushOf(d, item["fill"], owned, why);
+  if (!why.empty()) return false;
   const Json::Value& stroke = item["stroke"];
   BRUSHOBJ* pen = nullptr;
   LINEATTRS la = lineOf(d, stroke);
@@ -232,18 +241,23 @@ FONTOBJ* HostFonts::get(const FontRequest& request) {
   return font;
 }
 
-int drawPage(const HostDevice& device, const Json::Value& page) {
+int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex) {
   int failures = 0;
-  for (const auto& item : page["items"]) {
+  const Json::Value& items = page["items"];
+  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+    const Json::Value& item = items[i];
+    std::string why;
     bool ok = false;
     try {
-      ok = drawItem(device, item);
-    } catch (...) {
-      ok = false;
+      ok = drawItem(device, item, why);
+    } catch (const std::exception& e) {
+      why = e.what();
     }
     if (!ok) {
       ++failures;
-      std::fprintf(stderr, "tesnav-print: item \"%s\" was not drawn\n", item["type"].asString().c_str());
+      if (why.empty()) why = "the driver refused it";
+      std::fprintf(stderr, "tesnav-print: pages[%zu].items[%u] (\"%s\") was not drawn: %s\n", pageIndex, i,
+                   item["type"].asString().c_str(), why.c_str());
     }
   }
   return failures;

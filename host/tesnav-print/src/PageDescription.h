@@ -44,5 +44,6 @@ struct HostDevice {
 };
 
 // Runs one page's items through the hooks; failures of single items are
-// reported on stderr and counted, the page goes on.
-int drawPage(const HostDevice& device, const Json::Value& page);
+// reported on stderr with the item's place in the description (the page's
+// index there) and the reason, and counted; the page goes on.
+int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex);

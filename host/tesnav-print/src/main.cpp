@@ -23,6 +23,7 @@
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
 #include "JobAccount.h"
+#include "DescriptionReader.h"
 #include "PageDescription.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -174,9 +175,38 @@ T hook(const DRVENABLEDATA& ded, ULONG index) {
   return nullptr;
 }
 
-int fail(const std::string& what) {
+// The spooler job of the run: deleted unless it was finished, so that a run
+// that stops leaves no incomplete job behind.
+class SpoolJob {
+ public:
+  explicit SpoolJob(HANDLE printer) : printer_(printer) {}
+  SpoolJob(const SpoolJob&) = delete;
+  SpoolJob& operator=(const SpoolJob&) = delete;
+  ~SpoolJob() {
+    if (printer_) AbortPrinter(printer_);
+  }
+  void finish() {
+    EndDocPrinter(printer_);
+    printer_ = nullptr;
+  }
+
+ private:
+  HANDLE printer_;
+};
+
+int fail(const std::string& what, int status = 1) {
   std::fprintf(stderr, "tesnav-print: %s\n", what.c_str());
-  return 1;
+  return status;
+}
+
+const char kUsage[] =
+    "usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>] "
+    "[--set <name>=<value>]... [--account]";
+
+// A command line that cannot be run: the fault, then the usage; status 2.
+int usage(const std::string& what) {
+  std::fprintf(stderr, "tesnav-print: %s\n%s\n", what.c_str(), kUsage);
+  return 2;
 }
 
 }  // namespace
@@ -184,36 +214,38 @@ int fail(const std::string& what) {
 int main(int argc, char** argv) {
   std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
-  bool account = false;
+  bool account = false, printerNamed = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--printer" && i + 1 < argc) printerName = argv[++i];
-    else if (a == "--model" && i + 1 < argc) model = argv[++i];
+    const bool takesValue = a == "--printer" || a == "--model" || a == "--set";
+    if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
+    if (a == "--printer") printerName = argv[++i], printerNamed = true;
+    else if (a == "--model") model = argv[++i];
     else if (a == "--account") account = true;
-    else if (a == "--set" && i + 1 < argc) {
+    else if (a == "--set") {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
       if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
       changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     }
+    else if (a.size() > 1 && a[0] == '-') return usage("unknown option " + a);
     else if (input.empty()) input = a;
     else if (output.empty()) output = a;
+    else return usage("one argument too many: " + a);
   }
-  if (input.empty() || output.empty())
-    return fail("usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>] "
-                "[--set <name>=<value>]... [--account]");
+  if (input.empty() || output.empty()) return usage(input.empty() ? "no page description" : "no output file");
 
-  std::ifstream in(input, std::ios::binary);
   Json::Value doc;
-  Json::CharReaderBuilder reader;
-  std::string errors;
-  if (!in || !Json::parseFromStream(reader, in, &doc, &errors) || !doc.isObject())
-    return fail("cannot read the page description " + input + ": " + errors);
+  std::string message;
+  if (!readDescription(input, doc, message)) return fail(message, 2);
   for (const auto& c : changes) doc["settings"][c.first] = c.second;
 
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(name, config)) {
+    // Only the sample printer is set up here; others are made by
+    // tesnav-spool add.
+    if (printerNamed) return fail("no printer named \"" + printerName + "\" (tesnav-spool add makes one)", 2);
     config = tesnav::spool::PrinterConfig{};
     config.name = name;
     if (!tesnav::spool::addPrinter(config)) return fail("cannot add the printer " + printerName);
@@ -230,6 +262,7 @@ int main(int argc, char** argv) {
   DOC_INFO_1W info{const_cast<WCHAR*>(docName.c_str()), nullptr, nullptr};
   DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
   if (!jobId) return fail("the spooler refused the job");
+  SpoolJob job(printer);
 
   HMODULE module = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavgr.dll").c_str());
   if (!module) return fail("cannot load tesnavgr.dll from " + driverFolder);
@@ -268,27 +301,37 @@ int main(int argc, char** argv) {
 
   int failures = 0;
   events.startDoc();
+  // What stopped the job; empty while it prints whole. A job whose stream
+  // is not complete is a failed job: it is aborted, not handed over.
+  std::string fault;
   if (!hook<StartDocFn>(ded, INDEX_DrvStartDoc)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
-    return fail("DrvStartDoc failed");
+    fault = "DrvStartDoc failed";
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
-  const unsigned repeat = std::max(1u, doc.get("repeat", 1).asUInt());
-  for (unsigned round = 0; round < repeat; ++round)
-  for (const auto& page : doc["pages"]) {
-    if (so->iType == STYPE_BITMAP) {
-      // Raster mode: the engine renders into the band the driver takes; the
-      // stand-in engine hands over white bands.
-      POINTL origin{0, 0};
-      if (!hook<BandFn>(ded, INDEX_DrvStartBanding)(so, &origin)) return fail("DrvStartBanding failed");
-      for (int guard = 0; origin.y >= 0 && guard < 100000; ++guard)
-        if (!hook<BandFn>(ded, INDEX_DrvNextBand)(so, &origin)) return fail("DrvNextBand failed");
-      continue;
+  const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
+  const Json::Value& pages = doc["pages"];
+  size_t printed = 0;
+  for (unsigned round = 0; round < repeat && fault.empty(); ++round)
+    for (Json::ArrayIndex p = 0; p < pages.size() && fault.empty(); ++p, ++printed) {
+      const std::string where = " (page " + std::to_string(printed + 1) + ")";
+      if (so->iType == STYPE_BITMAP) {
+        // Raster mode: the engine renders into the band the driver takes; the
+        // stand-in engine hands over white bands.
+        POINTL origin{0, 0};
+        if (!hook<BandFn>(ded, INDEX_DrvStartBanding)(so, &origin)) fault = "DrvStartBanding failed" + where;
+        for (int guard = 0; fault.empty() && origin.y >= 0 && guard < 100000; ++guard)
+          if (!hook<BandFn>(ded, INDEX_DrvNextBand)(so, &origin)) fault = "DrvNextBand failed" + where;
+        continue;
+      }
+      if (!hook<PageFn>(ded, INDEX_DrvStartPage)(so)) {
+        fault = "DrvStartPage failed" + where;
+        break;
+      }
+      failures += drawPage(device, pages[p], p);
+      if (!hook<PageFn>(ded, INDEX_DrvSendPage)(so)) fault = "DrvSendPage failed" + where;
     }
-    if (!hook<PageFn>(ded, INDEX_DrvStartPage)(so)) return fail("DrvStartPage failed");
-    failures += drawPage(device, page);
-    hook<PageFn>(ded, INDEX_DrvSendPage)(so);
-  }
-  hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, 0);
+  if (!hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
+    fault = "DrvEndDoc failed";
   fonts.reset();
   events.deleteDC();
   EngUnlockSurface(so);
@@ -296,7 +339,8 @@ int main(int argc, char** argv) {
   hook<PdevFn>(ded, INDEX_DrvDisablePDEV)(pdev);
   tesnav::ddi::deleteDevice(hdev);
   FreeLibrary(module);
-  EndDocPrinter(printer);
+  if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
+  job.finish();
   ClosePrinter(printer);
 
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
@@ -309,7 +353,7 @@ int main(int argc, char** argv) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(),
-                               doc["pages"].size() * repeat, doc["settings"], output)
+                               pages.size() * repeat, doc["settings"], output)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);

@@ -51,16 +51,24 @@ TEST(PrintHostDocumentEvents, ThePopupAtStartDocDecidesWhetherTheJobPrints) {
 
   // The sample document (in colour), and the same in black and white.
   const std::string sample = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
-  const std::string gray = tempFolder() + "/gray.json";
+  const std::string grayFolder = tempFolder();
+  const std::string gray = grayFolder + "/gray.json";
   {
     Json::Value doc;
     std::ifstream in(sample);
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &doc, nullptr));
     doc["settings"]["colorbw"] = "blackandwhite";
+    // The decision is what is looked at here: the pages keep their texts,
+    // lines and fills, without the photograph.
+    for (auto& page : doc["pages"]) {
+      Json::Value items(Json::arrayValue);
+      for (const auto& item : page["items"])
+        if (item["type"].asString() != "image") items.append(item);
+      page["items"] = items;
+    }
     std::ofstream(gray) << doc;
-    for (const char* image : {"checker.png", "gradient.png"})
-      std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/" + image,
-                                 tempFolder() + "/" + image);
+    std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/checker.png",
+                               grayFolder + "/checker.png");
   }
 
   struct Case {

@@ -19,6 +19,8 @@ constexpr double kA4 = 2, kA3 = 5;
 // What every job holds, whatever its settings.
 void expectWholeJob(const PrintedJob& job, const std::string& what) {
   ASSERT_EQ(job.status, 0) << what << "\n" << job.log;
+  // Read strictly: what a PCL XL device refuses, warnings included.
+  EXPECT_TRUE(job.stream.ok()) << what << ": " << ::testing::PrintToString(job.stream.errors);
   EXPECT_EQ(job.stream.header.rfind(") HP-PCL XL;", 0), 0u) << what;
   EXPECT_EQ(job.stream.count("BeginSession"), 1u) << what;
   EXPECT_EQ(job.stream.count("EndSession"), 1u) << what;

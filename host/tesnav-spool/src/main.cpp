@@ -1,8 +1,10 @@
 // tesnav-spool: adds, lists and removes printers of the stand-in root, sets
 // their port, SNMP community and driver folder, and writes or dumps printer data.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,11 +65,67 @@ bool parseOptions(int argc, char** argv, int first, Options& out, std::vector<st
 std::u16string wide(const std::string& s) { return utf16FromUtf8(s); }
 std::string narrow(const std::u16string& s) { return utf8FromUtf16(s); }
 
+// "error 1801: The printer name is invalid." (the system's text of the code,
+// when it has one).
+std::string errorText(DWORD code) {
+  std::string text = "error " + std::to_string(code);
+  WCHAR buffer[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                           sizeof buffer / sizeof buffer[0], nullptr);
+  std::string message = n ? narrow(std::u16string(buffer, n)) : std::string();
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message.empty() ? text : text + ": " + message;
+}
+
+// A whole unsigned number of the text (decimal, or hexadecimal after 0x)
+// no larger than limit; false for anything else.
+bool parseNumber(const std::string& text, uint64_t limit, uint64_t& value) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const size_t first = hex ? 2 : 0;
+  if (text.size() <= first) return false;
+  value = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = c >= '0' && c <= '9' ? c - '0' : -1;
+    if (hex && digit < 0 && std::isxdigit(static_cast<unsigned char>(c))) digit = std::tolower(c) - 'a' + 10;
+    if (digit < 0) return false;
+    value = value * (hex ? 16 : 10) + uint64_t(digit);
+    if (value > limit) return false;
+  }
+  return true;
+}
+
+// Pairs of hexadecimal digits as bytes; false for an odd count or another
+// character.
+bool parseHexBytes(const std::string& hex, std::vector<BYTE>& out) {
+  if (hex.size() % 2 != 0) return false;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    uint64_t v = 0;
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1])) ||
+        !parseNumber("0x" + hex.substr(i, 2), 0xFF, v))
+      return false;
+    out.push_back(static_cast<BYTE>(v));
+  }
+  return true;
+}
+
+bool refused(const char* option, const std::string& value, const char* expected) {
+  std::fprintf(stderr, "tesnav-spool: %s %s: expected %s\n", option, value.c_str(), expected);
+  return false;
+}
+
 // Applies the options to a printer and, when a port option is given, to its port.
 bool applyOptions(const Options& o, spool::PrinterConfig& p) {
   auto has = [&](const char* k) { return o.count(k) != 0; };
   if (has("--driver")) p.driverName = wide(o.at("--driver"));
-  if (has("--driver-folder")) p.driverFolder = o.at("--driver-folder");
+  if (has("--driver-folder")) {
+    // Stored absolute: the printer is used from other working folders.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(o.at("--driver-folder"), error);
+    if (error || o.at("--driver-folder").empty()) return refused("--driver-folder", o.at("--driver-folder"), "a folder");
+    p.driverFolder = folder.lexically_normal().string();
+    if (p.driverFolder.size() > 1 && p.driverFolder.back() == '/') p.driverFolder.pop_back();
+  }
   if (has("--port")) p.portName = wide(o.at("--port"));
   if (has("--server")) p.serverName = wide(o.at("--server"));
   if (has("--share")) p.shareName = wide(o.at("--share"));
@@ -76,6 +134,9 @@ bool applyOptions(const Options& o, spool::PrinterConfig& p) {
   if (has("--deny-admin")) p.deniedAccess = PRINTER_ACCESS_ADMINISTER;
   if (has("--deny-all")) p.deniedAccess = PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
   if (has("--allow-all")) p.deniedAccess = 0;
+  uint64_t portNumber = 0;
+  if (has("--port-number") && (!parseNumber(o.at("--port-number"), 65535, portNumber) || portNumber == 0))
+    return refused("--port-number", o.at("--port-number"), "a port number from 1 to 65535");
   if (!has("--host") && !has("--community") && !has("--port-number")) return true;
   if (p.portName.empty()) {
     if (!has("--host")) {
@@ -88,7 +149,7 @@ bool applyOptions(const Options& o, spool::PrinterConfig& p) {
   if (!spool::getPort(p.portName, port)) port.name = p.portName;
   if (has("--host")) port.hostAddress = wide(o.at("--host"));
   if (has("--community")) port.community = wide(o.at("--community"));
-  if (has("--port-number")) port.portNumber = static_cast<uint32_t>(std::strtoul(o.at("--port-number").c_str(), nullptr, 10));
+  if (has("--port-number")) port.portNumber = static_cast<uint32_t>(portNumber);
   if (!spool::setPort(port)) {
     std::fprintf(stderr, "tesnav-spool: cannot store port %s\n", narrow(port.name).c_str());
     return false;
@@ -121,14 +182,20 @@ int setData(const std::vector<std::string>& args, const Options& o) {
     std::memcpy(data.data(), t.data(), t.size() * 2);
   } else if (o.count("--dword")) {
     type = REG_DWORD;
-    uint32_t v = static_cast<uint32_t>(std::strtoul(o.at("--dword").c_str(), nullptr, 0));
+    uint64_t number = 0;
+    if (!parseNumber(o.at("--dword"), 0xFFFFFFFFull, number)) {
+      refused("--dword", o.at("--dword"), "a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)");
+      return 2;
+    }
+    const uint32_t v = static_cast<uint32_t>(number);
     data.resize(4);
     std::memcpy(data.data(), &v, 4);
   } else if (o.count("--binary")) {
     type = REG_BINARY;
-    const std::string& hex = o.at("--binary");
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-      data.push_back(static_cast<BYTE>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    if (!parseHexBytes(o.at("--binary"), data)) {
+      refused("--binary", o.at("--binary"), "pairs of hexadecimal digits");
+      return 2;
+    }
   } else if (o.count("--multi")) {
     type = REG_MULTI_SZ;
     std::u16string list = wide(o.at("--multi")), all;
@@ -149,13 +216,13 @@ int setData(const std::vector<std::string>& args, const Options& o) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer.c_str(), &h, &defaults)) {
-    std::fprintf(stderr, "tesnav-spool: cannot open %s (error %u)\n", args[0].c_str(), GetLastError());
+    std::fprintf(stderr, "tesnav-spool: cannot open %s (%s)\n", args[0].c_str(), errorText(GetLastError()).c_str());
     return 1;
   }
   DWORD rc = SetPrinterDataExW(h, key.c_str(), value.c_str(), type, data.data(), static_cast<DWORD>(data.size()));
   ClosePrinter(h);
   if (rc != ERROR_SUCCESS) {
-    std::fprintf(stderr, "tesnav-spool: SetPrinterDataExW failed (error %u)\n", rc);
+    std::fprintf(stderr, "tesnav-spool: SetPrinterDataExW failed (%s)\n", errorText(rc).c_str());
     return 1;
   }
   return 0;

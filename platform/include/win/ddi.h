@@ -122,6 +122,8 @@ typedef struct _RECTFX {
 #define DCR_SOLID 0
 #define DCR_DRIVER 1
 #define DCR_HALFTONE 2
+// DrvEndDoc flags: the document was aborted.
+#define ED_ABORTDOC 0x00000001
 
 typedef struct _DRVFN {
   ULONG iFunc;

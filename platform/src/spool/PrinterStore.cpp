@@ -1,4 +1,5 @@
 #include "PrinterStore.h"
+#include "SpoolerStart.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -309,6 +310,7 @@ std::string defaultDriverFolder() {
 std::string spoolFolder() { return rootSubfolder("spool"); }
 
 bool addPrinter(const PrinterConfig& config) {
+  recoverAtStart();
   if (config.name.empty()) return false;
   FileLock lock(printerLock(config.name));
   if (!lock.locked()) return false;
@@ -327,6 +329,7 @@ bool removePrinter(const std::u16string& name) {
 }
 
 bool getPrinter(const std::u16string& name, PrinterConfig& out) {
+  recoverAtStart();
   PrinterRecord r;
   if (loadPrinter(name, r) != ERROR_SUCCESS) return false;
   out = r.config;
@@ -344,6 +347,7 @@ bool updatePrinter(const PrinterConfig& config) {
 }
 
 std::vector<PrinterConfig> listPrinters() {
+  recoverAtStart();
   std::vector<PrinterConfig> out;
   for (const auto& path : filesWithSuffix(printersFolder(), ".printer")) {
     Bytes bytes;

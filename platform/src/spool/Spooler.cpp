@@ -1,11 +1,13 @@
 // The spooler calls of win/spool.h over the printer store of PrinterStore.h.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <set>
 
 #include "PrinterStore.h"
+#include "SpoolerStart.h"
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -305,19 +308,47 @@ DWORD nextJobId() {
   return id;
 }
 
-DWORD countJobs(const std::u16string& printer) {
-  DWORD n = 0;
+// Job records of the spool folder, by file name.
+template <typename F>
+void eachJob(F&& f) {
   std::string folder = tesnav::spool::spoolFolder();
+  std::vector<std::string> names;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
-      if (name.size() < 5 || name.compare(name.size() - 4, 4, ".job") != 0) continue;
-      JobRecord j;
-      Bytes b;
-      if (readWholeFile(folder + "/" + name, b) && decodeJob(b, j) && equalNoCase(j.printer, printer)) ++n;
+      if (name.size() >= 5 && name.compare(name.size() - 4, 4, ".job") == 0) names.push_back(name);
     }
     ::closedir(dir);
   }
+  for (const auto& name : names) {
+    JobRecord j;
+    Bytes b;
+    if (readWholeFile(folder + "/" + name, b) && decodeJob(b, j)) f(j);
+  }
+}
+
+}  // namespace
+
+namespace tesnav::store {
+
+void removeIncompleteJobs() {
+  eachJob([](const JobRecord& j) {
+    if (j.status != JOB_STATUS_SPOOLING) return;
+    const std::string spoolFile = tesnav::spool::spoolFilePath(j.id);
+    const bool held = ::access(spoolFile.c_str(), F_OK) == 0 && !unlockedFile(spoolFile);
+    if (held) return;
+    ::unlink(spoolFile.c_str());
+    ::unlink(jobRecordPath(j.id).c_str());
+  });
+}
+
+}  // namespace tesnav::store
+
+namespace {
+
+DWORD countJobs(const std::u16string& printer) {
+  DWORD n = 0;
+  eachJob([&](const JobRecord& j) { n += equalNoCase(j.printer, printer) ? 1 : 0; });
   return n;
 }
 
@@ -358,15 +389,15 @@ SYSTEMTIME nowUtc() {
 bool finishJob(SpoolHandle* h) {
   Job& job = h->job;
   bool ok = true;
-  if (job.fd >= 0) {
-    ok = ::fsync(job.fd) == 0;
-    ok = (::close(job.fd) == 0) && ok;
-  }
+  if (job.fd >= 0) ok = ::fsync(job.fd) == 0;
+  // Complete before the spool file is let go: a job whose file no process
+  // holds while its record says spooling is an incomplete one.
   JobRecord rec;
   if (loadJob(job.id, rec)) {
     rec.status = JOB_STATUS_COMPLETE;
     ok = storeJob(rec) && ok;
   }
+  if (job.fd >= 0) ok = (::close(job.fd) == 0) && ok;
   if (ok && !job.outputFile.empty()) {
     Bytes data;
     ok = readWholeFile(tesnav::spool::spoolFilePath(job.id), data) &&
@@ -386,9 +417,16 @@ struct WriteScript {
   bool recording = false;  // from the first script or reset on
   std::vector<uint32_t> record;
 };
+// TESNAV_SPOOL_FAIL_WRITES=n: the process's n-th WritePrinter call and every
+// later one fail as on a full disk (for tests of other processes).
 WriteScript& writeScript() {
-  static WriteScript s;
-  return s;
+  static WriteScript* s = [] {
+    auto* w = new WriteScript;
+    const char* fail = std::getenv("TESNAV_SPOOL_FAIL_WRITES");
+    if (fail && *fail) w->failAfter = static_cast<uint32_t>(std::strtoul(fail, nullptr, 10));
+    return w;
+  }();
+  return *s;
 }
 
 // ---- printer data ----
@@ -464,6 +502,7 @@ BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pD
     return FALSE;
   }
   *phPrinter = nullptr;
+  tesnav::store::recoverAtStart();
   ACCESS_MASK desired = (pDefault && pDefault->DesiredAccess) ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
   auto h = std::make_unique<SpoolHandle>();
   std::u16string name = text(pPrinterName);
@@ -619,6 +658,7 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
 
 BOOL EnumPrintersW(DWORD Flags, LPCWSTR, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                    LPDWORD pcReturned) {
+  tesnav::store::recoverAtStart();
   if (!pcbNeeded || !pcReturned) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -840,6 +880,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     SetLastError(ERROR_CANTWRITE);
     return 0;
   }
+  // Held while the job spools; the lock goes with the process.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   JobRecord rec;
   rec.id = id;
   rec.printer = r.config.name;

@@ -1,5 +1,6 @@
 #include "StoreFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,12 +33,19 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data) {
-  std::string pattern = path + ".tmp-XXXXXX";
+namespace {
+
+constexpr char kTemporaryMark[] = ".tmp-";
+
+bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, bool& vanished) {
+  std::string pattern = path + kTemporaryMark + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
+  // Locked while written: a file without its lock is left over (see
+  // removeLeftoverTemporaries).
+  ::flock(fd, LOCK_EX | LOCK_NB);
   size_t done = 0;
   bool ok = true;
   while (done < data.size()) {
@@ -50,10 +58,48 @@ bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data) 
     done += static_cast<size_t>(n);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    // Another process's clean-up took the file in the moment before it was
+    // locked: the write is made again.
+    vanished = errno == ENOENT;
+    ok = false;
+  }
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(name.data());
   return ok;
+}
+
+}  // namespace
+
+bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool vanished = false;
+    if (writeOnce(path, data, vanished)) return true;
+    if (!vanished) return false;
+  }
+  return false;
+}
+
+bool unlockedFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return unlocked;
+}
+
+void removeLeftoverTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0 || name.size() - mark != sizeof kTemporaryMark - 1 + 6) continue;
+    if (unlockedFile(folder + "/" + name)) leftovers.push_back(folder + "/" + name);
+  }
+  ::closedir(dir);
+  for (const auto& path : leftovers) ::unlink(path.c_str());
 }
 
 FileLock::FileLock(const std::string& lockPath) {

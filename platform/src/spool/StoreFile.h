@@ -11,8 +11,17 @@ namespace tesnav::store {
 // False when the file is missing or cannot be read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
-// Writes a temporary file beside path, flushes it to disk and renames it over path.
+// Writes a temporary file beside path (path + ".tmp-XXXXXX", locked while it
+// is written), flushes it to disk and renames it over path.
 bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data);
+
+// True when the file exists and no open file holds its lock: the process
+// that wrote it has closed it or no longer runs.
+bool unlockedFile(const std::string& path);
+
+// Removes the temporary files of a folder's records that no process is
+// writing (left behind by a process that ended while writing one).
+void removeLeftoverTemporaries(const std::string& folder);
 
 // Exclusive lock on a lock file, shared by threads and processes alike. The
 // wait is bounded (about ten seconds); locked() tells whether it was taken.

@@ -1,7 +1,11 @@
 // Reader of binary PCL XL (low byte first): job commands before the stream,
 // the stream header, operators with their attributes and embedded data, and
-// the structure checks the format requires. Every problem found is listed
-// in Stream::errors; reading never throws.
+// the checks a PCL XL device makes: each operator's attributes and their
+// data types, enumerations, palettes, raster data that decodes to its rows,
+// text and spacing of one length, fonts and characters defined before use,
+// blocks nested right. Every violation is listed in Stream::errors with the
+// operator's offset, doubtful but accepted things in Stream::warnings (in
+// errors too when reading strictly); reading never throws.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +53,8 @@ struct Stream {
     std::vector<Operator> operators;
     std::string trailer;      // bytes after the closing EndSession
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;  // empty when read strictly: they are errors then
+    int protocolClass = 0;              // from the header, ten times its number (3.0 -> 30)
 
     bool ok() const { return errors.empty(); }
     size_t count(const std::string& operatorName) const;
@@ -61,11 +67,16 @@ struct Options {
     // A whole job: job commands, header, session. Off: a bare run of
     // operators (what one step wrote); pairing is then not checked.
     bool wholeJob = true;
+    // Warnings count as errors. Tests read strictly; the command line tool
+    // does so with --strict.
+    bool strict = true;
 };
 
 Stream read(const uint8_t* bytes, size_t length, const Options& options = Options());
 Stream read(const std::vector<uint8_t>& bytes, const Options& options = Options());
-// A fragment: read(bytes, {wholeJob = false}).
+// A fragment: read(bytes, {wholeJob = false}). The checks that need what
+// came before (palette, fonts, open blocks) apply only where the fragment
+// itself holds it.
 Stream readFragment(const std::vector<uint8_t>& bytes);
 
 const char* operatorName(uint8_t code);   // "" when unknown

@@ -60,34 +60,45 @@ class PrintDocument : public RenderingContext {
       if (parts_.attribute) parts_.attribute->resetClip();
       bool ok = parts_.connector->beginPage(page_);
       pageOpen_ = true;
+      if (!ok) failed_ = true;
       return ok;
     } catch (...) {
       return FALSE;
     }
   }
 
+  // A page the connector cannot end is a failure of the job: the engine
+  // learns it here, and the job's end reports it too.
   BOOL SendPage(SURFOBJ*) override {
     try {
-      if (pageOpen_) parts_.connector->endPage();
+      bool ok = true;
+      if (pageOpen_) ok = parts_.connector->endPage();
       pageOpen_ = false;
       ++page_;
-      return TRUE;
+      if (!ok) failed_ = true;
+      return ok ? TRUE : FALSE;
     } catch (...) {
+      failed_ = true;
       return FALSE;
     }
   }
 
+  // The job is ended and released in any case; the result is FALSE when
+  // its stream is not complete: a page or the job could not be ended.
   BOOL EndDoc(SURFOBJ*, FLONG) override {
     try {
-      if (documentOpen_) parts_.connector->endDocument();
+      bool ok = true;
+      if (documentOpen_) ok = parts_.connector->endDocument();
       documentOpen_ = false;
       if (jobOpen_) {
-        parts_.connector->endJob();
+        ok = parts_.connector->endJob() && ok;
         parts_.connector->releaseJob();
       }
       jobOpen_ = false;
       started_ = false;
-      return TRUE;
+      ok = ok && !failed_;
+      failed_ = false;
+      return ok ? TRUE : FALSE;
     } catch (...) {
       return FALSE;
     }
@@ -209,6 +220,7 @@ class PrintDocument : public RenderingContext {
 
   std::shared_ptr<BrushRealizer> realizer_;
   bool started_ = false, jobOpen_ = false, documentOpen_ = false, pageOpen_ = false;
+  bool failed_ = false;  // a page could not be started or ended
   DWORD bandIndex_ = 0, bandCount_ = 0, bandHeight_ = 0;
   BYTE background_ = 2;
 };

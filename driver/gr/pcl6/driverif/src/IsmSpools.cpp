@@ -236,11 +236,7 @@ void IsmResourceSpoolFilter::releaseRows(Entry& entry)
     // The bytes leave the job's resource spool with the record.
     ResourceSpool* spool = param_ ? param_->resourceSpool : nullptr;
     if (spool) {
-        if (ResourceSpool::Kind* kind = spool->kind(ResourceSpool::kindOfType(2))) {
-            for (auto& bucket : kind->table) {
-                bucket.remove_if([&](const std::unique_ptr<SpoolResource>& r) { return r->name == entry.held->name; });
-            }
-        }
+        ResourceSpool::removeResource(spool, ResourceSpool::kindOfType(2), entry.held->name);
     }
     entry.held.reset();
     --held_;

@@ -117,4 +117,45 @@ TEST(DocumentBuildTest, NoDocumentWithoutASpoolWriter) {
   EXPECT_EQ(buildDocument(nullptr, nullptr), nullptr);
 }
 
+// A job core that refuses the end of a page, or the end of the job, as the
+// job core does once a failure has broken its stream.
+class RefusingJobCore : public RecordingJobCore {
+ public:
+  RefusingJobCore(bool pageEnd, bool jobEnd) : pageEnd_(pageEnd), jobEnd_(jobEnd) {}
+  bool receive(const BYTE* bytes, DWORD length) override {
+    std::vector<records::OuterRecord> outer;
+    if (pageEnd_ && records::readOuter(bytes, length, outer) && !outer.empty() && outer[0].code == records::PageEnd)
+      return false;
+    return RecordingJobCore::receive(bytes, length);
+  }
+  bool endJob() override { return RecordingJobCore::endJob() && !jobEnd_; }
+
+ private:
+  bool pageEnd_, jobEnd_;
+};
+
+// A job whose stream is not complete is reported through the DDI: the page
+// that cannot be ended fails, and so does the end of the document.
+TEST(DocumentBuildTest, AJobThatCannotBeEndedFails) {
+  std::shared_ptr<Printer> writer = spoolWriter();
+  ASSERT_NE(writer, nullptr);
+  const struct {
+    bool pageEnd, jobEnd;
+  } cases[] = {{true, false}, {false, true}, {false, false}};
+  for (const auto& c : cases) {
+    TableSetting setting({}, writer);
+    auto document = buildDocument(nullptr, &setting, [&](const JobCoreParams&) {
+      auto core = std::make_unique<RefusingJobCore>(c.pageEnd, c.jobEnd);
+      core->created = true;
+      return std::unique_ptr<JobCoreIF>(std::move(core));
+    });
+    ASSERT_NE(document, nullptr);
+    SURFOBJ so{};
+    ASSERT_TRUE(document->StartDoc(&so, u"doc", 1));
+    ASSERT_TRUE(document->StartPage(&so));
+    EXPECT_EQ(document->SendPage(&so), c.pageEnd ? FALSE : TRUE);
+    EXPECT_EQ(document->EndDoc(&so, 0), c.pageEnd || c.jobEnd ? FALSE : TRUE);
+  }
+}
+
 }  // namespace

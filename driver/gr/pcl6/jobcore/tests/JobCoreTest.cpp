@@ -98,8 +98,9 @@ TEST_F(JobCoreTest, APosterRepeatsTheBookletImposesAndOthersPrintDirectly) {
       {{{"poster", "off"}}, "direct"},
       {{{"booklet", "booklet"}, {"duplex", "off"}}, "booklet"},
       {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}}, "booklet"},
-      // The printer imposes a booklet printed on both sides itself.
-      {{{"booklet", "booklet"}, {"duplex", "opentoleft"}}, "direct"},
+      // A booklet printed on both sides is imposed too: nothing after the
+      // driver puts its pages in booklet order.
+      {{{"booklet", "booklet"}, {"duplex", "opentoleft"}}, "booklet"},
       {{}, "direct"},
   };
   TESCoreSettingInfo info(module, &lock, paper.get(), media.get());

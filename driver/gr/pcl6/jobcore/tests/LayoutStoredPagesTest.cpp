@@ -134,9 +134,11 @@ TEST(LayoutBooklet, TemporaryFilesAreUniqueAndRemoved) {
   EXPECT_NE(one.output->pageFile().path(), two.output->pageFile().path());
   EXPECT_NE(one.output->fontFile().path(), two.output->fontFile().path());
   const std::string folder = folderOf(one.output->pageFile());
-  EXPECT_EQ(filesIn(folder), 4u);
+  // The stores are removed with their handles: their names go as they are
+  // opened, so that a job that is killed leaves nothing behind.
+  EXPECT_EQ(filesIn(folder), 0u);
   one.output.reset();
-  EXPECT_EQ(filesIn(folder), 2u);
+  EXPECT_EQ(filesIn(folder), 0u);
   EXPECT_EQ(one.printed(), (std::vector<std::string>{"-", "1", "2", "-"}));
   // A page that cannot be printed stops the booklet; the files still go.
   two.target.failStartPage = true;
@@ -213,7 +215,8 @@ TEST(LayoutPoster, FailingTileStopsAndRemovesTheFile) {
   Poster p(2, 2, 4, 0);
   ASSERT_TRUE(p.output->StartLogicalPage(a4(), a4()));
   const std::string folder = folderOf(p.output->repeatFile());
-  EXPECT_EQ(filesIn(folder), 1u);
+  EXPECT_TRUE(p.output->repeatFile().isOpen());
+  EXPECT_EQ(filesIn(folder), 0u);  // its name went when it was opened
   auto block = rop(1);
   ASSERT_TRUE(p.output->Draw(block.data(), uint32_t(block.size())));
   p.target.failStartPage = true;

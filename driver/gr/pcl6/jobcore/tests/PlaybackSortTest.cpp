@@ -128,7 +128,9 @@ TEST(PlaybackSort, TemporaryFilesAreUniqueAndRemoved) {
       std::filesystem::path(tesnav::nativePath(std::u16string(a->pageFile().path().begin(), a->pageFile().path().end())))
           .parent_path()
           .string();
-  EXPECT_EQ(filesIn(folder), 4u);
+  // The stores are removed with their handles: their names go as they are
+  // opened, so that a job that is killed leaves nothing behind.
+  EXPECT_EQ(filesIn(folder), 0u);
   ASSERT_TRUE(a->EndJob());
   ASSERT_TRUE(b->EndJob());
   // Each job played its own sheets.
@@ -144,7 +146,8 @@ TEST(PlaybackSort, TemporaryFilesAreUniqueAndRemoved) {
   EXPECT_FALSE(c->EndJob());
   auto d = third.make<PaperSortOutput>();
   storeSheets(*d, 1);
-  EXPECT_EQ(filesIn(folder), 2u);
+  ASSERT_TRUE(d->pageFile().isOpen());
+  EXPECT_EQ(filesIn(folder), 0u);
   d.reset();
   EXPECT_EQ(filesIn(folder), 0u);
 }

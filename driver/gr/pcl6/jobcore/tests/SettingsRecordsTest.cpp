@@ -137,7 +137,8 @@ TEST(SettingsRecords, BookBindingKinds)
         {u"off", nullptr, 0, u"ON", u"LEFT"},
         {u"booklet", u"off", 144, u"ON", u"LEFT"},
         {u"nonreductionbooklet", u"off", 144, u"ON", u"LEFT"},
-        {u"booklet", u"opentotop", 0, u"ON", u"TOP"},  // not imposed by the driver
+        {u"booklet", u"opentotop", 144, u"ON", u"TOP"},  // imposed whatever the duplex
+        {u"booklet", u"opentoleft", 144, u"ON", u"LEFT"},
         {nullptr, u"off", 144, u"ON", u"LEFT"},        // absent booklet counts as asked
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct SpoolBlock {
@@ -53,16 +54,27 @@ public:
     static int64_t readPatternBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer);
     static int64_t readBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer);
     static int closeReader(SpoolResource* copy);
+    // Deletes what the scope covers; a page's purge (scope 0 or 1) visits
+    // only the resources that live for a page, whatever the job holds.
     static int purge(ResourceSpool* spool, int32_t scope);
+    // Deletes the resource of that name from a kind; false when there is none.
+    static bool removeResource(ResourceSpool* spool, int32_t kind, const std::string& name);
 
     const std::string& tempFolder() const { return tempFolder_; }
 
     // Internals of the RS_ calls.
+    using Bucket = std::list<std::unique_ptr<SpoolResource>>;
+    struct Place {
+        uint32_t bucket;
+        Bucket::iterator at;
+    };
     struct Kind {
         int32_t id;
         uint32_t buckets;
         bool lookup;
-        std::vector<std::list<std::unique_ptr<SpoolResource>>> table;
+        std::vector<Bucket> table;
+        // Where the resources of lifetime 0 and 1 are.
+        std::unordered_map<const SpoolResource*, Place> shortLived;
     };
     Kind* kind(int32_t id);
     static int32_t kindOfType(int32_t type);

@@ -37,7 +37,7 @@ int OP_SetPenSourceColor(XLS s, const uint8_t* components, int count);
 int OP_SetBrushSourcePattern(XLS s, int16_t id);
 int OP_SetPenSourcePattern(XLS s, int16_t id);
 int ATTR_PatternOrigin(XLS s, int16_t x, int16_t y);
-int ATTR_NewDestinationSize(XLS s, int16_t width, int16_t height);
+int ATTR_NewDestinationSize(XLS s, uint16_t width, uint16_t height);
 
 // Lines and transfer modes.
 int OP_SetPenWidth(XLS s, uint16_t width);

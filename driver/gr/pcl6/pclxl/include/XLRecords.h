@@ -99,6 +99,7 @@ struct XLSentState {
     bool colourSpaceUnknown = false;
     int32_t colourSpace = 0;
     int32_t colourSpaceColourArg = 0;
+    bool colourSpacePalette = false;  // the colour space sent last carries a palette
     std::u16string fontName;  // the font cache: name, length, sizes
     float fontSize = 0, fontSecond = 0;
     float charScale[4] = {};

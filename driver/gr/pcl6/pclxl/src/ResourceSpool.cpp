@@ -82,7 +82,7 @@ int ResourceSpool::create(ResourceSpool** out)
             if (row.id == 99) {
                 break;
             }
-            spool->kinds_.push_back(Kind{row.id, row.buckets, row.lookup, {}});
+            spool->kinds_.push_back(Kind{row.id, row.buckets, row.lookup, {}, {}});
             spool->kinds_.back().table.resize(row.buckets);
         }
         *out = spool.release();
@@ -111,12 +111,14 @@ SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, i
     if (!kind) {
         return nullptr;
     }
-    auto& bucket = kind->table[hashName(name, kind->buckets)];
+    const uint32_t index = hashName(name, kind->buckets);
+    auto& bucket = kind->table[index];
     for (auto it = bucket.begin(); it != bucket.end(); ++it) {
         if ((*it)->name == name) {
             if (flags & 2) {
                 return kind->lookup ? it->get() : nullptr;
             }
+            kind->shortLived.erase(it->get());
             bucket.erase(it);
             break;
         }
@@ -132,7 +134,11 @@ SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, i
         resource->state = 1;
         resource->store = std::make_shared<SpoolStore>();
         resource->store->type = type;
+        const bool shortLived = lifetime < 2;
         bucket.push_front(std::move(resource));
+        if (shortLived) {
+            kind->shortLived.emplace(bucket.front().get(), ResourceSpool::Place{index, bucket.begin()});
+        }
         return bucket.front().get();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -312,11 +318,40 @@ int ResourceSpool::purge(ResourceSpool* spool, int32_t scope)
         return 1;
     }
     for (Kind& k : spool->kinds_) {
-        for (auto& bucket : k.table) {
-            bucket.remove_if([scope](const std::unique_ptr<SpoolResource>& r) { return r->lifetime <= scope; });
+        if (scope >= 2) {
+            k.shortLived.clear();
+            for (auto& bucket : k.table) {
+                bucket.clear();
+            }
+            continue;
+        }
+        for (auto it = k.shortLived.begin(); it != k.shortLived.end();) {
+            if (it->first->lifetime <= scope) {
+                k.table[it->second.bucket].erase(it->second.at);
+                it = k.shortLived.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
     return 1;
+}
+
+bool ResourceSpool::removeResource(ResourceSpool* spool, int32_t kindId, const std::string& name)
+{
+    Kind* k = spool ? spool->kind(kindId) : nullptr;
+    if (!k || name.empty()) {
+        return false;
+    }
+    auto& bucket = k->table[hashName(name, k->buckets)];
+    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
+        if ((*it)->name == name) {
+            k->shortLived.erase(it->get());
+            bucket.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

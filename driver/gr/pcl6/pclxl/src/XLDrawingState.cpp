@@ -250,10 +250,10 @@ int XL_SetColorSpace(XLSR s, XLImageOutput& image, int32_t colourType, int32_t p
         if (!convert(converted.data(), palette, entries, 1, 1, 1)) {
             return 0;
         }
-        if (colourType == 3) {
-            // Four-byte entries leave as entries of the output components.
-            length = entries * XL_OutputComponents(mode);
-        }
+        // The converted entries hold the output components only (one gray
+        // byte on a monochrome device): the palette sent is that long, so
+        // its entry count stays the one the pixels index.
+        length = entries * XL_OutputComponents(mode);
         bytes = converted.data();
     }
     if (length == 0 || length > 65535) {
@@ -295,7 +295,8 @@ namespace {
 struct Placement {
     bool origin = false;
     bool size = false;
-    int16_t x = 0, y = 0, w = 0, h = 0;
+    int16_t x = 0, y = 0;
+    uint16_t w = 0, h = 0;  // sizes: never negative, up to 65535
 };
 
 bool placement(uint32_t ox, uint32_t oy, float width, float height, Placement& p)
@@ -312,8 +313,8 @@ bool placement(uint32_t ox, uint32_t oy, float width, float height, Placement& p
         return false;
     }
     p.size = w != 0 && h != 0;
-    p.w = int16_t(w);
-    p.h = int16_t(h);
+    p.w = uint16_t(w);
+    p.h = uint16_t(h);
     return true;
 }
 

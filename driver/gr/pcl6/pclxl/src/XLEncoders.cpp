@@ -186,9 +186,9 @@ int ATTR_PatternOrigin(XLS s, int16_t x, int16_t y)
 {
     return S().sint16XY(x, y).attr(PatternOrigin).send(s);
 }
-int ATTR_NewDestinationSize(XLS s, int16_t w, int16_t h)
+int ATTR_NewDestinationSize(XLS s, uint16_t w, uint16_t h)
 {
-    return S().sint16XY(w, h).attr(NewDestinationSize).send(s);
+    return S().uint16XY(w, h).attr(NewDestinationSize).send(s);
 }
 
 int OP_SetPenWidth(XLS s, uint16_t v) { return S().uint16(v).attr(PenWidth).op(SetPenWidth).send(s); }

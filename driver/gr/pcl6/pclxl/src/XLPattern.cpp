@@ -35,12 +35,20 @@ int XL_BeginRastPattern(XLStreamRef s, uint16_t id, int32_t mapping, int32_t bit
                                uint16_t(dh), int16_t(id));
 }
 
+namespace {
+
+// Rows without alignment (0) are rows padded to a multiple of 1 byte: the
+// stream knows only the multiples 1 to 4.
+uint8_t padMultiple(uint8_t pad) { return pad == 0 ? 1 : pad; }
+
+}  // namespace
+
 int XL_ReadRastPattern(XLStreamRef s, uint8_t pad, uint32_t height, uint32_t count, const uint8_t* data)
 {
     if (height > 65535 || !data) {
         return 0;
     }
-    return OP_ReadRastPattern(s, uint16_t(height), pad, count, data);
+    return OP_ReadRastPattern(s, uint16_t(height), padMultiple(pad), count, data);
 }
 
 namespace {
@@ -78,7 +86,7 @@ int XL_ReadRastPatternConverted(XLStreamRef s, uint8_t pad, uint32_t width, uint
     if (!data || height > 65535 || !convertPattern(pad, width, height, count, data, colourType, mode, bytes, length)) {
         return 0;
     }
-    return OP_ReadRastPattern(s, uint16_t(height), pad, length, bytes.data());
+    return OP_ReadRastPattern(s, uint16_t(height), padMultiple(pad), length, bytes.data());
 }
 
 int XL_EndRastPattern(XLStreamRef s) { return OP_EndRastPattern(s); }
@@ -171,5 +179,5 @@ int XL_DownloadPattern(XLGraphicsContext& g, const XLPaint& paint, uint16_t& id)
     }
     return XL_BeginRastPattern(s, id, p.colourMapping, p.bitDepth, p.width, p.height, paint.destWidth,
                                paint.destHeight)
-        && OP_ReadRastPattern(s, uint16_t(p.height), p.pad, length, bytes.data()) && XL_EndRastPattern(s);
+        && OP_ReadRastPattern(s, uint16_t(p.height), padMultiple(p.pad), length, bytes.data()) && XL_EndRastPattern(s);
 }

@@ -1,5 +1,7 @@
+#include "XLPathReach.h"
 #include "XLStateWriters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -154,7 +156,9 @@ int colourSpace(XLGraphicsContext& g, int32_t arg)
     }
     XLSentState& sent = g.sent;
     const bool palette = e->paletteDepth != 0;
-    if (!sent.colourSpaceUnknown && !palette && e->colourSpace == sent.colourSpace
+    // A space sent with a palette is sent again without: colours in force
+    // would be read as palette indices.
+    if (!sent.colourSpaceUnknown && !palette && !sent.colourSpacePalette && e->colourSpace == sent.colourSpace
         && arg == sent.colourSpaceColourArg) {
         return 1;
     }
@@ -165,6 +169,7 @@ int colourSpace(XLGraphicsContext& g, int32_t arg)
     sent.colourSpaceUnknown = false;
     sent.colourSpace = e->colourSpace;
     sent.colourSpaceColourArg = arg;
+    sent.colourSpacePalette = palette;
     return 1;
 }
 int colourSpaceColour(XLGraphicsContext& g) { return colourSpace(g, 1); }
@@ -195,6 +200,29 @@ int colourBytes(int32_t space)
 {
     static const int kBytes[] = {1, 3, 12, 4};
     return space >= 0 && space <= 3 ? kBytes[space] : 0;
+}
+
+// A solid colour is read in the colour space in force: a gray colour in an
+// RGB space goes as its three equal components, a three-byte colour in a gray
+// space as its gray.
+void matchColourSpace(const XLSentState& sent, int32_t& space, int32_t& arg, int& length, uint8_t (&colour)[4])
+{
+    if (sent.colourSpaceUnknown) {
+        return;
+    }
+    const int inForce = XL_ColourSpaceIndex(sent.colourSpace, sent.colourSpaceColourArg);
+    const int own = XL_ColourSpaceIndex(space, arg);
+    if (inForce == own) {
+        return;
+    }
+    if (inForce == 1 && space == 0) {
+        colour[1] = colour[2] = colour[0];
+        space = 1;
+        arg = 1;
+        length = 3;
+    } else if (inForce == 0 && space == 1) {
+        arg = 0;
+    }
 }
 
 int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t arg, bool textAsBlack)
@@ -233,6 +261,7 @@ int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t 
             arg = 0;
             length = 1;
         }
+        matchColourSpace(sent, space, arg, length, colour);
         if (sent.*f.kind == 1 && sent.*f.space == space && sent.*f.arg == arg && sent.*f.length == length
             && std::memcmp(sent.*f.colour, colour, size_t(length)) == 0) {
             return 1;
@@ -319,6 +348,42 @@ int moveTo(XLGraphicsContext& g, XLPoint p)
     return 1;
 }
 
+// Points in statements of at most the points one carries, each run going on
+// from the end of the one before.
+int pointRuns(const XLStreamRef& s, bool curves, XLPoint start, const XLPoint* points, size_t count)
+{
+    const size_t most = curves ? kXLMaxPoints / 3 * 3 : kXLMaxPoints;
+    while (count > 0) {
+        const uint32_t n = uint32_t(std::min(count, most));
+        if (!(curves ? XL_BezierPoints(s, start, n, points) : XL_LinePoints(s, start, n, points))) {
+            return 0;
+        }
+        start = points[n - 1];
+        points += n;
+        count -= n;
+    }
+    return 1;
+}
+
+// A path beyond the reach of the coordinates, as clipped polylines.
+int replayWithinReach(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool region)
+{
+    for (const XLSubpath& sub : XL_PathWithinReach(path, region)) {
+        if (!moveTo(g, sub.points[0]) || !pointRuns(g.stream, false, sub.points[0], sub.points.data() + 1,
+                                                    sub.points.size() - 1)) {
+            return 0;
+        }
+        setCursor(g.sent, sub.points.back());
+        if (sub.closed) {
+            if (!XL_CloseSubPath(g.stream)) {
+                return 0;
+            }
+            forgetCursor(g.sent);
+        }
+    }
+    return 1;
+}
+
 int replayElement(XLGraphicsContext& g, const XLPathElement& el)
 {
     XLSentState& sent = g.sent;
@@ -341,12 +406,8 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el)
             }
             start = XLPoint{sent.cursorX, sent.cursorY};
         }
-        size_t rest = el.points.size() - skip;
-        if (rest > 0) {
-            const XLPoint* points = el.points.data() + skip;
-            int ok = el.kind == kPolyline ? XL_LinePoints(s, start, uint32_t(rest), points)
-                                          : XL_BezierPoints(s, start, uint32_t(rest), points);
-            if (!ok) {
+        if (el.points.size() > skip) {
+            if (!pointRuns(s, el.kind == kBezier, start, el.points.data() + skip, el.points.size() - skip)) {
                 return 0;
             }
             setCursor(sent, el.points.back());
@@ -401,12 +462,16 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el)
     return 1;
 }
 
-int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath)
+// region: the path is filled or clipped to, not stroked.
+int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath, bool region)
 {
     if (newPath && !XL_NewPath(g.stream)) {
         return 0;
     }
     forgetCursor(g.sent);
+    if (!XL_PathFits(path)) {
+        return replayWithinReach(g, path, region);
+    }
     for (const XLPathElement& el : path) {
         if (!replayElement(g, el)) {
             return 0;
@@ -426,7 +491,7 @@ int clip(XLGraphicsContext& g)
         return 1;
     }
     if (!e->clipPath.empty()) {
-        if (!replay(g, e->clipPath, true) || !XL_SetClipReplace(g.stream)) {
+        if (!replay(g, e->clipPath, true, true) || !XL_SetClipReplace(g.stream)) {
             return 0;
         }
         sent.clipUnknown = false;
@@ -449,7 +514,7 @@ int path(XLGraphicsContext& g)
     if (!e) {
         return 0;
     }
-    return e->path.empty() ? 1 : replay(g, e->path, e->newPath);
+    return e->path.empty() ? 1 : replay(g, e->path, e->newPath, e->pen.kind == 0);
 }
 
 // --- text ------------------------------------------------------------------
@@ -592,6 +657,7 @@ int XL_SetStateWriters(XLGraphicsContext& g)
     fresh.colourSpaceUnknown = true;
     fresh.colourSpace = old.colourSpace;
     fresh.colourSpaceColourArg = old.colourSpaceColourArg;
+    fresh.colourSpacePalette = old.colourSpacePalette;
     fresh.fontSize = old.fontSize;
     fresh.fontSecond = old.fontSecond;
     g.sent = std::move(fresh);

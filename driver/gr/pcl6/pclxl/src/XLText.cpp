@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -287,7 +288,7 @@ double XL_GlyphAdvance(XLGraphicsContext& g, const std::u16string& fontName, uin
 bool XL_OutputText(XLGraphicsContext& g, const std::u16string& fontName, const uint16_t* codes, uint32_t count,
                    const XLTextPosition* positions, uint32_t positionCount)
 {
-    if (count > 0xFFFF || (count > 0 && codes == nullptr)) {
+    if (count > 0 && codes == nullptr) {
         return false;
     }
     std::vector<uint16_t> xs, ys;
@@ -336,9 +337,22 @@ bool XL_OutputText(XLGraphicsContext& g, const std::u16string& fontName, const u
     }
     // An empty run still carries its (empty) TextData.
     static const uint16_t none = 0;
-    return OP_Text(g.stream, uint16_t(count), codes != nullptr ? codes : &none, xs.empty() ? nullptr : xs.data(),
-                   ys.empty() ? nullptr : ys.data())
-        != 0;
+    if (count == 0) {
+        return OP_Text(g.stream, 0, &none, nullptr, nullptr) != 0;
+    }
+    // A run longer than one Text operator carries goes out in pieces; the
+    // spacing of each piece's last character leads to the next piece's
+    // first, so the printer's cursor is there when the next piece starts.
+    for (uint32_t at = 0; at < count;) {
+        const uint32_t n = std::min<uint32_t>(count - at, 0xFFFF);
+        if (OP_Text(g.stream, uint16_t(n), codes + at, xs.empty() ? nullptr : xs.data() + at,
+                    ys.empty() ? nullptr : ys.data() + at)
+            == 0) {
+            return false;
+        }
+        at += n;
+    }
+    return true;
 }
 
 const std::string& XL_TextError() { return gTextError; }
@@ -362,7 +376,7 @@ int XL_Text(XLGraphicsContext& g, const uint16_t* codes, uint32_t count, const X
             fail("ERROR in XL_Text: CGS_GetFontNameObject()\r\n");
         }
         const std::u16string fontName = e->text.fontName;
-        if (count > 0xFFFF || (count > 0 && codes == nullptr)) {
+        if (count > 0 && codes == nullptr) {
             fail("ERROR in XL_Text: XL_OutputText Operator \r\n");
         }
         if (!XL_DownloadRunFont(g, fontName, codes, count)) {

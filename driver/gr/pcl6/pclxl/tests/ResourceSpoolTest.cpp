@@ -96,4 +96,51 @@ TEST_F(SpoolTest, PatternRowsAndLifetimes)
     EXPECT_EQ(RS_OpenResource(spool, 0, "pat"), nullptr);
 }
 
+TEST_F(SpoolTest, APagePurgeTakesThePagesResourcesAndKeepsTheJobs)
+{
+    auto pattern = [&](const std::string& name, int32_t lifetime) {
+        SpoolResource* r = RS_BeginResource(spool, name, 0, lifetime, 0);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(ResourceSpool::beginPattern(r, 1, 1, 0, 4, 0, 0), 1);
+        const uint8_t byte = 7;
+        ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 1, 1, &byte), 1);
+        ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
+    };
+    auto present = [&](int32_t kind, const std::string& name) {
+        SpoolResource* copy = RS_OpenResource(spool, kind, name);
+        const bool found = copy != nullptr;
+        if (copy) {
+            ResourceSpool::closeReader(copy);
+        }
+        return found;
+    };
+    for (int i = 0; i < 500; ++i) {
+        pattern("job" + std::to_string(i), 2);
+    }
+    // A page pattern replaced twice under its name, another removed by name
+    // before the page ends: each leaves the page's list with its record.
+    pattern("page", 1);
+    pattern("page", 1);
+    pattern("page", 0);
+    pattern("gone", 1);
+    EXPECT_TRUE(ResourceSpool::removeResource(spool, 0, "gone"));
+    EXPECT_FALSE(ResourceSpool::removeResource(spool, 0, "gone"));
+    pattern("kept", 2);
+    pattern("kept", 1);  // now a page resource
+    ResourceSpool::purge(spool, 1);
+    EXPECT_FALSE(present(0, "page"));
+    EXPECT_FALSE(present(0, "kept"));
+    EXPECT_TRUE(present(0, "job0"));
+    EXPECT_TRUE(present(0, "job499"));
+    // Scope 0 leaves class 1.
+    pattern("one", 1);
+    pattern("zero", 0);
+    ResourceSpool::purge(spool, 0);
+    EXPECT_TRUE(present(0, "one"));
+    EXPECT_FALSE(present(0, "zero"));
+    ResourceSpool::purge(spool, 2);
+    EXPECT_FALSE(present(0, "job0"));
+    EXPECT_FALSE(present(0, "one"));
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ TEST(XLEncoders, BytesOfEveryEncoder)
         {"SetBrushSourcePattern", [](XLS s) { return OP_SetBrushSourcePattern(s, 1); }, "C3 01 00 F8 08 63"},
         {"SetPenSourcePattern", [](XLS s) { return OP_SetPenSourcePattern(s, 0); }, "C3 00 00 F8 08 79"},
         {"PatternOrigin", [](XLS s) { return ATTR_PatternOrigin(s, -1, 2); }, "D3 FF FF 02 00 F8 0C"},
-        {"NewDestinationSize", [](XLS s) { return ATTR_NewDestinationSize(s, 3, 4); }, "D3 03 00 04 00 F8 0D"},
+        {"NewDestinationSize", [](XLS s) { return ATTR_NewDestinationSize(s, 3, 4); }, "D1 03 00 04 00 F8 0D"},
         {"SetPenWidth", [](XLS s) { return OP_SetPenWidth(s, 3); }, "C1 03 00 F8 4B 7A"},
         {"SetLineCap", [](XLS s) { return OP_SetLineCap(s, 1); }, "C0 01 F8 47 71"},
         {"SetLineJoin", [](XLS s) { return OP_SetLineJoin(s, 2); }, "C0 02 F8 48 72"},

@@ -25,6 +25,9 @@ public:
         g.quality = &quality;
         g.spool = spool;
         g.elements = &elements;
+        // The drawing state in the colour space of its gray brush and pen, as
+        // the drawing commands keep them.
+        elements.element.colourSpace = 0;
         beginPage();
     }
     void TearDown() override { ResourceSpool::destroy(spool); }

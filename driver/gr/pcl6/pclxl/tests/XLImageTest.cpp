@@ -2,25 +2,29 @@
 
 #include <cstring>
 
+#include "TestJpeg.h"
+
 #include "XLImage.h"
 
 namespace {
 
-// Marks its output so tests can see the coder ran.
+// A plain libjpeg coder that counts its calls, so tests can see it ran and
+// the stream carries JPEG data that decodes.
 struct FakeJpeg : XLJpegEncoder {
     int calls = 0;
     int components = 0;
-    uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t*, uint32_t, uint32_t, uint32_t, int, int c,
-                    int) override
+    uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
+                    uint32_t alignment, int, int c, int quality) override
     {
         ++calls;
         components = c;
-        if (capacity < 4) {
-            return 0;
+        const std::vector<uint8_t> coded =
+            encodeTestJpeg(pixels, width, height, imageRowBytes(width, alignment, 8, uint32_t(c)), c, quality);
+        const uint32_t written = coded.size() <= capacity ? uint32_t(coded.size()) : 0;
+        if (written) {
+            std::memcpy(out, coded.data(), written);
         }
-        const uint8_t marker[] = {0xFF, 0xD8, 0xFF, 0xD9};
-        std::memcpy(out, marker, 4);
-        return 4;
+        return written;
     }
 };
 

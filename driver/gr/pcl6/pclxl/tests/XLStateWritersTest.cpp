@@ -42,7 +42,14 @@ TEST_F(StateTest, OnlyChangedStateIsWritten)
         {"dash", [](XLElement& e) { e.solidLine = false; e.dashes = {4, 2}; }, {"SetLineDash"}},
         {"same dash", [](XLElement&) {}, {}},
         {"solid again", [](XLElement& e) { e.solidLine = true; }, {"SetLineDash"}},
-        {"brush colour", [](XLElement& e) { e.brush.colourSpace = 1; e.brush.colour = {1, 2, 3}; }, {"SetBrushSource"}},
+        // A colour brush comes with the colour drawing state it is read in.
+        {"brush colour",
+         [](XLElement& e) {
+             e.colourSpace = 1;
+             e.brush.colourSpace = 1;
+             e.brush.colour = {1, 2, 3};
+         },
+         {"SetColorSpace", "SetBrushSource", "SetPenSource"}},  // the gray pen as three components
         {"null pen", [](XLElement& e) { e.pen.kind = 0; }, {"SetPenSource"}},
         {"miter", [](XLElement& e) { e.miterLimit = 4; }, {"SetMiterLimit"}},
         {"transfer", [](XLElement& e) { e.sourceTxMode = 0; }, {"SetSourceTxMode"}},
@@ -174,6 +181,7 @@ TEST_F(StateTest, PlainTextWritersAreRestored)
 {
     quality.textAsBlack = 1;
     beginPage();
+    el().colourSpace = 1;
     el().brush.colourSpace = 1;
     el().brush.colour = {0x10, 0x20, 0x30};
     el().text.fontName = u"A";

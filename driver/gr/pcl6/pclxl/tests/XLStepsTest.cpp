@@ -83,7 +83,7 @@ TEST(XLDrawingState, PatternsAreCheckedBeforeTheirPlacement)
 {
     runCases({
         {"brush pattern", [](XLSR s) { return XL_SetBrushPattern(s, 1, 3, 4, 10, 20); },
-         "D3 03 00 04 00 F8 0C D3 0A 00 14 00 F8 0D C3 01 00 F8 08 63"},
+         "D3 03 00 04 00 F8 0C D1 0A 00 14 00 F8 0D C3 01 00 F8 08 63"},
         {"origin 0 on one axis", [](XLSR s) { return XL_SetPenPattern(s, 0, 0, 5, 0, 0); }, "C3 00 00 F8 08 79"},
         // Refusals leave no PatternOrigin behind.
         {"id 40000", [](XLSR s) { return XL_SetBrushPattern(s, 40000, 3, 4, 0, 0); }, nullptr},
@@ -123,15 +123,14 @@ TEST(XLDrawingState, ColourSpaceAndPaletteCache)
     for (size_t i = 0; i < palette.size(); ++i) {
         palette[i] = uint8_t(i / 3);
     }
-    // A 256-entry BGR palette on mono: eGray, 768 bytes, gray entries first.
+    // A 256-entry BGR palette on mono: eGray, one gray byte an entry.
     ASSERT_EQ(XL_SetColorSpace(sink.s, image, 1, 4, palette.data(), 0), 1);
     pclxl::Stream s = sink.ops();
     ASSERT_TRUE(s.ok());
     const pclxl::Operator* cs = s.first("SetColorSpace");
     EXPECT_EQ(cs->num("ColorSpace"), 1);
-    ASSERT_EQ(cs->attr("PaletteData")->value.numbers.size(), 768u);
+    ASSERT_EQ(cs->attr("PaletteData")->value.numbers.size(), 256u);
     EXPECT_EQ(cs->num("PaletteData", 200), 200);
-    EXPECT_EQ(cs->num("PaletteData", 300), 0);
     // Three calls after a page start: first uncached, second cached, third skipped.
     sink.clear();
     image = XLImageOutput();

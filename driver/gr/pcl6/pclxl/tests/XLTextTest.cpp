@@ -231,6 +231,30 @@ TEST_F(XLTextTest, SpacingArrays)
     EXPECT_NEAR(XL_GlyphAdvance(g, u"Tesnav", 34), a34 * 100.0 / 2048, 1e-9);
 }
 
+TEST_F(XLTextTest, ARunLongerThanOneOperatorCarriesGoesInPieces)
+{
+    registerFont(u"Tesnav", {34, 35});
+    std::vector<uint16_t> codes(70000);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = uint16_t(i % 2 ? 35 : 34);
+    }
+    ASSERT_EQ(text(codes), 1);
+    pclxl::Stream ops = sink.ops();
+    EXPECT_TRUE(ops.ok());
+    auto runs = ops.all("Text");
+    ASSERT_EQ(runs.size(), 2u);
+    const auto& first = runs[0]->attr("XSpacingData")->value.numbers;
+    const auto& second = runs[1]->attr("XSpacingData")->value.numbers;
+    ASSERT_EQ(first.size(), 65535u);
+    ASSERT_EQ(second.size(), 70000u - 65535u);
+    // The last character of the first piece moves on to the first of the
+    // next, as within a piece; only the run's last character has none.
+    EXPECT_EQ(first.back(), first[first.size() - 3]);
+    EXPECT_GT(first.back(), 0);
+    EXPECT_EQ(second.back(), 0);
+    EXPECT_EQ(ops.count("SetCursor"), 1u);
+}
+
 TEST_F(XLTextTest, TheThirtyThirdFontRemovesAllOthersFirst)
 {
     std::vector<std::u16string> names;
@@ -315,8 +339,14 @@ TEST_F(XLTextTest, MissingPiecesWriteNothing)
     // A glyph without data is skipped whole; the others go out.
     registerFont(u"Tesnav", {34});
     ASSERT_EQ(text({50, 34}), 1);
-    pclxl::Stream ops = sink.ops();
+    // The device skips the character that has no glyph: a warning only.
+    pclxl::Options lenient;
+    lenient.wholeJob = false;
+    lenient.strict = false;
+    pclxl::Stream ops = pclxl::read(sink.bytes(), lenient);
     ASSERT_TRUE(ops.ok()) << ::testing::PrintToString(ops.errors);
+    ASSERT_EQ(ops.warnings.size(), 1u);
+    EXPECT_NE(ops.warnings[0].find("character 50 of \"Tesnav\" is not defined"), std::string::npos);
     EXPECT_EQ(charCodes(ops), (std::vector<double>{34}));
     EXPECT_FALSE(g.resources->downloads->hasCode(u"Tesnav", 50));
 }
@@ -377,6 +407,7 @@ TEST_F(XLTextTest, PluginTextKeepsItsColoursAndTheWritersComeBack)
     const XLStateWriter space = g.writers[kTextAFirst + 5], brush = g.writers[kTextAFirst + 6];
     XLTextOptions plugin;
     plugin.plugin = 1;
+    el().colourSpace = 1;
     el().brush.colourSpace = 1;
     el().brush.colour = {0x10, 0x20, 0x30};
     ASSERT_EQ(text({34}, 0, {}, &plugin), 1);

@@ -1,4 +1,6 @@
 // A whole job through the device and the graphics context, read back.
+#include <cmath>
+
 #include "XLGraphicsFixture.h"
 #include "XLJobFixture.h"
 
@@ -62,7 +64,7 @@ TEST_F(WholeJob, PathsClipsPatternsTextAndImages)
     ASSERT_EQ(XL_PaintCurrentPath(g), 1);
 
     e.brush = XLPaint();
-    e.text.fontName = u"Courier";
+    e.text.fontName = u"Courier         ";  // a resident font: its 16-character name
     e.text.fontSize = e.text.fontSecond = 50;
     ASSERT_EQ(XL_FlushTextGroup(g, false), 1);
     ASSERT_EQ(XL_SetTextROP(g, 0xCC), 1);
@@ -103,7 +105,7 @@ TEST_F(WholeJob, PathsClipsPatternsTextAndImages)
     EXPECT_EQ(s.count("SetClipToPage"), 2u);
     EXPECT_EQ(s.count("BeginRastPattern"), 1u);
     EXPECT_EQ(s.count("SetFont"), 1u);
-    EXPECT_EQ(s.first("SetFont")->attr("FontName")->value.text(), "Courier");
+    EXPECT_EQ(s.first("SetFont")->attr("FontName")->value.text(), "Courier         ");
     EXPECT_EQ(s.first("Text")->attr("TextData")->value.text(), "Hi");
     EXPECT_EQ(s.count("ReadImage"), 2u);
     EXPECT_EQ(s.count("PaintPath"), 3u);
@@ -121,17 +123,17 @@ TEST_F(WholeJob, RefusedStepLeavesAValidStream)
 {
     XLElement& e = elements.element;
     beginPage();
-    // A chord whose end point no form carries, a huge pattern id placement,
+    // A chord whose end point is not a number, a huge pattern id placement,
     // a font too large: each refused without leaving attributes behind.
     XLPathElement chord;
     chord.kind = kChord;
     chord.box = {0, 0, 10, 10};
-    chord.end = {1e6f, 0};
+    chord.end = {std::nanf(""), 0};
     e.path = {chord};
     EXPECT_EQ(XL_PaintCurrentPath(g), 0);
     EXPECT_EQ(XL_SetBrushPattern(g.stream, 40000, 5, 5, 10, 10), 0);
     e.path.clear();
-    e.text.fontName = u"Courier";
+    e.text.fontName = u"Courier         ";  // a resident font: its 16-character name
     e.text.fontSize = e.text.fontSecond = 1e6f;
     EXPECT_EQ(XL_FlushTextGroup(g, true), 0);
     ASSERT_EQ(XL_TransEndPage(device), 1);

@@ -459,8 +459,8 @@ int32_t CGM_EndJob(CgmHandle& handle)
     if (c->translator) {
         if (!XL_EndJobFonts(c->translator->writer)) {
             ok = false;
-        } else {
-            XL_TransEndJob(c->translator->device, c->translator->job);
+        } else if (XL_TransEndJob(c->translator->device, c->translator->job) != 1) {
+            ok = false;  // the job's end did not reach the printer: the job failed
         }
         releaseTranslator(*c);
     }

@@ -285,7 +285,10 @@ bool PrintModeRecords::getVariable(const XLPrintMode* settings, const PaperSizes
     return group == "BookBinding" && run(settings, [&](const Settings& s) {
         r = BookBindingRecord{};
         const bool duplexOff = s.is(u"duplex", u"off");
-        if (duplexOff && bookletAsked(s)) {
+        // A booklet is imposed whatever the duplex setting: nothing after the
+        // driver puts its pages in booklet order, and the model's constraints
+        // may have set the duplex of a booklet job to either edge.
+        if (bookletAsked(s)) {
             r.kind = BookBindingRecord::kCentreStitched;
         }
         if (!duplexOff || r.kind == BookBindingRecord::kCentreStitched) {

@@ -1,0 +1,253 @@
+#include "DescriptionReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "PngImage.h"
+
+namespace {
+
+// What a value must be; each kind has one check below.
+enum class Kind {
+  Text,        // a string
+  Flag,        // true or false
+  Coordinate,  // a number within the coordinate limit
+  Size,        // a number above 0 within the limit
+  Width,       // a number from 0 within the limit
+  Rect,        // four coordinates
+  Point,       // two coordinates
+  Points,      // an array of points
+  Rects,       // an array of rectangles
+  Fill,        // an object of fill fields
+  Stroke,      // an object of stroke fields
+  Clip,        // an object of clip fields
+  Setting,     // a string, a number or true/false
+};
+
+struct Field {
+  const char* name;
+  Kind kind;
+};
+
+// The fields of an item, of its fill, stroke and clip. Fields not listed
+// are not read and may hold anything.
+const Field kItemFields[] = {
+    {"type", Kind::Text},     {"text", Kind::Text},     {"face", Kind::Text},       {"color", Kind::Text},
+    {"file", Kind::Text},     {"bold", Kind::Flag},     {"italic", Kind::Flag},     {"closed", Kind::Flag},
+    {"winding", Kind::Flag},  {"x", Kind::Coordinate},  {"y", Kind::Coordinate},    {"size", Kind::Size},
+    {"rect", Kind::Rect},     {"points", Kind::Points}, {"fill", Kind::Fill},       {"stroke", Kind::Stroke},
+    {"clip", Kind::Clip},
+};
+const Field kFillFields[] = {
+    {"solid", Kind::Text},      {"hatch", Kind::Text},      {"pattern", Kind::Text},
+    {"color", Kind::Text},      {"background", Kind::Text}, {"transparent", Kind::Flag},
+};
+const Field kStrokeFields[] = {{"color", Kind::Text}, {"width", Kind::Width}};
+const Field kClipFields[] = {{"rects", Kind::Rects}, {"ellipse", Kind::Rect}};
+
+const char* typeName(const Json::Value& v) {
+  switch (v.type()) {
+    case Json::nullValue: return "null";
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue: return "a number";
+    case Json::stringValue: return "a string";
+    case Json::booleanValue: return "true or false";
+    case Json::arrayValue: return "an array";
+    case Json::objectValue: return "an object";
+  }
+  return "a value";
+}
+
+// The first fault found while walking the document.
+class Checker {
+ public:
+  bool ok() const { return fault_.empty(); }
+  const std::string& fault() const { return fault_; }
+
+  void expect(const std::string& path, const Json::Value& v, const std::string& expected) {
+    if (ok()) fault_ = path + ": expected " + expected + ", found " + typeName(v);
+  }
+
+  void number(const std::string& path, const Json::Value& v, double low, bool lowIncluded, const char* expected) {
+    if (!v.isNumeric()) return expect(path, v, expected);
+    const double d = v.asDouble();
+    if (!std::isfinite(d) || d > kCoordinateLimit || d < low || (!lowIncluded && d == low))
+      expect(path, v, expected + std::string(" (") + numberText(v) + " is out of range)");
+  }
+
+  void rect(const std::string& path, const Json::Value& v, unsigned size, const char* expected) {
+    if (!v.isArray() || v.size() != size) return expect(path, v, expected);
+    for (Json::ArrayIndex i = 0; i < size && ok(); ++i)
+      number(path + "[" + std::to_string(i) + "]", v[i], -kCoordinateLimit, true, "a coordinate in points");
+  }
+
+  template <typename F>
+  void each(const std::string& path, const Json::Value& v, const char* expected, F&& f) {
+    if (!v.isArray()) return expect(path, v, expected);
+    for (Json::ArrayIndex i = 0; i < v.size() && ok(); ++i) f(path + "[" + std::to_string(i) + "]", v[i]);
+  }
+
+  template <size_t N>
+  void fields(const std::string& path, const Json::Value& v, const Field (&table)[N], const char* expected) {
+    if (!v.isObject()) return expect(path, v, expected);
+    for (const Field& f : table) {
+      if (!ok()) return;
+      if (v.isMember(f.name)) value(path + "." + f.name, v[f.name], f.kind);
+    }
+  }
+
+  void value(const std::string& path, const Json::Value& v, Kind kind) {
+    switch (kind) {
+      case Kind::Text:
+        if (!v.isString()) expect(path, v, "a string");
+        break;
+      case Kind::Flag:
+        if (!v.isBool()) expect(path, v, "true or false");
+        break;
+      case Kind::Coordinate: number(path, v, -kCoordinateLimit, true, "a coordinate in points"); break;
+      case Kind::Size: number(path, v, 0, false, "a size in points above 0"); break;
+      case Kind::Width: number(path, v, 0, true, "a width in points from 0"); break;
+      case Kind::Rect: rect(path, v, 4, "a rectangle [left, top, right, bottom] of 4 numbers"); break;
+      case Kind::Point: rect(path, v, 2, "a point [x, y] of 2 numbers"); break;
+      case Kind::Points:
+        each(path, v, "an array of points", [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Point); });
+        break;
+      case Kind::Rects:
+        each(path, v, "an array of rectangles",
+             [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Rect); });
+        break;
+      case Kind::Fill: fields(path, v, kFillFields, "an object (fill)"); break;
+      case Kind::Stroke: fields(path, v, kStrokeFields, "an object (stroke)"); break;
+      case Kind::Clip: fields(path, v, kClipFields, "an object (clip)"); break;
+      case Kind::Setting:
+        if (!v.isString() && !v.isNumeric() && !v.isBool()) expect(path, v, "a string, a number or true/false");
+        break;
+    }
+  }
+
+  void item(const std::string& path, const Json::Value& v) {
+    fields(path, v, kItemFields, "an object (drawing item)");
+    if (ok() && !v.isMember("type")) expect(path + ".type", v["type"], "the item's type");
+    if (ok() && v["type"].asString() == "image" && !v.isMember("file"))
+      expect(path + ".file", v["file"], "the name of a PNG file");
+  }
+
+  void page(const std::string& path, const Json::Value& v) {
+    if (!v.isObject()) return expect(path, v, "an object (page)");
+    if (v.isMember("items"))
+      each(path + ".items", v["items"], "an array of drawing items",
+           [&](const std::string& p, const Json::Value& e) { item(p, e); });
+  }
+
+  void document(const Json::Value& doc) {
+    if (!doc.isObject()) return expect("the document", doc, "an object");
+    if (doc.isMember("name")) value("name", doc["name"], Kind::Text);
+    if (ok() && doc.isMember("settings")) {
+      const Json::Value& settings = doc["settings"];
+      if (!settings.isObject()) return expect("settings", settings, "an object of settings");
+      for (const auto& name : settings.getMemberNames()) {
+        if (!ok()) return;
+        value("settings." + name, settings[name], Kind::Setting);
+      }
+    }
+    if (ok() && doc.isMember("repeat")) repeat(doc["repeat"]);
+    if (ok() && doc.isMember("pages"))
+      each("pages", doc["pages"], "an array of pages", [&](const std::string& p, const Json::Value& e) { page(p, e); });
+  }
+
+  void repeat(const Json::Value& v) {
+    const std::string expected = "a whole number from 1 to " + std::to_string(kRepeatLimit);
+    if (!v.isNumeric()) return expect("repeat", v, expected);
+    const double d = v.asDouble();
+    if (!(d >= 1 && d <= kRepeatLimit) || d != std::floor(d)) expect("repeat", v, expected + " (" + numberText(v) + ")");
+  }
+
+ private:
+  static std::string numberText(const Json::Value& v) {
+    std::ostringstream out;
+    out << v.asDouble();
+    return out.str();
+  }
+
+  std::string fault_;
+};
+
+// The files a description draws from, with their paths in the document.
+template <typename F>
+void eachFile(const Json::Value& doc, F&& f) {
+  const Json::Value& pages = doc["pages"];
+  for (Json::ArrayIndex p = 0; p < pages.size(); ++p) {
+    const Json::Value& items = pages[p]["items"];
+    for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+      const Json::Value& item = items[i];
+      const std::string path = "pages[" + std::to_string(p) + "].items[" + std::to_string(i) + "]";
+      if (item["type"].asString() == "image" && item["file"].isString())
+        if (!f(path + ".file", item["file"].asString())) return;
+      if (item["fill"].isObject() && item["fill"]["pattern"].isString())
+        if (!f(path + ".fill.pattern", item["fill"]["pattern"].asString())) return;
+    }
+  }
+}
+
+}  // namespace
+
+bool parseDescription(const std::string& text, Json::Value& doc, std::string& why) {
+  Json::CharReaderBuilder builder;
+  builder["stackLimit"] = kNestingLimit;
+  builder["rejectDupKeys"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  try {
+    if (reader->parse(text.data(), text.data() + text.size(), &doc, &why)) return true;
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+  } catch (const std::exception&) {
+    why = "arrays and objects nested deeper than " + std::to_string(kNestingLimit);
+  }
+  if (why.empty()) why = "not a JSON document";
+  return false;
+}
+
+bool checkDescription(const Json::Value& doc, std::string& why) {
+  Checker checker;
+  checker.document(doc);
+  why = checker.fault();
+  return checker.ok();
+}
+
+bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why) {
+  why.clear();
+  eachFile(doc, [&](const std::string& path, const std::string& file) {
+    PngImage image;
+    std::string reason;
+    if (image.open(folder + "/" + file, reason)) return true;
+    why = path + ": cannot read the picture \"" + file + "\": " + reason;
+    return false;
+  });
+  return why.empty();
+}
+
+bool readDescription(const std::string& path, Json::Value& doc, std::string& message) {
+  std::ifstream in(path, std::ios::binary);
+  std::string why;
+  if (!in) {
+    message = "cannot read the page description " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    message = "cannot read the page description " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (!parseDescription(text, doc, why) || !checkDescription(doc, why) || !checkDescriptionFiles(doc, folder, why)) {
+    message = "the page description " + path + ": " + why;
+    return false;
+  }
+  return true;
+}

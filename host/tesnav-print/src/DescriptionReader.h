@@ -1,0 +1,29 @@
+// Reading a page description: the JSON text is parsed with a bounded
+// nesting depth, then every value the host uses is checked for its type and
+// range before anything is printed, and the image and pattern files it names
+// are opened and their sizes checked. A fault is told by the path of the
+// value in the document ("pages[0].items[2].rect[1]") and what was expected
+// there, so that nothing later meets a value of the wrong kind.
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+
+// "repeat" prints the page list at most this many times.
+constexpr unsigned kRepeatLimit = 100000;
+// Arrays and objects nest at most this deep.
+constexpr unsigned kNestingLimit = 64;
+// Coordinates, sizes and widths lie within this many points of zero.
+constexpr double kCoordinateLimit = 1000000;
+
+// The document of a description text; false with the reason.
+bool parseDescription(const std::string& text, Json::Value& doc, std::string& why);
+// Types and ranges of the values the host reads; false with the first
+// fault ("pages[1].items[0].x: expected a number, found a string").
+bool checkDescription(const Json::Value& doc, std::string& why);
+// The image and pattern files of the description, relative to its folder:
+// each must be a PNG file whose picture fits the memory budget.
+bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why);
+// The whole reading of a description file, its message naming the file.
+bool readDescription(const std::string& path, Json::Value& doc, std::string& message);

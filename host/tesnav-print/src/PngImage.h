@@ -1,0 +1,41 @@
+// A PNG file of a page description, read as rows of blue, green and red
+// bytes. The header is read first and the picture's size checked against
+// the memory budget, so that a small file claiming a huge picture costs
+// nothing before it is refused.
+#pragma once
+
+#include <png.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The most bytes a decoded picture may take (three a pixel).
+constexpr uint64_t kImageBudget = 256ull << 20;
+
+class PngImage {
+ public:
+  PngImage();
+  PngImage(const PngImage&) = delete;
+  PngImage& operator=(const PngImage&) = delete;
+  ~PngImage();
+
+  // Reads the file and its header; false with the reason.
+  bool open(const std::string& path, std::string& why);
+  // The same for the bytes of a file.
+  bool openBytes(std::vector<uint8_t> bytes, std::string& why);
+  uint32_t width() const { return image_.width; }
+  uint32_t height() const { return image_.height; }
+  // Decodes the picture into rows of stride bytes (at least 3 x width);
+  // false with the reason.
+  bool decode(void* rows, ptrdiff_t stride, std::string& why);
+
+ private:
+  bool begin(std::string& why);
+  void release();
+
+  png_image image_;
+  std::vector<uint8_t> bytes_;
+  bool begun_ = false;
+};

@@ -1,0 +1,227 @@
+// tesnav-print given what a person or an application easily gets wrong: a
+// description of the wrong shape, files that are missing or broken, a
+// command line with a typo, a job that cannot be written. Each is refused
+// with a message saying where and why, and no job is left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PrintRoadFixture.h"
+#include "tesnav/Root.h"
+#include "tesnav/Spooler.h"
+#include "tesnav/testing/TempRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tesnav::testing::readFile;
+using tesnav::testing::tempFolder;
+using tesnav::testing::writeFile;
+
+struct HostRun {
+  int status = -1;  // the exit status, -1 when the program did not exit
+  std::string log;
+};
+
+HostRun runPrint(const std::string& arguments, const std::string& environment = "") {
+  printroad::installSamplePrinter();
+  const std::string log = tempFolder("faults") + "/log.txt";
+  const std::string command = environment + " " + TESNAV_PRINT_EXE + " " + arguments + " > '" + log + "' 2>&1";
+  const int raw = std::system(command.c_str());
+  HostRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.log = readFile(log);
+  return run;
+}
+
+size_t filesIn(const std::string& folder, const std::string& suffix) {
+  size_t n = 0;
+  if (!fs::exists(folder)) return 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    n += name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }
+  return n;
+}
+
+// A description file in a folder of its own, with the sample pictures and
+// a few broken ones beside it.
+std::string description(const std::string& name, const std::string& text) {
+  const std::string folder = tempFolder("descriptions") + "/";
+  const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
+  writeFile(folder + "checker.png", readFile(samples + "checker.png"));
+  writeFile(folder + "broken.png", "not a picture at all");
+  writeFile(folder + "huge.png", readFile(std::string(TESNAV_SOURCE_DIR) + "/fuzz/corpus/png/huge-claim-20000x20000.png"));
+  writeFile(folder + name, text);
+  return folder + name;
+}
+
+std::string itemDocument(const std::string& item) { return "{\"pages\": [{\"items\": [" + item + "]}]}"; }
+
+TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWasExpected) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"settings a string", "{\"settings\": \"vector\", \"pages\": []}",
+       {"settings: expected an object of settings, found a string"}},
+      {"pages of numbers", "{\"pages\": [1, 2]}", {"pages[0]: expected an object (page), found a number"}},
+      {"an item that is a number", itemDocument("3"),
+       {"pages[0].items[0]: expected an object (drawing item), found a number"}},
+      {"repeat -1", "{\"repeat\": -1, \"pages\": []}", {"repeat: expected a whole number from 1 to 100000"}},
+      {"repeat 1e12", "{\"repeat\": 1e12, \"pages\": []}", {"repeat: expected a whole number from 1 to 100000"}},
+      {"a name that is an object", "{\"name\": {\"a\": 1}, \"pages\": []}", {"name: expected a string, found an object"}},
+      {"100,000 nested brackets", std::string(100000, '['), {"nested deeper than 64"}},
+      {"not JSON", "{\"pages\": [", {"the page description", "Syntax error"}},
+      {"a point of strings", itemDocument("{\"type\": \"line\", \"points\": [[\"a\", 1], [2, 3]]}"),
+       {"pages[0].items[0].points[0][0]: expected a coordinate in points, found a string"}},
+      {"a coordinate beyond the limit", itemDocument("{\"type\": \"line\", \"points\": [[1e300, 1], [2, 3]]}"),
+       {"pages[0].items[0].points[0][0]: expected a coordinate in points"}},
+      {"a stroke width that is a string", itemDocument("{\"type\": \"line\", \"points\": [[0, 0], [2, 3]], \"stroke\": {\"width\": \"thin\"}}"),
+       {"pages[0].items[0].stroke.width: expected a width in points from 0, found a string"}},
+      {"an item without a type", itemDocument("{\"rect\": [0, 0, 10, 10]}"), {"pages[0].items[0].type: expected the item's type"}},
+      {"a missing pattern file", itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"missing.png\"}}"),
+       {"pages[0].items[0].fill.pattern: cannot read the picture \"missing.png\": No such file or directory"}},
+      {"a broken image", itemDocument("{\"type\": \"image\", \"file\": \"broken.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: cannot read the picture \"broken.png\": not a PNG picture"}},
+      {"a tiny file claiming a huge picture", itemDocument("{\"type\": \"image\", \"file\": \"huge.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"\"huge.png\": a picture of 20000 x 20000 pixels is beyond the memory budget of 256 MiB"}},
+  };
+  const std::string spool = tesnav::spool::spoolFolder();
+  for (const Case& c : cases) {
+    const size_t jobs = filesIn(spool, ".job");
+    const std::string out = tempFolder("faults") + "/out.prn";
+    std::remove(out.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    HostRun run = runPrint("'" + description("doc.json", c.text) + "' '" + out + "'");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 2) << c.what << "\n" << run.log;
+    for (const auto& text : c.told) EXPECT_NE(run.log.find(text), std::string::npos) << c.what << "\n" << run.log;
+    EXPECT_EQ(filesIn(spool, ".job"), jobs) << c.what << ": no job is started";
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+    EXPECT_LT(seconds, 20) << c.what;  // generous: refused before anything large is made
+  }
+}
+
+TEST(PrintHostFaults, AMissingDescriptionTellsTheReason) {
+  HostRun run = runPrint("/no/such/description.json " + tempFolder("faults") + "/out.prn");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.log.find("cannot read the page description /no/such/description.json: No such file or directory"),
+            std::string::npos)
+      << run.log;
+}
+
+TEST(PrintHostFaults, CommandLineMistakesAreUsageErrors) {
+  const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  const std::string out = tempFolder("faults") + "/out.prn";
+  struct Case {
+    std::string arguments, told;
+  };
+  const std::vector<Case> cases = {
+      {doc + " " + out + " --bogus", "unknown option --bogus"},
+      {doc + " " + out + " third", "one argument too many: third"},
+      {doc + " " + out + " --printer", "--printer needs a value"},
+      {doc + " " + out + " --set", "--set needs a value"},
+      {doc + " " + out + " --model", "--model needs a value"},
+      {doc, "no output file"},
+      {"", "no page description"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = runPrint(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.log;
+    EXPECT_NE(run.log.find(c.told), std::string::npos) << c.arguments << "\n" << run.log;
+    EXPECT_NE(run.log.find("usage: tesnav-print"), std::string::npos) << c.arguments;
+  }
+}
+
+TEST(PrintHostFaults, AnUnknownPrinterIsAnErrorAndIsNotAdded) {
+  const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  HostRun run = runPrint(doc + " " + tempFolder("faults") + "/out.prn --printer 'No Such Printer'");
+  EXPECT_EQ(run.status, 2) << run.log;
+  EXPECT_NE(run.log.find("no printer named \"No Such Printer\""), std::string::npos) << run.log;
+  tesnav::spool::PrinterConfig config;
+  EXPECT_FALSE(tesnav::spool::getPrinter(u"No Such Printer", config));
+}
+
+// A job whose stream cannot be written whole (here the spooler's writes fail
+// from the n-th on, as on a full disk) is a failed job wherever it breaks,
+// at its last write too: the host says so, exits 1, and the spooler job is
+// deleted. Past its last write the same job prints.
+TEST(PrintHostFaults, AJobThatCannotBeWrittenWholeFailsAndIsDeleted) {
+  Json::Value doc;
+  std::ifstream in(std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json");
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &doc, nullptr));
+  doc["repeat"] = 30;  // a job of several writes
+  const std::string path = description("long.json", Json::writeString(Json::StreamWriterBuilder(), doc));
+  writeFile(path.substr(0, path.rfind('/')) + "/gradient.png",
+            readFile(std::string(TESNAV_SOURCE_DIR) + "/data/samples/gradient.png"));
+  const std::string spool = tesnav::spool::spoolFolder();
+  int n = 1;
+  for (; n < 100; ++n) {
+    const std::string out = tempFolder("faults") + "/out.prn";
+    HostRun run = runPrint("'" + path + "' '" + out + "'", "TESNAV_SPOOL_FAIL_WRITES=" + std::to_string(n));
+    if (run.status == 0) {
+      EXPECT_TRUE(fs::exists(out));
+      break;
+    }
+    EXPECT_EQ(run.status, 1) << "write " << n << "\n" << run.log;
+    EXPECT_NE(run.log.find("the job failed and was deleted"), std::string::npos) << run.log;
+    EXPECT_EQ(filesIn(spool, ".job"), 0u) << "write " << n;
+    EXPECT_EQ(filesIn(spool, ".spl"), 0u) << "write " << n;
+    EXPECT_FALSE(fs::exists(out)) << "write " << n;
+  }
+  EXPECT_GE(n, 4) << "the job is written in several pieces";
+  EXPECT_LT(n, 100);
+}
+
+// tesnav-print killed in the middle of a long job whose pages wait in the
+// reverse-order store: the store went with the process, and the spooler's
+// next start (here tesnav-spool's) deletes the incomplete job.
+TEST(PrintHostFaults, AKilledJobLeavesNothingBehindAfterTheNextStart) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  const std::string path = description("killed.json",
+                                       "{\"settings\": {\"graphicsmode\": \"vector\"}, \"repeat\": 100000, \"pages\": [{\"items\": ["
+                                       "{\"type\": \"rectangle\", \"rect\": [72, 72, 300, 300], \"fill\": {\"solid\": \"#FF0000\"}}]}]}");
+  const std::string out = tempFolder("faults") + "/out.prn";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(TESNAV_PRINT_EXE, TESNAV_PRINT_EXE, path.c_str(), out.c_str(), "--set", "reverseorder=on",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string spool = tesnav::spool::spoolFolder();
+  const std::string root = tesnav::rootFolder();
+  // Killed once its job is spooling and some pages are stored.
+  for (int i = 0; i < 200 && filesIn(spool, ".job") == 0; ++i) usleep(20000);
+  usleep(500000);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the job ended before it was killed";
+  EXPECT_EQ(filesIn(spool, ".job"), 1u);
+  auto leftovers = [&] {
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      n += e.path().filename().string().find("sortpaper") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(leftovers(), 0u) << "the reverse-order store went with its handles";
+  ASSERT_EQ(std::system((std::string(TESNAV_SPOOL_EXE) + " list > /dev/null").c_str()), 0);
+  EXPECT_EQ(filesIn(spool, ".job"), 0u);
+  EXPECT_EQ(filesIn(spool, ".spl"), 0u);
+  tesnav::spool::PrinterConfig config;
+  EXPECT_TRUE(tesnav::spool::getPrinter(u"Tesnav Sample Printer", config)) << "the printer is whole";
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The raster data of ReadImage, ReadRastPattern and ReadChar blocks decoded
+// the way a device does, so that a block whose bytes do not make its rows
+// is found: uncompressed, run-length (PackBits), delta row and JPEG.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pclxl {
+namespace raster {
+
+// Bytes of one row of `width` pixels of `bitsPerPixel`, padded to a
+// multiple of `pad` bytes.
+size_t rowBytes(size_t width, size_t bitsPerPixel, size_t pad);
+
+// Run-length (PackBits) data expanded; false with `why` when a run runs
+// past the data.
+bool unpackBits(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, std::string& why);
+
+// Delta-row data applied to `seed` (one row, kept from block to block):
+// every row is a two-byte low-first length and its commands. False with
+// `why` when the data does not make exactly `rows` rows of the seed's length.
+bool applyDeltaRows(const std::vector<uint8_t>& data, size_t rows, std::vector<uint8_t>& seed,
+                    std::string& why);
+
+// A baseline JPEG that decodes to `width` x `height` pixels of
+// `components` 8-bit components.
+bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
+                   std::string& why);
+
+}  // namespace raster
+}  // namespace pclxl
