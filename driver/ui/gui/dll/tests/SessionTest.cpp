@@ -66,12 +66,15 @@ class Sessions : public ::testing::Test {
     return GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr, &count_, &start_,
                                       &session_);
   }
-  // The user's own copy of a screen definition (read before the driver's).
-  void writeUserLayout(const std::u16string& name, const std::string& text) {
+  // The user's own copy of a file (read before the driver's).
+  void writeUserFile(const std::u16string& section, const std::u16string& name, const std::string& text) {
     auto info = DriverInfo::create(&lock_, module_, printer_.get());
     FolderStorageFileAccess storage;
     auto local = LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(printer_.get(), &lock_), &storage);
-    ASSERT_TRUE(local->writeFile(std::vector<uint8_t>(text.begin(), text.end()), u"gui/layout", name + u".dij"));
+    ASSERT_TRUE(local->writeFile(std::vector<uint8_t>(text.begin(), text.end()), section, name));
+  }
+  void writeUserLayout(const std::u16string& name, const std::string& text) {
+    writeUserFile(u"gui/layout", name + u".dij", text);
   }
   static std::pair<int, int> templateSize(HMODULE resources, const char16_t* name) {
     HRSRC found = FindResourceW(resources, name, RT_DIALOG);
@@ -100,6 +103,10 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   EXPECT_EQ((std::pair<int, int>{300, 280}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
   EXPECT_EQ(1, ImportHook::referenceCount(u"msgbox_hook"));
   EXPECT_EQ(1, ComUsage::sessionCount());
+  // A page whose window never existed is not counted, however often it is torn down.
+  session_->pages[0]->teardown();
+  session_->pages[0]->teardown();
+  EXPECT_EQ(0, session_->sheetOwnerHook->pageCount());
   GuiSession::destroyProperty(session_);
   EXPECT_EQ(0, ImportHook::referenceCount(u"msgbox_hook"));
   EXPECT_EQ(0, ComUsage::sessionCount());
@@ -132,6 +139,22 @@ TEST_F(Sessions, FailuresGiveNoPagesAndReleaseWhatWasTaken) {
   GuiSession::destroyProperty(session_);
   EXPECT_EQ(0, ImportHook::referenceCount(u"msgbox_hook"));
   EXPECT_EQ(0, ComUsage::sessionCount());
+}
+
+TEST_F(Sessions, ACustomLayoutFolderIsTakenOnlyBelowTheLocalStorage) {
+  writeUserFile(u"gui/custom", u"documentproperties.dij",
+                R"({"type": "Screen::PropertySheet", "params": {"page_names": ["page_custom"]}})");
+  struct Case {
+    const char* folder;
+    int pages;
+  };
+  for (const Case& c : {Case{"../../outside", 3}, Case{"\\\\\\\\server\\\\share", 3}, Case{"gui/custom", 1}}) {
+    writeUserFile(u"gui/main", u"documentproperties_defaults.json",
+                  std::string("{\"custom_layout_dir\": \"") + c.folder + "\"}");
+    ASSERT_TRUE(open(FALSE, printer_.get())) << c.folder;
+    EXPECT_EQ(c.pages, count_) << c.folder;
+    GuiSession::destroyProperty(session_);
+  }
 }
 
 }  // namespace
