@@ -91,5 +91,9 @@ std::u16string computerName();
 std::u16string userDomainName();
 // Whether a system DLL of that base name is scripted to be missing.
 bool systemModuleUnavailable(const std::u16string& baseName);
+// Switches a system DLL off (or on again) for this process, as a stand-in's
+// own "library missing" switch does (the MCI library, for one).
+void setSystemModuleSwitchedOff(const std::u16string& baseName, bool off);
+bool systemModuleSwitchedOff(const std::u16string& baseName);
 
 }  // namespace tesnav::detail

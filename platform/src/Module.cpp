@@ -111,7 +111,16 @@ const char16_t* const kSystemModules[] = {
     u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",   u"advapi32.dll", u"user32.dll", u"gdi32.dll",
     u"shell32.dll",  u"shlwapi.dll",    u"ole32.dll",   u"comctl32.dll", u"uxtheme.dll", u"wtsapi32.dll",
     u"psapi.dll",    u"winspool.drv",   u"imagehlp.dll", u"version.dll", u"userenv.dll", u"secur32.dll",
-    u"hhctrl.ocx",   u"comdlg32.dll",   u"msvcrt.dll",  u"dbghelp.dll"};
+    u"hhctrl.ocx",   u"comdlg32.dll",   u"msvcrt.dll",  u"dbghelp.dll", u"msvfw32.dll", u"winmm.dll"};
+
+std::vector<std::u16string>& switchedOffModules() {
+  static std::vector<std::u16string> names;
+  return names;
+}
+
+bool unavailableModule(const std::u16string& baseName) {
+  return systemModuleUnavailable(baseName) || systemModuleSwitchedOff(baseName);
+}
 
 std::u16string baseName(const std::u16string& path) {
   size_t slash = path.find_last_of(u"\\/");
@@ -244,7 +253,7 @@ HMODULE loadModule(const std::u16string& requested, DWORD flags) {
   }
   if (path.empty() || !isFile(path)) {
     if (isSystemModuleName(name)) {
-      if (systemModuleUnavailable(lowerAscii(baseName(name)))) {
+      if (unavailableModule(lowerAscii(baseName(name)))) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
       }
@@ -337,7 +346,7 @@ uintptr_t findModuleByName(const std::u16string& rawName) {
     if (hasFolder ? o.name == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(o.name))) == wantedBase)
       return o.base;
   }
-  if (!hasFolder && isSystemModuleName(name) && !systemModuleUnavailable(wantedBase)) return platformBase();
+  if (!hasFolder && isSystemModuleName(name) && !unavailableModule(wantedBase)) return platformBase();
   return 0;
 }
 
@@ -353,6 +362,20 @@ void deliverThreadNotification(DWORD reason) {
   for (auto& [base, entry] : entries) {
     if (recordOf(base)) entry(toModule(base), reason, nullptr);
   }
+}
+
+void setSystemModuleSwitchedOff(const std::u16string& baseName, bool off) {
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  auto& names = switchedOffModules();
+  const std::u16string key = lowerAscii(baseName);
+  names.erase(std::remove(names.begin(), names.end(), key), names.end());
+  if (off) names.push_back(key);
+}
+
+bool systemModuleSwitchedOff(const std::u16string& baseName) {
+  std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  const auto& names = switchedOffModules();
+  return std::find(names.begin(), names.end(), lowerAscii(baseName)) != names.end();
 }
 
 }  // namespace tesnav::detail

@@ -1,8 +1,11 @@
+// Time: FILETIME, SYSTEMTIME, local time and the tick count.
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "Internal.h"
+#include "tesnav/Clock.h"
 
 namespace {
 
@@ -62,13 +65,40 @@ int64_t localOffset(int64_t unixSeconds) {
   return local.tm_gmtoff;
 }
 
+struct InjectedTicks {
+  std::atomic<bool> on{false};
+  std::atomic<uint64_t> value{0};
+};
+
+InjectedTicks& injectedTicks() {
+  static InjectedTicks t;
+  return t;
+}
+
 }  // namespace
+
+namespace tesnav::clock {
+
+void setTickCount(uint64_t milliseconds) {
+  injectedTicks().value = milliseconds;
+  injectedTicks().on = true;
+}
+
+void advanceTickCount(uint64_t milliseconds) {
+  if (!injectedTicks().on) setTickCount(GetTickCount64());
+  injectedTicks().value += milliseconds;
+}
+
+void useRealTickCount() { injectedTicks().on = false; }
+
+}  // namespace tesnav::clock
 
 extern "C" {
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 ULONGLONG GetTickCount64() {
+  if (injectedTicks().on) return injectedTicks().value;
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<ULONGLONG>(ts.tv_sec) * 1000 + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000;

@@ -64,6 +64,9 @@ TEST(FileDialog, MissingFileAndOverwriteAskTheUserAgain) {
   ofn.Flags = OFN_FILEMUSTEXIST;
   int asked = 0;
   tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return ++asked == 1 ? missing : present; });
+  tesnav::msgbox::expect(IDOK, [](const tesnav::msgbox::Record& box) {
+    EXPECT_NE(std::u16string::npos, box.text.find(u"File not found."));
+  });
   ASSERT_TRUE(GetOpenFileNameW(&ofn));
   EXPECT_EQ(2, asked);  // "File not found", then the second pick
   EXPECT_EQ(present, std::u16string(file));
@@ -74,6 +77,34 @@ TEST(FileDialog, MissingFileAndOverwriteAskTheUserAgain) {
   tesnav::msgbox::scriptReplies({IDNO, IDYES});
   ASSERT_TRUE(GetSaveFileNameW(&ofn));
   EXPECT_EQ(2, asked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileDialog, NoReadOnlyReturnRefusesAReadOnlyFileAndAsksAgain) {
+  const std::string folder = tesnav::testing::tempFolder();
+  tesnav::testing::writeFile(folder + "/locked.txt", "x");
+  tesnav::testing::writeFile(folder + "/open.txt", "x");
+  const std::u16string locked = tesnav::windowsPath(folder + "/locked.txt");
+  const std::u16string open = tesnav::windowsPath(folder + "/open.txt");
+  ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  WCHAR file[512] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 512;
+  ofn.Flags = OFN_NOREADONLYRETURN | OFN_READONLY;
+  int asked = 0;
+  tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return ++asked == 1 ? locked : open; });
+  tesnav::msgbox::expect(IDOK, [](const tesnav::msgbox::Record& box) {
+    EXPECT_NE(std::u16string::npos, box.text.find(u"read-only"));
+  });
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(2, asked);
+  EXPECT_EQ(open, std::u16string(file));
+  EXPECT_FALSE(ofn.Flags & OFN_READONLY);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace {
 
 TEST(MessageBox, RecordsTextCaptionAndFlagsAndAnswersOk) {
   tesnav::msgbox::reset();
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_EQ(IDOK, MessageBoxW(nullptr, u"path\n\nbad", u"JSON Syntax Error",
                               MB_ICONWARNING | MB_TOPMOST));
   auto boxes = tesnav::msgbox::records();
@@ -24,9 +25,12 @@ TEST(MessageBox, ScriptedRepliesComeFirstThenTheDefaultButton) {
   tesnav::msgbox::scriptReplies({IDNO, IDCANCEL});
   EXPECT_EQ(IDNO, MessageBoxW(nullptr, u"a", u"c", MB_YESNO));
   EXPECT_EQ(IDCANCEL, MessageBoxA(nullptr, "b", "c", MB_OKCANCEL));
+  // Outside the strict mode (processes tests start) a box answers its default button.
+  tesnav::ui::setStrict(false);
   EXPECT_EQ(IDYES, MessageBoxW(nullptr, u"c", u"c", MB_YESNO));
   EXPECT_EQ(IDNO, MessageBoxW(nullptr, u"d", u"c", MB_YESNO | MB_DEFBUTTON2));
   EXPECT_EQ(IDOK, MessageBoxW(nullptr, nullptr, nullptr, MB_OK));
+  tesnav::ui::setStrict(true);
   auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(5u, boxes.size());
   EXPECT_EQ(u"b", boxes[1].text);
@@ -35,9 +39,11 @@ TEST(MessageBox, ScriptedRepliesComeFirstThenTheDefaultButton) {
 
 TEST(MessageBox, EnvironmentReplacesTheDefault) {
   tesnav::msgbox::reset();
+  tesnav::ui::setStrict(false);
   setenv("TESNAV_MSGBOX_REPLY", "7", 1);
   EXPECT_EQ(IDNO, MessageBoxW(nullptr, u"x", u"y", MB_OK));
   unsetenv("TESNAV_MSGBOX_REPLY");
+  tesnav::ui::setStrict(true);
 }
 
 TEST(MessageBox, IsAModalWindowThatDisablesItsOwnerAndIsCentredOnTheDesktop) {
@@ -47,6 +53,7 @@ TEST(MessageBox, IsAModalWindowThatDisablesItsOwnerAndIsCentredOnTheDesktop) {
   HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
                                nullptr, nullptr);
   bool seen = false;
+  tesnav::msgbox::scriptReplies({IDOK});  // the inner box's answer
   tesnav::ui::whileModal([&](HWND box) {
     if (seen) return false;
     seen = true;
@@ -80,6 +87,8 @@ TEST(MessageBox, EscapeAnswersCancelOrOkAndCannotEscapeYesNo) {
     int reply;
   };
   for (const Case& c : {Case{MB_OKCANCEL, IDCANCEL}, Case{MB_OK, IDOK}, Case{MB_YESNO, IDYES}}) {
+    // Esc leaves a Yes/No box open: then the scripted reply answers it.
+    if (c.type == MB_YESNO) tesnav::msgbox::scriptReplies({IDYES});
     tesnav::ui::whileModal([](HWND) {
       tesnav::ui::key(VK_ESCAPE);
       tesnav::ui::clearModalScripts();
@@ -102,7 +111,6 @@ TEST(MessageBox, HookSeesTheBoxCreatedAndInitialisedAndStrictModeReportsUnexpect
   g_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, boxHook, nullptr, GetCurrentThreadId());
   std::vector<std::string> failures;
   tesnav::ui::setFailureHandler([&](const std::string& f) { failures.push_back(f); });
-  tesnav::msgbox::setStrict(true);
   EXPECT_EQ(IDOK, MessageBoxA(nullptr, "x", "Unexpected", MB_OK));
   UnhookWindowsHookEx(g_boxHook);
   ASSERT_GE(g_boxMessages.size(), 2u);

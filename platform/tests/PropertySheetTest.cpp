@@ -49,6 +49,11 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     SetWindowLongPtrW(page, DWLP_MSGRESULT, index == 1 ? 7 : 0);
     return TRUE;
   }
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    g_log.push_back("WM_HELP:" + std::to_string(index) + ":" + std::to_string(info->iCtrlId));
+    return TRUE;
+  }
   if (message != WM_NOTIFY) return FALSE;
   const auto* n = reinterpret_cast<const PSHNOTIFY*>(lParam);
   const std::string c = code(n->hdr.code);
@@ -209,6 +214,47 @@ TEST_F(Sheet, ModelessSheetStaysUntilDestroyedAndBadInputFails) {
   EXPECT_EQ(nullptr, CreatePropertySheetPageW(&small));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
   EXPECT_EQ(-1, PropertySheetW(nullptr));
+}
+
+TEST_F(Sheet, HelpFollowsThePagesHasHelpAndTheCaptionButtonAsksForHelp) {
+  // Page 1 has help: the sheet shows Help, enabled while that page is active.
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = sizeof psp;
+  psp.dwFlags = PSP_DLGINDIRECT | PSP_HASHELP;
+  psp.pResource = templates[1].get();
+  psp.pfnDlgProc = pageProc;
+  psp.lParam = 1;
+  DestroyPropertySheetPage(pages[1]);
+  pages[1] = CreatePropertySheetPageW(&psp);
+  header.dwFlags = 0;  // with the caption's "?" button
+  tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+    HWND help = GetDlgItem(sheet, IDC_PS_HELP);
+    ASSERT_NE(nullptr, help);
+    EXPECT_FALSE(IsWindowEnabled(help));
+    tesnav::ui::selectItem(PropSheet_GetTabControl(sheet), 1);
+    EXPECT_TRUE(IsWindowEnabled(help));
+    EXPECT_TRUE(tesnav::ui::click(help));
+    HWND paper = PropSheet_GetCurrentPageHwnd(sheet);
+    EXPECT_TRUE(tesnav::ui::clickHelpButton(sheet));
+    EXPECT_TRUE(tesnav::ui::click(GetDlgItem(paper, 101)));
+    tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+  });
+  PropertySheetW(&header);
+  const std::vector<std::string> want = {"INIT:0",  "SETACTIVE:0",    "KILLACTIVE:0", "INIT:1",  "SETACTIVE:1",
+                                         "HELP:1",  "WM_HELP:1:101", "QUERYCANCEL:1", "RESET:0", "RESET:1"};
+  EXPECT_EQ(want, g_log);
+}
+
+TEST_F(Sheet, ApplyThatDisablesItselfHandsTheFocusToOk) {
+  tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+    tesnav::ui::click(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 100));
+    HWND apply = GetDlgItem(sheet, IDC_PS_APPLYNOW);
+    tesnav::ui::click(apply);
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    EXPECT_EQ(GetDlgItem(sheet, IDOK), GetFocus());
+    tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+  });
+  PropertySheetW(&header);
 }
 
 }  // namespace

@@ -58,7 +58,10 @@ TEST(Window, CreationAndDestructionSendWindowsOrder) {
             g_log);
   HWND child = CreateWindowExW(0, u"TestFrame", u"c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, frame,
                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
-  EXPECT_EQ("PARENTNOTIFY:0", g_log.back());
+  // The parent hears of a visible child before it is shown.
+  ASSERT_GE(g_log.size(), 2u);
+  EXPECT_EQ("PARENTNOTIFY:0", g_log[g_log.size() - 2]);
+  EXPECT_EQ("SHOWWINDOW:7", g_log.back());
   g_log.clear();
   DestroyWindow(frame);
   EXPECT_EQ((std::vector<std::string>{"DESTROY:0", "DESTROY:7", "NCDESTROY:7", "NCDESTROY:0"}), g_log);
@@ -245,10 +248,12 @@ TEST(Dialog, ModalLoopRunsScriptsAndControlsNotifyInWindowsOrder) {
       if (s.rfind("COMMAND", 0) == 0) c.push_back(s);
     return c;
   }();
-  // The check box's click; the edit's focus, 3 x (update, change), max text; OK.
+  // The check box's click; the edit's focus, 3 x (update, change), max text;
+  // OK; the edit losing the focus as the dialog goes.
   const std::vector<std::string> want = {
       "COMMAND:101:0",   "COMMAND:102:256", "COMMAND:102:1024", "COMMAND:102:768", "COMMAND:102:1024",
-      "COMMAND:102:768", "COMMAND:102:1024", "COMMAND:102:768", "COMMAND:102:1281", "COMMAND:1:0"};
+      "COMMAND:102:768", "COMMAND:102:1024", "COMMAND:102:768", "COMMAND:102:1281", "COMMAND:1:0",
+      "COMMAND:102:512"};
   EXPECT_EQ(want, commands);
   tesnav::ui::clearModalScripts();
 }

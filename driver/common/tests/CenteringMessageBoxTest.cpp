@@ -17,8 +17,9 @@ TEST(CenteringMessageBox, BoxIsCentredOnItsOwnerAndTheTablesEmptyAfterwards) {
     // Hook gone at WM_NCCREATE, subclass gone at WM_INITDIALOG.
     EXPECT_EQ(0u, MessageBoxHookCount());
     EXPECT_EQ(0u, CenteredWindowCount());
-    return false;  // the box answers itself
+    return false;  // the scripted reply answers
   });
+  tesnav::msgbox::scriptReplies({IDOK, IDOK});
   EXPECT_EQ(IDOK, CenteringMessageBoxW(owner, u"text", u"caption", MB_OK));
   EXPECT_EQ(250, seen.left);
   EXPECT_EQ(225, seen.top);
@@ -43,6 +44,7 @@ TEST(CenteringMessageBox, OddNegativeSumsTruncateTowardZeroAndNoOwnerMeansNoMove
     seen = tesnav::ui::windowRect(box);
     return false;
   });
+  tesnav::msgbox::scriptReplies({IDOK, IDOK});
   CenteringMessageBoxW(owner, u"t", u"c", MB_OK);
   EXPECT_EQ(-1, seen.left);
   EXPECT_EQ(0, seen.top);
@@ -57,6 +59,7 @@ TEST(CenteringMessageBox, OddNegativeSumsTruncateTowardZeroAndNoOwnerMeansNoMove
 
 TEST(CenteringMessageBox, CaptionGoesThroughTheThreadCodePage) {
   tesnav::msgbox::reset();
+  tesnav::msgbox::scriptReplies({IDOK});
   CenteringMessageBoxW(nullptr, u"x", u"caf\u00e9 \u65e5", MB_OK);
   ASSERT_EQ(1u, tesnav::msgbox::records().size());
   EXPECT_EQ(u"caf\u00e9 ?", tesnav::msgbox::records()[0].caption);

@@ -96,6 +96,7 @@ TEST(ImportHook, CountsLoadsFindsUpperCasedDllsAndRedirectsTheModulesOwnCalls) {
   using Show = int (*)(HWND, LPCWSTR);
   auto show = reinterpret_cast<Show>(GetProcAddress(module, "ShowBox"));
   ASSERT_TRUE(show);
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_EQ(IDOK, show(owner, u"hello"));
   EXPECT_EQ(250, seen.left);
   EXPECT_EQ(225, seen.top);

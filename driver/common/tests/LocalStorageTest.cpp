@@ -168,6 +168,7 @@ TEST_F(LocalStorageTest, MissingDocumentsAreReadAgainInvalidOnesOnce) {
   EXPECT_EQ(before + 2, base.reads);
 
   base.put(u".\\gui\\x\\bad.json", "{\"a\": ");
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_EQ(nullptr, storage->getDocument(u"gui/x", u"bad"));
   EXPECT_EQ(nullptr, storage->getDocument(u"gui/x", u"bad"));
   EXPECT_EQ(before + 3, base.reads);
@@ -186,6 +187,7 @@ TEST_F(LocalStorageTest, MissingDocumentsAreReadAgainInvalidOnesOnce) {
 
 TEST_F(LocalStorageTest, InvalidUserCopyHidesTheBaseCopy) {
   EXPECT_TRUE(storage->writeFile(bytesOf("not json"), u"gui/main", u"documentproperties_defaults"));
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_EQ(nullptr, storage->getDocument(u"gui/main", u"documentproperties_defaults"));
   auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());
@@ -234,6 +236,7 @@ TEST_F(LocalStorageTest, ImportKeepsValidFilesAndRefusesFailedNames) {
   EXPECT_TRUE(storage->existsLocal(u"gui/import", u"g"));
   EXPECT_FALSE(storage->importFile(outside + u"\\good.json", u"gui/import", u"g"));
 
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_FALSE(storage->importFile(outside + u"\\bad.json", u"gui/import", u"b"));
   EXPECT_FALSE(storage->existsLocal(u"gui/import", u"b"));
   ASSERT_EQ(1u, tesnav::msgbox::records().size());

@@ -261,6 +261,7 @@ TEST_F(PaperDBTest, BrokenOrMissingSourcesLoadNothing) {
   EXPECT_TRUE(tesnav::msgbox::records().empty());
 
   // The interface module's property sheets show it, at every attempt.
+  tesnav::msgbox::scriptReplies({IDOK, IDOK});
   auto shown = make(nullptr, true);
   EXPECT_EQ(nullptr, shown->getFeatureName());
   EXPECT_EQ(nullptr, shown->getFeatureName());

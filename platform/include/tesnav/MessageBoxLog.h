@@ -7,8 +7,11 @@
 // a number, replaces that default for processes that tests start.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "win/base.h"
 
 namespace tesnav::msgbox {
 
@@ -18,6 +21,7 @@ struct Record {
   uint32_t flags = 0;
   const void* owner = nullptr;
   int reply = 0;
+  RECT rect{};  // the box on the screen
 };
 
 // Boxes shown by this process since the last clear, oldest first.
@@ -25,10 +29,13 @@ __attribute__((visibility("default"))) std::vector<Record> records();
 __attribute__((visibility("default"))) void clearRecords();
 // The next boxes answer these replies in order; afterwards the default applies.
 __attribute__((visibility("default"))) void scriptReplies(const std::vector<int>& replies);
-// Forgets scripted replies and records; ends the strict mode.
+// The next box answers `reply` after `check` saw it on the screen (its text,
+// caption, type, owner and rectangle); queued after the scripted replies.
+__attribute__((visibility("default"))) void expect(int reply, std::function<void(const Record&)> check = {});
+// Forgets scripted replies and records (the strict switch stays).
 __attribute__((visibility("default"))) void reset();
-// Strict: a box without a scripted reply, or a reply the box has no button
-// for, is reported as a failure of the window system (tesnav::ui::failures).
+// Strict (tesnav::ui::setStrict): a box without a scripted reply, or a reply
+// the box has no button for, is reported as a failure of the window system.
 __attribute__((visibility("default"))) void setStrict(bool on);
 // The size of the box windows (default 300 x 150); boxes are centred on the desktop.
 __attribute__((visibility("default"))) void setBoxSize(int width, int height);

@@ -27,8 +27,11 @@ TESNAV_UI_API std::u16string text(HWND hwnd);
 TESNAV_UI_API std::u16string className(HWND hwnd);
 TESNAV_UI_API RECT windowRect(HWND hwnd);
 TESNAV_UI_API bool checked(HWND hwnd);
-// Items of a list box or combo box.
+// Items of a list box, combo box, ComboBoxEx, list view (first column), tab
+// control or tree view (depth first, two spaces of indent per level).
 TESNAV_UI_API std::vector<std::u16string> items(HWND hwnd);
+// The selected item of those controls (-1: none); for a tree view, its index in items().
+TESNAV_UI_API int selection(HWND hwnd);
 
 // ---- acting as a user ----
 // A click at a client point (default: the centre): WM_SETCURSOR, button down
@@ -42,10 +45,27 @@ TESNAV_UI_API bool hover(HWND hwnd, int x = -1, int y = -1);
 TESNAV_UI_API std::u16string infoTip(HWND listView);
 // Characters typed into the focus window (WM_CHAR each), through the dialog manager.
 TESNAV_UI_API void type(const std::u16string& text);
-// A key pressed and released on the focus window, through the dialog manager.
+// Keys held down while another is pressed.
+enum class Keys : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+inline Keys operator|(Keys a, Keys b) { return static_cast<Keys>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
+// A key pressed and released on the focus window, through the dialog manager:
+// WM_KEYDOWN (WM_SYSKEYDOWN with Alt), the character it gives (WM_CHAR, or
+// WM_SYSCHAR with Alt: the dialog's mnemonics), WM_KEYUP. GetKeyState sees
+// the held keys meanwhile.
+TESNAV_UI_API void key(int virtualKey, Keys held);
 TESNAV_UI_API void key(int virtualKey, bool shift = false);
+// A right click (WM_RBUTTONDOWN/UP; DefWindowProc makes WM_CONTEXTMENU of the
+// latter) or a right double click (then WM_RBUTTONDBLCLK).
+TESNAV_UI_API bool rightClick(HWND hwnd, int x = -1, int y = -1, bool doubleClick = false);
+// Presses the caption's "?" button of a top-level window: the next click in
+// that window sends WM_HELP for the window clicked instead.
+TESNAV_UI_API bool clickHelpButton(HWND topLevel);
+// Clicks an up-down control `steps` times (on its upper half for positive
+// steps, its lower half for negative ones).
+TESNAV_UI_API void spin(HWND upDown, int steps);
 TESNAV_UI_API void wheel(HWND hwnd, int delta);
-// The user picks an item of a list box or combo box.
+// The user picks an item of a list box, combo box, ComboBoxEx, list view or
+// tab control (by clicking it), or of a tree view (index as in items()).
 TESNAV_UI_API bool selectItem(HWND hwnd, int index);
 // A scroll action on a scroll-bar control (SB_CTL) or a window bar (SB_VERT/HORZ).
 TESNAV_UI_API void scroll(HWND hwnd, int bar, int code, int trackPos = 0);
@@ -60,11 +80,22 @@ TESNAV_UI_API void pumpUntilIdle();
 TESNAV_UI_API void whileModal(std::function<bool(HWND modal)> script);
 // Runs once, for the first modal window whose title is `title`.
 TESNAV_UI_API void onModal(const std::u16string& title, std::function<void(HWND modal)> action);
+// Runs once, for the first modal window that matches (class, title as text,
+// id) and holds a descendant matching `inside` (when given).
+TESNAV_UI_API void onModal(const Match& modal, const Match& inside, std::function<void(HWND modal)> action);
+TESNAV_UI_API void onModal(std::function<bool(HWND modal)> matches, std::function<void(HWND modal)> action);
 TESNAV_UI_API void clearModalScripts();
 // Failures the window system found (a modal loop nothing ended, an
 // unexpected message box); the handler, when set, also hears each.
 TESNAV_UI_API std::vector<std::string> failures();
 TESNAV_UI_API void setFailureHandler(std::function<void(const std::string&)> handler);
+// Strict (what the test main sets for every test): a message box nobody
+// scripted is a failure, and so is a dialog still open when the test ends.
+TESNAV_UI_API void setStrict(bool on);
+TESNAV_UI_API bool strict();
+// At the end of a test: the dialogs left open (each closed) and the failures
+// not yet reported to a handler.
+TESNAV_UI_API std::vector<std::string> endTest();
 
 // ---- settings ----
 TESNAV_UI_API void setDesktopSize(int width, int height);
@@ -83,7 +114,8 @@ TESNAV_UI_API bool savePng(HWND hwnd, const std::string& path);
 // A pixel of the window after a full repaint, in client coordinates.
 TESNAV_UI_API COLORREF pixel(HWND hwnd, int x, int y);
 
-// Destroys every window and forgets scripts and counters.
+// Destroys every window and forgets scripts, counters and settings (the
+// failure handler and the strict switch stay).
 TESNAV_UI_API void reset();
 
 }  // namespace tesnav::ui

@@ -25,9 +25,7 @@ struct ComboExState : user::ControlState {
 };
 
 ComboExState& state(HWND hwnd) {
-  user::Window* w = user::find(hwnd);
-  if (!w->control) w->control = std::make_unique<ComboExState>();
-  return static_cast<ComboExState&>(*w->control);
+  return user::state<ComboExState>(hwnd);
 }
 
 void fill(Images& images, const COMBOBOXEXITEMW& in) {
@@ -37,6 +35,39 @@ void fill(Images& images, const COMBOBOXEXITEMW& in) {
   if (in.mask & CBEIF_INDENT) images.indent = in.iIndent;
 }
 
+// Takes the height of the inner combo box (its field).
+void fitToCombo(HWND hwnd, HWND combo) {
+  RECT outer, inner;
+  GetWindowRect(hwnd, &outer);
+  GetWindowRect(combo, &inner);
+  if (outer.bottom - outer.top == inner.bottom - inner.top) return;
+  user::setWindowHeight(hwnd, inner.bottom - inner.top);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// An item: its image (the selected image when selected) from the image
+// list, indented by iIndent steps of 10 px, then its text.
+void drawItem(HWND hwnd, const DRAWITEMSTRUCT& d) {
+  ComboExState& s = state(hwnd);
+  RECT r = d.rcItem;
+  const int index = static_cast<int>(d.itemID);
+  if (index >= 0 && static_cast<size_t>(index) < s.items.size()) {
+    const Images& images = s.items[static_cast<size_t>(index)];
+    r.left += images.indent * 10;
+    int cx = 0, cy = 0;
+    if (s.images && ImageList_GetIconSize(s.images, &cx, &cy)) {
+      const int image = (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_COMBOBOXEDIT) ? images.selectedImage
+                                                                                           : images.image;
+      ImageList_Draw(s.images, image, d.hDC, r.left, r.top + ((r.bottom - r.top) - cy) / 2, ILD_NORMAL);
+      r.left += cx + 3;
+    }
+  }
+  WCHAR text[512] = {};
+  if (index >= 0) SendMessageW(d.hwndItem, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+  SetTextColor(d.hDC, gdi::systemColor(COLOR_WINDOWTEXT));
+  user::drawText(d.hDC, r, text, 0, true);
+}
+
 }  // namespace
 
 LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -44,16 +75,40 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       const DWORD style = static_cast<DWORD>(cs->style);
+      // The inner combo box is drawn by this window (its items carry images).
       HWND combo = CreateWindowExW(0, u"ComboBox", u"",
-                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | (style & 0x0FFFu), 0, 0, cs->cx,
-                                   cs->cy, hwnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(GetDlgCtrlID(hwnd))),
-                                   cs->hInstance, nullptr);
+                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | (style & 0x0FFFu) |
+                                       CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                                   0, 0, cs->cx, cs->cy, hwnd,
+                                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(GetDlgCtrlID(hwnd))), cs->hInstance,
+                                   nullptr);
       if (!combo) return -1;
       state(hwnd).combo = combo;
+      fitToCombo(hwnd, combo);
       return 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+      // Like its combo box, the window is as high as the selection field.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      HWND combo = state(hwnd).combo;
+      if (pos && combo && !(pos->flags & SWP_NOSIZE)) {
+        SetWindowPos(combo, nullptr, 0, 0, pos->cx, pos->cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT r;
+        GetWindowRect(combo, &r);
+        pos->cy = r.bottom - r.top;
+      }
+      return 0;
+    }
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (d && d->hwndItem == state(hwnd).combo) drawItem(hwnd, *d);
+      return TRUE;
+    }
     case WM_SETFONT:
-      if (HWND combo = state(hwnd).combo) SendMessageW(combo, WM_SETFONT, wParam, lParam);
+      if (HWND combo = state(hwnd).combo) {
+        SendMessageW(combo, WM_SETFONT, wParam, lParam);
+        fitToCombo(hwnd, combo);
+      }
       break;
     case WM_SETFOCUS:
       if (HWND combo = state(hwnd).combo) SetFocus(combo);

@@ -50,9 +50,7 @@ struct ListState : user::ControlState {
 };
 
 ListState& state(HWND hwnd) {
-  user::Window* w = user::find(hwnd);
-  if (!w->control) w->control = std::make_unique<ListState>();
-  return static_cast<ListState&>(*w->control);
+  return user::state<ListState>(hwnd);
 }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
@@ -587,9 +585,7 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 namespace tesnav::ui {
 
 std::u16string infoTip(HWND hwnd) {
-  user::Window* w = user::find(hwnd);
-  if (!w || !w->control) return {};
-  auto* list = dynamic_cast<comctl::ListState*>(w->control.get());
+  auto* list = user::existingState<comctl::ListState>(hwnd);
   return list ? list->tip : std::u16string();
 }
 

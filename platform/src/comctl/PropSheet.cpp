@@ -119,6 +119,8 @@ bool activate(Sheet& s, int index) {
   const int previous = s.current;
   s.current = index;
   SendMessageW(s.tab, TCM_SETCURSEL, index, 0);
+  if (HWND help = GetDlgItem(s.frame, IDC_PS_HELP))
+    EnableWindow(help, (s.pages[index].page->page()->dwFlags & PSP_HASHELP) != 0);
   tell(s, page, PSN_SETACTIVE, 0);
   if (!IsWindow(s.frame)) return false;
   if (previous >= 0 && previous != index && s.pages[previous].window) ShowWindow(s.pages[previous].window, SW_HIDE);
@@ -152,6 +154,10 @@ void updateApply(Sheet& s) {
   HWND apply = GetDlgItem(s.frame, IDC_PS_APPLYNOW);
   if (!apply) return;
   const bool any = std::any_of(s.pages.begin(), s.pages.end(), [](const PageSlot& p) { return p.changed; });
+  // Apply giving up the focus hands it to the default button (OK), as the
+  // dialog manager moves it, before the button is disabled.
+  if (!any && GetFocus() == apply)
+    if (HWND ok = GetDlgItem(s.frame, IDOK)) SendMessageW(s.frame, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
   EnableWindow(apply, any);
 }
 
@@ -253,7 +259,9 @@ void layout(Sheet& s) {
     const char16_t* text;
     bool shown;
   };
-  const bool help = (s.header.dwFlags & PSH_HASHELP) != 0;
+  // Help shows when the sheet or any page has help; it is enabled for pages with PSP_HASHELP.
+  bool help = (s.header.dwFlags & PSH_HASHELP) != 0;
+  for (const PageSlot& p : s.pages) help = help || (p.page->page()->dwFlags & PSP_HASHELP);
   const Button buttons[] = {
       {IDOK, u"OK", true},
       {IDCANCEL, u"Cancel", true},

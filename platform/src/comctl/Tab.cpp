@@ -10,7 +10,6 @@ namespace tesnav::comctl {
 
 namespace {
 
-using tesnav::user::find;
 
 struct TabItem {
   std::u16string text;
@@ -24,11 +23,7 @@ struct TabState : user::ControlState {
   int focus = -1;
 };
 
-TabState& tabs(HWND hwnd) {
-  user::Window* w = find(hwnd);
-  if (!w->control) w->control = std::make_unique<TabState>();
-  return static_cast<TabState&>(*w->control);
-}
+TabState& tabs(HWND hwnd) { return user::state<TabState>(hwnd); }
 
 int rowHeight(HWND) { return TAB_ROW_HEIGHT; }
 
@@ -97,7 +92,7 @@ void paint(HWND hwnd) {
     user::fillRect(dc, RECT{r.left, r.top, r.right, r.top + 1}, light);
     user::fillRect(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, light);
     user::fillRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, shadow);
-    user::drawText(dc, r, s.items[i].text, 1, true);
+    user::drawText(dc, r, s.items[i].text, 1, true, user::prefixFormat(hwnd));
   }
   SelectObject(dc, old);
   EndPaint(hwnd, &ps);
@@ -219,13 +214,7 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_PAINT: paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SETFONT: {
-      user::Window* w = find(hwnd);
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    }
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(find(hwnd)->font);
+
     default: break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);

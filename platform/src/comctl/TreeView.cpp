@@ -32,9 +32,7 @@ struct TreeState : user::ControlState {
 };
 
 TreeState& state(HWND hwnd) {
-  user::Window* w = user::find(hwnd);
-  if (!w->control) w->control = std::make_unique<TreeState>();
-  return static_cast<TreeState&>(*w->control);
+  return user::state<TreeState>(hwnd);
 }
 
 uintptr_t idOf(HTREEITEM item) { return reinterpret_cast<uintptr_t>(item); }

@@ -4,6 +4,7 @@
 // buddy's text, then WM_VSCROLL / WM_HSCROLL SB_THUMBPOSITION; releasing the
 // button sends SB_ENDSCROLL.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "../user/UserInternal.h"
@@ -21,9 +22,7 @@ struct UpDownState : user::ControlState {
 };
 
 UpDownState& state(HWND hwnd) {
-  user::Window* w = user::find(hwnd);
-  if (!w->control) w->control = std::make_unique<UpDownState>();
-  return static_cast<UpDownState&>(*w->control);
+  return user::state<UpDownState>(hwnd);
 }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
@@ -65,9 +64,62 @@ void showInBuddy(HWND hwnd, UpDownState& s) {
   SetWindowTextW(s.buddy, formatNumber(s.pos, !(styleOf(hwnd) & UDS_NOTHOUSANDS)).c_str());
 }
 
+void step(HWND hwnd, int delta);
+
+// With UDS_ARROWKEYS the up-down subclasses its buddy: Up and Down typed
+// there step it. The previous procedure is called for everything else, so a
+// subclass installed before or after this one keeps working.
+struct BuddyHook {
+  HWND upDown;
+  WNDPROC previous;
+};
+
+std::map<HWND, BuddyHook>& buddyHooks() {
+  static std::map<HWND, BuddyHook> hooks;
+  return hooks;
+}
+
+LRESULT CALLBACK buddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto it = buddyHooks().find(buddy);
+  if (it == buddyHooks().end()) return DefWindowProcW(buddy, message, wParam, lParam);
+  const BuddyHook hook = it->second;
+  if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && IsWindow(hook.upDown)) {
+    step(hook.upDown, wParam == VK_UP ? 1 : -1);
+    return 0;
+  }
+  if (message == WM_GETDLGCODE)
+    return CallWindowProcW(hook.previous, buddy, message, wParam, lParam) | DLGC_WANTARROWS;
+  if (message == WM_NCDESTROY) buddyHooks().erase(buddy);
+  return CallWindowProcW(hook.previous, buddy, message, wParam, lParam);
+}
+
+void unhookBuddy(HWND upDown) {
+  for (auto it = buddyHooks().begin(); it != buddyHooks().end(); ++it) {
+    if (it->second.upDown != upDown) continue;
+    // Unhooked only when ours is the outermost procedure; otherwise it stays
+    // in the chain and passes everything on.
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(it->first, GWLP_WNDPROC)) == buddyProc) {
+      SetWindowLongPtrW(it->first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
+      buddyHooks().erase(it);
+    } else {
+      it->second.upDown = nullptr;
+    }
+    return;
+  }
+}
+
+void hookBuddy(HWND upDown, HWND buddy) {
+  if (!buddy || buddyHooks().count(buddy)) return;
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC));
+  buddyHooks()[buddy] = BuddyHook{upDown, previous};
+  SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buddyProc));
+}
+
 void attachBuddy(HWND hwnd, HWND buddy) {
   UpDownState& s = state(hwnd);
+  unhookBuddy(hwnd);
   s.buddy = buddy;
+  if (buddy && (styleOf(hwnd) & UDS_ARROWKEYS)) hookBuddy(hwnd, buddy);
   const DWORD style = styleOf(hwnd);
   if (!buddy || !(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) return;
   RECT b, me;
@@ -219,6 +271,7 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (wParam == VK_UP || wParam == VK_RIGHT) step(hwnd, 1);
       else if (wParam == VK_DOWN || wParam == VK_LEFT) step(hwnd, -1);
       return 0;
+    case WM_DESTROY: unhookBuddy(hwnd); break;
     case WM_PAINT: paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     default: break;

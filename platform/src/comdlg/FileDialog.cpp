@@ -41,8 +41,16 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
       path += ofn->lpstrDefExt;
       dot = path.find_last_of(u'.');
     }
-    const bool exists = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     const std::u16string name = path.substr(nameAt);
+    // OFN_NOREADONLYRETURN: a read-only file is refused and the user picks again.
+    if ((ofn->Flags & OFN_NOREADONLYRETURN) && exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+      MessageBoxW(ofn->hwndOwner,
+                  (name + u"\nThis file is set to read-only.\nTry again with a different file name.").c_str(),
+                  ofn->lpstrTitle ? ofn->lpstrTitle : (save ? u"Save As" : u"Open"), MB_OK | MB_ICONWARNING);
+      continue;
+    }
     if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
       MessageBoxW(ofn->hwndOwner, (name + u"\nFile not found.\nCheck the file name and try again.").c_str(),
                   ofn->lpstrTitle ? ofn->lpstrTitle : u"Open", MB_OK | MB_ICONWARNING);
@@ -60,6 +68,7 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     if (ofn->nMaxFile >= 1) ofn->lpstrFile[0] = static_cast<WCHAR>(std::min<size_t>(path.size() + 1, 0xFFFF));
     return FALSE;
   }
+  if (ofn->Flags & OFN_NOREADONLYRETURN) ofn->Flags &= ~OFN_READONLY;
   std::copy(path.begin(), path.end(), ofn->lpstrFile);
   ofn->lpstrFile[path.size()] = 0;
   ofn->nFileOffset = static_cast<WORD>(nameAt);

@@ -24,10 +24,9 @@ struct MciState : user::ControlState {
 };
 
 MciState* mci(HWND hwnd) {
-  user::Window* w = user::find(hwnd);
-  if (!w) return nullptr;
-  if (!w->control) w->control = std::make_unique<MciState>();
-  return dynamic_cast<MciState*>(w->control.get());
+  if (!IsWindow(hwnd)) return nullptr;
+  if (MciState* s = user::existingState<MciState>(hwnd)) return s;
+  return user::existingState<user::ControlState>(hwnd) ? nullptr : &user::state<MciState>(hwnd);
 }
 
 void setMode(HWND hwnd, LONG mode) {
@@ -79,7 +78,11 @@ void registerClass() {
 
 }  // namespace
 
-void setMciAvailable(bool available) { mciAvailable = available; }
+// Without the MCI library, msvfw32.dll does not load either.
+void setMciAvailable(bool available) {
+  mciAvailable = available;
+  tesnav::detail::setSystemModuleSwitchedOff(u"msvfw32.dll", !available);
+}
 
 void setMciPosition(HWND window, LONG position) {
   MciState* s = mci(window);
@@ -101,7 +104,7 @@ std::vector<UINT> mciCommands(HWND window) {
 void resetTimers();
 
 void reset() {
-  mciAvailable = true;
+  setMciAvailable(true);
   resetTimers();
 }
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <set>
+#include <map>
 
 #include "../user/UserInternal.h"
 #include "tesnav/MessageBoxLog.h"
@@ -20,17 +20,22 @@ namespace {
 struct State {
   std::recursive_mutex mutex;
   std::vector<tesnav::msgbox::Record> records;
-  std::deque<int> replies;
-  bool strict = false;
+  struct Reply {
+    int reply;
+    std::function<void(const tesnav::msgbox::Record&)> check;
+  };
+  std::deque<Reply> replies;
   int width = 300;
   int height = 150;
-  std::set<HWND> boxes;
+  std::map<HWND, size_t> boxes;  // a box on the screen and its record
 };
 
 State& state() {
   static State s;
   return s;
 }
+
+bool strict() { return tesnav::user::settings().strict; }
 
 struct Kind {
   int buttons[3];
@@ -89,6 +94,21 @@ struct Box {
   std::u16string text;
 };
 
+// A text taller than the box's text area makes the box taller (centred again).
+void growToText(HWND box, const std::u16string& text, HFONT font, int width, int height) {
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, font);
+  const int needed = tesnav::user::textHeight(dc, width, text, tesnav::user::kTextWrap);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  if (needed <= height) return;
+  RECT r;
+  GetWindowRect(box, &r);
+  const int h = (r.bottom - r.top) + (needed - height);
+  SetWindowPos(box, nullptr, r.left, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, r.right - r.left, h,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -99,6 +119,8 @@ INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       GetClientRect(box, &c);
       HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
       const bool icon = (b->type & MB_ICONMASK) != 0;
+      growToText(box, b->text, font, c.right - (icon ? 70 : 24), c.bottom - 60);
+      GetClientRect(box, &c);
       HWND text = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Static", b->text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX,
                                   icon ? 58 : 12, 12, c.right - (icon ? 70 : 24), c.bottom - 60, box,
                                   reinterpret_cast<HMENU>(0xFFFF), nullptr, nullptr);
@@ -149,10 +171,16 @@ bool autoAnswer(HWND modal) {
     if (!s.boxes.count(modal)) return false;
     type = static_cast<UINT>(GetWindowLongPtrW(modal, DWLP_USER));
     if (!s.replies.empty()) {
-      reply = s.replies.front();
+      const State::Reply next = s.replies.front();
       s.replies.pop_front();
+      reply = next.reply;
+      if (next.check) {
+        tesnav::msgbox::Record shown = s.records[s.boxes[modal]];
+        GetWindowRect(modal, &shown.rect);
+        next.check(shown);
+      }
     } else {
-      if (s.strict) {
+      if (strict()) {
         WCHAR caption[256] = {};
         GetWindowTextW(modal, caption, 256);
         tesnav::user::reportFailure("unexpected message box \"" + tesnav::utf8FromUtf16(caption) + "\"");
@@ -162,7 +190,7 @@ bool autoAnswer(HWND modal) {
   }
   if (!hasButton(type, reply)) {
     if (!std::getenv("TESNAV_MSGBOX_REPLY") || reply != defaultReply(type))
-      if (s.strict) tesnav::user::reportFailure("scripted reply " + std::to_string(reply) + " is not a button of the box");
+      if (strict()) tesnav::user::reportFailure("scripted reply " + std::to_string(reply) + " is not a button of the box");
     EndDialog(modal, reply);
     return true;
   }
@@ -203,13 +231,10 @@ int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   if (box) {
     {
       std::lock_guard<std::recursive_mutex> lock(s.mutex);
-      s.boxes.insert(box);
+      s.boxes[box] = index;
+      GetWindowRect(box, &s.records[index].rect);
     }
-    if (auto* win = tesnav::user::find(box)) {
-      win->dialog = true;
-      win->baseX = 6;
-      win->baseY = 13;
-    }
+    tesnav::user::makeDialog(box, 6, 13);
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     Box b{type, text};
     SendMessageW(box, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&b));
@@ -271,20 +296,22 @@ void clearRecords() {
 
 void scriptReplies(const std::vector<int>& replies) {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);
-  state().replies.assign(replies.begin(), replies.end());
+  state().replies.clear();
+  for (int r : replies) state().replies.push_back(State::Reply{r, {}});
+}
+
+void expect(int reply, std::function<void(const Record&)> check) {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  state().replies.push_back(State::Reply{reply, std::move(check)});
 }
 
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);
   state().replies.clear();
   state().records.clear();
-  state().strict = false;
 }
 
-void setStrict(bool on) {
-  std::lock_guard<std::recursive_mutex> lock(state().mutex);
-  state().strict = on;
-}
+void setStrict(bool on) { tesnav::user::settings().strict = on; }
 
 void setBoxSize(int width, int height) {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);

@@ -71,7 +71,7 @@ void paintButton(HWND hwnd) {
     GetTextExtentPoint32W(p.dc, text.c_str(), static_cast<int>(text.size()), &size);
     if (!text.empty()) fillRect(p.dc, RECT{label.left - 2, c.top, label.left + size.cx + 2, c.top + 13},
                                 gdi::systemColor(COLOR_BTNFACE));
-    drawText(p.dc, label, text, 0, false);
+    drawText(p.dc, label, text, 0, false, prefixFormat(hwnd));
     return;
   }
   if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
@@ -86,13 +86,13 @@ void paintButton(HWND hwnd) {
       fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3},
                gdi::systemColor(COLOR_GRAYTEXT));
     RECT label{c.left + 17, c.top, c.right, c.bottom};
-    drawText(p.dc, label, text, 0, true);
+    drawText(p.dc, label, text, 0, true, prefixFormat(hwnd));
     if (GetFocus() == hwnd) DrawFocusRect(p.dc, &label);
     return;
   }
   fillRect(p.dc, c, gdi::systemColor(s.pushed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
   frameRect(p.dc, c, gdi::systemColor(type == BS_DEFPUSHBUTTON ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW));
-  drawText(p.dc, c, text, 1, true);
+  drawText(p.dc, c, text, 1, true, prefixFormat(hwnd));
   if (GetFocus() == hwnd) {
     RECT f = c;
     InflateRect(&f, -3, -3);

@@ -6,6 +6,64 @@
 
 namespace tesnav::user {
 
+namespace {
+
+constexpr int kFieldMargin = 8;  // the field is an item high plus its frame
+
+bool dropsDown(HWND hwnd) { return (styleOf(hwnd) & 3) != CBS_SIMPLE; }
+
+// Sets the window to the field's height (the list height stays what the caller gave).
+void fitField(HWND hwnd, ListState& s) {
+  if (!dropsDown(hwnd)) return;
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  if (r.bottom - r.top == s.fieldHeight) return;
+  s.sizing = true;
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, s.fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s.sizing = false;
+}
+
+int fontHeight(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+void paintField(HWND hwnd, ListState& s, HDC dc, const RECT& field) {
+  fillRect(dc, field, gdi::systemColor(COLOR_WINDOW));
+  frameRect(dc, field, gdi::systemColor(COLOR_BTNSHADOW));
+  RECT arrow{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
+  fillRect(dc, arrow, gdi::systemColor(COLOR_BTNFACE));
+  RECT text{field.left + 3, field.top + 1, arrow.left, field.bottom - 1};
+  SetTextColor(dc, gdi::systemColor(COLOR_WINDOWTEXT));
+  if (!(styleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+    drawText(dc, text, s.editText, 0, true);
+    return;
+  }
+  // The owner draws the selection field (ODS_COMBOBOXEDIT) with the current item.
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  DRAWITEMSTRUCT d{};
+  d.CtlType = ODT_COMBOBOX;
+  d.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+  d.itemID = static_cast<UINT>(s.current);
+  d.itemAction = ODA_DRAWENTIRE;
+  d.itemState = ODS_COMBOBOXEDIT | (GetFocus() == hwnd ? ODS_FOCUS | ODS_SELECTED : 0) |
+                (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+  d.hwndItem = hwnd;
+  d.hDC = dc;
+  d.rcItem = text;
+  if (s.current >= 0 && s.current < static_cast<int>(s.items.size()))
+    d.itemData = static_cast<ULONG_PTR>(s.items[static_cast<size_t>(s.current)].data);
+  SendMessageW(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+}
+
+}  // namespace
+
 LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& s = state<ListState>(hwnd);
   bool handled = false;
@@ -82,19 +140,58 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       notifyParent(hwnd, CBN_KILLFOCUS);
       return 0;
+    case WM_NCCREATE: {
+      // A drop-down combo box is as high as its field; the height asked for is the list's.
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      s.fieldHeight = fontHeight(nullptr) + kFieldMargin;
+      if (dropsDown(hwnd) && cs) {
+        s.dropHeight = cs->cy;
+        setWindowHeight(hwnd, s.fieldHeight);
+      }
+      break;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (pos && dropsDown(hwnd) && !(pos->flags & SWP_NOSIZE) && !s.sizing) {
+        s.dropHeight = pos->cy;
+        pos->cy = s.fieldHeight;
+      }
+      return 0;
+    }
+    case WM_SETFONT:
+      s.itemHeight = fontHeight(reinterpret_cast<HFONT>(wParam));
+      s.fieldHeight = s.itemHeight + kFieldMargin;
+      DefWindowProcW(hwnd, message, wParam, lParam);
+      fitField(hwnd, s);
+      return 0;
+    case CB_GETITEMHEIGHT:
+      return static_cast<int>(wParam) == -1 ? s.fieldHeight - kFieldMargin : s.itemHeight;
+    case CB_SETITEMHEIGHT:
+      if (lParam <= 0 || lParam > 255) return CB_ERR;
+      if (static_cast<int>(wParam) == -1) {
+        s.fieldHeight = static_cast<int>(lParam) + kFieldMargin;
+        fitField(hwnd, s);
+      } else {
+        s.itemHeight = static_cast<int>(lParam);
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case CB_GETDROPPEDCONTROLRECT: {
+      auto* out = reinterpret_cast<RECT*>(lParam);
+      if (!out) return FALSE;
+      GetWindowRect(hwnd, out);
+      if (dropsDown(hwnd)) out->bottom = out->top + std::max(s.dropHeight, s.fieldHeight);
+      return TRUE;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
+      // Only the field shows: the dropped list of a drop-down combo box lies
+      // outside its window. A simple combo box shows its list below the field.
       PaintScope p(hwnd);
       RECT field = p.client;
-      field.bottom = std::min<LONG>(field.bottom, field.top + 21);
-      fillRect(p.dc, field, gdi::systemColor(COLOR_WINDOW));
-      frameRect(p.dc, field, gdi::systemColor(COLOR_BTNSHADOW));
-      RECT arrow{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
-      fillRect(p.dc, arrow, gdi::systemColor(COLOR_BTNFACE));
-      RECT text{field.left + 3, field.top, arrow.left, field.bottom};
-      SetTextColor(p.dc, gdi::systemColor(COLOR_WINDOWTEXT));
-      drawText(p.dc, text, s.editText, 0, true);
-      if (s.dropped) {
+      if (!dropsDown(hwnd)) field.bottom = std::min<LONG>(field.bottom, field.top + s.fieldHeight);
+      paintField(hwnd, s, p.dc, field);
+      if (!dropsDown(hwnd)) {
         RECT list{p.client.left, field.bottom, p.client.right, p.client.bottom};
         paintList(hwnd, s, list, p.dc);
       }

@@ -7,14 +7,6 @@
 
 namespace tesnav::user {
 
-// The control state of a window, made on first use.
-template <class T>
-T& state(HWND hwnd) {
-  Window* w = find(hwnd);
-  if (!w->control) w->control = std::make_unique<T>();
-  return static_cast<T&>(*w->control);
-}
-
 DWORD styleOf(HWND hwnd);
 
 // BeginPaint with the control's font and text colour selected; EndPaint on exit.

@@ -56,7 +56,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) send(hwnd, WM_CLOSE, 0, 0);
+      // The "?" button: the next click in the window asks for help (WM_HELP).
+      if ((wParam & 0xFFF0) == SC_CONTEXTHELP) settings().contextHelp = rootOf(hwnd);
       return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &p);
+      send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+           MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
     case WM_HELP:
     case WM_MOUSEWHEEL:
       if ((w->style & WS_CHILD) && w->parent) return send(w->parent, message, wParam, lParam);
@@ -75,6 +85,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client;
       GetClientRect(hwnd, &client);
       if (PtInRect(&client, local)) return HTCLIENT;
+      const POINT inWindow{p.x - wr.left, p.y - wr.top};
+      RECT button;
+      if (helpButtonRect(*w, button) && PtInRect(&button, inWindow)) return HTHELP;
+      if (closeButtonRect(*w, button) && PtInRect(&button, inWindow)) return HTCLOSE;
       if ((w->style & WS_CAPTION) == WS_CAPTION && p.y - wr.top < 26) return HTCAPTION;
       return 18;  // HTBORDER
     }

@@ -11,6 +11,21 @@ namespace tesnav::user {
 
 thread_local LONG_PTR pendingDialogProc = 0;
 
+// Controls of a dialog in tab order, descending into visible, enabled
+// WS_EX_CONTROLPARENT children.
+void dialogControls(HWND parent, std::vector<HWND>& out) {
+  Window* w = find(parent);
+  if (!w) return;
+  for (HWND c : w->children) {
+    Window* cw = find(c);
+    if ((cw->exStyle & WS_EX_CONTROLPARENT) && !cw->children.empty() && (cw->style & WS_VISIBLE) &&
+        !(cw->style & WS_DISABLED))
+      dialogControls(c, out);
+    else
+      out.push_back(c);
+  }
+}
+
 namespace {
 
 struct Reader {
@@ -205,13 +220,23 @@ HWND dialogOf(HWND control) {
   return found;
 }
 
+void makeDialog(HWND hwnd, int baseX, int baseY) {
+  if (Window* w = find(hwnd)) {
+    w->dialog = true;
+    w->baseX = baseX;
+    w->baseY = baseY;
+  }
+}
+
 void reportFailure(const std::string& what) {
   auto& s = settings();
   s.failures.push_back(what);
-  if (s.failureHandler)
+  if (s.failureHandler) {
     s.failureHandler(what);
-  else
-    std::fprintf(stderr, "[windows] %s\n", what.c_str());
+    return;
+  }
+  s.unreported.push_back(what);
+  std::fprintf(stderr, "[windows] %s\n", what.c_str());
 }
 
 HWND currentModal() { return settings().modalStack.empty() ? nullptr : settings().modalStack.back(); }
@@ -353,6 +378,7 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, HWND owner, DLGPROC proc
   w->baseY = by;
   if (w->extra.size() >= 16 && !GetWindowLongPtrW(hwnd, DWLP_DLGPROC))
     SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  w->ownedFont = font;
   if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   for (const Item& it : t.items) {
     HWND c = CreateWindowExW(it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls.c_str(),
@@ -374,20 +400,90 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, HWND owner, DLGPROC proc
   return hwnd;
 }
 
+namespace {
+
+char16_t foldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool usable(HWND h) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
+// The letter a control answers to: buttons and statics with a "&" mark.
+char16_t controlMnemonic(HWND h) {
+  const LRESULT code = SendMessageW(h, WM_GETDLGCODE, 0, 0);
+  if (!(code & (DLGC_BUTTON | DLGC_STATIC)) || (code & DLGC_WANTCHARS)) return 0;
+  Window* w = find(h);
+  if ((code & DLGC_STATIC) && w && w->cls->name == u"Static" && (w->style & SS_NOPREFIX)) return 0;
+  WCHAR text[256] = {};
+  GetWindowTextW(h, text, 256);
+  return foldCase(mnemonicOf(text));
+}
+
+void focusControl(HWND h) {
+  SetFocus(h);
+  if (SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(h, EM_SETSEL, 0, -1);
+}
+
+}  // namespace
+
+// The dialog manager's mnemonics: the first control after the focus (in
+// z-order, wrapping) whose caption marks `letter`. A label passes the focus to
+// the next control that takes it; a push button is clicked; a check box or
+// radio button gets the focus and is clicked.
+bool mnemonic(HWND dialog, HWND focus, char16_t letter) {
+  std::vector<HWND> all;
+  dialogControls(dialog, all);
+  const size_t n = all.size();
+  if (!n || !letter) return false;
+  const auto at = std::find(all.begin(), all.end(), focus);
+  const size_t from = at == all.end() ? n - 1 : static_cast<size_t>(at - all.begin());
+  for (size_t k = 1; k <= n; ++k) {
+    HWND h = all[(from + k) % n];
+    if (!usable(h) || controlMnemonic(h) != foldCase(letter)) continue;
+    const LRESULT code = SendMessageW(h, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+      const size_t i = (from + k) % n;
+      for (size_t j = i + 1; j < n; ++j)
+        if (usable(all[j]) && !(SendMessageW(all[j], WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) {
+          focusControl(all[j]);
+          return true;
+        }
+      return true;
+    }
+    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+      SendMessageW(h, BM_CLICK, 0, 0);
+      return true;
+    }
+    SetFocus(h);
+    SendMessageW(h, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
 bool dialogKey(HWND dialog, const MSG& msg) {
-  if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR) return false;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR && msg.message != WM_SYSCHAR) return false;
   HWND focus = msg.hwnd;
   const LRESULT code = focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
   const WPARAM key = msg.wParam;
+  if (msg.message == WM_SYSCHAR) {
+    // Alt+letter: the control whose caption marks that letter.
+    if (!mnemonic(dialog, focus, static_cast<char16_t>(key))) MessageBeep(0);
+    return true;
+  }
   if (msg.message == WM_CHAR) {
     if ((key == u'\t' || key == u'\r' || key == 27) && !(code & DLGC_WANTALLKEYS)) return true;
+    // A letter typed where no character is wanted matches the mnemonics too.
+    if (key > u' ' && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && mnemonic(dialog, focus, static_cast<char16_t>(key)))
+      return true;
     return false;
   }
   if (code & DLGC_WANTALLKEYS) return false;
   switch (key) {
     case VK_TAB: {
       if (code & DLGC_WANTTAB) return false;
-      const bool back = (msg.lParam & 0x40000000) != 0;  // our shift flag
+      const bool back = GetKeyState(VK_SHIFT) < 0;
       HWND next = GetNextDlgTabItem(dialog, focus, back);
       if (next) {
         SetFocus(next);
@@ -438,20 +534,6 @@ namespace {
 bool tabCandidate(HWND h) {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
   return (style & WS_VISIBLE) && !(style & WS_DISABLED) && (style & WS_TABSTOP);
-}
-
-// Controls of a dialog in tab order, descending into WS_EX_CONTROLPARENT children.
-void controlsOf(HWND parent, std::vector<HWND>& out) {
-  Window* w = find(parent);
-  if (!w) return;
-  for (HWND c : w->children) {
-    Window* cw = find(c);
-    if ((cw->exStyle & WS_EX_CONTROLPARENT) && !cw->children.empty() && (cw->style & WS_VISIBLE) &&
-        !(cw->style & WS_DISABLED))
-      controlsOf(c, out);
-    else
-      out.push_back(c);
-  }
 }
 
 }  // namespace
@@ -548,7 +630,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       int id = w->defId;
       if (!id) {
         std::vector<HWND> controls;
-        controlsOf(dialog, controls);
+        dialogControls(dialog, controls);
         for (HWND c : controls)
           if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
             id = GetDlgCtrlID(c);
@@ -601,7 +683,7 @@ LONG GetDialogBaseUnits() {
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   std::vector<HWND> all;
-  controlsOf(dialog, all);
+  dialogControls(dialog, all);
   std::vector<HWND> stops;
   for (HWND h : all)
     if (tabCandidate(h)) stops.push_back(h);
@@ -614,7 +696,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   std::vector<HWND> all;
-  controlsOf(dialog, all);
+  dialogControls(dialog, all);
   auto it = std::find(all.begin(), all.end(), control);
   if (it == all.end()) return nullptr;
   // The group: from the last WS_GROUP at or before the control to the next one.

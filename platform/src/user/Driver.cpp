@@ -1,7 +1,11 @@
 // The test driver of the window system (tesnav/Windows.h).
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "UserInternal.h"
+#include "commctrl.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Windows.h"
 
 namespace tesnav::ui {
@@ -31,6 +35,13 @@ HWND findIn(HWND h, const Match& m) {
     if (HWND f = findIn(c, m)) return f;
   }
   return nullptr;
+}
+
+// A client point of the window (default: the centre).
+POINT pointIn(HWND hwnd, int x, int y) {
+  RECT c{};
+  GetClientRect(hwnd, &c);
+  return POINT{x < 0 ? c.right / 2 : x, y < 0 ? c.bottom / 2 : y};
 }
 
 void deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -72,17 +83,19 @@ RECT windowRect(HWND hwnd) {
 
 bool checked(HWND hwnd) { return SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-std::vector<std::u16string> items(HWND hwnd) { return listItems(hwnd); }
-
 bool click(HWND hwnd, int x, int y) {
   if (!reachable(hwnd) || !IsWindowVisible(hwnd)) return false;
-  RECT c;
-  GetClientRect(hwnd, &c);
-  if (x < 0) x = c.right / 2;
-  if (y < 0) y = c.bottom / 2;
-  POINT screen{x, y};
+  POINT screen = pointIn(hwnd, x, y);
   ClientToScreen(hwnd, &screen);
   settings().cursor = screen;
+  // After the "?" button, the click asks for help on what it hits.
+  if (settings().contextHelp && settings().contextHelp == rootOf(hwnd)) {
+    settings().contextHelp = nullptr;
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(hwnd), hwnd, 0, screen};
+    SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    user::pumpUntilIdle();
+    return true;
+  }
   // Transparent windows (group boxes, plain statics) pass the click on.
   HWND target = hwnd;
   while (SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))) ==
@@ -133,35 +146,67 @@ void type(const std::u16string& chars) {
   }
 }
 
-void key(int virtualKey, bool shift) {
+void key(int virtualKey, Keys held) {
   HWND focus = GetFocus();
   if (!focus) focus = GetActiveWindow();
   if (!focus) return;
-  const LPARAM flags = 1 | (shift ? 0x40000000 : 0);
-  deliver(focus, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), flags);
-  if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB || virtualKey == VK_BACK) {
-    HWND now = GetFocus();
-    if (now == focus && IsWindow(focus) &&
-        (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_WANTALLKEYS | DLGC_WANTCHARS)) &&
-        virtualKey != VK_TAB)
-      deliver(focus, WM_CHAR, virtualKey == VK_RETURN ? u'\r' : virtualKey == VK_BACK ? u'\b' : 27, flags);
+  const unsigned mods = static_cast<unsigned>(held);
+  auto& down = settings().keysDown;
+  const std::vector<int> before = down;
+  if (mods & static_cast<unsigned>(Keys::Shift)) down.push_back(VK_SHIFT);
+  if (mods & static_cast<unsigned>(Keys::Ctrl)) down.push_back(VK_CONTROL);
+  const bool alt = (mods & static_cast<unsigned>(Keys::Alt)) != 0;
+  if (alt) down.push_back(VK_MENU);
+  const LPARAM flags = 1 | (alt ? 0x20000000 : 0);
+  deliver(focus, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey), flags);
+  HWND now = GetFocus() ? GetFocus() : GetActiveWindow();
+  if (now && IsWindow(now))
+    deliver(now, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(virtualKey), flags | 0xC0000000);
+  settings().keysDown = before;
+}
+
+void key(int virtualKey, bool shift) { key(virtualKey, shift ? Keys::Shift : Keys::None); }
+
+bool rightClick(HWND hwnd, int x, int y, bool doubleClick) {
+  if (!reachable(hwnd) || !IsWindowVisible(hwnd)) return false;
+  const POINT at = pointIn(hwnd, x, y);
+  const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+  deliver(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, where);
+  if (IsWindow(hwnd)) deliver(hwnd, WM_RBUTTONUP, 0, where);
+  if (doubleClick && IsWindow(hwnd)) {
+    deliver(hwnd, WM_RBUTTONDBLCLK, MK_RBUTTON, where);
+    if (IsWindow(hwnd)) deliver(hwnd, WM_RBUTTONUP, 0, where);
   }
-  HWND now = GetFocus();
-  if (now && IsWindow(now)) deliver(now, WM_KEYUP, static_cast<WPARAM>(virtualKey), flags | 0xC0000000);
+  return true;
+}
+
+bool clickHelpButton(HWND topLevel) {
+  Window* w = user::find(topLevel);
+  RECT button;
+  if (!w || !reachable(topLevel) || !helpButtonRect(*w, button)) return false;
+  POINT screen{w->rect.left + (button.left + button.right) / 2, w->rect.top + (button.top + button.bottom) / 2};
+  settings().cursor = screen;
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+  if (SendMessageW(topLevel, WM_NCHITTEST, 0, at) != HTHELP) return false;
+  deliver(topLevel, WM_SYSCOMMAND, SC_CONTEXTHELP, at);
+  return true;
+}
+
+void spin(HWND upDown, int steps) {
+  RECT c{};
+  GetClientRect(upDown, &c);
+  const bool horizontal = (GetWindowLongW(upDown, GWL_STYLE) & UDS_HORZ) != 0;
+  for (int i = 0; i < std::abs(steps); ++i) {
+    const bool up = steps > 0;
+    if (horizontal) click(upDown, up ? c.right * 3 / 4 : c.right / 4, c.bottom / 2);
+    else click(upDown, c.right / 2, up ? c.bottom / 4 : c.bottom * 3 / 4);
+  }
 }
 
 void wheel(HWND hwnd, int delta) {
   HWND target = GetFocus() ? GetFocus() : hwnd;
   deliver(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
           MAKELPARAM(static_cast<WORD>(settings().cursor.x), static_cast<WORD>(settings().cursor.y)));
-}
-
-bool selectItem(HWND hwnd, int index) {
-  if (!reachable(hwnd)) return false;
-  SetFocus(hwnd);
-  const bool done = userSelectItem(hwnd, index);
-  user::pumpUntilIdle();
-  return done;
 }
 
 void scroll(HWND hwnd, int bar, int code, int trackPos) {
@@ -191,7 +236,41 @@ void onModal(const std::u16string& title, std::function<void(HWND)> action) {
   });
 }
 
+void onModal(std::function<bool(HWND)> matchesModal, std::function<void(HWND)> action) {
+  auto done = std::make_shared<bool>(false);
+  addIdleScript([matchesModal, action, done](HWND modal) {
+    if (*done || !modal || !matchesModal(modal)) return false;
+    *done = true;
+    action(modal);
+    return true;
+  });
+}
+
+void onModal(const Match& modal, const Match& inside, std::function<void(HWND)> action) {
+  const bool anyInside = inside.className.empty() && inside.text.empty() && inside.id == -1;
+  onModal([modal, inside, anyInside](HWND h) { return matches(h, modal) && (anyInside || find(h, inside)); },
+          std::move(action));
+}
+
 void clearModalScripts() { clearIdleScripts(); }
+
+void setStrict(bool on) { settings().strict = on; }
+bool strict() { return settings().strict; }
+
+std::vector<std::string> endTest() {
+  std::vector<std::string> problems;
+  const std::vector<HWND> tops = user::topLevels();
+  for (HWND h : tops) {
+    Window* w = user::find(h);
+    if (!w || !w->dialog || w->destroying) continue;
+    if (settings().strict) problems.push_back("dialog \"" + utf8FromUtf16(w->text) + "\" left open");
+    DestroyWindow(h);
+  }
+  for (const std::string& f : settings().unreported) problems.push_back(f);
+  settings().unreported.clear();
+  settings().failures.clear();
+  return problems;
+}
 
 std::vector<std::string> failures() { return settings().failures; }
 
@@ -251,10 +330,11 @@ void reset() {
     if (IsWindow(h)) DestroyWindow(h);
   clearIdleScripts();
   auto& s = settings();
-  s.beeps = s.setCursorCalls = 0;
-  s.failures.clear();
-  s.baseUnitsX = s.baseUnitsY = 0;
-  s.foreground = s.active = s.focus = s.capture = s.locked = nullptr;
+  auto handler = std::move(s.failureHandler);
+  const bool wasStrict = s.strict;
+  s = Settings{};
+  s.failureHandler = std::move(handler);
+  s.strict = wasStrict;
 }
 
 }  // namespace tesnav::ui

@@ -17,9 +17,11 @@ struct EditState : ControlState {
   bool modified = false;
 };
 
-void editChanged(HWND hwnd) {
+// EN_UPDATE, then EN_CHANGE (which a multi-line edit leaves out for WM_SETTEXT).
+void editChanged(HWND hwnd, bool byText = false) {
   InvalidateRect(hwnd, nullptr, TRUE);
   notifyParent(hwnd, EN_UPDATE);
+  if (byText && (styleOf(hwnd) & ES_MULTILINE)) return;
   if (IsWindow(hwnd)) notifyParent(hwnd, EN_CHANGE);
 }
 
@@ -75,7 +77,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s.text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
       s.selStart = s.selEnd = 0;
       s.modified = false;
-      editChanged(hwnd);
+      editChanged(hwnd, true);
       return TRUE;
     case WM_GETTEXT: {
       auto* out = reinterpret_cast<LPWSTR>(lParam);
@@ -130,7 +132,11 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_GETLINECOUNT: return 1 + std::count(s.text.begin(), s.text.end(), u'\n');
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+      // A multi-line edit wants every key but a plain Tab, which leaves it;
+      // Ctrl+Tab types a tab into it.
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      const bool plainTab = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0;
+      if ((style & ES_MULTILINE) && !plainTab) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
@@ -152,6 +158,10 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (ch == u'\r') {
         if ((style & ES_MULTILINE) && (style & ES_WANTRETURN)) editReplace(hwnd, u"\r\n", true);
+        return 0;
+      }
+      if (ch == u'\t' && (style & ES_MULTILINE)) {
+        editReplace(hwnd, u"\t", true);
         return 0;
       }
       if (ch < 32) return 0;

@@ -6,7 +6,40 @@
 
 namespace tesnav::user {
 
-void setFocusQuiet(HWND hwnd) { settings().focus = hwnd; }
+void moveFocusFrom(const Window& w) {
+  HWND next = w.parent ? w.parent : w.owner;
+  Window* n = next ? find(next) : nullptr;
+  if (!n || n->destroying || !(n->style & WS_VISIBLE)) next = nullptr;
+  SetFocus(next);
+  // SetFocus refuses a disabled window (an owner under a modal loop).
+  if (GetFocus() && (GetFocus() == w.handle || IsChild(w.handle, GetFocus()))) SetFocus(nullptr);
+}
+
+void showWindow(HWND hwnd, bool show, bool activate) {
+  Window* w = find(hwnd);
+  if (!w) return;
+  send(hwnd, WM_SHOWWINDOW, show, 0);
+  w = find(hwnd);
+  if (!w) return;
+  WINDOWPOS pos{hwnd, nullptr, w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
+  send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  w = find(hwnd);
+  if (!w) return;
+  if (show) {
+    w->style |= WS_VISIBLE;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (activate && isTopLevel(*w)) {
+      settings().active = hwnd;
+      if (!settings().foreground) settings().foreground = hwnd;
+    }
+  } else {
+    w->style &= ~WS_VISIBLE;
+    if (w->parent) InvalidateRect(w->parent, &w->rect, TRUE);
+    if (settings().focus == hwnd || IsChild(hwnd, settings().focus)) moveFocusFrom(*w);
+  }
+  if (IsWindow(hwnd)) send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
 
 }  // namespace tesnav::user
 
@@ -22,20 +55,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   const bool was = (w->style & WS_VISIBLE) != 0;
   const bool show = command != SW_HIDE;
   if (was == show) return was;
-  send(hwnd, WM_SHOWWINDOW, show, 0);
-  if (!IsWindow(hwnd)) return was;
-  if (show) {
-    w->style |= WS_VISIBLE;
-    InvalidateRect(hwnd, nullptr, TRUE);
-    if (isTopLevel(*w) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
-      settings().active = hwnd;
-      if (!settings().foreground) settings().foreground = hwnd;
-    }
-  } else {
-    w->style &= ~WS_VISIBLE;
-    if (w->parent) InvalidateRect(w->parent, &w->rect, TRUE);
-    if (settings().focus == hwnd || IsChild(hwnd, settings().focus)) setFocusQuiet(w->parent);
-  }
+  showWindow(hwnd, show, command != SW_SHOWNA && command != SW_SHOWNOACTIVATE);
   return was;
 }
 
@@ -88,6 +108,13 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() { return settings().focus; }
+
+SHORT GetKeyState(int virtualKey) {
+  const auto& down = settings().keysDown;
+  return std::find(down.begin(), down.end(), virtualKey) != down.end() ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
 
 HWND SetCapture(HWND hwnd) {
   HWND old = settings().capture;

@@ -6,23 +6,37 @@
 
 namespace tesnav::user {
 
-void runHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT result) {
+namespace {
+
+// Calls the newest live hook of `id` on this thread; CallNextHookEx walks on
+// from the hook it names.
+void callNewest(int id, WPARAM wParam, LPARAM lParam) {
   auto& t = table();
   if (t.hooks.empty()) return;
   const DWORD thread = GetCurrentThreadId();
-  // Newest hook first; CallNextHookEx walks on from the hook it names.
   for (auto it = t.hooks.rbegin(); it != t.hooks.rend(); ++it) {
-    if (it->removed || it->id != WH_CALLWNDPROCRET || (it->thread && it->thread != thread)) continue;
-    CWPRETSTRUCT cwp{result, lParam, wParam, message, hwnd};
+    if (it->removed || it->id != id || (it->thread && it->thread != thread)) continue;
     HOOKPROC proc = it->proc;
     ++t.hookDepth;
-    proc(HC_ACTION, 1, reinterpret_cast<LPARAM>(&cwp));
+    proc(HC_ACTION, wParam, lParam);
     --t.hookDepth;
     break;
   }
   if (t.hookDepth == 0)
     t.hooks.erase(std::remove_if(t.hooks.begin(), t.hooks.end(), [](const Hook& h) { return h.removed; }),
                   t.hooks.end());
+}
+
+}  // namespace
+
+void runCallHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWPSTRUCT cwp{lParam, wParam, message, hwnd};
+  callNewest(WH_CALLWNDPROC, 1, reinterpret_cast<LPARAM>(&cwp));
+}
+
+void runHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT result) {
+  CWPRETSTRUCT cwp{result, lParam, wParam, message, hwnd};
+  callNewest(WH_CALLWNDPROCRET, 1, reinterpret_cast<LPARAM>(&cwp));
 }
 
 }  // namespace tesnav::user

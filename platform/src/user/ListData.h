@@ -22,6 +22,11 @@ struct ListState : ControlState {
   bool dropped = false;
   std::u16string editText;
   int itemHeight = 13;
+  // Drop-down combo boxes: the window is the selection field; the list,
+  // when dropped, hangs below it at dropHeight.
+  int fieldHeight = 21;
+  int dropHeight = 0;
+  bool sizing = false;
 };
 
 // Index of the first item after `after` (wrapping) that equals or starts with `text`, case-blind.

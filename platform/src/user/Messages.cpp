@@ -6,13 +6,50 @@
 
 namespace tesnav::user {
 
+namespace {
+
+LRESULT callProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC proc = w.proc;
+  return proc ? proc(w.handle, message, wParam, lParam) : DefWindowProcW(w.handle, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Sent messages pass the hooks of the thread; posted ones (dispatch) do not.
 LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto keep = hold(hwnd);
   if (!keep) return invalid();
-  WNDPROC proc = keep->proc;
-  const LRESULT result = proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  runCallHooks(hwnd, message, wParam, lParam);
+  if (!IsWindow(hwnd)) return 0;
+  const LRESULT result = callProc(*keep, message, wParam, lParam);
   runHooks(hwnd, message, wParam, lParam, result);
   return result;
+}
+
+LRESULT dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto keep = hold(hwnd);
+  if (!keep) return invalid();
+  return callProc(*keep, message, wParam, lParam);
+}
+
+// The character a key gives (as the US layout does), with the keys held down.
+char16_t characterOf(int virtualKey) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  switch (virtualKey) {
+    case VK_BACK: return u'\b';
+    case VK_TAB: return u'\t';
+    case VK_RETURN: return u'\r';
+    case VK_ESCAPE: return 27;
+    case VK_SPACE: return u' ';
+    default: break;
+  }
+  if (virtualKey >= 'A' && virtualKey <= 'Z') {
+    if (ctrl) return static_cast<char16_t>(virtualKey - 'A' + 1);
+    return static_cast<char16_t>(shift ? virtualKey : virtualKey + 32);
+  }
+  if (virtualKey >= '0' && virtualKey <= '9' && !ctrl) return static_cast<char16_t>(virtualKey);
+  return 0;
 }
 
 void notifyParent(HWND control, WORD code) {
@@ -88,16 +125,19 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-  return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  const char16_t ch = characterOf(static_cast<int>(msg->wParam));
+  if (ch) PostMessageW(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, ch, msg->lParam);
+  return TRUE;
 }
 
+// Posted messages reach the procedure without the hooks of sent ones.
 LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
-  if (msg->message == WM_PAINT) return send(msg->hwnd, WM_PAINT, 0, 0);
   if (msg->message == WM_TIMER && msg->lParam)
     return reinterpret_cast<LRESULT (*)(HWND, UINT, UINT_PTR, DWORD)>(msg->lParam)(msg->hwnd, WM_TIMER,
                                                                                    msg->wParam, msg->time);
-  return send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return dispatch(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 DWORD GetMessagePos() {

@@ -117,14 +117,11 @@ void paintNonClient(Window& w) {
     RECT text = cap;
     text.left += 4;
     drawText(dc, text, w.text, 0, true);
-    if (w.style & WS_SYSMENU) {
-      RECT close{cap.right - 21, cap.top + 3, cap.right - 4, cap.bottom - 3};
-      frameRect(dc, close, gdi::systemColor(COLOR_BTNTEXT));
-      if ((w.exStyle & WS_EX_CONTEXTHELP) || (w.style & DS_CONTEXTHELP && w.dialog)) {
-        RECT help{close.left - 20, close.top, close.left - 3, close.bottom};
-        frameRect(dc, help, gdi::systemColor(COLOR_BTNTEXT));
-        drawText(dc, help, u"?", 1, true);
-      }
+    RECT button;
+    if (closeButtonRect(w, button)) frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+    if (helpButtonRect(w, button)) {
+      frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+      drawText(dc, button, u"?", 1, true);
     }
   }
   const RECT c = clientRectInWindow(w);
@@ -184,18 +181,116 @@ void frameRect(HDC dc, const RECT& r, COLORREF color) {
   fillRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
 }
 
-// align: 0 left, 1 centre, 2 right.
-void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter) {
-  std::vector<std::u16string> lines(1);
-  for (char16_t ch : text) {
+namespace {
+
+struct Line {
+  std::u16string text;
+  int underline = -1;  // index of the underlined character
+};
+
+// Splits at line ends and takes out the "&" marks.
+std::vector<Line> splitLines(const std::u16string& text, UINT format) {
+  std::vector<Line> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i];
     if (ch == u'\r') continue;
     if (ch == u'\n') {
       lines.emplace_back();
       continue;
     }
-    if (ch == u'&' && false) continue;
-    lines.back() += ch;
+    if (ch == u'&' && (format & kTextPrefix)) {
+      if (i + 1 < text.size() && text[i + 1] == u'&') {
+        lines.back().text += u'&';
+        ++i;
+        continue;
+      }
+      if (i + 1 < text.size() && lines.back().underline < 0 && !(format & kTextPrefixHidden))
+        lines.back().underline = static_cast<int>(lines.back().text.size());
+      continue;
+    }
+    lines.back().text += ch;
   }
+  return lines;
+}
+
+int widthOf(HDC dc, const std::u16string& text, size_t from, size_t count) {
+  SIZE size{0, 0};
+  if (count) GetTextExtentPoint32W(dc, text.c_str() + from, static_cast<int>(count), &size);
+  return size.cx;
+}
+
+// Breaks a line at spaces (or, for a word wider than the line, anywhere) so
+// that each piece fits `width`.
+std::vector<Line> wrapLine(HDC dc, const Line& line, int width) {
+  std::vector<Line> out;
+  const std::u16string& t = line.text;
+  size_t start = 0;
+  while (true) {
+    if (widthOf(dc, t, start, t.size() - start) <= width || start >= t.size()) break;
+    size_t end = start;
+    size_t lastSpace = std::u16string::npos;
+    while (end < t.size() && widthOf(dc, t, start, end - start + 1) <= width) {
+      if (t[end] == u' ') lastSpace = end;
+      ++end;
+    }
+    size_t cut = lastSpace != std::u16string::npos && lastSpace > start ? lastSpace : std::max(end, start + 1);
+    Line piece{t.substr(start, cut - start), -1};
+    if (line.underline >= static_cast<int>(start) && line.underline < static_cast<int>(cut))
+      piece.underline = line.underline - static_cast<int>(start);
+    out.push_back(piece);
+    start = cut;
+    while (start < t.size() && t[start] == u' ') ++start;
+  }
+  Line rest{t.substr(std::min(start, t.size())), -1};
+  if (line.underline >= static_cast<int>(start)) rest.underline = line.underline - static_cast<int>(start);
+  out.push_back(rest);
+  return out;
+}
+
+}  // namespace
+
+char16_t mnemonicOf(const std::u16string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return text[i + 1];
+  }
+  return 0;
+}
+
+UINT prefixFormat(HWND hwnd) {
+  Window* w = find(hwnd);
+  return kTextPrefix | (w && (w->uiState & UISF_HIDEACCEL) ? kTextPrefixHidden : 0);
+}
+
+namespace {
+
+std::vector<Line> layoutLines(HDC dc, int width, const std::u16string& text, UINT format) {
+  std::vector<Line> lines;
+  for (const Line& line : splitLines(text, format)) {
+    if (!(format & kTextWrap)) {
+      lines.push_back(line);
+      continue;
+    }
+    for (Line& piece : wrapLine(dc, line, std::max(1, width))) lines.push_back(std::move(piece));
+  }
+  return lines;
+}
+
+}  // namespace
+
+int textHeight(HDC dc, int width, const std::u16string& text, UINT format) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
+  return lineHeight * static_cast<int>(layoutLines(dc, width, text, format).size());
+}
+
+void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format) {
+  const std::vector<Line> lines = layoutLines(dc, r.right - r.left, text, format);
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
@@ -203,12 +298,17 @@ void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, boo
   if (vcenter) y = r.top + ((r.bottom - r.top) - lineHeight * static_cast<int>(lines.size())) / 2;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   for (const auto& line : lines) {
-    SIZE size{0, 0};
-    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    const int width = widthOf(dc, line.text, 0, line.text.size());
     int x = r.left;
-    if (align == 1) x = r.left + ((r.right - r.left) - size.cx) / 2;
-    if (align == 2) x = r.right - size.cx;
-    if (!line.empty()) TextOutW(dc, x, y, line.c_str(), static_cast<int>(line.size()));
+    if (align == 1) x = r.left + ((r.right - r.left) - width) / 2;
+    if (align == 2) x = r.right - width;
+    if (!line.text.empty()) TextOutW(dc, x, y, line.text.c_str(), static_cast<int>(line.text.size()));
+    if (line.underline >= 0 && line.underline < static_cast<int>(line.text.size())) {
+      const int left = x + widthOf(dc, line.text, 0, static_cast<size_t>(line.underline));
+      const int right = left + widthOf(dc, line.text, static_cast<size_t>(line.underline), 1);
+      const int base = y + (tm.tmAscent > 0 ? tm.tmAscent : lineHeight - 2) + 1;
+      fillRect(dc, RECT{left, base, right, base + 1}, GetTextColor(dc));
+    }
     y += lineHeight;
   }
   SetBkMode(dc, oldMode);

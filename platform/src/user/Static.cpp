@@ -61,7 +61,11 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
       } else {
         const UINT align = type == SS_CENTER ? 1 : type == SS_RIGHT ? 2 : 0;
-        drawText(p.dc, c, find(hwnd)->text, align, (style & SS_CENTERIMAGE) != 0);
+        // Plain text wraps at spaces; SS_LEFTNOWORDWRAP, SS_SIMPLE and
+        // SS_CENTERIMAGE keep one line each.
+        const bool wraps = (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && !(style & SS_CENTERIMAGE);
+        const UINT format = ((style & SS_NOPREFIX) ? 0 : prefixFormat(hwnd)) | (wraps ? kTextWrap : 0);
+        drawText(p.dc, c, find(hwnd)->text, align, (style & SS_CENTERIMAGE) != 0, format);
       }
       if (style & SS_SUNKEN) frameRect(p.dc, c, gdi::systemColor(COLOR_BTNSHADOW));
       return 0;

@@ -57,6 +57,7 @@ struct Window {
   std::vector<HWND> children;  // z-order, topmost first
   RECT rect{};  // child: parent's client coordinates; top-level: screen
   HFONT font = nullptr;
+  HFONT ownedFont = nullptr;  // deleted with the window (a dialog's template font)
   DWORD uiState = 0;
   DWORD threadId = 0;
   bool destroying = false;
@@ -80,6 +81,16 @@ struct Window {
 };
 
 Window* find(HWND hwnd);
+// The state a built-in control keeps with its window, made on first use (the
+// window must exist).
+template <class T>
+T& state(HWND hwnd);
+// The control state when the window has one of that type (nothing is made).
+template <class T>
+T* existingState(HWND hwnd);
+// Sets a window's height in place, without WM_WINDOWPOS* (a control fitting
+// itself while it is being made).
+void setWindowHeight(HWND hwnd, int height);
 std::shared_ptr<Window> hold(HWND hwnd);
 // Top-level windows in z-order, topmost first.
 const std::vector<HWND>& topLevels();
@@ -89,10 +100,17 @@ RECT clientRectInWindow(const Window& w);  // client area in window coordinates
 RECT nonClientInsets(DWORD style, DWORD exStyle, bool scrollBars);
 POINT clientOrigin(const Window& w);  // client top-left in screen coordinates
 bool isTopLevel(const Window& w);
+// The caption's close and "?" buttons in window coordinates; false when the
+// window has no such button.
+bool closeButtonRect(const Window& w, RECT& r);
+bool helpButtonRect(const Window& w, RECT& r);
 HWND rootOf(HWND hwnd);
 
 // Messages.
 LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A posted message to its window's procedure (no WH_CALLWNDPROC* hooks).
+LRESULT dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+char16_t characterOf(int virtualKey);
 void notifyParent(HWND control, WORD code);
 // One posted message or paint: false when there is nothing to do.
 bool pumpOne(HWND modal);
@@ -128,9 +146,15 @@ TemplateFacts templateFacts(const void* tmpl);
 // Set while a property page is created: its frame styles give way to a child's.
 extern thread_local bool pendingPageDialog;
 
+// Marks a window made outside the dialog manager (a message box) as a dialog
+// with these base units.
+void makeDialog(HWND hwnd, int baseX, int baseY);
+
 // Dialog manager.
 HWND dialogOf(HWND control);
 bool dialogKey(HWND dialog, const MSG& msg);
+void dialogControls(HWND parent, std::vector<HWND>& out);
+bool mnemonic(HWND dialog, HWND focus, char16_t letter);
 
 // Dialog base units of a font.
 void baseUnitsOf(HFONT font, int& x, int& y);
@@ -150,7 +174,19 @@ bool userSelectItem(HWND hwnd, int index);
 std::vector<std::u16string> listItems(HWND hwnd);
 
 // Drawing helpers for the controls.
-void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter);
+// align: 0 left, 1 centre, 2 right. kTextPrefix: "&x" underlines x and "&&"
+// is "&" (unless the window's UI state hides the underlines: the caller
+// passes kTextPrefixHidden then); kTextWrap: lines break at spaces to fit.
+constexpr UINT kTextPrefix = 1;
+constexpr UINT kTextWrap = 2;
+constexpr UINT kTextPrefixHidden = 4;
+void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format = 0);
+// The height drawText takes for the text at that width.
+int textHeight(HDC dc, int width, const std::u16string& text, UINT format);
+// The letter "&" marks in a caption (0 for none), as the dialog manager matches it.
+char16_t mnemonicOf(const std::u16string& text);
+// The format flags a control's caption is drawn with (prefix, and hidden underlines).
+UINT prefixFormat(HWND hwnd);
 void frameRect(HDC dc, const RECT& r, COLORREF color);
 void fillRect(HDC dc, const RECT& r, COLORREF color);
 HFONT fontOf(HWND hwnd);
@@ -171,11 +207,28 @@ struct Settings {
   HWND capture = nullptr;
   HWND locked = nullptr;
   int modalIdleLimit = 50;
+  std::vector<int> keysDown;  // virtual keys the test driver holds
+  HWND contextHelp = nullptr;  // the window whose "?" button was pressed
+  bool strict = false;  // unscripted boxes and dialogs left open are failures
   std::vector<HWND> modalStack;
   std::function<void(const std::string&)> failureHandler;
   std::vector<std::string> failures;
+  std::vector<std::string> unreported;  // failures no handler heard
 };
 Settings& settings();
+
+template <class T>
+T& state(HWND hwnd) {
+  Window* w = find(hwnd);
+  if (!w->control) w->control = std::make_unique<T>();
+  return static_cast<T&>(*w->control);
+}
+
+template <class T>
+T* existingState(HWND hwnd) {
+  Window* w = find(hwnd);
+  return w && w->control ? dynamic_cast<T*>(w->control.get()) : nullptr;
+}
 
 }  // namespace tesnav::user
 

@@ -4,6 +4,34 @@
 
 #include "WindowTable.h"
 
+namespace {
+
+using namespace tesnav::user;
+
+// WM_STYLECHANGING (the window may change the new style), the change, then
+// WM_STYLECHANGED; the built-in controls repaint on the latter.
+LONG_PTR changeStyle(HWND hwnd, int index, DWORD value) {
+  Window* w = find(hwnd);
+  DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
+  STYLESTRUCT change{field, value};
+  if (index == GWL_STYLE) change.styleNew = (value & ~WS_VISIBLE) | (field & WS_VISIBLE);
+  send(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+  w = find(hwnd);
+  if (!w) return 0;
+  DWORD& now = index == GWL_STYLE ? w->style : w->exStyle;
+  const DWORD old = now;
+  now = change.styleNew;
+  // WS_VISIBLE given through the style still shows or hides at once.
+  if (index == GWL_STYLE && ((value ^ old) & WS_VISIBLE)) now ^= WS_VISIBLE;
+  change.styleOld = old;
+  send(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+  w = find(hwnd);
+  if (w && (w->cls->system || (w->cls->style & CS_GLOBALCLASS))) InvalidateRect(hwnd, nullptr, TRUE);
+  return static_cast<LONG>(old);
+}
+
+}  // namespace
+
 using namespace tesnav::user;
 
 extern "C" {
@@ -65,17 +93,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       old = w->id;
       w->id = value;
       return old;
-    case GWL_STYLE: {
-      old = static_cast<LONG>(w->style);
-      const DWORD visible = w->style & WS_VISIBLE;
-      w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | visible;
-      if ((static_cast<DWORD>(value) & WS_VISIBLE) != visible) w->style ^= WS_VISIBLE;
-      return old;
-    }
-    case GWL_EXSTYLE:
-      old = static_cast<LONG>(w->exStyle);
-      w->exStyle = static_cast<DWORD>(value);
-      return old;
+    case GWL_STYLE:
+    case GWL_EXSTYLE: return changeStyle(hwnd, index, static_cast<DWORD>(value));
     case GWLP_USERDATA:
       old = w->userData;
       w->userData = value;

@@ -47,6 +47,21 @@ POINT clientOrigin(const Window& w) {
   return p;
 }
 
+bool closeButtonRect(const Window& w, RECT& r) {
+  if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.style & WS_SYSMENU)) return false;
+  const int width = w.rect.right - w.rect.left;
+  r = RECT{width - 24, 6, width - 7, 23};
+  return true;
+}
+
+bool helpButtonRect(const Window& w, RECT& r) {
+  RECT close;
+  if (!closeButtonRect(w, close)) return false;
+  if (!(w.exStyle & WS_EX_CONTEXTHELP) && !((w.style & DS_CONTEXTHELP) && w.dialog)) return false;
+  r = RECT{close.left - 20, close.top, close.left - 3, close.bottom};
+  return true;
+}
+
 }  // namespace tesnav::user
 
 using namespace tesnav::user;
@@ -114,13 +129,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       sib.insert(it == sib.end() ? sib.begin() : it + 1, hwnd);
     }
   }
-  if ((flags & SWP_SHOWWINDOW) && !(w.style & WS_VISIBLE)) {
-    w.style |= WS_VISIBLE;
-    send(hwnd, WM_SHOWWINDOW, TRUE, 0);
-  }
+  // No WM_SHOWWINDOW here: only ShowWindow sends it.
+  if ((flags & SWP_SHOWWINDOW) && !(w.style & WS_VISIBLE)) w.style |= WS_VISIBLE;
   if ((flags & SWP_HIDEWINDOW) && (w.style & WS_VISIBLE)) {
-    send(hwnd, WM_SHOWWINDOW, FALSE, 0);
     w.style &= ~WS_VISIBLE;
+    if (settings().focus == hwnd || IsChild(hwnd, settings().focus)) moveFocusFrom(w);
   }
   pos.flags = done;
   send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));

@@ -28,17 +28,17 @@ void destroyTree(HWND hwnd, bool top) {
   for (auto& [h, w] : table().windows)
     if (w->owner == hwnd && !w->destroying) owned.push_back(h);
   for (HWND h : owned) destroyTree(h, true);
-  if (settings().focus == hwnd || IsChild(hwnd, settings().focus)) {
-    HWND next = keep->parent ? keep->parent : keep->owner;
-    settings().focus = nullptr;
-    if (next && IsWindow(next) && !find(next)->destroying) settings().focus = next;
-  }
+  // The focus leaves the window first, with WM_KILLFOCUS / WM_SETFOCUS.
+  if (settings().focus == hwnd || IsChild(hwnd, settings().focus)) moveFocusFrom(*keep);
   send(hwnd, WM_DESTROY, 0, 0);
   const std::vector<HWND> children = keep->children;
   for (HWND c : children) destroyTree(c, false);
   send(hwnd, WM_NCDESTROY, 0, 0);
   unlink(*keep);
   clearReferences(hwnd);
+  // A dialog deletes the font its template named.
+  if (keep->ownedFont) DeleteObject(keep->ownedFont);
+  keep->ownedFont = nullptr;
   table().windows.erase(hwnd);
 }
 
@@ -102,6 +102,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     pendingDialogProc = 0;
   }
 
+  // WS_VISIBLE is set after WM_CREATE, when the window is shown.
+  const bool visible = (style & WS_VISIBLE) != 0;
+  w->style &= ~WS_VISIBLE;
   CREATESTRUCTW cs{param,       instance,   menu,  parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
   if (!send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -123,12 +126,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   const RECT c = clientRectInWindow(*w);
   send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
   send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + c.left, w->rect.top + c.top));
-  if (w->style & WS_VISIBLE) {
-    send(hwnd, WM_SHOWWINDOW, TRUE, 0);
-    InvalidateRect(hwnd, nullptr, TRUE);
-  }
   if (w->parent && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(hwnd))
     send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), reinterpret_cast<LPARAM>(hwnd));
+  if (visible && IsWindow(hwnd)) showWindow(hwnd, true, false);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 

@@ -14,8 +14,9 @@ extern "C" {
 HWND GetParent(HWND hwnd) {
   Window* w = find(hwnd);
   if (!w) return reinterpret_cast<HWND>(invalid());
+  // A child's parent, a pop-up's owner; an owned overlapped window answers NULL.
   if (w->style & WS_CHILD) return w->parent;
-  return (w->style & WS_POPUP) || w->owner ? w->owner : nullptr;
+  return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
 HWND SetParent(HWND child, HWND parent) {

@@ -9,6 +9,10 @@ namespace tesnav::user {
 
 ControlState::~ControlState() = default;
 
+void setWindowHeight(HWND hwnd, int height) {
+  if (Window* w = find(hwnd)) w->rect.bottom = w->rect.top + height;
+}
+
 Table& table() {
   static Table t;
   return t;

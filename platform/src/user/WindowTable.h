@@ -40,10 +40,17 @@ void unlink(Window& w);
 std::vector<HWND>& siblingsOf(Window& w);
 // Destroys a window and its descendants (`top`: the window DestroyWindow names).
 void destroyTree(HWND hwnd, bool top);
-// Runs the call-return hooks after a sent message.
+// The WH_CALLWNDPROC hooks before a sent message reaches its procedure.
+void runCallHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The WH_CALLWNDPROCRET hooks after a sent message.
 void runHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT result);
 // Sets the last error (invalid window handle by default) and answers 0.
 LRESULT invalid(DWORD error = ERROR_INVALID_WINDOW_HANDLE);
-void setFocusQuiet(HWND hwnd);
+// Shows or hides a window as ShowWindow does (WM_SHOWWINDOW, WS_VISIBLE,
+// WM_WINDOWPOSCHANGING/CHANGED); a hidden window gives the focus away.
+void showWindow(HWND hwnd, bool show, bool activate);
+// Moves the focus out of `w` (which holds it or an ancestor of it): to its
+// parent, or for a top-level window to its owner (none without one).
+void moveFocusFrom(const Window& w);
 
 }  // namespace tesnav::user
