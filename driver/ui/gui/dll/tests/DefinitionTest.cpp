@@ -14,6 +14,7 @@
 #include "StringUtil.h"
 #include "TypeRegistry.h"
 #include "tesnav/MessageBoxLog.h"
+#include "windows.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ TEST_F(Definitions, FilesAreReadOnceAndFailuresAreNotCached) {
 
   EXPECT_FALSE(load("", u"missing"));
   writeLayout(u"broken", "{\"type\": ");
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_FALSE(load("", u"broken"));
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());
@@ -216,6 +218,7 @@ TEST_F(Definitions, FilesAreReadOnceAndFailuresAreNotCached) {
 }
 
 TEST_F(Definitions, TextDefinitionsNameTheirErrors) {
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_FALSE(load("{ nope", u"from_text"));
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());

@@ -53,6 +53,7 @@ TEST_F(Checks, BadInputsAreListedInOrderAndTheFirstTakesTheFocus) {
   EXPECT_EQ(0, secondFocus);
   EXPECT_TRUE(tesnav::msgbox::records().empty());
 
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_FALSE(checker->check(true));
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());
@@ -66,6 +67,7 @@ TEST_F(Checks, BadInputsAreListedInOrderAndTheFirstTakesTheFocus) {
 TEST_F(Checks, AWarningRightAfterTheLastIsHeldBack) {
   auto checker = InputChecker::create(nullptr, &meta_);
   checker->addItemName(u"short");
+  tesnav::msgbox::scriptReplies({IDOK, IDOK});
   EXPECT_FALSE(checker->check(true));
   EXPECT_FALSE(checker->check(true));
   EXPECT_EQ(1u, tesnav::msgbox::records().size());

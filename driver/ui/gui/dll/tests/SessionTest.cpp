@@ -126,6 +126,7 @@ TEST_F(Sessions, FailuresGiveNoPagesAndReleaseWhatWasTaken) {
   EXPECT_FALSE(session_);
 
   writeUserLayout(u"documentproperties", "{\"type\": \"Screen::PropertySheet\",");
+  tesnav::msgbox::scriptReplies({IDOK});
   EXPECT_FALSE(open(FALSE, printer_.get()));
   EXPECT_EQ(0, count_);
   const auto boxes = tesnav::msgbox::records();
