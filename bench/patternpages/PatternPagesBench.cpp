@@ -7,10 +7,10 @@
 //
 //   build/bench/patternpages/bench_patternpages
 //   PATTERNPAGES_PRINT=<tesnav-print> PATTERNPAGES_DRIVER=<driver folder>
-//     (another build's host and driver, for a comparison)
+//   PATTERNPAGES_ROOT=<stand-in root>
+//     (another build's host and driver, in a root of their own, for a
+//     comparison)
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,7 +50,7 @@ std::string description(int pages) {
 void PatternPages(benchmark::State& state) {
   const int pages = int(state.range(0));
   const std::string doc = description(pages);
-  const std::string root = workFolder() + "/root";
+  const std::string root = setting("PATTERNPAGES_ROOT", (workFolder() + "/root").c_str());
   fs::create_directories(root);
   setenv("TESNAV_ROOT", root.c_str(), 1);
   setenv("TESNAV_DRIVER_DIR", setting("PATTERNPAGES_DRIVER", TESNAV_DRIVER_DIR).c_str(), 1);

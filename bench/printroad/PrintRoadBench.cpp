@@ -353,6 +353,70 @@ void memoryGrowth(benchmark::State& state, bool fourUp) {
   memoryLines.push_back(line);
 }
 
+// The 50-page text document with the watermark plug-in's preset
+// "Confidential" chosen in the printing preferences (saved with
+// tesnav-sheet): its rate beside the plain document's (target: 90 %), and
+// how often the watermark's font is downloaded in the job (target: once).
+void watermarkRoad(benchmark::State& state) {
+  const DocumentSpec spec{Kind::Text, 50, false};
+  std::string failure = prepare(spec);
+  if (!failure.empty()) return state.SkipWithError(failure.c_str());
+  const std::string name = printroad::documentName(spec) + "-watermark";
+  const std::string out = outputFolder() + "/" + name + ".prn", log = outputFolder() + "/" + name;
+  // The host adds and initialises the printer at its first job; then the
+  // preferences take the watermark.
+  Run first = spawn(printRoadCommand({Kind::Text, 1, false}, out), log + ".stdout", log + ".stderr");
+  clearSpool();
+  Run sheet = spawn({TESNAV_SHEET_EXE, "Tesnav Sample Printer", "--set", "Watermark=on", "--set",
+                     "Watermarks=Confidential", "--save"},
+                    log + ".sheet.stdout", log + ".sheet.stderr");
+  if (!first.ok || !sheet.ok) return state.SkipWithError((first.ok ? sheet : first).failure.c_str());
+  double best = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    Run run = spawn(printRoadCommand(spec, out), log + ".stdout", log + ".stderr");
+    clearSpool();
+    if (!run.ok) return state.SkipWithError(run.failure.c_str());
+    state.SetIterationTime(run.wall);
+    best = runs++ == 0 ? run.wall : std::min(best, run.wall);
+  }
+  // Back to no watermark for whatever runs after.
+  spawn({TESNAV_SHEET_EXE, "Tesnav Sample Printer", "--set", "Watermark=off", "--save"}, log + ".sheet.stdout",
+        log + ".sheet.stderr");
+  std::ifstream in(out, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const pclxl::Stream stream = pclxl::read(bytes);
+  // The watermark is drawn in fonts scaled to its points (size 1).
+  std::vector<std::string> fonts;
+  size_t runsDrawn = 0;
+  bool scaled = false;
+  for (const auto& op : stream.operators) {
+    if (op.name == "SetFont") {
+      scaled = op.num("CharSize") == 1;
+      if (scaled) fonts.push_back(op.attr("FontName")->value.text());
+    }
+    runsDrawn += op.name == "Text" && scaled;
+  }
+  size_t headers = 0;
+  for (const auto* op : stream.all("BeginFontHeader"))
+    headers += !fonts.empty() && op->attr("FontName")->value.text() == fonts.front();
+  const double rate = spec.pages / best;
+  auto plain = table.find(printroad::documentName(spec));
+  const double plainRate =
+      plain != table.end() && plain->second.count("ours") ? spec.pages / plain->second["ours"].bestWall : 0;
+  state.counters["pages/s"] = rate;
+  state.counters["watermarks"] = double(runsDrawn);
+  state.counters["font_headers"] = double(headers);
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "text-50 with the watermark: %.2f pages/s against %.2f without = %.0f %% (target 90 %%: %s); "
+                "%zu watermark runs, the watermark font's header downloaded %zu time(s) (target once: %s)",
+                rate, plainRate, plainRate > 0 ? 100 * rate / plainRate : 0.0,
+                plainRate > 0 && rate >= 0.9 * plainRate ? "met" : "missed", runsDrawn, headers,
+                headers == 1 ? "met" : "missed");
+  memoryLines.push_back(line);
+}
+
 double loadAverage() {
   double load[3] = {0, 0, 0};
   return getloadavg(load, 3) > 0 ? load[0] : -1;
@@ -441,6 +505,10 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("PrintRoad/text-50-watermark", watermarkRoad)
+      ->UseManualTime()
+      ->Iterations(reps)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   printTable();

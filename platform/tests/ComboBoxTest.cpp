@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestWindows.h"
 #include "commctrl.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -52,9 +53,38 @@ TEST(ComboBox, ADropDownPaintsOnlyItsFieldUntilDropped) {
   DestroyWindow(frame);
 }
 
-struct Drawn {
-  std::vector<int> images;
-};
+std::vector<int> g_codes;
+LRESULT CALLBACK comboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND && LOWORD(w) == 1) g_codes.push_back(HIWORD(w));
+  return DefWindowProcW(h, m, w, l);
+}
+
+TEST(ComboBox, TheDroppedListIsAPopUpBelowTheFieldAndAClickThereSelects) {
+  registerTestClass(u"ComboParent", comboParent);
+  HWND frame = CreateWindowExW(0, u"ComboParent", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 121, frame,
+                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  for (const char16_t* s : {u"One", u"Two", u"Three"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  g_codes.clear();
+  tesnav::ui::click(combo);
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  HWND list = tesnav::ui::find(nullptr, {u"ComboLBox", u"", -1});
+  ASSERT_NE(nullptr, list);
+  const RECT field = tesnav::ui::windowRect(combo);
+  const RECT below = tesnav::ui::windowRect(list);
+  EXPECT_EQ(field.bottom, below.top);
+  EXPECT_EQ(field.left, below.left);
+  EXPECT_EQ(100, below.bottom - below.top);  // the height asked for, less the field's
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), tesnav::ui::pixel(list, 60, 13 * 2 + 6));
+  tesnav::ui::click(list, 20, 13 + 6);  // "Two"
+  EXPECT_EQ(1, SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ((std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}), g_codes);
+  DestroyWindow(frame);
+}
 
 TEST(ComboBoxEx, ItemsAreDrawnWithTheirImagesAndTheDriverReadsAndPicksThem) {
   InitCommonControls();
@@ -63,25 +93,7 @@ TEST(ComboBoxEx, ItemsAreDrawnWithTheirImagesAndTheDriverReadsAndPicksThem) {
                                reinterpret_cast<HMENU>(30), nullptr, nullptr);
   ASSERT_NE(nullptr, outer);
   EXPECT_EQ(21, heightOf(outer));
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-  // One red square image (the top-left pixel is the mask colour: white).
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  RECT all{0, 0, 16, 16};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-  FillRect(mem, &all, white);
-  RECT inner{2, 2, 14, 14};
-  FillRect(mem, &inner, red);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  ImageList_AddMasked(images, bitmap, RGB(255, 255, 255));
-  DeleteObject(bitmap);
-  DeleteObject(white);
-  DeleteObject(red);
+  HIMAGELIST images = colourImages({RGB(255, 0, 0)});
   SendMessageW(outer, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
   const char16_t* names[] = {u"Portrait", u"Landscape"};
   for (int i = 0; i < 2; ++i) {

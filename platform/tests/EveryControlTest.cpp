@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TemplateBuilder.h"
+#include "TestWindows.h"
 #include "commctrl.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -14,31 +15,6 @@
 namespace {
 
 constexpr int kLabel = 10, kWrapped = 11, kCombo = 20, kComboEx = 21, kSpin = 30, kSpinEdit = 31;
-
-HIMAGELIST makeImages() {
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 16);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  RECT all{0, 0, 32, 16};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(mem, &all, white);
-  const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 0, 200)};
-  for (int i = 0; i < 2; ++i) {
-    HBRUSH b = CreateSolidBrush(colours[i]);
-    RECT r{i * 16 + 2, 2, i * 16 + 14, 14};
-    FillRect(mem, &r, b);
-    DeleteObject(b);
-  }
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  ImageList_AddMasked(images, bitmap, RGB(255, 255, 255));
-  DeleteObject(bitmap);
-  DeleteObject(white);
-  return images;
-}
 
 INT_PTR CALLBACK everyProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
@@ -111,7 +87,7 @@ TEST(EveryControl, ADialogOfEveryControlTypeIsSavedWithMnemonicsCombosAndWrapped
       .item(u"ScrollBar", u"", 44, SBS_VERT, 280, 70, 10, 40)
       .item(u"Button", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 184, 180, 50, 14)
       .item(u"Button", u"&Help", 9, BS_PUSHBUTTON | WS_TABSTOP, 240, 180, 50, 14);
-  HIMAGELIST images = makeImages();
+  HIMAGELIST images = colourImages({RGB(200, 0, 0), RGB(0, 0, 200)});
   HWND dialog = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, everyProc, reinterpret_cast<LPARAM>(&images));
   ASSERT_TRUE(dialog);
   const std::string png = std::string(TESNAV_BINARY_DIR) + "/platform/every-control.png";

@@ -122,3 +122,25 @@ TEST(MessageBox, HookSeesTheBoxCreatedAndInitialisedAndStrictModeReportsUnexpect
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageBox, ALongTextWrapsAndTheBoxGrowsToHoldItStillCentred) {
+  tesnav::msgbox::reset();
+  tesnav::ui::setDesktopSize(800, 600);
+  tesnav::msgbox::setBoxSize(300, 150);
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"word ";
+  RECT box{};
+  tesnav::msgbox::expect(IDOK, [&](const tesnav::msgbox::Record& shown) { box = shown.rect; });
+  MessageBoxW(nullptr, text.c_str(), u"Long", MB_OK);
+  EXPECT_EQ(300, box.right - box.left);
+  EXPECT_GT(box.bottom - box.top, 150);
+  EXPECT_EQ((600 - (box.bottom - box.top)) / 2, box.top);
+  // A short text keeps the box's size.
+  tesnav::msgbox::expect(IDOK, [&](const tesnav::msgbox::Record& shown) { box = shown.rect; });
+  MessageBoxW(nullptr, u"short", u"Short", MB_OK);
+  EXPECT_EQ(150, box.bottom - box.top);
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TestWindows.h"
+#include "commctrl.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
 
@@ -46,18 +48,8 @@ LRESULT CALLBACK logProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcW(h, m, w, l);
 }
 
-void registerLogClass() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = logProc;
-  wc.lpszClassName = u"OrderLog";
-  done = RegisterClassExW(&wc) != 0;
-}
-
 HWND makeFrame() {
-  registerLogClass();
+  registerTestClass(u"OrderLog", logProc);
   return CreateWindowExW(0, u"OrderLog", u"Frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                          nullptr);
 }
@@ -120,11 +112,7 @@ LRESULT CALLBACK editParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST(MessageOrder, AnEditTellsItsParentItLostTheFocusWhenItIsDestroyed) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = editParentProc;
-  wc.lpszClassName = u"EditParent";
-  RegisterClassExW(&wc);
+  registerTestClass(u"EditParent", editParentProc);
   HWND frame = CreateWindowExW(0, u"EditParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                                nullptr, nullptr);
   HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, reinterpret_cast<HMENU>(5),
@@ -190,11 +178,7 @@ TEST(MessageOrder, HooksSeeSentMessagesOnlyTheCallHookBeforeAndTheReturnHookAfte
 }
 
 TEST(MessageOrder, AMultiLineEditSendsNoChangeForSetText) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = editParentProc;
-  wc.lpszClassName = u"EditParent2";
-  RegisterClassExW(&wc);
+  registerTestClass(u"EditParent2", editParentProc);
   HWND frame = CreateWindowExW(0, u"EditParent2", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                                nullptr, nullptr);
   HWND single = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, nullptr, nullptr,
@@ -234,6 +218,54 @@ TEST(MessageOrder, RightButtonMessagesAndTheContextMenuClimbToTheParent) {
   EXPECT_EQ((std::vector<std::string>{"RBUTTONDOWN:9", "RBUTTONUP:9", "CONTEXTMENU:9", "CONTEXTMENU:0",
                                       "RBUTTONDBLCLK:9", "RBUTTONUP:9", "CONTEXTMENU:9", "CONTEXTMENU:0"}),
             g_log);
+  DestroyWindow(frame);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_user;
+LRESULT CALLBACK userParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NOTIFY) {
+    const auto* n = reinterpret_cast<const NMHDR*>(l);
+    if (n->code == TCN_SELCHANGING || n->code == TCN_SELCHANGE)
+      g_user.push_back(std::string(n->code == TCN_SELCHANGING ? "SELCHANGING" : "SELCHANGE") +
+                       (GetFocus() == n->hwndFrom ? "+focus" : ""));
+  }
+  if (m == WM_COMMAND && HIWORD(w) == LBN_SELCHANGE) g_user.push_back("LBN_SELCHANGE");
+  return DefWindowProcW(h, m, w, l);
+}
+
+HWND userFrame() {
+  registerTestClass(u"UserParent", userParent);
+  return CreateWindowExW(0, u"UserParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+// The orders Microsoft's documentation leaves open, as this stand-in takes them.
+TEST(MessageOrder, ATabTakesTheFocusBeforeItAsksToChangeAndAListBoxSelectsOnButtonDown) {
+  InitCommonControls();
+  HWND frame = userFrame();
+  HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 60, frame, nullptr, nullptr,
+                             nullptr);
+  for (int i = 0; i < 2; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(i ? u"Two" : u"One");
+    SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+  g_user.clear();
+  tesnav::ui::selectItem(tab, 1);
+  EXPECT_EQ((std::vector<std::string>{"SELCHANGING+focus", "SELCHANGE+focus"}), g_user);
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 70, 100, 60, frame, nullptr,
+                              nullptr, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a"));
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"b"));
+  g_user.clear();
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 13 + 3));  // no button-up yet
+  EXPECT_EQ((std::vector<std::string>{"LBN_SELCHANGE"}), g_user);
+  EXPECT_EQ(1, SendMessageW(list, LB_GETCURSEL, 0, 0));
   DestroyWindow(frame);
 }
 

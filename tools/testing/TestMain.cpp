@@ -1,10 +1,12 @@
 // Every test process starts with a fresh, empty stand-in root. The window
 // system is strict for every test: what it reports (a message box nobody
-// scripted, a modal loop nothing ends, a dialog left open) fails the test.
+// scripted, a modal loop nothing ends, a dialog left open) fails the test;
+// after each test it is reset whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
 #include "tesnav/testing/TempRoot.h"
 
@@ -18,6 +20,9 @@ class WindowSystemCheck : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (const std::string& what : tesnav::ui::endTest()) ADD_FAILURE() << "window system: " << what;
     tesnav::ui::setFailureHandler(nullptr);
+    // The next test starts with no windows and the window system's settings whole.
+    tesnav::ui::reset();
+    tesnav::msgbox::reset();
   }
 };
 

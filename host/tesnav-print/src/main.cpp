@@ -25,6 +25,7 @@
 #include "JobAccount.h"
 #include "DescriptionReader.h"
 #include "PageDescription.h"
+#include "SavedPluginSettings.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
 
   std::vector<BYTE> devmode = jobDevmode(printerDevmode(printer), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
+  CarrySavedPluginSettings(printer, devmode);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(driverFolder, printer);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../user/UserInternal.h"
+#include "MediaInternal.h"
 #include "tesnav/Media.h"
 #include "windows.h"
 
@@ -100,8 +101,6 @@ std::vector<UINT> mciCommands(HWND window) {
   MciState* s = mci(window);
   return s ? s->commands : std::vector<UINT>{};
 }
-
-void resetTimers();
 
 void reset() {
   setMciAvailable(true);

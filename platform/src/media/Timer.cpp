@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "MediaInternal.h"
 #include "tesnav/Media.h"
 #include "windows.h"
 

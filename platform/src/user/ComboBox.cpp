@@ -64,6 +64,56 @@ void paintField(HWND hwnd, ListState& s, HDC dc, const RECT& field) {
 
 }  // namespace
 
+void setDropped(HWND combo, ListState& s, bool dropped) {
+  s.dropped = dropped;
+  if (!dropsDown(combo) || dropped == (s.dropList != nullptr)) return;
+  if (!dropped) {
+    HWND list = s.dropList;
+    s.dropList = nullptr;
+    if (IsWindow(list)) DestroyWindow(list);
+    return;
+  }
+  RECT field;
+  GetWindowRect(combo, &field);
+  const int height = std::max(s.dropHeight - s.fieldHeight, s.itemHeight + 2);
+  s.dropList = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOPARENTNOTIFY, u"ComboLBox", u"", WS_POPUP | WS_BORDER,
+                               field.left, field.bottom, field.right - field.left, height, GetAncestor(combo, GA_ROOT),
+                               nullptr, nullptr, nullptr);
+  if (!s.dropList) return;
+  SetWindowLongPtrW(s.dropList, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(combo));
+  ShowWindow(s.dropList, SW_SHOWNA);
+}
+
+// The dropped list of a combo box: it paints the combo box's items, and a
+// click picks one and closes the list.
+LRESULT CALLBACK comboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  ListState* s = IsWindow(combo) ? existingState<ListState>(combo) : nullptr;
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PaintScope p(hwnd);
+      if (s) {
+        SelectObject(p.dc, fontOf(combo));
+        paintList(combo, *s, p.client, p.dc);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      if (!s) return 0;
+      const int i = itemAt(combo, *s, GET_Y_LPARAM(lParam));
+      if (i < 0) return 0;
+      userSelect(combo, *s, i, true);
+      notifyParent(combo, CBN_SELENDOK);
+      setDropped(combo, *s, false);  // destroys this window
+      notifyParent(combo, CBN_CLOSEUP);
+      return 0;
+    }
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& s = state<ListState>(hwnd);
   bool handled = false;
@@ -81,40 +131,23 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s.editText = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      const int size = static_cast<int>(wParam);
-      if (!out || size <= 0) return 0;
-      const int count = std::min<int>(static_cast<int>(s.editText.size()), size - 1);
-      std::copy(s.editText.begin(), s.editText.begin() + count, out);
-      out[count] = 0;
-      return count;
-    }
+    case WM_GETTEXT: return textOut(s.editText, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s.editText.size());
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (kind != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0);
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       if (!s.dropped) {
         notifyParent(hwnd, CBN_DROPDOWN);
-        s.dropped = true;
+        setDropped(hwnd, s, true);
       } else {
-        s.dropped = false;
+        setDropped(hwnd, s, false);
         notifyParent(hwnd, CBN_CLOSEUP);
       }
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_KEYDOWN: {
-      const int n = static_cast<int>(s.items.size());
-      if (!n) return 0;
-      int i = s.current;
-      switch (wParam) {
-        case VK_UP: i = std::max(0, i - 1); break;
-        case VK_DOWN: i = std::min(n - 1, i + 1); break;
-        case VK_HOME: i = 0; break;
-        case VK_END: i = n - 1; break;
-        default: return 0;
-      }
-      userSelect(hwnd, s, i, true);
+      const int i = itemForKey(s, static_cast<int>(wParam));
+      if (i >= 0) userSelect(hwnd, s, i, true);
       return 0;
     }
     case WM_CHAR:
@@ -134,12 +167,13 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_SETFOCUS: notifyParent(hwnd, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS:
-      if (s.dropped) {
-        s.dropped = false;
+      if (s.dropped && GetFocus() != s.dropList) {
+        setDropped(hwnd, s, false);
         notifyParent(hwnd, CBN_CLOSEUP);
       }
       notifyParent(hwnd, CBN_KILLFOCUS);
       return 0;
+    case WM_DESTROY: setDropped(hwnd, s, false); break;
     case WM_NCCREATE: {
       // A drop-down combo box is as high as its field; the height asked for is the list's.
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);

@@ -16,6 +16,20 @@ HBRUSH classBrush(const Window& w) {
 
 }  // namespace
 
+namespace tesnav::user {
+
+LRESULT textOut(const std::u16string& text, WPARAM size, LPARAM buffer) {
+  auto* out = reinterpret_cast<LPWSTR>(buffer);
+  const int room = static_cast<int>(size);
+  if (!out || room <= 0) return 0;
+  const int count = std::min<int>(static_cast<int>(text.size()), room - 1);
+  std::copy(text.begin(), text.begin() + count, out);
+  out[count] = 0;
+  return count;
+}
+
+}  // namespace tesnav::user
+
 using namespace tesnav::user;
 
 extern "C" {
@@ -38,15 +52,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      const int size = static_cast<int>(wParam);
-      if (!out || size <= 0) return 0;
-      const int count = std::min<int>(static_cast<int>(w->text.size()), size - 1);
-      std::copy(w->text.begin(), w->text.begin() + count, out);
-      out[count] = 0;
-      return count;
-    }
+    case WM_GETTEXT: return textOut(w->text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_SETFONT:
       w->font = reinterpret_cast<HFONT>(wParam);

@@ -79,15 +79,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s.modified = false;
       editChanged(hwnd, true);
       return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      const int size = static_cast<int>(wParam);
-      if (!out || size <= 0) return 0;
-      const int count = std::min<int>(static_cast<int>(s.text.size()), size - 1);
-      std::copy(s.text.begin(), s.text.begin() + count, out);
-      out[count] = 0;
-      return count;
-    }
+    case WM_GETTEXT: return textOut(s.text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s.text.size());
     case EM_GETSEL: {
       const DWORD a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);

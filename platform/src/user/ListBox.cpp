@@ -27,17 +27,8 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_KEYDOWN: {
-      const int n = static_cast<int>(s.items.size());
-      if (!n) return 0;
-      int i = s.current;
-      switch (wParam) {
-        case VK_UP: i = std::max(0, i - 1); break;
-        case VK_DOWN: i = std::min(n - 1, i + 1); break;
-        case VK_HOME: i = 0; break;
-        case VK_END: i = n - 1; break;
-        default: return 0;
-      }
-      userSelect(hwnd, s, i, false);
+      const int i = itemForKey(s, static_cast<int>(wParam));
+      if (i >= 0) userSelect(hwnd, s, i, false);
       return 0;
     }
     case WM_SETFOCUS:

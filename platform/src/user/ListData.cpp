@@ -194,7 +194,7 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
   } else {
     switch (message) {
       case CB_SHOWDROPDOWN:
-        s.dropped = wParam != 0;
+        setDropped(hwnd, s, wParam != 0);
         changed();
         return TRUE;
       case CB_GETDROPPEDSTATE: return s.dropped;
@@ -222,6 +222,18 @@ void userSelect(HWND hwnd, ListState& s, int index, bool combo) {
   }
 }
 
+int itemForKey(const ListState& s, int virtualKey) {
+  const int n = static_cast<int>(s.items.size());
+  if (!n) return -1;
+  switch (virtualKey) {
+    case VK_UP: return std::max(0, s.current - 1);
+    case VK_DOWN: return std::min(n - 1, s.current + 1);
+    case VK_HOME: return 0;
+    case VK_END: return n - 1;
+    default: return -1;
+  }
+}
+
 int itemAt(HWND hwnd, ListState& s, int y) {
   if (s.itemHeight <= 0) s.itemHeight = 13;
   const int i = s.top + y / s.itemHeight;
@@ -241,10 +253,10 @@ bool userSelectItem(HWND hwnd, int index) {
   if (combo) {
     if (!s.dropped) {
       notifyParent(hwnd, CBN_DROPDOWN);
-      s.dropped = true;
+      setDropped(hwnd, s, true);
     }
     userSelect(hwnd, s, index, true);
-    s.dropped = false;
+    setDropped(hwnd, s, false);
     notifyParent(hwnd, CBN_SELENDOK);
     notifyParent(hwnd, CBN_CLOSEUP);
   } else {

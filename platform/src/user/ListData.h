@@ -27,6 +27,7 @@ struct ListState : ControlState {
   int fieldHeight = 21;
   int dropHeight = 0;
   bool sizing = false;
+  HWND dropList = nullptr;  // the "ComboLBox" pop-up while dropped
 };
 
 // Index of the first item after `after` (wrapping) that equals or starts with `text`, case-blind.
@@ -39,5 +40,10 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
 // A selection the user made: the new item, then the notification.
 void userSelect(HWND hwnd, ListState& s, int index, bool combo);
 int itemAt(HWND hwnd, ListState& s, int y);
+// The item Up, Down, Home or End moves to (-1 for other keys or no items).
+int itemForKey(const ListState& s, int virtualKey);
+// Drops a combo box's list (a "ComboLBox" pop-up below a drop-down combo box)
+// or closes it; no notification.
+void setDropped(HWND combo, ListState& s, bool dropped);
 
 }  // namespace tesnav::user

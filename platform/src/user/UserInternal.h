@@ -166,6 +166,7 @@ LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK comboListProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
 
 // What the test driver does as a user on the standard controls.
@@ -181,6 +182,8 @@ constexpr UINT kTextPrefix = 1;
 constexpr UINT kTextWrap = 2;
 constexpr UINT kTextPrefixHidden = 4;
 void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format = 0);
+// WM_GETTEXT's answer: the text (cut to the buffer's size) and its length.
+LRESULT textOut(const std::u16string& text, WPARAM size, LPARAM buffer);
 // The height drawText takes for the text at that width.
 int textHeight(HDC dc, int width, const std::u16string& text, UINT format);
 // The letter "&" marks in a caption (0 for none), as the dialog manager matches it.

@@ -52,6 +52,7 @@ void registerSystemClasses() {
       {u"ListBox", listBoxProc, 8, CS_DBLCLKS, 0x83},
       {u"ScrollBar", scrollBarProc, 8, CS_DBLCLKS, 0x84},
       {u"ComboBox", comboBoxProc, 8, CS_DBLCLKS, 0x85},
+      {u"ComboLBox", comboListProc, 8, CS_DBLCLKS, 0},
       {u"#32770", DefDlgProcW, DLGWINDOWEXTRA, CS_DBLCLKS, 0},
   };
   for (const Builtin& b : builtins) {

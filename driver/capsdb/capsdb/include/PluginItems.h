@@ -143,10 +143,13 @@ class PluginAccess : public PluginItemSource {
   bool checkItem(const Text& item);
   std::vector<std::unique_ptr<CapsItem>> makeItems(ItemTable& table) override;
   const Text& name() const { return name_; }
+  // The items the plug-in declared at the last listing.
+  const TextList& itemNames() const { return itemNames_; }
 
  private:
   Text name_;
   PluginHost* host_;
+  TextList itemNames_;
 };
 
 class PluginItem : public CapsItem {
@@ -165,6 +168,9 @@ class PluginItem : public CapsItem {
   Text getKind() const override { return kind_; }
   bool serialize(StreamWriter&) override { return true; }
   Text getDataValueText(int32_t) override { return Text(); }
+  // A plug-in keeps its own items consistent with each other: each one is
+  // refreshed after a change of another of the same plug-in.
+  void collectDependencies(TextList& names) const override;
 
   virtual bool writeValue(const Text& value, int32_t mode);
   virtual bool isAllowed(const Text& value) = 0;

@@ -106,8 +106,12 @@ bool PluginAccess::checkItem(const Text& item) {
 
 std::vector<std::unique_ptr<CapsItem>> PluginAccess::makeItems(ItemTable&) {
   std::vector<std::unique_ptr<CapsItem>> items;
+  itemNames_.clear();
   for (const PluginItemDefinition& d : listDefinitions())
-    if (auto item = makePluginItem(this, d)) items.push_back(std::move(item));
+    if (auto item = makePluginItem(this, d)) {
+      itemNames_.push_back(d.name);
+      items.push_back(std::move(item));
+    }
   return items;
 }
 
@@ -143,6 +147,11 @@ ItemDescriptionPtr PluginItem::getDescription() {
 }
 
 bool PluginItem::refresh() { return access_->checkItem(name_); }
+
+void PluginItem::collectDependencies(TextList& names) const {
+  for (const Text& other : access_->itemNames())
+    if (other != name_) names.push_back(other);
+}
 
 bool PluginItem::setDefaultValue(const Text& value) {
   if (!isSelectable(value)) return false;

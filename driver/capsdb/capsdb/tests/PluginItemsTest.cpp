@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "ModelFixture.h"
@@ -66,7 +67,11 @@ struct FakePluginHost : PluginHost {
                      int32_t(i->options.size()), 0, nullptr});
     return &infos.back();
   }
-  void checkItem(const Text&, const Text& item, int32_t* result) override { *result = find(item) ? 1 : 0; }
+  void checkItem(const Text&, const Text& item, int32_t* result) override {
+    checked.push_back(item);
+    *result = find(item) ? 1 : 0;
+  }
+  TextList checked;
   void releaseRecord(const Text&, void*) override { ++releases; }
 };
 
@@ -134,6 +139,20 @@ TEST_F(PluginFixture, ChecksGoAgainstAFreshDescription) {
   EXPECT_TRUE(d->disabled);
   EXPECT_EQ(d->kindData.range.maxValue, 99);
   EXPECT_EQ(d->defaultValue, u"45");
+}
+
+TEST_F(PluginFixture, AChangeRefreshesTheOtherItemsOfThePlugin) {
+  table.recomputeAll();
+  table.recomputeAfterChange({});
+  host.checked.clear();
+  ASSERT_TRUE(table.find(u"wm_type")->setValue(u"a", 1));
+  table.recomputeAfterChange({u"wm_type"});
+  // The plug-in keeps its items consistent with each other: each is asked again.
+  std::sort(host.checked.begin(), host.checked.end());
+  EXPECT_EQ(host.checked, (TextList{u"wm_angle", u"wm_text", u"wm_type"}));
+  TextList names;
+  table.find(u"wm_text")->collectDependencies(names);
+  EXPECT_EQ(names, (TextList{u"wm_type", u"wm_angle"}));
 }
 
 TEST(PluginItems, LoaderAddsThemAfterTheBuiltInItems) {

@@ -12,6 +12,8 @@
 #include "PluginWordings.h"
 #include "WatermarkListStorage.h"
 #include "WatermarkStore.h"
+#include "SplitWideString.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
 
@@ -291,6 +293,35 @@ TEST_F(Store, StemsOfTheUserList) {
   EXPECT_EQ(stems({u"..\\..\\evil", u"a/b", u"wm_mine"}), (WatermarkNameList{u"users", u"users1", u"wm_mine"}));
   std::vector<const char16_t*> eleven(11, nullptr);
   EXPECT_EQ(stems(eleven).back(), u"usersa");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Store, ADocumentThatDoesNotParseGivesFewerWatermarksAndOneBox) {
+  tesnav::msgbox::clearRecords();
+  tesnav::msgbox::scriptReplies({IDOK, IDOK});
+  users(R"("users", "users1")");
+  entry(u"users", u"users", user("A"));
+  entry(u"users", u"users1", R"({"settings": {"name": "B",)");
+  auto store = open();
+  EXPECT_EQ(store->getNames(), (WatermarkNameList{u"A"}));
+  const auto boxes = tesnav::msgbox::records();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"JSON Syntax Error");
+  // A list document that does not parse: no user watermarks at all.
+  users(R"("users")");
+  base_.put(u".\\plugin\\watermark\\list\\users\\watermark_settings.json", "{ nope");
+  EXPECT_TRUE(open()->getNames().empty());
+}
+
+TEST(SplitWideString, NeverKeepsAnEmptyLastPiece) {
+  struct Case {
+    const char16_t* text;
+    WideStringList pieces;
+  } cases[] = {{u"a;b", {u"a", u"b"}}, {u"a;;b", {u"a", u"", u"b"}}, {u"a;", {u"a"}}, {u";a", {u"", u"a"}}, {u"", {}}};
+  for (const Case& c : cases) EXPECT_EQ(splitWideString(c.text, u";", false), c.pieces);
 }
 
 }  // namespace

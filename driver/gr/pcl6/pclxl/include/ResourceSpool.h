@@ -73,6 +73,9 @@ public:
         uint32_t buckets;
         bool lookup;
         std::vector<Bucket> table;
+        // Where every resource is, by name: a name is found at once however
+        // many resources the job holds.
+        std::unordered_map<std::string, Place> byName;
         // Where the resources of lifetime 0 and 1 are.
         std::unordered_map<const SpoolResource*, Place> shortLived;
     };

@@ -45,6 +45,27 @@ std::string temporaryFolder()
     return folder.size() > 200 ? std::string() : folder;
 }
 
+// The resource of a name in its kind, or null.
+SpoolResource* found(ResourceSpool::Kind& k, const std::string& name)
+{
+    auto it = k.byName.find(name);
+    return it == k.byName.end() ? nullptr : it->second.at->get();
+}
+
+// Deletes the resource of a name (its store and blocks with it).
+bool erase(ResourceSpool::Kind& k, const std::string& name)
+{
+    auto it = k.byName.find(name);
+    if (it == k.byName.end()) {
+        return false;
+    }
+    const ResourceSpool::Place place = it->second;
+    k.byName.erase(it);
+    k.shortLived.erase(place.at->get());
+    k.table[place.bucket].erase(place.at);
+    return true;
+}
+
 }  // namespace
 
 int32_t ResourceSpool::kindOfType(int32_t type)
@@ -82,7 +103,7 @@ int ResourceSpool::create(ResourceSpool** out)
             if (row.id == 99) {
                 break;
             }
-            spool->kinds_.push_back(Kind{row.id, row.buckets, row.lookup, {}, {}});
+            spool->kinds_.push_back(Kind{row.id, row.buckets, row.lookup, {}, {}, {}});
             spool->kinds_.back().table.resize(row.buckets);
         }
         *out = spool.release();
@@ -113,15 +134,11 @@ SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, i
     }
     const uint32_t index = hashName(name, kind->buckets);
     auto& bucket = kind->table[index];
-    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-        if ((*it)->name == name) {
-            if (flags & 2) {
-                return kind->lookup ? it->get() : nullptr;
-            }
-            kind->shortLived.erase(it->get());
-            bucket.erase(it);
-            break;
+    if (SpoolResource* existing = found(*kind, name)) {
+        if (flags & 2) {
+            return kind->lookup ? existing : nullptr;
         }
+        erase(*kind, name);
     }
     if ((flags & 2) && !kind->lookup) {
         return nullptr;
@@ -136,8 +153,10 @@ SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, i
         resource->store->type = type;
         const bool shortLived = lifetime < 2;
         bucket.push_front(std::move(resource));
+        const ResourceSpool::Place place{index, bucket.begin()};
+        kind->byName.emplace(name, place);
         if (shortLived) {
-            kind->shortLived.emplace(bucket.front().get(), ResourceSpool::Place{index, bucket.begin()});
+            kind->shortLived.emplace(bucket.front().get(), place);
         }
         return bucket.front().get();
     } catch (const std::bad_alloc&) {
@@ -213,10 +232,7 @@ SpoolResource* RS_OpenResource(ResourceSpool* spool, int32_t kindId, const std::
     if (!kind) {
         return nullptr;
     }
-    for (const auto& r : kind->table[hashName(name, kind->buckets)]) {
-        if (r->name != name) {
-            continue;
-        }
+    if (SpoolResource* r = found(*kind, name)) {
         // One reader at a time: a second copy would share and then free it.
         if (r->state != 4 || !r->store || r->store->readerAttached
             || (r->type != 0 && r->store->blocks.empty())) {
@@ -320,6 +336,7 @@ int ResourceSpool::purge(ResourceSpool* spool, int32_t scope)
     for (Kind& k : spool->kinds_) {
         if (scope >= 2) {
             k.shortLived.clear();
+            k.byName.clear();
             for (auto& bucket : k.table) {
                 bucket.clear();
             }
@@ -327,6 +344,7 @@ int ResourceSpool::purge(ResourceSpool* spool, int32_t scope)
         }
         for (auto it = k.shortLived.begin(); it != k.shortLived.end();) {
             if (it->first->lifetime <= scope) {
+                k.byName.erase(it->first->name);
                 k.table[it->second.bucket].erase(it->second.at);
                 it = k.shortLived.erase(it);
             } else {
@@ -340,18 +358,7 @@ int ResourceSpool::purge(ResourceSpool* spool, int32_t scope)
 bool ResourceSpool::removeResource(ResourceSpool* spool, int32_t kindId, const std::string& name)
 {
     Kind* k = spool ? spool->kind(kindId) : nullptr;
-    if (!k || name.empty()) {
-        return false;
-    }
-    auto& bucket = k->table[hashName(name, k->buckets)];
-    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-        if ((*it)->name == name) {
-            k->shortLived.erase(it->get());
-            bucket.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return k && !name.empty() && erase(*k, name);
 }
 
 // ---------------------------------------------------------------------------

@@ -338,6 +338,8 @@ void addSubpath(std::vector<XLSubpath>& out, std::vector<Pt>& points, bool close
 
 }  // namespace
 
+bool XL_PointFits(XLPoint p) { return cursorFits(p); }
+
 bool XL_PathFits(const std::vector<XLPathElement>& path)
 {
     bool known = false;

@@ -12,6 +12,7 @@
 
 #include "GenericResourceCreater.h"
 #include "XLEncoders.h"
+#include "XLPathReach.h"
 #include "XLStateWriters.h"
 
 namespace {
@@ -378,6 +379,11 @@ int XL_Text(XLGraphicsContext& g, const uint16_t* codes, uint32_t count, const X
         const std::u16string fontName = e->text.fontName;
         if (count > 0 && codes == nullptr) {
             fail("ERROR in XL_Text: XL_OutputText Operator \r\n");
+        }
+        // A run that starts beyond the reach of the coordinates is not on
+        // the paper: it is left out, as a path there is clipped away.
+        if (!XL_PointFits(XLPoint{e->text.position.x + e->text.tx, e->text.position.y + e->text.ty})) {
+            return 1;
         }
         if (!XL_DownloadRunFont(g, fontName, codes, count)) {
             fail("ERROR in XL_Text: Font download  \r\n");

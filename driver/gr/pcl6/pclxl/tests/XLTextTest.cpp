@@ -388,11 +388,13 @@ TEST_F(XLTextTest, RefusedRuns)
     EXPECT_EQ(XL_TextError(), "ERROR in XL_Text: Text object status \r\n");
     EXPECT_TRUE(sink.bytes().empty());
 
+    // A run that starts beyond the reach of the coordinates is left out
+    // whole (nothing of it is on the paper); the job goes on.
     el().text.status = 1;
     el().text.position = {-70000, 0};
-    ASSERT_EQ(text({34}), 0);
-    EXPECT_EQ(XL_TextError(), "ERROR in XL_Text: SetCursor Operator \r\n");
-    EXPECT_EQ(sink.ops().count("Text"), 0u);
+    ASSERT_EQ(text({34}), 1);
+    EXPECT_EQ(XL_TextError(), "");
+    EXPECT_TRUE(sink.bytes().empty());
 
     g.elements = nullptr;
     ASSERT_EQ(text({34}), 0);
@@ -419,8 +421,7 @@ TEST_F(XLTextTest, PluginTextKeepsItsColoursAndTheWritersComeBack)
     EXPECT_EQ(g.writers[kTextAFirst + 5], space);
     EXPECT_EQ(g.writers[kTextAFirst + 6], brush);
     // A failed plug-in run gives the writers back too.
-    el().text.position = {-70000, 0};
-    ASSERT_EQ(text({34}, 0, {}, &plugin), 0);
+    ASSERT_EQ(XL_Text(g, nullptr, 1, nullptr, 0, 0, &plugin), 0);
     EXPECT_EQ(g.writers[kTextAFirst + 5], space);
     EXPECT_EQ(g.writers[kTextAFirst + 6], brush);
 }

@@ -1,0 +1,135 @@
+// The watermark plug-in on the print road: a watermark chosen in the
+// printing preferences and saved there (tesnav-sheet) is drawn on the pages
+// of the next job, read back with the PCL XL reader.
+#include <cmath>
+
+#include "PrintRoadFixture.h"
+
+namespace {
+
+using printroad::PrintedJob;
+using printroad::PrintedPage;
+
+// The printing preferences of the sample printer, items chosen by the texts
+// the sheet shows, saved as the user's settings.
+bool savePreferences(const std::vector<std::string>& choices) {
+  // The print host initialises the printer as the print system does, on its first job.
+  static bool initialised = printroad::printJob({}).status == 0;
+  if (!initialised) return false;
+  std::string command = std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer'";
+  for (const std::string& c : choices) command += " --set '" + c + "'";
+  command += " --save > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The text runs drawn in a font scaled to its points (the plug-in's text
+// path; the document's texts come in fonts of 2048 units).
+struct WatermarkRun {
+  const pclxl::Operator* text = nullptr;
+  std::string font;
+  bool scaledFont = false;
+  double scale = 0;
+  double angle = 0;
+  double x = 0, y = 0;      // start of the run
+  double dx = 0, dy = 0;    // the run's whole advance
+  std::vector<double> colour;
+};
+
+std::vector<WatermarkRun> watermarkRuns(const PrintedPage& page) {
+  std::vector<WatermarkRun> runs;
+  WatermarkRun state;
+  for (const auto* op : page.operators) {
+    if (op->name == "SetFont") {
+      state.font = op->attr("FontName")->value.text();
+      state.scaledFont = op->num("CharSize") == 1;
+    }
+    if (op->name == "SetCharScale") state.scale = op->num("CharScale");
+    if (op->name == "SetCharAngle") state.angle = op->num("CharAngle");
+    if (op->name == "SetCursor") state.x = op->num("Point", 0), state.y = op->num("Point", 1);
+    if (op->name == "SetBrushSource" && op->has("PrimaryArray")) state.colour = op->attr("PrimaryArray")->value.numbers;
+    if (op->name == "Text" && state.scaledFont) {
+      WatermarkRun run = state;
+      run.text = op;
+      for (double v : op->attr("XSpacingData")->value.numbers) run.dx += v;
+      if (op->has("YSpacingData"))
+        for (double v : op->attr("YSpacingData")->value.numbers) run.dy += v;
+      runs.push_back(run);
+    }
+    if (op->name == "Text") state.angle = 0;
+  }
+  return runs;
+}
+
+size_t textLength(const WatermarkRun& run) { return run.text->attr("TextData")->value.numbers.size(); }
+
+// The printable page's centre: the clip rectangle the host sets for the plug-ins.
+std::pair<double, double> pageCentre(const PrintedPage& page) {
+  for (const auto* op : page.operators)
+    if (op->name == "RectanglePath") return {op->num("BoundingBox", 2) / 2, op->num("BoundingBox", 3) / 2};
+  return {0, 0};
+}
+
+size_t fontHeaders(const PrintedJob& job, const std::string& font) {
+  size_t n = 0;
+  for (const auto* op : job.stream.all("BeginFontHeader")) n += op->attr("FontName")->value.text() == font;
+  return n;
+}
+
+TEST(WatermarkRoad, ThePresetIsDrawnOnEveryPage) {
+  ASSERT_TRUE(savePreferences({"Watermark=on", "Watermarks=Confidential"}));
+  PrintedJob job = printroad::printJob({}, 4);
+  ASSERT_EQ(job.status, 0) << job.log;
+  ASSERT_TRUE(job.stream.ok()) << job.stream.errors.front();
+  ASSERT_EQ(job.pages.size(), 4u);
+  std::string font;
+  for (const PrintedPage& page : job.pages) {
+    const std::vector<WatermarkRun> runs = watermarkRuns(page);
+    ASSERT_EQ(runs.size(), 1u);
+    const WatermarkRun& run = runs[0];
+    EXPECT_EQ(textLength(run), 12u);  // CONFIDENTIAL
+    EXPECT_EQ(run.angle, 45);
+    EXPECT_NEAR(run.scale, 600, 0.5);  // 72 points at 600 dots per inch
+    // Red at half density: the other parts move half way to white.
+    EXPECT_EQ(run.colour, (std::vector<double>{255, 127, 127}));
+    // The run is centred on the page: its middle lies within half a line of the centre.
+    const auto [cx, cy] = pageCentre(page);
+    EXPECT_LT(std::hypot(run.x + run.dx / 2 - cx, run.y + run.dy / 2 - cy), run.scale / 2) << run.x << "," << run.y;
+    font = run.font;
+  }
+  // The render font (the printer's bold face) is downloaded once for the job.
+  EXPECT_EQ(fontHeaders(job, font), 1u);
+}
+
+TEST(WatermarkRoad, FirstPageOnlyAndAnOffsetFromTheCentre) {
+  // The preset "Copy": no turn, 3 inches above the centre, first page only.
+  ASSERT_TRUE(savePreferences({"Watermark=on", "Watermarks=Copy"}));
+  PrintedJob job = printroad::printJob({}, 3);
+  ASSERT_EQ(job.status, 0) << job.log;
+  ASSERT_EQ(job.pages.size(), 3u);
+  const std::vector<WatermarkRun> first = watermarkRuns(job.pages[0]);
+  EXPECT_TRUE(watermarkRuns(job.pages[1]).empty());
+  EXPECT_TRUE(watermarkRuns(job.pages[2]).empty());
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(textLength(first[0]), 4u);  // COPY
+  EXPECT_EQ(first[0].scale, 500);
+  EXPECT_EQ(first[0].angle, 0);
+  // Black at 40 %: 152 from the plug-in; the engine's grey may round it up.
+  ASSERT_EQ(first[0].colour.size(), 3u);
+  for (double part : first[0].colour) EXPECT_NEAR(part, 152, 1);
+  const auto [cx, cy] = pageCentre(job.pages[0]);
+  // Centred across (the last glyph's own width is not among the advances),
+  // its middle 300 hundredths of an inch above the centre.
+  EXPECT_LT(std::abs(first[0].x + first[0].dx / 2 - cx), first[0].scale / 2);
+  EXPECT_LT(std::abs(first[0].y - (cy - 1800)), first[0].scale / 2);
+}
+
+TEST(WatermarkRoad, NoWatermarkWhilePrintingIsOff) {
+  ASSERT_TRUE(savePreferences({"Watermark=on", "Watermarks=Draft"}));
+  ASSERT_TRUE(savePreferences({"Watermark=off"}));
+  PrintedJob job = printroad::printJob({});
+  ASSERT_EQ(job.status, 0) << job.log;
+  ASSERT_EQ(job.pages.size(), 2u);
+  for (const PrintedPage& page : job.pages) EXPECT_TRUE(watermarkRuns(page).empty());
+}
+
+}  // namespace
