@@ -6,9 +6,13 @@
 // items as the sheet showed them; --save keeps the chosen settings as the
 // user's default devmode of the printer, --png writes a picture of the sheet.
 // The pages of the sheet are listed by their titles, with the page the sheet
-// opened with and its size; --apply presses Apply before OK.
+// opened with and its size; --apply presses Apply before OK. Choices (--set)
+// are made on the printer interface's built-in item page: with them the sheet
+// is opened as it is without a user-interface library.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -102,6 +107,26 @@ std::vector<std::string> pageLines(HWND frame) {
     return lines;
 }
 
+// The driver folder as the print system sees it when the configuration names
+// no user-interface library: links to every file, and the configuration
+// without GUI_DllName (under the stand-in root, made afresh each run).
+std::string itemPageFolder(const std::string& driverFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
+        if (entry.path().filename() == "tesnavcl.ini") continue;
+        fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
+    }
+    std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
+    std::ofstream out(folder / "tesnavcl.ini");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
+    return folder.string();
+}
+
 std::vector<BYTE> printerDevmode(HANDLE printer) {
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -140,7 +165,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tesnav-sheet: no printer \"%s\"\n", argv[1]);
         return 1;
     }
-    const std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    if (!o.choices.empty()) folder = itemPageFolder(folder);
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
     auto sheet = module ? reinterpret_cast<SheetFn>(GetProcAddress(
