@@ -214,7 +214,9 @@ int usage(const std::string& what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false, printerNamed = false;
@@ -376,4 +378,15 @@ int main(int argc, char** argv) {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever stops the run, its spooler job is deleted on the way out.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    return fail(std::string("stopped: ") + e.what());
+  }
 }
