@@ -7,8 +7,11 @@ may include headers of its own folder and of folders below it, never of a
 folder above it. Folders of their own module (the job ticket generator)
 include nothing of the others and are included by none of them.
 
-Usage: check_layers.py <source dir>; prints each upward include and exits 1
-when there is one.
+The fakes of the outside libraries include only the platform's headers,
+the interface headers (interfaces/include) and their own.
+
+Usage: check_layers.py <source dir>; prints each upward include (and each
+include of a fake that is none of those) and exits 1 when there is one.
 """
 import os
 import re
@@ -69,9 +72,29 @@ def main(root):
                     faults.append(f"{rel}: includes {inc} of {there} (another module)")
                 elif rank[there] < rank[here]:
                     faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
+    faults += fake_faults(root)
     for line in faults:
         print(line)
     return 1 if faults else 0
+
+
+def fake_faults(root):
+    """Includes of fakes/ that are neither platform, interface nor fake headers."""
+    fakes = os.path.join(root, "fakes")
+    allowed = [os.path.join(root, "platform", "include"), os.path.join(root, "interfaces", "include")]
+    allowed += [d for d, _, _ in os.walk(fakes)]
+    faults = []
+    for dirpath, _, names in os.walk(fakes):
+        for n in sorted(names):
+            if not n.endswith(SOURCE):
+                continue
+            path = os.path.join(dirpath, n)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for inc in INCLUDE.findall(text):
+                if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
+                    faults.append(f"{os.path.relpath(path, root)}: includes {inc}, not a platform, interface or fake header")
+    return faults
 
 
 if __name__ == "__main__":
