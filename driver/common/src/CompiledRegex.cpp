@@ -4,6 +4,7 @@
 #include "CompiledRegex.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
@@ -17,6 +18,11 @@ std::wstring upToFirstZero(const std::u16string& text) {
 
 struct CompiledRegex::Compiled {
   xp::wsregex expression;
+  // Match results keep their storage from match to match, where fresh ones
+  // would make and fill a new block of group slots at every call; the lock
+  // lets threads share them.
+  std::mutex resultsLock;
+  xp::wsmatch results;
 };
 
 CompiledRegex::CompiledRegex(const std::u16string& pattern) {
@@ -36,7 +42,8 @@ bool CompiledRegex::matchGroups(const std::u16string& text, WideStringList& grou
   groups.clear();
   if (!compiled_) return false;
   const std::wstring subject = upToFirstZero(text);
-  xp::wsmatch found;
+  std::lock_guard<std::mutex> hold(compiled_->resultsLock);
+  xp::wsmatch& found = compiled_->results;
   if (!xp::regex_match(subject, found, compiled_->expression)) return false;
   for (size_t i = 0; i < found.size(); ++i)
     groups.push_back(found[i].matched ? FromLibraryWide(found[i].str()) : std::u16string());

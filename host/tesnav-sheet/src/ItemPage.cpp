@@ -1,6 +1,10 @@
 #include "ItemPage.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "SettingNames.h"
+#include "tesnav/Root.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Windows.h"
@@ -40,6 +44,23 @@ HWND shownControl(HWND page, int id) {
 }
 
 }  // namespace
+
+std::string itemPageFolder(const std::string& driverFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
+        if (entry.path().filename() == "tesnavcl.ini") continue;
+        fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
+    }
+    std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
+    std::ofstream out(folder / "tesnavcl.ini");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
+    return folder.string();
+}
 
 std::vector<PageItem> pageItems(HWND page) {
     std::vector<PageItem> items;

@@ -21,6 +21,11 @@ struct Choice {
     std::u16string value;
 };
 
+// The driver folder as the print system sees it when the configuration
+// names no user-interface library, so that the sheet is the built-in item
+// page: links to every file, and the configuration without GUI_DllName
+// (under the stand-in root, made afresh each run).
+std::string itemPageFolder(const std::string& driverFolder);
 // The items of the page, top to bottom; empty when the page is no item page.
 std::vector<PageItem> pageItems(HWND page);
 // The options of a list item as the page offers them (hidden ones left

@@ -8,6 +8,10 @@
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK.
+// Choices (--set) and the list of items (--list) are made on the printer
+// interface's built-in item page: with them the sheet is opened as it is
+// without a user-interface library; otherwise the pages of that library
+// are listed with their controls.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +23,7 @@
 #include "SystemError.h"
 #include "commctrl.h"
 #include "compstui.h"
+#include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
@@ -126,6 +131,11 @@ std::vector<std::string> pageLines(HWND frame) {
         GetClientRect(page, &rect);
         lines.push_back("start page: " + start + " (" + std::to_string(rect.right - rect.left) + " x " +
                         std::to_string(rect.bottom - rect.top) + ")");
+        // The controls of a page the user-interface library built, as the user sees them.
+        if (!GetDlgItem(page, tesnav::cpsui::kListId))
+            for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                if (IsWindowVisible(child))
+                    lines.push_back("  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child)));
     }
     return lines;
 }
@@ -173,7 +183,8 @@ int main(int argc, char** argv) {
     tesnav::spool::PrinterConfig config;
     if (!tesnav::spool::getPrinter(o.printer, config))
         return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
-    const std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    if (!o.choices.empty() || o.list) folder = itemPageFolder(folder);
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
