@@ -13,11 +13,8 @@ using printroad::Settings;
 using printroad::describe;
 using printroad::printJob;
 
-// PCL XL media sizes of the sample model's papers. A printer's default
-// paper is the model's: A4 on a metric locale, Letter on a U.S. one (the
-// tests' locale).
-constexpr double kLetter = 0, kA3 = 5;
-constexpr double kDefaultPaper = kLetter;
+// PCL XL media sizes of the sample model's papers.
+constexpr double kA4 = 2, kA3 = 5;
 
 // What every job holds, whatever its settings.
 void expectWholeJob(const PrintedJob& job, const std::string& what) {
@@ -44,7 +41,7 @@ TEST(PrintRoad, TheSampleDocumentBecomesAPclXlJob) {
   expectWholeJob(job, "plain");
   ASSERT_EQ(job.pages.size(), 2u);
   for (const auto& page : job.pages) {
-    EXPECT_EQ(page.begin->num("MediaSize"), kDefaultPaper);
+    EXPECT_EQ(page.begin->num("MediaSize"), kA4);
     EXPECT_EQ(page.begin->num("Orientation"), 0);  // portrait
     EXPECT_EQ(page.copies(), 1);
   }
@@ -58,7 +55,7 @@ TEST(PrintRoad, TheSampleDocumentBecomesAPclXlJob) {
   const auto& second = job.pages[1];
   EXPECT_GE(second.count("Text"), 1u);
   EXPECT_EQ(second.count("BeginImage"), 0u);
-  EXPECT_NE(job.stream.jobCommands.find("@PJL SET PAPERWIDTH=2159"), std::string::npos);
+  EXPECT_NE(job.stream.jobCommands.find("@PJL SET PAPERWIDTH=2100"), std::string::npos);
   EXPECT_NE(job.stream.jobCommands.find("@PJL SET DUPLEX=OFF"), std::string::npos);
 }
 
@@ -110,7 +107,7 @@ TEST(PrintRoad, PagesPerSheetInEachPageOrder) {
     ASSERT_EQ(job.pages.size(), 1u) << what;
     // Two portrait pages a sheet print side by side on a landscape sheet.
     EXPECT_EQ(job.pages[0].begin->num("Orientation"), pages == 2 ? 1 : 0) << what;
-    EXPECT_EQ(job.pages[0].begin->num("MediaSize"), kDefaultPaper) << what;
+    EXPECT_EQ(job.pages[0].begin->num("MediaSize"), kA4) << what;
     std::map<size_t, std::string> cells = cellsByPage(job.pages[0], pages == 4);
     ASSERT_EQ(cells.size(), pages) << what;
     for (size_t k = 1; k <= pages; ++k) EXPECT_EQ(cells[k], c.cells[k - 1]) << what << " page " << k;
@@ -131,23 +128,23 @@ TEST(PrintRoad, LayoutsFinishingAndCopies) {
     double scale;                       // of the first placed page; 0: not checked
   };
   const Case cases[] = {
-      {{}, 0, 2, kDefaultPaper, 0, 1, {"@PJL SET DUPLEX=OFF", "@PJL SET QTY=1"}, 0},
-      {{{"reduceenlarge", "zoom"}, {"zoomvalue", "150"}}, 0, 2, kDefaultPaper, 0, 1, {}, 1.5},
-      {{{"reduceenlarge", "zoom"}, {"zoomvalue", "50"}}, 0, 2, kDefaultPaper, 0, 1, {}, 0.5},
+      {{}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=OFF", "@PJL SET QTY=1"}, 0},
+      {{{"reduceenlarge", "zoom"}, {"zoomvalue", "150"}}, 0, 2, kA4, 0, 1, {}, 1.5},
+      {{{"reduceenlarge", "zoom"}, {"zoomvalue", "50"}}, 0, 2, kA4, 0, 1, {}, 0.5},
       // A booklet of four pages: one sheet, both of its sides two pages each.
-      {{{"booklet", "booklet"}, {"duplex", "off"}}, 4, 2, kDefaultPaper, 1, 1, {}, 0},
+      {{{"booklet", "booklet"}, {"duplex", "off"}}, 4, 2, kA4, 1, 1, {}, 0},
       // Not reduced: each side an A3 sheet holding two A4 pages at full size.
-      {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}, {"documentsize", "a4"}}, 4, 2, kA3, 1, 1, {}, 0},
-      {{{"poster", "on"}, {"posternum", "4"}}, 0, 8, kDefaultPaper, 0, 1, {}, 0},
-      {{{"poster", "on"}, {"posternum", "9"}}, 1, 9, kDefaultPaper, 0, 1, {}, 0},
-      {{{"duplex", "opentoleft"}}, 0, 2, kDefaultPaper, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"}, 0},
-      {{{"duplex", "opentotop"}}, 0, 2, kDefaultPaper, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE"}, 0},
-      {{{"reverseorder", "on"}}, 0, 2, kDefaultPaper, 0, 1, {}, 0},
+      {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}}, 4, 2, kA3, 1, 1, {}, 0},
+      {{{"poster", "on"}, {"posternum", "4"}}, 0, 8, kA4, 0, 1, {}, 0},
+      {{{"poster", "on"}, {"posternum", "9"}}, 1, 9, kA4, 0, 1, {}, 0},
+      {{{"duplex", "opentoleft"}}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"}, 0},
+      {{{"duplex", "opentotop"}}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE"}, 0},
+      {{{"reverseorder", "on"}}, 0, 2, kA4, 0, 1, {}, 0},
       // Collated copies are the printer's (the job's quantity), uncollated
       // ones each page's own.
-      {{{"copies", "3"}, {"enablecollate", "on"}}, 0, 2, kDefaultPaper, 0, 1, {"@PJL SET QTY=3"}, 0},
-      {{{"copies", "3"}, {"enablecollate", "off"}}, 0, 2, kDefaultPaper, 0, 3, {"@PJL SET QTY=3"}, 0},
-      {{{"orientation", "landscape"}}, 0, 2, kDefaultPaper, 1, 1, {}, 0},
+      {{{"copies", "3"}, {"enablecollate", "on"}}, 0, 2, kA4, 0, 1, {"@PJL SET QTY=3"}, 0},
+      {{{"copies", "3"}, {"enablecollate", "off"}}, 0, 2, kA4, 0, 3, {"@PJL SET QTY=3"}, 0},
+      {{{"orientation", "landscape"}}, 0, 2, kA4, 1, 1, {}, 0},
       {{{"documentsize", "a3"}, {"printsize", "a3"}}, 0, 2, kA3, 0, 1, {"@PJL SET PAPERWIDTH=2970"}, 0},
   };
   for (const Case& c : cases) {
