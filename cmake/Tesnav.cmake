@@ -74,3 +74,36 @@ function(tesnav_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TESNAV_FRESH_ROOT=1")
 endfunction()
+
+# The file name that a key of the configuration ini (data/ini/tesnavcl.ini)
+# gives, or the default when the ini gives none.
+function(tesnav_ini_file_name out key default)
+  set(name ${default})
+  set(ini ${CMAKE_SOURCE_DIR}/data/ini/tesnavcl.ini)
+  if(EXISTS ${ini})
+    file(STRINGS ${ini} line REGEX "^[ \t]*${key}[ \t]*=")
+    if(line)
+      list(GET line 0 line)
+      string(REGEX REPLACE "^[ \t]*${key}[ \t]*=[ \t]*" "" value "${line}")
+      string(STRIP "${value}" value)
+      if(value)
+        set(name ${value})
+      endif()
+    endif()
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# Packs the calling data folder (without its CMakeLists.txt) into one ZIP
+# archive, built by the target.
+function(tesnav_pack_data_folder target archive comment)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(FILTER files EXCLUDE REGEX "/CMakeLists\\.txt$")
+  add_custom_command(
+    OUTPUT ${archive}
+    COMMAND tesnav-archive-packer ${CMAKE_CURRENT_SOURCE_DIR} ${archive} --exclude CMakeLists.txt
+    DEPENDS tesnav-archive-packer ${files}
+    COMMENT "${comment}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${archive})
+endfunction()

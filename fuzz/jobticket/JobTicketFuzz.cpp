@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChapterPageList.h"
 #include "JobInfoReader.h"
 #include "JobSettingConverter.h"
 #include "JobTicketHandle.h"
@@ -97,10 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptSettingsMap script;
   handle.toScriptSettings(settings, script);
 
-  // The chapter index as the chapter steps read it, from any value.
-  for (const auto& entry : settings) {
-    std::vector<ChapterIndexEntry> entries;
-    ParseChapterIndex(entry.second, entries);
-  }
+  // The chapter page list as the chapter steps read it, from any value.
+  for (const auto& entry : settings) ParseChapterPages(entry.second);
   return 0;
 }

@@ -110,6 +110,12 @@ TEST(ComboBoxEx, ItemsAreDrawnWithTheirImagesAndTheDriverReadsAndPicksThem) {
   // The selection field shows the item's image at its left.
   const COLORREF drawn = tesnav::ui::pixel(outer, 3 + 8, 10);
   EXPECT_EQ(RGB(255, 0, 0), drawn);
+  // Dropped, the list shows each item's image too.
+  tesnav::ui::click(reinterpret_cast<HWND>(SendMessageW(outer, CBEM_GETCOMBOCONTROL, 0, 0)));
+  HWND list = tesnav::ui::find(nullptr, {u"ComboLBox", u"", -1});
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(RGB(255, 0, 0), tesnav::ui::pixel(list, 8, 6));
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), tesnav::ui::pixel(list, 100, 13 + 1));  // the selected "Landscape"
   DestroyWindow(frame);
   ImageList_Destroy(images);
 }

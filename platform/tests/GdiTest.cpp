@@ -700,6 +700,7 @@ TEST(GdiBlits, PlgBltQuarterTurnsMoveEveryPixelExactlyOnce) {
       {{{0, 3}, {0, 0}, {2, 3}}, 2, 3, [](int x, int y) { return POINT{2 - y, x}; }},      // a quarter left
       {{{2, 0}, {2, 3}, {0, 0}}, 2, 3, [](int x, int y) { return POINT{y, 1 - x}; }},      // a quarter right
       {{{3, 2}, {0, 2}, {3, 0}}, 3, 2, [](int x, int y) { return POINT{2 - x, 1 - y}; }},  // half a turn
+      {{{0, 0}, {3, 0}, {0, 2}}, 3, 2, [](int x, int y) { return POINT{x, y}; }},          // unturned
   };
   for (auto& t : turns) {
     Canvas32 dst(t.w, t.h);

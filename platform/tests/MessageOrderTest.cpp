@@ -270,3 +270,28 @@ TEST(MessageOrder, ATabTakesTheFocusBeforeItAsksToChangeAndAListBoxSelectsOnButt
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageOrder, AListViewLaysItselfOutAgainWhenItsViewBitsChange) {
+  InitCommonControls();
+  HWND frame = makeFrame();
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_ICON, 0, 0, 200, 100, frame, nullptr,
+                              nullptr, nullptr);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<LPWSTR>(u"One");
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  RECT icon{};
+  SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+  tesnav::ui::pumpUntilIdle();
+  SetWindowLongW(list, GWL_STYLE, (GetWindowLongW(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_REPORT);
+  RECT pending{};
+  EXPECT_TRUE(GetUpdateRect(list, &pending, FALSE));  // repainted
+  RECT row{};
+  SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  EXPECT_FALSE(EqualRect(&icon, &row));
+  DestroyWindow(frame);
+}
+
+}  // namespace

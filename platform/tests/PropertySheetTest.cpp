@@ -245,6 +245,46 @@ TEST_F(Sheet, HelpFollowsThePagesHasHelpAndTheCaptionButtonAsksForHelp) {
   EXPECT_EQ(want, g_log);
 }
 
+TEST_F(Sheet, CtrlTabAndCtrlPageKeysTurnThePagesWrapping) {
+  tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+    SetFocus(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 101));
+    tesnav::ui::key(VK_TAB, tesnav::ui::Keys::Ctrl);
+    EXPECT_EQ(1, SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
+    tesnav::ui::key(VK_NEXT, tesnav::ui::Keys::Ctrl);
+    tesnav::ui::key(VK_TAB, tesnav::ui::Keys::Ctrl);  // past the last page: the first
+    EXPECT_EQ(0, SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
+    tesnav::ui::key(VK_TAB, tesnav::ui::Keys::Ctrl | tesnav::ui::Keys::Shift);
+    EXPECT_EQ(2, SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
+    EXPECT_EQ(2, SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0));
+    tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+  });
+  PropertySheetW(&header);
+  const std::vector<std::string> want = {"INIT:0",       "SETACTIVE:0",  "KILLACTIVE:0", "INIT:1",  "SETACTIVE:1",
+                                         "KILLACTIVE:1", "INIT:2",       "SETACTIVE:2",  "KILLACTIVE:2",
+                                         "SETACTIVE:0",  "KILLACTIVE:0", "SETACTIVE:2",  "QUERYCANCEL:2",
+                                         "RESET:0",      "RESET:1",      "RESET:2"};
+  EXPECT_EQ(want, g_log);
+}
+
+TEST_F(Sheet, AltAndTheLetterOfATabTitleTurnsToThatPage) {
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = sizeof psp;
+  psp.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+  psp.pResource = templates[2].get();
+  psp.pfnDlgProc = pageProc;
+  psp.pszTitle = u"A&dvanced";
+  psp.lParam = 2;
+  DestroyPropertySheetPage(pages[2]);
+  pages[2] = CreatePropertySheetPageW(&psp);
+  tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+    SetFocus(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 101));
+    tesnav::ui::key('D', tesnav::ui::Keys::Alt);
+    EXPECT_EQ(2, SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
+    tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
+  });
+  PropertySheetW(&header);
+}
+
 TEST_F(Sheet, ApplyThatDisablesItselfHandsTheFocusToOk) {
   tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
     tesnav::ui::click(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 100));

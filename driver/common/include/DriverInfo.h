@@ -44,6 +44,8 @@ class DriverInfo {
   // From the file only; out is left unchanged without it.
   void getJsonString(const std::u16string& path, std::u16string& out);
   void getJsonStringList(const std::u16string& path, std::vector<std::u16string>& out);
+  // The 32-bit integer at the path of the file; 0 when absent or not one.
+  int32_t getJsonInt(const std::u16string& path);
   bool hasFile() const { return file_ != nullptr; }
   CriticalSection* lock() const { return lock_; }
 

@@ -28,6 +28,9 @@ class PrinterHandle {
   // The spooler handle; opens the printer when none is held and an open name
   // exists. A failed open leaves it null and is tried again at the next call.
   HANDLE get();
+  // Wraps another owner's handle in place of the one it wraps; nothing for
+  // an object that opens the printer itself.
+  void borrow(HANDLE spoolerHandle);
 
   // pPrinterName / pDriverName of PRINTER_INFO_2, read on first request;
   // empty while they cannot be read (the next call asks again).

@@ -36,6 +36,10 @@ class SheetOwnerHook {
   virtual ~SheetOwnerHook();
 
   void addPage(int32_t pageId, std::shared_ptr<PropertyPageIF> page);
+  // Registers the page under a new id (one above the highest in use) and counts it.
+  int32_t registerPage(std::shared_ptr<PropertyPageIF> page);
+  // Forgets a registered page and lowers the count once; nothing for an unknown id.
+  void unregisterPage(int32_t pageId);
   void attach(HWND pageWindow);
   void detach();
   bool onOk();

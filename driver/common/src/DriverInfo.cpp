@@ -83,6 +83,8 @@ void DriverInfo::getJsonString(const std::u16string& path, std::u16string& out) 
   if (file_) out = JsonGetStringAt(file_->root(), path);
 }
 
+int32_t DriverInfo::getJsonInt(const std::u16string& path) { return file_ ? JsonGetIntAt(file_->root(), path) : 0; }
+
 void DriverInfo::getJsonStringList(const std::u16string& path, std::vector<std::u16string>& out) {
   if (file_) out = readStringChildren(file_->root(), path);
 }

@@ -46,6 +46,10 @@ HANDLE PrinterHandle::get() {
   return handle_;
 }
 
+void PrinterHandle::borrow(HANDLE spoolerHandle) {
+  if (!openName_ && !opened_) handle_ = spoolerHandle;
+}
+
 bool PrinterHandle::loadPrinterInfo() {
   try {
     HANDLE h = get();

@@ -19,6 +19,16 @@ void SheetOwnerHook::addPage(int32_t pageId, std::shared_ptr<PropertyPageIF> pag
   ++pageCount_;
 }
 
+int32_t SheetOwnerHook::registerPage(std::shared_ptr<PropertyPageIF> page) {
+  const int32_t pageId = pages_.empty() ? 0 : pages_.rbegin()->first + 1;
+  addPage(pageId, std::move(page));
+  return pageId;
+}
+
+void SheetOwnerHook::unregisterPage(int32_t pageId) {
+  if (pages_.erase(pageId)) --pageCount_;
+}
+
 void SheetOwnerHook::attach(HWND pageWindow) {
   try {
     MeasureDialogUnits(pageWindow);

@@ -206,9 +206,15 @@ bool Dll::invoke(int64_t& result) {
   result = 0;
   bool called = false;
   if (function_ && arguments_.size() <= kMaxArguments) {
-    // A fault inside the foreign function cannot be caught here: it ends the process.
-    result = callers[arguments_.size()](function_, arguments_.data());
-    called = true;
+    // A C++ exception from the foreign function ends the call with the
+    // neutral result; a hardware fault inside it cannot be caught here and
+    // ends the process.
+    try {
+      result = callers[arguments_.size()](function_, arguments_.data());
+      called = true;
+    } catch (...) {
+      result = 0;
+    }
   }
   arguments_.clear();
   function_ = nullptr;

@@ -253,6 +253,12 @@ TEST_F(NativeScriptTest, CallsIntoALibrary) {
   EXPECT_EQ(eval("d:api('NtSum20')" + args + ":with_int(21):call_ptr():ptr_value()"), "0");
 
   EXPECT_EQ(eval("d:api('NtGreeting'):call_ptr():as_string()"), "hello");
+  // A function that throws: the neutral result, and neither the function nor
+  // its arguments are left for the next call (20 more still fit).
+  EXPECT_EQ(eval("d:api('NtThrow'):with_int(1):with_int(2):call_int()"), "0");
+  EXPECT_EQ(eval("d:call_int()"), "0");
+  EXPECT_EQ(eval("d:api('NtThrow'):with_int(1):call_ptr():ptr_value()"), "0");
+  EXPECT_EQ(eval("d:api('NtSum20')" + args + ":call_int()"), "2870");
   // a text stays in its slot for the call that takes it
   EXPECT_EQ(eval("d:api('NtStrLenA'):with_string('abc'):call_int()"), "3");
   EXPECT_EQ(eval("d:api('NtAdd'):with_byte(300):with_dword(-1):call_int()"), "299");

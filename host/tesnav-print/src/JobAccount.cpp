@@ -60,7 +60,7 @@ JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
 }
 
 std::string describeAccount(const JobAccount& a, const std::string& documentName, size_t documentPages,
-                            const Json::Value& settings, const std::string& output) {
+                            const Json::Value& settings, const std::string& output, const Json::Value& printed) {
   std::string out;
   auto line = [&](const std::string& text) { out += "  " + text + "\n"; };
   out += "Printed \"" + documentName + "\" to " + output + "\n";
@@ -72,8 +72,11 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
   for (const auto& m : a.media) media += (media.empty() ? "" : ", ") + m;
   line("media:    " + (media.empty() ? std::string("none") : media));
   std::string used;
-  for (const auto& name : settings.getMemberNames())
+  for (const auto& name : settings.getMemberNames()) {
     used += (used.empty() ? "" : ", ") + name + "=" + settings[name].asString();
+    const std::string took = printed.isObject() && printed[name].isString() ? printed[name].asString() : "";
+    if (!took.empty() && took != settings[name].asString()) used += " (printed " + took + ")";
+  }
   line("settings: " + (used.empty() ? std::string("(the printer's defaults)") : used));
   line("bytes:    " + std::to_string(a.totalBytes) + " (job commands " + std::to_string(a.startCommandBytes) +
        " before and " + std::to_string(a.endCommandBytes) + " after the PCL XL stream, " +

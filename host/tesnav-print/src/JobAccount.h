@@ -26,6 +26,9 @@ struct JobAccount {
 
 JobAccount readJobAccount(const std::vector<uint8_t>& bytes);
 
-// The lines printed for the user.
+// The lines printed for the user. `printed`: the settings the job printed
+// with; beside a setting asked for whose value the model's constraints
+// changed stands the value printed.
 std::string describeAccount(const JobAccount& account, const std::string& documentName, size_t documentPages,
-                            const Json::Value& settings, const std::string& output);
+                            const Json::Value& settings, const std::string& output,
+                            const Json::Value& printed = Json::Value(Json::objectValue));

@@ -25,7 +25,9 @@
 #include "JobAccount.h"
 #include "DescriptionReader.h"
 #include "PageDescription.h"
+#include "ModelItems.h"
 #include "SavedPluginSettings.h"
+#include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -212,7 +214,9 @@ int usage(const std::string& what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false, printerNamed = false;
@@ -259,6 +263,13 @@ int main(int argc, char** argv) {
 
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
+  // A setting the printer's model does not have, or a value that is none of
+  // its options, is refused before the job starts.
+  const std::string refused = RefusedSetting(driverFolder, printer, changes);
+  if (!refused.empty()) {
+    ClosePrinter(printer);
+    return fail(refused, 2);
+  }
   std::u16string docName = tesnav::utf16FromUtf8(doc.get("name", "tesnav-print").asString());
   DOC_INFO_1W info{const_cast<WCHAR*>(docName.c_str()), nullptr, nullptr};
   DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
@@ -274,6 +285,10 @@ int main(int argc, char** argv) {
   std::vector<BYTE> devmode = jobDevmode(printerDevmode(printer), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
   CarrySavedPluginSettings(printer, devmode);
+  // The settings as the driver takes them, the model's constraints applied:
+  // the job prints with these.
+  Json::Value printedSettings;
+  if (!ValidateJobDevmode(driverFolder, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(driverFolder, printer);
@@ -355,7 +370,7 @@ int main(int argc, char** argv) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(),
-                               pages.size() * repeat, doc["settings"], output)
+                               pages.size() * repeat, doc["settings"], output, printedSettings)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
@@ -363,4 +378,15 @@ int main(int argc, char** argv) {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever stops the run, its spooler job is deleted on the way out.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    return fail(std::string("stopped: ") + e.what());
+  }
 }

@@ -5,8 +5,14 @@
 // would; then OK (or Cancel) closes the sheet. Prints the outcome and the
 // items as the sheet showed them; --save keeps the chosen settings as the
 // user's default devmode of the printer, --png writes a picture of the sheet.
+// The pages of the sheet are listed by their titles, with the page the sheet
+// opened with and its size; --apply presses Apply before OK. Choices (--set)
+// are made on the printer interface's built-in item page: with them the sheet
+// is opened as it is without a user-interface library.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,7 @@
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -33,13 +40,14 @@ struct Options {
     bool device = false;
     bool cancel = false;
     bool save = false;
+    bool apply = false;
     std::string png;
     std::vector<Choice> choices;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tesnav-sheet <printer> [--device] [--set ITEM=VALUE]... [--png FILE] [--cancel] [--save]\n"
+                 "usage: tesnav-sheet <printer> [--device] [--set ITEM=VALUE]... [--png FILE] [--apply] [--cancel] [--save]\n"
                  "  ITEM is the text of an item of the sheet's item page, VALUE the option's text or the\n"
                  "  text or number to enter.\n");
     return 2;
@@ -72,6 +80,53 @@ bool choose(HWND page, const Choice& choice, std::string& error) {
     return false;
 }
 
+// "page N: <title>" for every tab of the sheet, then the page it opened with and its size.
+std::vector<std::string> pageLines(HWND frame) {
+    std::vector<std::string> lines;
+    HWND tab = tesnav::ui::find(frame, {u"SysTabControl32", u"", -1});
+    if (!tab) return lines;
+    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    std::string start;
+    for (int i = 0; i < count; ++i) {
+        char16_t title[256] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 255;
+        SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(title));
+        if (i == current) start = narrow(title);
+    }
+    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
+        RECT rect{};
+        GetClientRect(page, &rect);
+        lines.push_back("start page: " + start + " (" + std::to_string(rect.right - rect.left) + " x " +
+                        std::to_string(rect.bottom - rect.top) + ")");
+    }
+    return lines;
+}
+
+// The driver folder as the print system sees it when the configuration names
+// no user-interface library: links to every file, and the configuration
+// without GUI_DllName (under the stand-in root, made afresh each run).
+std::string itemPageFolder(const std::string& driverFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
+        if (entry.path().filename() == "tesnavcl.ini") continue;
+        fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
+    }
+    std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
+    std::ofstream out(folder / "tesnavcl.ini");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
+    return folder.string();
+}
+
 std::vector<BYTE> printerDevmode(HANDLE printer) {
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -94,6 +149,7 @@ int main(int argc, char** argv) {
         if (a == "--device") o.device = true;
         else if (a == "--cancel") o.cancel = true;
         else if (a == "--save") o.save = true;
+        else if (a == "--apply") o.apply = true;
         else if (a == "--png" && i + 1 < argc) o.png = argv[++i];
         else if (a == "--set" && i + 1 < argc) {
             const std::u16string set = tesnav::utf16FromUtf8(argv[++i]);
@@ -109,7 +165,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tesnav-sheet: no printer \"%s\"\n", argv[1]);
         return 1;
     }
-    const std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    if (!o.choices.empty()) folder = itemPageFolder(folder);
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
     auto sheet = module ? reinterpret_cast<SheetFn>(GetProcAddress(
@@ -131,18 +188,22 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::vector<std::u16string> rows;
+    std::vector<std::string> pages;
     tesnav::ui::onModal(u"Printing Preferences", [&](HWND frame) {
+        pages = pageLines(frame);
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
         for (const Choice& choice : o.choices)
             if (error.empty() && !choose(page, choice, error)) break;
         rows = tesnav::cpsui::itemRows(page);
         if (!o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
+        if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
         tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
     });
     DWORD result = 0;
     const LONG shown = CommonPropertySheetUIW(nullptr, sheet, o.device ? reinterpret_cast<LPARAM>(&device)
                                                                         : reinterpret_cast<LPARAM>(&document),
                                               &result);
+    for (const std::string& line : pages) std::printf("%s\n", line.c_str());
     for (const std::u16string& row : rows) std::printf("  %s\n", narrow(row).c_str());
     int status = 0;
     if (!error.empty()) {

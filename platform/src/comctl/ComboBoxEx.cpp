@@ -50,6 +50,9 @@ void fitToCombo(HWND hwnd, HWND combo) {
 void drawItem(HWND hwnd, const DRAWITEMSTRUCT& d) {
   ComboExState& s = state(hwnd);
   RECT r = d.rcItem;
+  // An item of the dropped list shows its selection.
+  const bool highlight = (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_COMBOBOXEDIT);
+  if (highlight) user::fillRect(d.hDC, r, gdi::systemColor(COLOR_HIGHLIGHT));
   const int index = static_cast<int>(d.itemID);
   if (index >= 0 && static_cast<size_t>(index) < s.items.size()) {
     const Images& images = s.items[static_cast<size_t>(index)];
@@ -64,7 +67,7 @@ void drawItem(HWND hwnd, const DRAWITEMSTRUCT& d) {
   }
   WCHAR text[512] = {};
   if (index >= 0) SendMessageW(d.hwndItem, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-  SetTextColor(d.hDC, gdi::systemColor(COLOR_WINDOWTEXT));
+  SetTextColor(d.hDC, gdi::systemColor(highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   user::drawText(d.hDC, r, text, 0, true);
 }
 

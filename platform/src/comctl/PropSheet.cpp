@@ -354,11 +354,45 @@ LRESULT sheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void setResult(HWND frame, LRESULT value) { SetWindowLongPtrW(frame, DWLP_MSGRESULT, value); }
 
+char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Alt+letter: the controls of the sheet and its page first, then the page
+// whose tab marks the letter.
+bool sheetMnemonic(HWND frame, const MSG& msg) {
+  const char16_t letter = upper(static_cast<char16_t>(msg.wParam));
+  if (user::mnemonic(frame, msg.hwnd, letter)) return true;
+  Sheet* s = sheetOf(frame);
+  if (!s) return false;
+  for (size_t i = 0; i < s->pages.size(); ++i)
+    if (upper(user::mnemonicOf(s->pages[i].page->title)) == letter) {
+      select(*s, static_cast<int>(i));
+      return true;
+    }
+  return false;
+}
+
+// Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
+// Ctrl+Page Up to the previous one (wrapping), as the user's tab click would.
+bool sheetKey(HWND frame, const MSG& msg) {
+  if (msg.message == WM_SYSCHAR) return sheetMnemonic(frame, msg);
+  if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0) return false;
+  int step = 0;
+  if (msg.wParam == VK_TAB) step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  if (msg.wParam == VK_NEXT) step = 1;
+  if (msg.wParam == VK_PRIOR) step = -1;
+  Sheet* s = step ? sheetOf(frame) : nullptr;
+  if (!s || s->pages.empty()) return step != 0;
+  const int n = static_cast<int>(s->pages.size());
+  select(*s, ((s->current + step) % n + n) % n);
+  return true;
+}
+
 INT_PTR CALLBACK sheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     Sheet& s = *reinterpret_cast<Sheet*>(lParam);
     s.frame = frame;
     SetWindowLongPtrW(frame, DWLP_USER, lParam);
+    user::setDialogKeyFilter(frame, [frame](const MSG& msg) { return sheetKey(frame, msg); });
     layout(s);
     for (size_t i = 0; i < s.pages.size(); ++i) {
       TCITEMW item{};

@@ -84,6 +84,8 @@ bool stretch(DcObject& dst, int x, int y, int w, int h, DcObject& srcDc, int sx,
   int aw = std::abs(w), ah = std::abs(h), asw = std::abs(sw), ash = std::abs(sh);
   bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
   int dl = std::min(x, x + w), dt = std::min(y, y + h);
+  std::vector<COLORREF> row(aw);
+  std::vector<uint8_t> present(aw);
   for (int j = 0; j < ah; ++j) {
     int v = static_cast<int>((static_cast<int64_t>(2 * j + 1) * ash) / (2 * ah));
     if (flipY) v = ash - 1 - v;
@@ -91,10 +93,10 @@ bool stretch(DcObject& dst, int x, int y, int w, int h, DcObject& srcDc, int sx,
       int u = static_cast<int>((static_cast<int64_t>(2 * i + 1) * asw) / (2 * aw));
       if (flipX) u = asw - 1 - u;
       COLORREF c;
-      if (!snap.get(u, v, c)) continue;
-      if (key && c == (*key & 0x00FFFFFF)) continue;
-      canvas.plot(dl + i, dt + j, convert(c, src, dst, bpp));
+      present[i] = snap.get(u, v, c) && !(key && c == (*key & 0x00FFFFFF));
+      if (present[i]) row[i] = convert(c, src, dst, bpp);
     }
+    canvas.plotRow(dt + j, dl, row.data(), present.data(), aw);
   }
   return true;
 }
@@ -334,6 +336,12 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC src, int xSrc, int ySrc, int widt
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // An unturned, unstretched parallelogram is a plain copy (the same pixels
+  // as the general mapping gives).
+  if (points[1].x - points[0].x == width && points[1].y == points[0].y && points[2].x == points[0].x &&
+      points[2].y - points[0].y == height)
+    return stretch(*dst, points[0].x, points[0].y, width, height, *source, xSrc, ySrc, width, height, nullptr) ? TRUE
+                                                                                                               : FALSE;
   // Destination point = P0 + u (P1 - P0) / W + v (P2 - P0) / H; each target
   // pixel centre goes back through the inverse and takes the source pixel it lands in.
   double ax = double(points[1].x - points[0].x) / width, ay = double(points[1].y - points[0].y) / width;
@@ -350,15 +358,19 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC src, int xSrc, int ySrc, int widt
   Snapshot snap(s, xSrc, ySrc, width, height);
   Canvas canvas(*dst);
   int bpp = dstBppOf(*dst);
-  for (int y = t; y <= b; ++y)
+  std::vector<COLORREF> row(r - l + 1);
+  std::vector<uint8_t> present(r - l + 1);
+  for (int y = t; y <= b; ++y) {
     for (int x = l; x <= r; ++x) {
       double px = x + 0.5 - points[0].x, py = y + 0.5 - points[0].y;
       double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
       int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
-      if (iu < 0 || iv < 0 || iu >= width || iv >= height) continue;
       COLORREF c;
-      if (snap.get(iu, iv, c)) canvas.plot(x, y, convert(c, s, *dst, bpp));
+      present[x - l] = iu >= 0 && iv >= 0 && iu < width && iv < height && snap.get(iu, iv, c);
+      if (present[x - l]) row[x - l] = convert(c, s, *dst, bpp);
     }
+    canvas.plotRow(y, l, row.data(), present.data(), r - l + 1);
+  }
   return TRUE;
 }
 

@@ -234,6 +234,8 @@ class Canvas {
   void fillSpan(int y, int x0, int x1, COLORREF color);
   void brushSpan(int y, int x0, int x1, const BrushObject& brush);
   void plot(int x, int y, COLORREF color);
+  // One row of pixels from x0 on; only those whose `present` flag is set are drawn.
+  void plotRow(int y, int x0, const COLORREF* colors, const uint8_t* present, int count);
   void xorPixel(int x, int y);
   void fillRegion(const Rgn& rgn, const BrushObject& brush);
   COLORREF read(int x, int y) const;  // CLR_INVALID outside the surface

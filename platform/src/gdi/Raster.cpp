@@ -65,6 +65,16 @@ void Canvas::brushSpan(int y, int x0, int x1, const BrushObject& brush) {
 
 void Canvas::plot(int x, int y, COLORREF color) { fillSpan(y, x, x + 1, color); }
 
+void Canvas::plotRow(int y, int x0, const COLORREF* colors, const uint8_t* present, int count) {
+  int first = 0, last = count;
+  while (first < last && !present[first]) ++first;
+  while (last > first && !present[last - 1]) --last;
+  forClipped(y, x0 + first, x0 + last, [&](int a, int b) {
+    for (int x = a; x < b; ++x)
+      if (present[x - x0]) surface_->setPixel(x + origin_.x, y + origin_.y, colors[x - x0]);
+  });
+}
+
 void Canvas::xorPixel(int x, int y) {
   forClipped(y, x, x + 1, [&](int, int) {
     COLORREF c = surface_->pixel(x + origin_.x, y + origin_.y);

@@ -220,6 +220,10 @@ HWND dialogOf(HWND control) {
   return found;
 }
 
+void setDialogKeyFilter(HWND dialog, std::function<bool(const MSG&)> filter) {
+  if (Window* w = find(dialog)) w->keyFilter = std::move(filter);
+}
+
 void makeDialog(HWND hwnd, int baseX, int baseY) {
   if (Window* w = find(hwnd)) {
     w->dialog = true;
@@ -464,6 +468,10 @@ bool mnemonic(HWND dialog, HWND focus, char16_t letter) {
 
 bool dialogKey(HWND dialog, const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR && msg.message != WM_SYSCHAR) return false;
+  if (Window* d = find(dialog); d && d->keyFilter) {
+    const auto filter = d->keyFilter;
+    if (filter(msg)) return true;
+  }
   HWND focus = msg.hwnd;
   const LRESULT code = focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
   const WPARAM key = msg.wParam;

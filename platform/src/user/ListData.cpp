@@ -45,15 +45,43 @@ LRESULT copyText(const std::u16string& text, LPARAM out) {
   return static_cast<LRESULT>(text.size());
 }
 
+namespace {
+
+// An owner-drawn list's item: WM_DRAWITEM to the control's parent.
+void drawOwnedItem(HWND hwnd, const ListState& s, size_t i, const RECT& r, HDC dc, bool selected) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  DRAWITEMSTRUCT d{};
+  d.CtlType = detail::lowerAscii(find(hwnd)->cls->name) == u"listbox" ? ODT_LISTBOX : ODT_COMBOBOX;
+  d.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+  d.itemID = static_cast<UINT>(i);
+  d.itemAction = ODA_DRAWENTIRE;
+  d.itemState = selected ? ODS_SELECTED : 0;
+  d.hwndItem = hwnd;
+  d.hDC = dc;
+  d.rcItem = r;
+  d.itemData = static_cast<ULONG_PTR>(s.items[i].data);
+  SendMessageW(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+}
+
+}  // namespace
+
 void paintList(HWND hwnd, ListState& s, const RECT& area, HDC dc) {
   fillRect(dc, area, gdi::systemColor(COLOR_WINDOW));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   s.itemHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
+  // LBS_OWNERDRAWFIXED / VARIABLE and CBS_OWNERDRAWFIXED / VARIABLE share their bits.
+  const bool owned = (styleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
   int y = area.top;
   for (size_t i = static_cast<size_t>(std::max(0, s.top)); i < s.items.size() && y < area.bottom; ++i) {
     RECT r{area.left, y, area.right, y + s.itemHeight};
     const bool sel = static_cast<int>(i) == s.current || s.items[i].selected;
+    if (owned) {
+      drawOwnedItem(hwnd, s, i, r, dc, sel);
+      y += s.itemHeight;
+      continue;
+    }
     if (sel) fillRect(dc, r, gdi::systemColor(COLOR_HIGHLIGHT));
     SetTextColor(dc, gdi::systemColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     std::u16string text = s.items[i].text;
@@ -63,7 +91,6 @@ void paintList(HWND hwnd, ListState& s, const RECT& area, HDC dc) {
     drawText(dc, t, text, 0, true);
     y += s.itemHeight;
   }
-  (void)hwnd;
 }
 
 LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM lParam, bool combo, bool& handled) {

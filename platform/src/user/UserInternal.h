@@ -78,6 +78,8 @@ struct Window {
   int baseY = 0;
   HWND lastFocus = nullptr;
   int defId = 0;
+  // Keys a dialog takes before its dialog manager (a property sheet's Ctrl+Tab).
+  std::function<bool(const MSG&)> keyFilter;
 };
 
 Window* find(HWND hwnd);
@@ -146,6 +148,8 @@ TemplateFacts templateFacts(const void* tmpl);
 // Set while a property page is created: its frame styles give way to a child's.
 extern thread_local bool pendingPageDialog;
 
+// Keys the dialog takes before its dialog manager: answer true when taken.
+void setDialogKeyFilter(HWND dialog, std::function<bool(const MSG&)> filter);
 // Marks a window made outside the dialog manager (a message box) as a dialog
 // with these base units.
 void makeDialog(HWND hwnd, int baseX, int baseY);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "ForwardingItem.h"
 #include "ItemTable.h"
 #include "ListValueItem.h"
 #include "ModelFixture.h"
@@ -353,6 +356,43 @@ TEST(ItemTable, IndexKeepsTheFirstOfTwoNamesAndSortsLazily) {
   std::vector<int32_t> seen;
   for (CapsItem* i : s.items()) seen.push_back(i->getOrder());
   EXPECT_EQ(seen, (std::vector<int32_t>{-1, 0, 300}));
+  // A later addition is walked in order again.
+  auto later = std::make_unique<StorageItem>(u"later", u"x", u"");
+  later->setOrder(100);
+  s.add(std::move(later));
+  seen.clear();
+  for (CapsItem* i : s.items()) seen.push_back(i->getOrder());
+  EXPECT_EQ(seen, (std::vector<int32_t>{-1, 0, 100, 300}));
+}
+
+TEST(ItemTable, ReplaceTakesThePlaceOfTheWrappedItem) {
+  ItemTable t;
+  t.add(std::make_unique<StorageItem>(u"punch", u"feature", u"off"));
+  auto plain = std::make_unique<StorageItem>(u"staple", u"feature", u"off");
+  CapsItem* wrapped = plain.get();
+  t.add(std::move(plain));
+  auto wrapper = ForwardingItem::create(wrapped, &t, {});
+  CapsItem* forwarding = wrapper.get();
+  t.replace(std::move(wrapper));
+  EXPECT_EQ(t.size(), 2u);
+  EXPECT_EQ(t.find(u"staple"), forwarding);
+  EXPECT_EQ(std::count(t.items().begin(), t.items().end(), forwarding), 1);
+  EXPECT_EQ(std::count(t.items().begin(), t.items().end(), wrapped), 0);
+  // A wrapper whose item is not in the list is added; the index keeps the
+  // item it had for the name.
+  auto stray = ForwardingItem::create(new StorageItem(u"staple", u"feature", u"on"), &t, {});
+  CapsItem* appended = stray.get();
+  t.replace(std::move(stray));
+  EXPECT_EQ(t.size(), 3u);
+  EXPECT_EQ(t.find(u"staple"), forwarding);
+  EXPECT_EQ(std::count(t.items().begin(), t.items().end(), appended), 1);
+  // A wrapper of a name the index lacks is added under that name.
+  auto fresh = ForwardingItem::create(new StorageItem(u"fold", u"feature", u"off"), &t, {});
+  CapsItem* folded = fresh.get();
+  t.replace(std::move(fresh));
+  EXPECT_EQ(t.find(u"fold"), folded);
+  t.replace(nullptr);
+  EXPECT_EQ(t.size(), 4u);
 }
 
 TEST(CapsItem, BaseBehaviours) {

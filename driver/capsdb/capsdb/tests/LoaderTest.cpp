@@ -261,6 +261,63 @@ TEST(Loader, ItemReadersOnAFixture) {
   EXPECT_EQ(m.value(u"k"), u"1");  // option-attribute item, first record wins
 }
 
+// What the loader generates and how it orders items: the catch-all string
+// rule, the support items, "withencryption" only for exactly "2", and the
+// priorities of new and completing items.
+TEST(Loader, GeneratedRulesSupportItemsAndPriorities) {
+  std::string items =
+      "<item name=\"duplex\" type=\"pickone\" default=\"off\"><pickone name=\"off\"/></item>"
+      "<item name=\"staple\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone name=\"off\"/></item>"
+      "<item name=\"supportstaple\" type=\"pickone\" default=\"model\"><pickone name=\"model\"/></item>"
+      "<item name=\"controllerplatformtype\" type=\"pickone\" default=\"02\"><pickone name=\"02\"/></item>"
+      "<item name=\"late\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/></item>"
+      "<item name=\"ordered\" type=\"pickone\" default=\"on\" priority=\"5\"><pickone name=\"on\"/></item>"
+      "<item name=\"bare\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/></item>";
+  std::string inner =
+      "<innerpsd><item name=\"late\" priority=\"12\"/><item name=\"ordered\" priority=\"12\"/>"
+      "<item name=\"bare\"/>"
+      "<item name=\"code\" inneritem=\"yes\" type=\"string\" default=\"12\">"
+      "<string min=\"1\" max=\"4\" chartype=\"numeric\" required=\"yes\"/>"
+      "<string min=\"2\" max=\"8\" chartype=\"alphanumeric\"/></item>"
+      "<item name=\"ranked\" inneritem=\"yes\" type=\"string\" priority=\"9\">"
+      "<string min=\"0\" max=\"4\" chartype=\"ascii\"/></item></innerpsd>";
+  std::string doc = psd("G", items);
+  MetricLocale metric;
+  LoadedModel m;
+  ASSERT_TRUE(m.load(writePackage({{"g.psd", doc}, {"g.chk", checkEntryFor(doc)}, {"InnerData.psd", inner}}), u"G"));
+  m.items.recomputeAll();
+
+  auto* code = dynamic_cast<StringLimitItem*>(&m.item(u"code"));
+  ASSERT_TRUE(code);
+  ASSERT_EQ(code->rules().size(), 3u);
+  const StringLimitSpec last = code->rules()[2]->getSpec();
+  EXPECT_EQ(last.charType, u"numeric");  // the first rule's
+  EXPECT_EQ(last.minLength, 0u);
+  EXPECT_EQ(last.maxLength, 0u);
+  EXPECT_EQ(last.required, 0);
+  EXPECT_TRUE(code->rules()[2]->conditions().empty());
+
+  EXPECT_EQ(m.value(u"supportduplex"), u"off");  // only "off" offered
+  EXPECT_EQ(optionNames(m.item(u"supportduplex")), (std::vector<Text>{u"off"}));
+  EXPECT_TRUE(m.item(u"supportduplex").constraints().empty());
+  EXPECT_EQ(m.item(u"supportduplex").getOrder(), 200);
+  EXPECT_EQ(m.value(u"supportstaple"), u"model");  // the model's own item stays
+  EXPECT_EQ(m.value(u"controllerplatformtype"), u"02");
+  EXPECT_FALSE(m.items.find(u"withencryption"));
+
+  struct Order {
+    const char16_t* item;
+    int32_t order;
+  } orders[] = {
+      {u"late", 12},    // a completing priority sets an order still missing
+      {u"ordered", 5},  // and leaves one that is set
+      {u"bare", 0},     // a completing element without priority gives 0
+      {u"code", -1},    // a new item without priority gives -1
+      {u"ranked", 9},
+  };
+  for (const Order& o : orders) EXPECT_EQ(m.item(o.item).getOrder(), o.order) << tesnav::utf8FromUtf16(o.item);
+}
+
 TEST(Loader, ApostrophesInNamesStayInsideTheirLiteral) {
   std::string a = psd("O'Neil &quot;Pro&quot;", "<item name=\"it's\" type=\"pickone\" default=\"o'n\"><datainfo id=\"0\" type=\"char\"/>"
                                         "<pickone name=\"o'n\"><datavalue id=\"0\" value=\"q\"/></pickone>"

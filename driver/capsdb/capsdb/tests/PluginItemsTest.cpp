@@ -175,3 +175,67 @@ TEST(PluginItems, LoaderAddsThemAfterTheBuiltInItems) {
   EXPECT_TRUE(second.usedCache());
   EXPECT_FALSE(again.find(u"wm_text"));
 }
+
+namespace {
+// A feature lock's value: allows only its own text, counts its applications.
+struct LockedValue : FixedValue {
+  LockedValue(Text text, int* applied) : text_(std::move(text)), applied_(applied) {}
+  Text fixedText() const override { return text_; }
+  bool allows(const Text& value) const override { return value == text_; }
+  bool applyToItem(CapsItem&) override {
+    ++*applied_;
+    return true;
+  }
+  void lockDescription(ItemDescription&) const override {}
+  Text text_;
+  int* applied_;
+};
+
+void lock(CapsItem* item, const Text& text, int* applied) {
+  std::unique_ptr<FixedValue> fixed(new LockedValue(text, applied));
+  ASSERT_TRUE(item->setFixedValue(fixed));
+}
+}  // namespace
+
+TEST_F(PluginFixture, FixedValuesAndADisabledDescription) {
+  int applied = 0;
+  CapsItem* pick = table.find(u"wm_type");
+  // Unlocked: a refresh the plug-in does not confirm fails.
+  host.items[0].name = u"gone";
+  EXPECT_FALSE(pick->refresh());
+  host.items[0].name = u"wm_type";
+  lock(pick, u"a", &applied);
+  EXPECT_FALSE(pick->setValue(u"b", 1));  // not the locked value
+  EXPECT_EQ(host.writes, 0);
+  EXPECT_TRUE(pick->setValue(u"a", 1));
+  EXPECT_TRUE(pick->refresh());  // the plug-in confirms the item
+  EXPECT_EQ(applied, 0);
+  host.items[0].name = u"gone";
+  EXPECT_TRUE(pick->refresh());  // else the locked value is applied
+  EXPECT_EQ(applied, 1);
+  host.items[0].name = u"wm_type";
+  Text value = u"c";
+  TextList values{u"b", u"c", u"a"};
+  pick->filterFixedValue(value, values);
+  EXPECT_EQ(value, u"");
+  EXPECT_EQ(values, (TextList{u"b", u"a"}));  // what the plug-in lists, disabled or not
+
+  CapsItem* text = table.find(u"wm_text");
+  lock(text, u"draft", &applied);
+  for (int32_t mode : {0, 1, 2}) EXPECT_FALSE(text->setValue(u"draft", mode)) << mode;
+  values = {u"x"};
+  value = u"draft";
+  EXPECT_TRUE(text->filterFixedValue(value, values));
+  EXPECT_TRUE(values.empty());
+  value = u"a b";
+  EXPECT_FALSE(text->filterFixedValue(value, values));
+
+  // A pick-one whose whole description is disabled: mode 0 refuses every
+  // value, mode 1 takes a known option.
+  host.items[0].disabled = 1;
+  CapsItem* other = table.find(u"wm_type");
+  const int writes = host.writes;
+  EXPECT_FALSE(other->setValue(u"a", 0));
+  EXPECT_EQ(host.writes, writes);
+  EXPECT_TRUE(other->setValue(u"a", 1));
+}

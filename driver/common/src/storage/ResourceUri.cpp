@@ -1,12 +1,21 @@
 #include "ResourceUri.h"
 
+#include "CompiledRegex.h"
 #include "LocalStorage.h"
 #include "StringUtil.h"
 
 namespace {
-const char16_t kTempForm[] = u"^temp:(.+)$";
-const char16_t kLocalForm[] = u"^local:(?:(.+)/)?([^/^?]+)(?:[?]path=(.+))?$";
-const char16_t kLayoutForm[] = u"^layout:([^/]+)(?:/(.+))?[?]path=(.+)$";
+// The three forms, compiled once for the process.
+struct UriForms {
+  CompiledRegex temp{u"^temp:(.+)$"};
+  CompiledRegex local{u"^local:(?:(.+)/)?([^/^?]+)(?:[?]path=(.+))?$"};
+  CompiledRegex layout{u"^layout:([^/]+)(?:/(.+))?[?]path=(.+)$"};
+};
+
+const UriForms& uriForms() {
+  static const UriForms forms;
+  return forms;
+}
 }  // namespace
 
 int ResourceUriResolver::parse(const std::u16string& text, std::vector<std::u16string>& parts,
@@ -14,17 +23,18 @@ int ResourceUriResolver::parse(const std::u16string& text, std::vector<std::u16s
   parts.clear();
   path.clear();
   WideStringList groups;
-  if (RegexMatchGroups(text, kTempForm, groups)) {
+  const UriForms& forms = uriForms();
+  if (forms.temp.matchGroups(text, groups)) {
     path = groups[1];
     return ResourceUriTempValue;
   }
-  if (RegexMatchGroups(text, kLocalForm, groups)) {
+  if (forms.local.matchGroups(text, groups)) {
     parts.push_back(groups[1]);
     parts.push_back(groups[2]);
     path = groups[3];
     return path.empty() ? ResourceUriLocalDocument : ResourceUriLocalValue;
   }
-  if (RegexMatchGroups(text, kLayoutForm, groups)) {
+  if (forms.layout.matchGroups(text, groups)) {
     parts.push_back(groups[1]);
     parts.push_back(groups[2]);
     path = groups[3];

@@ -1,6 +1,7 @@
 // A library for the foreign-call tests of the Native module.
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "windows.h"
 
@@ -17,6 +18,8 @@ DECLSPEC_EXPORT void NtFill(unsigned char* target, int64_t count, int64_t value)
 }
 DECLSPEC_EXPORT void NtSetError(int64_t code) { SetLastError(static_cast<DWORD>(code)); }
 DECLSPEC_EXPORT const char* NtGreeting() { return "hello"; }
+// Fails the way a C++ library can: with an exception through its entry point.
+DECLSPEC_EXPORT int64_t NtThrow(int64_t) { throw std::runtime_error("native failure"); }
 
 // Weighted sum, so that the order of the arguments shows.
 DECLSPEC_EXPORT int64_t NtSum20(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, int64_t a6,

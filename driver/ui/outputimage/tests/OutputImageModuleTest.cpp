@@ -423,3 +423,79 @@ TEST(OutputImageModule, CallLogOfTheTurnShading) {
   EXPECT_EQ(target.at(259, 200), RGB(184, 184, 184));
   lib.release(handle);
 }
+
+namespace {
+// The call log of one paint of the settings on a 400 x 400 bitmap.
+std::vector<std::string> paintCalls(const Settings& settings) {
+  Library lib;
+  EXPECT_TRUE(lib.loaded());
+  void* handle = lib.create();
+  Target target(400, 400);
+  tesnav::gdi::clearCallLog();
+  tesnav::gdi::setCallLog(true);
+  SettingList list(settings);
+  EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, target.dc()), 1);
+  tesnav::gdi::setCallLog(false);
+  lib.release(handle);
+  return tesnav::gdi::callTexts();
+}
+
+size_t countOf(const std::vector<std::string>& calls, const std::string& text) {
+  return static_cast<size_t>(std::count(calls.begin(), calls.end(), text));
+}
+size_t countStarting(const std::vector<std::string>& calls, const std::string& prefix) {
+  return static_cast<size_t>(
+      std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+}  // namespace
+
+// Which turns a picture draws: every turn fills its page shape through one
+// region; the left turn shades one-pixel columns, the top turn one-pixel rows.
+TEST(OutputImageModule, TheTurnsADuplexOrBookletPictureDraws) {
+  struct Case {
+    const char* what;
+    Settings settings;
+    size_t turns;
+  } cases[] = {
+      {"left binding, any orientation", {{u"duplex", u"opentoleft"}, {u"orientation", u"landscape"}}, 1},
+      {"top binding", {{u"duplex", u"opentotop"}}, 1},
+      {"booklet portrait", {{u"booklet", u"on"}, {u"orientation", u"portrait"}}, 1},
+      {"booklet landscape", {{u"booklet", u"on"}, {u"orientation", u"landscape"}}, 1},
+      {"left binding, booklet, landscape: both",
+       {{u"duplex", u"opentoleft"}, {u"booklet", u"on"}, {u"orientation", u"landscape"}}, 2},
+      {"booklet in another orientation: none", {{u"booklet", u"on"}, {u"orientation", u"sideways"}}, 0},
+      {"neither", {{u"duplex", u"off"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(countOf(paintCalls(c.settings), "PathToRegion()"), c.turns);
+  }
+}
+
+// The slanted text lines of a left turn: inside the right two thirds of the
+// turn box, curves from its right edge every 4 pixels from E.top + 8, the
+// second pass one pixel lower; only for one page per sheet at 100 percent.
+TEST(OutputImageModule, TheTurningPageCarriesTextLinesAtOneHundredPercent) {
+  struct Case {
+    Settings settings;
+    bool lines;
+  } cases[] = {
+      {{{u"duplex", u"opentoleft"}}, true},
+      {{{u"duplex", u"opentoleft"}, {u"reduceenlarge", u"zoom"}, {u"zoomvalue", u"100"}}, true},
+      {{{u"duplex", u"opentoleft"}, {u"reduceenlarge", u"zoom"}, {u"zoomvalue", u"120"}}, false},
+      {{{u"duplex", u"opentoleft"}, {u"layout", u"2pagespersheet"}}, false},
+  };
+  for (const Case& c : cases) {
+    auto calls = paintCalls(c.settings);
+    // turnRect (226, 34, 260, 339): the clip starts a third in, at 237.
+    EXPECT_EQ(countOf(calls, "CreateRectRgn(237, 34, 260, 339)"), c.lines ? 1u : 0u);
+    // First pass y = 42 .. 326 (y + 1 < 331), second pass y = 43 .. 327
+    // (y < 331), both every 4: 72 curves each.
+    EXPECT_EQ(countOf(calls, "MoveToEx(260, 42)"), c.lines ? 1u : 0u);
+    EXPECT_EQ(countOf(calls, "MoveToEx(260, 326)"), c.lines ? 1u : 0u);
+    EXPECT_EQ(countOf(calls, "MoveToEx(260, 43)"), c.lines ? 1u : 0u);
+    EXPECT_EQ(countOf(calls, "MoveToEx(260, 327)"), c.lines ? 1u : 0u);
+    EXPECT_EQ(countOf(calls, "MoveToEx(260, 330)"), 0u);
+    EXPECT_EQ(countStarting(calls, "MoveToEx(260, "), c.lines ? 72u + 72u : 0u);
+  }
+}

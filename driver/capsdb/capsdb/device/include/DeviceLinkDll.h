@@ -147,10 +147,13 @@ class CommDll : public DeviceLinkBinding {
   TeskaOpenPort2ExW_t openPort_ = nullptr;
 };
 
-// The communication library beside the database module: the module path
-// with its last six characters ("cd.dll") replaced by "cb.dll"; "" for a
-// path shorter than six characters.
-std::u16string companionLibraryPath(const std::u16string& modulePath);
+// A sibling of a driver module: the module path without its last six
+// characters (its two code letters, the point and a three-letter extension),
+// then code + "." + extension; "" for an empty code or extension or a path
+// shorter than six characters. The communication library is the sibling
+// "cb", "dll" of the database module.
+std::u16string companionModulePath(const std::u16string& modulePath, const std::u16string& code,
+                                   const std::u16string& extension);
 // The device-link library in the database module's folder.
 std::u16string deviceLinkLibraryPath(const std::u16string& modulePath);
 

@@ -107,8 +107,6 @@ uint32_t DeviceInfoUpdater::open(const PrinterDataAccessor& data, const DevicePr
       return kUpdateDone;
     }
   }
-  // A port monitor that opened in another state still serves the questions.
-  if (portInfo_) return kUpdateDone;
   for (uint32_t status : {portStatus, b, s, d})
     if (status == kLinkBusy) return kUpdateBusy;
   return kUpdateFailed;

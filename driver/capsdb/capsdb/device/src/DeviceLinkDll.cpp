@@ -50,9 +50,10 @@ LinkStatus infoStatus(uint32_t result) {
   return contains(busy, 4, result) ? kLinkBusy : kLinkFailed;
 }
 
-std::u16string companionLibraryPath(const std::u16string& modulePath) {
-  if (modulePath.size() < 6) return std::u16string();
-  return modulePath.substr(0, modulePath.size() - 6) + u"cb" + u"." + u"dll";
+std::u16string companionModulePath(const std::u16string& modulePath, const std::u16string& code,
+                                   const std::u16string& extension) {
+  if (code.empty() || extension.empty() || modulePath.size() < 6) return std::u16string();
+  return modulePath.substr(0, modulePath.size() - 6) + code + u"." + extension;
 }
 
 std::u16string deviceLinkLibraryPath(const std::u16string& modulePath) {
@@ -175,7 +176,7 @@ LinkStatus DevLinkApiDll::open(const std::string& printer) { return openWith(pri
 
 std::unique_ptr<CommDll> CommDll::create(const std::u16string& modulePath) {
   std::unique_ptr<CommDll> dll(new CommDll);
-  if (!dll->bind(companionLibraryPath(modulePathOr(modulePath)))) return nullptr;
+  if (!dll->bind(companionModulePath(modulePathOr(modulePath), u"cb", u"dll"))) return nullptr;
   CommDll& d = *dll;
   bool bound = bindOne(&d, d.symbol("DLDevOpenEx"), d.devOpenEx_) &&
                bindOne(&d, d.symbol("DLDevGetMediaTypeList"), d.getMediaTypeList_) &&

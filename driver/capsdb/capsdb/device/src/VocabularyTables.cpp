@@ -18,6 +18,9 @@ const BitRow kCustomCurrent[] = {
 
 // Papers as width x length (tenths of a millimetre); each gives a row
 // (length, width) and, unless single, the swapped row after it.
+// The four envelopes com10env, monarchenv, dlenv and c6env carry their real
+// sizes (104.8 x 241.3, 98.4 x 190.5, 110 x 220 and 114 x 162 mm), so a
+// device's envelope is found by what it measures.
 struct Paper {
   const char* name;
   uint32_t width;

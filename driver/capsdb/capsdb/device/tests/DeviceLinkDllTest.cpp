@@ -3,6 +3,7 @@
 #include "DeviceFixture.h"
 #include "DeviceLinkDll.h"
 #include "DeviceQuery.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 
 using namespace capsdb::device;
@@ -20,9 +21,26 @@ TEST_F(DeviceLinkDllTest, StatusMappings) {
     EXPECT_EQ(connectStatus(c.result), c.connect) << c.result;
     EXPECT_EQ(infoStatus(c.result), c.info) << c.result;
   }
-  EXPECT_EQ(companionLibraryPath(u"C:\\d\\tesnavcd.dll"), u"C:\\d\\tesnavcb.dll");
-  EXPECT_EQ(companionLibraryPath(u"a.dll"), u"");
   EXPECT_EQ(deviceLinkLibraryPath(u"C:\\d\\tesnavcd.dll"), u"C:\\d\\DevLinkApi64.dll");
+}
+
+TEST(CompanionModulePath, TheLastSixCharactersGiveWayToCodeAndExtension) {
+  struct Case {
+    const char16_t* module;
+    const char16_t* code;
+    const char16_t* extension;
+    const char16_t* sibling;
+  } cases[] = {
+      {u"C:\\d\\tesnavcd.dll", u"cb", u"dll", u"C:\\d\\tesnavcb.dll"},
+      {u"C:\\d\\driver.dll", u"cb", u"dll", u"C:\\d\\drivcb.dll"},  // no code letters: still six go
+      {u"C:\\d\\tesnavcd.so", u"cb", u"dll", u"C:\\d\\tesnacb.dll"},
+      {u"cd.dll", u"cb", u"dll", u"cb.dll"},
+      {u"a.dll", u"cb", u"dll", u""},
+      {u"C:\\d\\tesnavcd.dll", u"", u"dll", u""},
+      {u"C:\\d\\tesnavcd.dll", u"cb", u"", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(companionModulePath(c.module, c.code, c.extension), c.sibling) << tesnav::utf8FromUtf16(c.module);
 }
 
 TEST_F(DeviceLinkDllTest, OpenStatuses) {

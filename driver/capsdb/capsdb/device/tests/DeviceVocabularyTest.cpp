@@ -34,6 +34,7 @@ TEST(VocabularyTables, PaperSizeByDimensions) {
       {0x100, UINT32_MAX, UINT32_MAX, "custompapersize"},
       {0, 235, 120, "chou3jenv"},  {0, 120, 235, "youchou3jenv"},
       {0, 241, 105, "com10env"},   {0, 220, 110, "dlenv"},
+      {0, 98, 191, "monarchenv"},  {0, 162, 114, "c6env"},  // the envelopes' real sizes
       {0, 1, 1, ""},
   };
   for (const Case& c : cases)

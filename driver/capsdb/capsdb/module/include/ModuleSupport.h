@@ -41,9 +41,8 @@ void freeHeapText(char16_t* text);
 // Pieces between separators: "a;;b" -> a, "", b; "a;" -> a; "" -> none.
 TextList splitText(const Text& text, const Text& separator);
 
-// Sibling module path: this module's path without its last 6 characters,
-// then code + "." + extension; "" when the module, the code or the
-// extension is missing.
+// Sibling module path of this module (device::companionModulePath over its
+// own path); "" when the module, the code or the extension is missing.
 Text companionModulePath(const Text& code, const Text& extension);
 
 // The host's printer-information callbacks as texts (empty when a callback

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "DeviceLinkDll.h"
 #include "ModuleConfig.h"
 #include "StringUtil.h"
 
@@ -116,9 +117,7 @@ TextList splitText(const Text& text, const Text& separator) {
 Text companionModulePath(const Text& code, const Text& extension) {
   try {
     if (!g_module || code.empty() || extension.empty()) throw CapsDBError("error.");
-    Text path = GetModuleFilePath(g_module);
-    if (path.size() < 6) return Text();
-    return path.substr(0, path.size() - 6) + code + u"." + extension;
+    return device::companionModulePath(GetModuleFilePath(g_module), code, extension);
   } catch (...) {
     return Text();
   }

@@ -200,11 +200,7 @@ class PrintDocument : public RenderingContext {
   }
   BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
                     ULONG hatch) override {
-    try {
-      return realizer_->realize(brush, target, pattern, mask, xlate, hatch, background_);
-    } catch (...) {
-      return FALSE;
-    }
+    return draw([&] { return realizer_->realize(brush, target, pattern, mask, xlate, hatch, background_); });
   }
 
  private:

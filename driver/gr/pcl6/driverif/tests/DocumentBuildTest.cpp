@@ -111,6 +111,97 @@ TEST(DocumentBuildTest, PermissionAndNoDrawBitsChooseTheDocument) {
   }
 }
 
+// The texts of the job core's outer records of one kind.
+std::vector<std::string> recordTexts(const RecordingJobCore& core, BYTE code) {
+  std::vector<records::OuterRecord> outer;
+  EXPECT_TRUE(records::readOuter(core.stream.data(), core.stream.size(), outer));
+  std::vector<std::string> texts;
+  for (const auto& o : outer)
+    if (o.code == code) texts.emplace_back(o.payload.begin(), o.payload.end());
+  return texts;
+}
+
+// Pages, the document's end and brushes of a print document: a document
+// without a page opens no job; every SendPage counts a page but only an open
+// one is ended; a brush is realised on a page only, with the background mode
+// of the latest drawing call that set one.
+TEST(DocumentBuildTest, PagesEndsAndBrushesOfAPrintDocument) {
+  std::shared_ptr<Printer> writer = spoolWriter();
+  ASSERT_NE(writer, nullptr);
+  TableSetting setting({}, writer);
+  RecordingJobCore* core = nullptr;
+  int cores = 0;
+  auto factory = [&](const JobCoreParams&) {
+    auto c = std::make_unique<RecordingJobCore>();
+    c->created = true;
+    core = c.get();
+    ++cores;
+    return std::unique_ptr<JobCoreIF>(std::move(c));
+  };
+  DRVENABLEDATA ded{0x30000, 0, nullptr};
+  HDEV dev = tesnav::ddi::createDevice(ded, reinterpret_cast<DHPDEV>(1));
+  HSURF surface = EngCreateDeviceSurface(nullptr, SIZEL{10, 10}, BMF_24BPP);
+  EngAssociateSurface(surface, dev, HOOK_BITBLT);
+  SURFOBJ* so = EngLockSurface(surface);
+
+  std::unique_ptr<Document> empty = buildDocument(nullptr, &setting, factory);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->StartDoc(so, u"doc", 1));
+  EXPECT_TRUE(empty->EndDoc(so, 0));
+  EXPECT_EQ(cores, 0);  // no job was opened, none is ended
+
+  std::unique_ptr<Document> document = buildDocument(nullptr, &setting, factory);
+  ASSERT_NE(document, nullptr);
+  HSURF hatch = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  SURFOBJ* pattern = EngLockSurface(hatch);
+  XLATEOBJ* xlate = tesnav::ddi::createTableXlate({0x112233, 0x445566});
+  PATHOBJ* path = tesnav::ddi::createPath();
+  tesnav::ddi::pathRectangle(path, RECTL{1, 1, 5, 5});
+  BRUSHOBJ* solid = tesnav::ddi::createSolidBrush(0x0000FF);
+  // The first palette entry of a two-colour hatch realised now: white for a
+  // transparent background, else the table's first colour; -1 when refused.
+  auto realizedBackground = [&]() -> int {
+    BRUSHOBJ* brush = tesnav::ddi::createPatternBrush(hatch, xlate, so);
+    const BOOL ok = document->RealizeBrush(brush, so, pattern, nullptr, xlate, HS_CROSS);
+    const auto* rb = static_cast<const RealizedBrush*>(brush->pvRbrush);
+    const int first = ok && rb ? rb->palette[0] : -1;
+    tesnav::ddi::deleteBrush(brush);
+    return first;
+  };
+
+  ASSERT_TRUE(document->StartDoc(so, u"doc", 1));
+  EXPECT_EQ(realizedBackground(), -1);  // no page open
+  ASSERT_TRUE(document->StartPage(so));
+  EXPECT_EQ(realizedBackground(), 0x33);  // opaque until a call says otherwise
+  ASSERT_TRUE(document->FillPath(so, path, nullptr, solid, nullptr, 0x0B0D, FP_WINDINGMODE));
+  EXPECT_EQ(realizedBackground(), 0xFF);  // the fill's background R2_NOP: transparent
+  EXPECT_EQ(realizedBackground(), 0xFF);  // carried on to the next brush
+  ASSERT_TRUE(document->FillPath(so, path, nullptr, solid, nullptr, 0x0D0D, FP_WINDINGMODE));
+  EXPECT_EQ(realizedBackground(), 0x33);
+  EXPECT_TRUE(document->SendPage(so));
+  EXPECT_TRUE(document->SendPage(so));  // counts a page, ends none
+  EXPECT_FALSE(document->FillPath(so, path, nullptr, solid, nullptr, 0x0D0D, FP_WINDINGMODE));
+  ASSERT_TRUE(document->StartPage(so));
+  EXPECT_TRUE(document->SendPage(so));
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(cores, 1);
+  const std::vector<std::string> pages = recordTexts(*core, records::PageText);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("\"page\":\"1\""), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("\"page\":\"3\""), std::string::npos) << pages[1];
+  EXPECT_EQ(recordTexts(*core, records::PageEnd).size(), 2u);
+  EXPECT_TRUE(document->EndDoc(so, 0));
+
+  tesnav::ddi::deleteBrush(solid);
+  EngDeletePath(path);
+  tesnav::ddi::deleteXlate(xlate);
+  EngUnlockSurface(pattern);
+  EngDeleteSurface(hatch);
+  EngUnlockSurface(so);
+  EngDeleteSurface(surface);
+  tesnav::ddi::deleteDevice(dev);
+}
+
 TEST(DocumentBuildTest, NoDocumentWithoutASpoolWriter) {
   TableSetting setting({}, nullptr);
   EXPECT_EQ(buildDocument(nullptr, &setting), nullptr);

@@ -56,6 +56,9 @@ class CLayout {
   int32_t cellOrientation() const;
   // The (row, column) of every cell in placement order.
   std::vector<std::pair<int32_t, int32_t>> placementOrder() const;
+  // Leaves the current cell empty after its page was started and could not
+  // be set up; ends the sheet or tile when that cell completes it.
+  void dropCell();
 
   LayoutSettingsRef settings_;
   DrawCommand* target_ = nullptr;

@@ -312,6 +312,35 @@ TEST(LayoutDirectOutput, SecondStartWithoutEndFailsAndSameAsOriginalSize) {
   EXPECT_EQ(doc.target.sheets[0].xResolution, 600);
 }
 
+// A page whose set-up fails after its sheet's page was started is dropped
+// by both the layout and the page output: its cell stays empty, a sheet it
+// completes is ended, and the next pages print.
+TEST(LayoutDirectOutput, APageWhoseSetUpFailsIsDroppedAndTheNextPagesPrint) {
+  struct Row {
+    const char* name;
+    NupParam nup;
+    size_t sheets;   // StartPage calls for the three pages
+    size_t ended;    // EndPage calls once the document ended
+  } rows[] = {
+      {"one-up", grid(1, 1), 3, 3},
+      {"2-up: the first cell stays empty", grid(1, 2), 2, 2},
+  };
+  for (const Row& row : rows) {
+    Doc doc;
+    doc.direct(row.nup);
+    doc.target.failNextReset = true;
+    EXPECT_FALSE(doc.output->StartLogicalPage(a4(), a4())) << row.name;
+    EXPECT_FALSE(doc.output->EndLogicalPage()) << row.name;  // no page to end
+    EXPECT_TRUE(doc.page(a4(), a4(), 2)) << row.name;
+    EXPECT_TRUE(doc.page(a4(), a4(), 3)) << row.name;
+    doc.output.reset();
+    EXPECT_EQ(doc.target.count("StartPage"), row.sheets) << row.name;
+    EXPECT_EQ(doc.target.count("EndPage"), row.ended) << row.name;
+    EXPECT_EQ(doc.target.count("ROP 2"), 1u) << row.name;
+    EXPECT_EQ(doc.target.count("ROP 3"), 1u) << row.name;
+  }
+}
+
 TEST(LayoutDirectOutput, FailingStartPageLeavesNoSheetOpen) {
   Doc doc;
   doc.direct(grid(1, 1));

@@ -58,6 +58,7 @@ class RecordingTarget : public DrawCommand {
   std::vector<std::string> calls;
   std::vector<CLogicalPage> sheets;  // of every StartPage
   bool failStartPage = false;
+  bool failNextReset = false;  // the next ResetPage fails, later ones succeed
 
   bool EndJob() override { return log("EndJob"); }
   bool StartPage(const CLogicalPage& sheet) override {
@@ -65,7 +66,11 @@ class RecordingTarget : public DrawCommand {
     return log("StartPage " + std::to_string(sheet.pageNumber)) && !failStartPage;
   }
   bool EndPage() override { return log("EndPage"); }
-  bool ResetPage() override { return log("Reset"); }
+  bool ResetPage() override {
+    const bool fail = failNextReset;
+    failNextReset = false;
+    return log("Reset") && !fail;
+  }
   bool SetDefaultClipPath() override { return log("Clip"); }
   bool SetPageOffset(float x, float y) override { return log("Offset " + num(x) + "," + num(y)); }
   bool SetPageScale(float x, float y) override { return log("Scale " + num(x) + "," + num(y)); }

@@ -58,11 +58,3 @@ class JobSettingConverter {
 // two user interface languages are installed, else the user's UI language.
 LANGID GetUILanguage();
 
-// The chapter index of a chapter-pages setting ("page:mode:tray;..."): one
-// entry per tray and mode, numbered from 1 in order of creation.
-struct ChapterIndexEntry {
-  std::u16string printMode;
-  std::u16string trayName;
-};
-// False when the text yields no row or a row has not exactly three cells.
-bool ParseChapterIndex(const std::u16string& text, std::vector<ChapterIndexEntry>& entries);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ChapterPageList.h"
 #include "StringUtil.h"
 
 namespace {
@@ -201,12 +202,15 @@ void JobSettingConverter::convertChapterPages(JobSettingsMap& settings) {
   try {
     std::u16string text;
     if (!findSetting(settings, u"chapterpages_setting", text)) return;
-    std::vector<ChapterIndexEntry> entries;
-    if (!ParseChapterIndex(text, entries)) return;
-    for (size_t i = 0; i < entries.size() && i < 8; ++i) {
-      const std::u16string number = FormatInt(static_cast<int64_t>(i + 1));
-      addSetting(settings, u"jt_chaptertray" + number, entries[i].trayName);
-      addSetting(settings, u"jt_chaptermode" + number, entries[i].printMode);
+    // The same list the PCL XL side numbers its chapter trays by.
+    std::unique_ptr<ChapterPageList> list = ParseChapterPages(text);
+    if (!list) return;
+    TableValue& index = *list->index();
+    for (int32_t i = 1; i <= 8; ++i) {
+      const std::u16string number = FormatInt(i);
+      if (index.findRow(number) == 0xFFFF) return;
+      addSetting(settings, u"jt_chaptertray" + number, index.getCell(u"trayname", number));
+      addSetting(settings, u"jt_chaptermode" + number, index.getCell(u"chapterprintmode", number));
     }
   } catch (...) {
   }
@@ -333,35 +337,3 @@ LANGID GetUILanguage() {
   }
 }
 
-bool ParseChapterIndex(const std::u16string& text, std::vector<ChapterIndexEntry>& entries) {
-  entries.clear();
-  WideStringList rows = SplitString(text, u";", true);
-  if (rows.empty()) return false;
-  std::vector<WideStringList> cells;
-  for (const std::u16string& row : rows) {
-    WideStringList parts = SplitString(row, u":", false);
-    if (parts.size() != 3) return false;
-    cells.push_back(parts);
-  }
-  auto find = [&entries](const std::u16string& tray, const std::u16string& mode) -> ChapterIndexEntry* {
-    for (ChapterIndexEntry& entry : entries)
-      if (entry.trayName == tray && entry.printMode == mode) return &entry;
-    return nullptr;
-  };
-  for (const WideStringList& row : cells) {
-    const std::u16string& mode = row[1];
-    const std::u16string& tray = row[2];
-    if (mode == u"oneside" || mode == u"bothsides") {
-      if (find(tray, mode)) continue;
-      if (ChapterIndexEntry* blank = find(tray, u"leaveblank")) {
-        blank->printMode = mode;
-      } else {
-        entries.push_back({mode, tray});
-      }
-    } else if (mode == u"leaveblank") {
-      if (!find(tray, u"leaveblank") && !find(tray, u"oneside") && !find(tray, u"bothsides"))
-        entries.push_back({mode, tray});
-    }
-  }
-  return true;
-}

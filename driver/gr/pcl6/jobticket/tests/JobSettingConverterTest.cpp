@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ChapterPageList.h"
 #include "JobInfoReader.h"
 #include "JobSettingConverter.h"
 #include "JobTicketTestSupport.h"
@@ -147,6 +148,35 @@ TEST_F(ConverterTest, ChapterTrays) {
 
   JobSettingsMap broken = convert({{u"chapterpages_setting", u"3:oneside:tray2;5:oneside"}});
   EXPECT_EQ(at(broken, u"jt_chaptertray1"), u"<absent>");
+}
+
+// The job commands name exactly the chapter trays the PCL XL side numbers:
+// each entry i is the tray and mode whose index the chapter list gives i,
+// also when a page is listed twice (its first row counts).
+TEST_F(ConverterTest, ChapterTraysAreThoseOfTheChapterList) {
+  const char16_t* const texts[] = {
+      u"3:oneside:tray1;3:bothsides:tray2",
+      u"3:oneside:tray1;3:bothsides:tray2;5:bothsides:tray2",
+      u"2:leaveblank:tray1;2:oneside:tray3;5:oneside:tray1;7:leaveblank:tray2",
+  };
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(WideToUtf8(text));
+    JobSettingsMap settings = convert({{u"chapterpages_setting", text}});
+    std::unique_ptr<ChapterPageList> list = ParseChapterPages(text);
+    ASSERT_TRUE(list);
+    const size_t entries = list->index()->rows().size();
+    for (size_t i = 1; i <= entries; ++i) {
+      const std::u16string tray = at(settings, u"jt_chaptertray" + FormatInt(int64_t(i)));
+      const std::u16string mode = at(settings, u"jt_chaptermode" + FormatInt(int64_t(i)));
+      EXPECT_EQ(list->findTrayAndMode(tray, mode), i) << i;
+    }
+    EXPECT_EQ(at(settings, u"jt_chaptertray" + FormatInt(int64_t(entries + 1))), u"<absent>");
+  }
+  JobSettingsMap twice = convert({{u"chapterpages_setting", u"3:oneside:tray1;3:bothsides:tray2"}});
+  EXPECT_EQ(at(twice, u"jt_chaptertray1"), u"tray1");
+  EXPECT_EQ(at(twice, u"jt_chaptermode1"), u"oneside");
+  EXPECT_EQ(at(twice, u"jt_chaptertray2"), u"<absent>");
+  EXPECT_EQ(at(twice, u"jt_chaptermode2"), u"<absent>");
 }
 
 TEST_F(ConverterTest, CustomMediaNames) {

@@ -299,6 +299,20 @@ TEST_F(ProbeFolderTest, ScriptsSeeFilteredSettingsWithoutSecrets) {
     EXPECT_EQ(t.find(gone), std::string::npos) << gone;
 }
 
+// A page listed twice in the chapter pages: the job's commands see one
+// chapter tray, the one the PCL XL side addresses as index 1.
+TEST_F(ProbeFolderTest, ChapterPagesListedTwiceGiveOneChapterTray) {
+  makeFolder({script("startjob.lua", kDumpScript)});
+  Command dump = startJob(R"({"jobname": "Chapters", "chapterpages": "on",
+    "chapterpages_setting": "3:oneside:tray1;3:bothsides:tray2"})");
+  ASSERT_TRUE(dump.returned);
+  const std::string& t = dump.text;
+  EXPECT_NE(t.find("\njt_chaptertray1=tray1\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\njt_chaptermode1=oneside\n"), std::string::npos) << t;
+  EXPECT_EQ(t.find("jt_chaptertray2"), std::string::npos) << t;
+  EXPECT_EQ(t.find("jt_chaptermode2"), std::string::npos) << t;
+}
+
 TEST_F(ProbeFolderTest, EncryptModuleKeepsTheFirstCommandsIdentity) {
   makeFolder({script("startjob.lua", kDumpScript), script("endjob.lua", kEncodeScript)});
   void* handle = start();

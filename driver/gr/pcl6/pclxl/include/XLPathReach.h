@@ -21,10 +21,6 @@ struct XLSubpath {
     bool closed = false;
 };
 
-// True when the cursor forms carry the point (or it is not a number, which
-// the step itself refuses).
-bool XL_PointFits(XLPoint p);
-
 // True when every element can be written as it stands (the cursor being
 // where the previous element left it).
 bool XL_PathFits(const std::vector<XLPathElement>& path);

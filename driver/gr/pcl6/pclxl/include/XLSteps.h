@@ -95,6 +95,14 @@ int XL_RoundRectanglePath(XLSR s, const XLBox& box, float width, float height);
 int XL_ArcPath(XLSR s, const XLBox& box, XLPoint start, XLPoint end, int32_t direction);
 int XL_ChordPath(XLSR s, const XLBox& box, XLPoint start, XLPoint end);
 int XL_PiePath(XLSR s, const XLBox& box, XLPoint start, XLPoint end);
+// Whether the forms of the steps carry the values: the cursor, a bounding
+// box, start and end points, the differences of a point list (a curve's
+// three points from its base). Values that are not numbers answer true:
+// the step itself refuses them.
+bool XL_CursorCarries(XLPoint p);
+bool XL_BoxCarries(const XLBox& box);
+bool XL_StartEndCarries(XLPoint start, XLPoint end);
+bool XL_DifferencesCarry(XLPoint start, uint32_t count, const XLPoint* points, bool curves);
 
 // Characters and fonts. Names are wide; they leave in the thread's ANSI code page.
 int XL_SetFont(XLSR s, const char16_t* name, uint32_t length, float charSize, uint16_t symbolSet);

@@ -29,7 +29,22 @@ int perObjectType(XLS s, uint8_t text, uint8_t vector, uint8_t raster, uint8_t o
         .ubyte(raster).attr(RasterObjects).op(op).send(s);
 }
 
-// Array header, elements (one write of all elements), no identifier.
+// The values as stored: one byte each, or two bytes low byte first.
+std::vector<uint8_t> valueBytes(uint16_t count, const uint16_t* values, bool wide)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(count) * 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        bytes.push_back(uint8_t(values[i]));
+        if (wide) {
+            bytes.push_back(uint8_t(values[i] >> 8));
+        }
+    }
+    return bytes;
+}
+
+// Array header, then one write per element, no identifier; a refused write
+// ends the array there, the elements before it stay written.
 int valueArray(XLS s, uint8_t tag, uint16_t count, const uint16_t* values, bool wide)
 {
     if (!S().array(tag, count).send(s)) {
@@ -41,15 +56,14 @@ int valueArray(XLS s, uint8_t tag, uint16_t count, const uint16_t* values, bool 
     if (values == nullptr) {
         return 0;
     }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(count) * 2);
-    for (uint16_t i = 0; i < count; ++i) {
-        bytes.push_back(uint8_t(values[i]));
-        if (wide) {
-            bytes.push_back(uint8_t(values[i] >> 8));
+    const size_t width = wide ? 2 : 1;
+    const std::vector<uint8_t> bytes = valueBytes(count, values, wide);
+    for (size_t at = 0; at < bytes.size(); at += width) {
+        if (!XL_WriteBytes(s, bytes.data() + at, width)) {
+            return 0;
         }
     }
-    return XL_WriteBytes(s, bytes.data(), bytes.size());
+    return 1;
 }
 
 // Treatment code -> ColorTreatment value, searched in this order.
@@ -201,9 +215,18 @@ int OP_SetMiterLimit(XLS s, uint16_t v)
 {
     return S().uint16(v).attr(MiterLength).op(SetMiterLimit).send(s);
 }
+// Three writes: header, all lengths, identifier. An empty list fails at the
+// refused write of no bytes.
 int ATTR_LineDashStyle(XLS s, uint16_t count, const uint16_t* lengths)
 {
-    return valueArray(s, kUInt16Array, count, lengths, true) && S().attr(LineDashStyle).send(s);
+    if (!S().array(kUInt16Array, count).send(s)) {
+        return 0;
+    }
+    if (count > 0 && lengths == nullptr) {
+        return 0;
+    }
+    const std::vector<uint8_t> bytes = count > 0 ? valueBytes(count, lengths, true) : std::vector<uint8_t>();
+    return XL_WriteBytes(s, bytes.data(), bytes.size()) && S().attr(LineDashStyle).send(s);
 }
 int ATTR_DashOffset(XLS s, uint16_t v) { return S().uint16(v).attr(DashOffset).send(s); }
 int OP_SetLineDash(XLS s) { return OP_Single(s, SetLineDash); }

@@ -1,5 +1,5 @@
 // Paths beyond the reach of PCL XL coordinates: the check that a path can be
-// written as it stands mirrors the forms of the path steps; a path that
+// written as it stands asks the path steps what their forms carry; a path that
 // cannot is flattened (curves and shapes become short lines) and clipped to
 // the reach, one subpath at a time (Sutherland-Hodgman against the four
 // sides of the reach).
@@ -12,82 +12,25 @@
 
 namespace {
 
-bool inS16(int64_t v) { return v >= -32768 && v <= 32767; }
-
 // --- what the steps carry ---------------------------------------------------------
-
-// The cursor forms: ubyte or uint16 when both are at least 0, else sint16.
-bool cursorFits(XLPoint p)
-{
-    int64_t x, y;
-    if (!XL_Round(p.x, x) || !XL_Round(p.y, y)) {
-        return true;  // not a number: the step refuses it as before
-    }
-    if (x >= 0 && y >= 0) {
-        return x <= 65535 && y <= 65535;
-    }
-    return inS16(x) && inS16(y);
-}
-
-// Differences between rounded points (a curve's three from its base).
-bool differencesFit(XLPoint base, const XLPoint* points, size_t count, bool bezier)
-{
-    int64_t bx, by;
-    if (!XL_Round(base.x, bx) || !XL_Round(base.y, by)) {
-        return true;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        int64_t x, y;
-        if (!XL_Round(points[i].x, x) || !XL_Round(points[i].y, y)) {
-            return true;
-        }
-        if (!inS16(x - bx) || !inS16(y - by)) {
-            return false;
-        }
-        if (!bezier || i % 3 == 2) {
-            bx = x;
-            by = y;
-        }
-    }
-    return true;
-}
-
-// A box or a pair of points: all at least 0 and within uint16, or all
-// within sint16.
-bool valuesFit(const float* v, size_t n, bool truncate)
-{
-    bool negative = false, small = true, unsignedFit = true;
-    for (size_t i = 0; i < n; ++i) {
-        int64_t r;
-        if (!(truncate ? XL_Truncate(v[i], r) : XL_Round(v[i], r))) {
-            return true;
-        }
-        negative = negative || (truncate ? v[i] < 0 : r < 0);
-        small = small && inS16(r);
-        unsignedFit = unsignedFit && r >= 0 && r <= 65535;
-    }
-    return negative ? small : unsignedFit;
-}
-
-bool boxFits(const XLBox& b)
-{
-    const float v[] = {b.x1, b.y1, b.x2, b.y2};
-    return valuesFit(v, 4, false);
-}
 
 bool shapeFits(const XLPathElement& el)
 {
-    if (!boxFits(el.box)) {
+    if (!XL_BoxCarries(el.box)) {
         return false;
     }
     if (el.kind == kPie || el.kind == kChord || el.kind == kArc) {
-        const float v[] = {el.start.x, el.start.y, el.end.x, el.end.y};
-        return valuesFit(v, 4, true);
+        return XL_StartEndCarries(el.start, el.end);
     }
     if (el.kind == kRoundRectangle) {
         return !(el.cornerWidth > 65535) && !(el.cornerHeight > 65535);
     }
     return true;
+}
+
+bool differencesFit(XLPoint base, const XLPoint* points, size_t count, bool curves)
+{
+    return XL_DifferencesCarry(base, uint32_t(std::min<size_t>(count, UINT32_MAX)), points, curves);
 }
 
 // --- flattening ------------------------------------------------------------------
@@ -338,8 +281,6 @@ void addSubpath(std::vector<XLSubpath>& out, std::vector<Pt>& points, bool close
 
 }  // namespace
 
-bool XL_PointFits(XLPoint p) { return cursorFits(p); }
-
 bool XL_PathFits(const std::vector<XLPathElement>& path)
 {
     bool known = false;
@@ -353,7 +294,7 @@ bool XL_PathFits(const std::vector<XLPathElement>& path)
                 if (el.points.empty()) {
                     return true;
                 }
-                if (!cursorFits(el.points[0])) {
+                if (!XL_CursorCarries(el.points[0])) {
                     return false;
                 }
                 cursor = el.points[0];
@@ -370,7 +311,7 @@ bool XL_PathFits(const std::vector<XLPathElement>& path)
             break;
         }
         case kRectangle:
-            if (el.asShape ? !boxFits(el.box) : !cursorFits(XLPoint{el.box.x1, el.box.y1})) {
+            if (el.asShape ? !XL_BoxCarries(el.box) : !XL_CursorCarries(XLPoint{el.box.x1, el.box.y1})) {
                 return false;
             }
             if (!el.asShape) {

@@ -21,7 +21,8 @@ struct BoxForm {
     int64_t v[4] = {};
 };
 
-bool boxForm(const XLBox& box, BoxForm& f)
+// The rounded values; false when one is not a number.
+bool boxValues(const XLBox& box, BoxForm& f)
 {
     const float in[4] = {box.x1, box.y1, box.x2, box.y2};
     bool negative = false;
@@ -32,13 +33,22 @@ bool boxForm(const XLBox& box, BoxForm& f)
         negative = negative || f.v[i] < 0;
     }
     f.sint = negative;
+    return true;
+}
+
+// Whether the chosen form carries the values.
+template <typename Form>
+bool inRange(const Form& f)
+{
     for (int64_t v : f.v) {
-        if (negative ? !inS16(v) : !inU16(v)) {
+        if (f.sint ? !inS16(v) : !inU16(v)) {
             return false;
         }
     }
     return true;
 }
+
+bool boxForm(const XLBox& box, BoxForm& f) { return boxValues(box, f) && inRange(f); }
 
 int writeBox(XLSR s, const BoxForm& f)
 {
@@ -54,7 +64,7 @@ struct PointsForm {
     int64_t v[4] = {};
 };
 
-bool pointsForm(XLPoint start, XLPoint end, PointsForm& f)
+bool pointsValues(XLPoint start, XLPoint end, PointsForm& f)
 {
     const float in[4] = {start.x, start.y, end.x, end.y};
     bool negative = false;
@@ -65,13 +75,13 @@ bool pointsForm(XLPoint start, XLPoint end, PointsForm& f)
         negative = negative || in[i] < 0;
     }
     f.sint = negative;
-    for (int64_t v : f.v) {
-        if (negative ? !inS16(v) : !inU16(v)) {
-            return false;
-        }
-    }
     return true;
 }
+
+bool pointsForm(XLPoint start, XLPoint end, PointsForm& f) { return pointsValues(start, end, f) && inRange(f); }
+
+// The cursor forms: ubyte or uint16 when both are at least 0, else sint16.
+bool cursorInRange(int64_t x, int64_t y) { return x >= 0 && y >= 0 ? inU16(x) && inU16(y) : inS16(x) && inS16(y); }
 
 int writePoints(XLSR s, const PointsForm& f)
 {
@@ -142,14 +152,55 @@ int XL_SetCursor(XLSR s, float x, float y)
     if (!XL_Round(x, ix) || !XL_Round(y, iy)) {
         return 0;
     }
-    if (ix >= 0 && iy >= 0) {
-        if (ix <= 255 && iy <= 255) {
-            return OP_SetCursorU8(s, uint8_t(ix), uint8_t(iy));
-        }
-        // Above 65535 no form carries the point.
-        return inU16(ix) && inU16(iy) ? OP_SetCursorU16(s, uint16_t(ix), uint16_t(iy)) : 0;
+    // Above 65535, or below -32768, no form carries the point.
+    if (!cursorInRange(ix, iy)) {
+        return 0;
     }
-    return inS16(ix) && inS16(iy) ? OP_SetCursorS16(s, int16_t(ix), int16_t(iy)) : 0;
+    if (ix >= 0 && iy >= 0) {
+        return ix <= 255 && iy <= 255 ? OP_SetCursorU8(s, uint8_t(ix), uint8_t(iy))
+                                      : OP_SetCursorU16(s, uint16_t(ix), uint16_t(iy));
+    }
+    return OP_SetCursorS16(s, int16_t(ix), int16_t(iy));
+}
+
+bool XL_CursorCarries(XLPoint p)
+{
+    int64_t x, y;
+    return !XL_Round(p.x, x) || !XL_Round(p.y, y) || cursorInRange(x, y);
+}
+
+bool XL_BoxCarries(const XLBox& box)
+{
+    BoxForm f;
+    return !boxValues(box, f) || inRange(f);
+}
+
+bool XL_StartEndCarries(XLPoint start, XLPoint end)
+{
+    PointsForm f;
+    return !pointsValues(start, end, f) || inRange(f);
+}
+
+bool XL_DifferencesCarry(XLPoint start, uint32_t count, const XLPoint* points, bool curves)
+{
+    int64_t bx, by;
+    if (!roundPoint(start, bx, by)) {
+        return true;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t x, y;
+        if (!roundPoint(points[i], x, y)) {
+            return true;
+        }
+        if (!inS16(x - bx) || !inS16(y - by)) {
+            return false;
+        }
+        if (!curves || i % 3 == 2) {
+            bx = x;  // a curve's three points are taken from its base
+            by = y;
+        }
+    }
+    return true;
 }
 
 int XL_LinePoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points)

@@ -12,7 +12,6 @@
 
 #include "GenericResourceCreater.h"
 #include "XLEncoders.h"
-#include "XLPathReach.h"
 #include "XLStateWriters.h"
 
 namespace {
@@ -382,7 +381,7 @@ int XL_Text(XLGraphicsContext& g, const uint16_t* codes, uint32_t count, const X
         }
         // A run that starts beyond the reach of the coordinates is not on
         // the paper: it is left out, as a path there is clipped away.
-        if (!XL_PointFits(XLPoint{e->text.position.x + e->text.tx, e->text.position.y + e->text.ty})) {
+        if (!XL_CursorCarries(XLPoint{e->text.position.x + e->text.tx, e->text.position.y + e->text.ty})) {
             return 1;
         }
         if (!XL_DownloadRunFont(g, fontName, codes, count)) {

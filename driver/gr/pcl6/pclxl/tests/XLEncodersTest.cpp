@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "XLEncoders.h"
+#include "XLSteps.h"
 #include "XLTestUtil.h"
 
 namespace {
@@ -170,6 +171,41 @@ TEST(XLEncoders, RefusalsAndFailedWrites)
     sink.mem->failAfterWrites(0);
     EXPECT_EQ(ATTR_ChapterPrintTray(sink.s, 2, 1), 0);
     EXPECT_EQ(OP_BeginSession(sink.s, 1, 1), 0);
+}
+
+// The data arrays write their header and then one element per write, so a
+// stream that refuses a write mid-array keeps the elements before it. The
+// dash style writes all its lengths at once: an empty list fails at that
+// write of no bytes, and no SetLineDash follows.
+TEST(XLEncoders, ArraysStopAtTheRefusedWrite)
+{
+    const uint16_t three[] = {0x41, 0x142, 0x43};
+    const float none[] = {0};
+    struct Case {
+        const char* name;
+        int64_t writesAllowed;  // -1: every write is accepted
+        std::function<int(XLS)> encode;
+        int result;
+        const char* bytes;
+    } cases[] = {
+        {"UByteArray", -1, [&](XLS s) { return DATA_UByteArray(s, 3, three); }, 1, "C8 C1 03 00 41 42 43"},
+        {"UByteArray, third element refused", 3, [&](XLS s) { return DATA_UByteArray(s, 3, three); }, 0,
+         "C8 C1 03 00 41 42"},
+        {"UInt16Array, second element refused", 2, [&](XLS s) { return DATA_UInt16Array(s, 3, three); }, 0,
+         "C9 C1 03 00 41 00"},
+        {"SInt16Array, header refused", 0, [&](XLS s) { return DATA_SInt16Array(s, 3, three); }, 0, ""},
+        {"UByteArray empty", -1, [&](XLS s) { return DATA_UByteArray(s, 0, three); }, 1, "C8 C1 00 00"},
+        {"LineDashStyle empty", -1, [&](XLS s) { return ATTR_LineDashStyle(s, 0, three); }, 0, "C9 C1 00 00"},
+        {"LineDashStyle, lengths refused", 1, [&](XLS s) { return ATTR_LineDashStyle(s, 3, three); }, 0,
+         "C9 C1 03 00"},
+        {"SetLineDash empty", -1, [&](XLS s) { return XL_SetLineDash(s, 0, 0, none); }, 0, "C9 C1 00 00"},
+    };
+    for (const Case& c : cases) {
+        Sink sink;
+        sink.mem->failAfterWrites(c.writesAllowed);
+        EXPECT_EQ(c.encode(sink.s), c.result) << c.name;
+        EXPECT_EQ(sink.hex(), c.bytes) << c.name;
+    }
 }
 
 }  // namespace

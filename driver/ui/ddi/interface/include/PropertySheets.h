@@ -112,7 +112,6 @@ struct SheetCache {
     PropertySheets* sheets = nullptr;
     PrinterHandle* printer = nullptr;
     std::u16string printerName;
-    HANDLE borrowedHandle = nullptr;  // the caller's spooler handle the printer object wraps
 };
 
 // The per-thread SheetCache under one TLS index.

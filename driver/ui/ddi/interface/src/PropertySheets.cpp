@@ -251,7 +251,6 @@ void ThreadLocalStorage::clearSheetCache() {
     delete cache->printer;
     cache->printer = nullptr;
     cache->printerName.clear();
-    cache->borrowedHandle = nullptr;
 }
 
 bool ThreadLocalStorage::releaseThreadValue() {
@@ -312,13 +311,20 @@ LONG initSheet(const SheetContext& context, PROPSHEETUI_INFO* info, const char16
     return 1;
 }
 
-// Whether the thread's cached objects answer a call for this printer: the
-// same printer, and a caller's handle the cached object wraps still being
-// the caller's.
+// Whether the thread's cached objects answer a call: they serve every call
+// for their printer name, whatever handle it brings. Objects around a
+// caller's handle do not serve a call that brings none, since that handle
+// may be closed by now.
 bool cacheServes(const SheetCache& cache, const DOCUMENTPROPERTYHEADER& header) {
     if (!cache.sheets || !cache.printer) return false;
     if (cache.printerName != nameOf(header.pszPrinterName)) return false;
-    return !cache.borrowedHandle || cache.borrowedHandle == header.hPrinter;
+    return header.hPrinter || cache.printer->openName();
+}
+
+// A cached printer object that wraps a caller's handle takes the handle of
+// the present call; one that opens the printer itself keeps its own.
+void followCallersHandle(PrinterHandle& printer, HANDLE handle) {
+    if (handle && !printer.openName() && printer.get() != handle) printer.borrow(handle);
 }
 
 LONG devmodeCall(const SheetContext& context, DOCUMENTPROPERTYHEADER& header) {
@@ -327,6 +333,7 @@ LONG devmodeCall(const SheetContext& context, DOCUMENTPROPERTYHEADER& header) {
     LONG result = 1;
     SheetCache* cache = context.threads ? context.threads->getSheetCache() : nullptr;
     if (cache && cacheServes(*cache, header)) {
+        followCallersHandle(*cache->printer, header.hPrinter);
         return cache->sheets->mergeDevmode(input, output, &header.cbOut, header.fMode, &result) ? result : -1;
     }
     std::unique_ptr<PrinterHandle> printer = CreateNamedPrinterHandle(header.pszPrinterName, header.hPrinter, 0);
@@ -339,7 +346,6 @@ LONG devmodeCall(const SheetContext& context, DOCUMENTPROPERTYHEADER& header) {
         cache->sheets = sheets.release();
         cache->printer = printer.release();
         cache->printerName = nameOf(header.pszPrinterName);
-        cache->borrowedHandle = header.hPrinter;
     } else {
         sheets.reset();
         printer.reset();

@@ -9,10 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "CapsDBIF.h"
+#include "ComponentFactory.h"
+#include "CriticalSection.h"
 #include "DeviceCapabilities.h"
 #include "DrvDevmode.h"
+#include "Encrypt.h"
+#include "MetaDataIF.h"
 #include "PrinterHandle.h"
 #include "RegistoryAccess.h"
+#include "ValidationIF.h"
 #include "compstui.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -116,6 +122,38 @@ TEST_F(CoreDevmodeExport, ConversionKeepsTrustedSettingsAndRepairsDamagedOnes) {
     ASSERT_TRUE(call(&foreign, &out, &needed, CDM_CONVERT));
     EXPECT_TRUE(IsTrustedDriverDevmode(&out.dmPublic));
     EXPECT_EQ(1, out.dmPublic.dmOrientation);
+}
+
+// The factory's kind decides the custom paper size: a validation of kind 2
+// writes "custompapersize" into the standard part, one of kind 1 leaves the
+// standard paper field as it was.
+TEST_F(CoreDevmodeExport, OnlyKindTwoWritesTheCustomPaperSizeIntoTheStandardPart) {
+    std::unique_ptr<Encrypt> encrypt = Encrypt::create(module);
+    ASSERT_NE(nullptr, encrypt);
+    CriticalSection lock;
+    lock.attach();
+    CoreComponents core(module, &lock, encrypt.get());
+    auto factories = core.componentFactories();
+    const DrvDevmode_S base = defaults();
+    ASSERT_NE(256, base.dmPublic.dmPaperSize);
+    std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Office", 0);
+    for (int32_t kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<ComponentFactoryIF> factory = factories(printer.get(), kind);
+        ASSERT_NE(nullptr, factory);
+        std::unique_ptr<MetaDataIF> metaData(factory->createMetaData());
+        ASSERT_NE(nullptr, metaData);
+        std::unique_ptr<ValidationIF> validation(factory->createValidation(metaData.get()));
+        ASSERT_NE(nullptr, validation);
+        DrvDevmode_S out = base;
+        ASSERT_TRUE(validation->deserialize(&base, &out));
+        CapsDBIF* caps = metaData->getCapsDB(0);
+        ASSERT_NE(nullptr, caps);
+        ASSERT_TRUE(caps->setItemCurrentValue(u"documentsize", u"custompapersize", 1));
+        ASSERT_TRUE(validation->serialize());
+        EXPECT_EQ(kind == 2 ? 256 : base.dmPublic.dmPaperSize, out.dmPublic.dmPaperSize);
+    }
+    lock.detach();
 }
 
 TEST_F(CoreDevmodeExport, UnknownPrinterFails) {

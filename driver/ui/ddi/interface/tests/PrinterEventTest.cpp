@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <sys/stat.h>
+#include <vector>
 
 #include "CriticalSection.h"
 #include "DefaultUserSettings.h"
@@ -119,6 +120,27 @@ TEST_F(PrinterEventSequence, MissingInstallFilesGiveFalse) {
     std::remove((folder + "tesnavui.tdj").c_str());
     EXPECT_EQ(FALSE, HandlePrinterEvent(context, u"Office", PRINTER_EVENT_INITIALIZE));
     EXPECT_EQ(3, dword(u"ui_scope", u"Own"));
+}
+
+// Without the registration file the sequence ends after saving the settings:
+// nothing is registered and the device-settings step does not run, so the
+// printer data it writes first is not there; with the file it is.
+TEST_F(PrinterEventSequence, WithoutTheRegistrationFileTheDeviceSettingsStepIsSkipped) {
+    auto binary = [&](const std::u16string& scope, const char16_t* name) {
+        RegistoryAccess registry(printer.get(), &lock, u"PrinterDriverData");
+        std::vector<uint8_t> value;
+        registry.getBinary(name, value, scope);
+        return value;
+    };
+    const std::string registration = readFile(folder + "tesnavui.tdj");
+    std::remove((folder + "tesnavui.tdj").c_str());
+    EXPECT_EQ(FALSE, HandlePrinterEvent(context, u"Office", PRINTER_EVENT_INITIALIZE));
+    EXPECT_TRUE(binary(u"", u"Meta Printer Driver Name").empty());
+
+    writeFile(folder + "tesnavui.tdj", registration);
+    EXPECT_EQ(TRUE, HandlePrinterEvent(context, u"Office", PRINTER_EVENT_INITIALIZE));
+    const std::vector<uint8_t> name = binary(u"", u"Meta Printer Driver Name");
+    EXPECT_EQ(std::string(name.begin(), name.end()), "Teska PCL6 Driver");
 }
 
 TEST_F(PrinterEventSequence, EventCodesNamesAndUpgrades) {

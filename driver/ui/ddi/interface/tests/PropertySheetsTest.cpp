@@ -17,6 +17,7 @@
 #include "ValidationIF.h"
 #include "compstui.h"
 #include "tesnav/Spooler.h"
+#include "winspool.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ struct Record {
     bool printerDevmode = false;
     bool guiReportsCancel = true;
     int loadedFrom = -1;  // first byte of the devmode deserialize got; -1 none
+    int metaData = 0;                  // conversion and sheet metadata objects made
+    std::vector<HANDLE> convertedWith;  // the printer object's handle at each conversion
     std::vector<std::string> streams;  // the stream switches at each serialize
 };
 
@@ -62,9 +65,10 @@ private:
 
 class FakeValidation : public ValidationIF {
 public:
-    explicit FakeValidation(Record& r) : r_(r) {}
+    explicit FakeValidation(Record& r, PrinterHandle* printer = nullptr) : r_(r), printer_(printer) {}
     bool convert(const DrvDevmode_S* input, DrvDevmode_S* output) override {
         ++r_.converts;
+        if (printer_) r_.convertedWith.push_back(printer_->get());
         std::memcpy(output, input, kDrvDevmodeSize);
         output->stamp = 0xC0;
         return true;
@@ -92,6 +96,7 @@ public:
 
 private:
     Record& r_;
+    PrinterHandle* printer_;
     bool jobcode_ = false, registory_ = false, plugin_ = false;
 };
 
@@ -107,14 +112,18 @@ private:
 
 class FakeFactory : public ComponentFactoryIF {
 public:
-    explicit FakeFactory(Record& r) : r_(r) {}
-    MetaDataIF* createMetaData() override { return new FakeMetaData(r_); }
-    ValidationIF* createValidation(MetaDataIF*) override { return new FakeValidation(r_); }
+    explicit FakeFactory(Record& r, PrinterHandle* printer = nullptr) : r_(r), printer_(printer) {}
+    MetaDataIF* createMetaData() override {
+        ++r_.metaData;
+        return new FakeMetaData(r_);
+    }
+    ValidationIF* createValidation(MetaDataIF*) override { return new FakeValidation(r_, printer_); }
     Ponda* createPopupInterface() override { return nullptr; }
     GuiIF* createGui(MetaDataIF*, UpdateDelegateIF*) override { return new FakeGui(r_); }
 
 private:
     Record& r_;
+    PrinterHandle* printer_;
 };
 
 class Sheets : public ::testing::Test {
@@ -193,6 +202,51 @@ TEST_F(Sheets, ConversionsAreCachedForThreeInputs) {
     }
     EXPECT_EQ(5, record.converts) << "three answered from the cache in the second round, the fourth converted again";
     EXPECT_EQ(3u, sheets->cachedConversions());
+}
+
+// A thread's devmode calls for one printer keep their objects whatever
+// handle each call brings: the cached printer object takes the caller's
+// handle, the metadata and the conversion cache stay. Without a handle the
+// objects around a caller's handle are not used.
+TEST_F(Sheets, DevmodeCallsKeepTheirObjectsAcrossHandles) {
+    std::unique_ptr<ThreadLocalStorage> threads = ThreadLocalStorage::create();
+    ASSERT_TRUE(threads);
+    Record* r = &record;
+    SheetContext context;
+    context.factories = [r](PrinterHandle* printer, int32_t) {
+        return std::unique_ptr<ComponentFactoryIF>(new FakeFactory(*r, printer));
+    };
+    context.threads = threads.get();
+    WCHAR name[7] = u"Office";
+    HANDLE first = nullptr, second = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name, &first, nullptr));
+    ASSERT_TRUE(OpenPrinterW(name, &second, nullptr));
+    ASSERT_NE(first, second);
+    auto portrait = devmode(1), landscape = devmode(2), out = devmode(0);
+    UpdateDevmodeChecksums(portrait.get());
+    UpdateDevmodeChecksums(landscape.get());
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.pszPrinterName = name;
+    header.pdmOut = reinterpret_cast<DEVMODEW*>(out.get());
+    header.fMode = DM_IN_BUFFER | DM_OUT_BUFFER;
+    auto call = [&](HANDLE handle, const DrvDevmode_S* in) {
+        header.hPrinter = handle;
+        header.pdmIn = reinterpret_cast<DEVMODEW*>(const_cast<DrvDevmode_S*>(in));
+        return HandleDocumentPropertySheets(context, nullptr, reinterpret_cast<LPARAM>(&header));
+    };
+    EXPECT_EQ(1, call(first, portrait.get()));
+    EXPECT_EQ(1, call(second, portrait.get()));  // from the conversion cache
+    EXPECT_EQ(1, call(second, landscape.get()));
+    EXPECT_EQ(2, record.converts);
+    EXPECT_EQ(1, record.metaData);
+    EXPECT_EQ((std::vector<HANDLE>{first, second}), record.convertedWith);
+    EXPECT_EQ(1, call(nullptr, portrait.get()));
+    EXPECT_EQ(3, record.converts);
+    EXPECT_EQ(2, record.metaData);
+    EXPECT_TRUE(threads->releaseThreadValue());
+    ClosePrinter(first);
+    ClosePrinter(second);
 }
 
 TEST_F(Sheets, TheSheetWritesWhatItsReportsAskFor) {

@@ -206,9 +206,18 @@ bool CLayout::SetLogicalPage(CLogicalPage& page) {
     ++nextCell_;
     return true;
   } catch (const std::exception&) {
-    if (cellUsed_) ++nextCell_;  // the cell's page was opened: it counts as used
+    if (cellUsed_) dropCell();
     return false;
   }
+}
+
+// A logical page whose set-up failed after its cell's page was started is
+// dropped: its cell stays empty and counts as used, and a sheet (or poster
+// tile) it completes ends here, as the page output keeps no page to end.
+void CLayout::dropCell() {
+  cellUsed_ = false;
+  ++nextCell_;
+  CheckEndPhisicalPage();
 }
 
 bool CLayout::Draw(const uint8_t* records, uint32_t size) {

@@ -429,6 +429,9 @@ bool CgmCommandTarget::playSetPalette(Fields& f) {
   if (!f.ok) return false;
   uint32_t n = depth == 0 ? 0 : f.left;
   const uint8_t* palette = n ? f.bytes(n) : nullptr;
+  // A record without palette bytes (the 8-bit gray picture of black and
+  // white) sets its colour space without a palette.
+  if (n == 0) depth = 0;
   return result(CGM_SetColorSpace(handle_, mapping, depth, palette, n));
 }
 

@@ -1,5 +1,6 @@
 // The GUI resource module: the page frames "DOCUMENTPROPERTIES" and
-// "DEVICEPROPERTIES" (one extended dialog template, 52 bytes, no controls).
+// "DEVICEPROPERTIES" (extended dialog templates, 52 bytes, no controls).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +13,7 @@ namespace {
 // WS_CHILD | WS_VISIBLE | DS_SETFONT | DS_FIXEDSYS, no items, (0, 0, 440, 260)
 // dialog units, no menu, the default class, no title, 8 pt, weight 0, not
 // italic, DEFAULT_CHARSET, "Tahoma".
-alignas(4) const uint8_t kPageFrame[52] = {
+constexpr std::array<uint8_t, 52> kPageFrame = {{
     0x01, 0x00, 0xFF, 0xFF,                          // dlgVer, signature
     0x00, 0x00, 0x00, 0x00,                          // helpID
     0x00, 0x00, 0x00, 0x00,                          // exStyle
@@ -24,12 +25,15 @@ alignas(4) const uint8_t kPageFrame[52] = {
     0x08, 0x00, 0x00, 0x00,                          // pointsize 8, weight 0
     0x00, 0x01,                                      // italic 0, charset 1
     'T', 0, 'a', 0, 'h', 0, 'o', 0, 'm', 0, 'a', 0, 0, 0,  // "Tahoma"
-};
-static_assert(sizeof kPageFrame == 52, "page frame template");
+}};
+// Each sheet kind has a template of its own: a session writes its page size
+// into the template of its kind only.
+alignas(4) const std::array<uint8_t, 52> kDocumentPage = kPageFrame;
+alignas(4) const std::array<uint8_t, 52> kDevicePage = kPageFrame;
 
 const TesnavResourceEntry kResources[] = {
-    {RT_DIALOG, u"DOCUMENTPROPERTIES", 1033, kPageFrame, sizeof kPageFrame},
-    {RT_DIALOG, u"DEVICEPROPERTIES", 1033, kPageFrame, sizeof kPageFrame},
+    {RT_DIALOG, u"DOCUMENTPROPERTIES", 1033, kDocumentPage.data(), sizeof kDocumentPage},
+    {RT_DIALOG, u"DEVICEPROPERTIES", 1033, kDevicePage.data(), sizeof kDevicePage},
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "Application.h"
+
+#include <new>
+
+#include "Command.h"
+#include "DataModel.h"
+#include "LayoutRepository.h"
+#include "MakeShared.h"
+#include "ScreenContext.h"
+#include "StringUtil.h"
+
+bool Application::setValue(const std::u16string& name, const std::u16string& value) {
+  try {
+    std::shared_ptr<DataModel> model = context_ ? context_->getDataModel() : nullptr;
+    if (!model) return false;
+    return model->setValue(name, value, true);
+  } catch (...) {
+    return false;
+  }
+}
+
+void Application::invoke(const std::u16string& typeName) {
+  try {
+    std::shared_ptr<LayoutRepository> repository = context_ ? context_->getLayoutRepository() : nullptr;
+    if (!repository || !RegexMatch(typeName, u"Command::.*")) return;
+    DefinitionBuilder builder(repository->registry());
+    builder.begin();
+    builder.defineComponent(u"command", typeName);
+    builder.endComponent();
+    builder.endModule();
+    for (const DefinitionParameter& parameter : parameters_) builder.setParameter(parameter);
+    builder.build();
+    if (auto command = valueAs<CommandBinding>(builder.getObject(u"command"))) command->execute();
+    builder.finish();
+  } catch (...) {
+  }
+}
+
+void Application::doLua(const std::u16string&) {}

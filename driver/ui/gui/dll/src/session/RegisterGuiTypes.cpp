@@ -1,0 +1,48 @@
+#include "RegisterGuiTypes.h"
+
+#include <iterator>
+
+#include "Application.h"
+#include "Command.h"
+#include "LayoutRepository.h"
+#include "MakeShared.h"
+#include "PropertySheetSpecFactory.h"
+#include "ScreenWindow.h"
+
+namespace {
+
+struct TypeRow {
+  const char16_t* typeName;
+  ComponentCreator creator;
+};
+
+// Component types, in registration order.
+const TypeRow kTypes[] = {
+    {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
+};
+
+Application& application(const AnyRef& target) { return *static_cast<Application*>(target.get()); }
+ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(target.get()); }
+
+}  // namespace
+
+void registerGuiTypes(LayoutRepository& repository) {
+  for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
+
+  repository.registerFunction(u"Application", u"setValue",
+                              makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
+                                                                 const std::u16string& value) {
+                                application(target).setValue(name, value);
+                              })));
+  repository.registerFunction(
+      u"Application", u"invoke",
+      makeShared(new TextFunction([](const AnyRef& target, const std::u16string& type) { application(target).invoke(type); })));
+  repository.registerFunction(
+      u"Application", u"doLua",
+      makeShared(new TextFunction([](const AnyRef& target, const std::u16string& uri) { application(target).doLua(uri); })));
+  repository.registerFunction(ScreenType::kAnyScreen, u"help",
+                              makeShared(new MemberFunction([](const AnyRef& target) { screen(target).help(); })));
+  repository.registerFunction(
+      ScreenType::kAnyScreen, u"restoreDefaults",
+      makeShared(new MemberFunction([](const AnyRef& target) { screen(target).restoreDefaults(); })));
+}

@@ -1,0 +1,146 @@
+// A capabilities database for the GUI's tests: items by name with their
+// kind and limits, the calls it received, and the records still handed out.
+#pragma once
+#include <json/json.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CapsDBIF.h"
+#include "MetaDataIF.h"
+#include "StringUtil.h"
+
+struct FakeItem {
+  std::u16string kind = u"pickone";
+  std::u16string current;
+  std::u16string defaultValue;
+  uint32_t disabled = 0;
+  int32_t minLength = 0;
+  int32_t maxLength = 0;
+  bool lengthCheck = false;
+};
+
+class FakeCapsDB : public CapsDBIF {
+ public:
+  std::map<std::u16string, FakeItem> items;
+  std::vector<std::string> calls;  // "set name=value", "multi <text>", "reset name", "resetmulti <text>", "update"
+  std::u16string modelName = u"Teska Sample Printer";
+
+  ~FakeCapsDB() override {
+    for (auto* record : outstanding_) freeRecord(record);
+  }
+  size_t outstanding() const { return outstanding_.size(); }
+
+  CdbNameRecord* getExtendDLLFileNameList() override { return nullptr; }
+  CdbNameRecord* getFeatureNameList() override { return nullptr; }
+  CdbNameRecord* getOptionNameList() override { return nullptr; }
+  CdbNameRecord* getAttributeNameList() override { return nullptr; }
+  char16_t* getItemCurrentValue(const char16_t*) override { return nullptr; }
+  CdbItemRecord* getItem(const char16_t* name) override {
+    const auto found = items.find(name);
+    if (found == items.end()) return nullptr;
+    auto* record = new CdbItemRecord{};
+    record->name = copy(found->first);
+    record->currentValue = copy(found->second.current);
+    record->defaultValue = copy(found->second.defaultValue);
+    record->kind = copy(found->second.kind);
+    record->disabled = found->second.disabled;
+    if (found->second.kind == u"string") {
+      auto* limits = new CdbStringRecord{};
+      limits->minLength = found->second.minLength;
+      limits->maxLength = found->second.maxLength;
+      limits->required = found->second.lengthCheck ? 1 : 0;
+      record->kindRecord = limits;
+    }
+    outstanding_.insert(record);
+    return record;
+  }
+  CdbItemStaticInfoRecord* getItemStaticInfo(const char16_t*) override { return nullptr; }
+  CdbDataItemRecord* getDataItemList(const char16_t*) override { return nullptr; }
+  bool releaseStream(char16_t*) override { return true; }
+  bool releaseList(void* list) override {
+    auto* record = static_cast<CdbItemRecord*>(list);
+    if (!outstanding_.erase(record)) {
+      ++badReleases;
+      return false;
+    }
+    freeRecord(record);
+    return true;
+  }
+  bool releaseItem(void* list) override { return releaseList(list); }
+  bool releaseInfo(void* list) override { return releaseList(list); }
+  bool setItemCurrentValue(const char16_t* name, const char16_t* value, uint32_t) override {
+    calls.push_back("set " + WideToUtf8(name) + "=" + WideToUtf8(value));
+    auto found = items.find(name);
+    if (found == items.end()) return false;
+    found->second.current = value;
+    return true;
+  }
+  bool setMultiItemCurrentValue(const char16_t* text) override {
+    calls.push_back("multi " + WideToUtf8(text));
+    Json::Value values;
+    if (!Json::Reader().parse(WideToUtf8(text), values) || !values.isObject()) return false;
+    for (const std::string& name : values.getMemberNames())
+      if (items.count(Utf8ToWide(name))) items[Utf8ToWide(name)].current = Utf8ToWide(values[name].asString());
+    return true;
+  }
+  bool resetItemCurrentValue(const char16_t* name) override {
+    calls.push_back("reset " + WideToUtf8(name));
+    auto found = items.find(name);
+    if (found != items.end()) found->second.current = found->second.defaultValue;
+    return found != items.end();
+  }
+  bool resetMultiItemCurrentValue(const char16_t* text) override {
+    calls.push_back("resetmulti " + WideToUtf8(text));
+    return true;
+  }
+  uint32_t doUpdateNow() override {
+    calls.push_back("update");
+    return 1;
+  }
+  const char16_t* getModelName() override { return modelName.c_str(); }
+
+  int badReleases = 0;
+
+ private:
+  static char16_t* copy(const std::u16string& text) {
+    auto* out = new char16_t[text.size() + 1];
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+    return out;
+  }
+  static void freeRecord(CdbItemRecord* record) {
+    delete[] record->name;
+    delete[] record->currentValue;
+    delete[] record->defaultValue;
+    delete[] record->kind;
+    delete static_cast<CdbStringRecord*>(record->kindRecord);
+    delete record;
+  }
+  std::set<CdbItemRecord*> outstanding_;
+};
+
+// A metadata interface over the fake database; the other databases are the
+// test's to give (null by default).
+class FakeMetaData : public MetaDataIF {
+ public:
+  explicit FakeMetaData(CapsDBIF* caps) : caps_(caps) {}
+  CapsDBIF* getCapsDB(int32_t) override { return caps_; }
+  LangDB* getLangDB(int32_t) override { return lang; }
+  PaperDB* getPaperDB() override { return paper; }
+  DeviceDBIF* getDeviceDB() override { return nullptr; }
+  HelpDB* getHelpDB() override { return help; }
+  MediaTypeDB* getMediaTypeDB() override { return nullptr; }
+  PluginIF* getPluginFolder(int32_t) override { return nullptr; }
+
+  LangDB* lang = nullptr;
+  PaperDB* paper = nullptr;
+  HelpDB* help = nullptr;
+
+ private:
+  CapsDBIF* caps_;
+};

@@ -1,0 +1,161 @@
+// GUI sessions of the sample printer over a fake capabilities database and
+// the driver folder's own data: the pages the sheet definitions name, the
+// start page, the page size, and the failures that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include "ComUsage.h"
+#include "CriticalSection.h"
+#include "DriverInfo.h"
+#include "FakeCapsDB.h"
+#include "GuiSession.h"
+#include "ImportHook.h"
+#include "LocalStorage.h"
+#include "MetaData.h"
+#include "PrinterHandle.h"
+#include "PropertyPage.h"
+#include "RegistoryAccess.h"
+#include "StorageFileAccess.h"
+#include "tesnav/MessageBoxLog.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
+#include "tesnav/testing/TempRoot.h"
+#include "Wordings.h"
+#include "winspool.h"
+
+namespace {
+
+// The model the printer was installed with (its wording files are chosen by it).
+void setModelName(const std::u16string& printerName, const std::u16string& model) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(printerName.c_str(), &printer, &admin));
+  SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                    reinterpret_cast<const BYTE*>(model.c_str()), static_cast<DWORD>((model.size() + 1) * 2));
+  ClosePrinter(printer);
+}
+
+class Sessions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tesnav::msgbox::reset();
+    tesnav::spool::PrinterConfig config;
+    config.name = u"Office";
+    config.driverFolder = TESNAV_DRIVER_DIR;
+    ASSERT_TRUE(tesnav::spool::addPrinter(config));
+    setModelName(u"Office", u"Teska Sample Printer");
+    module_ = LoadLibraryExW(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavug.dll").c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module_);
+    GuiSession::setModuleInstance(module_);
+    ImportHook::setModuleBase(module_);  // what the module's process attach does
+    lock_.attach();
+    printer_ = PrinterHandle::create(u"Office", 0);
+    SetCapsDBCreator([](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF*) -> CapsDBIF* {
+      return new FakeCapsDB;
+    });
+    meta_.reset(CreateMetaData(module_, &lock_, printer_.get(), 2, nullptr));
+    ASSERT_TRUE(meta_);
+  }
+  void TearDown() override {
+    meta_.reset();
+    SetCapsDBCreator(nullptr);
+    lock_.detach();
+    FreeLibrary(module_);
+  }
+  HPROPSHEETPAGE* open(BOOL device, PrinterHandle* printer) {
+    return GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr, &count_, &start_,
+                                      &session_);
+  }
+  // The user's own copy of a file (read before the driver's).
+  void writeUserFile(const std::u16string& section, const std::u16string& name, const std::string& text) {
+    auto info = DriverInfo::create(&lock_, module_, printer_.get());
+    FolderStorageFileAccess storage;
+    auto local = LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(printer_.get(), &lock_), &storage);
+    ASSERT_TRUE(local->writeFile(std::vector<uint8_t>(text.begin(), text.end()), section, name));
+  }
+  void writeUserLayout(const std::u16string& name, const std::string& text) {
+    writeUserFile(u"gui/layout", name + u".dij", text);
+  }
+  static std::pair<int, int> templateSize(HMODULE resources, const char16_t* name) {
+    HRSRC found = FindResourceW(resources, name, RT_DIALOG);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(resources, found)));
+    return {bytes[22] | bytes[23] << 8, bytes[24] | bytes[25] << 8};
+  }
+
+  HMODULE module_ = nullptr;
+  CriticalSection lock_;
+  std::unique_ptr<PrinterHandle> printer_;
+  std::unique_ptr<MetaDataIF> meta_;
+  int count_ = -1;
+  int start_ = -1;
+  GuiObjects_S* session_ = nullptr;
+};
+
+TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
+  ASSERT_TRUE(open(FALSE, printer_.get()));
+  ASSERT_TRUE(session_);
+  EXPECT_EQ(3, count_);
+  EXPECT_EQ(1, start_);  // "initial_page" of the defaults names the second page
+  std::vector<std::u16string> names;
+  for (const auto& page : session_->pages) names.push_back(page->getName());
+  EXPECT_EQ((std::vector<std::u16string>{u"page_basic", u"page_layout", u"page_quality"}), names);
+  EXPECT_EQ(u"Layout", wordingOf(meta_.get(), u"page_layout", u""));
+  EXPECT_EQ((std::pair<int, int>{300, 280}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
+  EXPECT_EQ(1, ImportHook::referenceCount(u"msgbox_hook"));
+  EXPECT_EQ(1, ComUsage::sessionCount());
+  // A page whose window never existed is not counted, however often it is torn down.
+  session_->pages[0]->teardown();
+  session_->pages[0]->teardown();
+  EXPECT_EQ(0, session_->sheetOwnerHook->pageCount());
+  GuiSession::destroyProperty(session_);
+  EXPECT_EQ(0, ImportHook::referenceCount(u"msgbox_hook"));
+  EXPECT_EQ(0, ComUsage::sessionCount());
+}
+
+TEST_F(Sessions, PropertiesStartAtTheFirstPageAndChangeOnlyTheWidth) {
+  ASSERT_TRUE(open(TRUE, printer_.get()));
+  EXPECT_EQ(2, count_);
+  EXPECT_EQ(0, start_);
+  EXPECT_EQ((std::pair<int, int>{300, 260}), templateSize(session_->resourceModule, u"DEVICEPROPERTIES"));
+  GuiSession::destroyProperty(session_);
+}
+
+TEST_F(Sessions, FailuresGiveNoPagesAndReleaseWhatWasTaken) {
+  EXPECT_FALSE(open(FALSE, nullptr));
+  EXPECT_EQ(0, count_);
+  EXPECT_FALSE(session_);
+
+  writeUserLayout(u"documentproperties", "{\"type\": \"Screen::PropertySheet\",");
+  tesnav::msgbox::scriptReplies({IDOK});
+  EXPECT_FALSE(open(FALSE, printer_.get()));
+  EXPECT_EQ(0, count_);
+  const auto boxes = tesnav::msgbox::records();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(u"JSON Syntax Error", boxes[0].caption);
+  EXPECT_NE(std::u16string::npos, boxes[0].text.find(u"documentproperties.dij\n\n"));
+
+  writeUserLayout(u"documentproperties", "[]");  // no sheet record: a sheet without pages
+  EXPECT_TRUE(open(FALSE, printer_.get()));
+  EXPECT_EQ(0, count_);
+  GuiSession::destroyProperty(session_);
+  EXPECT_EQ(0, ImportHook::referenceCount(u"msgbox_hook"));
+  EXPECT_EQ(0, ComUsage::sessionCount());
+}
+
+TEST_F(Sessions, ACustomLayoutFolderIsTakenOnlyBelowTheLocalStorage) {
+  writeUserFile(u"gui/custom", u"documentproperties.dij",
+                R"({"type": "Screen::PropertySheet", "params": {"page_names": ["page_custom"]}})");
+  struct Case {
+    const char* folder;
+    int pages;
+  };
+  for (const Case& c : {Case{"../../outside", 3}, Case{"\\\\\\\\server\\\\share", 3}, Case{"gui/custom", 1}}) {
+    writeUserFile(u"gui/main", u"documentproperties_defaults.json",
+                  std::string("{\"custom_layout_dir\": \"") + c.folder + "\"}");
+    ASSERT_TRUE(open(FALSE, printer_.get())) << c.folder;
+    EXPECT_EQ(c.pages, count_) << c.folder;
+    GuiSession::destroyProperty(session_);
+  }
+}
+
+}  // namespace

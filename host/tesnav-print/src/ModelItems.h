@@ -1,0 +1,39 @@
+// The items of the printer's model and the values each takes, from the
+// model's capabilities database, so that a job setting the model does not
+// have is refused with the options it has.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "windows.h"
+
+class CapsDB;
+class CriticalSection;
+class PrinterHandle;
+
+class ModelItems {
+public:
+    // The database of the printer's model, opened through the configuration
+    // beside the graphics module `module`; null when it cannot be opened.
+    static std::unique_ptr<ModelItems> open(HMODULE module, HANDLE printer);
+    ~ModelItems();
+
+    // Empty when the model takes `value` for `item`, else the reason, naming
+    // the item and its options.
+    std::string refusal(const std::string& item, const std::string& value);
+
+private:
+    ModelItems() = default;
+    std::unique_ptr<CriticalSection> lock_;
+    std::unique_ptr<PrinterHandle> printer_;
+    std::unique_ptr<CapsDB> db_;
+};
+
+// The reason the first of `changes` (item, value) is refused by the model of
+// `printer`, whose graphics module is in `driverFolder`; empty when the model
+// takes them all or its database cannot be opened.
+std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
+                           const std::vector<std::pair<std::string, std::string>>& changes);

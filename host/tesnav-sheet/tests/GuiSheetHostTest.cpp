@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tesnav/Spooler.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::string& args, std::string& out) {
+    const std::string command = std::string(TESNAV_SHEET_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    out.clear();
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    return WEXITSTATUS(pclose(pipe));
+}
+
+bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+// The sample printer on the built driver folder: its sheets come from the
+// user-interface library and the sample screen definitions.
+class GuiSheetHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tesnav::spool::PrinterConfig config;
+        config.name = u"Office";
+        config.driverFolder = tesnav::testing::driverFolder();
+        ASSERT_TRUE(tesnav::spool::addPrinter(config));
+        // The model the printer was installed with chooses its wording files.
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+        const std::u16string model = u"Teska Sample Printer";
+        SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                          reinterpret_cast<const BYTE*>(model.c_str()), static_cast<DWORD>((model.size() + 1) * 2));
+        ClosePrinter(printer);
+    }
+};
+
+TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) {
+    std::string out;
+    const std::string png = tesnav::testing::tempFolder() + "/preferences.png";
+    ASSERT_EQ(0, run("Office --png " + png, out)) << out;
+    EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
+    EXPECT_TRUE(has(out, "start page: Layout (")) << out;
+    EXPECT_TRUE(has(out, "saved (result 1)")) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
+
+    ASSERT_EQ(0, run("Office --apply --save", out)) << out;
+    EXPECT_TRUE(has(out, "saved (result 1)")) << out;
+    ASSERT_EQ(0, run("Office --cancel", out)) << out;
+    EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
+}
+
+TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
+    std::string document, device;
+    ASSERT_EQ(0, run("Office", document)) << document;
+    ASSERT_EQ(0, run("Office --device", device)) << device;
+    EXPECT_TRUE(has(device, "page 1: Device Options\npage 2: About\n")) << device;
+    EXPECT_TRUE(has(device, "start page: Device Options (")) << device;
+    // Both sheets are 300 units wide; only the document sheet sets a height.
+    auto width = [&](const std::string& out) {
+        const std::string line = out.substr(out.find("start page:"));
+        const size_t open = line.find('(');
+        return line.substr(open + 1, line.find(" x ") - open - 1);
+    };
+    EXPECT_EQ(width(document), width(device)) << document << device;
+}
+
+}  // namespace
