@@ -7,7 +7,9 @@
 // sheet. Prints the sheet's pages, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
-// --png writes a picture of the sheet; --apply presses Apply before OK.
+// --png writes a picture of the sheet; --apply presses Apply before OK;
+// --page TITLE turns to another page first, --click CAPTION clicks a
+// control of it as a user would.
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them the sheet is opened as it is
 // without a user-interface library; otherwise the pages of that library
@@ -19,6 +21,7 @@
 
 #include "CommandLine.h"
 #include "ItemPage.h"
+#include "SheetPages.h"
 #include "SettingNames.h"
 #include "SystemError.h"
 #include "commctrl.h"
@@ -36,12 +39,13 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--png FILE] [--apply] [--cancel] "
-    "[--save]\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
+    "                    [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its options\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
+    "  --page     turns to the page of that title; --click clicks the control of that caption\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
@@ -52,6 +56,8 @@ struct Options {
     bool save = false;
     bool apply = false;
     bool list = false;
+    std::u16string page;
+    std::vector<std::u16string> clicks;
     std::string png;
     std::vector<Choice> choices;
 };
@@ -64,7 +70,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set";
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
         if (tesnav::cli::isHelp(a)) {
             done = true;
@@ -75,6 +81,8 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--apply") o.apply = true;
         else if (a == "--list") o.list = true;
         else if (a == "--png") o.png = argv[++i];
+        else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
+        else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
         else if (a == "--set") {
             std::string item, value;
             if (!tesnav::cli::splitSetting(argv[++i], item, value))
@@ -106,38 +114,6 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
     if (!dm) return {};
     const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
     return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
-}
-
-// "page N: <title>" for every tab of the sheet, then the page it opened with and its size.
-std::vector<std::string> pageLines(HWND frame) {
-    std::vector<std::string> lines;
-    HWND tab = tesnav::ui::find(frame, {u"SysTabControl32", u"", -1});
-    if (!tab) return lines;
-    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    std::string start;
-    for (int i = 0; i < count; ++i) {
-        char16_t title[256] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = title;
-        item.cchTextMax = 255;
-        SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(title));
-        if (i == current) start = narrow(title);
-    }
-    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
-        RECT rect{};
-        GetClientRect(page, &rect);
-        lines.push_back("start page: " + start + " (" + std::to_string(rect.right - rect.left) + " x " +
-                        std::to_string(rect.bottom - rect.top) + ")");
-        // The controls of a page the user-interface library built, as the user sees them.
-        if (!GetDlgItem(page, tesnav::cpsui::kListId))
-            for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                if (IsWindowVisible(child))
-                    lines.push_back("  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child)));
-    }
-    return lines;
 }
 
 // The print system frames the driver's sheet: its header carries the title
@@ -220,10 +196,18 @@ int main(int argc, char** argv) {
         lines = {"sheet: " + narrow(sheetTitle)};
         const std::vector<std::string> pages = pageLines(frame);
         lines.insert(lines.end(), pages.begin(), pages.end());
+        // A name on the command line that the sheet does not have is a usage mistake.
+        if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
+        for (const std::u16string& caption : o.clicks)
+            if (error.empty() && !clickCaption(page, caption))
+                error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
+        if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
+        const std::vector<std::string> controls = controlLines(page);
+        lines.insert(lines.end(), controls.begin(), controls.end());
         for (const Choice& choice : o.choices)
-            if (!choose(page, choice, error)) {
-                errorStatus = 2;  // the command line named what the sheet does not have
+            if (error.empty() && !choose(page, choice, error)) {
+                errorStatus = 2;
                 break;
             }
         const std::vector<std::string> items = itemLines(page, o.list);
