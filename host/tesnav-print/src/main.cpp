@@ -277,13 +277,16 @@ int run(int argc, char** argv) {
   FreeLibrary(module);
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
-  ClosePrinter(printer);
 
+  // The finished job is the printer's to print: its bytes are copied before
+  // the printer is let go, when a printed job leaves the spooler.
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
   std::ofstream out(output, std::ios::binary);
   // A job the print-time dialog cancelled has no bytes.
   if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
   out.close();
+  spool.close();
+  ClosePrinter(printer);
   if (!out) return fail("cannot write " + output);
   if (account) {
     std::ifstream written(output, std::ios::binary);
