@@ -29,6 +29,8 @@ struct StoredAttributes {
   DWORD attributes = 0;  // READONLY | HIDDEN | SYSTEM | ARCHIVE | TEMPORARY | NOT_CONTENT_INDEXED
   DWORD hasCreation = 0;
   uint64_t creation = 0;
+  DWORD ownerLength = 0;  // the SID of the account that made the file
+  BYTE owner[SECURITY_MAX_SID_SIZE] = {};
 };
 
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -407,6 +409,14 @@ std::map<uintptr_t, size_t>& views() {
 }  // namespace
 
 namespace tesnav::detail {
+std::vector<BYTE> fileOwner(const std::string& hostPath) {
+  StoredAttributes stored;
+  if (!readStored(hostPath, stored) || stored.ownerLength == 0) return {};
+  return std::vector<BYTE>(stored.owner, stored.owner + stored.ownerLength);
+}
+}  // namespace tesnav::detail
+
+namespace tesnav::detail {
 
 std::string hostPath(const std::u16string& windowsPath) {
   std::string path = tesnav::nativePath(windowsPath);
@@ -540,7 +550,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRI
     readStored(path, stored);
     DWORD requested = flags & kKeptAttributes;
     stored.attributes = requested | FILE_ATTRIBUTE_ARCHIVE;
-    if (!exists) stored.hasCreation = 0;
+    if (!exists) {
+      stored.hasCreation = 0;
+      // A new file belongs to the account the thread acts for.
+      const std::vector<BYTE> sid = userSid(threadUserName());
+      stored.ownerLength = static_cast<DWORD>(std::min(sid.size(), sizeof stored.owner));
+      std::copy(sid.begin(), sid.begin() + stored.ownerLength, stored.owner);
+    }
     writeStored(path, stored);
   }
   auto file = std::make_shared<FileObject>();

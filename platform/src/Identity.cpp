@@ -405,6 +405,12 @@ namespace tesnav::detail {
 std::u16string threadUserName() { return t_impersonation ? t_impersonation->user : identity().user; }
 std::u16string processUserName() { return identity().user; }
 
+std::vector<BYTE> userSid(const std::u16string& user) {
+  for (auto& a : accounts(identity()))
+    if (equalNoCase(a.name, user)) return a.sid;
+  return makeSid(5, {21, 1000, 1000, 1000, userRid(user)});
+}
+
 HANDLE newUserToken(const std::u16string& user, const std::u16string& domain) {
   TokenData t;
   t.user = user;
@@ -634,11 +640,7 @@ BOOL GetTokenInformation(HANDLE handle, TOKEN_INFORMATION_CLASS infoClass, LPVOI
   switch (infoClass) {
     case TokenUser:
     case TokenOwner: {
-      Identity id = identity();
-      std::vector<BYTE> sid;
-      for (auto& a : accounts(id))
-        if (equalNoCase(a.name, t.user)) sid = a.sid;
-      if (sid.empty()) sid = makeSid(5, {21, 1000, 1000, 1000, userRid(t.user)});
+      std::vector<BYTE> sid = userSid(t.user);
       DWORD needed = static_cast<DWORD>((infoClass == TokenUser ? sizeof(TOKEN_USER) : sizeof(PSID)) + sid.size());
       if (returnLength) *returnLength = needed;
       if (!information || length < needed) {

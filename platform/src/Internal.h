@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
@@ -85,6 +86,10 @@ std::u16string threadUserName();
 std::u16string processUserName();
 // The user of a token handle; "" when it is not one.
 std::u16string tokenUserName(HANDLE token);
+// The SID of an account (a stand-in user's for a name the identity does not list).
+std::vector<BYTE> userSid(const std::u16string& user);
+// The owner recorded for a file when it was made ("" when none was).
+std::vector<BYTE> fileOwner(const std::string& hostPath);
 // A primary token of the account (as a logon makes it).
 HANDLE newUserToken(const std::u16string& user, const std::u16string& domain);
 std::u16string computerName();

@@ -189,3 +189,50 @@ TEST_F(SspiTest, LogonUserProvesListedAccounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner a file gets is the account of the thread that made it; an
+// overwrite keeps it.
+TEST(FileOwner, TheMakerOwnsTheFile) {
+  tesnav::Identity id;
+  id.user = u"alice";
+  tesnav::setIdentity(id);
+  const std::u16string path = u"C:\\owned.dat";
+  auto ownerOf = [&](std::u16string& name) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> sd(needed);
+    if (!GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, sd.data(), needed, &needed)) return false;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(sd.data(), &owner, &defaulted) || !owner) return false;
+    WCHAR account[64], domain[64];
+    DWORD accountSize = 64, domainSize = 64;
+    SID_NAME_USE use;
+    if (!LookupAccountSidW(nullptr, owner, account, &accountSize, domain, &domainSize, &use)) return false;
+    name = account;
+    return true;
+  };
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  std::u16string name;
+  ASSERT_TRUE(ownerOf(name));
+  EXPECT_EQ(name, u"alice");
+  id.user = u"SYSTEM";
+  id.sessions = {{1, u"Console", 0, u"alice", u""}};  // alice stays a known account
+  tesnav::setIdentity(id);
+  file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  CloseHandle(file);
+  ASSERT_TRUE(ownerOf(name));
+  EXPECT_EQ(name, u"alice") << "an overwrite keeps the owner";
+  DeleteFileW(path.c_str());
+  DWORD needed = 0;
+  EXPECT_FALSE(GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  tesnav::resetIdentity();
+}
+
+}  // namespace

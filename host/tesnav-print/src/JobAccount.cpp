@@ -60,7 +60,8 @@ JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
 }
 
 std::string describeAccount(const JobAccount& a, const std::string& documentName, size_t documentPages,
-                            const Json::Value& settings, const std::string& output, const Json::Value& printed) {
+                            const Json::Value& settings, const std::string& output, const Json::Value& printed,
+                            const Json::Value& preferences) {
   std::string out;
   auto line = [&](const std::string& text) { out += "  " + text + "\n"; };
   out += "Printed \"" + documentName + "\" to " + output + "\n";
@@ -77,7 +78,15 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
     const std::string took = printed.isObject() && printed[name].isString() ? printed[name].asString() : "";
     if (!took.empty() && took != settings[name].asString()) used += " (printed " + took + ")";
   }
-  line("settings: " + (used.empty() ? std::string("(the printer's defaults)") : used));
+  std::string chosen;
+  for (const auto& name : preferences.getMemberNames()) {
+    chosen += (chosen.empty() ? "" : ", ") + name + "=" + preferences[name].asString();
+    const std::string took = printed.isObject() && printed[name].isString() ? printed[name].asString() : "";
+    if (!took.empty() && took != preferences[name].asString()) chosen += " (printed " + took + ")";
+  }
+  line("settings: " + (used.empty() ? std::string(chosen.empty() ? "(the printer's defaults)" : "(none asked)")
+                                    : used));
+  if (!chosen.empty()) line("          from the printing preferences: " + chosen);
   line("bytes:    " + std::to_string(a.totalBytes) + " (job commands " + std::to_string(a.startCommandBytes) +
        " before and " + std::to_string(a.endCommandBytes) + " after the PCL XL stream, " +
        std::to_string(a.sessions) + " session)");

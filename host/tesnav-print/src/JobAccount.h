@@ -28,7 +28,9 @@ JobAccount readJobAccount(const std::vector<uint8_t>& bytes);
 
 // The lines printed for the user. `printed`: the settings the job printed
 // with; beside a setting asked for whose value the model's constraints
-// changed stands the value printed.
+// changed stands the value printed. `preferences`: the settings the user
+// chose in the printing preferences that the job kept.
 std::string describeAccount(const JobAccount& account, const std::string& documentName, size_t documentPages,
                             const Json::Value& settings, const std::string& output,
-                            const Json::Value& printed = Json::Value(Json::objectValue));
+                            const Json::Value& printed = Json::Value(Json::objectValue),
+                            const Json::Value& preferences = Json::Value(Json::objectValue));

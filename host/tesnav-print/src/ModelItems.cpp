@@ -74,6 +74,16 @@ std::string ModelItems::refusal(const std::string& item, const std::string& valu
     return why;
 }
 
+std::string ModelItems::defaultValue(const std::string& item)
+{
+    const std::u16string name = tesnav::utf16FromUtf8(item);
+    CdbItemRecord* record = db_->getItem(name.c_str());
+    if (!record) return std::string();
+    const std::string value = narrow(record->defaultValue);
+    db_->releaseItem(record);
+    return value;
+}
+
 std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
                            const std::vector<std::pair<std::string, std::string>>& changes)
 {
@@ -89,4 +99,21 @@ std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
     }
     FreeLibrary(module);
     return why;
+}
+
+Json::Value ChosenPreferences(const std::string& driverFolder, HANDLE printer, const Json::Value& chosen,
+                              const Json::Value& asked)
+{
+    Json::Value preferences(Json::objectValue);
+    HMODULE module = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavgr.dll").c_str());
+    if (!module) return preferences;
+    if (std::unique_ptr<ModelItems> items = ModelItems::open(module, printer)) {
+        for (const auto& name : chosen.getMemberNames()) {
+            if (asked.isMember(name) || !chosen[name].isString()) continue;
+            const std::string fallback = items->defaultValue(name);
+            if (!fallback.empty() && chosen[name].asString() != fallback) preferences[name] = chosen[name];
+        }
+    }
+    FreeLibrary(module);
+    return preferences;
 }

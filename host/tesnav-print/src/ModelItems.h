@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <json/json.h>
+
 #include "windows.h"
 
 class CapsDB;
@@ -24,6 +26,8 @@ public:
     // Empty when the model takes `value` for `item`, else the reason, naming
     // the item and its options.
     std::string refusal(const std::string& item, const std::string& value);
+    // The model's default value of `item`; empty when it has none.
+    std::string defaultValue(const std::string& item);
 
 private:
     ModelItems() = default;
@@ -37,3 +41,9 @@ private:
 // takes them all or its database cannot be opened.
 std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
                            const std::vector<std::pair<std::string, std::string>>& changes);
+
+// Of `chosen` (the settings of the user's devmode), those whose value is not
+// the model's default and that `asked` does not set: what the user chose in
+// the printing preferences.
+Json::Value ChosenPreferences(const std::string& driverFolder, HANDLE printer, const Json::Value& chosen,
+                              const Json::Value& asked);

@@ -41,3 +41,9 @@ bool ValidateJobDevmode(const std::string& driverFolder, const std::u16string& p
     if (ok) devmode.swap(converted);
     return ok;
 }
+
+Json::Value DevmodeSettings(const std::vector<BYTE>& devmode)
+{
+    Json::Value settings;
+    return settingsOf(devmode, settings) ? settings : Json::Value(Json::objectValue);
+}

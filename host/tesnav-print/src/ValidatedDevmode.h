@@ -16,3 +16,8 @@
 // is left as it was).
 bool ValidateJobDevmode(const std::string& driverFolder, const std::u16string& printer, std::vector<BYTE>& devmode,
                         Json::Value& settings);
+
+// The settings (name to value) of a driver devmode; an empty object when it
+// holds none.
+Json::Value DevmodeSettings(const std::vector<BYTE>& devmode);
+

@@ -26,8 +26,8 @@
 #include "JobAccount.h"
 #include "DescriptionReader.h"
 #include "PageDescription.h"
+#include "JobDevmode.h"
 #include "ModelItems.h"
-#include "SavedPluginSettings.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -47,69 +47,6 @@ typedef BOOL (*StartDocFn)(SURFOBJ*, WCHAR*, DWORD);
 typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
 typedef BOOL (*PageFn)(SURFOBJ*);
 typedef BOOL (*BandFn)(SURFOBJ*, POINTL*);
-
-// The public fields that stand for a setting; the driver takes these over
-// the settings stream, so a job's settings go into both.
-void setPublicFields(DEVMODEW& dm, const Json::Value& settings) {
-  auto text = [&](const char* name) { return settings.get(name, "").asString(); };
-  struct Paper {
-    const char* name;
-    SHORT id;
-  };
-  static const Paper papers[] = {{"a3", DMPAPER_A3}, {"a4", DMPAPER_A4},         {"a5", DMPAPER_A5},
-                                 {"b5jis", DMPAPER_B5}, {"letter", DMPAPER_LETTER}, {"legal", DMPAPER_LEGAL}};
-  for (const Paper& p : papers)
-    if (text("documentsize") == p.name) {
-      dm.dmPaperSize = p.id;
-      dm.dmFields |= DM_PAPERSIZE;
-    }
-  if (!text("orientation").empty()) {
-    dm.dmOrientation = text("orientation") == "landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-    dm.dmFields |= DM_ORIENTATION;
-  }
-  if (!text("colorbw").empty()) {
-    dm.dmColor = text("colorbw") == "blackandwhite" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
-    dm.dmFields |= DM_COLOR;
-  }
-  if (!text("duplex").empty()) {
-    // 1 one side, 2 long edge (open to left), 3 short edge (open to top)
-    dm.dmDuplex = text("duplex") == "opentoleft" ? 2 : text("duplex") == "opentotop" ? 3 : 1;
-    dm.dmFields |= DM_DUPLEX;
-  }
-  const std::string resolution = text("resolution");
-  if (!resolution.empty()) {
-    dm.dmPrintQuality = resolution == "600" ? 600 : 1200;
-    dm.dmYResolution = resolution == "1200" ? 1200 : 600;
-    dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
-  }
-  if (!text("copies").empty()) {
-    dm.dmCopies = static_cast<SHORT>(std::atoi(text("copies").c_str()));
-    dm.dmFields |= DM_COPIES;
-  }
-}
-
-// The driver's devmode of the job: the public part, then the settings
-// stream (packed JSON) with its checksum. Its public checksum is left unset:
-// the graphics module validates the devmode through the printer model's
-// capabilities database, as it does a devmode an application changed.
-std::vector<BYTE> jobDevmode(DEVMODEW base, const Json::Value& settings) {
-  setPublicFields(base, settings);
-  Json::Value flat(Json::objectValue);
-  for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  const std::string text = Json::writeString(builder, flat);
-  std::vector<uint8_t> packed;
-  if (!CompressWithLengthPrefix(text.data(), text.size(), &packed) || packed.size() >= kDevmodeStreamSize) return {};
-  std::vector<BYTE> out(kDrvDevmodeSize, 0);
-  std::memcpy(out.data(), &base, sizeof base);
-  auto* dm = reinterpret_cast<DrvDevmode_S*>(out.data());
-  dm->dmPublic.dmSize = kPublicDevmodeSize;
-  dm->dmPublic.dmDriverExtra = kDriverExtraSize;
-  std::memcpy(dm->devmodeStream, packed.data(), packed.size());
-  dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
-  return out;
-}
 
 // A printer the host adds is one of the sample model, as its installation
 // would record.
@@ -150,27 +87,6 @@ void initialisePrinter(const std::u16string& printer, const std::string& driverF
   FreeLibrary(ui);
 }
 
-DEVMODEW printerDevmode(HANDLE printer) {
-  DEVMODEW dm{};
-  dm.dmSpecVersion = DM_SPECVERSION;
-  dm.dmSize = sizeof dm;
-  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY | DM_COLOR;
-  dm.dmOrientation = DMORIENT_PORTRAIT;
-  dm.dmPaperSize = DMPAPER_A4;
-  dm.dmPrintQuality = 600;
-  dm.dmColor = DMCOLOR_COLOR;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed) {
-    std::vector<BYTE> info(needed);
-    if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-      auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-      if (p2->pDevMode && reinterpret_cast<DEVMODEW*>(p2->pDevMode)->dmSize >= sizeof(DEVMODEW))
-        std::memcpy(&dm, p2->pDevMode, sizeof dm);
-    }
-  }
-  return dm;
-}
 
 template <typename T>
 T hook(const DRVENABLEDATA& ded, ULONG index) {
@@ -283,9 +199,14 @@ int run(int argc, char** argv) {
   DRVENABLEDATA ded{};
   if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5, sizeof ded, &ded)) return fail("DrvEnableDriver failed");
 
-  std::vector<BYTE> devmode = jobDevmode(printerDevmode(printer), doc["settings"]);
+  // The user's devmode as the print system hands it to an application
+  // (whole, with the settings chosen in the printing preferences), with the
+  // description's settings on top.
+  const std::vector<BYTE> user = UserDevmode(printer, name);
+  std::vector<BYTE> devmode = JobDevmode(user, doc["settings"]);
+  // What the user chose in the printing preferences and the job kept.
+  const Json::Value preferences = ChosenPreferences(driverFolder, printer, DevmodeSettings(user), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
-  CarrySavedPluginSettings(printer, devmode);
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
@@ -372,7 +293,7 @@ int run(int argc, char** argv) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(),
-                               pages.size() * repeat, doc["settings"], output, printedSettings)
+                               pages.size() * repeat, doc["settings"], output, printedSettings, preferences)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);

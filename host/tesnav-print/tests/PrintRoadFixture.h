@@ -98,6 +98,7 @@ inline std::string numberedDocument(size_t pages) {
   doc["name"] = "Numbered pages";
   doc["settings"]["graphicsmode"] = "vector";
   doc["settings"]["resolution"] = "600";
+  doc["settings"]["documentsize"] = "a4";
   for (size_t k = 1; k <= pages; ++k) {
     Json::Value page;
     for (size_t i = 0; i < k; ++i) {

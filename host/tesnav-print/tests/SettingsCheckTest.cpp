@@ -8,6 +8,12 @@
 
 namespace {
 
+// The line of the account that names the settings of the printing preferences.
+std::string preferencesLine(const std::string& log) {
+  const size_t at = log.find("from the printing preferences: ");
+  return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
 struct HostRun {
   int status = -1;
   std::string log;
@@ -62,6 +68,28 @@ TEST(SettingsCheck, TheAccountTellsWhatTheConstraintsChanged) {
   ASSERT_EQ(plain.status, 0) << plain.log;
   EXPECT_NE(plain.log.find("duplex=opentotop,"), std::string::npos) << plain.log;
   EXPECT_EQ(plain.log.find("(printed"), std::string::npos) << plain.log;
+}
+
+TEST(SettingsCheck, SettingsChosenInTheSheetReachTheJob) {
+  // The print host initialises the printer as the print system does, on its first job.
+  ASSERT_EQ(printWith({}).status, 0);
+  const std::string folder = tesnav::testing::tempFolder("sheet") + "/";
+  const std::string sheet = std::string(TESNAV_SHEET_EXE) +
+                            " 'Tesnav Sample Printer' --set layout=4pagespersheet --set colorbw=blackandwhite --save > '" +
+                            folder + "sheet.txt' 2>&1";
+  ASSERT_EQ(std::system(sheet.c_str()), 0) << tesnav::testing::readFile(folder + "sheet.txt");
+  // The whole devmode the user saved starts the job: four pages a sheet, in
+  // black and white (the description asks for colour: it wins).
+  const HostRun run = printWith({"--account"});
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.log.find("2 in the document, 1 printed"), std::string::npos) << run.log;
+  EXPECT_NE(preferencesLine(run.log).find("layout=4pagespersheet"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("colorbw=blackandwhite"), std::string::npos) << run.log;
+  // A --set on top of them changes only its item.
+  const HostRun two = printWith({"--set", "layout=2pagespersheet", "--account"});
+  ASSERT_EQ(two.status, 0) << two.log;
+  EXPECT_NE(two.log.find("layout=2pagespersheet"), std::string::npos) << two.log;
+  EXPECT_EQ(preferencesLine(two.log).find("layout="), std::string::npos) << two.log;
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ std::vector<std::string> pageLines(HWND frame) {
         GetClientRect(page, &rect);
         lines.push_back("start page: " + start + " (" + std::to_string(rect.right - rect.left) + " x " +
                         std::to_string(rect.bottom - rect.top) + ")");
+        // The controls of a page the user-interface library built, as the user sees them.
+        if (!GetDlgItem(page, tesnav::cpsui::kListId))
+            for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                if (IsWindowVisible(child))
+                    lines.push_back("  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child)));
     }
     return lines;
 }

@@ -51,6 +51,7 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
     ASSERT_EQ(0, run("Office --png " + png, out)) << out;
     EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
     EXPECT_TRUE(has(out, "start page: Layout (")) << out;
+    EXPECT_TRUE(has(out, "\n  Static: The picture shows the pages on the sheet.\n")) << out;
     EXPECT_TRUE(has(out, "saved (result 1)")) << out;
     EXPECT_GT(fs::file_size(png), 0u);
 

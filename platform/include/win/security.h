@@ -294,4 +294,11 @@ WINAPI_EXPORT BOOL MakeSelfRelativeSD(PSECURITY_DESCRIPTOR absolute, PSECURITY_D
 // WD/SY/BA/BU/CO/AU or "S-1-...". The descriptor is self-relative; LocalFree frees it.
 WINAPI_EXPORT BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
                                                                         PSECURITY_DESCRIPTOR* sd, PULONG size);
+
+// The owner of a file or folder as a self-relative descriptor (only
+// OWNER_SECURITY_INFORMATION is answered): the account whose thread made it,
+// Administrators for a file the stand-in saw no one make.
+// ERROR_INSUFFICIENT_BUFFER with the size in *lengthNeeded.
+WINAPI_EXPORT BOOL GetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR sd,
+                                    DWORD length, LPDWORD lengthNeeded);
 }

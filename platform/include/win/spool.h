@@ -284,6 +284,12 @@ WINAPI_EXPORT BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER
 WINAPI_EXPORT BOOL ClosePrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 WINAPI_EXPORT BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+// The document settings of a printer, answered by its driver's configuration
+// module (DrvDocumentPropertySheets): fMode 0 gives the devmode's size;
+// without DM_IN_BUFFER the user's devmode of the printer is the input.
+WINAPI_EXPORT LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                       struct _devicemodeW* pDevModeOutput, struct _devicemodeW* pDevModeInput,
+                                       DWORD fMode);
 WINAPI_EXPORT BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                                  LPDWORD pcbNeeded, LPDWORD pcReturned);
 

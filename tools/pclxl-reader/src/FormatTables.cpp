@@ -108,9 +108,9 @@ const std::vector<AttrRow>& attrRows()
         {0x31, "PageCopies", kU16, {}},
         {0x32, "DitherMatrixSize", kU16XY, {}},
         {0x33, "DitherMatrixDepth", kUB, range(0, 2)},
-        {0x34, "SimplexPageMode", kUB, {0}, 20},          // eSimplexFrontSide
-        {0x35, "DuplexPageMode", kUB, {0, 1}, 20},        // eDuplexHorizontalBinding, eDuplexVerticalBinding
-        {0x36, "DuplexPageSide", kUB, {0, 1}, 20},        // eFrontMediaSide, eBackMediaSide
+        {0x34, "SimplexPageMode", kUB, {0}},          // eSimplexFrontSide
+        {0x35, "DuplexPageMode", kUB, {0, 1}},        // eDuplexHorizontalBinding, eDuplexVerticalBinding
+        {0x36, "DuplexPageSide", kUB, {0, 1}},        // eFrontMediaSide, eBackMediaSide
         {0x41, "ArcDirection", kUB, {0, 1}},
         {0x42, "BoundingBox", kBox, {}},
         {0x43, "DashOffset", kDash, {}},

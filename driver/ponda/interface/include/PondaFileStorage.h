@@ -3,7 +3,8 @@
 // "<common application data>\TESKA\<driver>\_common\", which only the system
 // account and administrators may write. Every printer of the driver and every
 // user of the computer reach the same files; each file operation takes the
-// named mutex of its path.
+// named mutex of its path. A file is read only when the system account or
+// the administrators own it.
 #pragma once
 
 #include "PondaStorageIF.h"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "windows.h"
+
 // callerAccount set: the account that runs the calling thread (GetUserNameW).
 // Clear: the interactive user, as the per-user storage finds it (the thread's
 // user, else for the system account or nobody the active session's user, else
@@ -16,3 +18,6 @@ std::u16string currentUserDomain();
 // Whether the calling thread runs as the local system account, known by the
 // user SID of its token (S-1-5-18), never by a name.
 bool isSystemAccountCaller();
+// Whether the SID is the local system account's (S-1-5-18), or, with
+// orAdministrators set, also the Administrators group's (S-1-5-32-544).
+bool isSystemSid(PSID sid, bool orAdministrators);

@@ -50,7 +50,7 @@ class PopupJobCodeItem {
 
  private:
   PopupJobCodeItem(const PondaEnvironment& environment, PrinterHandle* printer, PondaStorageIF* storage,
-                   MetaDataIF* metaData, CapsDBIF* caps);
+                   CapsDBIF* caps);
   PopupJobCodeItem(const PopupJobCodeItem&) = delete;
   PopupJobCodeItem& operator=(const PopupJobCodeItem&) = delete;
   bool serializeWithCore(std::vector<BYTE>& out);
@@ -60,7 +60,6 @@ class PopupJobCodeItem {
   PondaEnvironment environment_;
   PrinterHandle* printer_;
   PondaStorageIF* storage_;
-  MetaDataIF* metaData_;
   CapsDBIF* caps_;
   Serializer serializer_;
 };

@@ -35,6 +35,12 @@ void writeLineModule(std::string& text, const std::string& type, const std::stri
 // alike), "dialog_jobtype_" followed by the job type; empty for another kind.
 std::u16string dialogName(const std::u16string& kindName, const std::u16string& jobType);
 
+// The setting whose controls must be shown and enabled for the kind's dialog
+// to be shown at all ("usercode", "billingcode", "btn_authentications" for
+// login and single sign-on); a closed gate counts as confirmed. Empty for
+// the job type dialog, which has no gate, and for another kind.
+std::u16string gateItem(const std::u16string& kindName);
+
 // The whole screen text of a kind's dialog; empty for another kind and for a
 // job type whose layout the details table does not name (such a dialog opens
 // without controls and can only be cancelled).

@@ -1,12 +1,30 @@
 #include "PondaFileStorage.h"
 
+#include <vector>
+
 #include "LocalStorage.h"
+#include "PondaUserNames.h"
 #include "SharedFile.h"
 #include "StoredBytes.h"
 
 namespace {
 const char16_t kCommonLevel[] = u"_common";
 const char16_t kFileSuffix[] = u".dat";
+// Only what the system account or an administrator wrote is believed: a file
+// that another user planted (say in a folder he made before the system did)
+// is not read.
+bool ownedBySystem(const std::u16string& path) {
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> descriptor(needed);
+  if (!GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) return false;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (!GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted)) return false;
+  return isSystemSid(owner, true);
+}
+
 }  // namespace
 
 PondaFileStorage::PondaFileStorage(PondaEnvironment environment, const std::u16string& driverName)
@@ -28,7 +46,7 @@ bool PondaFileStorage::readItem(const std::u16string& itemName, std::vector<BYTE
   const std::u16string path = filePath(itemName);
   if (path.empty() || !environment_.encrypt) return false;
   std::vector<BYTE> coded;
-  if (!SharedFile::read(path, coded)) return false;
+  if (!ownedBySystem(path) || !SharedFile::read(path, coded)) return false;
   return decodeStoredBytes(environment_.encrypt.get(), coded, bytes);
 }
 

@@ -60,14 +60,25 @@ bool isSystemAccountCaller() {
   DWORD size = 0;
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<BYTE> user(size);
-  if (size != 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID localSystem = nullptr;
-    if (AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &localSystem)) {
-      system = EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, localSystem) != FALSE;
-      FreeSid(localSystem);
-    }
-  }
+  if (size != 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size))
+    system = isSystemSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, false);
   CloseHandle(token);
   return system;
+}
+
+bool isSystemSid(PSID sid, bool orAdministrators) {
+  if (!sid || !IsValidSid(sid)) return false;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  bool match = false;
+  PSID known = nullptr;
+  if (AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &known)) {
+    match = EqualSid(sid, known) != FALSE;
+    FreeSid(known);
+  }
+  if (!match && orAdministrators &&
+      AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &known)) {
+    match = EqualSid(sid, known) != FALSE;
+    FreeSid(known);
+  }
+  return match;
 }

@@ -67,8 +67,8 @@ bool stripSecretSettings(std::vector<BYTE>& stream) {
 }
 
 PopupJobCodeItem::PopupJobCodeItem(const PondaEnvironment& environment, PrinterHandle* printer,
-                                   PondaStorageIF* storage, MetaDataIF* metaData, CapsDBIF* caps)
-    : environment_(environment), printer_(printer), storage_(storage), metaData_(metaData), caps_(caps),
+                                   PondaStorageIF* storage, CapsDBIF* caps)
+    : environment_(environment), printer_(printer), storage_(storage), caps_(caps),
       serializer_([this](std::vector<BYTE>& out) { return serializeWithCore(out); }) {}
 
 std::shared_ptr<PopupJobCodeItem> PopupJobCodeItem::create(const PondaEnvironment& environment,
@@ -78,7 +78,7 @@ std::shared_ptr<PopupJobCodeItem> PopupJobCodeItem::create(const PondaEnvironmen
   try {
     CapsDBIF* caps = metaData->getCapsDB(1);
     if (!caps) ThrowBadAllocation("Bad Allocation : CapsDB.");
-    PopupJobCodeItem* item = new (std::nothrow) PopupJobCodeItem(environment, printer, storage, metaData, caps);
+    PopupJobCodeItem* item = new (std::nothrow) PopupJobCodeItem(environment, printer, storage, caps);
     if (!item) ThrowBadAllocation("Bad Allocation : PopupJobCodeItem.");
     return std::shared_ptr<PopupJobCodeItem>(item);
   } catch (...) {

@@ -172,15 +172,16 @@ std::string loginScreenOf(const std::u16string&) { return loginScreen(); }
 struct DialogRow {
   const char16_t* kind;
   const char16_t* name;  // the job type follows the job type dialog's name
+  const char16_t* gate;
   std::string (*screen)(const std::u16string& jobType);
 };
 
 const DialogRow kDialogs[] = {
-    {u"popup_jobtype", u"dialog_jobtype_", &jobTypeScreenOf},
-    {u"popup_usercode", u"dialog_usercode", &userCodeScreenOf},
-    {u"popup_billingcode", u"dialog_billingcode", &billingCodeScreenOf},
-    {u"popup_authentications", u"dialog_authentication", &loginScreenOf},
-    {u"popup_singlesignon", u"dialog_authentication", &loginScreenOf},
+    {u"popup_jobtype", u"dialog_jobtype_", u"", &jobTypeScreenOf},
+    {u"popup_usercode", u"dialog_usercode", u"usercode", &userCodeScreenOf},
+    {u"popup_billingcode", u"dialog_billingcode", u"billingcode", &billingCodeScreenOf},
+    {u"popup_authentications", u"dialog_authentication", u"btn_authentications", &loginScreenOf},
+    {u"popup_singlesignon", u"dialog_authentication", u"btn_authentications", &loginScreenOf},
 };
 
 const DialogRow* dialogRow(const std::u16string& kindName) {
@@ -195,6 +196,11 @@ std::u16string dialogName(const std::u16string& kindName, const std::u16string& 
   const DialogRow* row = dialogRow(kindName);
   if (!row) return std::u16string();
   return row->screen == &jobTypeScreenOf ? row->name + jobType : std::u16string(row->name);
+}
+
+std::u16string gateItem(const std::u16string& kindName) {
+  const DialogRow* row = dialogRow(kindName);
+  return row ? row->gate : std::u16string();
 }
 
 std::string screenText(const std::u16string& kindName, const std::u16string& jobType) {

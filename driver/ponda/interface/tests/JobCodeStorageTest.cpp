@@ -125,6 +125,7 @@ TEST_F(JobCodeStorage, RegistryValuesHaveTheirNamesTypesAndEncodedBytes) {
 }
 
 TEST_F(JobCodeStorage, AFailedEncodingWritesNothingAndKeepsTheStoredCode) {
+  runAs(u"SYSTEM");
   auto storage = registry();
   ASSERT_TRUE(storage->writeCurrentJobCode({1, 2}));
   auto shared = files();
@@ -151,6 +152,7 @@ TEST_F(JobCodeStorage, AFailedEncodingWritesNothingAndKeepsTheStoredCode) {
 }
 
 TEST_F(JobCodeStorage, FilesAreSharedByEveryPrinterOfTheDriver) {
+  runAs(u"SYSTEM");
   auto storage = files();
   ASSERT_TRUE(storage->writeDefaultJobCode({'d'}));
   ASSERT_TRUE(storage->writeCurrentJobCode({'c'}));
@@ -172,6 +174,20 @@ TEST_F(JobCodeStorage, FilesAreSharedByEveryPrinterOfTheDriver) {
   EXPECT_TRUE(other->removeItem(u"current_jobcode"));
   EXPECT_FALSE(storage->readCurrentJobCode(bytes));
   EXPECT_FALSE(other->removeItem(u"..\\escape")) << "item names stay in the folder";
+}
+
+TEST_F(JobCodeStorage, OnlyFilesOfTheSystemAccountAreRead) {
+  auto storage = files();
+  const std::u16string path = static_cast<PondaFileStorage*>(storage.get())->filePath(u"current_jobcode");
+  runAs(u"mallory");
+  ASSERT_TRUE(SharedFile::write(path, environment_.encrypt->translateD({'m'})));
+  Bytes bytes;
+  runAs(u"SYSTEM");
+  EXPECT_FALSE(storage->readCurrentJobCode(bytes)) << "a planted file is not believed";
+  ASSERT_TRUE(storage->writeCurrentJobCode({'s'}));
+  runAs(u"alice");
+  EXPECT_TRUE(storage->readCurrentJobCode(bytes));
+  EXPECT_EQ(bytes, Bytes{'s'});
 }
 
 TEST_F(JobCodeStorage, StaleJobRecordsArePurgedAndRecentOnesKept) {

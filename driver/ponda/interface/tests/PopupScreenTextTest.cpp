@@ -98,6 +98,25 @@ TEST(PopupScreenText, JobTypesChooseTheirLayoutThroughTheDetailsTable) {
   EXPECT_EQ(dialogName(u"popup_other", u""), u"");
 }
 
+TEST(PopupScreenText, DialogNamesAndGates) {
+  struct Case {
+    const char16_t* kind;
+    const char16_t* name;
+    const char16_t* gate;
+  } cases[] = {
+      {u"popup_jobtype", u"dialog_jobtype_lockedprint", u""},
+      {u"popup_usercode", u"dialog_usercode", u"usercode"},
+      {u"popup_billingcode", u"dialog_billingcode", u"billingcode"},
+      {u"popup_authentications", u"dialog_authentication", u"btn_authentications"},
+      {u"popup_singlesignon", u"dialog_authentication", u"btn_authentications"},
+      {u"Popup_usercode", u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dialogName(c.kind, u"lockedprint"), c.name);
+    EXPECT_EQ(gateItem(c.kind), c.gate);
+  }
+}
+
 TEST(PopupScreenText, WritersNeedATypeAndAName) {
   std::string text;
   writeModule(text, "", "x", {1, 2, 3, 4}, false, "");

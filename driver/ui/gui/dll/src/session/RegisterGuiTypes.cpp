@@ -6,7 +6,9 @@
 #include "Command.h"
 #include "LayoutRepository.h"
 #include "MakeShared.h"
+#include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "StaticTextAgentFactory.h"
 #include "ScreenWindow.h"
 
 namespace {
@@ -18,6 +20,9 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
+    {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
+    {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
 };
 

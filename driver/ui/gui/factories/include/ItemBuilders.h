@@ -1,0 +1,33 @@
+// What the factories of items share: the caption rectangle above an item,
+// the item's group container, and the components of its nested items.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AgentFactory.h"
+#include "GuiComponent.h"
+
+class GuiContainer;
+class ScreenContext;
+
+namespace ItemBuilders {
+
+using Params = std::shared_ptr<DI::Set::Hash>;
+
+// The screen context a factory was given; null when the parameter is missing.
+std::shared_ptr<ScreenContext> screenContext(const Params& params);
+// The item rectangle from "x", "y", "width", "height" (0 each).
+ItemRect itemRect(const Params& params);
+// Caption above the item: "label" members "x", "y", "width" (-1: the item's),
+// the caption's height from its wording.
+ItemRect getLabelLayout(const Params& params, const std::u16string& name, const ItemRect& item);
+// The item's group: captioned (kind 1 label, 2 frame) when the rectangle is
+// not empty and "label" is not false, a plain container otherwise; it adopts
+// the components of "@children" whose type matches "Gui::.*".
+std::shared_ptr<GuiContainer> createGroup(AgentFactory& factory, const Params& params, const std::u16string& name,
+                                          const ItemRect& rect, int32_t kind);
+// The components of the array's elements whose type matches the pattern (all for an empty one).
+std::vector<std::shared_ptr<GuiComponent>> collectComponentItems(const DataItemRef& array, const std::u16string& pattern);
+
+}  // namespace ItemBuilders

@@ -1,0 +1,127 @@
+#include "JobDevmode.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "DrvDevmode.h"
+#include "PackedBlob.h"
+#include "win/winddiui.h"
+#include "winspool.h"
+
+namespace {
+
+// The public fields that stand for a setting; the driver takes these over
+// the settings stream, so a job's settings go into both.
+void setPublicFields(DEVMODEW& dm, const Json::Value& settings) {
+  auto text = [&](const char* name) { return settings.get(name, "").asString(); };
+  struct Paper {
+    const char* name;
+    SHORT id;
+  };
+  static const Paper papers[] = {{"a3", DMPAPER_A3}, {"a4", DMPAPER_A4},         {"a5", DMPAPER_A5},
+                                 {"b5jis", DMPAPER_B5}, {"letter", DMPAPER_LETTER}, {"legal", DMPAPER_LEGAL}};
+  for (const Paper& p : papers)
+    if (text("documentsize") == p.name) {
+      dm.dmPaperSize = p.id;
+      dm.dmFields |= DM_PAPERSIZE;
+    }
+  if (!text("orientation").empty()) {
+    dm.dmOrientation = text("orientation") == "landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    dm.dmFields |= DM_ORIENTATION;
+  }
+  if (!text("colorbw").empty()) {
+    dm.dmColor = text("colorbw") == "blackandwhite" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmFields |= DM_COLOR;
+  }
+  if (!text("duplex").empty()) {
+    // 1 one side, 2 long edge (open to left), 3 short edge (open to top)
+    dm.dmDuplex = text("duplex") == "opentoleft" ? 2 : text("duplex") == "opentotop" ? 3 : 1;
+    dm.dmFields |= DM_DUPLEX;
+  }
+  const std::string resolution = text("resolution");
+  if (!resolution.empty()) {
+    dm.dmPrintQuality = resolution == "600" ? 600 : 1200;
+    dm.dmYResolution = resolution == "1200" ? 1200 : 600;
+    dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+  if (!text("copies").empty()) {
+    dm.dmCopies = static_cast<SHORT>(std::atoi(text("copies").c_str()));
+    dm.dmFields |= DM_COPIES;
+  }
+}
+
+// The public part of a devmode when the driver gives none.
+DEVMODEW defaultPublicDevmode() {
+  DEVMODEW dm{};
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY | DM_COLOR;
+  dm.dmOrientation = DMORIENT_PORTRAIT;
+  dm.dmPaperSize = DMPAPER_A4;
+  dm.dmPrintQuality = 600;
+  dm.dmColor = DMCOLOR_COLOR;
+  return dm;
+}
+
+// The settings stream of a driver devmode as name to text; empty when it
+// holds none.
+Json::Value streamSettings(const DrvDevmode_S& dm) {
+  std::vector<uint8_t> text;
+  Json::Value settings(Json::objectValue);
+  if (!DecompressWithLengthPrefix(dm.devmodeStream, kDevmodeStreamSize, &text)) return settings;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  const char* begin = reinterpret_cast<const char*>(text.data());
+  Json::Value parsed;
+  if (reader->parse(begin, begin + text.size(), &parsed, &errors) && parsed.isObject()) settings = parsed;
+  return settings;
+}
+
+}  // namespace
+
+std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name) {
+  std::u16string device = name;
+  const LONG size = DocumentPropertiesW(nullptr, printer, &device[0], nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(kDrvDevmodeSize)) return {};
+  std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
+  if (DocumentPropertiesW(nullptr, printer, &device[0], reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+    return {};
+  return devmode;
+}
+
+// The driver's devmode of the job: the user's, its public fields and settings
+// stream changed by the job's settings, the stream's checksum made again.
+std::vector<BYTE> JobDevmode(const std::vector<BYTE>& user, const Json::Value& settings) {
+  std::vector<BYTE> out(kDrvDevmodeSize, 0);
+  Json::Value flat(Json::objectValue);
+  if (user.size() >= kDrvDevmodeSize) {
+    std::memcpy(out.data(), user.data(), kDrvDevmodeSize);
+    flat = streamSettings(*reinterpret_cast<const DrvDevmode_S*>(out.data()));
+  } else {
+    const DEVMODEW base = defaultPublicDevmode();
+    std::memcpy(out.data(), &base, sizeof base);
+  }
+  auto* dm = reinterpret_cast<DrvDevmode_S*>(out.data());
+  // The public part is a DEVMODEW of its first bytes.
+  DEVMODEW publicPart;
+  std::memcpy(&publicPart, out.data(), sizeof publicPart);
+  setPublicFields(publicPart, settings);
+  std::memcpy(out.data(), &publicPart, sizeof publicPart);
+  for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  const std::string text = Json::writeString(builder, flat);
+  std::vector<uint8_t> packed;
+  if (!CompressWithLengthPrefix(text.data(), text.size(), &packed) || packed.size() >= kDevmodeStreamSize) return {};
+  dm->dmPublic.dmSize = kPublicDevmodeSize;
+  dm->dmPublic.dmDriverExtra = kDriverExtraSize;
+  std::memset(dm->devmodeStream, 0, kDevmodeStreamSize);
+  std::memcpy(dm->devmodeStream, packed.data(), packed.size());
+  dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
+  // Changed settings are the driver's to check: without its public checksum
+  // the devmode is validated against the model, constraints included.
+  if (!settings.getMemberNames().empty()) dm->publicChecksum = 0;
+  return out;
+}

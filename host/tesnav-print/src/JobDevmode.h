@@ -1,0 +1,21 @@
+// The job's devmode: the user's devmode of the printer as the print system
+// hands it to an application (DocumentPropertiesW, answered by the driver,
+// whole: the settings chosen in the printing preferences travel in its
+// private part), with the description's settings on top.
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+// The user's devmode of `printer` (named `name`) through the spooler; empty
+// when the driver gives none.
+std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name);
+
+// `user` (or, empty, a default public part) with `settings` (name to text)
+// written into its public fields and its settings stream; empty when they
+// do not fit.
+std::vector<BYTE> JobDevmode(const std::vector<BYTE>& user, const Json::Value& settings);
