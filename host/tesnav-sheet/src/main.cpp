@@ -6,7 +6,9 @@
 // items as the sheet showed them; --save keeps the chosen settings as the
 // user's default devmode of the printer, --png writes a picture of the sheet.
 // The pages of the sheet are listed by their titles, with the page the sheet
-// opened with and its size; --apply presses Apply before OK. Choices (--set)
+// opened with and its size, and the controls of the current page (--page
+// TITLE turns to another page first; --click CAPTION clicks a control of it
+// as a user would); --apply presses Apply before OK. Choices (--set)
 // are made on the printer interface's built-in item page: with them the sheet
 // is opened as it is without a user-interface library.
 #include <cstdio>
@@ -41,13 +43,16 @@ struct Options {
     bool cancel = false;
     bool save = false;
     bool apply = false;
+    std::u16string page;
+    std::vector<std::u16string> clicks;
     std::string png;
     std::vector<Choice> choices;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tesnav-sheet <printer> [--device] [--set ITEM=VALUE]... [--png FILE] [--apply] [--cancel] [--save]\n"
+                 "usage: tesnav-sheet <printer> [--device] [--page TITLE] [--click CAPTION]... [--set ITEM=VALUE]...\n"
+                 "                    [--png FILE] [--apply] [--cancel] [--save]\n"
                  "  ITEM is the text of an item of the sheet's item page, VALUE the option's text or the\n"
                  "  text or number to enter.\n");
     return 2;
@@ -80,36 +85,68 @@ bool choose(HWND page, const Choice& choice, std::string& error) {
     return false;
 }
 
+HWND tabOf(HWND frame) { return tesnav::ui::find(frame, {u"SysTabControl32", u"", -1}); }
+
+std::u16string tabTitle(HWND tab, int index) {
+    char16_t title[256] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 255;
+    SendMessageW(tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    return title;
+}
+
 // "page N: <title>" for every tab of the sheet, then the page it opened with and its size.
 std::vector<std::string> pageLines(HWND frame) {
     std::vector<std::string> lines;
-    HWND tab = tesnav::ui::find(frame, {u"SysTabControl32", u"", -1});
+    HWND tab = tabOf(frame);
     if (!tab) return lines;
     const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    std::string start;
-    for (int i = 0; i < count; ++i) {
-        char16_t title[256] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = title;
-        item.cchTextMax = 255;
-        SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(title));
-        if (i == current) start = narrow(title);
-    }
+    for (int i = 0; i < count; ++i) lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(tabTitle(tab, i)));
     if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
         RECT rect{};
         GetClientRect(page, &rect);
-        lines.push_back("start page: " + start + " (" + std::to_string(rect.right - rect.left) + " x " +
-                        std::to_string(rect.bottom - rect.top) + ")");
-        // The controls of a page the user-interface library built, as the user sees them.
-        if (!GetDlgItem(page, tesnav::cpsui::kListId))
-            for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                if (IsWindowVisible(child))
-                    lines.push_back("  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child)));
+        lines.push_back("start page: " + narrow(tabTitle(tab, current)) + " (" + std::to_string(rect.right - rect.left) +
+                        " x " + std::to_string(rect.bottom - rect.top) + ")");
     }
     return lines;
+}
+
+// Turns to the page of that title; false when the sheet has none.
+bool turnTo(HWND frame, const std::u16string& title) {
+    HWND tab = tabOf(frame);
+    const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i)
+        if (tabTitle(tab, i) == title) return PropSheet_SetCurSel(frame, nullptr, i) != 0;
+    return false;
+}
+
+bool isCheckBox(HWND control) {
+    const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & 0xF;
+    return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
+}
+
+// The controls of a page the user-interface library built, as the user sees them.
+std::vector<std::string> controlLines(HWND page) {
+    std::vector<std::string> lines;
+    if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        std::string line = "  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child));
+        if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
+        if (!IsWindowEnabled(child)) line += " (disabled)";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Clicks the visible control of the page whose caption that is.
+bool clickCaption(HWND page, const std::u16string& caption) {
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && tesnav::ui::text(child) == caption) return tesnav::ui::click(child);
+    return false;
 }
 
 // The driver folder as the print system sees it when the configuration names
@@ -155,6 +192,8 @@ int main(int argc, char** argv) {
         else if (a == "--cancel") o.cancel = true;
         else if (a == "--save") o.save = true;
         else if (a == "--apply") o.apply = true;
+        else if (a == "--page" && i + 1 < argc) o.page = tesnav::utf16FromUtf8(argv[++i]);
+        else if (a == "--click" && i + 1 < argc) o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
         else if (a == "--png" && i + 1 < argc) o.png = argv[++i];
         else if (a == "--set" && i + 1 < argc) {
             const std::u16string set = tesnav::utf16FromUtf8(argv[++i]);
@@ -196,7 +235,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> pages;
     tesnav::ui::onModal(u"Printing Preferences", [&](HWND frame) {
         pages = pageLines(frame);
+        if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"";
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
+        for (const std::u16string& caption : o.clicks)
+            if (error.empty() && !clickCaption(page, caption)) error = "no control \"" + narrow(caption) + "\"";
+        if (!o.page.empty()) pages.push_back("page: " + narrow(o.page));
+        for (const std::string& line : controlLines(page)) pages.push_back(line);
         for (const Choice& choice : o.choices)
             if (error.empty() && !choose(page, choice, error)) break;
         rows = tesnav::cpsui::itemRows(page);

@@ -61,6 +61,23 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
     EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
 }
 
+TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+    EXPECT_TRUE(has(out, "page: Quality\n  Button: Toner Saving [ ]\n")) << out;
+    ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --save", out)) << out;
+    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+    // Cancel leaves the saved value.
+    ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --cancel --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+    EXPECT_EQ(1, run("Office --page Nowhere", out));
+    EXPECT_TRUE(has(out, "no page \"Nowhere\"")) << out;
+    EXPECT_EQ(1, run("Office --click Nothing", out));
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     std::string document, device;
     ASSERT_EQ(0, run("Office", document)) << document;
