@@ -8,7 +8,9 @@
 // The pages of the sheet are listed by their titles, with the page the sheet
 // opened with and its size, and the controls of the current page (--page
 // TITLE turns to another page first; --click CAPTION clicks a control of it
-// as a user would); --apply presses Apply before OK. Choices (--set)
+// as a user would; --enter CAPTION=TEXT types the text into the field under
+// that caption, or picks the list entry of that text); --apply presses
+// Apply before OK. Choices (--set)
 // are made on the printer interface's built-in item page: with them the sheet
 // is opened as it is without a user-interface library.
 #include <cstdio>
@@ -45,6 +47,7 @@ struct Options {
     bool apply = false;
     std::u16string page;
     std::vector<std::u16string> clicks;
+    std::vector<Choice> entries;
     std::string png;
     std::vector<Choice> choices;
 };
@@ -52,7 +55,7 @@ struct Options {
 int usage() {
     std::fprintf(stderr,
                  "usage: tesnav-sheet <printer> [--device] [--page TITLE] [--click CAPTION]... [--set ITEM=VALUE]...\n"
-                 "                    [--png FILE] [--apply] [--cancel] [--save]\n"
+                 "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
                  "  ITEM is the text of an item of the sheet's item page, VALUE the option's text or the\n"
                  "  text or number to enter.\n");
     return 2;
@@ -142,6 +145,38 @@ std::vector<std::string> controlLines(HWND page) {
     return lines;
 }
 
+// A caption as the user reads it (without the mnemonic marks).
+std::u16string readable(const std::u16string& caption) {
+    std::u16string out;
+    for (char16_t c : caption)
+        if (c != u'&') out += c;
+    return out;
+}
+
+// Types the text into the field that follows the caption (the caption's
+// group holds it), or picks the entry of that text of a drop-down list.
+bool enterText(HWND page, const Choice& entry) {
+    HWND field = nullptr;
+    for (HWND child = GetWindow(page, GW_CHILD); child && !field; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || readable(tesnav::ui::text(child)) != entry.item) continue;
+        for (HWND next = GetWindow(child, GW_HWNDNEXT); next && !field; next = GetWindow(next, GW_HWNDNEXT)) {
+            const std::u16string kind = tesnav::ui::className(next);
+            if (IsWindowVisible(next) && (kind == u"Edit" || kind == u"ComboBoxEx32")) field = next;
+        }
+    }
+    if (!field || !IsWindowEnabled(field)) return false;
+    if (tesnav::ui::className(field) == u"ComboBoxEx32") {
+        const std::vector<std::u16string> items = tesnav::ui::items(field);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == entry.value) return tesnav::ui::selectItem(field, static_cast<int>(i));
+        return false;
+    }
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    tesnav::ui::type(entry.value);
+    return true;
+}
+
 // Clicks the visible control of the page whose caption that is.
 bool clickCaption(HWND page, const std::u16string& caption) {
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -195,6 +230,12 @@ int main(int argc, char** argv) {
         else if (a == "--page" && i + 1 < argc) o.page = tesnav::utf16FromUtf8(argv[++i]);
         else if (a == "--click" && i + 1 < argc) o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
         else if (a == "--png" && i + 1 < argc) o.png = argv[++i];
+        else if (a == "--enter" && i + 1 < argc) {
+            const std::u16string enter = tesnav::utf16FromUtf8(argv[++i]);
+            const size_t equals = enter.find(u'=');
+            if (equals == std::u16string::npos) return usage();
+            o.entries.push_back({enter.substr(0, equals), enter.substr(equals + 1)});
+        }
         else if (a == "--set" && i + 1 < argc) {
             const std::u16string set = tesnav::utf16FromUtf8(argv[++i]);
             const size_t equals = set.find(u'=');
@@ -239,6 +280,11 @@ int main(int argc, char** argv) {
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
         for (const std::u16string& caption : o.clicks)
             if (error.empty() && !clickCaption(page, caption)) error = "no control \"" + narrow(caption) + "\"";
+        const int beeps = tesnav::ui::beepCount();
+        for (const Choice& entry : o.entries)
+            if (error.empty() && !enterText(page, entry)) error = "no field \"" + narrow(entry.item) + "\"";
+        if (tesnav::ui::beepCount() > beeps)
+            pages.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
         if (!o.page.empty()) pages.push_back("page: " + narrow(o.page));
         for (const std::string& line : controlLines(page)) pages.push_back(line);
         for (const Choice& choice : o.choices)

@@ -11,6 +11,7 @@
 
 #include "GuiComponent.h"
 
+class CheckedInput;
 class EditBoxAdapter;
 
 class EditBoxComponent : public GuiComponent {
@@ -20,6 +21,8 @@ class EditBoxComponent : public GuiComponent {
                                                   const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
                                                   bool mask);
   static std::shared_ptr<EditBoxAdapter> makeAdapter(const std::shared_ptr<EditBoxComponent>& component);
+  // The box as a screen's input checker checks it (by validate), under its name.
+  static std::shared_ptr<CheckedInput> makeCheckedInput(const std::shared_ptr<EditBoxComponent>& component);
   EditBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                    std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource,
                    bool mask);

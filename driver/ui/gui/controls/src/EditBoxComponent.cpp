@@ -7,6 +7,7 @@
 
 #include "ControlIdPool.h"
 #include "Coordinator.h"
+#include "InputChecker.h"
 #include "MakeShared.h"
 #include "StringUtil.h"
 #include "win/codepage.h"
@@ -48,6 +49,19 @@ std::vector<char16_t> readCodes(const std::u16string& list) {
   return codes;
 }
 
+class EditBoxInput : public CheckedInput {
+ public:
+  explicit EditBoxInput(std::shared_ptr<EditBoxComponent> box) : box_(std::move(box)) {}
+  std::u16string getName() const override { return box_ ? box_->getName() : std::u16string(); }
+  void setFocus() override {
+    if (box_) box_->setFocus();
+  }
+  int32_t checkInput() override { return box_ ? box_->validate() : 0; }
+
+ private:
+  std::shared_ptr<EditBoxComponent> box_;
+};
+
 bool contains(const std::vector<char16_t>& set, char16_t c) { return std::find(set.begin(), set.end(), c) != set.end(); }
 
 }  // namespace
@@ -70,14 +84,21 @@ std::shared_ptr<EditBoxAdapter> EditBoxComponent::makeAdapter(const std::shared_
   return makeShared(new EditBoxAdapter(component));
 }
 
+std::shared_ptr<CheckedInput> EditBoxComponent::makeCheckedInput(const std::shared_ptr<EditBoxComponent>& component) {
+  return makeShared(new EditBoxInput(component));
+}
+
 EditBoxComponent::EditBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                                    std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
                                    MetaDataIF* textSource, bool mask)
     : GuiComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource),
       mask_(mask) {}
 
+// A text or limit set before the window existed is given to it.
 HWND EditBoxComponent::createWindow() {
-  return makeWindow(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"Edit", u"", style() | 0x50030080);
+  HWND window = makeWindow(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"Edit", text(), style() | 0x50030080);
+  if (window && maximumLength_) SendMessageW(window, EM_LIMITTEXT, maximumLength_, 0);
+  return window;
 }
 
 bool EditBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

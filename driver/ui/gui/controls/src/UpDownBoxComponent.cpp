@@ -34,6 +34,10 @@ HWND UpDownBoxComponent::createWindow() {
   HWND window = makeWindow(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"msctls_updown32", text(), style() | 0x50800024);
   if (window && buddy_ && buddy_->getHwnd())
     SendMessageW(window, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy_->getHwnd()), 0);
+  if (window && buddy_) {
+    SendMessageW(window, UDM_SETRANGE32, static_cast<WPARAM>(buddy_->minimum()), buddy_->maximum());
+    SendMessageW(window, UDM_SETPOS32, 0, buddy_->getValue());
+  }
   return window;
 }
 

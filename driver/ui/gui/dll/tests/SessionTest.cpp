@@ -98,7 +98,7 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   EXPECT_EQ(1, start_);  // "initial_page" of the defaults names the second page
   std::vector<std::u16string> names;
   for (const auto& page : session_->pages) names.push_back(page->getName());
-  EXPECT_EQ((std::vector<std::u16string>{u"page_basic", u"page_layout", u"page_quality"}), names);
+  EXPECT_EQ((std::vector<std::u16string>{u"page_basic", u"page_layout", u"page_quality", u"page_job"}), names);
   EXPECT_EQ(u"Layout", wordingOf(meta_.get(), u"page_layout", u""));
   EXPECT_EQ((std::pair<int, int>{300, 280}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
   EXPECT_EQ(1, ImportHook::referenceCount(u"msgbox_hook"));
