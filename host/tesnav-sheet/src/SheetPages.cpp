@@ -98,8 +98,11 @@ bool enterText(HWND page, const std::u16string& caption, const std::u16string& t
     if (!field || !IsWindowEnabled(field)) return false;
     if (tesnav::ui::className(field) == u"ComboBoxEx32") {
         const std::vector<std::u16string> entries = tesnav::ui::items(field);
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i] == text) return tesnav::ui::selectItem(field, static_cast<int>(i));
+        // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
+        for (bool whole : {true, false})
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (whole ? entries[i] == text : entries[i].rfind(text + u" ", 0) == 0)
+                    return tesnav::ui::selectItem(field, static_cast<int>(i));
         return false;
     }
     SetFocus(field);

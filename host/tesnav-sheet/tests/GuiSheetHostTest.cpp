@@ -85,11 +85,11 @@ TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
     EXPECT_TRUE(has(out, "refused characters: 1\n")) << out;
     EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
     ASSERT_EQ(0, run("Office --page Layout", out)) << out;
-    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter")) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
     EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
     ASSERT_EQ(0, run("Office --page Job", out)) << out;
     EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
-    EXPECT_EQ(1, run("Office --page Job --enter 'Nothing=1'", out));
+    EXPECT_EQ(2, run("Office --page Job --enter 'Nothing=1'", out));
     EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
 }
 

@@ -130,16 +130,19 @@ void EditBoxComponent::updateText() {
   }
 }
 
+// The flag is restored, not cleared: a text set while the program's own
+// text is being filtered stays the program's.
 void EditBoxComponent::setText(const std::u16string& text) {
+  const bool outer = settingText_;
   try {
     if (text == readWindowText()) return;
     saveCaret();
     settingText_ = true;
     GuiComponent::setText(text);
-    settingText_ = false;
+    settingText_ = outer;
     restoreCaret();
   } catch (...) {
-    settingText_ = false;
+    settingText_ = outer;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "Coordinator.h"
 #include "UpDownBoxComponent.h"
 #include "tesnav/Windows.h"
+#include "commctrl.h"
 #include "windows.h"
 
 namespace {
@@ -32,6 +33,7 @@ class CountingOwner : public Coordinator {
 class Choices : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitCommonControls();
     WNDCLASSW screenClass{};
     screenClass.lpfnWndProc = screenProc;
     screenClass.lpszClassName = u"ChoiceScreen";

@@ -16,6 +16,7 @@
 #include "StringCoordinator.h"
 #include "UpDownBoxComponent.h"
 #include "tesnav/Windows.h"
+#include "commctrl.h"
 #include "windows.h"
 
 namespace {
@@ -30,6 +31,7 @@ LRESULT CALLBACK screenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 class FeatureFields : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitCommonControls();
     caps_.items[u"jobname"] = {u"string", u"report", u""};
     caps_.items[u"jobname"].minLength = 0;
     caps_.items[u"jobname"].maxLength = 8;
@@ -46,6 +48,13 @@ class FeatureFields : public ::testing::Test {
     RegisterClassW(&screenClass);
     screen_ = CreateWindowExW(0, u"FeatureScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                               nullptr, nullptr, nullptr);
+    access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
+    model_ = DataModel::create(&meta_, nullptr, access_);
+    page_ = GuiContainer::create(u"page", screen_);
+    g_root = page_.get();
+  }
+  // A model that has read nothing yet (it keeps the strings it read).
+  void renewModel() {
     access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
     model_ = DataModel::create(&meta_, nullptr, access_);
     page_ = GuiContainer::create(u"page", screen_);
@@ -104,6 +113,8 @@ TEST_F(FeatureFields, AJobNameIsLimitedByItsItemAndWrittenAsTyped) {
   tesnav::ui::type(u"Q\"3 sales report");
   EXPECT_EQ(1, tesnav::ui::beepCount() - beeps);
   EXPECT_EQ(u"Q3 sales", box->getText());
+  EXPECT_EQ(u"Q3 sales", recordText(model_->getItem(u"jobname")->currentValue));
+  model_->commitStrings(false);
   EXPECT_EQ(u"Q3 sales", caps_.items[u"jobname"].current);
 }
 
@@ -116,6 +127,7 @@ TEST_F(FeatureFields, StringValuesThatCannotShowLeaveTheFieldEmpty) {
   for (const Case& c : {Case{u"far too long a name", 0, u""}, Case{u"memo", 1, u""}, Case{u"memo", 0, u"memo"}}) {
     caps_.items[u"jobname"].current = c.current;
     caps_.items[u"jobname"].disabled = c.disabled;
+    renewModel();
     auto box = jobName();
     start();
     EXPECT_EQ(c.shown, box->getText());
