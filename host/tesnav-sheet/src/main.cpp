@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         status = tesnav::cli::failure(kTool, error, errorStatus);
     } else if (shown < 0) {
-        status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ")");
+        status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
+                                                 tesnav::cli::errorText(GetLastError()) + ")");
     } else {
         if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
             // The user's own default, as printing preferences keep it.
