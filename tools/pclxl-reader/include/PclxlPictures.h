@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct Picture {
     std::string problem;          // why a block could not be decoded; empty when whole
 };
 
-// Every image of 8-bit direct pixels in gray or RGB, in stream order; others
-// (indexed, 1- or 4-bit) are left out.
-std::vector<Picture> pictures(const Stream& stream);
+// Every image of 8-bit direct pixels in gray or RGB handed to `take` at its
+// EndImage, in stream order (one held at a time); others (indexed, 1- or
+// 4-bit) are left out.
+void decodePictures(const Stream& stream, const std::function<void(const Picture&)>& take);
 
 }  // namespace pclxl

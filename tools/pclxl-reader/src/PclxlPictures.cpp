@@ -9,7 +9,7 @@ namespace pclxl {
 namespace {
 
 // Enumerations of the stream format.
-const int kGray = 1, kRgb = 2, kDirectPixel = 0, k8Bit = 2;
+const int kGray = 1, kRgb = 2, kSrgb = 6, kDirectPixel = 0, k8Bit = 2;
 const int kNoCompression = 0, kRle = 1, kJpeg = 2, kDeltaRow = 3;
 
 double numberOr(const Operator& op, const std::string& name, double fallback)
@@ -64,28 +64,27 @@ bool blockRows(const Operator& op, const Picture& p, std::vector<uint8_t>& seed,
 
 }  // namespace
 
-std::vector<Picture> pictures(const Stream& stream)
+void decodePictures(const Stream& stream, const std::function<void(const Picture&)>& take)
 {
-    std::vector<Picture> out;
+    Picture p;
     int colourSpace = 0;
     bool open = false;
     std::vector<uint8_t> seed;
     for (const Operator& op : stream.operators) {
         if (op.name == "SetColorSpace") {
             colourSpace = int(numberOr(op, "ColorSpace", 0));
+            if (colourSpace == kSrgb) colourSpace = kRgb;
         } else if (op.name == "BeginImage") {
             open = (colourSpace == kGray || colourSpace == kRgb) &&
                    int(numberOr(op, "ColorMapping", kDirectPixel)) == kDirectPixel && int(op.num("ColorDepth")) == k8Bit;
             if (!open) continue;
-            Picture p;
+            p = Picture();
             p.width = size_t(op.num("SourceWidth"));
             p.height = size_t(op.num("SourceHeight"));
             p.components = colourSpace == kRgb ? 3 : 1;
             p.pixels.assign(p.width * p.height * size_t(p.components), 0);
             seed.assign(raster::rowBytes(p.width, 8 * size_t(p.components), 1), 0);
-            out.push_back(std::move(p));
         } else if (op.name == "ReadImage" && open) {
-            Picture& p = out.back();
             const size_t start = size_t(numberOr(op, "StartLine", 0));
             const size_t count = size_t(numberOr(op, "BlockHeight", 0));
             std::vector<uint8_t> rows;
@@ -94,11 +93,11 @@ std::vector<Picture> pictures(const Stream& stream)
             else if (blockRows(op, p, seed, rows, why))
                 std::copy(rows.begin(), rows.end(), p.pixels.begin() + long(start * p.width * size_t(p.components)));
             if (!why.empty() && p.problem.empty()) p.problem = "rows " + std::to_string(start) + ": " + why;
-        } else if (op.name == "EndImage") {
+        } else if (op.name == "EndImage" && open) {
             open = false;
+            take(p);
         }
     }
-    return out;
 }
 
 }  // namespace pclxl
