@@ -67,7 +67,7 @@ bool blockRows(const Operator& op, const Picture& p, std::vector<uint8_t>& seed,
 void decodePictures(const Stream& stream, const std::function<void(const Picture&)>& take)
 {
     Picture p;
-    int colourSpace = 0;
+    int colourSpace = kGray;  // the device's until a page sets one
     bool open = false;
     std::vector<uint8_t> seed;
     for (const Operator& op : stream.operators) {
