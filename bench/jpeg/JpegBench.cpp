@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchImagePrimitives.h"
 #include "DeltaRowCompressor.h"
 #include "ImagePixelOps.h"
 #include "JpegEncoder.h"
 #include "LibjpegEncode.h"
-#include "ProcessImagePrimitives.h"
-#include "tesnav/Paths.h"
 
 namespace {
 
@@ -36,13 +35,6 @@ const std::vector<BYTE>& page() {
   return rows;
 }
 
-void bindPrimitives() {
-  if (processImagePrimitives()) return;
-  std::shared_ptr<DllFile> library(DllFile::create(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tippcore64.dll")));
-  auto ipp = std::make_shared<IPP_Interface>(library);
-  if (ipp->resolveFunctions()) setProcessImagePrimitives(ipp);
-}
-
 // Size and PSNR of each encoder's page, for the closing comparison.
 struct Coded {
   double bytes = 0, psnr = -1;
@@ -50,7 +42,7 @@ struct Coded {
 Coded driverCoded, libjpegCoded;
 
 void BM_DriverJpegA4Colour(benchmark::State& state) {
-  bindPrimitives();
+  bindImagePrimitives();
   const auto& src = page();
   std::vector<BYTE> out(src.size() + 4096);
   DWORD bytes = 0;
