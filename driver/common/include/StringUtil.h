@@ -49,8 +49,6 @@ void TruncateToAnsiLength(std::u16string& text, size_t byteLimit);
 // A zero-terminated wide buffer as text: the units up to the first zero,
 // at most capacity units (a buffer without a terminator is read to its end).
 std::u16string WideFromBuffer(const char16_t* buffer, size_t capacity);
-// The zero-terminated text; empty for null.
-std::u16string TextOf(const char16_t* text);
 // Length of a zero-terminated wide text (0 for null), like wcslen.
 size_t WideLength(const char16_t* text);
 

@@ -87,8 +87,6 @@ std::u16string WideFromBuffer(const char16_t* buffer, size_t capacity) {
   return std::u16string(buffer, n);
 }
 
-std::u16string TextOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
-
 size_t WideLength(const char16_t* text) {
   if (!text) return 0;
   size_t n = 0;

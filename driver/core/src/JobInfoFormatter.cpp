@@ -9,6 +9,7 @@
 #include "Printer.h"
 #include "PrinterHandle.h"
 #include "StringUtil.h"
+#include "TextOf.h"
 #include "windows.h"
 #include "winspool.h"
 

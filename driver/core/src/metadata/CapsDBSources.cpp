@@ -3,7 +3,7 @@
 #include "CapabilityValueReaders.h"
 #include "CapsDBIF.h"
 #include "HeldCapsItem.h"
-#include "StringUtil.h"
+#include "TextOf.h"
 
 char16_t* CapsDBSources::getItemCurrentValue(const char16_t* name) {
   return caps_ && name ? caps_->getItemCurrentValue(name) : nullptr;

@@ -12,6 +12,7 @@
 #include "LangDB.h"
 #include "StoragePathHelpers.h"
 #include "StringUtil.h"
+#include "TextOf.h"
 
 namespace {
 
