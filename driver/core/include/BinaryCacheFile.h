@@ -43,12 +43,14 @@ struct TableSource {
   PrinterHandle* printer;
   const char16_t* source;
   const char16_t* cacheName;
+  // A cache that cannot be written fails this load (the built bytes still
+  // serve the next one) instead of loading the built bytes at once.
+  bool unwrittenFails = false;
 };
 
 // Fills the buffer from the current cache (unless it already holds bytes) and
 // parses it; when that fails, builds the buffer from the archive's source,
-// writes it as the new cache and parses what was built. A cache that cannot
-// be written still leaves the built bytes to load. parse drops what it read on
+// writes it as the new cache and parses what was built. parse drops what it read on
 // failure; build fills the buffer from the source bytes.
 bool loadOrBuild(const TableSource& table, DataBuffer& buffer, const std::function<bool()>& parse,
                  const std::function<bool(const std::vector<uint8_t>&)>& build);

@@ -87,9 +87,9 @@ bool buildCache(const TableSource& table, DataBuffer& buffer,
     if (!cfz) return false;
     std::vector<uint8_t> source;
     if (!cfz->read(table.source, source) || !build(source)) return false;
-    writeStamped(pathFor(table.printer, table.cacheName), buffer.data(), buffer.size(),
-                 cfz->fileTime(u""));
-    return true;
+    const bool written =
+        writeStamped(pathFor(table.printer, table.cacheName), buffer.data(), buffer.size(), cfz->fileTime(u""));
+    return written || !table.unwrittenFails;
   } catch (...) {
     return false;
   }

@@ -34,7 +34,7 @@ void MediaTypeDB::setControllerPlatform(int32_t flag) { controllerPlatform_ = fl
 
 bool MediaTypeDB::ensureLoaded() {
   if (loaded_) return true;
-  const BinaryCacheFile::TableSource source{module_, moduleLock_, printer_, kSource, kCacheName};
+  const BinaryCacheFile::TableSource source{module_, moduleLock_, printer_, kSource, kCacheName, true};
   loaded_ = BinaryCacheFile::loadOrBuild(
       source, buffer_, [this] { return parse(); },
       [this](const std::vector<uint8_t>& json) { return build(json); });
