@@ -15,29 +15,11 @@
 #include "PsdLoader.h"
 #include "References.h"
 #include "tesnav/Paths.h"
+#include "MemoryPrinterData.h"
 
 using namespace capsdb;
 
 namespace {
-
-struct MemoryPrinterData {
-  std::map<std::u16string, Bytes> values;
-  static int32_t read(void* ctx, const char16_t* name, void* buffer, uint32_t size, uint32_t* needed) {
-    auto* self = static_cast<MemoryPrinterData*>(ctx);
-    auto it = self->values.find(name);
-    if (it == self->values.end()) return *needed = 0, 0;
-    *needed = uint32_t(it->second.size());
-    if (!buffer || size < it->second.size()) return 0;
-    std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(buffer));
-    return 1;
-  }
-  static int32_t write(void* ctx, const char16_t* name, const void* data, uint32_t size) {
-    auto* p = static_cast<const uint8_t*>(data);
-    static_cast<MemoryPrinterData*>(ctx)->values[name] = Bytes(p, p + size);
-    return 1;
-  }
-  CDB_DataAccess_S record() { return {this, &read, &write}; }
-};
 
 struct Model {
   std::u16string modulePath;

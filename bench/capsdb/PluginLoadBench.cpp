@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CriticalSection.h"
+#include "MemoryPrinterData.h"
 #include "PluginIF.h"
 #include "PluginItems.h"
 #include "PrinterHandle.h"
@@ -19,11 +20,6 @@
 using namespace capsdb;
 
 namespace {
-
-struct NoPrinterData {
-  static int32_t read(void*, const char16_t*, void*, uint32_t, uint32_t* needed) { return *needed = 0, 0; }
-  static int32_t write(void*, const char16_t*, const void*, uint32_t) { return 1; }
-};
 
 // The watermark plug-in of the driver folder, loaded as the hosts load it.
 class WatermarkHost : public PluginHost {
@@ -85,31 +81,37 @@ class WatermarkHost : public PluginHost {
   void* instance_ = nullptr;
 };
 
-double loadOnce(PluginItemSource* plugin) {
+// One load from the cached model, the plug-in's items asked for their values
+// and states; with the plug-in, its binding is made again first (a new store
+// and feature set, as at every creation of a database).
+double loadOnce(MemoryPrinterData& data, WatermarkHost* host, PluginItemSource* plugin) {
   const auto start = std::chrono::steady_clock::now();
-  CDB_DataAccess_S data{nullptr, &NoPrinterData::read, &NoPrinterData::write};
-  PsdLoader loader{PrinterDataAccessor(data)};
+  if (host) host->rebind();
+  PsdLoader loader{PrinterDataAccessor(data.record())};
   loader.setModulePath(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavcd.dll"));
   ItemTable items;
   bool customized = false;
   std::vector<PluginItemSource*> plugins;
   if (plugin) plugins.push_back(plugin);
-  if (!loader.load(u"Teska Sample Printer", items, customized, plugins)) return -1;
-  items.recomputeAll();  // the plug-in's items are asked for their values and states
+  if (!loader.load(u"Teska Sample Printer", items, customized, plugins) || !loader.usedCache()) return -1;
+  items.recomputeAll();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void loadWithWatermark(benchmark::State& state) {
+// rebind: every load binds the plug-in anew (id 41, then 40), as a new
+// database of a new plug-in object does; otherwise the plug-in stays bound
+// and only its items join the load.
+void loadWithWatermark(benchmark::State& state, bool rebind) {
   WatermarkHost host;
   if (!host.load()) return state.SkipWithError("the watermark plug-in cannot be loaded");
   PluginAccess access(u"watermark", &host);
   host.openPlugin(u"watermark");
-  loadOnce(nullptr);  // the cached model is written once
+  MemoryPrinterData data;
+  loadOnce(data, nullptr, nullptr);  // writes the cached model
   double plain = 0, withPlugin = 0;
   for (auto _ : state) {
-    const double a = loadOnce(nullptr);
-    host.rebind();
-    const double b = loadOnce(&access);
+    const double a = loadOnce(data, nullptr, nullptr);
+    const double b = loadOnce(data, rebind ? &host : nullptr, &access);
     if (a < 0 || b < 0) return state.SkipWithError("load failed");
     plain += a;
     withPlugin += b;
@@ -124,4 +126,5 @@ void loadWithWatermark(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(loadWithWatermark)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(loadWithWatermark, bound, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(loadWithWatermark, rebound, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -358,14 +358,15 @@ void memoryGrowth(benchmark::State& state, bool fourUp) {
 // tesnav-sheet): its rate beside the plain document's (target: 90 %), and
 // how often the watermark's font is downloaded in the job (target: once).
 void watermarkRoad(benchmark::State& state) {
-  const DocumentSpec spec{Kind::Text, 50, false};
+  const DocumentSpec spec{Kind::Text, 50, false}, one{Kind::Text, 1, false};
   std::string failure = prepare(spec);
+  if (failure.empty()) failure = prepare(one);
   if (!failure.empty()) return state.SkipWithError(failure.c_str());
   const std::string name = printroad::documentName(spec) + "-watermark";
   const std::string out = outputFolder() + "/" + name + ".prn", log = outputFolder() + "/" + name;
   // The host adds and initialises the printer at its first job; then the
   // preferences take the watermark.
-  Run first = spawn(printRoadCommand({Kind::Text, 1, false}, out), log + ".stdout", log + ".stderr");
+  Run first = spawn(printRoadCommand(one, out), log + ".stdout", log + ".stderr");
   clearSpool();
   Run sheet = spawn({TESNAV_SHEET_EXE, "Tesnav Sample Printer", "--set", "Watermark=on", "--set",
                      "Watermarks=Confidential", "--save"},

@@ -27,7 +27,6 @@
 #include "PageDescription.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
-#include "SavedPluginSettings.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -207,7 +206,6 @@ int run(int argc, char** argv) {
   // What the user chose in the printing preferences and the job kept.
   const Json::Value preferences = ChosenPreferences(driverFolder, printer, DevmodeSettings(user), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
-  CarrySavedPluginSettings(printer, devmode);
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;

@@ -4,6 +4,9 @@
 // TrueType files installed. Never taken from the store.
 #pragma once
 
+#include <map>
+#include <utility>
+
 #include "WatermarkFeature.h"
 
 class WatermarkRenderStyleFeature : public WatermarkSimpleFeature {
@@ -30,6 +33,10 @@ class WatermarkRenderFontFeature : public WatermarkSimpleFeature {
                            std::u16string& renderStyle);
   virtual bool hasFontFile(const std::u16string& face);
   virtual std::u16string fallbackFont(const std::u16string& face);
+  // The printer's full name of the face's style (empty when it has none),
+  // asked of a device context of the printer once per face and style: the
+  // printer's fonts stay what they are while the plug-in object lives.
+  virtual std::u16string printerFaceOf(const std::u16string& face, int32_t style);
 
   // "wmk_fontstyle_bold" 1, "..._italic" 2, "..._bolditalic" 3, else 0.
   static int32_t styleNumber(const std::u16string& style);
@@ -37,4 +44,5 @@ class WatermarkRenderFontFeature : public WatermarkSimpleFeature {
  private:
   std::u16string printerName_;
   int32_t creationMode_;
+  std::map<std::pair<std::u16string, int32_t>, std::u16string> printerFaces_;
 };

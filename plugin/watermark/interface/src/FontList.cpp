@@ -132,11 +132,21 @@ std::vector<std::u16string> FontList::filterForDC(HDC dc) {
 
 std::u16string FontList::resolveForDC(HDC dc, const std::u16string& face, int32_t style) {
   std::u16string result;
-  if (!dc) return result;
+  if (!dc || face.empty()) return result;
   const auto charset = static_cast<uint8_t>(GetTextCharset(dc));
-  for (const FontFaceRecord& r : enumerateFontFaces(dc, kTrueTypeFonts)) {
-    if ((r.charset != charset && r.charset != 0) || r.faceName != face) continue;
-    const std::vector<FontFaceRecord> styles = enumerateFontStyles(dc, r.faceName, kTrueTypeFonts, r.charset);
+  // The face's styles in every character set, one run of styles per set in
+  // the device's order; the sets the device's text can use decide, the
+  // last one that has the style winning.
+  const std::vector<FontFaceRecord> all = enumerateFontStyles(dc, face, kTrueTypeFonts, DEFAULT_CHARSET);
+  std::vector<uint8_t> sets;
+  for (const FontFaceRecord& r : all)
+    if (r.faceName == face && (r.charset == charset || r.charset == 0) &&
+        std::find(sets.begin(), sets.end(), r.charset) == sets.end())
+      sets.push_back(r.charset);
+  for (uint8_t set : sets) {
+    std::vector<FontFaceRecord> styles;
+    for (const FontFaceRecord& r : all)
+      if (r.faceName == face && r.charset == set) styles.push_back(r);
     auto found = std::find_if(styles.begin(), styles.end(),
                               [&](const FontFaceRecord& s) { return styleMatches(s.ntmFlags, style); });
     if (found == styles.end() && style == 3)

@@ -1,7 +1,8 @@
 #include "WatermarkRenderFontFeatures.h"
 
 #include "FontList.h"
-#include "TrueTypeFontSource.h"
+#include "SharedFile.h"
+#include "TrueTypeFont.h"
 #include "WatermarkFeatureSet.h"
 
 namespace {
@@ -80,11 +81,7 @@ void WatermarkRenderFontFeature::resolveFont(const std::u16string& font, const s
                                              std::u16string& renderFont, std::u16string& renderStyle) {
   renderFont.clear();
   renderStyle.clear();
-  std::u16string printerFace;
-  {
-    PrinterDC dc(printerName_);
-    if (dc.get()) printerFace = FontList::resolveForDC(dc.get(), font, styleNumber(style));
-  }
+  const std::u16string printerFace = printerFaceOf(font, styleNumber(style));
   if (printerFace.empty()) {
     renderFont = hasFontFile(font) ? font : fallbackFont(font);
     renderStyle = style;
@@ -102,22 +99,32 @@ void WatermarkRenderFontFeature::resolveFont(const std::u16string& font, const s
   }
 }
 
+std::u16string WatermarkRenderFontFeature::printerFaceOf(const std::u16string& face, int32_t style) {
+  const std::pair<std::u16string, int32_t> key{face, style};
+  auto known = printerFaces_.find(key);
+  if (known != printerFaces_.end()) return known->second;
+  std::u16string answer;
+  {
+    PrinterDC dc(printerName_);
+    if (dc.get()) answer = FontList::resolveForDC(dc.get(), face, style);
+  }
+  printerFaces_[key] = answer;
+  return answer;
+}
+
 bool WatermarkRenderFontFeature::hasFontFile(const std::u16string& face) {
   try {
-    if (face.empty()) return false;
-    TrueTypeFontSource source;
-    return source.RegistFont(face);
+    // The face's TrueType file as the font download finds it; the file is
+    // not read here, only looked for.
+    std::u16string path;
+    return !face.empty() && FontMap::lookup(face, path) && SharedFile::exists(path);
   } catch (...) {
     return false;
   }
 }
 
 std::u16string WatermarkRenderFontFeature::fallbackFont(const std::u16string& face) {
-  std::u16string answer;
-  {
-    PrinterDC dc(printerName_);
-    if (dc.get()) answer = FontList::resolveForDC(dc.get(), face, 0);
-  }
+  const std::u16string answer = printerFaceOf(face, 0);
   if (answer.empty() || !hasFontFile(answer)) return defaultGuiFaceName();
   return answer;
 }
