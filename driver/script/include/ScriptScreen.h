@@ -18,6 +18,13 @@
 //
 // Both are used only on the GUI thread that runs the script and only during
 // the run; nothing of them is kept afterwards.
+//
+// The GUI's part, in short: its `Application::doLua(uri)` wraps the screen's
+// context in a ScriptScreen (window, printer, metadata, lock of the context;
+// valueModel() the context's data model behind a ScriptValueModel;
+// localStorage() the context's local storage) and calls
+// `ScriptCommandRunner::doLua(screen, uri)`. `setValue` and `invoke` stay
+// with the GUI, which owns the value model and the definition builder.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "MetadataModuleProvider.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "CapsDBIF.h"
 #include "LangDB.h"

@@ -1,6 +1,7 @@
 #include "WindowModuleProvider.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <luabind/luabind.hpp>
 
@@ -34,14 +35,6 @@ int alertBody(lua_State* L, ScriptFailure&) {
   return results.pushAll();
 }
 
-// The Memory class must be known to the state before `get` can hand one out.
-void ensureNativeClasses(lua_State* L) {
-  lua_getglobal(L, "Native");
-  const bool registered = lua_istable(L, -1);
-  lua_pop(L, 1);
-  if (!registered) NativeModule::open(L);
-}
-
 }  // namespace
 
 namespace WindowScriptModule {
@@ -52,7 +45,8 @@ Native::Memory currentWindow() { return Native::Memory::view(ThreadWindowMap::fi
 
 bool WindowModuleProvider::loadModule(lua_State* L, const std::string& name) {
   if (name != "Tesk.Window") return false;
-  ensureNativeClasses(L);
+  // The Memory class must be known to the state before `get` can hand one out.
+  NativeModule::open(L);
   luabind::module(L, "Tesk")[luabind::namespace_("Window")[luabind::def("get", &WindowScriptModule::currentWindow)]];
   LuaTableBuilder root(L);
   root.openTable("Tesk", nullptr)

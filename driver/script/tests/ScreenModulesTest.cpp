@@ -332,6 +332,8 @@ TEST_F(ScriptRunnerTest, AButtonScriptSetsAValueAndAlerts) {
     local answer = Tesk.Window.alert('set ' .. tostring(Tesk.CapsDB.set('copies', '3')))
     Tesk.Window.alert(tostring(answer), 5)
     Tesk.Window.alert(tostring(Tesk.Window.get():ptr_value()), 'Window', 48.7)
+    -- the foreign-function module still loads after Tesk.Window made its classes known
+    assert(Tesk.require('Native') and Native.Memory(4):as_dword() == 0)
   )"));
   EXPECT_EQ(screen.model->calls, (std::vector<std::u16string>{u"remember copies", u"set copies=3 notify"}));
   const auto boxes = tesnav::msgbox::records();
