@@ -31,6 +31,9 @@ TEST_F(TrackIdClient, MakesTheIdOnceAndKeepsIt) {
     EXPECT_EQ(drv_.count("trackid: TIMakeTrackID 0 21"), 1u);
   }
   EXPECT_EQ(drv_.count("trackid: detach"), 1u) << "the library goes with the wrapper";
+  // The next job of the root, in this process or another, gets the next number.
+  TrackIDWrapper next(drv_.module());
+  EXPECT_STREQ(next.getTrackID(), "TID000000000000000002");
 
   setenv("TESNAV_FAKE_TRACKID_FAIL", "full", 1);
   TrackIDWrapper full(drv_.module());

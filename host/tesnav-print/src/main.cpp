@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "CommandLine.h"
 #include "DocumentEvents.h"
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
@@ -27,6 +29,7 @@
 #include "PageDescription.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
+#include "PrinterInstall.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -64,26 +67,18 @@ bool setPrinterModel(const std::u16string& printer, const std::u16string& model)
 }
 
 // A printer the print system has not initialised yet (no folder of its own
-// in the driver's local storage) is initialised as the print system does:
+// in the driver's local storage) is installed as the print system does:
 // through the printer event of the printer interface module in its driver
-// folder. A folder without that module is left alone.
-void initialisePrinter(const std::u16string& printer, const std::string& driverFolder) {
+// folder, which also gives the printer its default devmode.
+void initialisePrinter(const tesnav::spool::PrinterConfig& config) {
   HANDLE admin = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &admin, &all)) return;
+  if (!OpenPrinterW(const_cast<WCHAR*>(config.name.c_str()), &admin, &all)) return;
   DWORD type = 0, needed = 0;
   bool initialised = GetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", &type,
                                        nullptr, 0, &needed) != ERROR_FILE_NOT_FOUND;
   ClosePrinter(admin);
-  if (initialised) return;
-  HMODULE ui = LoadLibraryExW(tesnav::windowsPath(driverFolder + "/tesnavui.dll").c_str(), nullptr, 0);
-  if (!ui) return;
-  using PrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
-  if (auto event = reinterpret_cast<PrinterEventFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvPrinterEvent")))) {
-    std::u16string name = printer;
-    event(&name[0], 3, 0, 0);  // PRINTER_EVENT_INITIALIZE
-  }
-  FreeLibrary(ui);
+  if (!initialised) tesnav::host::installPrinter(config);
 }
 
 
@@ -138,6 +133,10 @@ int run(int argc, char** argv) {
   bool account = false, printerNamed = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (tesnav::cli::isHelp(a)) {
+      std::printf("%s\n", kUsage);
+      return 0;
+    }
     const bool takesValue = a == "--printer" || a == "--model" || a == "--set";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--printer") printerName = argv[++i], printerNamed = true;
@@ -175,7 +174,7 @@ int run(int argc, char** argv) {
   // A printer without a model gets the given one (the sample model).
   if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
   std::string driverFolder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
-  initialisePrinter(name, driverFolder);
+  initialisePrinter(config);
 
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
@@ -279,14 +278,18 @@ int run(int argc, char** argv) {
   FreeLibrary(module);
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
-  ClosePrinter(printer);
 
+  // The finished job is the printer's to print: its bytes are copied before
+  // the printer is let go, when a printed job leaves the spooler.
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
   std::ofstream out(output, std::ios::binary);
+  const std::string reason = out ? "" : std::strerror(errno);
   // A job the print-time dialog cancelled has no bytes.
   if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
   out.close();
-  if (!out) return fail("cannot write " + output);
+  spool.close();
+  ClosePrinter(printer);
+  if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
   if (account) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());

@@ -1,26 +1,33 @@
 // tesnav-sheet: opens the printing preferences (or, with --device, the
 // printer properties) of a printer of the stand-in root as the print system
 // does: the printer's interface module runs on the common property sheet,
-// headless. Each --set picks a value for an item of the item page, as a user
-// would; then OK (or Cancel) closes the sheet. Prints the outcome and the
-// items as the sheet showed them; --save keeps the chosen settings as the
-// user's default devmode of the printer, --png writes a picture of the sheet.
-// The pages of the sheet are listed by their titles, with the page the sheet
-// opened with and its size; --apply presses Apply before OK. Choices (--set)
-// are made on the printer interface's built-in item page: with them the sheet
-// is opened as it is without a user-interface library.
+// headless, under the title the print system gives it ("<printer> Printing
+// Preferences", "<printer> Properties"). Each --set picks a value for an
+// item of the item page, as a user would; then OK (or Cancel) closes the
+// sheet. Prints the sheet's pages, its items as the sheet showed them
+// (--list adds each item's options) and the outcome: applied, saved as the
+// user's defaults (--save), kept in the printer's properties, or cancelled.
+// --png writes a picture of the sheet; --apply presses Apply before OK;
+// --page TITLE turns to another page first, --click CAPTION clicks a
+// control of it as a user would.
+// Choices (--set) and the list of items (--list) are made on the printer
+// interface's built-in item page: with them the sheet is opened as it is
+// without a user-interface library; otherwise the pages of that library
+// are listed with their controls.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+#include "ItemPage.h"
+#include "SheetPages.h"
+#include "SettingNames.h"
+#include "SystemError.h"
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
-#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -30,10 +37,17 @@ namespace {
 
 using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
-struct Choice {
-    std::u16string item;
-    std::u16string value;
-};
+const tesnav::cli::Tool kTool{
+    "tesnav-sheet",
+    "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
+    "                    [--png FILE] [--apply] [--cancel] [--save]\n"
+    "  --device   the printer's properties instead of its printing preferences\n"
+    "  --list     each item of the item page with its options\n"
+    "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
+    "             or the text or number to enter\n"
+    "  --page     turns to the page of that title; --click clicks the control of that caption\n"
+    "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
+    "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
 struct Options {
     std::u16string printer;
@@ -41,95 +55,54 @@ struct Options {
     bool cancel = false;
     bool save = false;
     bool apply = false;
+    bool list = false;
+    std::u16string page;
+    std::vector<std::u16string> clicks;
     std::string png;
     std::vector<Choice> choices;
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: tesnav-sheet <printer> [--device] [--set ITEM=VALUE]... [--png FILE] [--apply] [--cancel] [--save]\n"
-                 "  ITEM is the text of an item of the sheet's item page, VALUE the option's text or the\n"
-                 "  text or number to enter.\n");
-    return 2;
-}
-
 std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
 
-// The user's choice on the item page; false when the page has no such item or value.
-bool choose(HWND page, const Choice& choice, std::string& error) {
-    if (!tesnav::cpsui::clickItem(page, choice.item)) {
-        error = "no item \"" + narrow(choice.item) + "\"";
-        return false;
+// 0 when the options are read; else the status to end with.
+int parse(int argc, char** argv, Options& o, bool& done) {
+    done = false;
+    bool named = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click";
+        if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
+        if (tesnav::cli::isHelp(a)) {
+            done = true;
+            return tesnav::cli::help(kTool);
+        } else if (a == "--device") o.device = true;
+        else if (a == "--cancel") o.cancel = true;
+        else if (a == "--save") o.save = true;
+        else if (a == "--apply") o.apply = true;
+        else if (a == "--list") o.list = true;
+        else if (a == "--png") o.png = argv[++i];
+        else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
+        else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
+        else if (a == "--set") {
+            std::string item, value;
+            if (!tesnav::cli::splitSetting(argv[++i], item, value))
+                return tesnav::cli::mistake(kTool, std::string("--set needs ITEM=VALUE: ") + argv[i]);
+            o.choices.push_back({tesnav::utf16FromUtf8(item), tesnav::utf16FromUtf8(value)});
+        } else if (tesnav::cli::isOption(a) || named) {
+            return tesnav::cli::unknownWord(kTool, a);
+        } else {
+            o.printer = tesnav::utf16FromUtf8(a);
+            named = true;
+        }
     }
-    HWND list = GetDlgItem(page, tesnav::cpsui::kListId);
-    if (IsWindowVisible(list)) {
-        const std::vector<std::u16string> options = tesnav::ui::items(list);
-        for (size_t i = 0; i < options.size(); ++i)
-            if (options[i] == choice.value) return tesnav::ui::selectItem(list, static_cast<int>(i));
-        error = "no option \"" + narrow(choice.value) + "\" for \"" + narrow(choice.item) + "\"";
-        return false;
+    if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
+    if (!o.png.empty()) {
+        const std::filesystem::path folder = std::filesystem::absolute(o.png).parent_path();
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error))
+            return tesnav::cli::failure(kTool, "cannot write " + o.png + ": no folder " + folder.string());
     }
-    for (int id : {tesnav::cpsui::kEditId, tesnav::cpsui::kNumberId}) {
-        HWND edit = GetDlgItem(page, id);
-        if (!IsWindowVisible(edit)) continue;
-        if (!IsWindowEnabled(edit)) break;
-        SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
-        return true;
-    }
-    error = "\"" + narrow(choice.item) + "\" takes no value here";
-    return false;
-}
-
-// "page N: <title>" for every tab of the sheet, then the page it opened with and its size.
-std::vector<std::string> pageLines(HWND frame) {
-    std::vector<std::string> lines;
-    HWND tab = tesnav::ui::find(frame, {u"SysTabControl32", u"", -1});
-    if (!tab) return lines;
-    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    std::string start;
-    for (int i = 0; i < count; ++i) {
-        char16_t title[256] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = title;
-        item.cchTextMax = 255;
-        SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(title));
-        if (i == current) start = narrow(title);
-    }
-    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
-        RECT rect{};
-        GetClientRect(page, &rect);
-        lines.push_back("start page: " + start + " (" + std::to_string(rect.right - rect.left) + " x " +
-                        std::to_string(rect.bottom - rect.top) + ")");
-        // The controls of a page the user-interface library built, as the user sees them.
-        if (!GetDlgItem(page, tesnav::cpsui::kListId))
-            for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                if (IsWindowVisible(child))
-                    lines.push_back("  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child)));
-    }
-    return lines;
-}
-
-// The driver folder as the print system sees it when the configuration names
-// no user-interface library: links to every file, and the configuration
-// without GUI_DllName (under the stand-in root, made afresh each run).
-std::string itemPageFolder(const std::string& driverFolder) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
-        if (entry.path().filename() == "tesnavcl.ini") continue;
-        fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
-    }
-    std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
-    std::ofstream out(folder / "tesnavcl.ini");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
-    return folder.string();
+    return 0;
 }
 
 std::vector<BYTE> printerDevmode(HANDLE printer) {
@@ -143,45 +116,70 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
     return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
 }
 
+// The print system frames the driver's sheet: its header carries the title
+// of the dialog the user opened.
+SheetFn driverSheet = nullptr;
+std::u16string sheetTitle;
+
+LONG WINAPI framedSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
+    const LONG answer = driverSheet(info, lParam);
+    if (info && info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER && lParam) {
+        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+        if (!header->pTitle || !*header->pTitle) header->pTitle = const_cast<LPWSTR>(sheetTitle.c_str());
+    }
+    return answer;
+}
+
+// What the sheet's rows and, with --list, the items' options say.
+std::vector<std::string> itemLines(HWND page, bool withOptions) {
+    std::vector<std::string> lines;
+    for (const PageItem& item : pageItems(page)) {
+        lines.push_back("  " + narrow(item.row));
+        const std::u16string control = withOptions ? describeControl(page, item) : std::u16string();
+        if (!control.empty()) lines.push_back("      " + narrow(control));
+    }
+    return lines;
+}
+
+std::string outcome(const Options& o, LONG shown, DWORD result) {
+    const std::string code = " (result " + std::to_string(result) + ")";
+    if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
+    if (o.device) return "saved" + code + " in the printer's properties";
+    if (o.save) return "saved" + code + " as the user's defaults of the printer";
+    return "applied" + code + ": not kept (--save keeps the choices as the user's defaults)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
     Options o;
-    o.printer = tesnav::utf16FromUtf8(argv[1]);
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--device") o.device = true;
-        else if (a == "--cancel") o.cancel = true;
-        else if (a == "--save") o.save = true;
-        else if (a == "--apply") o.apply = true;
-        else if (a == "--png" && i + 1 < argc) o.png = argv[++i];
-        else if (a == "--set" && i + 1 < argc) {
-            const std::u16string set = tesnav::utf16FromUtf8(argv[++i]);
-            const size_t equals = set.find(u'=');
-            if (equals == std::u16string::npos) return usage();
-            o.choices.push_back({set.substr(0, equals), set.substr(equals + 1)});
-        } else {
-            return usage();
-        }
-    }
+    bool done = false;
+    if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
+    const std::string printerText = narrow(o.printer);
     tesnav::spool::PrinterConfig config;
-    if (!tesnav::spool::getPrinter(o.printer, config)) {
-        std::fprintf(stderr, "tesnav-sheet: no printer \"%s\"\n", argv[1]);
-        return 1;
-    }
+    if (!tesnav::spool::getPrinter(o.printer, config))
+        return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
     std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
-    if (!o.choices.empty()) folder = itemPageFolder(folder);
+    if (!o.choices.empty() || o.list) folder = itemPageFolder(folder);
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
-    auto sheet = module ? reinterpret_cast<SheetFn>(GetProcAddress(
-                              module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"))
-                        : nullptr;
+    if (!module)
+        return tesnav::cli::failure(kTool, "cannot load " + folder + "/tesnavui.dll (" +
+                                               tesnav::cli::errorText(GetLastError()) + ")");
+    driverSheet = reinterpret_cast<SheetFn>(
+        GetProcAddress(module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"));
+    // The printer's properties change the printer itself: they are opened
+    // for its administration, as the print system opens them for an
+    // administrator.
     HANDLE printer = nullptr;
-    if (!sheet || !OpenPrinterW(o.printer.c_str(), &printer, nullptr)) {
-        std::fprintf(stderr, "tesnav-sheet: the printer's interface module cannot be loaded\n");
-        return 1;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
+        const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
+                                            : "the printer's interface module has no property sheets";
+        FreeLibrary(module);
+        return tesnav::cli::failure(kTool, why);
     }
+    sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
     std::u16string name = o.printer;
     std::vector<BYTE> input = printerDevmode(printer);
     std::vector<BYTE> output(4840, 0);
@@ -192,41 +190,51 @@ int main(int argc, char** argv) {
     DEVICEPROPERTYHEADER device{sizeof(DEVICEPROPERTYHEADER), 0, printer, name.data()};
 
     std::string error;
-    std::vector<std::u16string> rows;
-    std::vector<std::string> pages;
-    tesnav::ui::onModal(u"Printing Preferences", [&](HWND frame) {
-        pages = pageLines(frame);
+    int errorStatus = 1;
+    std::vector<std::string> lines;
+    tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
+        lines = {"sheet: " + narrow(sheetTitle)};
+        const std::vector<std::string> pages = pageLines(frame);
+        lines.insert(lines.end(), pages.begin(), pages.end());
+        // A name on the command line that the sheet does not have is a usage mistake.
+        if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
+        for (const std::u16string& caption : o.clicks)
+            if (error.empty() && !clickCaption(page, caption))
+                error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
+        if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
+        const std::vector<std::string> controls = controlLines(page);
+        lines.insert(lines.end(), controls.begin(), controls.end());
         for (const Choice& choice : o.choices)
-            if (error.empty() && !choose(page, choice, error)) break;
-        rows = tesnav::cpsui::itemRows(page);
-        if (!o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
+            if (error.empty() && !choose(page, choice, error)) {
+                errorStatus = 2;
+                break;
+            }
+        const std::vector<std::string> items = itemLines(page, o.list);
+        lines.insert(lines.end(), items.begin(), items.end());
+        if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
         if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
         tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
     });
     DWORD result = 0;
-    const LONG shown = CommonPropertySheetUIW(nullptr, sheet, o.device ? reinterpret_cast<LPARAM>(&device)
-                                                                        : reinterpret_cast<LPARAM>(&document),
+    const LONG shown = CommonPropertySheetUIW(nullptr, framedSheet, o.device ? reinterpret_cast<LPARAM>(&device)
+                                                                              : reinterpret_cast<LPARAM>(&document),
                                               &result);
-    for (const std::string& line : pages) std::printf("%s\n", line.c_str());
-    for (const std::u16string& row : rows) std::printf("  %s\n", narrow(row).c_str());
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     int status = 0;
     if (!error.empty()) {
-        std::fprintf(stderr, "tesnav-sheet: %s\n", error.c_str());
-        status = 1;
+        status = tesnav::cli::failure(kTool, error, errorStatus);
     } else if (shown < 0) {
-        std::fprintf(stderr, "tesnav-sheet: the sheet could not be shown (%d)\n", static_cast<int>(shown));
-        status = 1;
+        status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ")");
     } else {
-        std::printf("%s (result %u)\n", shown == CPSUI_OK ? "saved" : "cancelled", static_cast<unsigned>(result));
-        if (o.save && !o.device && result == CPSUI_OK) {
+        if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
             // The user's own default, as printing preferences keep it.
             PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(output.data())};
-            if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
-                std::fprintf(stderr, "tesnav-sheet: the devmode could not be saved\n");
-                status = 1;
-            }
+            if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0))
+                status = tesnav::cli::failure(kTool, "the settings could not be saved (" +
+                                                         tesnav::cli::errorText(GetLastError()) + ")");
         }
+        if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
     }
     ClosePrinter(printer);
     FreeLibrary(module);

@@ -52,13 +52,30 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
     EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
     EXPECT_TRUE(has(out, "start page: Layout (")) << out;
     EXPECT_TRUE(has(out, "\n  Static: The picture shows the pages on the sheet.\n")) << out;
-    EXPECT_TRUE(has(out, "saved (result 1)")) << out;
+    EXPECT_TRUE(has(out, "applied (result 1)")) << out;
     EXPECT_GT(fs::file_size(png), 0u);
 
     ASSERT_EQ(0, run("Office --apply --save", out)) << out;
     EXPECT_TRUE(has(out, "saved (result 1)")) << out;
     ASSERT_EQ(0, run("Office --cancel", out)) << out;
     EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
+}
+
+TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+    EXPECT_TRUE(has(out, "page: Quality\n  Button: Toner Saving [ ]\n")) << out;
+    ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --save", out)) << out;
+    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+    // Cancel leaves the saved value.
+    ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --cancel --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+    EXPECT_EQ(2, run("Office --page Nowhere", out));
+    EXPECT_TRUE(has(out, "no page \"Nowhere\"")) << out;
+    EXPECT_EQ(2, run("Office --click Nothing", out));
 }
 
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {

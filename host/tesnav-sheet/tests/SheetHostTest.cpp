@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::string& args, std::string* out = nullptr) {
-    const std::string command = std::string(TESNAV_SHEET_EXE) + " " + args + " 2>&1";
+int run(const std::string& program, const std::string& args, std::string* out = nullptr) {
+    const std::string command = program + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     std::string text;
@@ -28,67 +28,135 @@ int run(const std::string& args, std::string* out = nullptr) {
     return WEXITSTATUS(status);
 }
 
+int sheet(const std::string& args, std::string* out = nullptr) { return run(TESNAV_SHEET_EXE, args, out); }
+
+bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
 class SheetHost : public ::testing::Test {
 protected:
     void SetUp() override {
         // The built driver folder with a configuration that names no
         // user-interface library: the built-in item page.
-        const fs::path folder = fs::path(tesnav::testing::tempFolder()) / "driver";
-        fs::create_directories(folder);
+        folder_ = fs::path(tesnav::testing::tempFolder()) / "driver";
+        fs::create_directories(folder_);
         for (const auto& entry : fs::directory_iterator(tesnav::testing::driverFolder()))
-            if (entry.path().filename() != "tesnavcl.ini") fs::create_symlink(entry.path(), folder / entry.path().filename());
+            if (entry.path().filename() != "tesnavcl.ini") fs::create_symlink(entry.path(), folder_ / entry.path().filename());
         std::ifstream in(fs::path(tesnav::testing::driverFolder()) / "tesnavcl.ini");
-        std::ofstream ini(folder / "tesnavcl.ini");
+        std::ofstream ini(folder_ / "tesnavcl.ini");
         for (std::string line; std::getline(in, line);)
             if (line.rfind("GUI_DllName", 0) != 0) ini << line << "\n";
-        tesnav::spool::PrinterConfig config;
-        config.name = u"Office";
-        config.driverFolder = folder.string();
-        ASSERT_TRUE(tesnav::spool::addPrinter(config));
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
-        const std::u16string model = u"Teska Sample Printer";
-        ASSERT_EQ(DWORD(ERROR_SUCCESS),
-                  SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
-                                    reinterpret_cast<const BYTE*>(model.c_str()),
-                                    static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))));
-        ClosePrinter(printer);
     }
-    static int16_t storedOrientation() {
+    // A printer as a user adds one: through the spooler's set-up program,
+    // which installs it with the driver's printer event.
+    void addPrinter(const std::string& name) {
+        std::string out;
+        ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "add \"" + name + "\" --host 10.0.0.5 --community public --driver-folder " +
+                                               folder_.string(), &out))
+            << out;
+        ASSERT_TRUE(has(out, "added \"" + name + "\"")) << out;
+    }
+    static std::vector<BYTE> storedDevmode(const std::u16string& name) {
         HANDLE printer = nullptr;
-        if (!OpenPrinterW(u"Office", &printer, nullptr)) return -1;
+        std::vector<BYTE> devmode;
+        if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return devmode;
         DWORD needed = 0;
         GetPrinterW(printer, 2, nullptr, 0, &needed);
         std::vector<BYTE> info(needed);
-        int16_t orientation = -1;
         if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-            const auto* dm = reinterpret_cast<const DEVMODEW*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
-            if (dm) orientation = dm->dmOrientation;
+            const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
+            if (dm) devmode.assign(dm, dm + reinterpret_cast<const DEVMODEW*>(dm)->dmSize);
         }
         ClosePrinter(printer);
-        return orientation;
+        return devmode;
     }
+    static int16_t storedOrientation(const std::u16string& name = u"Office") {
+        const std::vector<BYTE> dm = storedDevmode(name);
+        return dm.empty() ? -1 : reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation;
+    }
+    fs::path folder_;
 };
 
-TEST_F(SheetHost, ChoicesOnTheItemPageAreSavedAsThePrintersDevmode) {
+TEST_F(SheetHost, ChoicesOnTheItemPageAreSavedAsTheUsersDefaultsOnlyWithSave) {
+    addPrinter("Office");
     std::string out;
     const std::string png = tesnav::testing::tempFolder() + "/sheet.png";
-    ASSERT_EQ(0, run("Office --set Orientation=Landscape --set Copies=3 --save --png " + png, &out)) << out;
-    EXPECT_NE(std::string::npos, out.find("Orientation: Landscape")) << out;
-    EXPECT_NE(std::string::npos, out.find("Copies: 3")) << out;
-    EXPECT_NE(std::string::npos, out.find("saved (result 1)")) << out;
+    ASSERT_EQ(0, sheet("Office --set Orientation=Landscape --set Copies=3 --png " + png, &out)) << out;
+    EXPECT_TRUE(has(out, "sheet: Office Printing Preferences\n")) << out;
+    EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
+    EXPECT_TRUE(has(out, "  Copies: 3\n")) << out;
+    EXPECT_TRUE(has(out, "applied (result 1): not kept")) << out;
     EXPECT_TRUE(fs::file_size(png) > 0);
+    EXPECT_EQ(1, storedOrientation()) << "OK without --save keeps nothing";
+
+    ASSERT_EQ(0, sheet("Office --set Orientation=Landscape --save", &out)) << out;
+    EXPECT_TRUE(has(out, "saved (result 1) as the user's defaults")) << out;
     EXPECT_EQ(2, storedOrientation());
 
-    // Cancel keeps it; a value the item does not offer is an error.
-    ASSERT_EQ(0, run("Office --set Orientation=Portrait --cancel --save", &out)) << out;
-    EXPECT_NE(std::string::npos, out.find("cancelled (result 0)")) << out;
+    // Cancel keeps what was saved.
+    ASSERT_EQ(0, sheet("Office --set Orientation=Portrait --cancel --save", &out)) << out;
+    EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
     EXPECT_EQ(2, storedOrientation());
-    EXPECT_EQ(1, run("Office --set Orientation=Sideways", &out));
-    EXPECT_NE(std::string::npos, out.find("no option \"Sideways\"")) << out;
-    EXPECT_EQ(1, run("Nobody", &out));
-    EXPECT_EQ(2, run("", &out));
+}
+
+TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
+    addPrinter("Office");
+    std::string out;
+    ASSERT_EQ(0, sheet("Office --list", &out)) << out;
+    EXPECT_TRUE(has(out, "  Orientation: Portrait\n      options: Portrait, Landscape\n")) << out;
+    EXPECT_TRUE(has(out, "  Copies: 1\n      takes a number\n")) << out;
+    EXPECT_TRUE(has(out, "options: off, Open to Left, Open to Top")) << out;
+
+    ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex (sample printer)=opentoleft\" "
+                       "--set COLORBW=Blackandwhite --save",
+                       &out))
+        << out;
+    EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
+    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Left\n")) << out;
+    EXPECT_TRUE(has(out, "  colorbw: blackandwhite\n")) << out;
+    EXPECT_EQ(2, storedOrientation());
+
+    // A mistake names what the sheet offers; nothing is kept.
+    struct Case {
+        const char* set;
+        const char* says;
+    } mistakes[] = {
+        {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
+        {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
+        {"jobname=QuarterlyReportForTheBoard",
+         "\"jobname\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
+    };
+    for (const Case& c : mistakes) {
+        EXPECT_EQ(2, sheet(std::string("Office --set ") + c.set + " --save", &out)) << out;
+        EXPECT_TRUE(has(out, c.says)) << out;
+    }
+    EXPECT_EQ(2, storedOrientation());
+}
+
+TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
+    addPrinter("My Office");
+    std::string out;
+    ASSERT_EQ(0, sheet("\"My Office\" --device --set finisher=FINISHER_1000", &out)) << out;
+    EXPECT_TRUE(has(out, "sheet: My Office Properties\n")) << out;
+    EXPECT_TRUE(has(out, "saved (result 1) in the printer's properties")) << out;
+    ASSERT_EQ(0, sheet("\"My Office\" --device", &out)) << out;
+    EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
+    EXPECT_TRUE(has(out, "  duplexunit: installed\n")) << out;
+
+    // The printer's default devmode is the driver's, so the sheet's first
+    // view, the stored devmode and an unchanged job agree on the paper.
+    const std::vector<BYTE> stored = storedDevmode(u"My Office");
+    ASSERT_FALSE(stored.empty()) << "installing gives the printer the driver's default devmode";
+    ASSERT_EQ(0, sheet("\"My Office\"", &out)) << out;
+    const bool letter = reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize == DMPAPER_LETTER;
+    EXPECT_TRUE(has(out, letter ? "  Original Size: Letter" : "  Original Size: A4")) << out;
+    ASSERT_EQ(0, sheet("\"My Office\" --save", &out)) << out;
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize,
+              reinterpret_cast<const DEVMODEW*>(storedDevmode(u"My Office").data())->dmPaperSize);
+
+    // Without the right to change the printer, its properties do not open.
+    ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-admin", &out)) << out;
+    EXPECT_EQ(1, sheet("\"My Office\" --device", &out)) << out;
+    EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+#include "PrinterInstall.h"
+#include "SystemError.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -18,64 +21,58 @@
 namespace {
 using namespace tesnav;
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: tesnav-spool <command> ...\n"
-               "  add <printer> [options]        add a printer (driver folder: the built driver/)\n"
-               "  set <printer> [options]        change a printer's settings\n"
-               "  remove <printer>               remove a printer and its printer data\n"
-               "  list                           list the printers of the root\n"
-               "  show <printer>                 show a printer's settings and port\n"
-               "  dump <printer>                 print the printer data\n"
-               "  set-data <printer> <key> <value> (--sz TEXT | --dword N | --binary HEX | --multi A,B,...)\n"
-               "  root                           print the stand-in root folder\n"
-               "options: --driver NAME --driver-folder PATH --port NAME --host ADDRESS --community TEXT\n"
-               "         --port-number N --server \\\\NAME --share NAME --comment TEXT --location TEXT\n"
-               "         --deny-admin --deny-all --allow-all\n"
-               "         --no-driver-event (add/remove without the driver's printer event)\n"
-               "add runs the printer interface's printer event (initialise), remove its delete event,\n"
-               "as the print system does, when the driver folder holds tesnavui.dll.\n");
-  return 2;
-}
+const cli::Tool kTool{
+    "tesnav-spool",
+    "usage: tesnav-spool <command> ...\n"
+    "  add <printer> [options]        add a printer (driver folder: the built driver/) and install it\n"
+    "  set <printer> [options]        change a printer's settings\n"
+    "  remove <printer>               remove a printer and its printer data\n"
+    "  list                           list the printers of the root\n"
+    "  show <printer>                 show a printer's settings and port\n"
+    "  dump <printer>                 print the printer data\n"
+    "  set-data <printer> <key> <value> (--sz TEXT | --dword N | --binary HEX | --multi A,B,...)\n"
+    "  root                           print the stand-in root folder\n"
+    "options: --driver NAME --driver-folder PATH --port NAME --host ADDRESS --community TEXT\n"
+    "         --port-number N --server \\\\NAME --share NAME --comment TEXT --location TEXT\n"
+    "         --deny-admin --deny-all --allow-all --keep-printed-jobs\n"
+    "         --no-driver-event (add/remove without the driver's printer event)\n"
+    "add runs the printer interface's printer event (initialise), remove its delete event,\n"
+    "as the print system does, when the driver folder holds tesnavui.dll.\n"};
+
+int usage(const std::string& what) { return cli::mistake(kTool, what); }
 
 using Options = std::map<std::string, std::string>;
 
-bool parseOptions(int argc, char** argv, int first, Options& out, std::vector<std::string>& positional) {
-  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all", "--no-driver-event"};
+// 0, or the status of a usage mistake.
+int parseOptions(int argc, char** argv, int first, Options& out, std::vector<std::string>& positional) {
+  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all", "--no-driver-event", "--keep-printed-jobs"};
+  static const char* valued[] = {"--driver", "--driver-folder", "--port",    "--host",   "--community",
+                                 "--port-number", "--server",    "--share",   "--comment", "--location",
+                                 "--sz",         "--dword",        "--binary", "--multi"};
   for (int i = first; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.rfind("--", 0) != 0) {
+    if (!cli::isOption(a)) {
       positional.push_back(a);
       continue;
     }
-    bool isFlag = false;
+    bool isFlag = false, takesValue = false;
     for (const char* f : flags) isFlag = isFlag || a == f;
+    for (const char* v : valued) takesValue = takesValue || a == v;
     if (isFlag) {
       out[a] = "1";
+    } else if (!takesValue) {
+      return cli::unknownWord(kTool, a);
     } else if (i + 1 < argc) {
       out[a] = argv[++i];
     } else {
-      std::fprintf(stderr, "tesnav-spool: %s needs a value\n", a.c_str());
-      return false;
+      return usage(a + " needs a value");
     }
   }
-  return true;
+  return 0;
 }
 
 std::u16string wide(const std::string& s) { return utf16FromUtf8(s); }
 std::string narrow(const std::u16string& s) { return utf8FromUtf16(s); }
-
-// "error 1801: The printer name is invalid." (the system's text of the code,
-// when it has one).
-std::string errorText(DWORD code) {
-  std::string text = "error " + std::to_string(code);
-  WCHAR buffer[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
-                           sizeof buffer / sizeof buffer[0], nullptr);
-  std::string message = n ? narrow(std::u16string(buffer, n)) : std::string();
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  return message.empty() ? text : text + ": " + message;
-}
 
 // A whole unsigned number of the text (decimal, or hexadecimal after 0x)
 // no larger than limit; false for anything else.
@@ -172,7 +169,7 @@ void show(const spool::PrinterConfig& p) {
 }
 
 int setData(const std::vector<std::string>& args, const Options& o) {
-  if (args.size() != 3) return usage();
+  if (args.size() != 3) return usage("set-data needs <printer> <key> <value>");
   std::vector<BYTE> data;
   DWORD type = 0;
   if (o.count("--sz")) {
@@ -210,60 +207,41 @@ int setData(const std::vector<std::string>& args, const Options& o) {
     data.resize(all.size() * 2);
     std::memcpy(data.data(), all.data(), data.size());
   } else {
-    return usage();
+    return usage("set-data needs --sz, --dword, --binary or --multi");
   }
   std::u16string printer = wide(args[0]), key = wide(args[1]), value = wide(args[2]);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer.c_str(), &h, &defaults)) {
-    std::fprintf(stderr, "tesnav-spool: cannot open %s (%s)\n", args[0].c_str(), errorText(GetLastError()).c_str());
+    std::fprintf(stderr, "tesnav-spool: cannot open %s (%s)\n", args[0].c_str(), cli::errorText(GetLastError()).c_str());
     return 1;
   }
   DWORD rc = SetPrinterDataExW(h, key.c_str(), value.c_str(), type, data.data(), static_cast<DWORD>(data.size()));
   ClosePrinter(h);
   if (rc != ERROR_SUCCESS) {
-    std::fprintf(stderr, "tesnav-spool: SetPrinterDataExW failed (%s)\n", errorText(rc).c_str());
+    std::fprintf(stderr, "tesnav-spool: SetPrinterDataExW failed (%s)\n", cli::errorText(rc).c_str());
     return 1;
   }
   return 0;
 }
 
-// Runs the driver's printer event as the print system does when a printer is
-// installed (PRINTER_EVENT_INITIALIZE) or deleted (PRINTER_EVENT_DELETE):
-// through DrvPrinterEvent of the printer interface module in the printer's
-// driver folder. A folder without that module is left alone.
-void runPrinterEvent(const spool::PrinterConfig& p, int event) {
-  const std::string folder = p.driverFolder.empty() ? spool::defaultDriverFolder() : p.driverFolder;
-  const std::string path = folder + "/tesnavui.dll";
-  if (FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    return;
-  }
-  HMODULE module = LoadLibraryExW(windowsPath(path).c_str(), nullptr, 0);
-  if (!module) {
-    std::fprintf(stderr, "tesnav-spool: cannot load %s\n", path.c_str());
-    return;
-  }
-  using PrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
-  auto printerEvent = reinterpret_cast<PrinterEventFn>(GetProcAddress(module, "DrvPrinterEvent"));
-  if (printerEvent) {
-    std::u16string name = p.name;
-    if (!printerEvent(&name[0], event, 0, 0))
-      std::fprintf(stderr, "tesnav-spool: the driver's printer event %d for %s failed\n", event,
-                   narrow(p.name).c_str());
-  }
-  FreeLibrary(module);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
-  std::string command = argv[1];
+  if (argc < 2) return usage("no command");
+  const std::string command = argv[1];
+  if (cli::isHelp(command)) return cli::help(kTool);
+  static const char* commands[] = {"add", "set", "remove", "list", "show", "dump", "set-data", "root"};
+  bool known = false;
+  for (const char* c : commands) known = known || command == c;
+  if (!known) return usage("unknown command " + command);
   Options options;
   std::vector<std::string> args;
-  if (!parseOptions(argc, argv, 2, options, args)) return 2;
+  for (int i = 2; i < argc; ++i)
+    if (cli::isHelp(argv[i])) return cli::help(kTool);
+  if (const int status = parseOptions(argc, argv, 2, options, args)) return status;
+  const bool takesNoPrinter = command == "root" || command == "list";
+  if (takesNoPrinter && !args.empty()) return cli::unknownWord(kTool, args[0]);
 
   if (command == "root") {
     std::printf("%s\n", rootFolder().c_str());
@@ -275,7 +253,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "set-data") return setData(args, options);
-  if (args.size() != 1) return usage();
+  if (args.empty()) return usage(command + " needs a printer name");
+  if (args.size() > 1) return cli::unknownWord(kTool, args[1]);
   std::u16string name = wide(args[0]);
 
   if (command == "add") {
@@ -283,12 +262,20 @@ int main(int argc, char** argv) {
     p.name = name;
     const char* env = std::getenv("TESNAV_DRIVER_DIR");
     p.driverFolder = (env && *env) ? env : TESNAV_DRIVER_DIR;
+    if (options.count("--keep-printed-jobs")) p.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
     if (!applyOptions(options, p)) return 1;
     if (!spool::addPrinter(p)) {
       std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
       return 1;
     }
-    if (!options.count("--no-driver-event")) runPrinterEvent(p, 3);  // PRINTER_EVENT_INITIALIZE
+    std::string installed;
+    if (!options.count("--no-driver-event")) {
+      const host::InstallResult result = host::installPrinter(p);
+      if (!result.ok) std::fprintf(stderr, "tesnav-spool: %s\n", result.problem.c_str());
+      else if (result.ran) installed = ", installed by its driver";
+    }
+    std::printf("added \"%s\" (driver %s in %s, port %s)%s\n", args[0].c_str(), narrow(p.driverName).c_str(),
+                p.driverFolder.c_str(), p.portName.empty() ? "none" : narrow(p.portName).c_str(), installed.c_str());
     return 0;
   }
   spool::PrinterConfig p;
@@ -298,18 +285,18 @@ int main(int argc, char** argv) {
   }
   if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
   if (command == "remove") {
-    if (!options.count("--no-driver-event")) runPrinterEvent(p, 4);  // PRINTER_EVENT_DELETE
+    if (!options.count("--no-driver-event")) {
+      const host::InstallResult result = host::uninstallPrinter(p);
+      if (!result.ok) std::fprintf(stderr, "tesnav-spool: %s\n", result.problem.c_str());
+    }
     return spool::removePrinter(name) ? 0 : 1;
   }
   if (command == "show") {
     show(p);
     return 0;
   }
-  if (command == "dump") {
-    std::string text;
-    if (!spool::dumpPrinterData(name, text)) return 1;
-    std::fputs(text.c_str(), stdout);
-    return 0;
-  }
-  return usage();
+  std::string text;
+  if (!spool::dumpPrinterData(name, text)) return 1;
+  std::fputs(text.c_str(), stdout);
+  return 0;
 }

@@ -82,7 +82,15 @@ Stream readFragment(const std::vector<uint8_t>& bytes);
 const char* operatorName(uint8_t code);   // "" when unknown
 const char* attributeName(uint8_t id);    // "" when unknown
 const char* typeName(uint8_t tag);        // "" when unknown
-// One line: "Name Attr=value ... [data n]".
+// One line: "Name Attr=value ... [data n]"; a short array of printable
+// bytes (a font name, a short text) also as text: ubyte_array[4] "Text".
 std::string describe(const Operator& op);
+// The text of a ubyte or uint16 array of at most kShortTextLength printable
+// characters; "" for anything else.
+constexpr size_t kShortTextLength = 64;
+std::string shortText(const Value& value);
+// Job commands as lines: line ends dropped, the escape character as <ESC>,
+// other control and non-ASCII bytes as <hh>.
+std::vector<std::string> commandLines(const std::string& commands);
 
 }  // namespace pclxl

@@ -1,14 +1,39 @@
-// pclxl-reader FILE: lists the operators of a PCL XL job and what a device
-// would refuse in it. Exit status 0 when the stream is accepted, 1 when not,
-// 2 when the file cannot be read. --fragment reads a bare run of operators;
-// --strict counts warnings as errors.
+// pclxl-reader FILE: lists the job commands of a PCL XL job, its operators
+// and what a device would refuse in it. Exit status 0 when the stream is
+// accepted, 1 when not, 2 for a usage mistake or a file that cannot be read.
+// --fragment reads a bare run of operators; --strict counts warnings as
+// errors.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 
+#include "CommandLine.h"
 #include "PclxlReader.h"
+
+namespace {
+
+const tesnav::cli::Tool kTool{
+    "pclxl-reader",
+    "usage: pclxl-reader [--fragment] [--strict] FILE\n"
+    "  lists the job commands, the stream header, every operator with its attributes\n"
+    "  (short texts and font names as text too) and the stream's errors\n"
+    "  --fragment  FILE holds a bare run of operators, not a whole job\n"
+    "  --strict    warnings count as errors\n"};
+
+void printCommands(const char* title, const std::string& commands)
+{
+    if (commands.empty()) {
+        return;
+    }
+    std::cout << title << " (" << commands.size() << " bytes):\n";
+    for (const std::string& line : pclxl::commandLines(commands)) {
+        std::cout << "  " << line << "\n";
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,31 +42,31 @@ int main(int argc, char** argv)
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--fragment") {
+        if (tesnav::cli::isHelp(arg)) {
+            return tesnav::cli::help(kTool);
+        } else if (arg == "--fragment") {
             fragment = true;
         } else if (arg == "--strict") {
             strict = true;
+        } else if (tesnav::cli::isOption(arg) || path != nullptr) {
+            return tesnav::cli::unknownWord(kTool, arg);
         } else {
             path = argv[i];
         }
     }
     if (path == nullptr) {
-        std::cerr << "usage: pclxl-reader [--fragment] [--strict] FILE\n";
-        return 2;
+        return tesnav::cli::mistake(kTool, "no file named");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::cerr << "cannot read " << path << "\n";
-        return 2;
+        return tesnav::cli::failure(kTool, std::string("cannot read ") + path, 2);
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     pclxl::Options options;
     options.wholeJob = !fragment;
     options.strict = strict;
     pclxl::Stream stream = pclxl::read(bytes, options);
-    if (!stream.jobCommands.empty()) {
-        std::cout << "job commands: " << stream.jobCommands.size() << " bytes\n";
-    }
+    printCommands("job commands", stream.jobCommands);
     if (!stream.header.empty()) {
         std::cout << "header: " << stream.header;
     }
@@ -49,9 +74,7 @@ int main(int argc, char** argv)
         std::printf("%08zx  ", op.offset);
         std::cout << pclxl::describe(op) << "\n";
     }
-    if (!stream.trailer.empty()) {
-        std::cout << "trailing job commands: " << stream.trailer.size() << " bytes\n";
-    }
+    printCommands("trailing job commands", stream.trailer);
     for (const std::string& w : stream.warnings) {
         std::cout << w << "\n";
     }

@@ -567,6 +567,51 @@ const char* typeName(uint8_t tag)
     return row ? row->name : "";
 }
 
+std::string shortText(const Value& value)
+{
+    const bool byteOrWord = value.type == 0xC8 || value.type == 0xC9;  // ubyte or uint16 array
+    if (!byteOrWord || value.numbers.empty() || value.numbers.size() > kShortTextLength) {
+        return "";
+    }
+    std::string text;
+    for (double d : value.numbers) {
+        if (!(d >= 0x20 && d <= 0x7E) || d != std::trunc(d)) {
+            return "";
+        }
+        text.push_back(char(d));
+    }
+    return text;
+}
+
+std::vector<std::string> commandLines(const std::string& commands)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    auto flush = [&] {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        line.clear();
+    };
+    for (char c : commands) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            flush();
+        } else if (c == '\r') {
+            continue;
+        } else if (u == 0x1B) {
+            line += "<ESC>";
+        } else if (u < 0x20 || u >= 0x7F) {
+            static const char digits[] = "0123456789ABCDEF";
+            line += std::string("<") + digits[u >> 4] + digits[u & 15] + ">";
+        } else {
+            line.push_back(c);
+        }
+    }
+    flush();
+    return lines;
+}
+
 std::string describe(const Operator& op)
 {
     std::ostringstream out;
@@ -576,6 +621,10 @@ std::string describe(const Operator& op)
         const Value& v = a.value;
         if (v.isArray()) {
             out << typeName(v.type) << '[' << v.numbers.size() << ']';
+            const std::string text = shortText(v);
+            if (!text.empty()) {
+                out << " \"" << text << '"';
+            }
             continue;
         }
         if (v.numbers.size() > 1) {

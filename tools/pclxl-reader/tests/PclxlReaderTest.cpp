@@ -61,6 +61,29 @@ TEST(PclxlReader, SplitsAWholeJob)
     EXPECT_EQ(pclxl::describe(*cursor), "SetCursor Point=(10,301)");
 }
 
+TEST(PclxlReader, ShortTextsAndJobCommandsReadAsText)
+{
+    auto array = [](uint8_t type, std::vector<double> numbers) {
+        pclxl::Value v;
+        v.type = type;
+        v.numbers = std::move(numbers);
+        return v;
+    };
+    EXPECT_EQ(pclxl::shortText(array(0xC8, {'T', 'e', 'x', 't'})), "Text");
+    EXPECT_EQ(pclxl::shortText(array(0xC9, {'A', 'b'})), "Ab") << "uint16 text too";
+    EXPECT_EQ(pclxl::shortText(array(0xC8, {'A', 7})), "") << "a control byte: no text";
+    EXPECT_EQ(pclxl::shortText(array(0xC9, {'A', 0x263A})), "") << "beyond ASCII: no text";
+    EXPECT_EQ(pclxl::shortText(array(0xCD, {65, 66})), "") << "real32 arrays are numbers";
+    EXPECT_EQ(pclxl::shortText(array(0xC8, std::vector<double>(pclxl::kShortTextLength + 1, 'x'))), "");
+    pclxl::Operator font;
+    font.name = "BeginFontHeader";
+    font.attributes.push_back({0xA8, "FontName", array(0xC8, {'S', 'a', 'n', 's'}), 0});
+    EXPECT_EQ(pclxl::describe(font), "BeginFontHeader FontName=ubyte_array[4] \"Sans\"");
+
+    EXPECT_EQ(pclxl::commandLines("\x1b%-12345X@PJL JOB NAME=\"A\"\r\n@PJL SET QTY=1\r\n\x01\xff\n"),
+              (std::vector<std::string>{"<ESC>%-12345X@PJL JOB NAME=\"A\"", "@PJL SET QTY=1", "<01><FF>"}));
+}
+
 struct BadCase {
     const char* what;
     Bytes body;
@@ -156,6 +179,9 @@ TEST(PclxlReader, CommandLineListsOperatorsAndFaults)
     std::string listing = tesnav::testing::readFile(out);
     EXPECT_NE(listing.find("NewPath"), std::string::npos);
     EXPECT_NE(listing.find("header: ) HP-PCL XL;3;0"), std::string::npos);
+    // The job commands themselves, before and after the stream.
+    EXPECT_NE(listing.find("job commands (9 bytes):\n  @PJL JOB\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("trailing job commands (9 bytes):\n  @PJL EOJ\n"), std::string::npos) << listing;
     EXPECT_NE(std::system((tool + " " + bad + " > " + out).c_str()), 0);
     EXPECT_NE(tesnav::testing::readFile(out).find("error: "), std::string::npos);
 }

@@ -15,6 +15,11 @@
 #include "StringUtil.h"
 
 struct FakeItem {
+  FakeItem() = default;
+  FakeItem(std::u16string k, std::u16string c, std::u16string d, uint32_t off = 0, int32_t min = 0, int32_t max = 0,
+           bool check = false)
+      : kind(std::move(k)), current(std::move(c)), defaultValue(std::move(d)), disabled(off), minLength(min),
+        maxLength(max), lengthCheck(check) {}
   std::u16string kind = u"pickone";
   std::u16string current;
   std::u16string defaultValue;
@@ -22,6 +27,10 @@ struct FakeItem {
   int32_t minLength = 0;
   int32_t maxLength = 0;
   bool lengthCheck = false;
+  std::vector<std::u16string> options;  // pick-one options, in order
+  std::set<std::u16string> unavailable;
+  uint32_t hidden = 0;
+  uint32_t locked = 0;
 };
 
 class FakeCapsDB : public CapsDBIF {
@@ -32,11 +41,17 @@ class FakeCapsDB : public CapsDBIF {
 
   ~FakeCapsDB() override {
     for (auto* record : outstanding_) freeRecord(record);
+    freeNames();
   }
   size_t outstanding() const { return outstanding_.size(); }
 
   CdbNameRecord* getExtendDLLFileNameList() override { return nullptr; }
-  CdbNameRecord* getFeatureNameList() override { return nullptr; }
+  // Every item's name (the list stays the database's).
+  CdbNameRecord* getFeatureNameList() override {
+    freeNames();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) names_ = new CdbNameRecord{kTagName, names_, copy(it->first)};
+    return names_;
+  }
   CdbNameRecord* getOptionNameList() override { return nullptr; }
   CdbNameRecord* getAttributeNameList() override { return nullptr; }
   char16_t* getItemCurrentValue(const char16_t*) override { return nullptr; }
@@ -49,6 +64,18 @@ class FakeCapsDB : public CapsDBIF {
     record->defaultValue = copy(found->second.defaultValue);
     record->kind = copy(found->second.kind);
     record->disabled = found->second.disabled;
+    record->hidden = found->second.hidden;
+    record->locked = found->second.locked;
+    CdbPickOneRecord** next = nullptr;
+    for (const std::u16string& option : found->second.options) {
+      auto* pick = new CdbPickOneRecord{};
+      pick->tag = kTagPick;
+      pick->name = copy(option);
+      pick->disabled = found->second.unavailable.count(option) ? 1 : 0;
+      if (!next) record->kindRecord = pick;
+      else *next = pick;
+      next = &pick->next;
+    }
     if (found->second.kind == u"string") {
       auto* limits = new CdbStringRecord{};
       limits->minLength = found->second.minLength;
@@ -117,10 +144,28 @@ class FakeCapsDB : public CapsDBIF {
     delete[] record->name;
     delete[] record->currentValue;
     delete[] record->defaultValue;
+    if (record->kind && std::u16string(record->kind) == u"string") {
+      delete static_cast<CdbStringRecord*>(record->kindRecord);
+    } else {
+      for (auto* pick = static_cast<CdbPickOneRecord*>(record->kindRecord); pick;) {
+        auto* next = pick->next;
+        delete[] pick->name;
+        delete pick;
+        pick = next;
+      }
+    }
     delete[] record->kind;
-    delete static_cast<CdbStringRecord*>(record->kindRecord);
     delete record;
   }
+  void freeNames() {
+    while (names_) {
+      auto* next = names_->next;
+      delete[] names_->text;
+      delete names_;
+      names_ = next;
+    }
+  }
+  CdbNameRecord* names_ = nullptr;
   std::set<CdbItemRecord*> outstanding_;
 };
 

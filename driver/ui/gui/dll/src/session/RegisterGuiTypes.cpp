@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "LayoutRepository.h"
 #include "MakeShared.h"
+#include "CheckBoxAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
 #include "StaticTextAgentFactory.h"
@@ -20,6 +21,7 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
+    {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},

@@ -1,0 +1,91 @@
+#include "FeatureCoordinator.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "DataModel.h"
+#include "GuiComponent.h"
+#include "ScreenWindow.h"
+
+namespace {
+
+bool contains(const std::vector<std::u16string>& names, const std::u16string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void FeatureCoordinator::update() {
+  try {
+    if (model())
+      available_ = contains(model()->getOptionNames(), name()) || contains(model()->getFeatureNames(), name());
+    if (wholeGui_) {
+      if (available_) {
+        ItemRecord item = model() ? model()->getItem(name()) : nullptr;
+        if (!item || item->hidden) wholeGui_->setHidden();
+        else wholeGui_->setEnabled();
+        wholeGui_->show();
+      } else {
+        wholeGui_->setHidden();
+        wholeGui_->hide();
+      }
+    }
+    onUpdated();
+  } catch (...) {
+  }
+}
+
+void FeatureCoordinator::onNotify(int32_t, void*) {
+  try {
+    if (!available_) return;
+    switch (onControlEvent()) {
+      case 0:
+        notifySheetChanged(window());
+        break;
+      case 1:
+        restoreValue();
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
+}
+
+void FeatureCoordinator::onValueChanged() {
+  try {
+    if (!available_ || !model()) {
+      if (wholeGui_) wholeGui_->hide();
+      return;
+    }
+    ItemRecord item = model()->getItem(name());
+    if (!item || item->hidden) {
+      if (wholeGui_) wholeGui_->setHidden();
+      return;
+    }
+    currentValue_ = recordText(item->currentValue);
+    if (wholeGui_) {
+      if (item->disabled || item->locked) wholeGui_->setDisabled();
+      else wholeGui_->setEnabled();
+    }
+    applyItem(*item);
+  } catch (...) {
+  }
+}
+
+void FeatureCoordinator::attach() {
+  try {
+    if (!model()) return;
+    Coordinator::attach();
+    model()->watchFeature(name());
+  } catch (...) {
+  }
+}
+
+void FeatureCoordinator::setWholeGui(const std::shared_ptr<GuiComponent>& component) {
+  try {
+    if (!component) throw std::invalid_argument("whole_gui is NULL.");
+    if (!wholeGui_) wholeGui_ = component;
+  } catch (...) {
+  }
+}

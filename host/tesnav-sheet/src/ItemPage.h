@@ -1,0 +1,38 @@
+// The built-in item page of a sheet as tesnav-sheet reads and changes it:
+// its items with their labels, values and options, and a user's choice of
+// an item and a value, each named by name or label without regard to case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+struct PageItem {
+    std::u16string label;   // as the tree shows it
+    std::u16string value;   // as the tree shows it; empty for an item without a control
+    bool hasControl = false;
+    bool disabled = false;
+    std::u16string row;     // the whole row of the tree
+};
+
+struct Choice {
+    std::u16string item;
+    std::u16string value;
+};
+
+// The driver folder as the print system sees it when the configuration
+// names no user-interface library, so that the sheet is the built-in item
+// page: links to every file, and the configuration without GUI_DllName
+// (under the stand-in root, made afresh each run).
+std::string itemPageFolder(const std::string& driverFolder);
+// The items of the page, top to bottom; empty when the page is no item page.
+std::vector<PageItem> pageItems(HWND page);
+// The options of a list item as the page offers them (hidden ones left
+// out), after selecting it; empty for an item that takes text or a number.
+std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
+// "options: A, B" or "takes a number" / "takes text", after selecting it.
+std::u16string describeControl(HWND page, const PageItem& item);
+// Makes the choice on the page; false with the reason (naming the item's
+// options when the value is not one of them).
+bool choose(HWND page, const Choice& choice, std::string& error);

@@ -1,0 +1,72 @@
+#include "SheetPages.h"
+
+#include "commctrl.h"
+#include "tesnav/CommonPropertySheet.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Windows.h"
+
+namespace {
+
+std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
+
+HWND tabOf(HWND frame) { return tesnav::ui::find(frame, {u"SysTabControl32", u"", -1}); }
+
+std::u16string tabTitle(HWND tab, int index) {
+    char16_t title[256] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 255;
+    SendMessageW(tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    return title;
+}
+
+bool isCheckBox(HWND control) {
+    const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & 0xF;
+    return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
+}
+
+}  // namespace
+
+std::vector<std::string> pageLines(HWND frame) {
+    std::vector<std::string> lines;
+    HWND tab = tabOf(frame);
+    if (!tab) return lines;
+    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    for (int i = 0; i < count; ++i) lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(tabTitle(tab, i)));
+    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
+        RECT rect{};
+        GetClientRect(page, &rect);
+        lines.push_back("start page: " + narrow(tabTitle(tab, current)) + " (" + std::to_string(rect.right - rect.left) +
+                        " x " + std::to_string(rect.bottom - rect.top) + ")");
+    }
+    return lines;
+}
+
+bool turnTo(HWND frame, const std::u16string& title) {
+    HWND tab = tabOf(frame);
+    const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i)
+        if (tabTitle(tab, i) == title) return PropSheet_SetCurSel(frame, nullptr, i) != 0;
+    return false;
+}
+
+std::vector<std::string> controlLines(HWND page) {
+    std::vector<std::string> lines;
+    if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        std::string line = "  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child));
+        if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
+        if (!IsWindowEnabled(child)) line += " (disabled)";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool clickCaption(HWND page, const std::u16string& caption) {
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && tesnav::ui::text(child) == caption) return tesnav::ui::click(child);
+    return false;
+}

@@ -1,0 +1,21 @@
+// The pages of a sheet as tesnav-sheet reads and turns them: the tabs by
+// title, the page the sheet opened on, and the controls of a page the
+// user-interface library built, as a user sees and clicks them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+// "page N: <title>" for every tab of the sheet, then "start page: <title>
+// (<width> x <height>)" of the page it shows.
+std::vector<std::string> pageLines(HWND frame);
+// Turns to the page of that title; false when the sheet has none.
+bool turnTo(HWND frame, const std::u16string& title);
+// "  <class>: <text>" for each visible control of a page the user-interface
+// library built (check boxes with " [x]" or " [ ]", " (disabled)" where so);
+// none for the built-in item page.
+std::vector<std::string> controlLines(HWND page);
+// Clicks the visible control of the page whose caption that is.
+bool clickCaption(HWND page, const std::u16string& caption);
