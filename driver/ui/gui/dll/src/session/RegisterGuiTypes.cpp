@@ -9,6 +9,7 @@
 #include "CheckBoxAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
 #include "ScreenWindow.h"
 
@@ -22,6 +23,7 @@ struct TypeRow {
 // Component types, in registration order.
 const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
+    {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
