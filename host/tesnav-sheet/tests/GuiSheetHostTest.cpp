@@ -78,6 +78,19 @@ TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
     EXPECT_EQ(2, run("Office --click Nothing", out));
 }
 
+TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: 1-Sided [x]\n  Button: 2-Sided, Open to Left [ ]\n  Button: 2-Sided, Open to Top [ ]\n"))
+        << out;
+    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click '2-Sided, Open to Top' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: 1-Sided [ ]\n  Button: 2-Sided, Open to Left [ ]\n  Button: 2-Sided, Open to Top [x]\n"))
+        << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     std::string document, device;
     ASSERT_EQ(0, run("Office", document)) << document;
