@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -277,14 +278,18 @@ int run(int argc, char** argv) {
   FreeLibrary(module);
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
-  ClosePrinter(printer);
 
+  // The finished job is the printer's to print: its bytes are copied before
+  // the printer is let go, when a printed job leaves the spooler.
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
   std::ofstream out(output, std::ios::binary);
+  const std::string reason = out ? "" : std::strerror(errno);
   // A job the print-time dialog cancelled has no bytes.
   if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
   out.close();
-  if (!out) return fail("cannot write " + output);
+  spool.close();
+  ClosePrinter(printer);
+  if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
   if (account) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());

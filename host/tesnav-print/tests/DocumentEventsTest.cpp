@@ -58,17 +58,11 @@ TEST(PrintHostDocumentEvents, ThePopupAtStartDocDecidesWhetherTheJobPrints) {
     std::ifstream in(sample);
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &doc, nullptr));
     doc["settings"]["colorbw"] = "blackandwhite";
-    // The decision is what is looked at here: the pages keep their texts,
-    // lines and fills, without the photograph.
-    for (auto& page : doc["pages"]) {
-      Json::Value items(Json::arrayValue);
-      for (const auto& item : page["items"])
-        if (item["type"].asString() != "image") items.append(item);
-      page["items"] = items;
-    }
     std::ofstream(gray) << doc;
-    std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/checker.png",
-                               grayFolder + "/checker.png");
+    // Its pictures beside it.
+    for (const char* image : {"checker.png", "gradient.png"})
+      std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/" + image,
+                                 grayFolder + "/" + image);
   }
 
   struct Case {

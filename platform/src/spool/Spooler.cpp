@@ -49,6 +49,7 @@ struct SpoolHandle {
   std::u16string port;     // port of a transceive handle
   ACCESS_MASK granted = 0;
   Job job;
+  std::vector<uint32_t> printed;  // jobs this handle spooled to the end
 };
 
 std::mutex g_handlesMutex;
@@ -403,9 +404,23 @@ bool finishJob(SpoolHandle* h) {
     ok = readWholeFile(tesnav::spool::spoolFilePath(job.id), data) &&
          writeAtomically(tesnav::nativePath(job.outputFile), data);
   }
+  if (ok) h->printed.push_back(job.id);
   job = Job();
   if (!ok) SetLastError(ERROR_WRITE_FAULT);
   return ok;
+}
+
+// The jobs a handle spooled are printed by the time the application lets
+// go of the printer; printed jobs leave the spooler, with their spool files,
+// unless the printer keeps printed jobs.
+void removePrintedJobs(const SpoolHandle& h) {
+  if (h.printed.empty()) return;
+  PrinterRecord r;
+  if (loadPrinter(h.printer, r) == ERROR_SUCCESS && (r.config.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) return;
+  for (uint32_t id : h.printed) {
+    ::unlink(tesnav::spool::spoolFilePath(id).c_str());
+    ::unlink(jobRecordPath(id).c_str());
+  }
 }
 
 // Scripted WritePrinter faults and the record of calls (process-wide).
@@ -560,6 +575,7 @@ BOOL ClosePrinter(HANDLE hPrinter) {
     return FALSE;
   }
   if (h->job.id) finishJob(h);
+  removePrintedJobs(*h);
   delete h;
   return TRUE;
 }
