@@ -33,6 +33,9 @@ class ConfigSketchBitmap {
   // The value of name in settings, or "".
   virtual std::u16string getSetting(const std::u16string& name, const Settings& settings) const;
 
+  // The storage the caller handed in, kept for the object's lifetime.
+  const std::shared_ptr<LocalStorage>& storage() const { return storage_; }
+
  protected:
   ConfigSketchBitmap(std::shared_ptr<DataModel> dataModel, HWND window, std::shared_ptr<LocalStorage> storage,
                      SIZE pictureSize, CriticalSection* lock, HMODULE module);
