@@ -112,6 +112,32 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   EXPECT_EQ(0, ComUsage::sessionCount());
 }
 
+TEST_F(Sessions, OnlyPreferencesClosedWithOkAreCounted) {
+  struct Closing {
+    BOOL device;
+    bool ok;
+  };
+  for (Closing closing : {Closing{FALSE, true}, Closing{FALSE, false}, Closing{TRUE, true}, Closing{FALSE, true}}) {
+    ASSERT_TRUE(open(closing.device, printer_.get()));
+    HWND sheet = CreateWindowExW(0, u"Static", u"sheet", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+    HWND page = CreateWindowExW(0, u"Static", u"page", WS_CHILD, 0, 0, 100, 100, sheet, nullptr, nullptr, nullptr);
+    session_->sheetOwnerHook->attach(page);
+    if (closing.ok) SendMessageW(sheet, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(session_->sheetOwnerHook->okResult(), closing.ok);
+    GuiSession::destroyProperty(session_);
+    DestroyWindow(sheet);
+  }
+  auto info = DriverInfo::create(&lock_, module_, printer_.get());
+  FolderStorageFileAccess storage;
+  auto local = LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(printer_.get(), &lock_), &storage);
+  const Json::Value* log = local->getDocument(u"gui/log", u"feature_count");
+  ASSERT_TRUE(log);
+  const Json::Value& shortcuts = (*log)["Teska Sample Printer"]["shortcut"];
+  ASSERT_EQ(shortcuts.size(), 1u);
+  EXPECT_EQ(shortcuts[shortcuts.getMemberNames()[0]].asInt(), 2) << "two preference sheets closed with OK";
+}
+
 TEST_F(Sessions, PropertiesStartAtTheFirstPageAndChangeOnlyTheWidth) {
   ASSERT_TRUE(open(TRUE, printer_.get()));
   EXPECT_EQ(2, count_);
