@@ -368,6 +368,38 @@ TEST_F(Spool, JobsWriteDistinctSpoolFilesAndAbortRemovesOne) {
   ClosePrinter(b);
 }
 
+// A printed job leaves the spooler, spool file and all, once the
+// application lets go of the printer; an unfinished one is deleted then; a
+// printer that keeps printed jobs keeps them.
+TEST_F(Spool, PrintedJobsLeaveUnlessThePrinterKeepsThem) {
+  auto printOne = [&]() {
+    HANDLE h = open(0);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Doc"), nullptr, nullptr};
+    const DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc));
+    char data[] = "job";
+    DWORD written = 0;
+    EXPECT_TRUE(WritePrinter(h, data, 3, &written));
+    EXPECT_TRUE(EndDocPrinter(h));
+    EXPECT_EQ(tesnav::testing::readFile(spool::spoolFilePath(job)), "job") << "readable until the printer is let go";
+    ClosePrinter(h);
+    return job;
+  };
+  const DWORD printed = printOne();
+  EXPECT_FALSE(fs::exists(spool::spoolFilePath(printed)));
+  DWORD needed = 0;
+  HANDLE h = open(0);
+  EXPECT_FALSE(GetJobW(h, printed, 1, nullptr, 0, &needed));
+  ClosePrinter(h);
+
+  spool::PrinterConfig config;
+  ASSERT_TRUE(spool::getPrinter(kPrinter, config));
+  config.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  ASSERT_TRUE(spool::updatePrinter(config));
+  const DWORD kept = printOne();
+  EXPECT_TRUE(fs::exists(spool::spoolFilePath(kept)));
+  EXPECT_NE(kept, printed);
+}
+
 TEST_F(Spool, ScriptedShortAndFailingWrites) {
   HANDLE h = open(0);
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Doc"), nullptr, nullptr};

@@ -18,6 +18,7 @@ class SpoolWriter : public ::testing::Test {
   void SetUp() override {
     tesnav::spool::PrinterConfig config;
     config.name = u"Job Printer";
+    config.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;  // the tests read the spool file of the printed job
     ASSERT_TRUE(tesnav::spool::addPrinter(config));
     auto handle = PrinterHandle::create(u"Job Printer", 0);
     DOC_INFO_1W doc{const_cast<LPWSTR>(u"job"), nullptr, nullptr};

@@ -7,6 +7,7 @@
 #include "tesnav/Root.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
+#include "commctrl.h"
 #include "tesnav/Windows.h"
 
 namespace {
@@ -113,6 +114,14 @@ bool choose(HWND page, const Choice& choice, std::string& error) {
         HWND edit = shownControl(page, id);
         if (!edit) continue;
         if (!IsWindowEnabled(edit)) break;
+        // The box takes no more than the item allows: a longer value is a
+        // mistake to tell, not one to cut silently.
+        const auto limit = static_cast<size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
+        if (limit > 0 && choice.value.size() > limit) {
+            error = "\"" + narrow(item.label) + "\" takes at most " + std::to_string(limit) + " characters, not \"" +
+                    narrow(choice.value) + "\"";
+            return false;
+        }
         SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
         return true;
     }

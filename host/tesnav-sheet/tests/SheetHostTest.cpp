@@ -122,6 +122,8 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
     } mistakes[] = {
         {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
         {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
+        {"jobname=QuarterlyReportForTheBoard",
+         "\"Job Name\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
     };
     for (const Case& c : mistakes) {
         EXPECT_EQ(2, sheet(std::string("Office --set ") + c.set + " --save", &out)) << out;

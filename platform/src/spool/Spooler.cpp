@@ -19,11 +19,9 @@
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
+#include "win/env.h"
+#include "win/identity.h"
 #include "win/spool.h"
-
-// Provided by the identity area when present; the account of the process otherwise.
-extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
-extern "C" BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
 
 namespace {
 using namespace tesnav::store;
@@ -49,6 +47,7 @@ struct SpoolHandle {
   std::u16string port;     // port of a transceive handle
   ACCESS_MASK granted = 0;
   Job job;
+  std::vector<uint32_t> printed;  // jobs this handle spooled to the end
 };
 
 std::mutex g_handlesMutex;
@@ -355,7 +354,7 @@ DWORD countJobs(const std::u16string& printer) {
 std::u16string accountName() {
   WCHAR buf[257];
   DWORD size = 257;
-  if (GetUserNameW && GetUserNameW(buf, &size)) return std::u16string(buf);
+  if (GetUserNameW(buf, &size)) return std::u16string(buf);
   const char* user = std::getenv("USER");
   return tesnav::utf16FromUtf8(user && *user ? user : "user");
 }
@@ -363,7 +362,7 @@ std::u16string accountName() {
 std::u16string machineName() {
   WCHAR buf[64];
   DWORD size = 64;
-  if (GetComputerNameW && GetComputerNameW(buf, &size)) return u"\\\\" + std::u16string(buf);
+  if (GetComputerNameW(buf, &size)) return u"\\\\" + std::u16string(buf);
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "localhost");
   return u"\\\\" + tesnav::utf16FromUtf8(host);
@@ -403,9 +402,23 @@ bool finishJob(SpoolHandle* h) {
     ok = readWholeFile(tesnav::spool::spoolFilePath(job.id), data) &&
          writeAtomically(tesnav::nativePath(job.outputFile), data);
   }
+  if (ok) h->printed.push_back(job.id);
   job = Job();
   if (!ok) SetLastError(ERROR_WRITE_FAULT);
   return ok;
+}
+
+// The jobs a handle spooled are printed by the time the application lets
+// go of the printer; printed jobs leave the spooler, with their spool files,
+// unless the printer keeps printed jobs.
+void removePrintedJobs(const SpoolHandle& h) {
+  if (h.printed.empty()) return;
+  PrinterRecord r;
+  if (loadPrinter(h.printer, r) == ERROR_SUCCESS && (r.config.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) return;
+  for (uint32_t id : h.printed) {
+    ::unlink(tesnav::spool::spoolFilePath(id).c_str());
+    ::unlink(jobRecordPath(id).c_str());
+  }
 }
 
 // Scripted WritePrinter faults and the record of calls (process-wide).
@@ -560,6 +573,7 @@ BOOL ClosePrinter(HANDLE hPrinter) {
     return FALSE;
   }
   if (h->job.id) finishJob(h);
+  removePrintedJobs(*h);
   delete h;
   return TRUE;
 }

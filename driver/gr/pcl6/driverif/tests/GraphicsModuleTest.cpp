@@ -89,6 +89,7 @@ HANDLE openSamplePrinter() {
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(name, config)) {
     config.name = name;
+    config.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;  // the tests read the spool files of printed jobs
     tesnav::spool::addPrinter(config);
   }
   HANDLE admin = nullptr;
