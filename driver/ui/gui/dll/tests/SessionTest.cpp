@@ -3,6 +3,8 @@
 // start page, the page size, and the failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ComUsage.h"
 #include "CriticalSection.h"
 #include "DriverInfo.h"
@@ -57,14 +59,19 @@ class Sessions : public ::testing::Test {
     ASSERT_TRUE(meta_);
   }
   void TearDown() override {
+    for (HPROPSHEETPAGE page : pages_) DestroyPropertySheetPage(page);
     meta_.reset();
     SetCapsDBCreator(nullptr);
     lock_.detach();
     FreeLibrary(module_);
   }
+  // The pages are the caller's until a sheet takes them; no sheet is shown
+  // here, so the fixture destroys them as a sheet would.
   HPROPSHEETPAGE* open(BOOL device, PrinterHandle* printer) {
-    return GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr, &count_, &start_,
-                                      &session_);
+    HPROPSHEETPAGE* pages = GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr,
+                                                       &count_, &start_, &session_);
+    if (pages) pages_.insert(pages_.end(), pages, pages + count_);
+    return pages;
   }
   // The user's own copy of a file (read before the driver's).
   void writeUserFile(const std::u16string& section, const std::u16string& name, const std::string& text) {
@@ -89,6 +96,7 @@ class Sessions : public ::testing::Test {
   int count_ = -1;
   int start_ = -1;
   GuiObjects_S* session_ = nullptr;
+  std::vector<HPROPSHEETPAGE> pages_;
 };
 
 TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
