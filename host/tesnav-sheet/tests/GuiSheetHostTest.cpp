@@ -82,12 +82,12 @@ TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
     std::string out;
     ASSERT_EQ(0, run("Office --page Basic", out)) << out;
     EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: off [x]\n  Button: Open to Left [ ]\n  Button: Open to Top [ ]\n"))
+    EXPECT_TRUE(has(out, "  Button: off [x]\n  Button: opentoleft [ ]\n  Button: opentotop [ ]\n"))
         << out;
-    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'Open to Top' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'opentotop' --save", out)) << out;
     ASSERT_EQ(0, run("Office --page Basic", out)) << out;
     EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: off [ ]\n  Button: Open to Left [ ]\n  Button: Open to Top [x]\n"))
+    EXPECT_TRUE(has(out, "  Button: off [ ]\n  Button: opentoleft [ ]\n  Button: opentotop [x]\n"))
         << out;
 }
 
