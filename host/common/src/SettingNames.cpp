@@ -70,6 +70,10 @@ std::u16string listNamed(const std::vector<Named>& entries) {
     return out;
 }
 
+std::string tooLong(const std::string& item, size_t limit, const std::string& value) {
+    return "\"" + item + "\" takes at most " + std::to_string(limit) + " characters, not \"" + value + "\"";
+}
+
 bool splitSetting(const std::string& text, std::string& name, std::string& value) {
     const size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) return false;
