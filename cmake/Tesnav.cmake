@@ -67,6 +67,8 @@ function(tesnav_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TESNAV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesnav_testmain)
+  # The fakes and test libraries the tests load (fakes/).
+  add_dependencies(${name} tesnav_fakes)
   target_compile_definitions(${name} PRIVATE
     TESNAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TESNAV_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -1,16 +1,18 @@
 // JPEG encoding of a 600-dpi A4 colour page beside libjpeg at the same
-// quality, and delta-row compression of a page of rows.
+// quality: speed, size and PSNR of the decoded page against the source (the
+// target: equal to libjpeg's within 2 % and 0.05 dB); and delta-row
+// compression of a page of rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "BenchImagePrimitives.h"
 #include "DeltaRowCompressor.h"
 #include "ImagePixelOps.h"
 #include "JpegEncoder.h"
 #include "LibjpegEncode.h"
-#include "ProcessImagePrimitives.h"
-#include "tesnav/Paths.h"
 
 namespace {
 
@@ -33,15 +35,14 @@ const std::vector<BYTE>& page() {
   return rows;
 }
 
-void bindPrimitives() {
-  if (processImagePrimitives()) return;
-  std::shared_ptr<DllFile> library(DllFile::create(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tippcore64.dll")));
-  auto ipp = std::make_shared<IPP_Interface>(library);
-  if (ipp->resolveFunctions()) setProcessImagePrimitives(ipp);
-}
+// Size and PSNR of each encoder's page, for the closing comparison.
+struct Coded {
+  double bytes = 0, psnr = -1;
+};
+Coded driverCoded, libjpegCoded;
 
 void BM_DriverJpegA4Colour(benchmark::State& state) {
-  bindPrimitives();
+  bindImagePrimitives();
   const auto& src = page();
   std::vector<BYTE> out(src.size() + 4096);
   DWORD bytes = 0;
@@ -50,21 +51,35 @@ void BM_DriverJpegA4Colour(benchmark::State& state) {
                                 kQuality);
     benchmark::DoNotOptimize(bytes);
   }
+  driverCoded = {double(bytes), psnrBgr(out.data(), bytes, src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3))};
   state.counters["MPixel/s"] =
       benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes"] = bytes;
+  state.counters["PSNR_dB"] = driverCoded.psnr;
 }
 
 void BM_LibjpegA4Colour(benchmark::State& state) {
   const auto& src = page();
-  size_t size = 0;
+  std::vector<uint8_t> coded;
   for (auto _ : state) {
-    size = libjpegEncodeBgr(src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3), kQuality);
-    benchmark::DoNotOptimize(size);
+    coded = libjpegEncodeBgr(src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3), kQuality);
+    benchmark::DoNotOptimize(coded.data());
   }
+  libjpegCoded = {double(coded.size()),
+                  psnrBgr(coded.data(), coded.size(), src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3))};
   state.counters["MPixel/s"] =
       benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["bytes"] = static_cast<double>(size);
+  state.counters["bytes"] = static_cast<double>(coded.size());
+  state.counters["PSNR_dB"] = libjpegCoded.psnr;
+}
+
+void printComparison() {
+  if (driverCoded.bytes <= 0 || libjpegCoded.bytes <= 0) return;
+  const double size = 100 * (driverCoded.bytes / libjpegCoded.bytes - 1), psnr = driverCoded.psnr - libjpegCoded.psnr;
+  std::printf("\nJPEG at quality %d beside libjpeg: %.0f bytes against %.0f (%+.2f %%), PSNR %.2f dB against %.2f "
+              "(%+.3f dB); target within 2 %% and 0.05 dB: %s\n",
+              kQuality, driverCoded.bytes, libjpegCoded.bytes, size, driverCoded.psnr, libjpegCoded.psnr, psnr,
+              std::fabs(size) <= 2 && std::fabs(psnr) <= 0.05 ? "met" : "missed");
 }
 
 void BM_DeltaRowPage(benchmark::State& state) {
@@ -92,4 +107,12 @@ void BM_DeltaRowPage(benchmark::State& state) {
 BENCHMARK(BM_DriverJpegA4Colour)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibjpegA4Colour)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeltaRowPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printComparison();
+  return 0;
+}

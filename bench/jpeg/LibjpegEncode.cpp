@@ -1,11 +1,12 @@
 #include "LibjpegEncode.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
 
-size_t libjpegEncodeBgr(const uint8_t* rows, unsigned width, unsigned height, size_t step, int quality) {
+std::vector<uint8_t> libjpegEncodeBgr(const uint8_t* rows, unsigned width, unsigned height, size_t step, int quality) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -26,6 +27,36 @@ size_t libjpegEncodeBgr(const uint8_t* rows, unsigned width, unsigned height, si
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(mem, mem + size);
   std::free(mem);
-  return size;
+  return out;
+}
+
+double psnrBgr(const uint8_t* jpeg, size_t size, const uint8_t* rows, unsigned width, unsigned height, size_t step) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width != width || info.image_height != height) {
+    jpeg_destroy_decompress(&info);
+    return -1;
+  }
+  info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  std::vector<uint8_t> line(static_cast<size_t>(width) * 3);
+  double squares = 0;
+  while (info.output_scanline < info.output_height) {
+    const uint8_t* source = rows + static_cast<size_t>(info.output_scanline) * step;
+    JSAMPROW row = line.data();
+    jpeg_read_scanlines(&info, &row, 1);
+    for (size_t i = 0; i < line.size(); ++i) {
+      const double d = double(line[i]) - double(source[i]);
+      squares += d * d;
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  const double samples = double(width) * height * 3;
+  return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * samples / squares);
 }

@@ -1,11 +1,13 @@
 // Bytes per second of the PCL XL writer for three page loads: a page of
 // 10,000 path segments, a page of 5,000 text runs, and the image blocks of
-// one 128-row band of a 600-dpi A4 colour page.
+// one 128-row band of a 600-dpi A4 colour page (its pixels converted by the
+// image-primitives library of the driver folder, as in the graphics module).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
+#include "BenchImagePrimitives.h"
 #include "ResourceSpool.h"
 #include "XLEncoders.h"
 #include "XLImage.h"
@@ -114,6 +116,10 @@ void ImageBand(benchmark::State& state)
     d.width = width;
     d.height = rows;
     d.info = &info;
+    if (!bindImagePrimitives()) {
+        state.SkipWithError("no image primitives in the driver folder");
+        return;
+    }
     size_t bytes = 0;
     for (auto _ : state) {
         page.mem->clear();

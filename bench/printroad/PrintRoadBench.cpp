@@ -5,15 +5,18 @@
 // photographs (colour). Every document is made from one recipe twice: as the
 // print host's page description, which tesnav-print runs through the
 // graphics module into the printer's job, and as PostScript, which
-// Ghostscript turns into PCL XL (pxlmono / pxlcolor, 600 dpi). Both run as
-// child processes; the figures are the child's wall-clock and CPU time, the
-// size of what it wrote and its peak resident memory (getrusage of the
-// child). A last benchmark prints the text document at 50 and at 500 pages
-// and compares the peak memory of the two.
+// Ghostscript turns into PCL XL (pxlmono / pxlcolor, 600 dpi, images as
+// JPEG). Both run as child processes, in alternation; the figures are each
+// pair's ratio of wall-clock time (the whole run, and the driver's share of
+// ours as the host measures it), CPU time, the size of what each wrote, its
+// sheets and the quality of its images read back, and its peak resident
+// memory (getrusage of the child). A last benchmark prints the text document
+// at 50 and at 500 pages and compares the peak memory of the two.
 //
-// Environment: PRINTROAD_REPS (runs per document, default 3), PRINTROAD_WORK
-// (folder for documents, outputs and the stand-in root; default beside the
-// program), PRINTROAD_GS (the Ghostscript program, default "gs").
+// Environment: PRINTROAD_REPS (pairs of runs per document, default 5),
+// PRINTROAD_WORK (folder for documents, outputs and the stand-in root;
+// default beside the program), PRINTROAD_GS (the Ghostscript program,
+// default "gs").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,6 +40,7 @@
 
 #include "DrawingRecords.h"
 #include "PclxlReader.h"
+#include "PictureQuality.h"
 #include "PostScriptWriter.h"
 #include "PrintRoadDocuments.h"
 
@@ -61,7 +65,7 @@ std::string rootFolder() { return workFolder() + "/root"; }
 std::string documentFolder() { return workFolder() + "/documents"; }
 std::string outputFolder() { return workFolder() + "/out"; }
 
-int repetitions() { return std::max(1, std::atoi(env("PRINTROAD_REPS", "3").c_str())); }
+int repetitions() { return std::max(1, std::atoi(env("PRINTROAD_REPS", "5").c_str())); }
 
 // ---------------------------------------------------------------------------
 // Child processes. The program keeps its own memory small (documents are made
@@ -186,9 +190,12 @@ struct Output {
   std::string kind;  // "job commands + PCL XL", "PCL XL", "drawing records", ...
   long sheets = -1;  // BeginPage operators, or page-end records (pages before layout)
   std::string problem;
+  printroad::PictureQuality quality;  // of an image document's job
 };
 
-Output inspect(const std::string& path) {
+// What the output holds; with pictures, how close its images come to the
+// description's photographs.
+Output inspect(const std::string& path, const std::string& description, bool pictures) {
   std::string text = inHelper([&]() -> std::string {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -199,8 +206,18 @@ Output inspect(const std::string& path) {
       pclxl::Stream stream = pclxl::read(bytes);
       std::string kind = jobCommands ? "job commands + PCL XL" : "PCL XL";
       // A stream the reader cannot follow to its end has no page count.
-      if (!stream.ok()) return kind + "\n-1\nreader: " + stream.errors.front();
-      return kind + "\n" + std::to_string(stream.count("BeginPage")) + "\n";
+      if (!stream.ok()) return kind + "\n-1\nreader: " + stream.errors.front() + "\n";
+      std::string quality;
+      if (pictures) {
+        std::ifstream json(description, std::ios::binary);
+        Json::Value doc;
+        Json::CharReaderBuilder reader;
+        Json::parseFromStream(reader, json, &doc, nullptr);
+        const printroad::PictureQuality q = printroad::pictureQuality(stream, doc, documentFolder());
+        quality = std::to_string(q.psnr) + " " + std::to_string(q.compared) + " " + std::to_string(q.images) + " " +
+                  std::to_string(q.photographs) + " " + q.problem;
+      }
+      return kind + "\n" + std::to_string(stream.count("BeginPage")) + "\n\n" + quality;
     }
     std::vector<records::OuterRecord> outer;
     if (records::readOuter(bytes.data(), bytes.size(), outer) && !outer.empty()) {
@@ -208,40 +225,67 @@ Output inspect(const std::string& path) {
                                  [](const records::OuterRecord& r) { return r.code == records::PageEnd; });
       return "drawing records\n" + std::to_string(pages) + "\n";
     }
-    return std::string(jobCommands ? "job commands, no PCL XL" : "unknown") + "\n-1\nunrecognised output";
+    return std::string(jobCommands ? "job commands, no PCL XL" : "unknown") + "\n-1\nunrecognised output\n";
   });
   Output out;
   std::istringstream lines(text);
-  std::string sheets;
+  std::string sheets, quality;
   std::getline(lines, out.kind);
   std::getline(lines, sheets);
   std::getline(lines, out.problem);
   out.sheets = sheets.empty() ? -1 : std::atol(sheets.c_str());
+  if (std::getline(lines, quality)) {
+    std::istringstream q(quality);
+    q >> out.quality.psnr >> out.quality.compared >> out.quality.images >> out.quality.photographs;
+    std::getline(q >> std::ws, out.quality.problem);
+  }
   return out;
 }
 
 // ---------------------------------------------------------------------------
 // The figures of every road and document, for the table at the end.
 
-struct Figures {
-  int pages = 0, sheets = 0;
-  double bestWall = 0, meanWall = 0, meanCpu = 0;
+// One road's figures over the pairs of runs.
+struct Side {
+  std::vector<double> walls, cpus, driverCpus;  // seconds, one per run
   long bytes = 0, peakKiB = 0;
+  int sheets = -1;
   std::string kind, note;
+  printroad::PictureQuality quality;
+
+  double best() const { return walls.empty() ? 0 : *std::min_element(walls.begin(), walls.end()); }
+  static double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+  }
 };
-std::map<std::string, std::map<std::string, Figures>> table;  // document -> road -> figures
+
+// Both roads on one document, run in alternation: for every pair the ratio
+// of our wall time to Ghostscript's, of the whole process and of the
+// driver's share of it (the time inside the driver's hooks).
+struct Comparison {
+  int pages = 0, expectedSheets = 0;
+  Side ours, gs;
+  std::vector<double> ratios, driverRatios;
+};
+std::map<std::string, Comparison> table;  // document -> figures
 std::vector<std::string> memoryLines;
 
-using Command = std::function<std::vector<std::string>(const DocumentSpec&, const std::string& out)>;
+std::string driverTimeFile() { return outputFolder() + "/driver-time"; }
 
 std::vector<std::string> printRoadCommand(const DocumentSpec& spec, const std::string& out) {
   return {TESNAV_PRINT_EXE, descriptionPath(spec), out};
 }
 
+// Images go out as JPEG, as ours do (the device's default sends raw pixels).
 std::vector<std::string> ghostscriptCommand(const DocumentSpec& spec, const std::string& out) {
-  return {env("PRINTROAD_GS", "gs"), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
-          printroad::isColour(spec.kind) ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono", "-r600", "-sOutputFile=" + out,
-          postScriptPath(spec)};
+  std::vector<std::string> command{env("PRINTROAD_GS", "gs"), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                   printroad::isColour(spec.kind) ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono", "-r600"};
+  if (spec.kind == Kind::Images) command.push_back("-dCompressMode=2");
+  command.push_back("-sOutputFile=" + out);
+  command.push_back(postScriptPath(spec));
+  return command;
 }
 
 // Items the host could not draw, as it reports them on stderr.
@@ -257,47 +301,82 @@ void clearSpool() {
   for (const auto& entry : fs::directory_iterator(rootFolder() + "/spool", ec)) fs::remove_all(entry.path(), ec);
 }
 
-void runRoad(benchmark::State& state, const std::string& road, const DocumentSpec& spec, const Command& command) {
+// The CPU and wall seconds the last run of ours spent inside the driver, as
+// the host wrote them; false when it wrote none.
+bool driverTime(double& cpu, double& wall) {
+  std::ifstream in(driverTimeFile());
+  return static_cast<bool>(in >> cpu >> wall);
+}
+
+// Size, kind, sheets and picture quality of what a road wrote.
+void inspectSide(Side& side, const std::string& out, const DocumentSpec& spec, int expectedSheets) {
+  side.bytes = static_cast<long>(fs::file_size(out));
+  Output what = inspect(out, descriptionPath(spec), spec.kind == Kind::Images);
+  side.kind = what.kind;
+  side.sheets = static_cast<int>(what.sheets);
+  side.quality = what.quality;
+  // Drawing records hold the document's pages; a printed job its sheets.
+  const int expected = what.kind == "drawing records" ? spec.pages : expectedSheets;
+  if (what.sheets != expected)
+    side.note += "sheets " + std::to_string(what.sheets) + ", expected " + std::to_string(expected) + "; ";
+  if (!what.problem.empty()) side.note += what.problem + "; ";
+  if (!what.quality.problem.empty()) side.note += what.quality.problem + "; ";
+}
+
+void runPair(benchmark::State& state, const DocumentSpec& spec) {
   std::string failure = prepare(spec);
   if (!failure.empty()) return state.SkipWithError(failure.c_str());
   const std::string name = printroad::documentName(spec);
-  const std::string out = outputFolder() + "/" + name + (road == "ours" ? ".prn" : ".gs.pxl");
-  const std::string log = outputFolder() + "/" + name + "." + road;
-  Figures f;
-  f.pages = printroad::printedPages(spec);
-  int runs = 0;
+  const std::string base = outputFolder() + "/" + name;
+  const std::string ours = base + ".prn", theirs = base + ".gs.pxl";
+  Comparison c;
+  c.pages = printroad::printedPages(spec);
+  c.expectedSheets = spec.fourUp ? (c.pages + 3) / 4 : c.pages;
+  int pair = 0;
   for (auto _ : state) {
-    Run run = spawn(command(spec, out), log + ".stdout", log + ".stderr");
-    if (road == "ours") clearSpool();
-    if (!run.ok) return state.SkipWithError(run.failure.c_str());
-    state.SetIterationTime(run.wall);
-    f.bestWall = runs == 0 ? run.wall : std::min(f.bestWall, run.wall);
-    f.meanWall += run.wall;
-    f.meanCpu += run.cpu;
-    f.peakKiB = std::max(f.peakKiB, run.peakKiB);
-    ++runs;
+    Run o, g;
+    auto runOurs = [&] {
+      std::error_code ec;
+      fs::remove(driverTimeFile(), ec);
+      o = spawn(printRoadCommand(spec, ours), base + ".ours.stdout", base + ".ours.stderr");
+      clearSpool();
+    };
+    auto runTheirs = [&] { g = spawn(ghostscriptCommand(spec, theirs), base + ".gs.stdout", base + ".gs.stderr"); };
+    // Each road goes first in every other pair.
+    if (pair++ % 2 == 0) {
+      runOurs();
+      runTheirs();
+    } else {
+      runTheirs();
+      runOurs();
+    }
+    if (!o.ok || !g.ok) return state.SkipWithError((o.ok ? g : o).failure.c_str());
+    double cpu = -1, wall = -1;
+    if (!driverTime(cpu, wall)) return state.SkipWithError("the print host wrote no driver time");
+    state.SetIterationTime(o.wall + g.wall);
+    c.ours.walls.push_back(o.wall);
+    c.ours.cpus.push_back(o.cpu);
+    c.ours.driverCpus.push_back(cpu);
+    c.ours.peakKiB = std::max(c.ours.peakKiB, o.peakKiB);
+    c.gs.walls.push_back(g.wall);
+    c.gs.cpus.push_back(g.cpu);
+    c.gs.peakKiB = std::max(c.gs.peakKiB, g.peakKiB);
+    c.ratios.push_back(o.wall / g.wall);
+    c.driverRatios.push_back(wall / g.wall);
   }
-  f.meanWall /= runs;
-  f.meanCpu /= runs;
-  f.bytes = static_cast<long>(fs::file_size(out));
-  Output what = inspect(out);
-  f.kind = what.kind;
-  f.sheets = static_cast<int>(what.sheets);
-  // Drawing records hold the document's pages; a printed job its sheets.
-  const int expected = spec.fourUp && what.kind != "drawing records" ? (spec.pages + 3) / 4 : spec.pages;
-  if (what.sheets >= 0 && what.sheets != expected)
-    f.note = "sheets " + std::to_string(what.sheets) + ", expected " + std::to_string(expected) + "; ";
-  if (!what.problem.empty()) f.note += what.problem + "; ";
-  if (road == "ours")
-    if (int missing = notDrawn(log + ".stderr")) f.note += std::to_string(missing) + " item(s) not drawn; ";
-  state.counters["pages"] = f.pages;
-  state.counters["sheets"] = f.sheets;
-  state.counters["pages/s"] = f.pages / f.bestWall;
-  state.counters["pages/cpu-s"] = f.pages / f.meanCpu;
-  state.counters["MB"] = f.bytes / 1e6;
-  state.counters["peakRSS_MB"] = f.peakKiB / 1024.0;
-  state.SetLabel(f.kind + (f.note.empty() ? "" : " (" + f.note + ")"));
-  table[name][road] = f;
+  inspectSide(c.ours, ours, spec, c.expectedSheets);
+  inspectSide(c.gs, theirs, spec, c.expectedSheets);
+  if (int missing = notDrawn(base + ".ours.stderr")) c.ours.note += std::to_string(missing) + " item(s) not drawn; ";
+  state.counters["pages"] = c.pages;
+  state.counters["ours_pages/s"] = c.pages / c.ours.best();
+  state.counters["gs_pages/s"] = c.pages / c.gs.best();
+  state.counters["ours_MB"] = c.ours.bytes / 1e6;
+  state.counters["gs_MB"] = c.gs.bytes / 1e6;
+  state.counters["ours_peakRSS_MB"] = c.ours.peakKiB / 1024.0;
+  state.counters["gs_peakRSS_MB"] = c.gs.peakKiB / 1024.0;
+  const std::string notes = c.ours.note + c.gs.note;
+  state.SetLabel(c.ours.kind + (notes.empty() ? "" : " (" + notes + ")"));
+  table[name] = c;
 }
 
 // Peak memory of the print road for the text document at 50 and at 500
@@ -404,7 +483,7 @@ void watermarkRoad(benchmark::State& state) {
   const double rate = spec.pages / best;
   auto plain = table.find(printroad::documentName(spec));
   const double plainRate =
-      plain != table.end() && plain->second.count("ours") ? spec.pages / plain->second["ours"].bestWall : 0;
+      plain != table.end() && !plain->second.ours.walls.empty() ? spec.pages / plain->second.ours.best() : 0;
   state.counters["pages/s"] = rate;
   state.counters["watermarks"] = double(runsDrawn);
   state.counters["font_headers"] = double(headers);
@@ -423,47 +502,99 @@ double loadAverage() {
   return getloadavg(load, 3) > 0 ? load[0] : -1;
 }
 
+// The median of the ratios and their spread (lowest, highest).
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+Spread spread(std::vector<double> v) {
+  Spread out;
+  if (v.empty()) return out;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  out.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  out.low = v.front();
+  out.high = v.back();
+  return out;
+}
+
+// Whether the ratios (ours / theirs) are at most the target: a verdict only
+// where every pair agrees; "unclear" where the spread straddles the target,
+// "-" with fewer than three pairs.
+const char* verdict(const std::vector<double>& ratios, double target) {
+  if (ratios.size() < 3) return "-";
+  const Spread s = spread(ratios);
+  return s.high <= target ? "met" : s.low > target ? "missed" : "unclear";
+}
+
+std::string ratioText(const std::vector<double>& ratios) {
+  const Spread s = spread(ratios);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", s.median, s.low, s.high);
+  return text;
+}
+
+std::string psnrText(const printroad::PictureQuality& q) {
+  if (q.images == 0 && q.photographs == 0) return "-";
+  char text[64];
+  if (q.psnr < 0) std::snprintf(text, sizeof text, "- (0/%d)", q.images);
+  else std::snprintf(text, sizeof text, "%.2f (%d/%d)", q.psnr, q.compared, q.images);
+  return text;
+}
+
+// Twice Ghostscript's pace: our time at most half of its.
+const double kTimeTarget = 0.5;
+
 void printTable() {
   if (table.empty() && memoryLines.empty()) return;
   // The start-up of each road (a job of one page of text), and each
   // document's rate beyond it.
   double startup[2] = {0, 0};
   auto one = table.find("text-1");
-  if (one != table.end() && one->second.count("ours") && one->second.count("gs")) {
-    startup[0] = one->second["ours"].bestWall;
-    startup[1] = one->second["gs"].bestWall;
+  if (one != table.end()) {
+    startup[0] = one->second.ours.best();
+    startup[1] = one->second.gs.best();
   }
-  auto pps = [](const Figures& f) { return f.pages / f.bestWall; };
   // "-" where the document took no longer than the start-up (a loaded run).
-  auto beyond = [](const Figures& f, double start) -> std::string {
-    if (start <= 0 || f.pages <= 1 || f.bestWall <= start) return "-";
+  auto beyond = [](int pages, double wall, double start) -> std::string {
+    if (start <= 0 || pages <= 1 || wall <= start) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", (f.pages - 1) / (f.bestWall - start));
+    std::snprintf(text, sizeof text, "%.2f", (pages - 1) / (wall - start));
     return text;
   };
-  std::printf("\nPrint road beside Ghostscript (pages/s: fastest of %d runs, wall clock; p/s>1: pages after the first "
-              "beyond the start-up of a one-page job; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
-              repetitions(), loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("%-14s %9s %9s %9s %9s %8s %8s %11s %11s %8s %8s  %-6s %-6s  %s\n", "document", "ours p/s", "gs p/s",
-              "ours p/s>1", "gs p/s>1", "ours cpu", "gs cpu", "ours bytes", "gs bytes", "ours MB", "gs MB", "speed",
-              "size", "our output");
-  for (const auto& [name, roads] : table) {
-    auto ours = roads.find("ours"), gs = roads.find("gs");
-    if (ours == roads.end() || gs == roads.end()) {
-      const Figures& f = roads.begin()->second;
-      std::printf("%-14s %s only: %.2f pages/s, %ld bytes, %.1f MB peak\n", name.c_str(), roads.begin()->first.c_str(),
-                  pps(f), f.bytes, f.peakKiB / 1024.0);
-      continue;
-    }
-    const Figures &o = ours->second, &g = gs->second;
-    std::printf("%-14s %9.2f %9.2f %9s %9s %8.2f %8.2f %11ld %11ld %8.1f %8.1f  %-6s %-6s  %s%s%s\n", name.c_str(),
-                pps(o), pps(g), beyond(o, startup[0]).c_str(), beyond(g, startup[1]).c_str(), o.meanCpu, g.meanCpu, o.bytes, g.bytes,
-                o.peakKiB / 1024.0, g.peakKiB / 1024.0, pps(o) >= pps(g) ? "met" : "missed",
-                o.bytes <= g.bytes ? "met" : "missed", o.kind.c_str(), o.note.empty() ? "" : "; ", o.note.c_str());
+  std::printf("\nPrint road beside Ghostscript, %d pairs run in alternation (p/s: pages per second of the fastest run, "
+              "wall clock; p/s>1: pages after the first, beyond the start-up of a one-page job; time: our wall time / "
+              "Ghostscript's, per pair, median [lowest-highest], target at most %.2f; driver: the time inside the "
+              "driver's hooks / Ghostscript's whole run; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
+              repetitions(), kTimeTarget, loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("%-14s %8s %8s %10s %10s %-18s %-7s %-18s %-7s %8s %8s %8s\n", "document", "ours p/s", "gs p/s",
+              "ours p/s>1", "gs p/s>1", "time", "verdict", "driver", "verdict", "ours cpu", "drv cpu", "gs cpu");
+  for (const auto& [name, c] : table) {
+    const double ow = c.ours.best(), gw = c.gs.best();
+    std::printf("%-14s %8.2f %8.2f %10s %10s %-18s %-7s %-18s %-7s %8.2f %8.2f %8.2f\n", name.c_str(), c.pages / ow,
+                c.pages / gw, beyond(c.pages, ow, startup[0]).c_str(), beyond(c.pages, gw, startup[1]).c_str(),
+                ratioText(c.ratios).c_str(), verdict(c.ratios, kTimeTarget), ratioText(c.driverRatios).c_str(),
+                verdict(c.driverRatios, kTimeTarget), Side::mean(c.ours.cpus), Side::mean(c.ours.driverCpus),
+                Side::mean(c.gs.cpus));
   }
-  if (startup[0] > 0)
-    std::printf("start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms\n", startup[0] * 1000,
-                startup[1] * 1000);
+  std::printf("\nOutputs (bytes: target ours no larger; PSNR: dB of the decoded images against the photographs "
+              "(images compared / sent); peak: resident MB; sheets: read back / expected)\n");
+  std::printf("%-14s %11s %11s %-6s %-14s %-14s %8s %8s %-6s %-11s  %s\n", "document", "ours bytes", "gs bytes",
+              "size", "ours PSNR", "gs PSNR", "ours MB", "gs MB", "memory", "sheets", "our output; notes");
+  for (const auto& [name, c] : table) {
+    char sheets[48];
+    std::snprintf(sheets, sizeof sheets, "%d/%d/%d", c.ours.sheets, c.gs.sheets, c.expectedSheets);
+    const std::string notes = (c.ours.note.empty() ? "" : "ours: " + c.ours.note) +
+                              (c.gs.note.empty() ? "" : "Ghostscript: " + c.gs.note);
+    std::printf("%-14s %11ld %11ld %-6s %-14s %-14s %8.1f %8.1f %-6s %-11s  %s%s%s\n", name.c_str(), c.ours.bytes,
+                c.gs.bytes, c.ours.bytes <= c.gs.bytes ? "met" : "missed", psnrText(c.ours.quality).c_str(),
+                psnrText(c.gs.quality).c_str(), c.ours.peakKiB / 1024.0, c.gs.peakKiB / 1024.0,
+                c.ours.peakKiB <= c.gs.peakKiB ? "met" : "missed", sheets, c.ours.kind.c_str(),
+                notes.empty() ? "" : "; ", notes.c_str());
+  }
+  if (one != table.end())
+    std::printf("start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms, ratio %s (target at most %.2f: %s)\n",
+                startup[0] * 1000, startup[1] * 1000, ratioText(one->second.ratios).c_str(), kTimeTarget,
+                verdict(one->second.ratios, kTimeTarget));
   for (const std::string& line : memoryLines) std::printf("%s\n", line.c_str());
   std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n", ownStatusKiB("VmHWM") / 1024.0);
 }
@@ -481,25 +612,20 @@ int main(int argc, char** argv) {
   // on its first job, bound to the driver folder of this build.
   setenv("TESNAV_ROOT", rootFolder().c_str(), 1);
   setenv("TESNAV_DRIVER_DIR", TESNAV_DRIVER_DIR, 1);
+  // The host writes the time it spent inside the driver there.
+  setenv("TESNAV_PRINT_DRIVER_TIME", driverTimeFile().c_str(), 1);
 
   // text-1 gives each road's start-up.
   const DocumentSpec documents[] = {{Kind::Text, 1, false},    {Kind::Text, 50, false},  {Kind::Text, 50, true},
                                     {Kind::Vector, 20, false}, {Kind::Vector, 20, true}, {Kind::Images, 10, false},
                                     {Kind::Images, 10, true}};
   const int reps = repetitions();
-  for (const DocumentSpec& spec : documents) {
-    const std::string name = printroad::documentName(spec);
-    benchmark::RegisterBenchmark(("PrintRoad/" + name).c_str(),
-                                 [spec](benchmark::State& s) { runRoad(s, "ours", spec, printRoadCommand); })
+  for (const DocumentSpec& spec : documents)
+    benchmark::RegisterBenchmark(("PrintRoad/" + printroad::documentName(spec)).c_str(),
+                                 [spec](benchmark::State& s) { runPair(s, spec); })
         ->UseManualTime()
         ->Iterations(reps)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Ghostscript/" + name).c_str(),
-                                 [spec](benchmark::State& s) { runRoad(s, "gs", spec, ghostscriptCommand); })
-        ->UseManualTime()
-        ->Iterations(reps)
-        ->Unit(benchmark::kMillisecond);
-  }
   for (bool fourUp : {false, true})
     benchmark::RegisterBenchmark(fourUp ? "PrintRoadMemory/text-50-vs-500-4up" : "PrintRoadMemory/text-50-vs-500",
                                  [fourUp](benchmark::State& s) { memoryGrowth(s, fourUp); })

@@ -11,7 +11,7 @@
 
 #include "FakeControl.h"
 #include "JobTicketApi.h"
-#include "TrackIDWrapper.h"
+#include "TrackIdApi.h"
 #include "windows.h"
 
 namespace {

@@ -34,6 +34,9 @@ Json::Value makeDocument(const DocumentSpec& spec);
 // of that name is already there. False when one cannot be written.
 bool writeImages(const Json::Value& document, const std::string& folder);
 
+// A PNG file as 8-bit RGB rows. False when it cannot be read.
+bool readPhoto(const std::string& path, std::vector<uint8_t>& rgb, int& width, int& height);
+
 // Pages the host prints: pages times repeat.
 int printedPages(const DocumentSpec& spec);
 

@@ -1,6 +1,5 @@
 #include "PostScriptWriter.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "PrintRoadDocuments.h"
 
 namespace printroad {
 namespace {
@@ -153,16 +154,9 @@ class Images {
   const Photo* get(const std::string& file) {
     auto found = cache_.find(file);
     if (found != cache_.end()) return &found->second;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    const std::string path = folder_ + "/" + file;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return nullptr;
+    std::vector<uint8_t> rgb;
     Photo photo;
-    photo.width = static_cast<int>(image.width);
-    photo.height = static_cast<int>(image.height);
+    if (!readPhoto(folder_ + "/" + file, rgb, photo.width, photo.height)) return nullptr;
     uLongf size = compressBound(rgb.size());
     photo.deflated.resize(size);
     if (compress2(photo.deflated.data(), &size, rgb.data(), rgb.size(), 6) != Z_OK) return nullptr;

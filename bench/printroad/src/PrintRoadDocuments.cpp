@@ -244,6 +244,22 @@ bool writePhoto(const std::string& path, int seed) {
   return std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
+}  // namespace
+
+bool readPhoto(const std::string& path, std::vector<uint8_t>& rgb, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return true;
+}
+
+namespace {
+
 bool isNumber(const Json::Value& v) { return v.isNumeric() && std::isfinite(v.asDouble()); }
 
 bool isPair(const Json::Value& v) { return v.isArray() && v.size() == 2 && isNumber(v[0]) && isNumber(v[1]); }

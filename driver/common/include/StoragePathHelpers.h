@@ -20,6 +20,9 @@ std::vector<std::u16string> readStringListAtPath(LocalStorage& storage,
                                                  const std::u16string& name,
                                                  const std::u16string& path,
                                                  const JsonPathArgs& args = {});
+// readStringChildren of the storage's temporary document.
+std::vector<std::u16string> readOwnerStringList(LocalStorage& storage, const std::u16string& path,
+                                                const JsonPathArgs& args = {});
 
 // The string at the path of the document (section, name); empty when the
 // document, the node or a string there is missing.

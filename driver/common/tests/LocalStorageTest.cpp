@@ -284,6 +284,10 @@ TEST_F(LocalStorageTest, StringListReaders) {
   EXPECT_TRUE(readStringListAtPath(*storage, u"gui/shortcut", u"nothing", u".l").empty());
   EXPECT_EQ((std::vector<std::u16string>{u"z"}),
             readStringListAtPath(*storage, u"gui/shortcut", u"lists", u".m.%.%", {u"k", u"s"}));
+  std::string errors;
+  ASSERT_TRUE(JsonParseText(R"({"u": {"m": ["f1", 2, "f2"]}, "s": "x"})", storage->tempDocument, errors));
+  EXPECT_EQ((std::vector<std::u16string>{u"f1", u"f2"}), readOwnerStringList(*storage, u".u.%", {u"m"}));
+  EXPECT_TRUE(readOwnerStringList(*storage, u".s").empty());
 }
 
 }  // namespace

@@ -4,30 +4,28 @@
 #include <cstdint>
 #include <memory>
 
+#include "CdbExports.h"
 #include "CdbRecords.h"
 #include "windows.h"
 
 class DllFile;
-class PluginIF;
 
-// Each type is the export's own, parameter for parameter: a call through a
-// pointer of another function type is undefined.
+// Each export is called through a pointer of its own type (CdbExports.h).
 class CapsDBDll {
  public:
-  typedef void* (*CreateObjectFn)(const char16_t*, const CDB_DataAccess_S*, const CDB_PrinterInfoAccess_S*,
-                                  const char16_t*, int32_t, int32_t, PluginIF*);
-  typedef void (*ReleaseObjectFn)(void*);
-  typedef CdbNameRecord* (*NameListFn)(void*);
-  typedef char16_t* (*TextFn)(void*, const char16_t*);
-  typedef CdbItemRecord* (*ItemFn)(void*, const char16_t*);
-  typedef CdbItemStaticInfoRecord* (*StaticInfoFn)(void*, const char16_t*);
-  typedef CdbDataItemRecord* (*DataItemFn)(void*, const char16_t*);
-  typedef int32_t (*SetValueFn)(void*, const char16_t*, const char16_t*, uint32_t);
-  typedef void (*NameArgFn)(void*, const char16_t*);
-  typedef int32_t (*UpdateFn)(void*);
-  typedef char16_t* (*ModelNameFn)(void*);
-  typedef void (*ReleaseListFn)(void*);
-  typedef void (*ReleaseStreamFn)(char16_t*);
+  using CreateObjectFn = CDB_CreateObjectFn;
+  using ReleaseObjectFn = CDB_ReleaseObjectFn;
+  using NameListFn = CDB_GetNameListFn;
+  using TextFn = CDB_GetItemCurrentValueFn;
+  using ItemFn = CDB_GetItemFn;
+  using StaticInfoFn = CDB_GetItemStaticInfoFn;
+  using DataItemFn = CDB_GetDataItemListFn;
+  using SetValueFn = CDB_SetItemCurrentValueFn;
+  using NameArgFn = CDB_MultiItemFn;
+  using UpdateFn = CDB_DoUpdateNowFn;
+  using ModelNameFn = CDB_GetModelNameFn;
+  using ReleaseListFn = CDB_ReleaseListFn;
+  using ReleaseStreamFn = CDB_ReleaseStreamFn;
 
   explicit CapsDBDll(HMODULE module);
   virtual ~CapsDBDll();

@@ -1,29 +1,14 @@
 // Client of the outside track-id library (TrackID_DllName, gr_scope): one
-// track id per print job. The job ticket generator reaches the object through
-// the job's extra record and calls it through its virtual table, so the
-// order of the virtual operations is fixed: destructor, getTrackID.
+// track id per print job, handed to the job ticket generator as its
+// TrackIDProvider (TrackIdApi.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "DllFile.h"
+#include "TrackIdApi.h"
 #include "windows.h"
-
-extern "C" {
-// TIMakeTrackID(0, 21 zeroed bytes, length 21): 0 for success; the library
-// writes up to 21 bytes of track id.
-typedef int32_t (*TIMakeTrackIDFn)(uint32_t reserved, uint8_t* buffer, uint32_t* length);
-}
-
-// The wrapper as other modules call it: declared with its operations inline
-// so that every module builds its own type information for it. The job's
-// extra record carries the wrapper as a pointer to this interface.
-class TrackIDProvider {
- public:
-  virtual ~TrackIDProvider() = default;
-  virtual const char* getTrackID() = 0;
-};
 
 class TrackIDWrapper final : public TrackIDProvider {
  public:

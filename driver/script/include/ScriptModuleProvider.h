@@ -36,7 +36,6 @@ class ScriptModuleProvider : public LuaModuleProvider {
   bool require(const std::string& name);
 
   void setDriverInfoFactory(DriverInfoFactory factory) { driverInfoFactory_ = std::move(factory); }
-  static void setDefaultDriverInfoFactory(DriverInfoFactory factory);
 
   LuaEnv* environment() const { return environment_; }
   HMODULE moduleInstance() const { return moduleInstance_; }

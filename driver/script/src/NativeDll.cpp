@@ -37,40 +37,25 @@ bool isFile(const std::u16string& path) {
 }
 
 std::u16string systemFolder() {
-#if __has_include("win/folder.h")
   WCHAR buffer[MAX_PATH] = {};
   UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
   if (length > 0 && length < MAX_PATH) return withSeparator(std::u16string(buffer, length));
-#endif
   return withSeparator(tesnav::windowsPath(tesnav::rootSubfolder("Windows/System32")));
 }
 
-// The platform's loader when it has one (it also knows the system libraries
-// it provides itself), else the dynamic linker.
+// The platform's loader (it also knows the system libraries it provides
+// itself).
 void* loadLibrary(const std::u16string& path, bool mustExist) {
-#if __has_include("win/module.h")
   (void)mustExist;
   return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-#else
-  if (mustExist && !isFile(path)) return nullptr;
-  return ::dlopen(tesnav::nativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
 }
 
 void* findSymbol(void* library, const std::string& name) {
-#if __has_include("win/module.h")
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
-#else
-  return ::dlsym(library, name.c_str());
-#endif
 }
 
 void freeLibrary(void* library) {
-#if __has_include("win/module.h")
   FreeLibrary(static_cast<HMODULE>(library));
-#else
-  ::dlclose(library);
-#endif
 }
 
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 #include "LocalStorage.h"
 #include "LuaCallFrame.h"
@@ -17,18 +16,9 @@
 #include "StorageBridge.h"
 #include "StringUtil.h"
 #include "UriValues.h"
-#if __has_include("ModuleConfig.h")
 #include "ModuleConfig.h"
-#define TESNAV_HAVE_MODULE_CONFIG 1
-#endif
 
 namespace {
-
-std::mutex factoryLock;
-ScriptModuleProvider::DriverInfoFactory& defaultFactory() {
-  static ScriptModuleProvider::DriverInfoFactory factory = CreateSpoolerScriptDriverInfo;
-  return factory;
-}
 
 // The text of a string slot, "" for any other kind.
 std::u16string wideArgument(const LuaCallFrame& frame, int index) {
@@ -128,9 +118,7 @@ int modulePathBody(lua_State* L, ScriptFailure&) {
   std::u16string key = wideArgument(args, 1);
   if (!provider) return 0;
   std::u16string path;
-#ifdef TESNAV_HAVE_MODULE_CONFIG
   path = GetModuleConfigPath(provider->moduleInstance(), key.c_str(), section.c_str());
-#endif
   return pushTextOrNothing(L, path);
 }
 
@@ -269,16 +257,10 @@ ScriptModuleProvider::ScriptModuleProvider(LuaEnv* environment, HMODULE moduleIn
     : environment_(environment), moduleInstance_(moduleInstance), printer_(printer), lock_(lock) {
   moduleNames_ = {"Tesk.PrinterDriver", "Tesk.LocalStorage"};
   searchFolders_ = {u"script\\lua\\lib\\", u"script\\lua\\", u"", u".\\"};
-  std::lock_guard<std::mutex> guard(factoryLock);
-  driverInfoFactory_ = defaultFactory();
+  driverInfoFactory_ = CreateSpoolerScriptDriverInfo;
 }
 
 ScriptModuleProvider::~ScriptModuleProvider() = default;
-
-void ScriptModuleProvider::setDefaultDriverInfoFactory(DriverInfoFactory factory) {
-  std::lock_guard<std::mutex> guard(factoryLock);
-  defaultFactory() = std::move(factory);
-}
 
 void ScriptModuleProvider::open(lua_State* L) {
   LuaTableBuilder root(L);

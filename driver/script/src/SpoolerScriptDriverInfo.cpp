@@ -2,7 +2,6 @@
 
 #include "FileVersion.h"
 
-#if __has_include("DriverInfo.h") && __has_include("WinSpool.h")
 #include "DriverInfo.h"
 #include "PrinterHandle.h"
 #include "WinSpool.h"
@@ -93,11 +92,3 @@ std::shared_ptr<ScriptDriverInfo> CreateSpoolerScriptDriverInfo(CriticalSection*
   if (!info) return nullptr;
   return std::make_shared<SpoolerScriptDriverInfo>(std::move(info), lock, printer);
 }
-
-#else
-
-std::shared_ptr<ScriptDriverInfo> CreateSpoolerScriptDriverInfo(CriticalSection*, HMODULE, PrinterHandle*) {
-  return nullptr;
-}
-
-#endif

@@ -1,5 +1,4 @@
 // Tesk.PrinterDriver.module_path over the module's configuration ini.
-#if __has_include("ModuleConfig.h") && __has_include("win/module.h")
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,4 +69,3 @@ TEST(ModulePathTest, SectionAndKeyGiveTheConfiguredPathInTheModuleFolder) {
 }
 
 }  // namespace
-#endif

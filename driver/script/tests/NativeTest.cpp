@@ -299,7 +299,6 @@ TEST_F(NativeScriptTest, LibrariesOnlyFromTheAllowedFolders) {
   EXPECT_TRUE(byName.loaded());
 }
 
-#if __has_include("win/module.h")
 TEST_F(NativeScriptTest, SystemLibrariesComeFromThePlatform) {
   Native::Dll::setLibraryFolders({});  // the defaults: the system folder first
   ASSERT_EQ(run("k = Native.Dll('kernel32')"), "");
@@ -307,6 +306,5 @@ TEST_F(NativeScriptTest, SystemLibrariesComeFromThePlatform) {
   EXPECT_EQ(eval("Native.get_last_error()"), "77");
   EXPECT_EQ(eval("Native.Dll('nativetest'):api('NtCount'):call_int()"), "0");  // not in an allowed folder
 }
-#endif
 
 }  // namespace

@@ -1,5 +1,4 @@
 // The script modules over a printer of the spooler stand-in.
-#if __has_include("DriverInfo.h") && __has_include("tesnav/Spooler.h") && __has_include("CriticalSection.h")
 #include <gtest/gtest.h>
 
 #include "CriticalSection.h"
@@ -89,4 +88,3 @@ TEST(SpoolerScriptDriverInfoTest, ConfigurationReadsTheDriverFilesVersionStrings
 }
 
 }  // namespace
-#endif

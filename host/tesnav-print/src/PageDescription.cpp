@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DriverHook.h"
 #include "PngImage.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -24,10 +25,8 @@ typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, 
 typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
 template <typename T>
-T hook(const HostDevice& d, ULONG index) {
-  for (ULONG i = 0; i < d.driver->c; ++i)
-    if (d.driver->pdrvfn[i].iFunc == index) return reinterpret_cast<T>(reinterpret_cast<void*>(d.driver->pdrvfn[i].pfn));
-  return nullptr;
+TimedHook<T> hook(const HostDevice& d, ULONG index) {
+  return driverHook<T>(*d.driver, index, d.time);
 }
 
 std::u16string utf16(const std::string& s) { return tesnav::utf16FromUtf8(s); }

@@ -33,6 +33,8 @@ class HostFonts {
   std::map<std::tuple<std::u16string, LONG, LONG, bool, bool>, FONTOBJ*> fonts_;
 };
 
+struct DriverTime;
+
 struct HostDevice {
   const DRVENABLEDATA* driver = nullptr;
   SURFOBJ* surface = nullptr;
@@ -41,6 +43,7 @@ struct HostDevice {
   POINTL offset{0, 0};  // the printable area's offset on the paper, in dots
   std::string baseFolder;  // native folder of the description (for image files)
   HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
+  DriverTime* time = nullptr;  // where the time inside the driver's hooks goes; null: not timed
 };
 
 // Runs one page's items through the hooks; failures of single items are

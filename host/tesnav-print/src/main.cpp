@@ -22,6 +22,7 @@
 
 #include "CommandLine.h"
 #include "DocumentEvents.h"
+#include "DriverHook.h"
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
 #include "JobAccount.h"
@@ -81,13 +82,6 @@ void initialisePrinter(const tesnav::spool::PrinterConfig& config) {
   if (!initialised) tesnav::host::installPrinter(config);
 }
 
-
-template <typename T>
-T hook(const DRVENABLEDATA& ded, ULONG index) {
-  for (ULONG i = 0; i < ded.c; ++i)
-    if (ded.pdrvfn[i].iFunc == index) return reinterpret_cast<T>(reinterpret_cast<void*>(ded.pdrvfn[i].pfn));
-  return nullptr;
-}
 
 // The spooler job of the run: deleted unless it was finished, so that a run
 // that stops leaves no incomplete job behind.
@@ -191,9 +185,16 @@ int run(int argc, char** argv) {
   if (!jobId) return fail("the spooler refused the job");
   SpoolJob job(printer);
 
-  HMODULE module = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavgr.dll").c_str());
+  DriverTime driverTime;
+  HMODULE module = nullptr;
+  {
+    DriverTimer load(&driverTime);
+    module = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavgr.dll").c_str());
+  }
   if (!module) return fail("cannot load tesnavgr.dll from " + driverFolder);
-  auto enableDriver = reinterpret_cast<EnableDriverFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver")));
+  auto enableDriver = TimedHook<EnableDriverFn>(
+      reinterpret_cast<EnableDriverFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver"))),
+      &driverTime);
   DRVENABLEDATA ded{};
   if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5, sizeof ded, &ded)) return fail("DrvEnableDriver failed");
 
@@ -212,16 +213,19 @@ int run(int argc, char** argv) {
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(driverFolder, printer);
-  events.createDC(devmode, name);
+  {
+    DriverTimer timer(&driverTime);
+    events.createDC(devmode, name);
+  }
   GDIINFO gdi{};
   DEVINFO dev{};
-  DHPDEV pdev = hook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0,
+  DHPDEV pdev = driverHook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV, &driverTime)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0,
                                                              nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
                                                              sizeof dev, &dev, nullptr, nullptr, printer);
   if (!pdev) return fail("DrvEnablePDEV failed");
   HDEV hdev = tesnav::ddi::createDevice(ded, pdev);
-  hook<CompletePdevFn>(ded, INDEX_DrvCompletePDEV)(pdev, hdev);
-  HSURF surface = hook<EnableSurfaceFn>(ded, INDEX_DrvEnableSurface)(pdev);
+  driverHook<CompletePdevFn>(ded, INDEX_DrvCompletePDEV, &driverTime)(pdev, hdev);
+  HSURF surface = driverHook<EnableSurfaceFn>(ded, INDEX_DrvEnableSurface, &driverTime)(pdev);
   if (!surface) return fail("DrvEnableSurface failed");
   SURFOBJ* so = EngLockSurface(surface);
 
@@ -229,6 +233,7 @@ int run(int argc, char** argv) {
   HostDevice device;
   device.fonts = fonts.get();
   device.driver = &ded;
+  device.time = &driverTime;
   device.surface = so;
   device.palette = dev.hpalDefault;
   device.dotsPerPoint = gdi.ulLogPixelsX / 72.0;
@@ -237,11 +242,14 @@ int run(int argc, char** argv) {
   device.baseFolder = slash == std::string::npos ? "." : input.substr(0, slash);
 
   int failures = 0;
-  events.startDoc();
+  {
+    DriverTimer timer(&driverTime);
+    events.startDoc();
+  }
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
   std::string fault;
-  if (!hook<StartDocFn>(ded, INDEX_DrvStartDoc)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
+  if (!driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
     fault = "DrvStartDoc failed";
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
@@ -255,27 +263,34 @@ int run(int argc, char** argv) {
         // Raster mode: the engine renders into the band the driver takes; the
         // stand-in engine hands over white bands.
         POINTL origin{0, 0};
-        if (!hook<BandFn>(ded, INDEX_DrvStartBanding)(so, &origin)) fault = "DrvStartBanding failed" + where;
+        if (!driverHook<BandFn>(ded, INDEX_DrvStartBanding, &driverTime)(so, &origin)) fault = "DrvStartBanding failed" + where;
         for (int guard = 0; fault.empty() && origin.y >= 0 && guard < 100000; ++guard)
-          if (!hook<BandFn>(ded, INDEX_DrvNextBand)(so, &origin)) fault = "DrvNextBand failed" + where;
+          if (!driverHook<BandFn>(ded, INDEX_DrvNextBand, &driverTime)(so, &origin)) fault = "DrvNextBand failed" + where;
         continue;
       }
-      if (!hook<PageFn>(ded, INDEX_DrvStartPage)(so)) {
+      if (!driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so)) {
         fault = "DrvStartPage failed" + where;
         break;
       }
       failures += drawPage(device, pages[p], p);
-      if (!hook<PageFn>(ded, INDEX_DrvSendPage)(so)) fault = "DrvSendPage failed" + where;
+      if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so)) fault = "DrvSendPage failed" + where;
     }
-  if (!hook<EndDocFn>(ded, INDEX_DrvEndDoc)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
+  if (!driverHook<EndDocFn>(ded, INDEX_DrvEndDoc, &driverTime)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
     fault = "DrvEndDoc failed";
   fonts.reset();
-  events.deleteDC();
+  {
+    DriverTimer timer(&driverTime);
+    events.deleteDC();
+  }
   EngUnlockSurface(so);
-  hook<PdevFn>(ded, INDEX_DrvDisableSurface)(pdev);
-  hook<PdevFn>(ded, INDEX_DrvDisablePDEV)(pdev);
+  driverHook<PdevFn>(ded, INDEX_DrvDisableSurface, &driverTime)(pdev);
+  driverHook<PdevFn>(ded, INDEX_DrvDisablePDEV, &driverTime)(pdev);
   tesnav::ddi::deleteDevice(hdev);
-  FreeLibrary(module);
+  {
+    DriverTimer unload(&driverTime);
+    FreeLibrary(module);
+  }
+  driverTime.report();
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
 

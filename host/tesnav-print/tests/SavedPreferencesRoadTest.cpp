@@ -38,4 +38,17 @@ TEST(SavedPreferencesRoad, AJobNameAndBindingSavedOnTheSheetArePrinted) {
   EXPECT_NE(printroad::printJob({}).stream.jobCommands.find("@PJL JOB NAME=\"Quarterly\""), std::string::npos);
 }
 
+// What a user enters on the user-interface library's own pages (copies
+// typed into the spin box, a job name whose refused quotation mark is
+// dropped) is printed.
+TEST(SavedPreferencesRoad, CopiesAndAJobNameEnteredOnThePagesArePrinted) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(0, sheet("--page Layout --enter 'Original Size=Letter' --enter Copies=3 --save"));
+  ASSERT_EQ(0, sheet("--page Job --enter 'Job Name=Q\"3 report' --save"));
+  PrintedJob job = printroad::printJob({});
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.stream.jobCommands.find("@PJL JOB NAME=\"Q3 report\""), std::string::npos) << job.stream.jobCommands;
+  EXPECT_NE(job.stream.jobCommands.find("@PJL SET QTY=3"), std::string::npos) << job.stream.jobCommands;
+}
+
 }  // namespace

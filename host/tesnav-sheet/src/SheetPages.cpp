@@ -70,3 +70,43 @@ bool clickCaption(HWND page, const std::u16string& caption) {
         if (IsWindowVisible(child) && tesnav::ui::text(child) == caption) return tesnav::ui::click(child);
     return false;
 }
+
+namespace {
+
+std::u16string withoutMnemonics(const std::u16string& caption) {
+    std::u16string out;
+    for (char16_t c : caption)
+        if (c != u'&') out += c;
+    return out;
+}
+
+HWND fieldUnder(HWND page, const std::u16string& caption) {
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || withoutMnemonics(tesnav::ui::text(child)) != caption) continue;
+        for (HWND next = GetWindow(child, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+            const std::u16string kind = tesnav::ui::className(next);
+            if (IsWindowVisible(next) && (kind == u"Edit" || kind == u"ComboBoxEx32")) return next;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
+    HWND field = fieldUnder(page, caption);
+    if (!field || !IsWindowEnabled(field)) return false;
+    if (tesnav::ui::className(field) == u"ComboBoxEx32") {
+        const std::vector<std::u16string> entries = tesnav::ui::items(field);
+        // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
+        for (bool whole : {true, false})
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (whole ? entries[i] == text : entries[i].rfind(text + u" ", 0) == 0)
+                    return tesnav::ui::selectItem(field, static_cast<int>(i));
+        return false;
+    }
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    tesnav::ui::type(text);
+    return true;
+}

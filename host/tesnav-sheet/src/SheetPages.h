@@ -19,3 +19,7 @@ bool turnTo(HWND frame, const std::u16string& title);
 std::vector<std::string> controlLines(HWND page);
 // Clicks the visible control of the page whose caption that is.
 bool clickCaption(HWND page, const std::u16string& caption);
+// Types the text into the field that follows the caption (read without its
+// mnemonic marks), or picks the entry of that text of a drop-down list;
+// false when the page has no such enabled field or entry.
+bool enterText(HWND page, const std::u16string& caption, const std::u16string& text);

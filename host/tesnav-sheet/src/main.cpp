@@ -9,7 +9,8 @@
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
 // --page TITLE turns to another page first, --click CAPTION clicks a
-// control of it as a user would.
+// control of it as a user would, --enter CAPTION=TEXT types the text into
+// the field under that caption (or picks the drop-down entry of that text).
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them the sheet is opened as it is
 // without a user-interface library; otherwise the pages of that library
@@ -40,12 +41,13 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
-    "                    [--png FILE] [--apply] [--cancel] [--save]\n"
+    "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
+    "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
@@ -58,6 +60,7 @@ struct Options {
     bool list = false;
     std::u16string page;
     std::vector<std::u16string> clicks;
+    std::vector<Choice> entries;
     std::string png;
     std::vector<Choice> choices;
 };
@@ -70,7 +73,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click";
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
         if (tesnav::cli::isHelp(a)) {
             done = true;
@@ -83,7 +86,12 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--png") o.png = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
         else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
-        else if (a == "--set") {
+        else if (a == "--enter") {
+            std::string caption, text;
+            if (!tesnav::cli::splitSetting(argv[++i], caption, text))
+                return tesnav::cli::mistake(kTool, std::string("--enter needs CAPTION=TEXT: ") + argv[i]);
+            o.entries.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+        } else if (a == "--set") {
             std::string item, value;
             if (!tesnav::cli::splitSetting(argv[++i], item, value))
                 return tesnav::cli::mistake(kTool, std::string("--set needs ITEM=VALUE: ") + argv[i]);
@@ -206,6 +214,12 @@ int main(int argc, char** argv) {
         for (const std::u16string& caption : o.clicks)
             if (error.empty() && !clickCaption(page, caption))
                 error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
+        const int beeps = tesnav::ui::beepCount();
+        for (const Choice& entry : o.entries)
+            if (error.empty() && !enterText(page, entry.item, entry.value))
+                error = "no field \"" + narrow(entry.item) + "\"", errorStatus = 2;
+        if (tesnav::ui::beepCount() > beeps)
+            lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
         if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
         const std::vector<std::string> controls = controlLines(page);
         lines.insert(lines.end(), controls.begin(), controls.end());

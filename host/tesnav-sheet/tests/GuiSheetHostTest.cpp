@@ -78,6 +78,21 @@ TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
     EXPECT_EQ(2, run("Office --click Nothing", out));
 }
 
+TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Layout --enter 'Original Size=Letter' --enter Copies=3 --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Job --enter 'Job Name=Q\"3 report' --save", out)) << out;
+    EXPECT_TRUE(has(out, "refused characters: 1\n")) << out;
+    EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
+    EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
+    EXPECT_EQ(2, run("Office --page Job --enter 'Nothing=1'", out));
+    EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     std::string document, device;
     ASSERT_EQ(0, run("Office", document)) << document;

@@ -123,7 +123,7 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
         {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
         {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
         {"jobname=QuarterlyReportForTheBoard",
-         "\"jobname\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
+         "\"Job Name\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
     };
     for (const Case& c : mistakes) {
         EXPECT_EQ(2, sheet(std::string("Office --set ") + c.set + " --save", &out)) << out;

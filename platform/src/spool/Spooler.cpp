@@ -19,11 +19,9 @@
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
+#include "win/env.h"
+#include "win/identity.h"
 #include "win/spool.h"
-
-// Provided by the identity area when present; the account of the process otherwise.
-extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
-extern "C" BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
 
 namespace {
 using namespace tesnav::store;
@@ -356,7 +354,7 @@ DWORD countJobs(const std::u16string& printer) {
 std::u16string accountName() {
   WCHAR buf[257];
   DWORD size = 257;
-  if (GetUserNameW && GetUserNameW(buf, &size)) return std::u16string(buf);
+  if (GetUserNameW(buf, &size)) return std::u16string(buf);
   const char* user = std::getenv("USER");
   return tesnav::utf16FromUtf8(user && *user ? user : "user");
 }
@@ -364,7 +362,7 @@ std::u16string accountName() {
 std::u16string machineName() {
   WCHAR buf[64];
   DWORD size = 64;
-  if (GetComputerNameW && GetComputerNameW(buf, &size)) return u"\\\\" + std::u16string(buf);
+  if (GetComputerNameW(buf, &size)) return u"\\\\" + std::u16string(buf);
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "localhost");
   return u"\\\\" + tesnav::utf16FromUtf8(host);

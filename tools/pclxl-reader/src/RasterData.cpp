@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -113,8 +114,9 @@ void onJpegError(j_common_ptr info)
 void onJpegMessage(j_common_ptr, int) {}
 
 // Decodes with plain C state only, so the jump past it leaves nothing behind.
+// The pixels go to `pixels` (rows of width x components bytes) when given.
 bool decode(const unsigned char* bytes, unsigned long length, JDIMENSION& width, JDIMENSION& height,
-            int& components, int& precision, char* message)
+            int& components, int& precision, char* message, std::vector<uint8_t>* pixels)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -135,10 +137,17 @@ bool decode(const unsigned char* bytes, unsigned long length, JDIMENSION& width,
     components = info.num_components;
     precision = info.data_precision;
     jpeg_start_decompress(&info);
+    const size_t stride = size_t(info.output_width) * size_t(info.output_components);
+    if (pixels) {
+        pixels->assign(stride * info.output_height, 0);
+    }
     JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                 info.output_width * JDIMENSION(info.output_components), 1);
     while (info.output_scanline < info.output_height) {
-        jpeg_read_scanlines(&info, rows, 1);
+        const size_t row = info.output_scanline;
+        if (jpeg_read_scanlines(&info, rows, 1) == 1 && pixels) {
+            std::memcpy(pixels->data() + row * stride, rows[0], stride);
+        }
     }
     jpeg_finish_decompress(&info);
     const bool clean = error.base.num_warnings == 0;
@@ -154,6 +163,12 @@ bool decode(const unsigned char* bytes, unsigned long length, JDIMENSION& width,
 bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
                    std::string& why)
 {
+    return decodeJpeg(data, width, height, components, nullptr, why);
+}
+
+bool decodeJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
+                std::vector<uint8_t>* pixels, std::string& why)
+{
     if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         why = "the data does not start with a JPEG start-of-image marker";
         return false;
@@ -163,7 +178,7 @@ bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height
     int c = 0;
     int precision = 0;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!decode(data.data(), static_cast<unsigned long>(data.size()), w, h, c, precision, message)) {
+    if (!decode(data.data(), static_cast<unsigned long>(data.size()), w, h, c, precision, message, pixels)) {
         why = std::string("the JPEG data does not decode: ") + message;
         return false;
     }

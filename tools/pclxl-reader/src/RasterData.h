@@ -29,6 +29,10 @@ bool applyDeltaRows(const std::vector<uint8_t>& data, size_t rows, std::vector<u
 // `components` 8-bit components.
 bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
                    std::string& why);
+// The same, its pixels (rows of width x components bytes) into `pixels`
+// when given.
+bool decodeJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
+                std::vector<uint8_t>* pixels, std::string& why);
 
 }  // namespace raster
 }  // namespace pclxl

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PclxlPictures.h"
 #include "PclxlReader.h"
 #include "tesnav/testing/TempRoot.h"
 
@@ -324,6 +325,29 @@ TEST(PclxlReader, AcceptsRasterDataThatDecodes)
                              {0xB2}, downloadedFont('A'), setFont(), text({'A', 'A'}, {10, 12})});
     pclxl::Stream s = pclxl::read(job(body));
     EXPECT_TRUE(s.ok()) << allErrors(s);
+}
+
+TEST(PclxlReader, DecodesImagesToWholeRows)
+{
+    // Gray 3 x 2 uncompressed (padded), run-length and delta row; an indexed
+    // image is left out.
+    const Bytes body = join({beginImage(3, 2), readImage(0, 2, 0, {1, 2, 3, 0, 4, 5, 6, 0}), {0xB2},
+                             beginImage(3, 2), readImage(0, 2, 1, {0x02, 1, 2, 3, 0xFD, 7, 0x00, 0x00}), {0xB2},
+                             beginImage(3, 2), readImage(0, 1, 3, {0x04, 0x00, 0x40, 1, 2, 3}),
+                             readImage(1, 1, 3, {0x00, 0x00}), {0xB2},
+                             grayPalette({0, 255}), beginImage(8, 1, 0, 1), readImage(0, 1, 0, {0xAA, 0, 0, 0}),
+                             {0xB2}});
+    std::vector<pclxl::Picture> got;
+    pclxl::decodePictures(pclxl::read(job(body)), [&](const pclxl::Picture& p) { got.push_back(p); });
+    const std::vector<Bytes> expected = {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 7, 7, 7}, {1, 2, 3, 1, 2, 3}};
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].width, 3u);
+        EXPECT_EQ(got[i].height, 2u);
+        EXPECT_EQ(got[i].components, 1);
+        EXPECT_EQ(got[i].pixels, expected[i]) << "image " << i;
+        EXPECT_EQ(got[i].problem, "") << "image " << i;
+    }
 }
 
 TEST(PclxlReader, KnowsOperatorsAndAttributesOtherWritersUse)

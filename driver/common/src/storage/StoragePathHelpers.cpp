@@ -24,6 +24,11 @@ std::vector<std::u16string> readStringListAtPath(LocalStorage& storage,
   return readStringChildren(*document, path, args);
 }
 
+std::vector<std::u16string> readOwnerStringList(LocalStorage& storage, const std::u16string& path,
+                                                const JsonPathArgs& args) {
+  return readStringChildren(storage.tempDocument, path, args);
+}
+
 std::u16string readStorageText(LocalStorage& storage, const std::u16string& section,
                                const std::u16string& name, const std::u16string& path,
                                const JsonPathArgs& args) {

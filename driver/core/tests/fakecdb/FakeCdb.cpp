@@ -35,8 +35,8 @@ char16_t* copy(const std::u16string& s) {
 
 }  // namespace
 
-FAKE_EXPORT void* CDB_CreateObject(const char16_t* model, CDB_DataAccess_S* data, CDB_PrinterInfoAccess_S*,
-                                   const char16_t*, int32_t, int32_t, void*) {
+FAKE_EXPORT void* CDB_CreateObject(const char16_t* model, const CDB_DataAccess_S* data,
+                                   const CDB_PrinterInfoAccess_S*, const char16_t*, int32_t, int32_t, PluginIF*) {
   auto* db = new Database;
   db->model = model ? model : u"";
   db->writable = data && data->write;
@@ -73,7 +73,7 @@ FAKE_EXPORT CdbItemRecord* CDB_GetItem(void* h, const char16_t* name) {
 }
 FAKE_EXPORT CdbItemStaticInfoRecord* CDB_GetItemStaticInfo(void*, const char16_t*) { return nullptr; }
 FAKE_EXPORT CdbDataItemRecord* CDB_GetDataItemList(void*, const char16_t*) { return nullptr; }
-FAKE_EXPORT int32_t CDB_SetItemCurrentValue(void* h, const char16_t* name, const char16_t* value, int32_t) {
+FAKE_EXPORT int32_t CDB_SetItemCurrentValue(void* h, const char16_t* name, const char16_t* value, uint32_t) {
   static_cast<Database*>(h)->values[name] = value;
   return 1;
 }
@@ -84,7 +84,7 @@ FAKE_EXPORT void CDB_ResetItemCurrentValue(void* h, const char16_t* name) {
   static_cast<Database*>(h)->values.erase(name);
 }
 FAKE_EXPORT void CDB_ResetMultiItemCurrentValue(void*, const char16_t*) {}
-FAKE_EXPORT uint32_t CDB_DoUpdateNow(void* h) {
+FAKE_EXPORT int32_t CDB_DoUpdateNow(void* h) {
   ++static_cast<Database*>(h)->updates;
   return 0;
 }

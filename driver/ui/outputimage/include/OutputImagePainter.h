@@ -58,8 +58,6 @@ class OutputImagePainter {
   Word reduceenlarge() const { return reduceenlarge_; }
   const SettingVocabulary& vocabulary() const { return *vocabulary_; }
   const SketchObjectList& sketchObjects() const { return sketchObjects_; }
-  // For tests of the geometry alone.
-  void setSheetRectForTest(const RECT& r) { sheetRect_ = r; }
 
  private:
   PaperSize printSize_;

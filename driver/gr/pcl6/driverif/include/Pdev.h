@@ -8,6 +8,7 @@
 
 #include "CriticalSection.h"
 #include "DeviceSettingIF.h"
+#include "JobCoreIF.h"
 #include "ThreadCache.h"
 #include "winddi.h"
 
@@ -19,6 +20,9 @@ struct GraphicsModuleState {
   CriticalSection lock;
   std::shared_ptr<TlsAccess> tls;
   std::shared_ptr<IPP_Interface> imagePrimitives;
+  // The job core that this module's documents print through (empty: the
+  // records are kept as the job's output).
+  JobCoreFactory jobCore;
 };
 GraphicsModuleState& graphicsModule();
 

@@ -61,7 +61,7 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         state().tls->attachThread();
         // Documents of this module print through the job core: PCL XL
         // through the spooler writer.
-        if (!recordsAsked()) setJobCoreFactory(jobCoreFactory());
+        state().jobCore = recordsAsked() ? JobCoreFactory() : jobCoreFactory();
         return TRUE;
       case DLL_THREAD_ATTACH:
         return TRUE;
@@ -74,6 +74,7 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         setProcessImagePrimitives(nullptr);
         state().imagePrimitives.reset();
         state().tls.reset();
+        state().jobCore = nullptr;
         return TRUE;
       default:
         return FALSE;
@@ -201,7 +202,7 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
         if (state().imagePrimitives) setProcessImagePrimitives(state().imagePrimitives);
       }
       if (pdev->setting) pdev->setting->createJobInfo(name ? std::u16string(name) : std::u16string(), jobId);
-      std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get());
+      std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get(), state().jobCore);
       if (!doc) {
         OutputDebugStringA("Bad Allocation : Document.\r\n");
         return FALSE;

@@ -63,7 +63,6 @@ class PaperCounter {
   // the structure points to.
   void fill(TDRVLOG_INFO_3& info, const DriverLogSources& sources, std::string& firstPaperText) const;
 
-  const std::u16string& firstPaper() const { return firstPaper_; }
   int32_t paperCount() const { return paperCount_; }
   int32_t eventCount() const { return eventCount_; }
 

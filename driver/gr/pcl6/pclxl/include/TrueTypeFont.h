@@ -14,7 +14,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "GlyphCodeSet.h"
 
 // ---------------------------------------------------------------------------
 // Big-endian read cursor over font data {data start, size, cursor}.
@@ -261,7 +264,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Glyphs sent under a font name (16-bit glyph indices, in the order added).
+// Glyphs sent under a font name (16-bit glyph indices).
 
 class DownloadedGlyphs {
 public:
@@ -271,7 +274,7 @@ public:
     bool has(const std::u16string& name) const { return map_.count(name) != 0; }
 
 private:
-    std::map<std::u16string, std::vector<uint16_t>> map_;
+    std::unordered_map<std::u16string, GlyphCodeSet> map_;
 };
 
 struct GlyphData {

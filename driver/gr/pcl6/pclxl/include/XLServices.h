@@ -106,10 +106,8 @@ public:
                              int height, const int order[3]) = 0;
 };
 
-// The process's primitives: the graphics module's image-primitives library
-// unless another form is set.
+// The process's primitives: the graphics module's image-primitives library.
 XLImagePrimitives& XL_ImagePrimitives();
-void XL_SetImagePrimitives(XLImagePrimitives* primitives);
 
 // Baseline JPEG coder of the pipeline (blue, green, red pixels).
 class XLJpegEncoder {

@@ -1,6 +1,8 @@
 // Tiny typed put functions of the PCL XL binary stream: every operator
 // encoder assembles its fixed part from these into one local buffer and
 // hands it to the stream with one write. Values are written low byte first.
+// A statement that would outgrow its buffer keeps what fitted, takes nothing
+// more and is refused as a whole by send().
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@ public:
     static constexpr size_t kCapacity = 48;
 
     // Raw values in the width of their type.
-    XLStatement& byte(uint8_t v) { buf_[n_++] = v; return *this; }
+    XLStatement& byte(uint8_t v) { return bytes(&v, 1); }
     XLStatement& u16(uint16_t v) { byte(uint8_t(v)); return byte(uint8_t(v >> 8)); }
     XLStatement& u32(uint32_t v) { u16(uint16_t(v)); return u16(uint16_t(v >> 16)); }
     XLStatement& r32(float v)
@@ -55,6 +57,10 @@ public:
     XLStatement& embedded(uint32_t length) { return byte(xl::kEmbeddedData).u32(length); }
     XLStatement& bytes(const uint8_t* p, size_t count)
     {
+        if (overflowed_ || count > kCapacity - n_) {
+            overflowed_ = true;
+            return *this;
+        }
         std::memcpy(buf_ + n_, p, count);
         n_ += count;
         return *this;
@@ -62,12 +68,18 @@ public:
 
     const uint8_t* data() const { return buf_; }
     size_t size() const { return n_; }
+    // True once a put did not fit; such a statement is never sent.
+    bool overflowed() const { return overflowed_; }
     // One write of everything assembled; 1 on success, 0 when refused.
-    int send(const XLStreamRef& stream) const { return stream && stream->write(buf_, n_) ? 1 : 0; }
+    int send(const XLStreamRef& stream) const
+    {
+        return !overflowed_ && stream && stream->write(buf_, n_) ? 1 : 0;
+    }
 
 private:
     uint8_t buf_[kCapacity];
     size_t n_ = 0;
+    bool overflowed_ = false;
 };
 
 // A run of variable-length bytes (names, palettes, image data) as its own write.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GlyphCodeSet.h"
 #include "XLRecords.h"
 #include "XLSteps.h"
 
@@ -38,7 +39,7 @@ public:
 
 private:
     explicit XL_FontDownloadList(uint32_t capacity) : capacity_(capacity) {}
-    std::map<std::u16string, std::vector<uint16_t>> fonts_;
+    std::map<std::u16string, GlyphCodeSet> fonts_;
     uint32_t capacity_;
 };
 

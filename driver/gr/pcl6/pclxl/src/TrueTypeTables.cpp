@@ -471,20 +471,12 @@ bool DownloadedGlyphs::add(const std::u16string& name, uint16_t index)
     if (it == map_.end()) {
         return false;
     }
-    it->second.push_back(index);
+    it->second.add(index);
     return true;
 }
 
 bool DownloadedGlyphs::contains(const std::u16string& name, uint16_t index) const
 {
     auto it = map_.find(name);
-    if (it == map_.end()) {
-        return false;
-    }
-    for (uint16_t g : it->second) {
-        if (g == index) {
-            return true;
-        }
-    }
-    return false;
+    return it != map_.end() && it->second.contains(index);
 }

@@ -45,12 +45,10 @@ public:
 };
 
 LibraryPrimitives gLibrary;
-XLImagePrimitives* gPrimitives = nullptr;
 
 }  // namespace
 
-XLImagePrimitives& XL_ImagePrimitives() { return gPrimitives ? *gPrimitives : gLibrary; }
-void XL_SetImagePrimitives(XLImagePrimitives* primitives) { gPrimitives = primitives; }
+XLImagePrimitives& XL_ImagePrimitives() { return gLibrary; }
 
 int32_t XL_TextRotation(const XLTextAttributes& t)
 {

@@ -65,22 +65,14 @@ void XL_FontDownloadList::removeAll(XLSR s, XL_FontDownloadList* list)
 bool XL_FontDownloadList::hasCode(const std::u16string& name, uint16_t code) const
 {
     auto it = fonts_.find(name);
-    if (it == fonts_.end()) {
-        return false;
-    }
-    for (uint16_t c : it->second) {
-        if (c == code) {
-            return true;
-        }
-    }
-    return false;
+    return it != fonts_.end() && it->second.contains(code);
 }
 
 void XL_FontDownloadList::addCode(const std::u16string& name, uint16_t code)
 {
     auto it = fonts_.find(name);
     if (it != fonts_.end()) {
-        it->second.push_back(code);
+        it->second.add(code);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "XLEncoders.h"
+#include "XLStatement.h"
 #include "XLSteps.h"
 #include "XLTestUtil.h"
 
@@ -209,3 +210,24 @@ TEST(XLEncoders, ArraysStopAtTheRefusedWrite)
 }
 
 }  // namespace
+
+// A statement holds its fixed buffer and no more: a put that does not fit is
+// dropped, and the whole statement is refused instead of written short.
+TEST(XLStatementBuffer, OverflowRefusesTheStatement)
+{
+    uint8_t fill[XLStatement::kCapacity] = {};
+    Sink sink;
+    XLStatement full;
+    full.bytes(fill, sizeof fill);
+    EXPECT_FALSE(full.overflowed());
+    EXPECT_EQ(full.send(sink.s), 1);
+    EXPECT_EQ(sink.bytes().size(), XLStatement::kCapacity);
+
+    sink.clear();
+    XLStatement over;
+    over.bytes(fill, sizeof fill - 1).u16(0x0102).byte(7);
+    EXPECT_TRUE(over.overflowed());
+    EXPECT_EQ(over.size(), XLStatement::kCapacity);
+    EXPECT_EQ(over.send(sink.s), 0);
+    EXPECT_TRUE(sink.bytes().empty());
+}

@@ -31,6 +31,8 @@ struct FakeItem {
   std::set<std::u16string> unavailable;
   uint32_t hidden = 0;
   uint32_t locked = 0;
+  std::u16string charType;      // string items
+  int32_t magnification = 1;    // range items: minLength..maxLength are the limits
 };
 
 class FakeCapsDB : public CapsDBIF {
@@ -81,8 +83,12 @@ class FakeCapsDB : public CapsDBIF {
       limits->minLength = found->second.minLength;
       limits->maxLength = found->second.maxLength;
       limits->required = found->second.lengthCheck ? 1 : 0;
+      limits->charType = copy(found->second.charType);
       record->kindRecord = limits;
     }
+    if (found->second.kind == u"range")
+      record->kindRecord = new CdbRangeRecord{0, found->second.minLength, found->second.maxLength, 1,
+                                              found->second.magnification};
     outstanding_.insert(record);
     return record;
   }
@@ -144,7 +150,10 @@ class FakeCapsDB : public CapsDBIF {
     delete[] record->name;
     delete[] record->currentValue;
     delete[] record->defaultValue;
-    if (record->kind && std::u16string(record->kind) == u"string") {
+    if (record->kind && std::u16string(record->kind) == u"range") {
+      delete static_cast<CdbRangeRecord*>(record->kindRecord);
+    } else if (record->kind && std::u16string(record->kind) == u"string") {
+      delete[] static_cast<CdbStringRecord*>(record->kindRecord)->charType;
       delete static_cast<CdbStringRecord*>(record->kindRecord);
     } else {
       for (auto* pick = static_cast<CdbPickOneRecord*>(record->kindRecord); pick;) {

@@ -7,10 +7,13 @@
 #include "LayoutRepository.h"
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
+#include "ComboBoxAgentFactory.h"
+#include "EditBoxAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
 #include "StaticTextAgentFactory.h"
 #include "ScreenWindow.h"
+#include "SpinBoxAgentFactory.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ struct TypeRow {
 // Component types, in registration order.
 const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
+    {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
+    {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},

@@ -56,9 +56,5 @@ class RecordingJobCore : public JobCoreIF {
   std::shared_ptr<Printer> printer_;
 };
 
-// The factory the connector uses unless told otherwise: RecordingJobCore, or
-// the job core once it is registered (setJobCoreFactory).
+// The factory the connector uses unless told otherwise: RecordingJobCore.
 JobCoreFactory defaultJobCoreFactory();
-void setJobCoreFactory(JobCoreFactory factory);
-// Called with every RecordingJobCore's stream when it is destroyed (hosts).
-void setRecordedJobHandler(std::function<void(const std::vector<BYTE>& stream)> handler);

@@ -1,5 +1,7 @@
-// The 18 exports of tesnavcd, as this module defines them; hosts look them
-// up by name (GetProcAddress) and call them through the typedefs below.
+// The 18 exports of the capabilities database module tesnavcd, declared once
+// for the module that defines them and for the hosts that look them up by
+// name (GetProcAddress) and call them through the typedefs below: a call
+// through a pointer of another function type is undefined.
 #pragma once
 
 #include "CdbRecords.h"

@@ -1,5 +1,6 @@
-// The writer's image conversions go through the image-primitives library of
-// the driver folder, as in the graphics module.
+// A test environment that binds the image-primitives library of the driver
+// folder for the whole test binary, as the graphics module does: the
+// writer's and the job core's colour and image conversions go through it.
 #include <gtest/gtest.h>
 
 #include "ProcessImagePrimitives.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "TrackIDWrapper.h"
+#include "TrackIdApi.h"
 #include "windows.h"
 
 // Word 0. Unit code 0 answers in millimetres, 2 in pixels.

@@ -1,0 +1,68 @@
+// A drop-down list of options (an extended combo box) whose items are known
+// by their option names, never by position or text; the text a window asks
+// the box for is the wording of the selected option.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "ControlAdapter.h"
+#include "GuiComponent.h"
+#include "ListItemTexts.h"
+#include "WordingCache.h"
+
+class ComboBoxComponent : public GuiComponent {
+ public:
+  static std::shared_ptr<ComboBoxComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
+                                                   std::weak_ptr<Coordinator> owner,
+                                                   const std::shared_ptr<ControlIdPool>& pool,
+                                                   MetaDataIF* textSource);
+  ComboBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
+                    std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
+  // Gives both windows their own procedures back.
+  ~ComboBoxComponent() override;
+
+  void onCommandNotification(int32_t code) override;
+  // Finds and subclasses the inner combo box the first time.
+  void updateText() override;
+  bool setFocus() override;
+  HWND createWindow() override;
+  std::u16string getClassName() const override { return u"ComboBoxComponent"; }
+  std::u16string nameOfWindow(HWND window) override;
+
+  virtual void resetItems();
+  virtual void insertItem(const std::u16string& option, const std::u16string& text);
+  virtual void insertWordedItem(const std::u16string& option);
+  // The first item for an empty or unknown option.
+  virtual void selectItem(const std::u16string& option);
+  virtual std::u16string selectedItem();
+  // The next item (the first after the last), then the owner hears of it.
+  virtual void selectNextItem();
+
+  HWND innerCombo() const { return innerCombo_; }
+
+ private:
+  static LRESULT CALLBACK comboWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT answerText(WPARAM capacity, LPARAM buffer);
+  void subclass();
+
+  ListItemTexts numbers_;
+  WordingCache wordings_;
+  HWND innerCombo_ = nullptr;
+  WNDPROC outerProc_ = nullptr;
+  WNDPROC innerProc_ = nullptr;
+};
+
+// The combo box as coordinators drive it; an unavailable option is left out.
+class ComboBoxAdapter : public ControlAdapter {
+ public:
+  explicit ComboBoxAdapter(std::shared_ptr<ComboBoxComponent> box) : box_(std::move(box)) {}
+  void clearItems() override;
+  void addKeyedItem(const std::u16string& key, const std::u16string& label, bool unavailable) override;
+  void addItem(const std::u16string& key, bool unavailable) override;
+  void setValue(const std::u16string& value) override;
+  std::u16string getValue() override;
+  void activate() override;
+
+ private:
+  std::shared_ptr<ComboBoxComponent> box_;
+};

@@ -1,0 +1,211 @@
+#include "ComboBoxComponent.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "ControlIdPool.h"
+#include "Coordinator.h"
+#include "MakeShared.h"
+#include "win/comctl.h"
+
+namespace {
+
+BOOL CALLBACK rememberLastChild(HWND child, LPARAM last) {
+  *reinterpret_cast<HWND*>(last) = child;
+  return TRUE;
+}
+
+}  // namespace
+
+std::shared_ptr<ComboBoxComponent> ComboBoxComponent::create(const std::u16string& name, const ItemRect& rect,
+                                                             HWND parent, std::weak_ptr<Coordinator> owner,
+                                                             const std::shared_ptr<ControlIdPool>& pool,
+                                                             MetaDataIF* textSource) {
+  try {
+    const uint16_t id = pool ? static_cast<uint16_t>(pool->acquire()) : kNoControlId;
+    return makeShared(new ComboBoxComponent(name, rect, id, parent, std::move(owner), pool, textSource));
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+ComboBoxComponent::ComboBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
+                                     std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
+                                     MetaDataIF* textSource)
+    : GuiComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource),
+      wordings_(textSource) {}
+
+ComboBoxComponent::~ComboBoxComponent() {
+  try {
+    if (innerCombo_ && innerProc_ && IsWindow(innerCombo_)) {
+      SetWindowLongPtrW(innerCombo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(innerProc_));
+      SetWindowLongPtrW(innerCombo_, GWLP_USERDATA, 0);
+    }
+    if (getHwnd() && outerProc_ && IsWindow(getHwnd())) {
+      SetWindowLongPtrW(getHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(outerProc_));
+      SetWindowLongPtrW(getHwnd(), GWLP_USERDATA, 0);
+    }
+  } catch (...) {
+  }
+}
+
+HWND ComboBoxComponent::createWindow() {
+  const ItemRect& place = pixelRect();
+  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"ComboBoxEx32", u"", style() | 0x50830003, place.x, place.y,
+                         place.width, 512, parentWindow(),
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(getControlId())), nullptr, nullptr);
+}
+
+void ComboBoxComponent::onCommandNotification(int32_t code) {
+  if (code != CBN_SELCHANGE) return;
+  if (auto owner = ownerCoordinator()) owner->onNotify(0, nullptr);
+}
+
+void ComboBoxComponent::updateText() {
+  try {
+    GuiComponent::updateText();
+    if (!innerCombo_ && getHwnd()) subclass();
+  } catch (...) {
+  }
+}
+
+void ComboBoxComponent::subclass() {
+  HWND last = nullptr;
+  EnumChildWindows(getHwnd(), rememberLastChild, reinterpret_cast<LPARAM>(&last));
+  if (!last) return;
+  innerCombo_ = last;
+  SetWindowLongPtrW(innerCombo_, GWL_STYLE, GetWindowLongPtrW(innerCombo_, GWL_STYLE) | CBS_HASSTRINGS);
+  for (HWND window : {getHwnd(), innerCombo_}) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    const LONG_PTR previous =
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboBoxComponent::comboWindowProc));
+    (window == innerCombo_ ? innerProc_ : outerProc_) = reinterpret_cast<WNDPROC>(previous);
+  }
+}
+
+LRESULT CALLBACK ComboBoxComponent::comboWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    auto* box = reinterpret_cast<ComboBoxComponent*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!box) throw std::runtime_error("obj is NULL.");
+    WNDPROC previous = window == box->getHwnd() ? box->outerProc_ : box->innerProc_;
+    const LRESULT answer = previous ? CallWindowProcW(previous, window, message, wParam, lParam) : 0;
+    return message == WM_GETTEXT ? box->answerText(wParam, lParam) : answer;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The wording of the selection by the WM_GETTEXT contract; a buffer of no
+// characters gets nothing.
+LRESULT ComboBoxComponent::answerText(WPARAM capacity, LPARAM buffer) {
+  auto* out = reinterpret_cast<char16_t*>(buffer);
+  if (!out || capacity == 0) return 0;
+  const std::u16string option = selectedItem();
+  std::u16string text = wordings_.lookupInSection(getName(), option);
+  if (text.empty()) text = option;
+  const size_t count = std::min<size_t>(text.size(), capacity - 1);
+  std::copy_n(text.begin(), count, out);
+  out[count] = u'\0';
+  return static_cast<LRESULT>(count);
+}
+
+bool ComboBoxComponent::setFocus() {
+  if (!innerCombo_ || !isEnabled()) return false;
+  SetFocus(innerCombo_);
+  return true;
+}
+
+std::u16string ComboBoxComponent::nameOfWindow(HWND window) {
+  return window && (window == getHwnd() || window == innerCombo_) ? getName() : u"";
+}
+
+void ComboBoxComponent::resetItems() {
+  if (getHwnd()) SendMessageW(getHwnd(), CB_RESETCONTENT, 0, 0);
+  numbers_.reset();
+}
+
+void ComboBoxComponent::insertItem(const std::u16string& option, const std::u16string& text) {
+  try {
+    if (!getHwnd()) return;
+    const int32_t number = numbers_.numberOf(option);
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT;
+    item.iItem = number;
+    item.pszText = const_cast<char16_t*>(text.c_str());
+    const LRESULT index = SendMessageW(getHwnd(), CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    if (index >= 0) SendMessageW(getHwnd(), CB_SETITEMDATA, static_cast<WPARAM>(index), number);
+  } catch (...) {
+  }
+}
+
+void ComboBoxComponent::insertWordedItem(const std::u16string& option) {
+  insertItem(option, wordings_.lookupInSection(getName(), option));
+}
+
+void ComboBoxComponent::selectItem(const std::u16string& option) {
+  try {
+    if (!getHwnd()) return;
+    WPARAM index = 0;
+    if (!option.empty()) {
+      const int32_t number = numbers_.numberOf(option);
+      const LRESULT count = SendMessageW(getHwnd(), CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageW(getHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == number) {
+          index = static_cast<WPARAM>(i);
+          break;
+        }
+    }
+    SendMessageW(getHwnd(), CB_SETCURSEL, index, 0);
+  } catch (...) {
+  }
+}
+
+std::u16string ComboBoxComponent::selectedItem() {
+  try {
+    if (!getHwnd()) return {};
+    const LRESULT index = SendMessageW(getHwnd(), CB_GETCURSEL, 0, 0);
+    if (index < 0) return {};
+    return numbers_.keyOf(static_cast<int32_t>(SendMessageW(getHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
+  } catch (...) {
+    return {};
+  }
+}
+
+void ComboBoxComponent::selectNextItem() {
+  try {
+    auto owner = ownerCoordinator();
+    if (!owner || !isEnabled()) return;
+    const LRESULT count = SendMessageW(getHwnd(), CB_GETCOUNT, 0, 0);
+    const LRESULT current = SendMessageW(getHwnd(), CB_GETCURSEL, 0, 0);
+    const LRESULT next = current < 0 || current + 1 >= count ? 0 : current + 1;
+    SendMessageW(getHwnd(), CB_SETCURSEL, static_cast<WPARAM>(next), 0);
+    setFocus();
+    owner->onNotify(0, nullptr);
+  } catch (...) {
+  }
+}
+
+void ComboBoxAdapter::clearItems() {
+  if (box_) box_->resetItems();
+}
+
+void ComboBoxAdapter::addKeyedItem(const std::u16string& key, const std::u16string& label, bool unavailable) {
+  if (box_ && !unavailable) box_->insertItem(key, label);
+}
+
+void ComboBoxAdapter::addItem(const std::u16string& key, bool unavailable) {
+  if (box_ && !unavailable) box_->insertWordedItem(key);
+}
+
+void ComboBoxAdapter::setValue(const std::u16string& value) {
+  if (box_) box_->selectItem(value);
+}
+
+std::u16string ComboBoxAdapter::getValue() { return box_ ? box_->selectedItem() : std::u16string(); }
+
+void ComboBoxAdapter::activate() {
+  if (box_) box_->selectNextItem();
+}

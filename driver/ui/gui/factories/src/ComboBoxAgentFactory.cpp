@@ -1,0 +1,28 @@
+#include "ComboBoxAgentFactory.h"
+
+#include "ComboBoxComponent.h"
+#include "GuiContainer.h"
+#include "ItemBuilders.h"
+#include "PickOneCoordinator.h"
+#include "ScreenContext.h"
+
+std::shared_ptr<ComponentAgent> ComboBoxAgentFactory::createComponent(const std::u16string& name,
+                                                                      const std::shared_ptr<DI::Set::Hash>& params) {
+  return createAgent<ComboBoxAgentFactory>("Bad Allocation in ComboBoxAgentFactory::createComponent", name, params);
+}
+
+void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
+  ItemRect rect = ItemBuilders::itemRect(params);
+  rect.height = 22;
+  auto context = ItemBuilders::screenContext(params);
+  if (!context) return;
+  auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
+  auto coordinator = keep(PickOneCoordinator::create(name, context->getDataModel(), context->window));
+  auto box = keep(ComboBoxComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
+                                            context->metaData));
+  if (!group || !coordinator || !box) return;
+  group->addChild(box);
+  coordinator->setControlAdapter(keep(std::make_shared<ComboBoxAdapter>(box)));
+  coordinator->setWholeGui(group);
+  setComponent(group);
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Checks that the graphics module's folders include one way.
+
+The folders of driver/gr/pcl6 are listed from the top of the graphics module
+(its entry) down to the pixel operations; a file (sources, headers and tests)
+may include headers of its own folder and of folders below it, never of a
+folder above it. Folders of their own module (the job ticket generator)
+include nothing of the others and are included by none of them.
+
+The fakes of the outside libraries include only the platform's headers,
+the interface headers (interfaces/include) and their own.
+
+Usage: check_layers.py <source dir>; prints each upward include (and each
+include of a fake that is none of those) and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+# Top to bottom, in the order a page travels through the graphics module.
+LAYERS = [
+    "driverif/module",  # module entry
+    "driverif",         # DDI front
+    "jobcore",          # job core: settings, layout, playback, CGM_
+    "records",          # drawing records and the job core's interface
+    "xlbackend",        # PCL XL back end of the job core
+    "pclxl",            # PCL XL writer
+    "pixel",            # pixel operations
+]
+# Folders of another module: no include either way.
+ISLANDS = ["jobticket"]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SOURCE = (".h", ".hpp", ".cpp", ".cc")
+
+
+def folder_of(rel):
+    """The layer or island a path below driver/gr/pcl6 belongs to."""
+    for name in sorted(LAYERS + ISLANDS, key=len, reverse=True):
+        if rel == name or rel.startswith(name + "/"):
+            return name
+    return None
+
+
+def main(root):
+    base = os.path.join(root, "driver", "gr", "pcl6")
+    files = []
+    for dirpath, _, names in os.walk(base):
+        for n in names:
+            if n.endswith(SOURCE):
+                files.append(os.path.relpath(os.path.join(dirpath, n), base))
+    # Where each header of these folders lives (tests' own helpers count for
+    # their folder too).
+    home = {}
+    for rel in files:
+        if rel.endswith((".h", ".hpp")):
+            home.setdefault(os.path.basename(rel), set()).add(folder_of(rel))
+    rank = {name: i for i, name in enumerate(LAYERS)}
+    faults = []
+    for rel in sorted(files):
+        here = folder_of(rel)
+        if here is None:
+            continue
+        with open(os.path.join(base, rel), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for inc in INCLUDE.findall(text):
+            homes = home.get(os.path.basename(inc), set())
+            if here in homes or not homes:
+                continue
+            for there in sorted(h for h in homes if h):
+                if here in ISLANDS or there in ISLANDS:
+                    faults.append(f"{rel}: includes {inc} of {there} (another module)")
+                elif rank[there] < rank[here]:
+                    faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
+    faults += fake_faults(root)
+    for line in faults:
+        print(line)
+    return 1 if faults else 0
+
+
+def fake_faults(root):
+    """Includes of fakes/ that are neither platform, interface nor fake headers."""
+    fakes = os.path.join(root, "fakes")
+    allowed = [os.path.join(root, "platform", "include"), os.path.join(root, "interfaces", "include")]
+    allowed += [d for d, _, _ in os.walk(fakes)]
+    faults = []
+    for dirpath, _, names in os.walk(fakes):
+        for n in sorted(names):
+            if not n.endswith(SOURCE):
+                continue
+            path = os.path.join(dirpath, n)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for inc in INCLUDE.findall(text):
+                if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
+                    faults.append(f"{os.path.relpath(path, root)}: includes {inc}, not a platform, interface or fake header")
+    return faults
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "."))
