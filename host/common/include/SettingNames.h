@@ -20,7 +20,8 @@ struct Named {
 // without regard to case, then the looser label forms; -1 for none or when
 // the loosest match is not unique.
 int findNamed(const std::vector<Named>& entries, const std::u16string& word);
-// "Portrait, Landscape" (a label with a different name: "Open to Left (opentoleft)").
+// "Portrait, Landscape" (a label with a different name: "Open to Left (opentoleft)";
+// one differing only in case adds nothing, as words are taken in any case).
 std::u16string listNamed(const std::vector<Named>& entries);
 // "name=value" split at the first "="; false without one or with no name.
 bool splitSetting(const std::string& text, std::string& name, std::string& value);

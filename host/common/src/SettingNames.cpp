@@ -64,7 +64,7 @@ std::u16string listNamed(const std::vector<Named>& entries) {
         if (e.name.empty() && e.label.empty()) continue;
         if (!out.empty()) out += u", ";
         if (e.label.empty()) out += e.name;
-        else if (e.name.empty() || e.name == e.label) out += e.label;
+        else if (e.name.empty() || folded(e.name) == folded(e.label)) out += e.label;
         else out += e.label + u" (" + e.name + u")";
     }
     return out;

@@ -111,7 +111,7 @@ std::vector<std::u16string> optionsOf(HWND page, const PageItem& item) {
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model) {
     if (!item.hasControl) return u"";
     const ModelItem* m = modelItemOf(model, item.label);
-    const std::u16string name = m && m->named.name != item.label ? u"name: " + m->named.name + u"; " : u"";
+    const std::u16string name = m && tesnav::cli::folded(m->named.name) != tesnav::cli::folded(item.label) ? u"name: " + m->named.name + u"; " : u"";
     const std::vector<std::u16string> options = optionsOf(page, item);
     if (!options.empty()) return name + u"options: " + tesnav::cli::listNamed(namedOptions(options, m));
     if (shownControl(page, tesnav::cpsui::kNumberId)) return name + u"takes a number";

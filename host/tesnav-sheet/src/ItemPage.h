@@ -35,7 +35,7 @@ std::vector<PageItem> pageItems(HWND page);
 // out), after selecting it; empty for an item that takes text or a number.
 std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
 // "options: A, B" or "takes a number" / "takes text", after selecting it,
-// led by "name: N; " where the item's name is not its label.
+// led by "name: N; " where the name differs from the label other than in case.
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model);
 // Makes the choice on the page; false with the reason (naming the item's
 // options when the value is not one of them).
