@@ -37,6 +37,7 @@ class ResourceUriResolver {
   // Value kind (JsonGetTypeAt codes) of what a local value or temp URI names;
   // 0 for other kinds and without a local storage.
   int getValueType(const std::u16string& text) const;
+  const std::shared_ptr<LocalStorage>& storage() const { return storage_; }
 
  private:
   std::shared_ptr<LocalStorage> storage_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" {
 #include <lua.h>
@@ -83,3 +84,7 @@ class LuaArgFrame : public LuaCallFrame {
  private:
   int32_t source_;
 };
+
+// The text of a string slot converted from the thread's ANSI code page; ""
+// for any other kind.
+std::u16string wideArgument(const LuaCallFrame& frame, int index);

@@ -83,3 +83,6 @@ class LuaTableBuilder {
   bool failed_ = false;
   std::string error_;
 };
+
+// For module loads: throws the chain's failure text; true otherwise.
+bool raiseOnFailure(const LuaTableBuilder& root);

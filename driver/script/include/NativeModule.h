@@ -7,6 +7,7 @@ extern "C" {
 }
 
 namespace NativeModule {
+// Registers the module once per state; later calls change nothing.
 void open(lua_State* L);
 // The platform the driver is built for.
 const char* platform();

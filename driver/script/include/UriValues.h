@@ -2,6 +2,13 @@
 // read or written in the documents of the session's LocalStorage. Nothing is
 // written to disk here: changed documents stay in the storage's cache until
 // someone saves them. Layout documents are never written.
+//
+// When a stored text reaches the disk: only through LocalStorage::saveDocument
+// of its document, called by the document's owner when the user's choice is
+// final: the sheet's owner hook for the defaults document after a complete
+// apply, Tesk.LocalStorage.serialize for a script, a screen for a document of
+// its own on apply. A value written by URI and then cancelled never leaves
+// the cache; "temp:" values never reach the disk.
 #pragma once
 
 #include <json/json.h>
@@ -11,6 +18,8 @@
 #include <string>
 #include "StoragePathHelpers.h"
 
+class ResourceUriResolver;
+
 class LocalStorage;
 
 // Without a storage, or for a URI that names no value, readers answer 0,
@@ -19,6 +28,15 @@ int32_t readIntByUri(LocalStorage* storage, const std::u16string& uri);
 bool readBoolByUri(LocalStorage* storage, const std::u16string& uri);
 // The string the URI names (kinds 1 to 4); "" for anything else.
 std::u16string readTextByUri(LocalStorage* storage, const std::u16string& uri);
+
+namespace ResourceUri {
+// The text a resource URI names, for the screens' components and
+// coordinators: a local value, a temporary value, a value of a screen
+// definition ("gui/layout", name + ".dij") or of a named module in it (the
+// first found depth first). Only strings count; anything else, a plain text
+// and a resolver without storage give "".
+std::u16string readText(const ResourceUriResolver& resolver, const std::u16string& uri);
+}  // namespace ResourceUri
 void writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value);
 void writeBoolByUri(LocalStorage* storage, const std::u16string& uri, bool value);
 void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const std::u16string& value);

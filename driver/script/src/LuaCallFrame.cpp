@@ -4,6 +4,7 @@
 #include <new>
 
 #include "LuaProtected.h"
+#include "StringUtil.h"
 
 LuaCallFrame::~LuaCallFrame() { clear(); }
 
@@ -111,4 +112,9 @@ LuaArgFrame& LuaArgFrame::fetch(int count) {
   }
   if (source_ == Stack && count > 0) lua_settop(L, -count - 1);
   return *this;
+}
+
+std::u16string wideArgument(const LuaCallFrame& frame, int index) {
+  const char* text = frame.string(index);
+  return text ? AnsiToWide(text) : std::u16string();
 }

@@ -1,5 +1,7 @@
 #include "LuaTableBuilder.h"
 
+#include <stdexcept>
+
 #include "LuaProtected.h"
 
 void LuaFunctionSlot::flush(const char* name, lua_CFunction fn) {
@@ -192,4 +194,9 @@ LuaTableBuilder& LuaTableBuilder::closeTable() {
   counter_ = 0;
   open_ = false;
   return parent_ ? *parent_ : *this;
+}
+
+bool raiseOnFailure(const LuaTableBuilder& root) {
+  if (root.failed()) throw std::runtime_error(root.errorText());
+  return true;
 }

@@ -125,6 +125,15 @@ namespace NativeModule {
 const char* platform() { return "x64"; }
 
 void open(lua_State* L) {
+  // luabind registers a class once per state; a second load (Tesk.Window
+  // makes Memory known before a script requires Native) keeps the first.
+  static const char kRegistered[] = "Native.registered";
+  lua_getfield(L, LUA_REGISTRYINDEX, kRegistered);
+  const bool registered = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (registered) return;
+  lua_pushboolean(L, 1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kRegistered);
   using luabind::class_;
   using luabind::constructor;
   using luabind::def;

@@ -20,12 +20,6 @@
 
 namespace {
 
-// The text of a string slot, "" for any other kind.
-std::u16string wideArgument(const LuaCallFrame& frame, int index) {
-  const char* text = frame.string(index);
-  return text ? AnsiToWide(text) : std::u16string();
-}
-
 ScriptModuleProvider* providerOf(lua_State* L) {
   LuaArgFrame up(L, LuaArgFrame::Upvalues);
   up.fetch(1);
@@ -238,11 +232,6 @@ int serializeBody(lua_State* L, ScriptFailure&) {
   LuaArgFrame results(L);
   results.pushBoolean(result);
   return results.pushAll();
-}
-
-bool raiseOnFailure(const LuaTableBuilder& root) {
-  if (root.failed()) throw std::runtime_error(root.errorText());
-  return true;
 }
 
 }  // namespace

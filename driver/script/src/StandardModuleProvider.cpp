@@ -58,7 +58,7 @@ void openBit(lua_State* L) {
       .setPlainFunction("AND", luaNativeEntry<combine<true>>)
       .setPlainFunction("OR", luaNativeEntry<combine<false>>)
       .closeTable();
-  if (root.failed()) throw std::runtime_error(root.errorText());
+  raiseOnFailure(root);
   luabind::module(L, "Bit")[luabind::def("XOR", &xorOp), luabind::def("NOT", &notOp),
                             luabind::def("LSHIFT", &lshiftOp), luabind::def("RSHIFT", &rshiftOp)];
 }

@@ -94,6 +94,10 @@ std::u16string readTextByUri(LocalStorage* storage, const std::u16string& uri) {
   return value && value->isString() ? Utf8ToWide(value->asString()) : std::u16string();
 }
 
+std::u16string ResourceUri::readText(const ResourceUriResolver& resolver, const std::u16string& uri) {
+  return readTextByUri(resolver.storage().get(), uri);
+}
+
 void writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value) {
   std::u16string path;
   if (Json::Value* root = writableRoot(storage, uri, path)) storeJsonAt(*root, path, Json::Value(value));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LocalStorage.h"
+#include "ResourceUri.h"
 #include "ScriptFiles.h"
 #include "ScriptModuleProvider.h"
 #include "ScriptTestSupport.h"
@@ -10,40 +11,6 @@
 #include "UriValues.h"
 
 namespace {
-
-// The driver's data as a folder below a test folder, reporting a fixed
-// archive time.
-class TestDataStorage : public StorageFileAccess {
- public:
-  explicit TestDataStorage(std::string folder) : folder_(std::move(folder)) {}
-  std::vector<std::u16string> list(const std::u16string&) const override { return {}; }
-  bool read(const std::u16string& path, std::vector<uint8_t>& bytes) const override {
-    return storage_bridge::read(tesnav::windowsPath(native(path)), bytes);
-  }
-  bool write(const std::u16string&, const std::vector<uint8_t>&) const override { return false; }
-  FileDateTime fileTime(const std::u16string& path) const override {
-    FileDateTime time;
-    if (path.empty()) {
-      time.year = 2023;
-      time.month = 3;
-      time.day = 4;
-    }
-    return time;
-  }
-  void put(const std::string& relative, const std::string& text) const {
-    tesnav::testing::writeFile(folder_ + "/" + relative, text);
-  }
-
- private:
-  std::string native(const std::u16string& path) const {
-    std::string relative = narrow(path);
-    if (relative.rfind(".\\", 0) == 0) relative = relative.substr(2);
-    for (char& c : relative)
-      if (c == '\\') c = '/';
-    return folder_ + "/" + relative;
-  }
-  std::string folder_;
-};
 
 class FakeVersion : public FileVersionInfo {
  public:
@@ -246,6 +213,26 @@ TEST_F(ScriptModulesTest, UriValuesInLayoutsAndTemp) {
   writeStorageByUri(s, u"local:gui/main?path=.on.x", u"t");  // through a boolean: refused
   EXPECT_TRUE(readBoolByUri(s, u"local:gui/main?path=.on"));
   EXPECT_EQ(readIntByUri(nullptr, u"temp:.a.b"), 0);
+}
+
+TEST_F(ScriptModulesTest, ResourceTextsByKind) {
+  data->put("gui/layout/main.dij",
+            R"({"title": "Main", "n": 3, "items": [{"name": "ok", "label": {"text": "OK"}}, {"name": "ok", "label": "x"}]})");
+  writeStorageByUri(local.get(), u"temp:.job.name", u"Report");
+  writeStorageByUri(local.get(), u"local:gui/main?path=.comment", u"kept");
+  const ResourceUriResolver resolver(local);
+  const struct {
+    const char16_t* uri;
+    const char16_t* text;
+  } cases[] = {
+      {u"local:gui/main?path=.comment", u"kept"},   {u"temp:.job.name", u"Report"},
+      {u"layout:main?path=.title", u"Main"},         {u"layout:main/ok?path=.label.text", u"OK"},
+      {u"layout:main?path=.n", u""},                 // a number is no text
+      {u"local:gui/main", u""},                      // a whole document
+      {u"plain text", u""},                          {u"layout:main/none?path=.label", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResourceUri::readText(resolver, c.uri), c.text) << narrow(c.uri);
+  EXPECT_EQ(ResourceUri::readText(ResourceUriResolver(), u"temp:.job.name"), u"");
 }
 
 TEST_F(ScriptModulesTest, PrinterDriverModule) {

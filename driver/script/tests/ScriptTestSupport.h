@@ -14,6 +14,8 @@ extern "C" {
 }
 
 #include "LuaEnv.h"
+#include "StorageBridge.h"
+#include "StorageFileAccess.h"
 #include "ScriptStorage.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
@@ -76,3 +78,37 @@ inline std::string evalString(lua_State* L, const std::string& expression) {
 }
 
 inline std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
+
+// The driver's data as a folder below a test folder, reporting a fixed
+// archive time.
+class TestDataStorage : public StorageFileAccess {
+ public:
+  explicit TestDataStorage(std::string folder) : folder_(std::move(folder)) {}
+  std::vector<std::u16string> list(const std::u16string&) const override { return {}; }
+  bool read(const std::u16string& path, std::vector<uint8_t>& bytes) const override {
+    return storage_bridge::read(tesnav::windowsPath(native(path)), bytes);
+  }
+  bool write(const std::u16string&, const std::vector<uint8_t>&) const override { return false; }
+  FileDateTime fileTime(const std::u16string& path) const override {
+    FileDateTime time;
+    if (path.empty()) {
+      time.year = 2023;
+      time.month = 3;
+      time.day = 4;
+    }
+    return time;
+  }
+  void put(const std::string& relative, const std::string& text) const {
+    tesnav::testing::writeFile(folder_ + "/" + relative, text);
+  }
+
+ private:
+  std::string native(const std::u16string& path) const {
+    std::string relative = narrow(path);
+    if (relative.rfind(".\\", 0) == 0) relative = relative.substr(2);
+    for (char& c : relative)
+      if (c == '\\') c = '/';
+    return folder_ + "/" + relative;
+  }
+  std::string folder_;
+};

@@ -5,6 +5,7 @@
 // without a closing part in brackets ("Letter" for "Letter (8 1/2 x 11")").
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,14 @@ struct Named {
 // without regard to case, then the looser label forms; -1 for none or when
 // the loosest match is not unique.
 int findNamed(const std::vector<Named>& entries, const std::u16string& word);
-// "Portrait, Landscape" (a label with a different name: "Open to Left (opentoleft)").
+// "Portrait, Landscape" (a label with a different name: "Open to Left (opentoleft)";
+// one differing only in case adds nothing, as words are taken in any case).
 std::u16string listNamed(const std::vector<Named>& entries);
 // "name=value" split at the first "="; false without one or with no name.
 bool splitSetting(const std::string& text, std::string& name, std::string& value);
+// "\"jobname\" takes at most 16 characters, not \"...\"": a text value longer
+// than its item allows, told rather than cut.
+std::string tooLong(const std::string& item, size_t limit, const std::string& value);
 // Case-folded copy (ASCII and Latin-1 letters), for comparisons.
 std::u16string folded(const std::u16string& text);
 

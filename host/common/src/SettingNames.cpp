@@ -64,10 +64,14 @@ std::u16string listNamed(const std::vector<Named>& entries) {
         if (e.name.empty() && e.label.empty()) continue;
         if (!out.empty()) out += u", ";
         if (e.label.empty()) out += e.name;
-        else if (e.name.empty() || e.name == e.label) out += e.label;
+        else if (e.name.empty() || folded(e.name) == folded(e.label)) out += e.label;
         else out += e.label + u" (" + e.name + u")";
     }
     return out;
+}
+
+std::string tooLong(const std::string& item, size_t limit, const std::string& value) {
+    return "\"" + item + "\" takes at most " + std::to_string(limit) + " characters, not \"" + value + "\"";
 }
 
 bool splitSetting(const std::string& text, std::string& name, std::string& value) {

@@ -37,7 +37,7 @@ TEST(SettingNames, AnExactMatchWinsAndAnAmbiguousLooseOneFindsNothing) {
 }
 
 TEST(SettingNames, ListsAndSettingsReadAsAPersonWritesThem) {
-    EXPECT_EQ(u"Off (off), Open to Left (opentoleft), Open to Top (opentotop)", tesnav::cli::listNamed(kDuplex));
+    EXPECT_EQ(u"Off, Open to Left (opentoleft), Open to Top (opentotop)", tesnav::cli::listNamed(kDuplex));
     EXPECT_EQ(u"Portrait, copies", tesnav::cli::listNamed({{u"", u"Portrait"}, {u"copies", u""}, {u"", u""}}));
     std::string name, value;
     ASSERT_TRUE(tesnav::cli::splitSetting("jobname=a=b", name, value));

@@ -38,17 +38,20 @@ TEST(SavedPreferencesRoad, AJobNameAndBindingSavedOnTheSheetArePrinted) {
   EXPECT_NE(printroad::printJob({}).stream.jobCommands.find("@PJL JOB NAME=\"Quarterly\""), std::string::npos);
 }
 
-// What a user enters on the user-interface library's own pages (copies
-// typed into the spin box, a job name whose refused quotation mark is
-// dropped) is printed.
-TEST(SavedPreferencesRoad, CopiesAndAJobNameEnteredOnThePagesArePrinted) {
+// What a user enters on the user-interface library's own pages (the output
+// paper picked from its list, copies typed into the spin box, a job name
+// whose refused quotation mark is dropped) is printed.
+TEST(SavedPreferencesRoad, PaperCopiesAndAJobNameEnteredOnThePagesArePrinted) {
   ASSERT_TRUE(printroad::installSamplePrinter());
-  ASSERT_EQ(0, sheet("--page Layout --enter 'Original Size=Letter' --enter Copies=3 --save"));
+  ASSERT_EQ(0, sheet("--page Layout --enter 'Output Size=Letter' --enter Copies=3 --save"));
   ASSERT_EQ(0, sheet("--page Job --enter 'Job Name=Q\"3 report' --save"));
   PrintedJob job = printroad::printJob({});
   ASSERT_EQ(job.status, 0) << job.log;
   EXPECT_NE(job.stream.jobCommands.find("@PJL JOB NAME=\"Q3 report\""), std::string::npos) << job.stream.jobCommands;
   EXPECT_NE(job.stream.jobCommands.find("@PJL SET QTY=3"), std::string::npos) << job.stream.jobCommands;
+  ASSERT_FALSE(job.pages.empty());
+  constexpr double kLetter = 0;
+  EXPECT_EQ(job.pages[0].begin->num("MediaSize"), kLetter);
 }
 
 }  // namespace

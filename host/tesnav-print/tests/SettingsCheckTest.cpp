@@ -45,6 +45,8 @@ TEST(SettingsCheck, UnknownItemsAndValuesAreRefusedWithTheOptions) {
        "6pagespersheet, 9pagespersheet, 16pagespersheet)"},
       {"nosuch=1", "the printer's model has no item \"nosuch\""},
       {"colorbw=grey", "\"grey\" is not an option of \"colorbw\" (options: color, blackandwhite)"},
+      {"jobname=QuarterlyReportForTheBoard",
+       "\"jobname\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
   };
   for (const auto& c : cases) {
     const HostRun run = printWith({"--set", c.set});
@@ -53,7 +55,8 @@ TEST(SettingsCheck, UnknownItemsAndValuesAreRefusedWithTheOptions) {
     EXPECT_FALSE(run.wroteJob) << c.set;
   }
   // Every option the model has is taken.
-  const HostRun fine = printWith({"--set", "layout=4pagespersheet", "--set", "colorbw=blackandwhite"});
+  const HostRun fine = printWith(
+      {"--set", "layout=4pagespersheet", "--set", "colorbw=blackandwhite", "--set", "jobname=SixteenCharsLong"});
   EXPECT_EQ(fine.status, 0) << fine.log;
 }
 

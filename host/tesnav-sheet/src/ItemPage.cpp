@@ -33,9 +33,36 @@ PageItem itemOfRow(const std::u16string& row) {
 
 std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
 
-std::vector<tesnav::cli::Named> labelsOf(const std::vector<std::u16string>& labels) {
+// The model's item the page shows under `label`; null for none.
+const ModelItem* modelItemOf(const std::vector<ModelItem>& model, const std::u16string& label) {
+    for (const ModelItem& m : model)
+        if (m.named.label == label) return &m;
+    return nullptr;
+}
+
+// The page's items by label and, where the model has them, by name.
+std::vector<tesnav::cli::Named> namedItems(const std::vector<PageItem>& items, const std::vector<ModelItem>& model) {
     std::vector<tesnav::cli::Named> named;
-    for (const std::u16string& label : labels) named.push_back({u"", label});
+    for (const PageItem& item : items) {
+        const ModelItem* m = modelItemOf(model, item.label);
+        named.push_back({m ? m->named.name : u"", item.label});
+    }
+    return named;
+}
+
+// The page's options of `item` by label and, where the model has them, by
+// name; a hidden option stays an empty entry.
+std::vector<tesnav::cli::Named> namedOptions(const std::vector<std::u16string>& labels, const ModelItem* item) {
+    std::vector<tesnav::cli::Named> named;
+    for (const std::u16string& label : labels) {
+        tesnav::cli::Named option{u"", label};
+        for (size_t i = 0; item && !label.empty() && i < item->options.size(); ++i)
+            if (item->options[i].label == label) {
+                option.name = item->options[i].name;
+                break;
+            }
+        named.push_back(option);
+    }
     return named;
 }
 
@@ -81,31 +108,31 @@ std::vector<std::u16string> optionsOf(HWND page, const PageItem& item) {
     return options;
 }
 
-std::u16string describeControl(HWND page, const PageItem& item) {
+std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model) {
     if (!item.hasControl) return u"";
+    const ModelItem* m = modelItemOf(model, item.label);
+    const std::u16string name = m && tesnav::cli::folded(m->named.name) != tesnav::cli::folded(item.label) ? u"name: " + m->named.name + u"; " : u"";
     const std::vector<std::u16string> options = optionsOf(page, item);
-    if (!options.empty()) return u"options: " + tesnav::cli::listNamed(labelsOf(options));
-    if (shownControl(page, tesnav::cpsui::kNumberId)) return u"takes a number";
-    if (shownControl(page, tesnav::cpsui::kEditId)) return u"takes text";
-    return u"";
+    if (!options.empty()) return name + u"options: " + tesnav::cli::listNamed(namedOptions(options, m));
+    if (shownControl(page, tesnav::cpsui::kNumberId)) return name + u"takes a number";
+    if (shownControl(page, tesnav::cpsui::kEditId)) return name + u"takes text";
+    return name;
 }
 
-bool choose(HWND page, const Choice& choice, std::string& error) {
+bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error) {
     const std::vector<PageItem> items = pageItems(page);
-    std::vector<std::u16string> labels;
-    for (const PageItem& item : items) labels.push_back(item.label);
-    const int index = tesnav::cli::findNamed(labelsOf(labels), choice.item);
+    const int index = tesnav::cli::findNamed(namedItems(items, model), choice.item);
     if (index < 0) {
         error = "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)";
         return false;
     }
     const PageItem& item = items[static_cast<size_t>(index)];
-    const std::vector<std::u16string> options = optionsOf(page, item);
+    const std::vector<tesnav::cli::Named> options = namedOptions(optionsOf(page, item), modelItemOf(model, item.label));
     if (!options.empty()) {
-        const int option = tesnav::cli::findNamed(labelsOf(options), choice.value);
+        const int option = tesnav::cli::findNamed(options, choice.value);
         if (option < 0) {
             error = "no option \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
-                    "\" (options: " + narrow(tesnav::cli::listNamed(labelsOf(options))) + ")";
+                    "\" (options: " + narrow(tesnav::cli::listNamed(options)) + ")";
             return false;
         }
         return tesnav::ui::selectItem(shownControl(page, tesnav::cpsui::kListId), option);
@@ -118,8 +145,7 @@ bool choose(HWND page, const Choice& choice, std::string& error) {
         // mistake to tell, not one to cut silently.
         const auto limit = static_cast<size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
         if (limit > 0 && choice.value.size() > limit) {
-            error = "\"" + narrow(item.label) + "\" takes at most " + std::to_string(limit) + " characters, not \"" +
-                    narrow(choice.value) + "\"";
+            error = tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value));
             return false;
         }
         SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text

@@ -1,11 +1,14 @@
 // The built-in item page of a sheet as tesnav-sheet reads and changes it:
 // its items with their labels, values and options, and a user's choice of
 // an item and a value, each named by name or label without regard to case.
+// The page shows labels only; the printer model's items (`ModelItem`) give
+// the names behind them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "ModelItems.h"
 #include "windows.h"
 
 struct PageItem {
@@ -31,8 +34,9 @@ std::vector<PageItem> pageItems(HWND page);
 // The options of a list item as the page offers them (hidden ones left
 // out), after selecting it; empty for an item that takes text or a number.
 std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
-// "options: A, B" or "takes a number" / "takes text", after selecting it.
-std::u16string describeControl(HWND page, const PageItem& item);
+// "options: A, B" or "takes a number" / "takes text", after selecting it,
+// led by "name: N; " where the name differs from the label other than in case.
+std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model);
 // Makes the choice on the page; false with the reason (naming the item's
 // options when the value is not one of them).
-bool choose(HWND page, const Choice& choice, std::string& error);
+bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error);

@@ -43,7 +43,7 @@ const tesnav::cli::Tool kTool{
     "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
     "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
-    "  --list     each item of the item page with its options\n"
+    "  --list     each item of the item page with its name and options\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
@@ -139,11 +139,11 @@ LONG WINAPI framedSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
 }
 
 // What the sheet's rows and, with --list, the items' options say.
-std::vector<std::string> itemLines(HWND page, bool withOptions) {
+std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vector<ModelItem>& model) {
     std::vector<std::string> lines;
     for (const PageItem& item : pageItems(page)) {
         lines.push_back("  " + narrow(item.row));
-        const std::u16string control = withOptions ? describeControl(page, item) : std::u16string();
+        const std::u16string control = withOptions ? describeControl(page, item, model) : std::u16string();
         if (!control.empty()) lines.push_back("      " + narrow(control));
     }
     return lines;
@@ -167,8 +167,10 @@ int main(int argc, char** argv) {
     tesnav::spool::PrinterConfig config;
     if (!tesnav::spool::getPrinter(o.printer, config))
         return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
-    std::string folder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
-    if (!o.choices.empty() || o.list) folder = itemPageFolder(folder);
+    const std::string driverFolder =
+        config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    const bool itemPage = !o.choices.empty() || o.list;
+    const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
@@ -187,6 +189,8 @@ int main(int argc, char** argv) {
         FreeLibrary(module);
         return tesnav::cli::failure(kTool, why);
     }
+    // The page shows labels; the model's databases know the names behind them.
+    const std::vector<ModelItem> model = itemPage ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
     sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
     std::u16string name = o.printer;
     std::vector<BYTE> input = printerDevmode(printer);
@@ -220,11 +224,11 @@ int main(int argc, char** argv) {
         const std::vector<std::string> controls = controlLines(page);
         lines.insert(lines.end(), controls.begin(), controls.end());
         for (const Choice& choice : o.choices)
-            if (error.empty() && !choose(page, choice, error)) {
+            if (error.empty() && !choose(page, choice, model, error)) {
                 errorStatus = 2;
                 break;
             }
-        const std::vector<std::string> items = itemLines(page, o.list);
+        const std::vector<std::string> items = itemLines(page, o.list, model);
         lines.insert(lines.end(), items.begin(), items.end());
         if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
         if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));

@@ -78,6 +78,19 @@ TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
     EXPECT_EQ(2, run("Office --click Nothing", out));
 }
 
+TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: off [x]\n  Button: opentoleft [ ]\n  Button: opentotop [ ]\n"))
+        << out;
+    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'opentotop' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: off [ ]\n  Button: opentoleft [ ]\n  Button: opentotop [x]\n"))
+        << out;
+}
+
 TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
     std::string out;
     ASSERT_EQ(0, run("Office --page Layout --enter 'Original Size=Letter' --enter Copies=3 --save", out)) << out;

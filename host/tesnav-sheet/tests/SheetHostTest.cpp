@@ -104,15 +104,25 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
     ASSERT_EQ(0, sheet("Office --list", &out)) << out;
     EXPECT_TRUE(has(out, "  Orientation: Portrait\n      options: Portrait, Landscape\n")) << out;
     EXPECT_TRUE(has(out, "  Copies: 1\n      takes a number\n")) << out;
-    EXPECT_TRUE(has(out, "options: off, Open to Left, Open to Top")) << out;
+    // Names behind the labels come from the model.
+    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): off\n"
+                         "      name: duplex; options: off, Open to Left (opentoleft), Open to Top (opentotop)\n"))
+        << out;
+    EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n"
+                         "      name: documentsize; options: A4 (210 x 297 mm) (a4), a3,"))
+        << out;
 
     ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex (sample printer)=opentoleft\" "
-                       "--set COLORBW=Blackandwhite --save",
+                       "--set COLORBW=Blackandwhite --set DocumentSize=a4 --save",
                        &out))
         << out;
     EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
     EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Left\n")) << out;
     EXPECT_TRUE(has(out, "  colorbw: blackandwhite\n")) << out;
+    EXPECT_TRUE(has(out, "  Original Size: A4 (210 x 297 mm)\n")) << out;
+    ASSERT_EQ(0, sheet("Office --set \"duplex=OPEN TO TOP\" --set \"original size=LETTER\"", &out)) << out;
+    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Top\n")) << out;
+    EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n")) << out;
     EXPECT_EQ(2, storedOrientation());
 
     // A mistake names what the sheet offers; nothing is kept.
@@ -122,6 +132,7 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
     } mistakes[] = {
         {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
         {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
+        {"documentsize=a0", "no option \"a0\" for \"Original Size\" (options: A4 (210 x 297 mm) (a4), a3,"},
         {"jobname=QuarterlyReportForTheBoard",
          "\"Job Name\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
     };

@@ -5,6 +5,7 @@
 #include "PondaTestSupport.h"
 #include "PopupControl.h"
 #include "PopupJobCodeItem.h"
+#include "PrinterHandle.h"
 #include "SharedFile.h"
 #include "TesPonda.h"
 #include "tesnav/Paths.h"
@@ -21,7 +22,7 @@ class PopupObject : public PondaFixture {
     pon_.reset(TesPonda::create(environment_, printer(), u"Drv", u"office-7"));
     ASSERT_TRUE(pon_);
   }
-  PrinterHandle* printer() { return reinterpret_cast<PrinterHandle*>(&printerStandIn_); }
+  PrinterHandle* printer() { return printer_.get(); }
   Bytes get(uint32_t kind, int32_t* result = nullptr) {
     uint32_t size = 0;
     int32_t r = pon_->getData(kind, nullptr, 0, &size);
@@ -37,7 +38,9 @@ class PopupObject : public PondaFixture {
     return static_cast<PondaFileStorage*>(pon_->storage(ponda::kFileStorage))->filePath(item);
   }
 
-  int printerStandIn_ = 0;
+  // A printer the spooler does not know: the job-code settings are collected
+  // through it when a pop-up runs, and every lookup of its names fails.
+  std::unique_ptr<PrinterHandle> printer_ = PrinterHandle::create(u"Unknown Printer", 0);
   std::unique_ptr<TesPonda> pon_;
 };
 

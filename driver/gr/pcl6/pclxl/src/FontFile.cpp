@@ -82,17 +82,15 @@ void FontFile::unmap()
 
 namespace {
 
-std::mutex& mapLock()
-{
-    static std::mutex lock;
-    return lock;
-}
+// The faces found, built on first use. An object of the module rather than a
+// heap block: the modules holding this code are unloaded while the process
+// runs, and their unload frees it.
+std::mutex g_mapLock;
+std::map<std::u16string, std::u16string> g_map;
 
-std::map<std::u16string, std::u16string>& theMap()
-{
-    static auto* map = new std::map<std::u16string, std::u16string>();
-    return *map;
-}
+std::mutex& mapLock() { return g_mapLock; }
+
+std::map<std::u16string, std::u16string>& theMap() { return g_map; }
 
 bool isCollection(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "ttcf", 4) == 0; }
 

@@ -92,11 +92,19 @@ int initCoder(const IPP_Interface& ipp, const jpeg::HuffmanTable& table, const I
   return ipp.ippiEncodeHuffmanSpecInit_JPEG_8u(table.bits, table.values, spec.as<IppiEncodeHuffmanSpec>());
 }
 
+// The quantisation table for a quality, in the zigzag order both the DQT
+// segment and the quantiser's set-up take.
+void zigzagScaled(const BYTE (&base)[64], int quality, BYTE (&zigzag)[64]) {
+  BYTE scaled[64];
+  jpeg::scaleQuantTable(base, quality, scaled);
+  jpeg::zigzagQuantTable(scaled, zigzag);
+}
+
 int encodeImage(const IPP_Interface& ipp, MarkerWriter& w, const BYTE* source, DWORD width, DWORD height,
                 DWORD rowAlignment, DWORD components, int quality) {
   BYTE lum[64], chrom[64];
-  jpeg::scaleQuantTable(jpeg::kLuminanceQuant, quality, lum);
-  jpeg::scaleQuantTable(jpeg::kChrominanceQuant, quality, chrom);
+  zigzagScaled(jpeg::kLuminanceQuant, quality, lum);
+  zigzagScaled(jpeg::kChrominanceQuant, quality, chrom);
   if (!writeHeaders(w, width, height, components, lum, chrom)) return kNoRoom;
 
   IppBuffer quantLum(ipp, 64 * sizeof(Ipp16u)), quantChrom(ipp, 64 * sizeof(Ipp16u));

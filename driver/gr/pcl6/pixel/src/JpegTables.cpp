@@ -13,6 +13,11 @@ const BYTE kChrominanceQuant[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 
                                     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 namespace {
+// Row-by-row position of the k-th coefficient in zigzag order.
+const BYTE kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                          41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                          30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
 const BYTE kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 const BYTE kAcLuminanceValues[162] = {
@@ -56,6 +61,10 @@ void scaleQuantTable(const BYTE (&base)[64], int quality, BYTE (&scaled)[64]) {
     // A zero divisor is not a valid table entry; the smallest is 1.
     scaled[i] = static_cast<BYTE>(v < 1 ? 1 : v > 255 ? 255 : v);
   }
+}
+
+void zigzagQuantTable(const BYTE (&natural)[64], BYTE (&zigzag)[64]) {
+  for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzag[k]];
 }
 
 }  // namespace jpeg

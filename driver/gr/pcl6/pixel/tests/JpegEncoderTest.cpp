@@ -28,6 +28,27 @@ std::vector<BYTE> bgrPicture(DWORD width, DWORD height) {
   return rows;
 }
 
+// A photograph-like picture: smooth shading, sharp edges and fine grain.
+std::vector<BYTE> photoPicture(DWORD width, DWORD height) {
+  DWORD step = imageRowBytes(width, 4, 8, 3);
+  std::vector<BYTE> rows(static_cast<size_t>(step) * height, 0);
+  unsigned seed = 12345;
+  for (DWORD y = 0; y < height; ++y)
+    for (DWORD x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      int grain = static_cast<int>((seed >> 16) % 17) - 8;
+      bool inside = (x - width / 2.0) * (x - width / 2.0) + (y - height / 2.0) * (y - height / 2.0) <
+                    (height / 3.0) * (height / 3.0);
+      int base = inside ? 190 : 60;
+      BYTE* p = &rows[y * step + 3 * x];
+      for (int c = 0; c < 3; ++c) {
+        int v = base + static_cast<int>(40 * std::sin(x / (7.0 + c) + y / 11.0)) + grain + (c - 1) * 25;
+        p[c] = static_cast<BYTE>(std::clamp(v, 0, 255));
+      }
+    }
+  return rows;
+}
+
 double psnrAgainstBgr(const std::vector<BYTE>& bgr, DWORD width, DWORD height, const Decoded& d) {
   DWORD step = imageRowBytes(width, 4, 8, 3);
   double sum = 0;
@@ -114,6 +135,36 @@ TEST_F(JpegEncoderTest, RefusesOtherComponentCountsAndShortOutput) {
   EXPECT_EQ(JpegEncoder::encode(out.data(), 100, src.data(), 8, 8, 4, 8, 0, 1, 90), 0u);
   setProcessImagePrimitives(nullptr);
   EXPECT_EQ(JpegEncoder::encode(out.data(), 8192, src.data(), 8, 8, 4, 8, 0, 1, 90), 0u);
+}
+
+TEST_F(JpegEncoderTest, QuantisationTablesAreWrittenInZigzagOrder) {
+  auto jpeg = encode(bgrPicture(16, 16), 16, 16, 3, 50);
+  // At quality 50 the example tables stand unscaled; the segment carries them in zigzag order.
+  const BYTE luminance[] = {0xFF, 0xDB, 0x00, 67, 0x00, 16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24,
+                            40, 26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51, 56, 55, 64, 72,
+                            92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87, 95, 98, 103, 104, 103, 62, 77, 113,
+                            121, 112, 100, 120, 92, 101, 103, 99};
+  const BYTE chrominance[] = {0xFF, 0xDB, 0x00, 67, 0x01, 17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66, 99};
+  EXPECT_NE(std::search(jpeg.begin(), jpeg.end(), std::begin(luminance), std::end(luminance)), jpeg.end());
+  EXPECT_NE(std::search(jpeg.begin(), jpeg.end(), std::begin(chrominance), std::end(chrominance)), jpeg.end());
+}
+
+TEST_F(JpegEncoderTest, PhotographKeepsItsQualityWithTheStandardTables) {
+  const DWORD w = 128, h = 96;
+  auto src = photoPicture(w, h);
+  // Floors between what tables applied in the wrong order reached on this picture (29.8, 32.3,
+  // 36.7 dB) and what the standard tables reach (31.2, 33.3, 37.3 dB).
+  const struct {
+    BYTE quality;
+    double psnr;
+  } cases[] = {{50, 30.8}, {75, 33.0}, {90, 37.0}};
+  for (const auto& c : cases) {
+    auto jpeg = encode(src, w, h, 3, c.quality);
+    Decoded d = decode(jpeg);
+    ASSERT_TRUE(d.ok);
+    double psnr = psnrAgainstBgr(src, w, h, d);
+    EXPECT_GE(psnr, c.psnr) << "quality " << int(c.quality);
+  }
 }
 
 TEST(JpegTables, QualityScaling) {

@@ -70,6 +70,7 @@ class GuiComponent : public ScreenComponent, public std::enable_shared_from_this
  protected:
   HWND parentWindow() const { return parent_; }
   std::shared_ptr<Coordinator> ownerCoordinator() const { return owner_.lock(); }
+  const std::weak_ptr<Coordinator>& ownerWeak() const { return owner_; }
   const ItemRect& pixelRect() const { return pixels_; }
   uint32_t style() const { return static_cast<uint32_t>(pixels_.style); }
   MetaDataIF* textSource() const { return textSource_; }

@@ -4,7 +4,9 @@
 
 #include "ControlIdPool.h"
 #include "Coordinator.h"
+#include "LangDB.h"
 #include "MakeShared.h"
+#include "MetaDataIF.h"
 
 TwoStateButtonComponent::TwoStateButtonComponent(std::u16string name, const ItemRect& rect, uint16_t controlId,
                                                  HWND parent, std::weak_ptr<Coordinator> owner,
@@ -36,6 +38,19 @@ HWND TwoStateButtonComponent::createWindow() {
 void TwoStateButtonComponent::onCommandNotification(int32_t code) {
   if (code != BN_CLICKED) return;
   if (auto owner = ownerCoordinator()) owner->onNotify(0, nullptr);
+}
+
+void TwoStateButtonComponent::showWithCaption(const std::u16string& section) {
+  try {
+    show();
+    std::u16string caption;
+    if (textSource())
+      if (LangDB* lang = textSource()->getLangDB(0))
+        if (const char16_t* wording = lang->getWording((section + u"_" + getName()).c_str(), 2)) caption = wording;
+    if (caption.empty()) caption = getName();
+    if (getHwnd()) SetWindowTextW(getHwnd(), caption.c_str());
+  } catch (...) {
+  }
 }
 
 void TwoStateButtonComponent::check() { SendMessageW(getHwnd(), BM_SETCHECK, BST_CHECKED, 0); }

@@ -3,12 +3,8 @@
 // the model, and the item's state shows on the group.
 #include <gtest/gtest.h>
 
-#include "ControlIdPool.h"
-#include "DataModel.h"
-#include "FakeCapsDB.h"
-#include "FeatureAccess.h"
+#include "ControlFixture.h"
 #include "GuiContainer.h"
-#include "MetaDataAdapter.h"
 #include "PickOneCoordinator.h"
 #include "TwoStateButtonComponent.h"
 #include "tesnav/Windows.h"
@@ -16,37 +12,17 @@
 
 namespace {
 
-// The screen's window hands its control messages to the components, as a
-// screen's window procedure does.
-ScreenComponent* g_root = nullptr;
-LRESULT CALLBACK screenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (g_root && g_root->onCommand(window, message, wParam, lParam, result)) return result;
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-class CheckBoxes : public ::testing::Test {
+class CheckBoxes : public ControlFixture {
  protected:
   void SetUp() override {
+    ControlFixture::SetUp();
     caps_.items[u"tonersaving"] = {u"pickone", u"off", u"off"};
     caps_.items[u"tonersaving"].options = {u"off", u"on"};
-    WNDCLASSW screenClass{};
-    screenClass.lpfnWndProc = screenProc;
-    screenClass.lpszClassName = u"TestScreen";
-    RegisterClassW(&screenClass);
-    screen_ = CreateWindowExW(0, u"TestScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                              nullptr, nullptr);
-    access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
-    model_ = DataModel::create(&meta_, nullptr, access_);
-  }
-  void TearDown() override {
-    g_root = nullptr;
-    DestroyWindow(screen_);
   }
   // The factory's wiring: group, coordinator, box and adapter.
   void build(const std::u16string& feature) {
     group_ = GuiContainer::create(feature, screen_);
-    g_root = group_.get();
+    root() = group_.get();
     coordinator_ = PickOneCoordinator::create(feature, model_, screen_);
     box_ = TwoStateButtonComponent::create(feature, {10, 10, 100, 14, 0}, screen_, coordinator_, pool_, nullptr);
     group_->addChild(box_);
@@ -57,12 +33,6 @@ class CheckBoxes : public ::testing::Test {
   }
   bool checked() { return SendMessageW(box_->getHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-  FakeCapsDB caps_;
-  FakeMetaData meta_{&caps_};
-  HWND screen_ = nullptr;
-  std::shared_ptr<ControlIdPool> pool_ = std::make_shared<ControlIdPool>(1000, 0x7FFF, 0xFFFF);
-  std::shared_ptr<FeatureAccess> access_;
-  std::shared_ptr<DataModel> model_;
   std::shared_ptr<GuiContainer> group_;
   std::shared_ptr<PickOneCoordinator> coordinator_;
   std::shared_ptr<TwoStateButtonComponent> box_;

@@ -3,6 +3,8 @@
 // start page, the page size, and the failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ComUsage.h"
 #include "CriticalSection.h"
 #include "DriverInfo.h"
@@ -57,14 +59,19 @@ class Sessions : public ::testing::Test {
     ASSERT_TRUE(meta_);
   }
   void TearDown() override {
+    for (HPROPSHEETPAGE page : pages_) DestroyPropertySheetPage(page);
     meta_.reset();
     SetCapsDBCreator(nullptr);
     lock_.detach();
     FreeLibrary(module_);
   }
+  // The pages are the caller's until a sheet takes them; no sheet is shown
+  // here, so the fixture destroys them as a sheet would.
   HPROPSHEETPAGE* open(BOOL device, PrinterHandle* printer) {
-    return GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr, &count_, &start_,
-                                      &session_);
+    HPROPSHEETPAGE* pages = GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr,
+                                                       &count_, &start_, &session_);
+    if (pages) pages_.insert(pages_.end(), pages, pages + count_);
+    return pages;
   }
   // The user's own copy of a file (read before the driver's).
   void writeUserFile(const std::u16string& section, const std::u16string& name, const std::string& text) {
@@ -89,6 +96,7 @@ class Sessions : public ::testing::Test {
   int count_ = -1;
   int start_ = -1;
   GuiObjects_S* session_ = nullptr;
+  std::vector<HPROPSHEETPAGE> pages_;
 };
 
 TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
@@ -110,6 +118,32 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   GuiSession::destroyProperty(session_);
   EXPECT_EQ(0, ImportHook::referenceCount(u"msgbox_hook"));
   EXPECT_EQ(0, ComUsage::sessionCount());
+}
+
+TEST_F(Sessions, OnlyPreferencesClosedWithOkAreCounted) {
+  struct Closing {
+    BOOL device;
+    bool ok;
+  };
+  for (Closing closing : {Closing{FALSE, true}, Closing{FALSE, false}, Closing{TRUE, true}, Closing{FALSE, true}}) {
+    ASSERT_TRUE(open(closing.device, printer_.get()));
+    HWND sheet = CreateWindowExW(0, u"Static", u"sheet", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+    HWND page = CreateWindowExW(0, u"Static", u"page", WS_CHILD, 0, 0, 100, 100, sheet, nullptr, nullptr, nullptr);
+    session_->sheetOwnerHook->attach(page);
+    if (closing.ok) SendMessageW(sheet, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(session_->sheetOwnerHook->okResult(), closing.ok);
+    GuiSession::destroyProperty(session_);
+    DestroyWindow(sheet);
+  }
+  auto info = DriverInfo::create(&lock_, module_, printer_.get());
+  FolderStorageFileAccess storage;
+  auto local = LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(printer_.get(), &lock_), &storage);
+  const Json::Value* log = local->getDocument(u"gui/log", u"feature_count");
+  ASSERT_TRUE(log);
+  const Json::Value& shortcuts = (*log)["Teska Sample Printer"]["shortcut"];
+  ASSERT_EQ(shortcuts.size(), 1u);
+  EXPECT_EQ(shortcuts[shortcuts.getMemberNames()[0]].asInt(), 2) << "two preference sheets closed with OK";
 }
 
 TEST_F(Sessions, PropertiesStartAtTheFirstPageAndChangeOnlyTheWidth) {

@@ -25,6 +25,7 @@
 #include "SheetOwnerHook.h"
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
+#include "UsageLog.h"
 #include "VisualTheme.h"
 #include "commctrl.h"
 
@@ -35,6 +36,9 @@ const char16_t kDocumentKind[] = u"documentproperties";
 const char16_t kDeviceKind[] = u"deviceproperties";
 const char16_t kLayoutSection[] = u"gui/layout";
 const char16_t kDefaultsSection[] = u"gui/main";
+const char16_t kUsageLogSection[] = u"gui/log";
+const char16_t kUsageLogName[] = u"feature_count";
+const char16_t kUsageLogSkipped[] = u"btn_.+|dptportname";
 constexpr DWORD kCommonControlClasses = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
                                         ICC_UPDOWN_CLASS | ICC_USEREX_CLASSES;  // 0x21B
 static_assert(kCommonControlClasses == 0x21B, "common control classes");
@@ -267,6 +271,8 @@ void destroyProperty(GuiObjects_S* session) {
       ImportHook::release(kMessageBoxHook, session->lock);
       session->holdsMessageBoxHook = false;
     }
+    if (session->sheetKind == kDocumentKind && session->sheetOwnerHook && session->sheetOwnerHook->okResult())
+      UsageLog(session->metadata, session->localStorage, kUsageLogSection, kUsageLogName, kUsageLogSkipped).run();
     if (session->activationContext != INVALID_HANDLE_VALUE) {
       ReleaseActivationContext(session->activationContext);
       session->activationContext = INVALID_HANDLE_VALUE;

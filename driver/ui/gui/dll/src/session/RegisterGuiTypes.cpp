@@ -11,6 +11,7 @@
 #include "EditBoxAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
 #include "ScreenWindow.h"
 #include "SpinBoxAgentFactory.h"
@@ -27,6 +28,7 @@ const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
