@@ -6,6 +6,7 @@
 
 #include "ControlIdPool.h"
 #include "Coordinator.h"
+#include "ItemSelection.h"
 #include "MakeShared.h"
 #include "win/comctl.h"
 
@@ -148,27 +149,17 @@ void ComboBoxComponent::insertWordedItem(const std::u16string& option) {
 void ComboBoxComponent::selectItem(const std::u16string& option) {
   try {
     if (!getHwnd()) return;
-    WPARAM index = 0;
-    if (!option.empty()) {
-      const int32_t number = numbers_.numberOf(option);
-      const LRESULT count = SendMessageW(getHwnd(), CB_GETCOUNT, 0, 0);
-      for (LRESULT i = 0; i < count; ++i)
-        if (SendMessageW(getHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == number) {
-          index = static_cast<WPARAM>(i);
-          break;
-        }
-    }
-    SendMessageW(getHwnd(), CB_SETCURSEL, index, 0);
+    if (option.empty()) return ItemSelection::selectFirst(getHwnd(), ItemSelection::kComboBox);
+    ItemSelection::selectNumber(getHwnd(), ItemSelection::kComboBox, numbers_.numberOf(option), false);
   } catch (...) {
   }
 }
 
 std::u16string ComboBoxComponent::selectedItem() {
   try {
-    if (!getHwnd()) return {};
-    const LRESULT index = SendMessageW(getHwnd(), CB_GETCURSEL, 0, 0);
-    if (index < 0) return {};
-    return numbers_.keyOf(static_cast<int32_t>(SendMessageW(getHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
+    int32_t number = 0;
+    if (!getHwnd() || !ItemSelection::selectedNumber(getHwnd(), ItemSelection::kComboBox, number)) return {};
+    return numbers_.keyOf(number);
   } catch (...) {
     return {};
   }
@@ -178,10 +169,7 @@ void ComboBoxComponent::selectNextItem() {
   try {
     auto owner = ownerCoordinator();
     if (!owner || !isEnabled()) return;
-    const LRESULT count = SendMessageW(getHwnd(), CB_GETCOUNT, 0, 0);
-    const LRESULT current = SendMessageW(getHwnd(), CB_GETCURSEL, 0, 0);
-    const LRESULT next = current < 0 || current + 1 >= count ? 0 : current + 1;
-    SendMessageW(getHwnd(), CB_SETCURSEL, static_cast<WPARAM>(next), 0);
+    ItemSelection::selectNext(getHwnd(), ItemSelection::kComboBox);
     setFocus();
     owner->onNotify(0, nullptr);
   } catch (...) {

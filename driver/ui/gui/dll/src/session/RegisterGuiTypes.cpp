@@ -8,7 +8,11 @@
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
+#include "ComboBoxConfigAgentFactory.h"
 #include "EditBoxAgentFactory.h"
+#include "EditBoxConfigAgentFactory.h"
+#include "GroupBoxAgentFactory.h"
+#include "ListBoxConfigAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
 #include "RadioButtonAgentFactory.h"
@@ -27,7 +31,11 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
+    {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
+    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
+    {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
