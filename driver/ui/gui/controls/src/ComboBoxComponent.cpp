@@ -22,10 +22,13 @@ BOOL CALLBACK rememberLastChild(HWND child, LPARAM last) {
 std::shared_ptr<ComboBoxComponent> ComboBoxComponent::create(const std::u16string& name, const ItemRect& rect,
                                                              HWND parent, std::weak_ptr<Coordinator> owner,
                                                              const std::shared_ptr<ControlIdPool>& pool,
-                                                             MetaDataIF* textSource) {
+                                                             MetaDataIF* textSource,
+                                                             std::shared_ptr<LocalStorage> storage) {
   try {
     const uint16_t id = pool ? static_cast<uint16_t>(pool->acquire()) : kNoControlId;
-    return makeShared(new ComboBoxComponent(name, rect, id, parent, std::move(owner), pool, textSource));
+    auto box = makeShared(new ComboBoxComponent(name, rect, id, parent, std::move(owner), pool, textSource));
+    box->icons_.setStorage(std::move(storage));
+    return box;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
@@ -79,6 +82,7 @@ void ComboBoxComponent::subclass() {
   if (!last) return;
   innerCombo_ = last;
   SetWindowLongPtrW(innerCombo_, GWL_STYLE, GetWindowLongPtrW(innerCombo_, GWL_STYLE) | CBS_HASSTRINGS);
+  if (!icons_.hasDeviceContext()) icons_.setDeviceContext(innerCombo_, GetDC(innerCombo_));
   for (HWND window : {getHwnd(), innerCombo_}) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     const LONG_PTR previous =
@@ -132,10 +136,14 @@ void ComboBoxComponent::insertItem(const std::u16string& option, const std::u16s
   try {
     if (!getHwnd()) return;
     const int32_t number = numbers_.numberOf(option);
+    const int32_t image = icons_.addImage(getName(), option, !isEnabled());
+    if (image != -1 && !SendMessageW(getHwnd(), CBEM_GETIMAGELIST, 0, 0))
+      SendMessageW(getHwnd(), CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_.handle()));
     COMBOBOXEXITEMW item{};
-    item.mask = CBEIF_TEXT;
+    item.mask = image == -1 ? CBEIF_TEXT : CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iItem = number;
     item.pszText = const_cast<char16_t*>(text.c_str());
+    item.iImage = item.iSelectedImage = image;
     const LRESULT index = SendMessageW(getHwnd(), CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     if (index >= 0) SendMessageW(getHwnd(), CB_SETITEMDATA, static_cast<WPARAM>(index), number);
   } catch (...) {
