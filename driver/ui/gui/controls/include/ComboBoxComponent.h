@@ -1,8 +1,10 @@
 // A drop-down list of options (an extended combo box) whose items are known
 // by their option names, never by position or text; the text a window asks
-// the box for is the wording of the selected option. With a storage each
+// the box for is the text the selected item shows (the wording of its
+// option, or the text it was given). With a storage each
 // option shows its picture "gui/img/<box>_<option>[_disabled].bmp", if any.
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 
@@ -52,6 +54,8 @@ class ComboBoxComponent : public GuiComponent {
 
   ListItemTexts numbers_;
   WordingCache wordings_;
+  // The text each item shows, by item number.
+  std::map<int32_t, std::u16string> shownTexts_;
   IconImageList icons_;
   HWND innerCombo_ = nullptr;
   WNDPROC outerProc_ = nullptr;

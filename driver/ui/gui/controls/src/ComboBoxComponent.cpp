@@ -103,13 +103,15 @@ LRESULT CALLBACK ComboBoxComponent::comboWindowProc(HWND window, UINT message, W
   }
 }
 
-// The wording of the selection by the WM_GETTEXT contract; a buffer of no
+// What the selection shows, by the WM_GETTEXT contract; a buffer of no
 // characters gets nothing.
 LRESULT ComboBoxComponent::answerText(WPARAM capacity, LPARAM buffer) {
   auto* out = reinterpret_cast<char16_t*>(buffer);
   if (!out || capacity == 0) return 0;
   const std::u16string option = selectedItem();
-  std::u16string text = wordings_.lookupInSection(getName(), option);
+  const auto shown = option.empty() ? shownTexts_.end() : shownTexts_.find(numbers_.numberOf(option));
+  std::u16string text =
+      shown != shownTexts_.end() ? shown->second : wordings_.lookupInSection(getName(), option);
   if (text.empty()) text = option;
   const size_t count = std::min<size_t>(text.size(), capacity - 1);
   std::copy_n(text.begin(), count, out);
@@ -130,6 +132,7 @@ std::u16string ComboBoxComponent::nameOfWindow(HWND window) {
 void ComboBoxComponent::resetItems() {
   if (getHwnd()) SendMessageW(getHwnd(), CB_RESETCONTENT, 0, 0);
   numbers_.reset();
+  shownTexts_.clear();
 }
 
 void ComboBoxComponent::insertItem(const std::u16string& option, const std::u16string& text) {
@@ -145,7 +148,9 @@ void ComboBoxComponent::insertItem(const std::u16string& option, const std::u16s
     item.pszText = const_cast<char16_t*>(text.c_str());
     item.iImage = item.iSelectedImage = image;
     const LRESULT index = SendMessageW(getHwnd(), CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (index >= 0) SendMessageW(getHwnd(), CB_SETITEMDATA, static_cast<WPARAM>(index), number);
+    if (index < 0) return;
+    SendMessageW(getHwnd(), CB_SETITEMDATA, static_cast<WPARAM>(index), number);
+    shownTexts_[number] = text;
   } catch (...) {
   }
 }

@@ -4,6 +4,7 @@
 // and a changed local document marked for the disk.
 #include <gtest/gtest.h>
 
+#include "BmpImage.h"
 #include "ComboBoxComponent.h"
 #include "ControlFixture.h"
 #include "EditBoxComponent.h"
@@ -129,6 +130,25 @@ TEST_F(StoredChoices, AUriOutsideTheStorageIsRefused) {
     writeStorageByUri(storage_.get(), uri, u"x");
     EXPECT_EQ(u"", stored(uri));
   }
+}
+
+TEST_F(StoredChoices, OptionsShowTheirPicturesWhereTheStorageHasOne) {
+  std::vector<BYTE> picture;
+  encodeBmpImage(std::vector<BYTE>(8 * 8 * 3, 0x80), 8, 8, 24, picture);
+  ASSERT_TRUE(storage_->writeFile(picture, u"gui/img", u"paper_A4.bmp"));
+  ASSERT_TRUE(storage_->writeFile({'B', 'M', 1, 2, 3}, u"gui/img", u"paper_Legal.bmp"));  // cut short: no picture
+  auto coordinator = PickOneConfigCoordinator::create(u"paper", model_, screen_, storage_,
+                                                      Options{u"A4", u"Letter", u"Legal"}, u"", true);
+  auto box = ComboBoxComponent::create(u"paper", {10, 10, 120, 22, 0}, screen_, coordinator, pool_, &meta_, storage_);
+  root() = box.get();
+  box->updateText();
+  coordinator->setControlAdapter(std::make_shared<ComboBoxAdapter>(box));
+  model_->notifyUpdate();
+  // One picture made: the short file is none.
+  auto list = reinterpret_cast<HIMAGELIST>(SendMessageW(box->getHwnd(), CBEM_GETIMAGELIST, 0, 0));
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(1, ImageList_GetImageCount(list));
+  EXPECT_EQ(3u, tesnav::ui::items(box->getHwnd()).size());
 }
 
 TEST_F(StoredChoices, ListBoxLinesIndentAndWidenTheListOnly) {
