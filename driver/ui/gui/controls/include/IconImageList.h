@@ -29,6 +29,8 @@ class IconImageList {
   // The picture's index; -1 when there is none (or its file is no picture).
   int32_t addImage(const std::u16string& prefix, const std::u16string& name, bool disabled);
   HIMAGELIST handle() const { return list_; }
+  // Pictures of this size from now on: the list is made again on the next picture.
+  void setImageSize(int32_t width, int32_t height);
 
  private:
   int32_t loadImage(const std::u16string& imageName);

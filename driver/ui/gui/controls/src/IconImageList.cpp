@@ -32,6 +32,14 @@ void IconImageList::setDeviceContext(HWND window, HDC dc) {
   dc_ = dc;
 }
 
+void IconImageList::setImageSize(int32_t width, int32_t height) {
+  width_ = width;
+  height_ = height;
+  indexes_.clear();
+  if (list_) ImageList_Destroy(list_);
+  list_ = nullptr;
+}
+
 int32_t IconImageList::addImage(const std::u16string& prefix, const std::u16string& name, bool disabled) {
   try {
     const std::u16string imageName = prefix + u"_" + name + (disabled ? u"_disabled" : u"");
