@@ -5,8 +5,10 @@
 #include "Application.h"
 #include "Command.h"
 #include "LayoutRepository.h"
+#include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
+#include "ConfigSketchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
 #include "ComboBoxConfigAgentFactory.h"
 #include "EditBoxAgentFactory.h"
@@ -36,6 +38,8 @@ const TypeRow kTypes[] = {
     {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
     {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
+    {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
+    {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
