@@ -11,9 +11,9 @@ class CloseQuestion : public WatermarkDialogTest {
   void showStored() {
     for (const auto& setting : store_->getCurrentSettings()) set(setting.first, setting.second);
   }
-  tesnav::msgbox::Record ask(int reply, int expected) {
+  tesnav::msgbox::Record ask(std::vector<int> replies, int expected) {
     tesnav::msgbox::reset();
-    tesnav::msgbox::scriptReplies({reply});
+    tesnav::msgbox::scriptReplies(replies);
     EXPECT_EQ(question().confirmClose(), expected);
     const auto boxes = tesnav::msgbox::records();
     return boxes.empty() ? tesnav::msgbox::Record{} : boxes.front();
@@ -37,24 +37,24 @@ TEST_F(CloseQuestion, APresetAsksToAddYesNoAndCancel) {
   set(u"wmk_positionx_inch", u"40");
   // Yes with a blank name: Add warns, the dialog stays open.
   set(u"wmk_namestring", u"");
-  const tesnav::msgbox::Record box = ask(IDYES, IDCANCEL);
+  const tesnav::msgbox::Record box = ask({IDYES, IDOK}, IDCANCEL);
   EXPECT_EQ(box.text, wording(u"wmk_closewarncommentadd"));
   EXPECT_EQ(box.caption, wording(u"wmk_closewarntitle"));
   EXPECT_EQ(box.flags, UINT(MB_YESNOCANCEL));
   EXPECT_EQ(tesnav::msgbox::records().size(), 2u);
   EXPECT_EQ(tesnav::msgbox::records()[1].text, wording(u"wmk_addwarncommentnameblank"));
   // Cancel: nothing changes.
-  ask(IDCANCEL, IDCANCEL);
+  ask({IDCANCEL}, IDCANCEL);
   EXPECT_EQ(value(u"wmk_text"), u"Edited");
   // No: the stored values come back, positions excepted.
-  ask(IDNO, IDNO);
+  ask({IDNO}, IDNO);
   EXPECT_EQ(value(u"wmk_text"), u"SECRET");
   EXPECT_EQ(value(u"wmk_positionx_inch"), u"40");
   EXPECT_EQ(store_->getNames().size(), 3u);
   // Yes with a name: a new user watermark.
   set(u"wmk_text", u"Edited");
   set(u"wmk_namestring", u"Kept");
-  ask(IDYES, IDYES);
+  ask({IDYES}, IDYES);
   EXPECT_EQ(store_->getCurrentName(), u"Kept");
   EXPECT_EQ(value(u"wmk_text"), u"Edited");
 }
@@ -63,11 +63,11 @@ TEST_F(CloseQuestion, AUserEntryAsksToUpdate) {
   store_->select(u"Mine");
   showStored();
   set(u"wmk_text", u"Edited");
-  EXPECT_EQ(ask(IDYES, IDYES).text, wording(u"wmk_closewarncommentupdate"));
+  EXPECT_EQ(ask({IDYES}, IDYES).text, wording(u"wmk_closewarncommentupdate"));
   EXPECT_EQ(store_->getCurrentSettings().at(u"wmk_text"), u"Edited");
   // Without wordings the keys stand in.
   meta_.lang = nullptr;
-  const tesnav::msgbox::Record box = ask(IDCANCEL, IDCANCEL);
+  const tesnav::msgbox::Record box = ask({IDCANCEL}, IDCANCEL);
   EXPECT_EQ(box.caption, u"wmk_closewarntitle");
   EXPECT_EQ(box.text, u"wmk_closewarncommentupdate");
 }

@@ -48,6 +48,7 @@ TEST_F(Coordinators, AddWarnsForEachRefusalAndChangesNothing) {
     set(u"wmk_namestring", c.name);
     set(u"wmk_text", c.text);
     tesnav::msgbox::reset();
+    tesnav::msgbox::scriptReplies({IDOK});
     add->execute();
     expectOneWarning(c.warning, wording(u"dialog_warning"));
     EXPECT_EQ(store_->getNames(), names);
@@ -59,7 +60,7 @@ TEST_F(Coordinators, UpdateAsksFirstAndWarnsWithThePresetTextAlone) {
   auto update = WatermarkUpdateCoordinator::create(u"Update", model_, nullptr, &meta_, store_);
   // A preset with a blank name: only the preset text.
   set(u"wmk_namestring", u"");
-  tesnav::msgbox::scriptReplies({IDYES});
+  tesnav::msgbox::scriptReplies({IDYES, IDOK});
   update->execute();
   auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(boxes.size(), 2u);
@@ -84,7 +85,7 @@ TEST_F(Coordinators, UpdateAsksFirstAndWarnsWithThePresetTextAlone) {
   EXPECT_EQ(tesnav::msgbox::records().size(), 1u);
   EXPECT_EQ(store_->getCurrentSettings().at(u"wmk_text"), u"Changed");
   tesnav::msgbox::reset();
-  tesnav::msgbox::scriptReplies({IDYES});
+  tesnav::msgbox::scriptReplies({IDYES, IDOK});
   update->execute();
   boxes = tesnav::msgbox::records();
   ASSERT_EQ(boxes.size(), 2u);
@@ -96,6 +97,7 @@ TEST_F(Coordinators, ChoosingAddingAndUpdatingKeepThePositionsDeletingDoesNot) {
   auto chosen = std::make_shared<ChosenName>();
   names->setControlAdapter(chosen);
   names->update();
+  names->onValueChanged();
   chosen->chosen = value(u"wmk_namelist");
   EXPECT_EQ(names->onSelect(), 2);  // the name shown already: nothing applied
   const std::pair<const char16_t*, const char16_t*> positions[] = {{u"wmk_positionx_inch", u"150"},
@@ -142,7 +144,7 @@ TEST_F(Coordinators, DeleteOfAPresetWarnsAndNoKeepsEverything) {
   remove->execute();
   EXPECT_EQ(tesnav::msgbox::records().size(), 1u);
   tesnav::msgbox::reset();
-  tesnav::msgbox::scriptReplies({IDYES});
+  tesnav::msgbox::scriptReplies({IDYES, IDOK});
   remove->execute();
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(boxes.size(), 2u);

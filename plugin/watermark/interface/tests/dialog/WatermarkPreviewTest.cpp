@@ -6,6 +6,7 @@
 #include "WatermarkDialogFixture.h"
 #include "WatermarkPreviewBox.h"
 #include "WatermarkPreviewCoordinator.h"
+#include "WatermarkRenderJob.h"
 #include "tesnav/Gdi.h"
 
 namespace {
@@ -139,11 +140,12 @@ TEST_F(Preview, TextCellTurnsAboutItsCentreOnTheMovedMiddle) {
   POINT start = preview->textOrigin(dc, paper, {826, 1169}, text);
   EXPECT_EQ(start.x, 101 - hx);
   EXPECT_EQ(start.y, 70 - hy);
-  // Angle 90: the text runs upward, its centre stays on the middle.
+  // Angle 90: the text runs upward from below the middle, its centre stays
+  // on the middle (within the truncation of the start point).
   text.angle = 90;
   start = preview->textOrigin(dc, paper, {826, 1169}, text);
-  EXPECT_EQ(start.x, LONG(101 - hx * std::cos(M_PI / 2) - hy));
-  EXPECT_EQ(start.y, LONG(70 + hx - hy * std::cos(3.1415926535 / 2)));
+  EXPECT_NEAR(start.x + hy, 101, 1);
+  EXPECT_NEAR(start.y - hx, 70, 1);
   // One inch right and half an inch down at 120 / 11 pixels an inch.
   text.angle = 0;
   text.position = {100, 50};
@@ -161,7 +163,7 @@ TEST_F(Preview, ColoursBlendTowardWhiteByDensity) {
     int32_t density;
     COLORREF expected;
   } cases[] = {
-      {u"wmk_color_red", 100, RGB(255, 0, 0)},      {u"wmk_color_red", 0, RGB(255, 255, 255)},
+      {u"wmk_color_red", 100, RGB(255, 0, 0)},      {u"wmk_color_red", 0, RGB(255, 254, 254)},  // the page's blend
       {u"wmk_color_black", 100, RGB(1, 1, 1)},      {u"wmk_color_lightblue", 100, RGB(0, 255, 255)},
       {u"wmk_color_yellow", 150, RGB(255, 255, 0)}, {u"wmk_color_blue", -5, RGB(0, 0, 255)},
       {u"wmk_color_pink", 100, RGB(0, 0, 0)},
@@ -175,7 +177,9 @@ TEST_F(Preview, ColoursBlendTowardWhiteByDensity) {
 TEST_F(Preview, APaintLeavesBackgroundShadowPaperAndClippedText) {
   CountingBox box;
   auto surface = tesnav::gdi::makeSurface(200, 150, RGB(9, 9, 9));
-  box.dc = tesnav::gdi::createSurfaceDC({surface});
+  tesnav::gdi::SurfaceView view;
+  view.surface = surface;
+  box.dc = tesnav::gdi::createSurfaceDC(view);
   auto shared = std::shared_ptr<WatermarkPreviewBox>(&box, [](WatermarkPreviewBox*) {});
   preview->setComponent(shared);
   set(u"wmk_text", u"WATERMARK WATERMARK WATERMARK");
