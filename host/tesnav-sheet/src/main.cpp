@@ -13,9 +13,9 @@
 // control of it as a user would, --enter CAPTION=TEXT types the text into
 // the field under that caption (or picks the drop-down entry of that text).
 // Choices (--set) and the list of items (--list) are made on the printer
-// interface's built-in item page: with them the sheet is opened as it is
-// without a user-interface library; otherwise the pages of that library
-// are listed with their controls.
+// interface's built-in item page: with them (or with --item-page) the sheet
+// is opened as it is without a user-interface library; otherwise the pages
+// of that library are listed with their controls.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,10 +42,11 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
     "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
+    "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
@@ -60,6 +61,7 @@ struct Options {
     bool save = false;
     bool apply = false;
     bool list = false;
+    bool itemPage = false;
     std::u16string page;
     std::vector<std::u16string> clicks;
     std::vector<Choice> entries;
@@ -85,6 +87,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--save") o.save = true;
         else if (a == "--apply") o.apply = true;
         else if (a == "--list") o.list = true;
+        else if (a == "--item-page") o.itemPage = true;
         else if (a == "--png") o.png = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
         else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
         return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
     const std::string driverFolder =
         config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
-    const bool itemPage = !o.choices.empty() || o.list;
+    const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
     const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -192,7 +195,8 @@ int main(int argc, char** argv) {
         return tesnav::cli::failure(kTool, why);
     }
     // The page shows labels; the model's databases know the names behind them.
-    const std::vector<ModelItem> model = itemPage ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
+    const bool named = !o.choices.empty() || o.list;
+    const std::vector<ModelItem> model = named ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
     sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
     std::u16string name = o.printer;
     std::vector<BYTE> input = printerDevmode(printer);
