@@ -32,7 +32,11 @@ std::u16string readStorageText(LocalStorage& storage, const std::u16string& sect
 // The text as a JSON string at the path (missing objects made).
 void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                       const std::u16string& path, const std::u16string& value, const JsonPathArgs& args = {});
-// The texts as a JSON array of strings at the path, replacing what was there.
+// The texts as a JSON array of strings at the path of the document
+// (missing objects made), replacing what was there.
+void writeStringListAtPath(Json::Value& document, const std::u16string& path, const std::vector<std::u16string>& values,
+                           const JsonPathArgs& args = {});
+// writeStringListAtPath on the document (section, name).
 void storeStringListAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                            const std::u16string& path, const std::vector<std::u16string>& values,
                            const JsonPathArgs& args = {});
