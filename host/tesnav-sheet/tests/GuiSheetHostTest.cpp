@@ -136,13 +136,28 @@ TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     ASSERT_EQ(0, run("Office --device", device)) << device;
     EXPECT_TRUE(has(device, "page 1: Device Options\npage 2: About\n")) << device;
     EXPECT_TRUE(has(device, "start page: Device Options (")) << device;
-    // Both sheets are 300 units wide; only the document sheet sets a height.
+    // Both sheets are 300 units wide.
     auto width = [&](const std::string& out) {
         const std::string line = out.substr(out.find("start page:"));
         const size_t open = line.find('(');
         return line.substr(open + 1, line.find(" x ") - open - 1);
     };
     EXPECT_EQ(width(document), width(device)) << document << device;
+}
+
+TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
+    // The pictures stay in build/machine-picture/ for looking at.
+    const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
+    fs::create_directories(folder);
+    std::string out;
+    ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
+    EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
+    ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
+    ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
+    const std::string base = tesnav::testing::readFile(folder + "device-page.png");
+    const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
+    EXPECT_FALSE(base.empty());
+    EXPECT_NE(base, options) << "an installed option changes the picture";
 }
 
 }  // namespace

@@ -52,12 +52,16 @@ void storeStringListAtPath(LocalStorage& storage, const std::u16string& section,
     writeStringListAtPath(*document, path, values, args);
 }
 
-void writeStringListAtPath(Json::Value& document, const std::u16string& path, const std::vector<std::u16string>& values,
+void writeStringListAtPath(Json::Value& root, const std::u16string& path, std::vector<std::u16string> values,
                            const JsonPathArgs& args) {
-  writeStorageValue(document, path, u"", args);
-  const Json::Value* node = JsonResolve(document, path, args);
+  writeStorageValue(root, path, u"", args);
+  const Json::Value* node = JsonResolve(root, path, args);
   if (!node) return;
   Json::Value list(Json::arrayValue);
   for (const std::u16string& value : values) list.append(WideToUtf8(value));
-  *const_cast<Json::Value*>(node) = list;
+  *const_cast<Json::Value*>(node) = std::move(list);
+}
+
+JsonPathArgs makeStringPairList(std::u16string first, std::u16string second) {
+  return {JsonPathArg(std::move(first)), JsonPathArg(std::move(second))};
 }

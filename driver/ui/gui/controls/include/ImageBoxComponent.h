@@ -1,7 +1,6 @@
-// A picture on a screen: an owner-drawn static control that paints on
-// WM_DRAWITEM either a fixed picture of its own or whatever its owner
-// coordinator draws into it. Pictures are ".bmp" files of the storage
-// folder "gui/img", read once per name (failures too).
+// A picture on a screen: an owner-drawn static control that shows either a
+// fixed picture of the storage ("gui/img") or whatever its owner
+// coordinator draws into it when the window system asks it to paint.
 #pragma once
 #include <map>
 #include <memory>
@@ -13,43 +12,46 @@ class LocalStorage;
 
 class ImageBoxComponent : public GuiComponent {
  public:
-  // The owner-drawn form: the owner draws when the box paints.
+  // The owner draws the picture; empty when the text source is null.
   static std::shared_ptr<ImageBoxComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                    std::weak_ptr<Coordinator> owner,
                                                    const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
                                                    std::shared_ptr<LocalStorage> storage, bool transparent);
-  // The fixed-picture form.
+  // A fixed picture of the storage; empty when the text source is null.
   static std::shared_ptr<ImageBoxComponent> createFixed(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                         const std::shared_ptr<ControlIdPool>& pool,
                                                         MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
                                                         const std::u16string& pictureName, bool transparent);
   ImageBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                     std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource,
-                    std::shared_ptr<LocalStorage> storage, std::u16string pictureName, bool transparent);
+                    std::shared_ptr<LocalStorage> storage, std::u16string pictureName, bool selfDrawn,
+                    bool transparent);
   ~ImageBoxComponent() override;
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   HWND createWindow() override;
   std::u16string getClassName() const override { return u"ImageBoxComponent"; }
 
-  virtual void drawBitmap(HDC source, int32_t width, int32_t height, bool transparent);
-  // Draws the picture name (+ "_" + suffix when not empty); false when it
-  // cannot be drawn now (no paint in progress, hidden, no window, no picture).
+  // Draws width x height of the source at the box's corner, keyed on the
+  // source's top-left pixel when transparent (kept for later draws).
+  virtual void drawBitmap(HDC source, int width, int height, bool transparent);
+  // Draws the stored picture name (+ "_" + suffix); false when there is no
+  // paint in progress, the box is hidden or the picture is missing.
   virtual bool drawPicture(const std::u16string& name, const std::u16string& suffix);
-  virtual HDC getPaintDC() { return paintDc_; }
+  // The device context of the paint in progress (null before the first).
+  virtual HDC getPaintDC() const { return paintDC_; }
   virtual void paintItem(HDC dc);
-  virtual void blit(HDC source, int32_t width, int32_t height);
+  virtual void blit(HDC source, int width, int height);
 
+  // The box's size in pixels.
+  SIZE pictureSize() const { return SIZE{pixelRect().width, pixelRect().height}; }
   void setMargin(int32_t margin) { margin_ = margin; }
-
- protected:
-  // Handles WM_DRAWITEM of the box's own id.
-  bool isOwnDrawItem(UINT message, LPARAM lParam) const;
+  bool transparent() const { return transparent_; }
 
  private:
   HBITMAP loadBitmap(const std::u16string& pictureName);
 
-  HDC paintDc_ = nullptr;
+  HDC paintDC_ = nullptr;
   bool selfDrawn_;
   std::u16string pictureName_;
   bool transparent_;
@@ -57,7 +59,3 @@ class ImageBoxComponent : public GuiComponent {
   std::map<std::u16string, HBITMAP> bitmaps_;
   int32_t margin_ = 0;
 };
-
-// Whether a picture name may name a file of the picture folder: letters,
-// digits, "_", "-" and "." only, and never "..".
-bool isPictureName(const std::u16string& name);

@@ -1,7 +1,8 @@
-// The coordinator of a picture that follows a feature: it draws
-// prefix_item_value (with "_disabled" variants while the feature is
-// disabled) into its picture box and repaints the box when the value or the
-// disabled flag changes.
+// The coordinator of a picture that follows a feature: it watches the
+// feature's value and disabled flag and draws the first stored picture of
+// prefix_item_value[_disabled] (or without the value) that exists. Drawing
+// coordinators of their own (machine picture, sketch) derive from it with
+// two empty texts and paint into the kept picture box themselves.
 #pragma once
 #include <memory>
 #include <string>
@@ -12,25 +13,26 @@ class ImageBoxComponent;
 
 class ImageCoordinator : public Coordinator {
  public:
-  // An empty item name is the coordinator's own name.
+  // An empty item name stands for the coordinator's name; attached at once.
   static std::shared_ptr<ImageCoordinator> create(const std::u16string& name, std::shared_ptr<DataModel> model,
-                                                  HWND screen, const std::u16string& itemName,
+                                                  HWND window, const std::u16string& itemName,
                                                   const std::u16string& prefix);
-  ImageCoordinator(std::u16string name, std::shared_ptr<DataModel> model, HWND screen, std::u16string itemName,
+  ImageCoordinator(std::u16string name, std::shared_ptr<DataModel> model, HWND window, std::u16string itemName,
                    std::u16string prefix);
 
   void update() override { onValueChanged(); }
-  // The box asks to be drawn: the first picture of the candidates it can draw.
   void onNotify(int32_t event, void* data) override;
   void onValueChanged() override;
   std::u16string getClassName() override { return u"ImageCoordinator"; }
-  // Keeps the first box given.
+  // Keeps the first non-null box.
   virtual void setPictureBox(const std::shared_ptr<ImageBoxComponent>& box);
+
+  const std::shared_ptr<ImageBoxComponent>& pictureBox() const { return pictureBox_; }
 
  private:
   std::u16string currentValue_;
   bool disabled_ = false;
-  std::shared_ptr<ImageBoxComponent> box_;
+  std::shared_ptr<ImageBoxComponent> pictureBox_;
   std::u16string itemName_;
   std::u16string prefix_;
 };

@@ -13,7 +13,7 @@ BalloonIconComponent::BalloonIconComponent(std::u16string name, const ItemRect& 
                                            MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
                                            bool coordinatorDriven)
     : ImageBoxComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource,
-                        std::move(storage), u"balloon", true),
+                        std::move(storage), u"balloon", true, true),
       coordinatorDriven_(coordinatorDriven) {
   setMargin(1);
 }
@@ -45,8 +45,9 @@ HWND BalloonIconComponent::createWindow() {
 bool BalloonIconComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (GuiComponent::onCommand(window, message, wParam, lParam, result)) return true;
   try {
-    if (!isOwnDrawItem(message, lParam)) return false;
-    const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    const auto* drawn = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (message != WM_DRAWITEM || !drawn || drawn->CtlID != getControlId()) return false;
+    const DRAWITEMSTRUCT& item = *drawn;
     if (!drawn_) {
       drawn_ = true;
       paintItem(item.hDC);

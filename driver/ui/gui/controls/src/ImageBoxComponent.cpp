@@ -12,11 +12,23 @@
 
 namespace {
 
-constexpr const char16_t* kPictureFolder = u"gui/img";
+const char16_t* const kPictureSection = u"gui/img";
+
+// Picture names come from layouts and from feature values: only plain names
+// of letters, digits, "_", "-" and "." (never "..") are looked up.
+bool isPlainPictureName(const std::u16string& name) {
+  if (name.empty() || name.find(u"..") != std::u16string::npos) return false;
+  for (char16_t c : name) {
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                       c == u'-' || c == u'.';
+    if (!plain) return false;
+  }
+  return true;
+}
 
 template <class Make>
-std::shared_ptr<ImageBoxComponent> makeBox(MetaDataIF* textSource, const std::shared_ptr<ControlIdPool>& pool,
-                                           Make make) {
+std::shared_ptr<ImageBoxComponent> createBox(MetaDataIF* textSource, const std::shared_ptr<ControlIdPool>& pool,
+                                             Make make) {
   try {
     if (!textSource) throw std::invalid_argument("metadata is NULL.");
     const uint16_t id = pool ? static_cast<uint16_t>(pool->acquire()) : GuiComponent::kNoControlId;
@@ -30,38 +42,23 @@ std::shared_ptr<ImageBoxComponent> makeBox(MetaDataIF* textSource, const std::sh
 
 }  // namespace
 
-bool isPictureName(const std::u16string& name) {
-  if (name.empty() || name.find(u"..") != std::u16string::npos) return false;
-  for (char16_t c : name)
-    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-          c == u'-' || c == u'.'))
-      return false;
-  return true;
-}
-
 ImageBoxComponent::ImageBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                                      std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
                                      MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
-                                     std::u16string pictureName, bool transparent)
+                                     std::u16string pictureName, bool selfDrawn, bool transparent)
     : GuiComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource),
-      selfDrawn_(!pictureName.empty()),
+      selfDrawn_(selfDrawn),
       pictureName_(std::move(pictureName)),
       transparent_(transparent),
       storage_(std::move(storage)) {}
-
-ImageBoxComponent::~ImageBoxComponent() {
-  for (auto& entry : bitmaps_)
-    if (entry.second) DeleteObject(entry.second);
-}
 
 std::shared_ptr<ImageBoxComponent> ImageBoxComponent::create(const std::u16string& name, const ItemRect& rect,
                                                              HWND parent, std::weak_ptr<Coordinator> owner,
                                                              const std::shared_ptr<ControlIdPool>& pool,
                                                              MetaDataIF* textSource,
                                                              std::shared_ptr<LocalStorage> storage, bool transparent) {
-  return makeBox(textSource, pool, [&](uint16_t id) {
-    return new ImageBoxComponent(name, rect, id, parent, std::move(owner), pool, textSource, std::move(storage), u"",
-                                 transparent);
+  return createBox(textSource, pool, [&](uint16_t id) {
+    return new ImageBoxComponent(name, rect, id, parent, owner, pool, textSource, storage, u"", false, transparent);
   });
 }
 
@@ -71,26 +68,28 @@ std::shared_ptr<ImageBoxComponent> ImageBoxComponent::createFixed(const std::u16
                                                                   MetaDataIF* textSource,
                                                                   std::shared_ptr<LocalStorage> storage,
                                                                   const std::u16string& pictureName, bool transparent) {
-  return makeBox(textSource, pool, [&](uint16_t id) {
-    return new ImageBoxComponent(name, rect, id, parent, {}, pool, textSource, std::move(storage), pictureName,
+  return createBox(textSource, pool, [&](uint16_t id) {
+    return new ImageBoxComponent(name, rect, id, parent, {}, pool, textSource, storage, pictureName, true,
                                  transparent);
   });
+}
+
+ImageBoxComponent::~ImageBoxComponent() {
+  for (const auto& entry : bitmaps_)
+    if (entry.second) DeleteObject(entry.second);
 }
 
 HWND ImageBoxComponent::createWindow() {
   return makeWindow(WS_EX_NOPARENTNOTIFY, u"Static", u"", style() | 0x5002020D);
 }
 
-bool ImageBoxComponent::isOwnDrawItem(UINT message, LPARAM lParam) const {
-  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-  return message == WM_DRAWITEM && item && item->CtlID == getControlId();
-}
-
 bool ImageBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (GuiComponent::onCommand(window, message, wParam, lParam, result)) return true;
   try {
-    if (!isOwnDrawItem(message, lParam)) return false;
-    paintItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC);
+    if (message != WM_DRAWITEM || !lParam) return false;
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item->CtlID != getControlId()) return false;
+    paintItem(item->hDC);
     result = TRUE;
     return true;
   } catch (...) {
@@ -99,62 +98,50 @@ bool ImageBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void ImageBoxComponent::paintItem(HDC dc) {
-  try {
-    paintDc_ = dc;
-    if (selfDrawn_) {
-      drawPicture(pictureName_, u"");
-    } else if (auto owner = ownerCoordinator()) {
-      owner->onNotify(0, nullptr);
-    }
-  } catch (...) {
+  paintDC_ = dc;
+  if (selfDrawn_) {
+    drawPicture(pictureName_, u"");
+  } else if (auto owner = ownerCoordinator()) {
+    owner->onNotify(0, this);
   }
 }
 
 bool ImageBoxComponent::drawPicture(const std::u16string& name, const std::u16string& suffix) {
-  try {
-    if (!paintDc_ || isHidden() || !getHwnd()) return false;
-    HBITMAP bitmap = loadBitmap(suffix.empty() ? name : name + u"_" + suffix);
-    if (!bitmap) return false;
-    BITMAP info{};
-    GetObjectW(bitmap, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(paintDc_);
-    if (!memory) return false;
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    blit(memory, info.bmWidth, info.bmHeight);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  if (!paintDC_ || isHidden() || !getHwnd()) return false;
+  HBITMAP bitmap = loadBitmap(suffix.empty() ? name : name + u"_" + suffix);
+  if (!bitmap) return false;
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  HDC memory = CreateCompatibleDC(paintDC_);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  blit(memory, info.bmWidth, info.bmHeight);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return true;
 }
 
-void ImageBoxComponent::drawBitmap(HDC source, int32_t width, int32_t height, bool transparent) {
+void ImageBoxComponent::drawBitmap(HDC source, int width, int height, bool transparent) {
   transparent_ = transparent;
   if (!isHidden()) blit(source, width, height);
 }
 
-void ImageBoxComponent::blit(HDC source, int32_t width, int32_t height) {
-  if (!getHwnd() || !paintDc_) return;
+void ImageBoxComponent::blit(HDC source, int width, int height) {
+  if (!getHwnd() || !paintDC_ || !source) return;
   if (transparent_)
-    TransparentBlt(paintDc_, margin_, margin_, width, height, source, 0, 0, width, height, GetPixel(source, 0, 0));
+    TransparentBlt(paintDC_, margin_, margin_, width, height, source, 0, 0, width, height, GetPixel(source, 0, 0));
   else
-    StretchBlt(paintDc_, margin_, margin_, width, height, source, 0, 0, width, height, SRCCOPY);
+    StretchBlt(paintDC_, margin_, margin_, width, height, source, 0, 0, width, height, SRCCOPY);
 }
 
-// Pictures come from the storage only, named without separators, colons or
-// "..": names are made of layout keys and of feature values a user or a
-// devmode brings, so they never reach a path of their own.
 HBITMAP ImageBoxComponent::loadBitmap(const std::u16string& pictureName) {
-  auto cached = bitmaps_.find(pictureName);
+  const auto cached = bitmaps_.find(pictureName);
   if (cached != bitmaps_.end()) return cached->second;
   HBITMAP bitmap = nullptr;
-  if (storage_ && isPictureName(pictureName)) {
-    std::vector<uint8_t> bytes;
-    if (!storage_->readFile(bytes, kPictureFolder, pictureName) || bytes.empty())
-      storage_->readFile(bytes, kPictureFolder, pictureName + u".bmp");
-    if (!bytes.empty()) bitmap = createBitmapFromBmpData(bytes, paintDc_, 0, 0);
-  }
+  std::vector<uint8_t> bytes;
+  if (storage_ && isPlainPictureName(pictureName) &&
+      (storage_->readFile(bytes, kPictureSection, pictureName) ||
+       storage_->readFile(bytes, kPictureSection, pictureName + u".bmp")))
+    bitmap = createBitmapFromBmpData(bytes, paintDC_, 0, 0);
   bitmaps_[pictureName] = bitmap;
   return bitmap;
 }

@@ -5,8 +5,10 @@
 #include "Application.h"
 #include "Command.h"
 #include "LayoutRepository.h"
+#include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
+#include "ConfigSketchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
 #include "EditBoxAgentFactory.h"
 #include "PageAgentFactory.h"
@@ -28,6 +30,8 @@ const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
+    {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
