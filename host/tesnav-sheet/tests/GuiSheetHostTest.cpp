@@ -130,6 +130,27 @@ TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
     EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
 }
 
+TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
+    const std::string comment = "--enter 'Comment (kept on this computer)=";
+    std::string out;
+    EXPECT_EQ(1, run("Office --page Job " + comment + "ab'", out));
+    EXPECT_TRUE(has(out, "\nwarning: Warning: The comment must hold 3 to 40 characters")) << out;
+    EXPECT_EQ(out.find("\nwarning:"), out.rfind("\nwarning:")) << out;  // one warning
+    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
+    EXPECT_EQ(1, run("Office --page Job " + comment + "secret'", out));  // a reserved word
+
+    ASSERT_EQ(0, run("Office --page Job " + comment + "Quarterly figures' --enter Department=Design --enter Priority=Urgent",
+                     out)) << out;
+    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: Quarterly figures\n")) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
+    EXPECT_TRUE(has(out, "  ListBox: Urgent\n")) << out;
+    // Cancel keeps what was stored before.
+    ASSERT_EQ(0, run("Office --page Job --enter Department=Sales --cancel", out)) << out;
+    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     std::string document, device;
     ASSERT_EQ(0, run("Office", document)) << document;

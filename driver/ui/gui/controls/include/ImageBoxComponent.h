@@ -17,15 +17,15 @@ class ImageBoxComponent : public GuiComponent {
                                                    std::weak_ptr<Coordinator> owner,
                                                    const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
                                                    std::shared_ptr<LocalStorage> storage, bool transparent);
-  // A fixed picture of the storage; empty when the text source is null.
+  // A fixed picture of the storage (a box with a picture name draws it
+  // itself); empty when the text source is null.
   static std::shared_ptr<ImageBoxComponent> createFixed(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                         const std::shared_ptr<ControlIdPool>& pool,
                                                         MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
                                                         const std::u16string& pictureName, bool transparent);
   ImageBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                     std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource,
-                    std::shared_ptr<LocalStorage> storage, std::u16string pictureName, bool selfDrawn,
-                    bool transparent);
+                    std::shared_ptr<LocalStorage> storage, std::u16string pictureName, bool transparent);
   ~ImageBoxComponent() override;
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -43,10 +43,7 @@ class ImageBoxComponent : public GuiComponent {
   virtual void paintItem(HDC dc);
   virtual void blit(HDC source, int width, int height);
 
-  // The box's size in pixels.
-  SIZE pictureSize() const { return SIZE{pixelRect().width, pixelRect().height}; }
   void setMargin(int32_t margin) { margin_ = margin; }
-  bool transparent() const { return transparent_; }
 
  private:
   HBITMAP loadBitmap(const std::u16string& pictureName);

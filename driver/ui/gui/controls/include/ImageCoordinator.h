@@ -27,8 +27,6 @@ class ImageCoordinator : public Coordinator {
   // Keeps the first non-null box.
   virtual void setPictureBox(const std::shared_ptr<ImageBoxComponent>& box);
 
-  const std::shared_ptr<ImageBoxComponent>& pictureBox() const { return pictureBox_; }
-
  private:
   std::u16string currentValue_;
   bool disabled_ = false;

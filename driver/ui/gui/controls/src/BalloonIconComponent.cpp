@@ -13,7 +13,7 @@ BalloonIconComponent::BalloonIconComponent(std::u16string name, const ItemRect& 
                                            MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
                                            bool coordinatorDriven)
     : ImageBoxComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource,
-                        std::move(storage), u"balloon", true, true),
+                        std::move(storage), u"balloon", true),
       coordinatorDriven_(coordinatorDriven) {
   setMargin(1);
 }

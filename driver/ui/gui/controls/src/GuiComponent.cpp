@@ -281,3 +281,10 @@ LRESULT CALLBACK GuiComponent::componentWindowProc(HWND window, UINT message, WP
     return 0;
   }
 }
+void keepWholeGui(std::shared_ptr<GuiComponent>& held, const std::shared_ptr<GuiComponent>& component) {
+  try {
+    if (!component) throw std::invalid_argument("whole_gui is NULL.");
+    if (!held) held = component;
+  } catch (...) {
+  }
+}

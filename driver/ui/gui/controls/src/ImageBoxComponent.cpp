@@ -45,9 +45,9 @@ std::shared_ptr<ImageBoxComponent> createBox(MetaDataIF* textSource, const std::
 ImageBoxComponent::ImageBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                                      std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
                                      MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
-                                     std::u16string pictureName, bool selfDrawn, bool transparent)
+                                     std::u16string pictureName, bool transparent)
     : GuiComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource),
-      selfDrawn_(selfDrawn),
+      selfDrawn_(!pictureName.empty()),
       pictureName_(std::move(pictureName)),
       transparent_(transparent),
       storage_(std::move(storage)) {}
@@ -58,7 +58,7 @@ std::shared_ptr<ImageBoxComponent> ImageBoxComponent::create(const std::u16strin
                                                              MetaDataIF* textSource,
                                                              std::shared_ptr<LocalStorage> storage, bool transparent) {
   return createBox(textSource, pool, [&](uint16_t id) {
-    return new ImageBoxComponent(name, rect, id, parent, owner, pool, textSource, storage, u"", false, transparent);
+    return new ImageBoxComponent(name, rect, id, parent, owner, pool, textSource, storage, u"", transparent);
   });
 }
 
@@ -69,8 +69,7 @@ std::shared_ptr<ImageBoxComponent> ImageBoxComponent::createFixed(const std::u16
                                                                   std::shared_ptr<LocalStorage> storage,
                                                                   const std::u16string& pictureName, bool transparent) {
   return createBox(textSource, pool, [&](uint16_t id) {
-    return new ImageBoxComponent(name, rect, id, parent, {}, pool, textSource, storage, pictureName, true,
-                                 transparent);
+    return new ImageBoxComponent(name, rect, id, parent, {}, pool, textSource, storage, pictureName, transparent);
   });
 }
 

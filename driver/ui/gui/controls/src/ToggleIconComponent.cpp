@@ -12,7 +12,7 @@ ToggleIconComponent::ToggleIconComponent(std::u16string name, const ItemRect& re
                                          MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
                                          std::shared_ptr<ControlAdapter> adapter, bool transparent)
     : ImageBoxComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource,
-                        std::move(storage), u"", false, transparent),
+                        std::move(storage), u"", transparent),
       adapter_(std::move(adapter)) {}
 
 std::shared_ptr<ToggleIconComponent> ToggleIconComponent::create(const std::u16string& name, const ItemRect& rect,

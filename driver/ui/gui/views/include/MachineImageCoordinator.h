@@ -28,6 +28,8 @@ class MachineImageCoordinator : public ImageCoordinator {
   void onNotify(int32_t event, void* data) override;
   void onValueChanged() override;
   std::u16string getClassName() override { return u"MachineImageCoordinator"; }
+  // Keeps the first non-null box to draw into.
+  void setPictureBox(const std::shared_ptr<ImageBoxComponent>& box) override;
 
   virtual bool initialize() { return true; }
   // The drawing of the model from the files the module's configuration
@@ -42,6 +44,7 @@ class MachineImageCoordinator : public ImageCoordinator {
 
  private:
   std::shared_ptr<DriverInfo> driverInfo_;
+  std::shared_ptr<ImageBoxComponent> box_;
   std::shared_ptr<MachineImageDrawing> drawing_;
   MachineImageSettings settings_;
   bool displaySelectedTray_;

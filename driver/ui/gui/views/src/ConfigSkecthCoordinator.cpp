@@ -70,9 +70,10 @@ void ConfigSkecthCoordinator::onNotify(int32_t, void*) {
     HDC paintDc = component_->getPaintDC();
     if (!paintDc) return;
     if (width_ == 0 && height_ == 0) {
-      const SIZE size = component_->pictureSize();
-      width_ = size.cx;
-      height_ = size.cy;
+      RECT rect{};
+      GetClientRect(component_->getHwnd(), &rect);
+      width_ = rect.right - rect.left;
+      height_ = rect.bottom - rect.top;
     }
     SketchCanvas canvas(width_, height_);
     if (!canvas.create(paintDc)) return;

@@ -34,6 +34,11 @@ std::shared_ptr<MachineImageCoordinator> MachineImageCoordinator::create(const s
   }
 }
 
+void MachineImageCoordinator::setPictureBox(const std::shared_ptr<ImageBoxComponent>& box) {
+  ImageCoordinator::setPictureBox(box);
+  if (!box_ && box) box_ = box;
+}
+
 std::u16string MachineImageCoordinator::getFeatureValue(const std::u16string& name) {
   const ItemRecord item = model() ? model()->getItem(name) : nullptr;
   return item ? recordText(item->currentValue) : std::u16string();
@@ -60,18 +65,17 @@ void MachineImageCoordinator::onValueChanged() {
       drawing_.reset();
       drawing_ = createDrawing(settings_.modelName(), driverInfo_);
     }
-    if (pictureBox() && settings_.hasChanged()) pictureBox()->invalidate(true);
+    if (box_ && settings_.hasChanged()) box_->invalidate(true);
   } catch (...) {
   }
 }
 
 void MachineImageCoordinator::onNotify(int32_t, void*) {
   try {
-    const auto& box = pictureBox();
-    if (!box || !drawing_ || !drawing_->isValid()) return;
-    paintMachineImage(box->getPaintDC(), drawing_.get(), settings_.optionValues(), settings_.trayModes(),
-                      displaySelectedTray_, [&box](HDC memory, int32_t width, int32_t height) {
-                        box->drawBitmap(memory, width, height, true);
+    if (!box_ || !drawing_ || !drawing_->isValid()) return;
+    paintMachineImage(box_->getPaintDC(), drawing_.get(), settings_.optionValues(), settings_.trayModes(),
+                      displaySelectedTray_, [this](HDC memory, int32_t width, int32_t height) {
+                        box_->drawBitmap(memory, width, height, true);
                       });
   } catch (...) {
   }

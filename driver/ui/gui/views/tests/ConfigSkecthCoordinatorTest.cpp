@@ -23,11 +23,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A box over a 40 x 30 window of its own that keeps what it was handed.
 class RecordingBox : public ImageBoxComponent {
  public:
   RecordingBox(std::weak_ptr<Coordinator> owner, MetaDataIF* meta)
       : ImageBoxComponent(u"sketch", ItemRect{0, 0, 40, 30, 0}, kNoControlId, nullptr, std::move(owner), nullptr, meta,
-                          nullptr, u"", false, false) {}
+                          nullptr, u"", false),
+        window_(CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr)) {}
+  ~RecordingBox() override { DestroyWindow(window_); }
+  HWND getHwnd() const override { return window_; }
   void invalidate(bool) override { ++invalidations; }
   void drawBitmap(HDC source, int width, int height, bool transparent) override {
     ++handed;
@@ -40,6 +44,9 @@ class RecordingBox : public ImageBoxComponent {
   SIZE size{};
   bool handedTransparent = false;
   COLORREF corner = CLR_INVALID;
+
+ private:
+  HWND window_;
 };
 
 // A module whose ini names the recording stand-in as the output-image library.

@@ -54,7 +54,7 @@ class RecordingBox : public ImageBoxComponent {
  public:
   RecordingBox(std::weak_ptr<Coordinator> owner, MetaDataIF* meta)
       : ImageBoxComponent(u"machine", ItemRect{0, 0, 300, 200, 0}, kNoControlId, nullptr, std::move(owner), nullptr,
-                          meta, nullptr, u"", false, false) {}
+                          meta, nullptr, u"", false) {}
   void invalidate(bool) override { ++invalidations; }
   void drawBitmap(HDC source, int width, int height, bool transparent) override {
     handed.push_back({width, height});
