@@ -183,4 +183,17 @@ TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
     EXPECT_NE(base, options) << "an installed option changes the picture";
 }
 
+TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
+    const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
+    fs::create_directories(folder);
+    std::string out;
+    ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page.png", out)) << out;
+    ASSERT_EQ(0, run("Office --set slipsheet=on --set slipsheet_inputtray=tray2 --set transparency_inputtray=tray2 "
+                     "--save", out)) << out;
+    ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-slipsheet-tray2.png", out)) << out;
+    EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: tray2\n")) << out;
+    EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
+              tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
+}
+
 }  // namespace
