@@ -25,7 +25,9 @@ void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_p
                                             context->metaData, pictures ? context->getLocalStorage() : nullptr));
   if (!group || !coordinator || !box) return;
   group->addChild(box);
-  coordinator->setControlAdapter(keep(std::make_shared<ComboBoxAdapter>(box)));
+  std::shared_ptr<ControlAdapter> adapter = keep(std::make_shared<ComboBoxAdapter>(box));
+  coordinator->setControlAdapter(adapter);
   coordinator->setWholeGui(group);
+  ItemBuilders::addItemIcons(*this, params, *group, rect, 2, true, name, adapter);
   setComponent(group);
 }
