@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "DriverModules.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
 #include "windows.h"
@@ -29,11 +30,6 @@ struct Module {
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
     }
 };
-
-std::string moduleOf(const tesnav::spool::PrinterConfig& printer) {
-    const std::string folder = printer.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : printer.driverFolder;
-    return folder + "/tesnavui.dll";
-}
 
 // The driver's default devmode stored as the printer's own.
 bool storeDefaultDevmode(const Module& module, const std::u16string& name, std::string& problem) {
@@ -66,9 +62,9 @@ bool storeDefaultDevmode(const Module& module, const std::u16string& name, std::
 
 InstallResult runEvent(const tesnav::spool::PrinterConfig& printer, INT event) {
     InstallResult result;
-    const std::string path = moduleOf(printer);
+    const std::string path = driverModulesOf(printer).printerInterface;
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return result;
+    if (path.empty() || !std::filesystem::exists(path, error)) return result;
     result.ran = true;
     Module module;
     module.handle = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
