@@ -117,7 +117,9 @@ TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
 
     ASSERT_EQ(0, run("Office --page Job " + comment + "Quarterly figures' --enter Department=Design --enter Priority=Urgent",
                      out)) << out;
-    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    const std::string png = tesnav::testing::tempFolder() + "/job.png";
+    ASSERT_EQ(0, run("Office --page Job --png " + png, out)) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
     EXPECT_TRUE(has(out, "  Edit: Quarterly figures\n")) << out;
     EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
     EXPECT_TRUE(has(out, "  ListBox: Urgent\n")) << out;
