@@ -3,11 +3,11 @@
 // otherwise a warning is shown and the dialog stays open with the entries.
 #pragma once
 
-#include "AuthenticationDialog.h"
+#include "GatedPopupDialog.h"
 
-class SingleSignOnDialog : public AuthenticationDialog {
+class SingleSignOnDialog : public GatedPopupDialog {
  public:
-  using AuthenticationDialog::AuthenticationDialog;
+  using GatedPopupDialog::GatedPopupDialog;
 
  protected:
   bool confirmEntries() override;

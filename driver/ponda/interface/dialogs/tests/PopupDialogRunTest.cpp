@@ -7,8 +7,10 @@
 
 #include "FakeCapsDB.h"
 #include "GuiPopupDialogLayer.h"
+#include "PopupDialog.h"
 #include "PopupKind.h"
 #include "ScreenWindow.h"
+#include "SingleSignOnDialog.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
 
@@ -17,6 +19,50 @@ namespace {
 FakeItem stringItem(const std::u16string& value = {}) {
   FakeItem item(u"string", value, u"", 0, 0, 32);
   return item;
+}
+
+// A kind that answers "jobtype" with a fixed job type.
+class JobTypeKind : public PopupKind {
+ public:
+  explicit JobTypeKind(std::u16string jobType) : PopupKind(u"popup_jobtype", nullptr, nullptr), jobType_(jobType) {}
+  bool getValue(const std::u16string& name, std::u16string& value) override {
+    value = name == u"jobtype" ? jobType_ : u"";
+    return name == u"jobtype";
+  }
+
+ private:
+  std::u16string jobType_;
+};
+
+TEST(PopupDialogs, EachKindMakesItsDialog) {
+  const struct {
+    const char16_t* kindName;
+    const char16_t* jobType;
+    const char16_t* dialogName;  // null: no dialog
+  } cases[] = {
+      {u"popup_jobtype", u"documentserverrgb", u"dialog_jobtype_documentserverrgb"},
+      {u"popup_jobtype", u"unlisted", u"dialog_jobtype_unlisted"},
+      {u"popup_jobtype", u"", nullptr},
+      {u"popup_usercode", u"", u"dialog_usercode"},
+      {u"popup_billingcode", u"", u"dialog_billingcode"},
+      {u"popup_authentications", u"", u"dialog_authentication"},
+      {u"popup_singlesignon", u"", u"dialog_authentication"},
+      {u"popup_other", u"", nullptr},
+      {u"POPUP_USERCODE", u"", nullptr},
+  };
+  for (const auto& c : cases) {
+    JobTypeKind kind(c.jobType);
+    auto dialog = PopupDialog::create(c.kindName, GuiContext{}, kind);
+    ASSERT_EQ(c.dialogName != nullptr, dialog != nullptr);
+    if (dialog) {
+      EXPECT_EQ(c.dialogName, dialog->getName());
+    }
+  }
+  // Login and single sign-on share their name and screen; only single sign-on checks the account.
+  JobTypeKind kind(u"");
+  EXPECT_TRUE(std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_singlesignon", {}, kind)));
+  EXPECT_FALSE(
+      std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_authentications", {}, kind)));
 }
 
 class PopupDialogRun : public ::testing::Test {
