@@ -1,6 +1,7 @@
 #include "PopupComponentTypes.h"
 
 #include "EditBoxAgentFactory.h"
+#include "GroupBoxAgentFactory.h"
 #include "LayoutRepository.h"
 #include "PageAgentFactory.h"
 #include "StaticTextAgentFactory.h"
@@ -16,6 +17,7 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::Dialog", &PageAgentFactory::createComponent},
 };
