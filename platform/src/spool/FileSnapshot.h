@@ -44,13 +44,15 @@ class FileSnapshots {
 
   // The decoded file at path: a copy of the kept one when the file has not
   // changed since, else the file read and decoded afresh (and kept when
-  // settled). Missing when the file cannot be read, Malformed when decode
-  // refuses it.
-  SnapshotRead read(const std::string& path, T& out, const Decode& decode);
+  // settled). A kept copy serves only a read with the same context (what
+  // else the decoding depends on). Missing when the file cannot be read,
+  // Malformed when decode refuses it.
+  SnapshotRead read(const std::string& path, T& out, const Decode& decode, uint32_t context = 0);
 
  private:
   struct Entry {
     FileVersion version;
+    uint32_t context;
     T value;
   };
   static constexpr size_t kMaximum = 64;
@@ -62,12 +64,12 @@ class FileSnapshots {
 bool readVersionedFile(const std::string& path, std::vector<uint8_t>& out, FileVersion& version);
 
 template <class T>
-SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decode& decode) {
+SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decode& decode, uint32_t context) {
   FileVersion now;
   if (versionOf(path, now)) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
-    if (it != entries_.end() && it->second.version == now) {
+    if (it != entries_.end() && it->second.version == now && it->second.context == context) {
       out = it->second.value;
       return SnapshotRead::Read;
     }
@@ -81,7 +83,7 @@ SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decod
     std::lock_guard<std::mutex> lock(mutex_);
     if (settled(version)) {
       if (entries_.size() >= kMaximum && !entries_.count(path)) entries_.clear();
-      entries_[path] = Entry{version, value};
+      entries_[path] = Entry{version, context, value};
     } else {
       entries_.erase(path);
     }
