@@ -90,6 +90,7 @@ void SheetOwnerHook::onPageApplied() {
       if (localStorage_) {
         const auto defaults = localStorage_->getDefaultsDocument();
         localStorage_->saveDocument(defaults.first, defaults.second, false);
+        localStorage_->saveChangedDocuments();
       }
     }
   } catch (...) {

@@ -26,6 +26,16 @@ bool isCheckBox(HWND control) {
     return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
 }
 
+bool isList(const std::u16string& kind) { return kind == u"ComboBoxEx32" || kind == u"ListBox"; }
+
+// What a control shows: its text, or a list box's selected entry.
+std::u16string shownText(HWND control) {
+    if (tesnav::ui::className(control) != u"ListBox") return tesnav::ui::text(control);
+    const std::vector<std::u16string> entries = tesnav::ui::items(control);
+    const int selected = tesnav::ui::selection(control);
+    return selected >= 0 && selected < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(selected)] : u"";
+}
+
 }  // namespace
 
 std::vector<std::string> pageLines(HWND frame) {
@@ -57,7 +67,7 @@ std::vector<std::string> controlLines(HWND page) {
     if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        std::string line = "  " + narrow(tesnav::ui::className(child)) + ": " + narrow(tesnav::ui::text(child));
+        std::string line = "  " + narrow(tesnav::ui::className(child)) + ": " + narrow(shownText(child));
         if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
         if (!IsWindowEnabled(child)) line += " (disabled)";
         lines.push_back(line);
@@ -85,7 +95,7 @@ HWND fieldUnder(HWND page, const std::u16string& caption) {
         if (!IsWindowVisible(child) || withoutMnemonics(tesnav::ui::text(child)) != caption) continue;
         for (HWND next = GetWindow(child, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
             const std::u16string kind = tesnav::ui::className(next);
-            if (IsWindowVisible(next) && (kind == u"Edit" || kind == u"ComboBoxEx32")) return next;
+            if (IsWindowVisible(next) && (kind == u"Edit" || isList(kind))) return next;
         }
     }
     return nullptr;
@@ -96,7 +106,7 @@ HWND fieldUnder(HWND page, const std::u16string& caption) {
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
     HWND field = fieldUnder(page, caption);
     if (!field || !IsWindowEnabled(field)) return false;
-    if (tesnav::ui::className(field) == u"ComboBoxEx32") {
+    if (isList(tesnav::ui::className(field))) {
         const std::vector<std::u16string> entries = tesnav::ui::items(field);
         // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
         for (bool whole : {true, false})

@@ -14,12 +14,13 @@ std::vector<std::string> pageLines(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
-// library built (check boxes with " [x]" or " [ ]", " (disabled)" where so);
+// library built (a list box shows its selected entry) (check boxes with " [x]" or " [ ]", " (disabled)" where so);
 // none for the built-in item page.
 std::vector<std::string> controlLines(HWND page);
 // Clicks the visible control of the page whose caption that is.
 bool clickCaption(HWND page, const std::u16string& caption);
 // Types the text into the field that follows the caption (read without its
-// mnemonic marks), or picks the entry of that text of a drop-down list;
+// mnemonic marks), or picks the entry of that text of a drop-down list or
+// list box;
 // false when the page has no such enabled field or entry.
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text);

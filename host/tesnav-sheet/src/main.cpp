@@ -4,7 +4,8 @@
 // headless, under the title the print system gives it ("<printer> Printing
 // Preferences", "<printer> Properties"). Each --set picks a value for an
 // item of the item page, as a user would; then OK (or Cancel) closes the
-// sheet. Prints the sheet's pages, its items as the sheet showed them
+// sheet (a page that refuses its entries stays with its warnings, which are
+// printed, and the sheet is cancelled). Prints the sheet's pages, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
@@ -28,6 +29,7 @@
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
@@ -232,7 +234,17 @@ int main(int argc, char** argv) {
         lines.insert(lines.end(), items.begin(), items.end());
         if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
         if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
+        const size_t boxes = tesnav::msgbox::records().size();
         tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
+        // A page that refuses its entries stays, with its warnings; the
+        // user then gives up with Cancel.
+        if (PropSheet_GetCurrentPageHwnd(frame)) {
+            const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
+            for (size_t i = boxes; i < shown.size(); ++i)
+                lines.push_back("warning: " + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+            if (error.empty()) error = "OK was refused: the page stays", errorStatus = 1;
+            tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
+        }
     });
     DWORD result = 0;
     const LONG shown = CommonPropertySheetUIW(nullptr, framedSheet, o.device ? reinterpret_cast<LPARAM>(&device)

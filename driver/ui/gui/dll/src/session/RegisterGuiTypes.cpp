@@ -5,10 +5,16 @@
 #include "Application.h"
 #include "Command.h"
 #include "LayoutRepository.h"
+#include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
+#include "ConfigSketchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
+#include "ComboBoxConfigAgentFactory.h"
 #include "EditBoxAgentFactory.h"
+#include "EditBoxConfigAgentFactory.h"
+#include "GroupBoxAgentFactory.h"
+#include "ListBoxConfigAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
 #include "RadioButtonAgentFactory.h"
@@ -27,7 +33,13 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
+    {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
+    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
+    {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
+    {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
+    {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
