@@ -11,8 +11,10 @@
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
 // --page TITLE turns to another page first, --click CAPTION clicks a
-// control of it as a user would, --enter CAPTION=TEXT types the text into
-// the field under that caption (or picks the drop-down entry of that text).
+// control of it as a user would (a picture by "Picture: CAPTION"; a dialog
+// the click opens is told with its controls and closed), --enter
+// CAPTION=TEXT types the text into the field under that caption (or picks
+// the drop-down entry of that text).
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them (or with --item-page) the sheet
 // is opened as it is without a user-interface library; otherwise the pages
@@ -51,6 +53,7 @@ const tesnav::cli::Tool kTool{
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
+    "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
@@ -218,6 +221,15 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
+    // A dialog a click opens is told, with its controls, and closed.
+    tesnav::ui::whileModal([&](HWND modal) {
+        if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
+        lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+        const std::vector<std::string> controls = controlLines(modal);
+        for (const std::string& control : controls) lines.push_back("  " + control);
+        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
         lines = {"sheet: " + narrow(sheetTitle)};
         const std::vector<std::string> pages = pageLines(frame);
