@@ -17,7 +17,7 @@ void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   auto context = ItemBuilders::screenContext(params);
   if (!context) return;
   auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
-  auto coordinator = keep(PickOneCoordinator::create(name, context->getDataModel(), context->window));
+  auto coordinator = keep(createCoordinator(name, *context, params));
   auto box = keep(ComboBoxComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
                                             context->metaData));
   if (!group || !coordinator || !box) return;
@@ -25,4 +25,10 @@ void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   coordinator->setControlAdapter(keep(std::make_shared<ComboBoxAdapter>(box)));
   coordinator->setWholeGui(group);
   setComponent(group);
+}
+
+std::shared_ptr<PickOneCoordinator> ComboBoxAgentFactory::createCoordinator(const std::u16string& name,
+                                                                            const ScreenContext& context,
+                                                                            const std::shared_ptr<DI::Set::Hash>&) {
+  return PickOneCoordinator::create(name, context.getDataModel(), context.window);
 }
