@@ -21,6 +21,13 @@ std::u16string tabTitle(HWND tab, int index) {
     return title;
 }
 
+// "Picture" for the owner-drawn statics that show pictures, else the class.
+std::u16string kindOf(HWND control) {
+    const std::u16string name = tesnav::ui::className(control);
+    if (name == u"Static" && (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return u"Picture";
+    return name;
+}
+
 bool isCheckBox(HWND control) {
     const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & 0xF;
     return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
@@ -67,7 +74,7 @@ std::vector<std::string> controlLines(HWND page) {
     if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        std::string line = "  " + narrow(tesnav::ui::className(child)) + ": " + narrow(shownText(child));
+        std::string line = "  " + narrow(kindOf(child)) + ": " + narrow(shownText(child));
         if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
         if (!IsWindowEnabled(child)) line += " (disabled)";
         lines.push_back(line);
@@ -76,8 +83,11 @@ std::vector<std::string> controlLines(HWND page) {
 }
 
 bool clickCaption(HWND page, const std::u16string& caption) {
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child) && tesnav::ui::text(child) == caption) return tesnav::ui::click(child);
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        const std::u16string text = tesnav::ui::text(child);
+        if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
+    }
     return false;
 }
 

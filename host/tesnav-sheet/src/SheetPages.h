@@ -14,10 +14,12 @@ std::vector<std::string> pageLines(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
-// library built (a list box shows its selected entry) (check boxes with " [x]" or " [ ]", " (disabled)" where so);
-// none for the built-in item page.
+// library built, pictures as "Picture" (a list box shows its selected
+// entry; check boxes with " [x]" or " [ ]", " (disabled)" where so); none
+// for the built-in item page.
 std::vector<std::string> controlLines(HWND page);
-// Clicks the visible control of the page whose caption that is.
+// Clicks the visible control of the page whose caption that is, or whose
+// line says so ("Picture: Orientation").
 bool clickCaption(HWND page, const std::u16string& caption);
 // Types the text into the field that follows the caption (read without its
 // mnemonic marks), or picks the entry of that text of a drop-down list or

@@ -5,17 +5,20 @@
 // Preferences", "<printer> Properties"). Each --set picks a value for an
 // item of the item page, as a user would; then OK (or Cancel) closes the
 // sheet (a page that refuses its entries stays with its warnings, which are
-// printed, and the sheet is cancelled). Prints the sheet's pages, its items as the sheet showed them
+// printed, and the sheet is cancelled). Prints the sheet's pages, the
+// messages the clicks and entries brought up, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
 // --page TITLE turns to another page first, --click CAPTION clicks a
-// control of it as a user would, --enter CAPTION=TEXT types the text into
-// the field under that caption (or picks the drop-down entry of that text).
+// control of it as a user would (a picture by "Picture: CAPTION"; a dialog
+// the click opens is told with its controls and closed), --enter
+// CAPTION=TEXT types the text into the field under that caption (or picks
+// the drop-down entry of that text).
 // Choices (--set) and the list of items (--list) are made on the printer
-// interface's built-in item page: with them the sheet is opened as it is
-// without a user-interface library; otherwise the pages of that library
-// are listed with their controls.
+// interface's built-in item page: with them (or with --item-page) the sheet
+// is opened as it is without a user-interface library; otherwise the pages
+// of that library are listed with their controls.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,13 +45,15 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
     "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
+    "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
+    "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
@@ -60,6 +65,7 @@ struct Options {
     bool save = false;
     bool apply = false;
     bool list = false;
+    bool itemPage = false;
     std::u16string page;
     std::vector<std::u16string> clicks;
     std::vector<Choice> entries;
@@ -85,6 +91,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--save") o.save = true;
         else if (a == "--apply") o.apply = true;
         else if (a == "--list") o.list = true;
+        else if (a == "--item-page") o.itemPage = true;
         else if (a == "--png") o.png = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
         else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
@@ -151,6 +158,13 @@ std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vecto
     return lines;
 }
 
+// "<lead><caption>: <text>" for each message box shown since the first of them.
+void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_t first) {
+    const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
+    for (size_t i = first; i < shown.size(); ++i)
+        lines.push_back(lead + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+}
+
 std::string outcome(const Options& o, LONG shown, DWORD result) {
     const std::string code = " (result " + std::to_string(result) + ")";
     if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
@@ -171,7 +185,7 @@ int main(int argc, char** argv) {
         return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
     const std::string driverFolder =
         config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
-    const bool itemPage = !o.choices.empty() || o.list;
+    const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
     const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -192,7 +206,8 @@ int main(int argc, char** argv) {
         return tesnav::cli::failure(kTool, why);
     }
     // The page shows labels; the model's databases know the names behind them.
-    const std::vector<ModelItem> model = itemPage ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
+    const bool named = !o.choices.empty() || o.list;
+    const std::vector<ModelItem> model = named ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
     sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
     std::u16string name = o.printer;
     std::vector<BYTE> input = printerDevmode(printer);
@@ -206,6 +221,15 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
+    // A dialog a click opens is told, with its controls, and closed.
+    tesnav::ui::whileModal([&](HWND modal) {
+        if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
+        lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+        const std::vector<std::string> controls = controlLines(modal);
+        for (const std::string& control : controls) lines.push_back("  " + control);
+        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
         lines = {"sheet: " + narrow(sheetTitle)};
         const std::vector<std::string> pages = pageLines(frame);
@@ -213,6 +237,7 @@ int main(int argc, char** argv) {
         // A name on the command line that the sheet does not have is a usage mistake.
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
+        const size_t shownBefore = tesnav::msgbox::records().size();
         for (const std::u16string& caption : o.clicks)
             if (error.empty() && !clickCaption(page, caption))
                 error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
@@ -222,6 +247,7 @@ int main(int argc, char** argv) {
                 error = "no field \"" + narrow(entry.item) + "\"", errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
+        appendBoxes(lines, "message: ", shownBefore);
         if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
         const std::vector<std::string> controls = controlLines(page);
         lines.insert(lines.end(), controls.begin(), controls.end());
@@ -239,9 +265,7 @@ int main(int argc, char** argv) {
         // A page that refuses its entries stays, with its warnings; the
         // user then gives up with Cancel.
         if (PropSheet_GetCurrentPageHwnd(frame)) {
-            const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
-            for (size_t i = boxes; i < shown.size(); ++i)
-                lines.push_back("warning: " + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+            appendBoxes(lines, "warning: ", boxes);
             if (error.empty()) error = "OK was refused: the page stays", errorStatus = 1;
             tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
         }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "AboutAgentFactory.h"
 #include "Application.h"
 #include "Command.h"
 #include "LayoutRepository.h"
@@ -31,6 +32,7 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
+    {u"Gui::About", &AboutAgentFactory::createComponent},
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
