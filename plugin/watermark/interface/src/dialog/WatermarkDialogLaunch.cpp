@@ -7,11 +7,13 @@
 #include "DefinitionSource.h"
 #include "EditBoxAgentFactory.h"
 #include "FeatureAccess.h"
+#include "GroupBoxAgentFactory.h"
 #include "GuiContext.h"
 #include "LayoutRepository.h"
 #include "MetaDataAdapter.h"
 #include "PageAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
+#include "WatermarkButtonAgentFactories.h"
 #include "WatermarkDialog.h"
 #include "WatermarkDialogContext.h"
 #include "WatermarkDialogParameters.h"
@@ -36,8 +38,13 @@ const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
+    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Gui::NameList::Feature", &WatermarkNameListAgentFactory::createComponent},
+    {u"Gui::PushButton::Add", &WatermarkAddAgentFactory::createComponent},
+    {u"Gui::PushButton::Delete", &WatermarkDeleteAgentFactory::createComponent},
+    {u"Gui::PushButton::Update", &WatermarkUpdateAgentFactory::createComponent},
     {u"Gui::WatermarkPreview", &WatermarkPreviewAgentFactory::createComponent},
+    {u"Gui::PushButton::Centering", &WatermarkCenteringAgentFactory::createComponent},
 };
 
 // A whole number of the layout's "params"; 100 dialog units otherwise.
