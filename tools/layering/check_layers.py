@@ -10,6 +10,16 @@ include nothing of the others and are included by none of them.
 The fakes of the outside libraries include only the platform's headers,
 the interface headers (interfaces/include) and their own.
 
+The platform names no file of the driver and not the driver's name: they
+come from the printer's install record (the driver folder's installation
+file, data/install/*.inf).
+
+Test stand-ins that several folders share live in a testsupport/ folder:
+no build file adds the tests/ folder of a folder that has one to another
+target's include path, no source includes a header through a path into a
+tests/ folder, and no code outside tests, test support, benchmarks and fuzz
+targets includes a test-support header.
+
 Usage: check_layers.py <source dir>; prints each upward include (and each
 include of a fake that is none of those) and exits 1 when there is one.
 """
@@ -73,6 +83,8 @@ def main(root):
                 elif rank[there] < rank[here]:
                     faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
     faults += fake_faults(root)
+    faults += platform_faults(root)
+    faults += testsupport_faults(root)
     for line in faults:
         print(line)
     return 1 if faults else 0
@@ -94,6 +106,89 @@ def fake_faults(root):
             for inc in INCLUDE.findall(text):
                 if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
                     faults.append(f"{os.path.relpath(path, root)}: includes {inc}, not a platform, interface or fake header")
+    return faults
+
+
+DRIVER_FILE = re.compile(r"\btesnav\w*\.(?:dll|psz|cfz|ini|inf|ixj|tdj)\b", re.I)
+
+
+def platform_faults(root):
+    """Sources of platform/ (tests aside) naming a driver file or the driver."""
+    names = set()
+    install = os.path.join(root, "data", "install")
+    for n in sorted(os.listdir(install)) if os.path.isdir(install) else []:
+        if n.endswith(".inf"):
+            with open(os.path.join(install, n), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    key, _, value = line.partition("=")
+                    if key.strip() == "DriverName" and value.strip():
+                        names.add(value.strip())
+    faults = []
+    for sub in ("src", "include"):
+        for dirpath, _, files in os.walk(os.path.join(root, "platform", sub)):
+            for n in sorted(files):
+                if not n.endswith(SOURCE):
+                    continue
+                path = os.path.join(dirpath, n)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                rel = os.path.relpath(path, root)
+                found = sorted(set(m.group(0) for m in DRIVER_FILE.finditer(text)))
+                for name in found:
+                    faults.append(f"{rel}: names the driver file {name}")
+                for name in sorted(names):
+                    if name in text:
+                        faults.append(f"{rel}: names the driver \"{name}\"")
+    return faults
+
+
+SKIP = {"build", ".git"}
+TEST_ONLY = ("bench", "fuzz", "tools")
+INCLUDE_DIR = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([\w./-]+?)/tests\b")
+
+
+def tree(root):
+    """(relative folder, file names) of the source tree, build trees left out."""
+    for dirpath, dirs, names in os.walk(root):
+        rel = os.path.relpath(dirpath, root)
+        dirs[:] = [d for d in dirs if not (rel == "." and (d in SKIP or d.startswith("build")))]
+        yield ("" if rel == "." else rel), names
+
+
+def testsupport_faults(root):
+    """Uses of another folder's tests/ and test support outside the tests."""
+    entries = list(tree(root))
+    supported = {rel[: -len("/testsupport")] for rel, _ in entries if rel.endswith("/testsupport")}
+    support_headers, other_headers = set(), set()
+    for rel, names in entries:
+        parts = rel.split("/")
+        for n in names:
+            if n.endswith((".h", ".hpp")):
+                (support_headers if "testsupport" in parts else other_headers).add(n)
+    support_only = support_headers - other_headers
+    faults = []
+    for rel, names in entries:
+        parts = rel.split("/")
+        for n in sorted(names):
+            path = os.path.join(root, rel, n)
+            where = os.path.join(rel, n)
+            if n == "CMakeLists.txt":
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for folder in sorted(set(INCLUDE_DIR.findall(text))):
+                    if folder in supported and folder != rel:
+                        faults.append(f"{where}: adds {folder}/tests to an include path (its test support is {folder}/testsupport)")
+                continue
+            if not n.endswith(SOURCE):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            test_side = "tests" in parts or "testsupport" in parts or parts[0] in TEST_ONLY
+            for inc in INCLUDE.findall(text):
+                if "/tests/" in "/" + inc:
+                    faults.append(f"{where}: includes {inc} through a tests folder")
+                elif not test_side and os.path.basename(inc) in support_only:
+                    faults.append(f"{where}: includes the test-support header {inc}")
     return faults
 
 
