@@ -12,7 +12,8 @@ the interface headers (interfaces/include) and their own.
 
 The platform names no file of the driver and not the driver's name: they
 come from the printer's install record (the driver folder's installation
-file, data/install/*.inf).
+file, data/install/*.inf). The host programs load the driver's modules by
+the names that record gives, never by names of their own.
 
 Test stand-ins that several folders share live in a testsupport/ folder:
 no build file adds the tests/ folder of a folder that has one to another
@@ -109,6 +110,7 @@ def fake_faults(root):
     return faults
 
 
+DRIVER_MODULE = re.compile(r"\btesnav\w*\.dll\b", re.I)
 DRIVER_FILE = re.compile(r"\btesnav\w*\.(?:dll|psz|cfz|ini|inf|ixj|tdj)\b", re.I)
 
 
@@ -139,6 +141,17 @@ def platform_faults(root):
                 for name in sorted(names):
                     if name in text:
                         faults.append(f"{rel}: names the driver \"{name}\"")
+    for rel, files in tree(os.path.join(root, "host")):
+        if "src" not in rel.split("/"):
+            continue
+        for n in sorted(files):
+            if not n.endswith(SOURCE):
+                continue
+            path = os.path.join(root, "host", rel, n)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for name in sorted(set(m.group(0) for m in DRIVER_MODULE.finditer(text))):
+                faults.append(f"{os.path.relpath(path, root)}: names the driver module {name}")
     return faults
 
 
