@@ -10,6 +10,7 @@
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
 #include "ConfigSketchAgentFactory.h"
+#include "DisplaySwitchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
 #include "ComboBoxConfigAgentFactory.h"
 #include "EditBoxAgentFactory.h"
@@ -25,6 +26,8 @@
 #include "ShortcutFunctions.h"
 #include "ShortcutManageAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
+#include "TableAgentFactory.h"
+#include "TableFunctions.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
+    {u"Control::DisplaySwitch", &DisplaySwitchAgentFactory::createComponent},
     {u"Gui::About", &AboutAgentFactory::createComponent},
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
@@ -50,6 +54,7 @@ const TypeRow kTypes[] = {
     {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::Table::Feature", &TableAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
@@ -63,6 +68,7 @@ ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(
 void registerGuiTypes(LayoutRepository& repository) {
   for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
   registerShortcutFunctions(repository);
+  registerTableFunctions(repository);
 
   repository.registerFunction(u"Application", u"setValue",
                               makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
