@@ -139,6 +139,10 @@ void BM_ShortcutPageSetUp(benchmark::State& state) {
     drawing += third - second;
     empty += second - start;
   }
+  const double runs = double(state.iterations() ? state.iterations() : 1);
+  state.counters["none_ms"] = std::chrono::duration<double, std::milli>(empty).count() / runs;
+  state.counters["first_ms"] = std::chrono::duration<double, std::milli>(drawing).count() / runs;
+  state.counters["after_ms"] = std::chrono::duration<double, std::milli>(stored).count() / runs;
   const double base = double(empty.count() ? empty.count() : 1);
   state.counters["first_ratio"] = double(drawing.count()) / base;
   state.counters["after_ratio"] = double(stored.count()) / base;
@@ -146,3 +150,4 @@ void BM_ShortcutPageSetUp(benchmark::State& state) {
 BENCHMARK(BM_ShortcutPageSetUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
