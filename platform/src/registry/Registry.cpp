@@ -8,14 +8,13 @@
 #include <mutex>
 #include <set>
 
+#include "../spool/FileSnapshot.h"
 #include "../spool/KeyTree.h"
 #include "../spool/StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
+#include "win/identity.h"
 #include "win/registry.h"
-
-// Provided by the identity area when present; the account of the process otherwise.
-extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
 
 namespace {
 using namespace tesnav::store;
@@ -41,7 +40,7 @@ std::set<RegKey*>& liveKeys() {
 std::u16string currentUser() {
   WCHAR buf[257];
   DWORD size = 257;
-  if (GetUserNameW && GetUserNameW(buf, &size)) return std::u16string(buf);
+  if (GetUserNameW(buf, &size)) return std::u16string(buf);
   const char* user = std::getenv("USER");
   return tesnav::utf16FromUtf8(user && *user ? user : "user");
 }
@@ -71,15 +70,22 @@ bool resolve(HKEY h, RegKey& out) {
 }
 
 // ERROR_SUCCESS with an empty root for a hive never written.
-LSTATUS loadHive(int hive, Key& root) {
-  Bytes bytes;
-  root = Key();
-  if (!readWholeFile(hivePath(hive), bytes)) return ERROR_SUCCESS;
+bool decodeHive(const Bytes& bytes, Key& root) {
   size_t off = 0;
   uint32_t magic = 0, version = 0;
-  if (!getU32(bytes, off, magic) || magic != kHiveMagic || !getU32(bytes, off, version) || version != kVersion ||
-      !readKey(bytes, off, root) || off != bytes.size())
-    return ERROR_BADKEY;
+  return getU32(bytes, off, magic) && magic == kHiveMagic && getU32(bytes, off, version) && version == kVersion &&
+         readKey(bytes, off, root) && off == bytes.size();
+}
+
+LSTATUS loadHive(int hive, Key& root) {
+  // Every key access reads its hive: the decoded one is kept.
+  static auto* hives = new FileSnapshots<Key>;  // outlives every caller
+  root = Key();
+  switch (hives->read(hivePath(hive), root, decodeHive)) {
+    case SnapshotRead::Missing: root = Key(); return ERROR_SUCCESS;
+    case SnapshotRead::Malformed: return ERROR_BADKEY;
+    case SnapshotRead::Read: break;
+  }
   return ERROR_SUCCESS;
 }
 

@@ -21,6 +21,9 @@
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
 #include "ScreenWindow.h"
+#include "ShortcutAgentFactory.h"
+#include "ShortcutFunctions.h"
+#include "ShortcutManageAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 
 namespace {
@@ -43,6 +46,8 @@ const TypeRow kTypes[] = {
     {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
     {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
+    {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
+    {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
@@ -57,6 +62,7 @@ ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(
 
 void registerGuiTypes(LayoutRepository& repository) {
   for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
+  registerShortcutFunctions(repository);
 
   repository.registerFunction(u"Application", u"setValue",
                               makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,

@@ -1,0 +1,74 @@
+// Decoded copies of store files that are read again and again (a printer's
+// record at every printer data call, a registry hive at every key access),
+// kept while the file is unchanged (see tesnav/FileVersion.h).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tesnav/FileVersion.h"
+
+namespace tesnav::store {
+
+enum class SnapshotRead { Missing, Malformed, Read };
+
+// A bounded cache of decoded files, shared by the threads of a process.
+template <class T>
+class FileSnapshots {
+ public:
+  using Decode = std::function<bool(const std::vector<uint8_t>&, T&)>;
+
+  // The decoded file at path: a copy of the kept one when the file has not
+  // changed since, else the file read and decoded afresh (and kept when
+  // settled). A kept copy serves only a read with the same context (what
+  // else the decoding depends on). Missing when the file cannot be read,
+  // Malformed when decode refuses it.
+  SnapshotRead read(const std::string& path, T& out, const Decode& decode, uint32_t context = 0);
+
+ private:
+  struct Entry {
+    FileVersion version;
+    uint32_t context;
+    T value;
+  };
+  static constexpr size_t kMaximum = 64;
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+};
+
+// Reads the whole file and the version the bytes belong to.
+bool readVersionedFile(const std::string& path, std::vector<uint8_t>& out, FileVersion& version);
+
+template <class T>
+SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decode& decode, uint32_t context) {
+  FileVersion now;
+  if (fileVersion(path, now)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(path);
+    if (it != entries_.end() && it->second.version == now && it->second.context == context) {
+      out = it->second.value;
+      return SnapshotRead::Read;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  FileVersion version;
+  if (!readVersionedFile(path, bytes, version)) return SnapshotRead::Missing;
+  T value;
+  if (!decode(bytes, value)) return SnapshotRead::Malformed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (settledVersion(version)) {
+      if (entries_.size() >= kMaximum && !entries_.count(path)) entries_.clear();
+      entries_[path] = Entry{version, context, value};
+    } else {
+      entries_.erase(path);
+    }
+  }
+  out = std::move(value);
+  return SnapshotRead::Read;
+}
+
+}  // namespace tesnav::store
