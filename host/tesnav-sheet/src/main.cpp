@@ -8,9 +8,16 @@
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
-// --page TITLE turns to another page first, --click CAPTION clicks a
-// control of it as a user would, --enter CAPTION=TEXT types the text into
-// the field under that caption (or picks the drop-down entry of that text).
+// --page TITLE turns to another page first; then, in the order given,
+// --click CAPTION clicks a control of it as a user would, --enter
+// CAPTION=TEXT types the text into the field under that caption (or picks
+// the drop-down entry of that text), --tab TITLE picks a tab of the page's
+// tab menu, --scroll N turns the wheel N notches over the page's scrolled
+// area, and --open CAPTION presses the button that opens a dialog: the
+// --dialog-... options that follow act in that dialog, which then closes
+// with its OK button (Cancel with --dialog-cancel). Dialogs shown while the
+// sheet opens or works, message boxes and the addresses handed to the
+// browser are listed after the sheet.
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them the sheet is opened as it is
 // without a user-interface library; otherwise the pages of that library
@@ -23,6 +30,7 @@
 #include "CommandLine.h"
 #include "ItemPage.h"
 #include "SheetPages.h"
+#include "UserSteps.h"
 #include "SettingNames.h"
 #include "SystemError.h"
 #include "commctrl.h"
@@ -41,13 +49,19 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
-    "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
+    "                    [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]... [--open CAPTION\n"
+    "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-png FILE]\n"
+    "                    [--dialog-cancel]] [--shown-png FILE] [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
+    "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
+    "  --open     presses the button that opens a dialog; --dialog-enter, --dialog-click act in it,\n"
+    "             --dialog-png pictures it; it closes with OK (--dialog-cancel: Cancel)\n"
+    "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
@@ -59,9 +73,10 @@ struct Options {
     bool apply = false;
     bool list = false;
     std::u16string page;
-    std::vector<std::u16string> clicks;
-    std::vector<Choice> entries;
+    std::vector<Action> actions;
+    DialogSteps dialog;
     std::string png;
+    std::string shownPng;
     std::vector<Choice> choices;
 };
 
@@ -73,8 +88,13 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter";
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
+                                a == "--tab" || a == "--scroll" || a == "--open" || a == "--dialog-enter" ||
+                                a == "--dialog-click" || a == "--dialog-png" || a == "--shown-png";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
+        const bool opened = !o.actions.empty() && o.actions.back().kind == Action::Open;
+        if (a.rfind("--dialog-", 0) == 0 && !opened)
+            return tesnav::cli::mistake(kTool, a + " needs --open before it");
         if (tesnav::cli::isHelp(a)) {
             done = true;
             return tesnav::cli::help(kTool);
@@ -84,13 +104,25 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--apply") o.apply = true;
         else if (a == "--list") o.list = true;
         else if (a == "--png") o.png = argv[++i];
+        else if (a == "--shown-png") o.shownPng = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
-        else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
-        else if (a == "--enter") {
+        else if (a == "--click") o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--tab") o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--open") o.actions.push_back({Action::Open, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--dialog-click") o.dialog.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--dialog-png") o.dialog.png = argv[++i];
+        else if (a == "--dialog-cancel") o.dialog.cancel = true;
+        else if (a == "--scroll") {
+            const std::string notches = argv[++i];
+            if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
+                return tesnav::cli::mistake(kTool, "--scroll needs a number of notches: " + notches);
+            o.actions.push_back({Action::Scroll, tesnav::utf16FromUtf8(notches), {}});
+        } else if (a == "--enter" || a == "--dialog-enter") {
             std::string caption, text;
             if (!tesnav::cli::splitSetting(argv[++i], caption, text))
-                return tesnav::cli::mistake(kTool, std::string("--enter needs CAPTION=TEXT: ") + argv[i]);
-            o.entries.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+                return tesnav::cli::mistake(kTool, a + " needs CAPTION=TEXT: " + argv[i]);
+            const Action entry{Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)};
+            (a == "--enter" ? o.actions : o.dialog.actions).push_back(entry);
         } else if (a == "--set") {
             std::string item, value;
             if (!tesnav::cli::splitSetting(argv[++i], item, value))
@@ -104,11 +136,12 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         }
     }
     if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
-    if (!o.png.empty()) {
-        const std::filesystem::path folder = std::filesystem::absolute(o.png).parent_path();
+    for (const std::string& png : {o.png, o.dialog.png, o.shownPng}) {
+        if (png.empty()) continue;
+        const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error))
-            return tesnav::cli::failure(kTool, "cannot write " + o.png + ": no folder " + folder.string());
+            return tesnav::cli::failure(kTool, "cannot write " + png + ": no folder " + folder.string());
     }
     return 0;
 }
@@ -149,8 +182,9 @@ std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vecto
     return lines;
 }
 
-std::string outcome(const Options& o, LONG shown, DWORD result) {
+std::string outcome(const Options& o, LONG shown, DWORD result, bool refused) {
     const std::string code = " (result " + std::to_string(result) + ")";
+    if (refused) return "OK refused: cancelled" + code + ": nothing changed";
     if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
     if (o.device) return "saved" + code + " in the printer's properties";
     if (o.save) return "saved" + code + " as the user's defaults of the printer";
@@ -204,6 +238,8 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
+    bool refused = false;
+    ShownDialogs shownDialogs(sheetTitle, o.shownPng);
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
         lines = {"sheet: " + narrow(sheetTitle)};
         const std::vector<std::string> pages = pageLines(frame);
@@ -211,13 +247,9 @@ int main(int argc, char** argv) {
         // A name on the command line that the sheet does not have is a usage mistake.
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
-        for (const std::u16string& caption : o.clicks)
-            if (error.empty() && !clickCaption(page, caption))
-                error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
         const int beeps = tesnav::ui::beepCount();
-        for (const Choice& entry : o.entries)
-            if (error.empty() && !enterText(page, entry.item, entry.value))
-                error = "no field \"" + narrow(entry.item) + "\"", errorStatus = 2;
+        for (const Action& action : o.actions)
+            if (error.empty() && !runAction(page, action, o.dialog, lines, error)) errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
         if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
@@ -233,12 +265,18 @@ int main(int argc, char** argv) {
         if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
         if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
         tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
+        // A page that refuses to be left keeps the sheet open: the user gives up.
+        if (IsWindow(frame) && PropSheet_GetCurrentPageHwnd(frame)) {
+            refused = true;
+            tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
+        }
     });
     DWORD result = 0;
     const LONG shown = CommonPropertySheetUIW(nullptr, framedSheet, o.device ? reinterpret_cast<LPARAM>(&device)
                                                                               : reinterpret_cast<LPARAM>(&document),
                                               &result);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
     int status = 0;
     if (!error.empty()) {
         status = tesnav::cli::failure(kTool, error, errorStatus);
@@ -253,7 +291,7 @@ int main(int argc, char** argv) {
                 status = tesnav::cli::failure(kTool, "the settings could not be saved (" +
                                                          tesnav::cli::errorText(GetLastError()) + ")");
         }
-        if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
+        if (status == 0) std::printf("%s\n", outcome(o, shown, result, refused).c_str());
     }
     ClosePrinter(printer);
     FreeLibrary(module);

@@ -8,7 +8,13 @@
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
+#include "CommandAgentFactories.h"
+#include "ConfirmEditBoxAgentFactory.h"
+#include "DeviceFrameAgentFactory.h"
 #include "EditBoxAgentFactory.h"
+#include "FrameAgentFactory.h"
+#include "LineAgentFactory.h"
+#include "MenuListAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
 #include "RadioButtonAgentFactory.h"
@@ -27,10 +33,18 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
+    {u"Gui::EditBox::Confirm::Feature", &ConfirmEditBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::Frame", &FrameAgentFactory::createComponent},
+    {u"Gui::Frame::DeviceSettings", &DeviceFrameAgentFactory::createComponent},
+    {u"Gui::Line", &LineAgentFactory::createComponent},
+    {u"Gui::MenuList::Icon", &MenuListAgentFactory::createIconMenuList},
+    {u"Gui::MenuList::Tab", &MenuListAgentFactory::createTabMenuList},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
+    {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
