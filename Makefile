@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  ?= -G Ninja
 
-.PHONY: all deps configure build check check-asan demo bench fuzz clean
+.PHONY: all deps configure build check check-asan demo bench fuzz format clean
 
 all: build
 
@@ -24,6 +24,10 @@ check-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTESNAV_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure --timeout 600
+
+format:
+	@scripts/install-deps clang-format
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i --style=file
 
 demo: build
 	@if [ -x scripts/demo ]; then scripts/demo $(BUILD); else echo "demo: the print road is not built yet"; exit 1; fi

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "windows.h"
+
 namespace fakecontrol {
 
 // True when the word is listed in the variable's comma-separated value.
@@ -53,6 +55,18 @@ inline void log(const char* fake, const char* format, ...) {
   va_end(args);
   std::fputc('\n', file);
   std::fclose(file);
+}
+
+// What a fake's DllMain does: logs "attach" and "detach", and refuses the
+// attach when the script lists loadWord.
+inline BOOL dllEntry(const char* fake, DWORD reason, const char* script, const char* loadWord) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    log(fake, "attach");
+    if (fails(script, loadWord)) return FALSE;
+  } else if (reason == DLL_PROCESS_DETACH) {
+    log(fake, "detach");
+  }
+  return TRUE;
 }
 
 }  // namespace fakecontrol

@@ -137,13 +137,7 @@ JobCodeInterface gInterface = {create, dispose, setInfo, translate};
 extern "C" {
 
 DECLSPEC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    fakecontrol::log(kFake, "attach");
-    if (fails("load")) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    fakecontrol::log(kFake, "detach");
-  }
-  return TRUE;
+  return fakecontrol::dllEntry(kFake, reason, kScript, "load");
 }
 
 DECLSPEC_EXPORT int32_t JCGetInterface(uint32_t version, JobCodeInterface** iface) {

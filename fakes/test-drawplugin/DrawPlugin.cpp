@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeControl.h"
+#include "FakePluginList.h"
 #include "PluginIF.h"
 #include "TdApi.h"
 #include "windows.h"
@@ -143,13 +144,7 @@ extern "C" {
 DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 DECLSPEC_EXPORT int32_t PLUGIN_GetFuncList(uint32_t, PluginFuncList* list) {
-  if (!list) return 0;
-  list->version = 1;
-  list->kind = 1;
-  list->count = sizeof(kFunctions) / sizeof(kFunctions[0]);
-  list->pad = 0;
-  list->entries = kFunctions;
-  return 1;
+  return fakecontrol::fillFuncList(list, 1, kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0]));
 }
 
 }  // extern "C"

@@ -32,13 +32,7 @@ std::string narrow(const WCHAR* text) {
 extern "C" {
 
 DECLSPEC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    fakecontrol::log(kFake, "attach");
-    if (fakecontrol::fails(kScript, "load")) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    fakecontrol::log(kFake, "detach");
-  }
-  return TRUE;
+  return fakecontrol::dllEntry(kFake, reason, kScript, "load");
 }
 
 DECLSPEC_EXPORT void* TJT_initialize(HMODULE module, CriticalSection* lock, const WCHAR* const* names) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeControl.h"
+#include "FakePluginList.h"
 #include "PluginIF.h"
 #include "windows.h"
 #include "tesnav/ModuleImage.h"
@@ -154,13 +155,7 @@ std::vector<PluginFuncEntry> gEntries;
 extern "C" {
 
 DECLSPEC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    LOG("attach");
-    if (fails("load")) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    LOG("detach");
-  }
-  return TRUE;
+  return fakecontrol::dllEntry(kFake.c_str(), reason, kScript, (kTag + ".load").c_str());
 }
 
 #ifndef TESNAV_PLUGIN_WITHOUT_LIST
@@ -168,11 +163,7 @@ DECLSPEC_EXPORT int32_t PLUGIN_GetFuncList(uint32_t version, PluginFuncList* lis
   LOG("list %u", version);
   if (!list || fails("list")) return 0;
   gEntries = entries();
-  list->version = 1;
-  list->kind = kTag == "border" ? 1 : 3;
-  list->count = static_cast<uint32_t>(gEntries.size());
-  list->entries = gEntries.data();
-  return 1;
+  return fakecontrol::fillFuncList(list, kTag == "border" ? 1 : 3, gEntries.data(), gEntries.size());
 }
 #endif
 }

@@ -97,13 +97,7 @@ int32_t answer(const std::vector<BYTE>& data, BYTE* buffer, uint32_t bufferSize,
 extern "C" {
 
 DECLSPEC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    fakecontrol::log(kFake, "attach");
-    if (fakecontrol::fails(kScript, "load")) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    fakecontrol::log(kFake, "detach");
-  }
-  return TRUE;
+  return fakecontrol::dllEntry(kFake, reason, kScript, "load");
 }
 
 DECLSPEC_EXPORT void* PON_CreateTesPon(PrinterHandle* printer, const WCHAR* driver, const WCHAR* directory) {

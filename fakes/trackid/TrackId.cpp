@@ -48,13 +48,7 @@ unsigned long long nextNumber() {
 extern "C" {
 
 DECLSPEC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    fakecontrol::log(kFake, "attach");
-    if (fakecontrol::fails(kScript, "load")) return FALSE;
-  } else if (reason == DLL_PROCESS_DETACH) {
-    fakecontrol::log(kFake, "detach");
-  }
-  return TRUE;
+  return fakecontrol::dllEntry(kFake, reason, kScript, "load");
 }
 
 #ifndef TESNAV_TRACKID_WITHOUT_MAKE

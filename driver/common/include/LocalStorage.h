@@ -98,6 +98,12 @@ class LocalStorage {
   void restoreState();
   size_t snapshotCount() const { return documentSnapshots_.size(); }
 
+  // Documents a screen changed for the user (values of its own at "local:"
+  // URIs): they reach the disk together once the sheet's values are applied.
+  void markChanged(const std::u16string& section, const std::u16string& name);
+  void saveChangedDocuments();
+  const std::set<std::pair<std::u16string, std::u16string>>& changedDocuments() const { return changedDocuments_; }
+
   void setDefaultsDocument(const std::u16string& section, const std::u16string& name);
   std::pair<std::u16string, std::u16string> getDefaultsDocument() const;
   void loadCachedDirs();
@@ -127,5 +133,6 @@ class LocalStorage {
   std::pair<std::u16string, std::u16string> defaultsDocument_;
   std::vector<std::u16string> cachedDirs_;
   std::set<std::u16string> failedDocuments_;
+  std::set<std::pair<std::u16string, std::u16string>> changedDocuments_;
   std::map<std::u16string, std::u16string> folderAliases_;
 };

@@ -36,3 +36,10 @@ void storeValueAtPath(LocalStorage& storage, const std::u16string& section, cons
 void storeStringListAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                            const std::u16string& path, const std::vector<std::u16string>& values,
                            const JsonPathArgs& args = {});
+// The texts as a JSON array of strings at the path of a document or of a node
+// of one (missing objects made), replacing whatever was there; an empty list
+// leaves an empty array.
+void writeStringListAtPath(Json::Value& root, const std::u16string& path, std::vector<std::u16string> values,
+                           const JsonPathArgs& args = {});
+// The path arguments of two member names, in order (for paths with ".%.%").
+JsonPathArgs makeStringPairList(std::u16string first, std::u16string second);

@@ -12,7 +12,9 @@ SheetOwnerHook::SheetOwnerHook(MetaDataIF* metaData, std::shared_ptr<LocalStorag
       completion_(completion),
       completionContext_(completionContext) {}
 
-SheetOwnerHook::~SheetOwnerHook() = default;
+// The sheet window can outlive its owner: hand it back its own procedure so
+// no message reaches a hook that is gone.
+SheetOwnerHook::~SheetOwnerHook() { detach(); }
 
 void SheetOwnerHook::addPage(int32_t pageId, std::shared_ptr<PropertyPageIF> page) {
   pages_.emplace(pageId, std::move(page));
@@ -90,6 +92,7 @@ void SheetOwnerHook::onPageApplied() {
       if (localStorage_) {
         const auto defaults = localStorage_->getDefaultsDocument();
         localStorage_->saveDocument(defaults.first, defaults.second, false);
+        localStorage_->saveChangedDocuments();
       }
     }
   } catch (...) {

@@ -290,6 +290,21 @@ TEST_F(LocalStorageTest, StringListReaders) {
   EXPECT_TRUE(readOwnerStringList(*storage, u".s").empty());
 }
 
+TEST_F(LocalStorageTest, StringListWritersReplaceWhatWasThere) {
+  Json::Value& temp = storage->tempDocument;
+  temp["s"] = "text";
+  temp["o"]["x"] = "y";
+  writeStringListAtPath(temp, u".s", {u"x", u"y"});
+  writeStringListAtPath(temp, u".o", {});
+  writeStringListAtPath(temp, u".u.%.%", {u"f"}, makeStringPairList(u"Model M", u"abc"));
+  EXPECT_EQ((std::vector<std::u16string>{u"x", u"y"}), readOwnerStringList(*storage, u".s"));
+  EXPECT_TRUE(temp["o"].isArray() && temp["o"].empty()) << "an empty list leaves an empty array";
+  EXPECT_EQ("f", temp["u"]["Model M"]["abc"][0].asString()) << "the pair addresses member abc of member Model M";
+  storeStringListAtPath(*storage, u"gui/shortcut", u"fresh", u".list", {u"a"});
+  EXPECT_EQ((std::vector<std::u16string>{u"a"}), readStringListAtPath(*storage, u"gui/shortcut", u"fresh", u".list"));
+  EXPECT_FALSE(storage->existsLocal(u"gui/shortcut", u"fresh")) << "written in the cache only";
+}
+
 }  // namespace
 
 namespace {

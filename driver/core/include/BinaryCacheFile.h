@@ -9,11 +9,14 @@
 // from the source again.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FileDateTime.h"
+#include "windows.h"
 
+class DataBuffer;
 class PrinterHandle;
 
 namespace BinaryCacheFile {
@@ -31,5 +34,25 @@ bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime,
 // when either step fails.
 bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t size,
                   const FileDateTime& archiveTime);
+
+// Where a database's compiled table comes from: the archive of the module,
+// the JSON source inside it and the cache file's name.
+struct TableSource {
+  HMODULE module;
+  void* moduleLock;
+  PrinterHandle* printer;
+  const char16_t* source;
+  const char16_t* cacheName;
+  // A cache that cannot be written fails this load (the built bytes still
+  // serve the next one) instead of loading the built bytes at once.
+  bool unwrittenFails = false;
+};
+
+// Fills the buffer from the current cache (unless it already holds bytes) and
+// parses it; when that fails, builds the buffer from the archive's source,
+// writes it as the new cache and parses what was built. parse drops what it read on
+// failure; build fills the buffer from the source bytes.
+bool loadOrBuild(const TableSource& table, DataBuffer& buffer, const std::function<bool()>& parse,
+                 const std::function<bool(const std::vector<uint8_t>&)>& build);
 
 }  // namespace BinaryCacheFile

@@ -46,12 +46,16 @@ class JobTicketWrapper {
   CriticalSection* lock_;
   std::u16string driverName_;
   std::u16string folderName_;
+  // The generator and the calls bound from the library.
+  struct Bound {
+    void* generator = nullptr;
+    TJT_initializeFn initialize = nullptr;
+    TJT_finalizeFn finalize = nullptr;
+    TJT_createCommandFn createCommand = nullptr;
+    TJT_releaseCommandFn releaseCommand = nullptr;
+  };
   std::unique_ptr<DllFile> library_;
-  void* generator_ = nullptr;
-  TJT_initializeFn initialize_ = nullptr;
-  TJT_finalizeFn finalize_ = nullptr;
-  TJT_createCommandFn createCommand_ = nullptr;
-  TJT_releaseCommandFn releaseCommand_ = nullptr;
+  Bound bound_;
   std::u16string refusal_;
 };
 

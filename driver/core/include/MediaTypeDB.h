@@ -35,8 +35,8 @@ class MediaTypeDB {
 
  private:
   MediaTypeDB(HMODULE module, void* moduleLock, PrinterHandle* printer, int32_t controllerPlatform);
-  bool loadCache();
-  bool buildCache();
+  // Fills the buffer with the cache form of the JSON source.
+  bool build(const std::vector<uint8_t>& source);
   bool parse();
   void dropEntries();
   int32_t find(const char16_t* name) const;

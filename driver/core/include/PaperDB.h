@@ -117,8 +117,6 @@ class PaperDB {
  private:
   PaperDB(HMODULE module, void* moduleLock, PrinterHandle* printer, CurrentValueSource* values,
           bool interactive);
-  bool loadCache();
-  bool buildCache();
   // The custom paper's size in the unit; false unless both values are non-zero integers.
   bool readCustomSize(int32_t paper, int32_t unit, int16_t resolution, int32_t* pair);
   bool sizeOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,

@@ -57,7 +57,7 @@ class Ponda final : public PondaInterface, public PrivateInfomationGRInterface {
   bool getPopupResult(const std::u16string& item, uintptr_t first, uintptr_t second) override;
 
   // Whether the library gave a pop-up object (every operation fails without).
-  bool hasPopupObject() const { return pon_ != nullptr; }
+  bool hasPopupObject() const { return bound_.pon != nullptr; }
 
  private:
   friend std::unique_ptr<Ponda> CreatePonda(HMODULE, CriticalSection*, PrinterHandle*, const std::u16string&,
@@ -79,16 +79,20 @@ class Ponda final : public PondaInterface, public PrivateInfomationGRInterface {
   PrinterHandle* printer_;
   std::u16string driverName_;
   std::u16string printerName_;
+  // The pop-up object and the calls bound from the library.
+  struct Bound {
+    void* pon = nullptr;
+    PON_CreateTesPonFn createTesPon = nullptr;
+    PON_ReleaseTesPonFn releaseTesPon = nullptr;
+    PON_GetDataFn getData = nullptr;
+    PON_SetDataFn setData = nullptr;
+    PON_IsNeededPopupFn isNeededPopup = nullptr;
+    PON_PopupDialogFn popupDialog = nullptr;
+    PON_GetCodeDataFn getCodeData = nullptr;
+    PON_GetPopupResultFn getPopupResult = nullptr;
+  };
   std::unique_ptr<DllFile> library_;
-  void* pon_ = nullptr;
-  PON_CreateTesPonFn createTesPon_ = nullptr;
-  PON_ReleaseTesPonFn releaseTesPon_ = nullptr;
-  PON_GetDataFn getData_ = nullptr;
-  PON_SetDataFn setData_ = nullptr;
-  PON_IsNeededPopupFn isNeededPopup_ = nullptr;
-  PON_PopupDialogFn popupDialog_ = nullptr;
-  PON_GetCodeDataFn getCodeData_ = nullptr;
-  PON_GetPopupResultFn getPopupResult_ = nullptr;
+  Bound bound_;
   std::u16string codeItem_;
   std::vector<BYTE> codeData_;
 };

@@ -9,12 +9,11 @@
 #include "Printer.h"
 #include "PrinterHandle.h"
 #include "StringUtil.h"
+#include "TextOf.h"
 #include "windows.h"
 #include "winspool.h"
 
 namespace {
-
-std::u16string textOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
 // The submission time (UTC) as local time; false when it cannot be converted.
 bool localTime(const SYSTEMTIME& utc, SYSTEMTIME& local) {
@@ -117,14 +116,14 @@ bool JobInfoFormatter::collect(JobInfo& info, JobInfoFormatter& formatter) {
     }
     if (!buffer.empty()) {
       const auto* job = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-      if (info.userName().empty()) info.setUserName(textOf(job->pUserName));
-      if (info.hostMachineName().empty()) info.setHostMachineName(textOf(job->pMachineName));
+      if (info.userName().empty()) info.setUserName(TextOf(job->pUserName));
+      if (info.hostMachineName().empty()) info.setHostMachineName(TextOf(job->pMachineName));
       SYSTEMTIME t{};
       if ((info.date().empty() || info.time().empty()) && localTime(job->Submitted, t)) {
         info.setDate(FormatWide("%4u/%02u/%02u", unsigned(t.wYear), unsigned(t.wMonth), unsigned(t.wDay)));
         info.setTime(FormatWide("%02u:%02u:%02u", unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond)));
       }
-      if (info.documentName().empty()) info.setDocumentName(textOf(job->pDocument));
+      if (info.documentName().empty()) info.setDocumentName(TextOf(job->pDocument));
     }
     return formatter.addAll({
         {u"jobname", info.documentName()},

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "BoundDll.h"
 #include "JobProtection.h"
 #include "ModuleConfig.h"
 
@@ -20,11 +21,11 @@ std::unique_ptr<JobTicketWrapper> CreateJobTicketWrapper(HMODULE module, Critica
 JobTicketWrapper::~JobTicketWrapper() { unload(); }
 
 bool JobTicketWrapper::bindExports(const DllFile& library) {
-  initialize_ = library.function<TJT_initializeFn>("TJT_initialize");
-  finalize_ = library.function<TJT_finalizeFn>("TJT_finalize");
-  createCommand_ = library.function<TJT_createCommandFn>("TJT_createCommand");
-  releaseCommand_ = library.function<TJT_releaseCommandFn>("TJT_releaseCommand");
-  return initialize_ && finalize_ && createCommand_ && releaseCommand_;
+  bound_.initialize = library.function<TJT_initializeFn>("TJT_initialize");
+  bound_.finalize = library.function<TJT_finalizeFn>("TJT_finalize");
+  bound_.createCommand = library.function<TJT_createCommandFn>("TJT_createCommand");
+  bound_.releaseCommand = library.function<TJT_releaseCommandFn>("TJT_releaseCommand");
+  return bound_.initialize && bound_.finalize && bound_.createCommand && bound_.releaseCommand;
 }
 
 bool JobTicketWrapper::ensureLoaded() {
@@ -36,8 +37,8 @@ bool JobTicketWrapper::ensureLoaded() {
     if (!library) return false;
     if (bindExports(*library)) {
       const WCHAR* names[2] = {driverName_.c_str(), folderName_.c_str()};
-      generator_ = initialize_(module_, lock_, names);
-      if (generator_) {
+      bound_.generator = bound_.initialize(module_, lock_, names);
+      if (bound_.generator) {
         library_ = std::move(library);
         return true;
       }
@@ -45,25 +46,14 @@ bool JobTicketWrapper::ensureLoaded() {
   } catch (...) {
   }
   // Nothing stays bound: the next request starts again from the ini.
-  generator_ = nullptr;
-  initialize_ = nullptr;
-  finalize_ = nullptr;
-  createCommand_ = nullptr;
-  releaseCommand_ = nullptr;
+  bound_ = Bound{};
   return false;
 }
 
 void JobTicketWrapper::unload() {
-  try {
-    if (library_ && generator_ && finalize_) finalize_(generator_);
-  } catch (...) {
-  }
-  generator_ = nullptr;
-  initialize_ = nullptr;
-  finalize_ = nullptr;
-  createCommand_ = nullptr;
-  releaseCommand_ = nullptr;
-  library_.reset();
+  unloadBound(library_, bound_, [this] {
+    if (bound_.generator && bound_.finalize) bound_.finalize(bound_.generator);
+  });
 }
 
 const uint8_t* JobTicketWrapper::createCommand(int32_t event, const char* settings, void* const extra[4],
@@ -71,7 +61,7 @@ const uint8_t* JobTicketWrapper::createCommand(int32_t event, const char* settin
   refusal_.clear();
   if (!settings || !length) return nullptr;
   try {
-    if (!ensureLoaded() || !createCommand_) {
+    if (!ensureLoaded() || !bound_.createCommand) {
       if (JobNeedsProtection(settings)) {
         refusal_ = ProtectedJobRefusal(u"the job ticket generator");
         OutputDebugStringW(refusal_.c_str());
@@ -79,7 +69,7 @@ const uint8_t* JobTicketWrapper::createCommand(int32_t event, const char* settin
       }
       return nullptr;
     }
-    return reinterpret_cast<const uint8_t*>(createCommand_(generator_, event, extra, settings, length));
+    return reinterpret_cast<const uint8_t*>(bound_.createCommand(bound_.generator, event, extra, settings, length));
   } catch (...) {
     return nullptr;
   }
@@ -96,8 +86,8 @@ const uint8_t* JobTicketWrapper::createEndJobCommand(const char* settings, void*
 void JobTicketWrapper::releaseCommand(const uint8_t* command) {
   if (!command) return;
   try {
-    if (ensureLoaded() && releaseCommand_)
-      releaseCommand_(generator_, reinterpret_cast<char*>(const_cast<uint8_t*>(command)));
+    if (ensureLoaded() && bound_.releaseCommand)
+      bound_.releaseCommand(bound_.generator, reinterpret_cast<char*>(const_cast<uint8_t*>(command)));
   } catch (...) {
   }
 }

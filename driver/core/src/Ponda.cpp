@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "BoundDll.h"
 #include "JsonHelper.h"
 #include "MakeShared.h"
 #include "ModuleConfig.h"
@@ -60,16 +61,17 @@ Ponda::~Ponda() {
 
 bool Ponda::bindExports() {
   const DllFile& library = *library_;
-  createTesPon_ = library.function<PON_CreateTesPonFn>("PON_CreateTesPon");
-  releaseTesPon_ = library.function<PON_ReleaseTesPonFn>("PON_ReleaseTesPon");
-  getData_ = library.function<PON_GetDataFn>("PON_GetData");
-  setData_ = library.function<PON_SetDataFn>("PON_SetData");
-  isNeededPopup_ = library.function<PON_IsNeededPopupFn>("PON_IsNeededPopup");
-  popupDialog_ = library.function<PON_PopupDialogFn>("PON_PopupDialog");
-  getCodeData_ = library.function<PON_GetCodeDataFn>("PON_GetCodeData");
-  getPopupResult_ = library.function<PON_GetPopupResultFn>("PON_GetPopupResult");
-  return createTesPon_ && releaseTesPon_ && getData_ && setData_ && isNeededPopup_ && popupDialog_ &&
-         getCodeData_ && getPopupResult_;
+  bound_.createTesPon = library.function<PON_CreateTesPonFn>("PON_CreateTesPon");
+  bound_.releaseTesPon = library.function<PON_ReleaseTesPonFn>("PON_ReleaseTesPon");
+  bound_.getData = library.function<PON_GetDataFn>("PON_GetData");
+  bound_.setData = library.function<PON_SetDataFn>("PON_SetData");
+  bound_.isNeededPopup = library.function<PON_IsNeededPopupFn>("PON_IsNeededPopup");
+  bound_.popupDialog = library.function<PON_PopupDialogFn>("PON_PopupDialog");
+  bound_.getCodeData = library.function<PON_GetCodeDataFn>("PON_GetCodeData");
+  bound_.getPopupResult = library.function<PON_GetPopupResultFn>("PON_GetPopupResult");
+  const Bound& b = bound_;
+  return b.createTesPon && b.releaseTesPon && b.getData && b.setData && b.isNeededPopup && b.popupDialog &&
+         b.getCodeData && b.getPopupResult;
 }
 
 bool Ponda::load() {
@@ -83,8 +85,8 @@ bool Ponda::load() {
       return false;
     }
     std::u16string directory = ReadPrinterDirectoryName(printer_, lock_);
-    pon_ = createTesPon_(printer_, driverName_.c_str(), directory.c_str());
-    if (!pon_) unload();  // kept as an object whose every operation fails
+    bound_.pon = bound_.createTesPon(printer_, driverName_.c_str(), directory.c_str());
+    if (!bound_.pon) unload();  // kept as an object whose every operation fails
     return true;
   } catch (...) {
     unload();
@@ -93,30 +95,19 @@ bool Ponda::load() {
 }
 
 void Ponda::unload() {
-  try {
-    if (library_ && pon_ && releaseTesPon_) releaseTesPon_(pon_);
-  } catch (...) {
-  }
-  pon_ = nullptr;
-  createTesPon_ = nullptr;
-  releaseTesPon_ = nullptr;
-  getData_ = nullptr;
-  setData_ = nullptr;
-  isNeededPopup_ = nullptr;
-  popupDialog_ = nullptr;
-  getCodeData_ = nullptr;
-  getPopupResult_ = nullptr;
-  library_.reset();
+  unloadBound(library_, bound_, [this] {
+    if (bound_.pon && bound_.releaseTesPon) bound_.releaseTesPon(bound_.pon);
+  });
 }
 
 bool Ponda::getData(uint32_t kind, std::vector<BYTE>& data) {
-  if (!pon_) return false;
+  if (!bound_.pon) return false;
   try {
     uint32_t size = 0;
-    int32_t result = getData_(pon_, kind, nullptr, 0, &size);
+    int32_t result = bound_.getData(bound_.pon, kind, nullptr, 0, &size);
     if (result == 1 && size != 0) {
       data.resize(size);
-      result = getData_(pon_, kind, data.data(), size, &size);
+      result = bound_.getData(bound_.pon, kind, data.data(), size, &size);
     }
     return result == 1;
   } catch (...) {
@@ -125,9 +116,9 @@ bool Ponda::getData(uint32_t kind, std::vector<BYTE>& data) {
 }
 
 bool Ponda::setData(uint32_t kind, const std::vector<BYTE>& data) {
-  if (!pon_) return false;
+  if (!bound_.pon) return false;
   try {
-    return setData_(pon_, kind, data.data(), static_cast<uint32_t>(data.size())) == 1;
+    return bound_.setData(bound_.pon, kind, data.data(), static_cast<uint32_t>(data.size())) == 1;
   } catch (...) {
     return false;
   }
@@ -139,18 +130,18 @@ bool Ponda::setFactoryData(const std::vector<BYTE>& data) { return setData(ponda
 bool Ponda::setCurrentData(const std::vector<BYTE>& data) { return setData(ponda::kCurrentData, data); }
 
 bool Ponda::isNeededPopup(MetaDataIF* metaData) {
-  if (!pon_ || !metaData) return false;
+  if (!bound_.pon || !metaData) return false;
   try {
-    return isNeededPopup_(pon_, metaData) == 1;
+    return bound_.isNeededPopup(bound_.pon, metaData) == 1;
   } catch (...) {
     return false;
   }
 }
 
 void Ponda::popupDialog(const std::u16string& text) {
-  if (!pon_) return;
+  if (!bound_.pon) return;
   try {
-    popupDialog_(pon_, text.c_str());
+    bound_.popupDialog(bound_.pon, text.c_str());
   } catch (...) {
   }
 }
@@ -161,13 +152,13 @@ bool Ponda::loadCodeData(const std::u16string& item) {
   if (!codeData_.empty() && codeItem_ == item) return true;
   wipe(codeData_);
   codeItem_ = item;
-  if (!pon_) return false;
+  if (!bound_.pon) return false;
   try {
     uint32_t size = 0;
-    int32_t result = getCodeData_(pon_, item.c_str(), nullptr, 0, &size);
+    int32_t result = bound_.getCodeData(bound_.pon, item.c_str(), nullptr, 0, &size);
     if (result == 1 && size != 0) {
       codeData_.resize(size);
-      result = getCodeData_(pon_, item.c_str(), codeData_.data(), size, &size);
+      result = bound_.getCodeData(bound_.pon, item.c_str(), codeData_.data(), size, &size);
     }
     if (result != 1) wipe(codeData_);
     return result == 1;
@@ -200,9 +191,9 @@ bool Ponda::getCodeValue(const std::u16string& item, const std::u16string& key, 
 }
 
 bool Ponda::getPopupResult(const std::u16string& item, uintptr_t first, uintptr_t second) {
-  if (!pon_ || item.empty()) return false;
+  if (!bound_.pon || item.empty()) return false;
   try {
-    return getPopupResult_(pon_, item.c_str(), first, second) == 1;
+    return bound_.getPopupResult(bound_.pon, item.c_str(), first, second) == 1;
   } catch (...) {
     return false;
   }

@@ -195,7 +195,7 @@ TEST_F(ValidationTest, ResetToDefaultAndSerializeWithoutOutput) {
 
 }  // namespace
 
-#include "MetaDataDevmodeSources.h"
+#include "MetaDataSources.h"
 #include "MetaDataIF.h"
 
 namespace {
@@ -217,7 +217,7 @@ TEST_F(ValidationTest, ThroughTheMetadataInterface) {
   FakeMetaData meta;
   meta.caps = &sources.caps;
   meta.device = &sources.device;
-  MetaDataDevmodeSources adapter(&meta);
+  MetaDataSources adapter(&meta);
   EXPECT_EQ(&sources.caps, adapter.getCapsDB());
   EXPECT_EQ(&sources.device, adapter.getDeviceDB());
   EXPECT_FALSE(adapter.hasPaperDB());

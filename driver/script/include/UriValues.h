@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
 #include "StoragePathHelpers.h"
 
 class ResourceUriResolver;
@@ -28,6 +30,9 @@ int32_t readIntByUri(LocalStorage* storage, const std::u16string& uri);
 bool readBoolByUri(LocalStorage* storage, const std::u16string& uri);
 // The string the URI names (kinds 1 to 4); "" for anything else.
 std::u16string readTextByUri(LocalStorage* storage, const std::u16string& uri);
+// The strings of the array the URI names (kinds 1 to 4), in index order,
+// other elements skipped; empty for anything else.
+std::vector<std::u16string> readTextListByUri(LocalStorage* storage, const std::u16string& uri);
 
 namespace ResourceUri {
 // The text a resource URI names, for the screens' components and

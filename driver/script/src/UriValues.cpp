@@ -94,6 +94,11 @@ std::u16string readTextByUri(LocalStorage* storage, const std::u16string& uri) {
   return value && value->isString() ? Utf8ToWide(value->asString()) : std::u16string();
 }
 
+std::vector<std::u16string> readTextListByUri(LocalStorage* storage, const std::u16string& uri) {
+  NamedValue named = locate(storage, uri);
+  return named.scope ? readStringChildren(*named.scope, named.path) : std::vector<std::u16string>();
+}
+
 std::u16string ResourceUri::readText(const ResourceUriResolver& resolver, const std::u16string& uri) {
   return readTextByUri(resolver.storage().get(), uri);
 }

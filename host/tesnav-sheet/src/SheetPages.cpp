@@ -26,6 +26,16 @@ bool isCheckBox(HWND control) {
     return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
 }
 
+bool isList(const std::u16string& kind) { return kind == u"ComboBoxEx32" || kind == u"ListBox"; }
+
+// What a control shows: its text, or a list box's selected entry.
+std::u16string shownText(HWND control) {
+    if (tesnav::ui::className(control) != u"ListBox") return tesnav::ui::text(control);
+    const std::vector<std::u16string> entries = tesnav::ui::items(control);
+    const int selected = tesnav::ui::selection(control);
+    return selected >= 0 && selected < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(selected)] : u"";
+}
+
 }  // namespace
 
 std::vector<std::string> pageLines(HWND frame) {
@@ -79,7 +89,7 @@ void addControlLines(HWND parent, const std::string& indent, std::vector<std::st
         }
         const std::u16string kind = tesnav::ui::className(child);
         std::string line = indent + narrow(kind) + ": " + (kind == u"SysTabControl32" ? tabLine(child)
-                                                                                      : narrow(tesnav::ui::text(child)));
+                                                                                      : narrow(shownText(child)));
         if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
         if (kind == u"ScrollBar") {
             SCROLLINFO info{};
@@ -132,7 +142,7 @@ HWND fieldUnder(HWND page, const std::u16string& caption) {
         if (withoutMnemonics(tesnav::ui::text(controls[i])) != caption) continue;
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const std::u16string kind = tesnav::ui::className(controls[j]);
-            if (kind == u"Edit" || kind == u"ComboBoxEx32") return controls[j];
+            if (kind == u"Edit" || isList(kind)) return controls[j];
         }
     }
     return nullptr;
@@ -151,7 +161,7 @@ bool clickCaption(HWND page, const std::u16string& caption) {
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
     HWND field = fieldUnder(page, caption);
     if (!field || !IsWindowEnabled(field)) return false;
-    if (tesnav::ui::className(field) == u"ComboBoxEx32") {
+    if (isList(tesnav::ui::className(field))) {
         const std::vector<std::u16string> entries = tesnav::ui::items(field);
         // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
         for (bool whole : {true, false})

@@ -106,7 +106,6 @@ const std::vector<std::u16string>& ShownDialogs::titles() const { return g_title
 std::vector<std::string> afterSheetLines(const ShownDialogs& shown) {
     std::vector<std::string> lines;
     for (const std::u16string& title : shown.titles()) lines.push_back("dialog shown: " + narrow(title));
-    for (const tesnav::msgbox::Record& box : tesnav::msgbox::records()) lines.push_back("message: " + narrow(box.text));
     for (const tesnav::shell::Execution& run : tesnav::shell::executions())
         lines.push_back("opened: " + narrow(run.verb) + " " + narrow(run.file));
     return lines;

@@ -1,8 +1,8 @@
 // What tesnav-sheet does on a page as the user: the steps of the command
 // line in their order (clicks, entries, tabs, the wheel, a dialog opened
 // and worked in), and what the sheet showed besides its pages: dialogs that
-// appeared without waiting for the user, message boxes, and the addresses
-// handed to the browser.
+// appeared without waiting for the user and the addresses handed to the
+// browser.
 #pragma once
 
 #include <string>
@@ -38,5 +38,5 @@ public:
     const std::vector<std::u16string>& titles() const;
 };
 
-// "dialog shown: <title>", "message: <text>" and "opened: <verb> <address>" lines.
+// "dialog shown: <title>" and "opened: <verb> <address>" lines.
 std::vector<std::string> afterSheetLines(const ShownDialogs& shown);

@@ -4,7 +4,8 @@
 // headless, under the title the print system gives it ("<printer> Printing
 // Preferences", "<printer> Properties"). Each --set picks a value for an
 // item of the item page, as a user would; then OK (or Cancel) closes the
-// sheet. Prints the sheet's pages, its items as the sheet showed them
+// sheet (a page that refuses its entries stays with its warnings, which are
+// printed, and the sheet is cancelled). Prints the sheet's pages, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
@@ -36,6 +37,7 @@
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
@@ -182,9 +184,8 @@ std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vecto
     return lines;
 }
 
-std::string outcome(const Options& o, LONG shown, DWORD result, bool refused) {
+std::string outcome(const Options& o, LONG shown, DWORD result) {
     const std::string code = " (result " + std::to_string(result) + ")";
-    if (refused) return "OK refused: cancelled" + code + ": nothing changed";
     if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
     if (o.device) return "saved" + code + " in the printer's properties";
     if (o.save) return "saved" + code + " as the user's defaults of the printer";
@@ -238,7 +239,6 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
-    bool refused = false;
     ShownDialogs shownDialogs(sheetTitle, o.shownPng);
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
         lines = {"sheet: " + narrow(sheetTitle)};
@@ -248,10 +248,14 @@ int main(int argc, char** argv) {
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
         const int beeps = tesnav::ui::beepCount();
+        const size_t warnings = tesnav::msgbox::records().size();
         for (const Action& action : o.actions)
             if (error.empty() && !runAction(page, action, o.dialog, lines, error)) errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
+        const std::vector<tesnav::msgbox::Record> shownBoxes = tesnav::msgbox::records();
+        for (size_t i = warnings; i < shownBoxes.size(); ++i)
+            lines.push_back("warning: " + narrow(shownBoxes[i].caption) + ": " + narrow(shownBoxes[i].text));
         if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
         const std::vector<std::string> controls = controlLines(page);
         lines.insert(lines.end(), controls.begin(), controls.end());
@@ -264,10 +268,15 @@ int main(int argc, char** argv) {
         lines.insert(lines.end(), items.begin(), items.end());
         if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
         if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
+        const size_t boxes = tesnav::msgbox::records().size();
         tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
-        // A page that refuses to be left keeps the sheet open: the user gives up.
-        if (IsWindow(frame) && PropSheet_GetCurrentPageHwnd(frame)) {
-            refused = true;
+        // A page that refuses its entries stays, with its warnings; the
+        // user then gives up with Cancel.
+        if (PropSheet_GetCurrentPageHwnd(frame)) {
+            const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
+            for (size_t i = boxes; i < shown.size(); ++i)
+                lines.push_back("warning: " + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+            if (error.empty()) error = "OK was refused: the page stays", errorStatus = 1;
             tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
         }
     });
@@ -291,7 +300,7 @@ int main(int argc, char** argv) {
                 status = tesnav::cli::failure(kTool, "the settings could not be saved (" +
                                                          tesnav::cli::errorText(GetLastError()) + ")");
         }
-        if (status == 0) std::printf("%s\n", outcome(o, shown, result, refused).c_str());
+        if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
     }
     ClosePrinter(printer);
     FreeLibrary(module);

@@ -119,14 +119,34 @@ TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
     EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
     EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
     // A locked print needs a user ID: without one the tab stays, and so does the sheet.
-    ASSERT_EQ(0, run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'",
-                     out))
-        << out;
+    EXPECT_EQ(1, run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'",
+                     out));
     EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
-    EXPECT_TRUE(has(out, "message: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
-    EXPECT_TRUE(has(out, "OK refused: cancelled")) << out;
+    EXPECT_TRUE(has(out, "\nwarning: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
+    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
     EXPECT_EQ(2, run("Office --page Finishing --tab Nowhere", out));
     EXPECT_TRUE(has(out, "no tab \"Nowhere\"")) << out;
+}
+
+TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
+    const std::string comment = "--enter 'Comment (kept on this computer)=";
+    std::string out;
+    EXPECT_EQ(1, run("Office --page Job " + comment + "ab'", out));
+    EXPECT_TRUE(has(out, "\nwarning: Warning: The comment must hold 3 to 40 characters")) << out;
+    EXPECT_EQ(out.find("\nwarning:"), out.rfind("\nwarning:")) << out;  // one warning
+    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
+    EXPECT_EQ(1, run("Office --page Job " + comment + "secret'", out));  // a reserved word
+
+    ASSERT_EQ(0, run("Office --page Job " + comment + "Quarterly figures' --enter Department=Design --enter Priority=Urgent",
+                     out)) << out;
+    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: Quarterly figures\n")) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
+    EXPECT_TRUE(has(out, "  ListBox: Urgent\n")) << out;
+    // Cancel keeps what was stored before.
+    ASSERT_EQ(0, run("Office --page Job --enter Department=Sales --cancel", out)) << out;
+    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
 }
 
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
@@ -135,13 +155,28 @@ TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     ASSERT_EQ(0, run("Office --device", device)) << device;
     EXPECT_TRUE(has(device, "page 1: Device Options\npage 2: About\n")) << device;
     EXPECT_TRUE(has(device, "start page: Device Options (")) << device;
-    // Both sheets are 300 units wide; only the document sheet sets a height.
+    // Both sheets are 300 units wide.
     auto width = [&](const std::string& out) {
         const std::string line = out.substr(out.find("start page:"));
         const size_t open = line.find('(');
         return line.substr(open + 1, line.find(" x ") - open - 1);
     };
     EXPECT_EQ(width(document), width(device)) << document << device;
+}
+
+TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
+    // The pictures stay in build/machine-picture/ for looking at.
+    const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
+    fs::create_directories(folder);
+    std::string out;
+    ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
+    EXPECT_TRUE(has(out, "\n  Static: machine_image\n")) << out;
+    ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
+    ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
+    const std::string base = tesnav::testing::readFile(folder + "device-page.png");
+    const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
+    EXPECT_FALSE(base.empty());
+    EXPECT_NE(base, options) << "an installed option changes the picture";
 }
 
 }  // namespace

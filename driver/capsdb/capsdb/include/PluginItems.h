@@ -65,7 +65,7 @@ struct CDB_PluginRangeData {
   int32_t minValue;
   int32_t maxValue;
   int32_t step;
-  int32_t magnification;
+  int32_t decimals;  // the plug-in's digits after the point; items carry 10^decimals as magnification
 };
 struct CDB_PluginItemInfo {
   void* reserved0;
@@ -96,7 +96,7 @@ static_assert(offsetof(CDB_PluginStringData, minLength) == 4 && offsetof(CDB_Plu
                   offsetof(CDB_PluginStringData, charType) == 16 &&
                   offsetof(CDB_PluginStringData, extraFlag) == 24 && offsetof(CDB_PluginStringData, required) == 28,
               "string data");
-static_assert(offsetof(CDB_PluginRangeData, minValue) == 4 && offsetof(CDB_PluginRangeData, magnification) == 16,
+static_assert(offsetof(CDB_PluginRangeData, minValue) == 4 && offsetof(CDB_PluginRangeData, decimals) == 16,
               "range data");
 static_assert(offsetof(CDB_PluginItemInfo, currentValue) == 16 && offsetof(CDB_PluginItemInfo, disabled) == 24 &&
                   offsetof(CDB_PluginItemInfo, hidden) == 28 && offsetof(CDB_PluginItemInfo, kind) == 32 &&

@@ -3,12 +3,19 @@
 #include "ListValueItem.h"
 #include "StringLimitItem.h"
 #include "StringUtil.h"
+#include "TextOf.h"
 
 namespace capsdb {
 
 namespace {
 
-Text textOf(const char16_t* p) { return p ? Text(p) : Text(); }
+// A plug-in states a range's scale as digits after the point; the items
+// of the database carry it as the power of ten (0 digits: 1, 2 digits: 100).
+int32_t magnificationOfDecimals(int32_t decimals) {
+  int32_t magnification = 1;
+  for (int32_t d = 0; d < decimals && d < 9; ++d) magnification *= 10;
+  return magnification;
+}
 
 ConditionSetResultList convertSets(const CDB_PluginConstraintSet* set) {
   ConditionSetResultList list;
@@ -17,9 +24,9 @@ ConditionSetResultList convertSets(const CDB_PluginConstraintSet* set) {
     result->held = set->flag == 1;
     for (const CDB_PluginTermNode* t = set->terms; t; t = t->next) {
       auto term = makeShared<ConditionTerm>();
-      term->name = textOf(t->first);
-      term->value = textOf(t->second);
-      term->op = textOf(t->third);
+      term->name = TextOf(t->first);
+      term->value = TextOf(t->second);
+      term->op = TextOf(t->third);
       result->terms.push_back(term);
     }
     list.push_back(result);
@@ -35,11 +42,11 @@ std::vector<PluginItemDefinition> PluginAccess::listDefinitions() {
   CDB_PluginItemRecord* first = host_->listItems(name_);
   for (const CDB_PluginItemRecord* r = first; r; r = r->next) {
     PluginItemDefinition d;
-    d.name = textOf(r->name);
-    d.defaultText = textOf(r->value);
+    d.name = TextOf(r->name);
+    d.defaultText = TextOf(r->value);
     d.hidden = r->hidden == 1;
     d.order = r->order;
-    d.kind = textOf(r->kind);
+    d.kind = TextOf(r->kind);
     d.resettable = r->resettable == 1;
     list.push_back(d);
   }
@@ -50,7 +57,7 @@ std::vector<PluginItemDefinition> PluginAccess::listDefinitions() {
 Text PluginAccess::getPluginValue(const Text& item) {
   if (!host_) return Text();
   CDB_PluginItemInfo* info = host_->getItemInfo(name_, item);
-  Text value = info ? textOf(info->currentValue) : Text();
+  Text value = info ? TextOf(info->currentValue) : Text();
   host_->releaseRecord(name_, info);
   return value;
 }
@@ -63,30 +70,30 @@ ItemDescriptionPtr PluginAccess::describeFromPlugin(const Text& item) {
   if (info) {
     d->disabled = info->disabled == 1;
     d->hidden = info->hidden == 1;
-    d->currentValue = textOf(info->currentValue);
-    d->kind = textOf(info->kind);
+    d->currentValue = TextOf(info->currentValue);
+    d->kind = TextOf(info->kind);
     d->optionCount = info->count;
     d->constraintResults = convertSets(info->constraints);
     if (d->kind == u"pickone") {
       for (auto* o = static_cast<const CDB_PluginOptionRecord*>(info->kindData); o; o = o->next) {
         auto set = makeShared<ItemValueSet>();
-        set->name = textOf(o->name);
-        set->displayText = textOf(o->displayText);
+        set->name = TextOf(o->name);
+        set->displayText = TextOf(o->displayText);
         set->disabled = o->disabled == 1;
         for (const CDB_PluginTextNode* t = o->dataValues; t; t = t->next)
-          set->dataValueTexts.push_back(textOf(t->text));
+          set->dataValueTexts.push_back(TextOf(t->text));
         set->constraintDescriptions = convertSets(o->constraints);
         d->kindData.options.push_back(set);
       }
     } else if ((d->kind == u"string" || d->kind == u"table") && info->kindData) {
       auto* s = static_cast<const CDB_PluginStringData*>(info->kindData);
       d->kindData.hasLimit = true;
-      d->kindData.limit = {uint32_t(s->minLength), uint32_t(s->maxLength), textOf(s->charType),
+      d->kindData.limit = {uint32_t(s->minLength), uint32_t(s->maxLength), TextOf(s->charType),
                            uint8_t(s->extraFlag == 1), uint8_t(s->required == 1)};
     } else if (d->kind == u"range" && info->kindData) {
       auto* r = static_cast<const CDB_PluginRangeData*>(info->kindData);
       d->kindData.hasRange = true;
-      d->kindData.range = {r->minValue, r->maxValue, r->step, r->magnification};
+      d->kindData.range = {r->minValue, r->maxValue, r->step, magnificationOfDecimals(r->decimals)};
     }
   }
   host_->releaseRecord(name_, info);

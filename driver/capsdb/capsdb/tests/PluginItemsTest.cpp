@@ -19,7 +19,7 @@ struct FakePluginHost : PluginHost {
     int32_t hidden = 0, resettable = 1, disabled = 0;
     std::vector<std::pair<Text, int32_t>> options;  // name, disabled
     CDB_PluginStringData limit{0, 0, 8, 0, u"alphanumeric", 0, 0};
-    CDB_PluginRangeData range{0, 1, 99, 1, 1};
+    CDB_PluginRangeData range{0, 1, 99, 1, 2};  // two digits after the point
   };
   std::vector<Item> items;
   int releases = 0, writes = 0;
@@ -138,6 +138,7 @@ TEST_F(PluginFixture, ChecksGoAgainstAFreshDescription) {
   auto d = angle->getDescription();
   EXPECT_TRUE(d->disabled);
   EXPECT_EQ(d->kindData.range.maxValue, 99);
+  EXPECT_EQ(d->kindData.range.magnification, 100);  // the plug-in's digits as a power of ten
   EXPECT_EQ(d->defaultValue, u"45");
 }
 

@@ -230,7 +230,7 @@ Json::Value* LocalStorage::getDocument(const std::u16string& section, const std:
 Json::Value* LocalStorage::getOrInsertDocument(const std::u16string& section,
                                                const std::u16string& name) {
   if (Json::Value* doc = getDocument(section, name)) return doc;
-  if (name.empty()) return nullptr;
+  if (!isSafeSection(section) || !isSafeName(name)) return nullptr;
   return cacheInsert(makeDocumentKey(section, name), Json::Value(Json::objectValue));
 }
 
@@ -263,6 +263,16 @@ void LocalStorage::saveDocument(const std::u16string& section, const std::u16str
   if (!doc) return;
   const std::string text = styled ? Json::StyledWriter().write(*doc) : Json::FastWriter().write(*doc);
   writeFile(std::vector<uint8_t>(text.begin(), text.end()), section, name);
+}
+
+void LocalStorage::markChanged(const std::u16string& section, const std::u16string& name) {
+  changedDocuments_.emplace(section, name);
+}
+
+void LocalStorage::saveChangedDocuments() {
+  const auto changed = std::move(changedDocuments_);
+  changedDocuments_.clear();
+  for (const auto& [section, name] : changed) saveDocument(section, name, false);
 }
 
 namespace {

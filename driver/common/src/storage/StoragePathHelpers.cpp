@@ -48,12 +48,20 @@ void storeValueAtPath(LocalStorage& storage, const std::u16string& section, cons
 void storeStringListAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                            const std::u16string& path, const std::vector<std::u16string>& values,
                            const JsonPathArgs& args) {
-  Json::Value* document = storage.getOrInsertDocument(section, name);
-  if (!document) return;
-  writeStorageValue(*document, path, u"", args);
-  const Json::Value* node = JsonResolve(*document, path, args);
+  if (Json::Value* document = storage.getOrInsertDocument(section, name))
+    writeStringListAtPath(*document, path, values, args);
+}
+
+void writeStringListAtPath(Json::Value& root, const std::u16string& path, std::vector<std::u16string> values,
+                           const JsonPathArgs& args) {
+  writeStorageValue(root, path, u"", args);
+  const Json::Value* node = JsonResolve(root, path, args);
   if (!node) return;
   Json::Value list(Json::arrayValue);
   for (const std::u16string& value : values) list.append(WideToUtf8(value));
-  *const_cast<Json::Value*>(node) = list;
+  *const_cast<Json::Value*>(node) = std::move(list);
+}
+
+JsonPathArgs makeStringPairList(std::u16string first, std::u16string second) {
+  return {JsonPathArg(std::move(first)), JsonPathArg(std::move(second))};
 }

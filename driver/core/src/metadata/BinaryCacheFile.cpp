@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
+#include "CfzAccess.h"
+#include "DataBuffer.h"
 #include "LocalStorage.h"
 #include "PrinterHandle.h"
 #include "StorageBridge.h"
@@ -63,6 +67,45 @@ bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t siz
   const std::vector<uint8_t> data(bytes, bytes + size);
   if (!storage_bridge::write(path, data)) return false;
   return storage_bridge::setTime(path, archiveTime);
+}
+
+namespace {
+
+void readCache(const TableSource& table, DataBuffer& buffer) {
+  std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(table.module, table.moduleLock);
+  if (!cfz) return;
+  std::vector<uint8_t> bytes;
+  if (readCurrent(pathFor(table.printer, table.cacheName), cfz->fileTime(u""), bytes) &&
+      !bytes.empty())
+    buffer.assign(bytes.data(), bytes.size());
+}
+
+bool buildCache(const TableSource& table, DataBuffer& buffer,
+                const std::function<bool(const std::vector<uint8_t>&)>& build) {
+  try {
+    std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(table.module, table.moduleLock);
+    if (!cfz) return false;
+    std::vector<uint8_t> source;
+    if (!cfz->read(table.source, source) || !build(source)) return false;
+    const bool written =
+        writeStamped(pathFor(table.printer, table.cacheName), buffer.data(), buffer.size(), cfz->fileTime(u""));
+    return written || !table.unwrittenFails;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool parseFilled(DataBuffer& buffer, const std::function<bool()>& parse) {
+  return buffer.remaining() != 0 && parse();
+}
+
+}  // namespace
+
+bool loadOrBuild(const TableSource& table, DataBuffer& buffer, const std::function<bool()>& parse,
+                 const std::function<bool(const std::vector<uint8_t>&)>& build) {
+  if (buffer.remaining() == 0) readCache(table, buffer);
+  if (parseFilled(buffer, parse)) return true;
+  return buildCache(table, buffer, build) && parseFilled(buffer, parse);
 }
 
 }  // namespace BinaryCacheFile

@@ -2,10 +2,7 @@
 
 #include <json/json.h>
 
-#include <memory>
-
 #include "BinaryCacheFile.h"
-#include "CfzAccess.h"
 #include "JsonHelper.h"
 
 namespace {
@@ -37,10 +34,11 @@ void MediaTypeDB::setControllerPlatform(int32_t flag) { controllerPlatform_ = fl
 
 bool MediaTypeDB::ensureLoaded() {
   if (loaded_) return true;
-  bool ok = loadCache();
-  if (!ok && buildCache()) ok = loadCache();
-  loaded_ = ok;
-  return ok;
+  const BinaryCacheFile::TableSource source{module_, moduleLock_, printer_, kSource, kCacheName, true};
+  loaded_ = BinaryCacheFile::loadOrBuild(
+      source, buffer_, [this] { return parse(); },
+      [this](const std::vector<uint8_t>& json) { return build(json); });
+  return loaded_;
 }
 
 void MediaTypeDB::dropEntries() {
@@ -82,64 +80,41 @@ bool MediaTypeDB::parse() {
   return ok;
 }
 
-bool MediaTypeDB::loadCache() {
-  if (buffer_.remaining() == 0) {
-    std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(module_, moduleLock_);
-    if (!cfz) return false;
-    std::vector<uint8_t> bytes;
-    if (BinaryCacheFile::readCurrent(BinaryCacheFile::pathFor(printer_, kCacheName),
-                                     cfz->fileTime(u""), bytes) &&
-        !bytes.empty())
-      buffer_.assign(bytes.data(), bytes.size());
-  }
-  if (buffer_.remaining() == 0) return false;
-  return parse();
-}
+bool MediaTypeDB::build(const std::vector<uint8_t>& source) {
+  Json::Value root;
+  std::string errors;
+  // A broken source fails silently: no message box here.
+  if (!JsonParseText(JsonTextFromBytes(source), root, errors)) return false;
+  // "mediatype_information 's format is illegal."
+  if (!root.isObject() || root.size() != 1 || !root.isMember("common")) return false;
+  const Json::Value& common = root["common"];
+  const std::vector<std::u16string> names = JsonGetMemberNamesAt(common, u"");
+  if (names.size() > kMostEntries) return false;
 
-bool MediaTypeDB::buildCache() {
-  try {
-    std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(module_, moduleLock_);
-    if (!cfz) return false;
-    std::vector<uint8_t> source;
-    if (!cfz->read(kSource, source)) return false;
-    Json::Value root;
-    std::string errors;
-    // A broken source fails silently: no message box here.
-    if (!JsonParseText(JsonTextFromBytes(source), root, errors)) return false;
-    // "mediatype_information 's format is illegal."
-    if (!root.isObject() || root.size() != 1 || !root.isMember("common")) return false;
-    const Json::Value& common = root["common"];
-    const std::vector<std::u16string> names = JsonGetMemberNamesAt(common, u"");
-    if (names.size() > kMostEntries) return false;
-
-    buffer_.reserve(8192);
-    const uint64_t count = names.size();
-    buffer_.appendQword(&count);
+  buffer_.reserve(8192);
+  const uint64_t count = names.size();
+  buffer_.appendQword(&count);
+  for (const auto& name : names)
+    if (!buffer_.writeString(name)) return false;
+  for (const char16_t* key : {u".%.jobcmd", u".%.pdlcmd"})
     for (const auto& name : names)
-      if (!buffer_.writeString(name)) return false;
-    for (const char16_t* key : {u".%.jobcmd", u".%.pdlcmd"})
-      for (const auto& name : names)
-        if (!buffer_.writeString(JsonGetStringAt(common, key, {name}))) return false;
-    // Two numbers for every entry, so that the loader's reading always matches
-    // (0 where "logid" does not hold that integer).
-    for (const auto& name : names) {
-      int32_t ids[2] = {0, 0};
-      const Json::Value* logid = JsonResolve(common, u".%.logid", {name});
-      if (logid && logid->isArray()) {
-        Json::ArrayIndex taken = 0;
-        for (const Json::Value& element : *logid) {
-          if (taken == 2) break;
-          if (element.isInt()) ids[taken++] = element.asInt();
-        }
+      if (!buffer_.writeString(JsonGetStringAt(common, key, {name}))) return false;
+  // Two numbers for every entry, so that the loader's reading always matches
+  // (0 where "logid" does not hold that integer).
+  for (const auto& name : names) {
+    int32_t ids[2] = {0, 0};
+    const Json::Value* logid = JsonResolve(common, u".%.logid", {name});
+    if (logid && logid->isArray()) {
+      Json::ArrayIndex taken = 0;
+      for (const Json::Value& element : *logid) {
+        if (taken == 2) break;
+        if (element.isInt()) ids[taken++] = element.asInt();
       }
-      buffer_.appendDword(&ids[0]);
-      buffer_.appendDword(&ids[1]);
     }
-    return BinaryCacheFile::writeStamped(BinaryCacheFile::pathFor(printer_, kCacheName),
-                                         buffer_.data(), buffer_.size(), cfz->fileTime(u""));
-  } catch (...) {
-    return false;
+    buffer_.appendDword(&ids[0]);
+    buffer_.appendDword(&ids[1]);
   }
+  return true;
 }
 
 int32_t MediaTypeDB::find(const char16_t* name) const {

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "BinaryCacheFile.h"
-#include "CfzAccess.h"
 #include "CoreTextHelpers.h"
 #include "CurrentValueSource.h"
 #include "JsonHelper.h"
@@ -275,41 +274,16 @@ int32_t PaperDB::checkUnitCode(int32_t unit) { return (unit == 1 || unit == 2) ?
 
 bool PaperDB::ensureLoaded() {
   if (table_.loaded) return true;
-  bool ok = loadCache();
-  if (!ok && buildCache()) ok = loadCache();
+  const BinaryCacheFile::TableSource source{module_, moduleLock_, printer_, kSource, kCacheName};
+  const bool ok = BinaryCacheFile::loadOrBuild(
+      source, table_.buffer(), [this] { return table_.parse(); },
+      [this](const std::vector<uint8_t>& json) {
+        if (table_.build(json, interactive_)) return true;
+        table_.drop();
+        return false;
+      });
   table_.loaded = ok;
   return ok;
-}
-
-bool PaperDB::loadCache() {
-  DataBuffer& buffer = table_.buffer();
-  if (buffer.remaining() == 0) {
-    std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(module_, moduleLock_);
-    if (!cfz) return false;
-    std::vector<uint8_t> bytes;
-    if (BinaryCacheFile::readCurrent(BinaryCacheFile::pathFor(printer_, kCacheName),
-                                     cfz->fileTime(u""), bytes) &&
-        !bytes.empty())
-      buffer.assign(bytes.data(), bytes.size());
-  }
-  if (buffer.remaining() == 0) return false;
-  return table_.parse();
-}
-
-bool PaperDB::buildCache() {
-  std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(module_, moduleLock_);
-  if (!cfz) return false;
-  std::vector<uint8_t> source;
-  if (!cfz->read(kSource, source)) return false;
-  if (!table_.build(source, interactive_)) {
-    table_.drop();
-    return false;
-  }
-  const DataBuffer& buffer = table_.buffer();
-  // A cache that cannot be written still leaves the built bytes to load.
-  BinaryCacheFile::writeStamped(BinaryCacheFile::pathFor(printer_, kCacheName), buffer.data(),
-                                buffer.size(), cfz->fileTime(u""));
-  return true;
 }
 
 bool PaperDB::readCustomSize(int32_t paper, int32_t unit, int16_t resolution, int32_t* pair) {

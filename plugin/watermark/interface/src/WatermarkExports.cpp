@@ -9,9 +9,11 @@
 #include "PluginIF.h"
 #include "PluginValueAccess.h"
 #include "StructuredException.h"
+#include "WatermarkCommandJob.h"
 #include "WatermarkFeatureSet.h"
 #include "WatermarkPlugin.h"
 #include "WatermarkRenderJob.h"
+#include "tesnav/ModuleImage.h"
 
 namespace {
 
@@ -74,8 +76,13 @@ LONG_PTR createJobObject(void* instance, uint32_t type, void* /*table*/, void* /
   WatermarkPlugin* plugin = pluginOf(instance);
   if (!plugin) return 0;
   try {
-    // The first call decides the job; the command job is not offered.
-    if (!plugin->getJob() && type == 1) plugin->setJob(WatermarkRenderJob::create(plugin->getName()));
+    // The first call decides the job: pages drawn (1) or the watermark as a
+    // printer command (2).
+    if (plugin->getJob()) return 0;
+    if (type == 1) plugin->setJob(WatermarkRenderJob::create(plugin->getName()));
+    if (type == 2)
+      plugin->setJob(WatermarkCommandJob::create(plugin->getHostLock(), plugin->getModuleHandle(),
+                                                 plugin->getPrinterHandle()));
   } catch (...) {
   }
   return 0;
@@ -230,6 +237,14 @@ static_assert(std::is_same<decltype(&setFeatureValue), pluginfn::TwoArguments>::
 static_assert(std::is_same<decltype(&updateFeature), pluginfn::TwoArguments>::value, "id 46");
 
 }  // namespace
+
+// The module image the stand-in lays out, so that the host can redirect the
+// plug-in's MessageBoxW import (its centring box) while the dialog runs.
+namespace {
+const char kResourceByte[] = "w";
+const TesnavResourceEntry kResources[] = {{RT_RCDATA, MAKEINTRESOURCEW(1), 1033, kResourceByte, 1}};
+}  // namespace
+TESNAV_MODULE_IMAGE(kResources, 4096)
 
 extern "C" {
 

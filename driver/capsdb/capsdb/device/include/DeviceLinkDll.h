@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DeviceLinkRecords.h"
+#include "DllFile.h"
 #include "windows.h"
 
 namespace capsdb::device {
@@ -61,19 +62,23 @@ class DeviceLinkBinding {
   // Address, open, connect check; the handle stays held after a busy check.
   LinkStatus openWith(const std::string& printer, const std::string* community);
 
-  HMODULE module_ = nullptr;
+  // The shared calls bound from the library.
+  struct Bound {
+    DLGetWinPrnAddr_t getWinPrnAddr = nullptr;
+    DLDevOpen_t devOpen = nullptr;
+    DLDevOpenEx_t devOpenEx = nullptr;
+    DLDevClose_t devClose = nullptr;
+    DLDevConnectInfo_t connectInfo = nullptr;
+    DLDevGetCategory_t getCategory = nullptr;
+    DLDevGetInfo_t getInfo = nullptr;
+    DLDevFreeInfo_t freeInfo = nullptr;
+    DLDevGetFuncCategory_t getFuncCategory = nullptr;
+    DLDevGetFuncInfo_t getFuncInfo = nullptr;
+    DLDevFreeFuncInfo_t freeFuncInfo = nullptr;
+  };
+  std::unique_ptr<DllFile> library_;
   void* device_ = nullptr;
-  DLGetWinPrnAddr_t getWinPrnAddr_ = nullptr;
-  DLDevOpen_t devOpen_ = nullptr;
-  DLDevOpenEx_t devOpenEx_ = nullptr;
-  DLDevClose_t devClose_ = nullptr;
-  DLDevConnectInfo_t connectInfo_ = nullptr;
-  DLDevGetCategory_t getCategory_ = nullptr;
-  DLDevGetInfo_t getInfo_ = nullptr;
-  DLDevFreeInfo_t freeInfo_ = nullptr;
-  DLDevGetFuncCategory_t getFuncCategory_ = nullptr;
-  DLDevGetFuncInfo_t getFuncInfo_ = nullptr;
-  DLDevFreeFuncInfo_t freeFuncInfo_ = nullptr;
+  Bound bound_;
 };
 
 class DevLinkApiDll : public DeviceLinkBinding {

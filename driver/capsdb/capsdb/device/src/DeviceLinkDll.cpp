@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BoundDll.h"
 #include "PsdLoader.h"
 #include "StringUtil.h"
 
@@ -66,98 +67,84 @@ std::u16string deviceLinkLibraryPath(const std::u16string& modulePath) {
 DeviceLinkBinding::~DeviceLinkBinding() { unload(); }
 
 void* DeviceLinkBinding::symbol(const char* name) const {
-  return module_ ? reinterpret_cast<void*>(GetProcAddress(module_, name)) : nullptr;
+  return library_ ? library_->symbol(name) : nullptr;
 }
 
 bool DeviceLinkBinding::bind(const std::u16string& path) {
   if (path.empty()) return false;
-  module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module_) return false;
-  return bindOne(this, symbol("DLGetWinPrnAddr"), getWinPrnAddr_) &&
-         bindOne(this, symbol("DLDevOpen"), devOpen_) &&
-         bindOne(this, symbol("DLDevClose"), devClose_) &&
-         bindOne(this, symbol("DLDevConnectInfo"), connectInfo_) &&
-         bindOne(this, symbol("DLDevGetCategory"), getCategory_) &&
-         bindOne(this, symbol("DLDevGetInfo"), getInfo_) &&
-         bindOne(this, symbol("DLDevFreeInfo"), freeInfo_) &&
-         bindOne(this, symbol("DLDevGetFuncInfo"), getFuncInfo_) &&
-         bindOne(this, symbol("DLDevFreeFuncInfo"), freeFuncInfo_) &&
-         bindOne(this, symbol("DLDevGetFuncCategory"), getFuncCategory_);
+  library_ = DllFile::create(path);
+  if (!library_) return false;
+  return bindOne(this, symbol("DLGetWinPrnAddr"), bound_.getWinPrnAddr) &&
+         bindOne(this, symbol("DLDevOpen"), bound_.devOpen) &&
+         bindOne(this, symbol("DLDevClose"), bound_.devClose) &&
+         bindOne(this, symbol("DLDevConnectInfo"), bound_.connectInfo) &&
+         bindOne(this, symbol("DLDevGetCategory"), bound_.getCategory) &&
+         bindOne(this, symbol("DLDevGetInfo"), bound_.getInfo) &&
+         bindOne(this, symbol("DLDevFreeInfo"), bound_.freeInfo) &&
+         bindOne(this, symbol("DLDevGetFuncInfo"), bound_.getFuncInfo) &&
+         bindOne(this, symbol("DLDevFreeFuncInfo"), bound_.freeFuncInfo) &&
+         bindOne(this, symbol("DLDevGetFuncCategory"), bound_.getFuncCategory);
 }
 
-void DeviceLinkBinding::unload() {
-  if (module_) FreeLibrary(module_);
-  module_ = nullptr;
-  getWinPrnAddr_ = nullptr;
-  devOpen_ = nullptr;
-  devOpenEx_ = nullptr;
-  devClose_ = nullptr;
-  connectInfo_ = nullptr;
-  getCategory_ = nullptr;
-  getInfo_ = nullptr;
-  freeInfo_ = nullptr;
-  getFuncCategory_ = nullptr;
-  getFuncInfo_ = nullptr;
-  freeFuncInfo_ = nullptr;
-}
+void DeviceLinkBinding::unload() { unloadBound(library_, bound_); }
 
 LinkStatus DeviceLinkBinding::getCategory(uint32_t a, uint32_t* category) {
-  if (!device_ || !getCategory_) return kLinkFailed;
-  return connectStatus(getCategory_(device_, a, 0, category));
+  if (!device_ || !bound_.getCategory) return kLinkFailed;
+  return connectStatus(bound_.getCategory(device_, a, 0, category));
 }
 
 LinkStatus DeviceLinkBinding::getInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d,
                                       void** info) {
-  if (!device_ || !getInfo_) return kLinkFailed;
-  return infoStatus(getInfo_(device_, category, b, level, d, 0, info));
+  if (!device_ || !bound_.getInfo) return kLinkFailed;
+  return infoStatus(bound_.getInfo(device_, category, b, level, d, 0, info));
 }
 
 void DeviceLinkBinding::freeInfo(void* info, uint32_t level) {
-  if (freeInfo_ && info) freeInfo_(info, level, 0);
+  if (bound_.freeInfo && info) bound_.freeInfo(info, level, 0);
 }
 
 LinkStatus DeviceLinkBinding::getFuncCategory(uint32_t a, uint32_t* category) {
-  if (!device_ || !getFuncCategory_) return kLinkFailed;
-  return connectStatus(getFuncCategory_(device_, 1, a, 0, category));
+  if (!device_ || !bound_.getFuncCategory) return kLinkFailed;
+  return connectStatus(bound_.getFuncCategory(device_, 1, a, 0, category));
 }
 
 LinkStatus DeviceLinkBinding::getFuncInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d,
                                           void** info) {
-  if (!device_ || !getFuncInfo_) return kLinkFailed;
-  return infoStatus(getFuncInfo_(device_, 1, category, b, level, d, 0, info));
+  if (!device_ || !bound_.getFuncInfo) return kLinkFailed;
+  return infoStatus(bound_.getFuncInfo(device_, 1, category, b, level, d, 0, info));
 }
 
 void DeviceLinkBinding::freeFuncInfo(void* info, uint32_t level) {
-  if (freeFuncInfo_ && info) freeFuncInfo_(1, info, level, 0);
+  if (bound_.freeFuncInfo && info) bound_.freeFuncInfo(1, info, level, 0);
 }
 
 void DeviceLinkBinding::close() {
-  if (device_ && devClose_) devClose_(device_, 0);
+  if (device_ && bound_.devClose) bound_.devClose(device_, 0);
   device_ = nullptr;
 }
 
 LinkStatus DeviceLinkBinding::getAddress(const std::string& printer, std::string& address) {
-  if (!getWinPrnAddr_) return kLinkFailed;
+  if (!bound_.getWinPrnAddr) return kLinkFailed;
   std::vector<char> buffer(kAddressSize + 1, 0);
-  if (getWinPrnAddr_(printer.c_str(), 0, kAddressSize, buffer.data(), 0) != 0) return kLinkNoAddress;
+  if (bound_.getWinPrnAddr(printer.c_str(), 0, kAddressSize, buffer.data(), 0) != 0) return kLinkNoAddress;
   address.assign(buffer.data());
   return kLinkDone;
 }
 
 LinkStatus DeviceLinkBinding::openWith(const std::string& printer, const std::string* community) {
-  if (!getWinPrnAddr_) return kLinkFailed;
+  if (!bound_.getWinPrnAddr) return kLinkFailed;
   close();
   std::vector<char> address(kAddressSize, 0);
-  uint32_t r = getWinPrnAddr_(printer.c_str(), 0, kAddressSize, address.data(), 0);
+  uint32_t r = bound_.getWinPrnAddr(printer.c_str(), 0, kAddressSize, address.data(), 0);
   if (r != 0) return r == kNotSupported ? kLinkNoAddress : kLinkFailed;
   address.back() = 0;
   void* device = nullptr;
-  r = community ? devOpenEx_(address.data(), 0xFFFFFFFFu, 0, &device, 1, community->c_str())
-                : devOpen_(address.data(), 0xFFFFFFFFu, 0, &device);
+  r = community ? bound_.devOpenEx(address.data(), 0xFFFFFFFFu, 0, &device, 1, community->c_str())
+                : bound_.devOpen(address.data(), 0xFFFFFFFFu, 0, &device);
   if (r != 0) return kLinkFailed;
   device_ = device;
   uint32_t value = 0;
-  return connectStatus(connectInfo_(device_, 0, 0, &value));
+  return connectStatus(bound_.connectInfo(device_, 0, 0, &value));
 }
 
 // --- DevLinkApi64 ------------------------------------------------------------------
@@ -178,7 +165,7 @@ std::unique_ptr<CommDll> CommDll::create(const std::u16string& modulePath) {
   std::unique_ptr<CommDll> dll(new CommDll);
   if (!dll->bind(companionModulePath(modulePathOr(modulePath), u"cb", u"dll"))) return nullptr;
   CommDll& d = *dll;
-  bool bound = bindOne(&d, d.symbol("DLDevOpenEx"), d.devOpenEx_) &&
+  bool bound = bindOne(&d, d.symbol("DLDevOpenEx"), d.bound_.devOpenEx) &&
                bindOne(&d, d.symbol("DLDevGetMediaTypeList"), d.getMediaTypeList_) &&
                bindOne(&d, d.symbol("DLDevFreeMediaTypeList"), d.freeMediaTypeList_) &&
                bindOne(&d, d.symbol("MIBEndCommunication"), d.mibEnd_) &&
@@ -241,7 +228,7 @@ LinkStatus CommDll::openEx(const std::string& printer, const std::string& commun
 
 LinkStatus CommDll::openMib(const std::string& printer) {
   std::vector<char> address(kAddressSize + 1, 0);
-  if (getWinPrnAddr_(printer.c_str(), 0, kAddressSize, address.data(), 0) != 0) return kLinkNoAddress;
+  if (bound_.getWinPrnAddr(printer.c_str(), 0, kAddressSize, address.data(), 0) != 0) return kLinkNoAddress;
   address_.assign(address.data());
   closeMib();
   void* mib = nullptr;

@@ -72,3 +72,13 @@ bool forEachRecord(const uint8_t* bytes, uint64_t size, Visit visit) {
 
 // The font download records (BeginFontHeader to EndChar).
 inline bool isFontRecord(uint16_t code) { return code >= 20 && code <= 25; }
+
+// Creates whichever of the two files is not open yet; false (the page file
+// removed) when one of them cannot be made.
+bool openPageAndFontFiles(PageStoreFile& pages, PageStoreFile& fonts);
+
+// Stores a run of drawing records split between two files: font records go to
+// fonts (their bytes added to fontBytes), all others to pages (added to
+// pageBytes). False at a malformed record or a failed write.
+bool storeSplitRecords(const uint8_t* records, uint32_t size, PageStoreFile& pages, uint64_t& pageBytes,
+                       PageStoreFile& fonts, uint64_t& fontBytes);

@@ -16,7 +16,7 @@
 class CfzAccess;
 class EncryptModule;
 class LocalStorage;
-class LuaEnv;
+class JobScriptHost;
 class LuaModuleProvider;
 class ScriptModuleProvider;
 
@@ -57,7 +57,7 @@ class CommandCreater {
   const JobNamesRecord* names_;
   std::shared_ptr<CfzAccess> driverStorage_;
   std::shared_ptr<LocalStorage> localStorage_;
-  std::shared_ptr<LuaEnv> scriptHost_;
+  std::shared_ptr<JobScriptHost> scriptHost_;
   std::shared_ptr<LuaModuleProvider> standardModules_;
   std::shared_ptr<ScriptModuleProvider> driverModules_;
   std::shared_ptr<EncryptModule> encryptModule_;

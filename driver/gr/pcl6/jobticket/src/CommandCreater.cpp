@@ -7,11 +7,10 @@
 #include "CfzAccess.h"
 #include "EncryptModule.h"
 #include "LocalStorage.h"
-#include "LuaEnv.h"
+#include "JobScriptHost.h"
+#include "JobStandardModules.h"
 #include "LuaProtected.h"
 #include "ScriptModuleProvider.h"
-#include "ScriptStorage.h"
-#include "StandardModuleProvider.h"
 #include "StringUtil.h"
 
 extern "C" {
@@ -26,44 +25,6 @@ const char16_t* const kEventScripts[] = {
     u"startjob.lua",          u"endjob.lua",          u"startdoc.lua",          u"enddoc.lua",
     u"startphysicalpage.lua", u"endphysicalpage.lua", u"startlogicalpage.lua", u"endlogicalpage.lua",
 };
-
-// Bit, UTF8 and Base64 of the standard modules; a job script gets no Native
-// (raw memory and calls into any library).
-class JobStandardModules : public LuaModuleProvider {
- public:
-  JobStandardModules() : inner_(openStandardModules()) { moduleNames_ = {"Bit", "UTF8", "Base64"}; }
-  void open(lua_State* L) override { inner_->open(L); }
-  bool loadModule(lua_State* L, const std::string& name) override {
-    if (name == "Native") return false;
-    return inner_->loadModule(L, name);
-  }
-  void close() override { inner_->close(); }
-
- private:
-  std::shared_ptr<StandardModuleProvider> inner_;
-};
-
-// Job scripts run inside the printing process: no file, process or debug
-// access and no loading of libraries or binary chunks. os keeps its clock.
-int restrictBody(lua_State* L) {
-  static const char* const kRemoved[] = {"io", "debug", "package", "require", "dofile", "loadfile", "load", nullptr};
-  for (const char* const* name = kRemoved; *name; ++name) {
-    lua_pushnil(L);
-    lua_setglobal(L, *name);
-  }
-  lua_getglobal(L, "os");
-  lua_newtable(L);
-  if (lua_istable(L, -2)) {
-    static const char* const kKept[] = {"time", "date", "clock", "difftime", nullptr};
-    for (const char* const* name = kKept; *name; ++name) {
-      lua_getfield(L, -2, *name);
-      lua_setfield(L, -2, *name);
-    }
-  }
-  lua_setglobal(L, "os");
-  lua_pop(L, 1);
-  return 0;
-}
 
 // A script that defines no generate_command must not run the one of the
 // event before it.
@@ -142,11 +103,8 @@ bool CommandCreater::init() {
     if (!driverStorage_ || !driverStorage_->inner()) return false;
     localStorage_ = LocalStorage::create(names_->driverName, names_->printerFolderName, driverStorage_.get());
     if (!localStorage_) return false;
-    // Sources only from the archive, and no compiled chunks at all: a chunk
-    // is never verified before it runs.
-    scriptHost_ = std::make_shared<LuaEnv>(false, std::make_shared<LocalScriptStorage>(localStorage_));
-    if (!scriptHost_->open()) return false;
-    return luasafe::call(scriptHost_->state(), restrictBody, 0, 0);
+    scriptHost_ = JobScriptHost::create(localStorage_);
+    return scriptHost_ && scriptHost_->openLibraries();
   } catch (...) {
     return false;
   }
@@ -155,7 +113,7 @@ bool CommandCreater::init() {
 void CommandCreater::registerModules(const JobEncryptIdentity& identity) {
   if (!scriptHost_) return;
   if (!standardModules_) {
-    standardModules_ = std::make_shared<JobStandardModules>();
+    standardModules_ = openJobStandardModules();
     scriptHost_->addProvider(standardModules_);
   }
   if (!driverModules_) {

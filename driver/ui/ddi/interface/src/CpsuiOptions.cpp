@@ -7,10 +7,12 @@
 #include "CapsDBIF.h"
 #include "CdbRecords.h"
 #include "CfzAccess.h"
+#include "HeldCapsItem.h"
 #include "JsonHelper.h"
 #include "LangDB.h"
 #include "StoragePathHelpers.h"
 #include "StringUtil.h"
+#include "TextOf.h"
 
 namespace {
 
@@ -18,26 +20,7 @@ constexpr DWORD kWarningFlags = OPTIF_DISABLED | OPTIF_OVERLAY_WARNING_ICON;  //
 constexpr DWORD kStopFlags = OPTIF_DISABLED | OPTIF_OVERLAY_STOP_ICON;        // 0x2020
 constexpr BYTE kParamWarningFlags = OPTPF_DISABLED | OPTPF_OVERLAY_WARNING_ICON;  // 0x0A
 
-std::u16string textOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
-
-bool isKind(const CdbItemRecord& record, const char16_t* kind) { return record.kind && textOf(record.kind) == kind; }
-
-// The record of an item, released again when it goes.
-class ItemRecord {
-public:
-    ItemRecord(CapsDBIF* capsDB, const std::u16string& name)
-        : m_capsDB(capsDB), m_record(capsDB ? capsDB->getItem(name.c_str()) : nullptr) {}
-    ~ItemRecord() {
-        if (m_record) m_capsDB->releaseList(m_record);
-    }
-    ItemRecord(const ItemRecord&) = delete;
-    ItemRecord& operator=(const ItemRecord&) = delete;
-    const CdbItemRecord* get() const { return m_record; }
-
-private:
-    CapsDBIF* m_capsDB;
-    CdbItemRecord* m_record;
-};
+bool isKind(const CdbItemRecord& record, const char16_t* kind) { return record.kind && TextOf(record.kind) == kind; }
 
 const CdbPickOneRecord* firstOption(const CdbItemRecord& record) {
     const auto* option = static_cast<const CdbPickOneRecord*>(record.kindRecord);
@@ -55,9 +38,9 @@ bool CpsuiOption::fill(const CdbItemRecord&) { return true; }
 void CpsuiOption::onSelChanged(OPTITEM*) {}
 
 void CpsuiOption::fillCommon(const CdbItemRecord& record, OPTITEM* entry) {
-    m_itemName = textOf(record.name);
+    m_itemName = TextOf(record.name);
     m_entry = entry;
-    m_displayName = m_langDB ? textOf(m_langDB->getWording(m_itemName.c_str(), 0)) : std::u16string();
+    m_displayName = m_langDB ? TextOf(m_langDB->getWording(m_itemName.c_str(), 0)) : std::u16string();
     if (m_displayName.empty()) m_displayName = m_itemName;
     entry->cbSize = sizeof(OPTITEM);
     entry->Level = 1;
@@ -75,7 +58,7 @@ bool CpsuiOption::isOwnItem(const char16_t* text) const { return text && m_itemN
 
 void CpsuiOption::refreshItemFlags() {
     if (!m_entry) return;
-    ItemRecord record(m_capsDB, m_itemName);
+    HeldCapsItem record(m_capsDB, m_itemName, &CapsDBIF::releaseList);
     if (!record.get()) return;
     const DWORD old = m_entry->Flags;
     DWORD flags = old;
@@ -109,12 +92,12 @@ bool ListBoxOption::fill(const CdbItemRecord& record) {
     m_type.Type = TVOT_LISTBOX;
     m_type.pOptParam = m_params.data();
     m_entry->pOptType = &m_type;
-    const std::u16string current = textOf(record.currentValue);
+    const std::u16string current = TextOf(record.currentValue);
     for (size_t i = 0; option && i < count; option = option->next, ++i) {
-        const std::u16string name = textOf(option->name);
+        const std::u16string name = TextOf(option->name);
         if (name == current) m_entry->Sel = static_cast<LONG>(i);
         std::u16string text =
-            m_langDB ? textOf(m_langDB->getOptionWording(m_itemName.c_str(), name.c_str(), 0)) : std::u16string();
+            m_langDB ? TextOf(m_langDB->getOptionWording(m_itemName.c_str(), name.c_str(), 0)) : std::u16string();
         if (text.empty()) text = name;
         m_optionTexts.push_back(std::move(text));
         m_optionNames.push_back(name);
@@ -129,7 +112,7 @@ bool ListBoxOption::fill(const CdbItemRecord& record) {
 }
 
 void ListBoxOption::refreshParamFlags() {
-    ItemRecord record(m_capsDB, m_itemName);
+    HeldCapsItem record(m_capsDB, m_itemName, &CapsDBIF::releaseList);
     if (!record.get() || !isKind(*record.get(), u"pickone") || !m_entry) return;
     bool changed = false;
     size_t i = 0;
@@ -165,7 +148,7 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
     // The buffer size comes from the model data: never wrap or overflow.
     const int32_t maxLength = std::clamp<int32_t>(limits->maxLength, 0, kMaxLength);
     m_text.assign(static_cast<size_t>(maxLength) + 1, 0);
-    const std::u16string current = textOf(record.currentValue);
+    const std::u16string current = TextOf(record.currentValue);
     std::copy_n(current.begin(), std::min<size_t>(current.size(), maxLength), m_text.begin());
     m_type.cbSize = sizeof(OPTTYPE);
     m_type.Type = TVOT_EDITBOX;
@@ -193,7 +176,7 @@ void EditBoxOption::onSelChanged(OPTITEM* current) {
 bool UpDownOption::fill(const CdbItemRecord& record) {
     const auto* limits = static_cast<const CdbRangeRecord*>(record.kindRecord);
     if (!isKind(record, u"range") || !limits || limits->tag != kTagRang) return true;
-    const std::u16string current = textOf(record.currentValue);
+    const std::u16string current = TextOf(record.currentValue);
     size_t end = 0;
     const int32_t value = ParseLong(current, &end);
     if (current.empty() || end != current.size()) return false;  // shown without a control
@@ -283,7 +266,7 @@ std::unique_ptr<CpsuiOption> OptionFactory::makeOption(CapsDBIF* capsDB, LangDB*
                                                        const std::u16string& itemName, OPTITEM* entry) {
     if (itemName.empty() || !entry || !capsDB) return nullptr;
     try {
-        ItemRecord record(capsDB, itemName);
+        HeldCapsItem record(capsDB, itemName, &CapsDBIF::releaseList);
         if (!record.get()) return nullptr;
         std::unique_ptr<CpsuiOption> option;
         if (isKind(*record.get(), u"pickone")) option = std::make_unique<ListBoxOption>(capsDB, langDB);

@@ -1,21 +1,28 @@
 // A drop-down list of options (an extended combo box) whose items are known
 // by their option names, never by position or text; the text a window asks
-// the box for is the wording of the selected option.
+// the box for is the text the selected item shows (the wording of its
+// option, or the text it was given). With a storage each
+// option shows its picture "gui/img/<box>_<option>[_disabled].bmp", if any.
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 
 #include "ControlAdapter.h"
 #include "GuiComponent.h"
+#include "IconImageList.h"
 #include "ListItemTexts.h"
 #include "WordingCache.h"
+
+class LocalStorage;
 
 class ComboBoxComponent : public GuiComponent {
  public:
   static std::shared_ptr<ComboBoxComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                    std::weak_ptr<Coordinator> owner,
                                                    const std::shared_ptr<ControlIdPool>& pool,
-                                                   MetaDataIF* textSource);
+                                                   MetaDataIF* textSource,
+                                                   std::shared_ptr<LocalStorage> storage = nullptr);
   ComboBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                     std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
   // Gives both windows their own procedures back.
@@ -47,6 +54,9 @@ class ComboBoxComponent : public GuiComponent {
 
   ListItemTexts numbers_;
   WordingCache wordings_;
+  // The text each item shows, by item number.
+  std::map<int32_t, std::u16string> shownTexts_;
+  IconImageList icons_;
   HWND innerCombo_ = nullptr;
   WNDPROC outerProc_ = nullptr;
   WNDPROC innerProc_ = nullptr;

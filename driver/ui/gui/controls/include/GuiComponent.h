@@ -97,6 +97,10 @@ class GuiComponent : public ScreenComponent, public std::enable_shared_from_this
   bool labelMode_ = false;
 };
 
+// The group a coordinator shows, hides, enables and disables: kept once; a
+// null component is refused ("whole_gui is NULL.").
+void keepWholeGui(std::shared_ptr<GuiComponent>& held, const std::shared_ptr<GuiComponent>& component);
+
 // A component value of a definition (a ScreenComponent reference) as a GUI
 // component; null for anything else.
 std::shared_ptr<GuiComponent> asGuiComponent(const std::shared_ptr<void>& value);

@@ -6,6 +6,7 @@
 
 #include "ControlIdPool.h"
 #include "Coordinator.h"
+#include "ItemSelection.h"
 #include "MakeShared.h"
 #include "win/comctl.h"
 
@@ -21,10 +22,13 @@ BOOL CALLBACK rememberLastChild(HWND child, LPARAM last) {
 std::shared_ptr<ComboBoxComponent> ComboBoxComponent::create(const std::u16string& name, const ItemRect& rect,
                                                              HWND parent, std::weak_ptr<Coordinator> owner,
                                                              const std::shared_ptr<ControlIdPool>& pool,
-                                                             MetaDataIF* textSource) {
+                                                             MetaDataIF* textSource,
+                                                             std::shared_ptr<LocalStorage> storage) {
   try {
     const uint16_t id = pool ? static_cast<uint16_t>(pool->acquire()) : kNoControlId;
-    return makeShared(new ComboBoxComponent(name, rect, id, parent, std::move(owner), pool, textSource));
+    auto box = makeShared(new ComboBoxComponent(name, rect, id, parent, std::move(owner), pool, textSource));
+    box->icons_.setStorage(std::move(storage));
+    return box;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
@@ -78,6 +82,7 @@ void ComboBoxComponent::subclass() {
   if (!last) return;
   innerCombo_ = last;
   SetWindowLongPtrW(innerCombo_, GWL_STYLE, GetWindowLongPtrW(innerCombo_, GWL_STYLE) | CBS_HASSTRINGS);
+  if (!icons_.hasDeviceContext()) icons_.setDeviceContext(innerCombo_, GetDC(innerCombo_));
   for (HWND window : {getHwnd(), innerCombo_}) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     const LONG_PTR previous =
@@ -98,13 +103,15 @@ LRESULT CALLBACK ComboBoxComponent::comboWindowProc(HWND window, UINT message, W
   }
 }
 
-// The wording of the selection by the WM_GETTEXT contract; a buffer of no
+// What the selection shows, by the WM_GETTEXT contract; a buffer of no
 // characters gets nothing.
 LRESULT ComboBoxComponent::answerText(WPARAM capacity, LPARAM buffer) {
   auto* out = reinterpret_cast<char16_t*>(buffer);
   if (!out || capacity == 0) return 0;
   const std::u16string option = selectedItem();
-  std::u16string text = wordings_.lookupInSection(getName(), option);
+  const auto shown = option.empty() ? shownTexts_.end() : shownTexts_.find(numbers_.numberOf(option));
+  std::u16string text =
+      shown != shownTexts_.end() ? shown->second : wordings_.lookupInSection(getName(), option);
   if (text.empty()) text = option;
   const size_t count = std::min<size_t>(text.size(), capacity - 1);
   std::copy_n(text.begin(), count, out);
@@ -125,18 +132,25 @@ std::u16string ComboBoxComponent::nameOfWindow(HWND window) {
 void ComboBoxComponent::resetItems() {
   if (getHwnd()) SendMessageW(getHwnd(), CB_RESETCONTENT, 0, 0);
   numbers_.reset();
+  shownTexts_.clear();
 }
 
 void ComboBoxComponent::insertItem(const std::u16string& option, const std::u16string& text) {
   try {
     if (!getHwnd()) return;
     const int32_t number = numbers_.numberOf(option);
+    const int32_t image = icons_.addImage(getName(), option, !isEnabled());
+    if (image != -1 && !SendMessageW(getHwnd(), CBEM_GETIMAGELIST, 0, 0))
+      SendMessageW(getHwnd(), CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_.handle()));
     COMBOBOXEXITEMW item{};
-    item.mask = CBEIF_TEXT;
+    item.mask = image == -1 ? CBEIF_TEXT : CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iItem = number;
     item.pszText = const_cast<char16_t*>(text.c_str());
+    item.iImage = item.iSelectedImage = image;
     const LRESULT index = SendMessageW(getHwnd(), CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (index >= 0) SendMessageW(getHwnd(), CB_SETITEMDATA, static_cast<WPARAM>(index), number);
+    if (index < 0) return;
+    SendMessageW(getHwnd(), CB_SETITEMDATA, static_cast<WPARAM>(index), number);
+    shownTexts_[number] = text;
   } catch (...) {
   }
 }
@@ -148,27 +162,17 @@ void ComboBoxComponent::insertWordedItem(const std::u16string& option) {
 void ComboBoxComponent::selectItem(const std::u16string& option) {
   try {
     if (!getHwnd()) return;
-    WPARAM index = 0;
-    if (!option.empty()) {
-      const int32_t number = numbers_.numberOf(option);
-      const LRESULT count = SendMessageW(getHwnd(), CB_GETCOUNT, 0, 0);
-      for (LRESULT i = 0; i < count; ++i)
-        if (SendMessageW(getHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == number) {
-          index = static_cast<WPARAM>(i);
-          break;
-        }
-    }
-    SendMessageW(getHwnd(), CB_SETCURSEL, index, 0);
+    if (option.empty()) return ItemSelection::selectFirst(getHwnd(), ItemSelection::kComboBox);
+    ItemSelection::selectNumber(getHwnd(), ItemSelection::kComboBox, numbers_.numberOf(option), false);
   } catch (...) {
   }
 }
 
 std::u16string ComboBoxComponent::selectedItem() {
   try {
-    if (!getHwnd()) return {};
-    const LRESULT index = SendMessageW(getHwnd(), CB_GETCURSEL, 0, 0);
-    if (index < 0) return {};
-    return numbers_.keyOf(static_cast<int32_t>(SendMessageW(getHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
+    int32_t number = 0;
+    if (!getHwnd() || !ItemSelection::selectedNumber(getHwnd(), ItemSelection::kComboBox, number)) return {};
+    return numbers_.keyOf(number);
   } catch (...) {
     return {};
   }
@@ -178,10 +182,7 @@ void ComboBoxComponent::selectNextItem() {
   try {
     auto owner = ownerCoordinator();
     if (!owner || !isEnabled()) return;
-    const LRESULT count = SendMessageW(getHwnd(), CB_GETCOUNT, 0, 0);
-    const LRESULT current = SendMessageW(getHwnd(), CB_GETCURSEL, 0, 0);
-    const LRESULT next = current < 0 || current + 1 >= count ? 0 : current + 1;
-    SendMessageW(getHwnd(), CB_SETCURSEL, static_cast<WPARAM>(next), 0);
+    ItemSelection::selectNext(getHwnd(), ItemSelection::kComboBox);
     setFocus();
     owner->onNotify(0, nullptr);
   } catch (...) {

@@ -83,9 +83,5 @@ void FeatureCoordinator::attach() {
 }
 
 void FeatureCoordinator::setWholeGui(const std::shared_ptr<GuiComponent>& component) {
-  try {
-    if (!component) throw std::invalid_argument("whole_gui is NULL.");
-    if (!wholeGui_) wholeGui_ = component;
-  } catch (...) {
-  }
+  keepWholeGui(wholeGui_, component);
 }

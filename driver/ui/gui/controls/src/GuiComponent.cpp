@@ -1,5 +1,7 @@
 #include "GuiComponent.h"
 
+#include <stdexcept>
+
 #include "ControlIdPool.h"
 #include "Coordinator.h"
 #include "DialogUnitScale.h"
@@ -155,3 +157,11 @@ std::shared_ptr<Coordinator> GuiComponent::findOwner(const std::u16string& class
 }
 
 std::u16string GuiComponent::nameOfWindow(HWND window) { return window && window == window_ ? name_ : u""; }
+
+void keepWholeGui(std::shared_ptr<GuiComponent>& held, const std::shared_ptr<GuiComponent>& component) {
+  try {
+    if (!component) throw std::invalid_argument("whole_gui is NULL.");
+    if (!held) held = component;
+  } catch (...) {
+  }
+}

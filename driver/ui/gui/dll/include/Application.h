@@ -21,8 +21,9 @@ class Application {
   // Builds a one-off component of a "Command::" type with the screen's
   // parameters and runs its command chain.
   virtual void invoke(const std::u16string& typeName);
-  // Runs a script of the driver's storage (the scripting host's runner, when
-  // one is set for the process).
+  // Runs a script of the driver's storage with the driver's script modules
+  // over this screen (its value model, window and storage); a failing
+  // script is shown in a "Lua Error" box.
   virtual void doLua(const std::u16string& resourceUri);
 
   const std::shared_ptr<ScreenContext>& context() const { return context_; }

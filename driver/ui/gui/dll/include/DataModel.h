@@ -44,6 +44,8 @@ class DataModel : public std::enable_shared_from_this<DataModel> {
   virtual bool commitStrings(bool notifyOthers);
   virtual void addListener(const std::shared_ptr<Coordinator>& listener);
   virtual void watchFeature(const std::u16string& name);
+  // Records the item's present value as its value before change, once per item.
+  virtual void rememberOriginalValue(const std::u16string& name);
   virtual std::pair<int32_t, int32_t> getPaperSize(const std::u16string& paper, int32_t unit);
   virtual void setSuspended(int32_t suspended) { suspended_ = suspended; }
   virtual void attachFeatureAccess(const std::shared_ptr<FeatureAccess>& featureAccess);

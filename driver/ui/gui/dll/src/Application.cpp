@@ -3,10 +3,12 @@
 #include <new>
 
 #include "Command.h"
+#include "ContextScriptScreen.h"
 #include "DataModel.h"
 #include "LayoutRepository.h"
 #include "MakeShared.h"
 #include "ScreenContext.h"
+#include "ScriptCommandRunner.h"
 #include "StringUtil.h"
 
 bool Application::setValue(const std::u16string& name, const std::u16string& value) {
@@ -36,4 +38,11 @@ void Application::invoke(const std::u16string& typeName) {
   }
 }
 
-void Application::doLua(const std::u16string&) {}
+void Application::doLua(const std::u16string& resourceUri) {
+  try {
+    if (!context_) return;
+    ContextScriptScreen screen(context_);
+    ScriptCommandRunner::doLua(screen, resourceUri);
+  } catch (...) {
+  }
+}

@@ -212,12 +212,20 @@ void DataModel::addListener(const std::shared_ptr<Coordinator>& listener) {
   }
 }
 
+void DataModel::rememberOriginalValue(const std::u16string& name) {
+  try {
+    if (snapshot_.count(name)) return;
+    if (ItemRecord item = getItem(name)) snapshot_[name] = recordText(item->currentValue);
+  } catch (...) {
+  }
+}
+
 void DataModel::watchFeature(const std::u16string& name) {
   try {
     if (snapshot_.count(name)) return;
     ItemRecord item = getItem(name);
     if (!item) return;
-    snapshot_[name] = recordText(item->currentValue);
+    rememberOriginalValue(name);
     if (isStringItem(*item)) {
       stringItems_.push_back(name);
       if (adapter_) adapter_->registerStringItem(name);

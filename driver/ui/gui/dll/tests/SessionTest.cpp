@@ -148,11 +148,11 @@ TEST_F(Sessions, OnlyPreferencesClosedWithOkAreCounted) {
   EXPECT_EQ(shortcuts[shortcuts.getMemberNames()[0]].asInt(), 2) << "two preference sheets closed with OK";
 }
 
-TEST_F(Sessions, PropertiesStartAtTheFirstPageAndChangeOnlyTheWidth) {
+TEST_F(Sessions, PropertiesStartAtTheFirstPageInTheDefinedSize) {
   ASSERT_TRUE(open(TRUE, printer_.get()));
   EXPECT_EQ(2, count_);
   EXPECT_EQ(0, start_);
-  EXPECT_EQ((std::pair<int, int>{300, 260}), templateSize(session_->resourceModule, u"DEVICEPROPERTIES"));
+  EXPECT_EQ((std::pair<int, int>{300, 330}), templateSize(session_->resourceModule, u"DEVICEPROPERTIES"));
   GuiSession::destroyProperty(session_);
 }
 

@@ -19,13 +19,7 @@ BookletPageOutput::~BookletPageOutput() {
 bool BookletPageOutput::StartLogicalPage(const CLogicalPage& logical, const CLogicalPage& sheet) {
   if (currentEntry_) return false;
   try {
-    if (!pageFile_.isOpen()) check(pageFile_.create(), "InitializeFaceAttr failed");
-    if (!fontFile_.isOpen()) {
-      if (!fontFile_.create()) {
-        pageFile_.remove();
-        layout::fail("InitializeFaceAttr failed");
-      }
-    }
+    check(openPageAndFontFiles(pageFile_, fontFile_), "InitializeFaceAttr failed");
     auto entry = std::make_unique<Entry>();
     entry->page = logical;
     entry->offset = pageFile_.size();
@@ -57,16 +51,7 @@ bool BookletPageOutput::StartLogicalPage(const CLogicalPage& logical, const CLog
 
 bool BookletPageOutput::Draw(const uint8_t* records, uint32_t size) {
   if (!currentEntry_) return false;
-  return forEachRecord(records, size, [&](uint16_t code, const uint8_t* record, uint32_t length) {
-    if (isFontRecord(code)) {
-      if (!fontFile_.append(record, length)) return false;  // "UTL_WriteFile failed"
-      fontBytes_ += length;
-      return true;
-    }
-    if (!pageFile_.append(record, length)) return false;
-    currentEntry_->size += length;
-    return true;
-  });
+  return storeSplitRecords(records, size, pageFile_, currentEntry_->size, fontFile_, fontBytes_);
 }
 
 bool BookletPageOutput::EndLogicalPage() {

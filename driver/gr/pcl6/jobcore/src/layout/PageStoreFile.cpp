@@ -148,3 +148,20 @@ void PageStoreFile::remove() {
   pending_.shrink_to_fit();
   size_ = written_ = 0;
 }
+
+bool openPageAndFontFiles(PageStoreFile& pages, PageStoreFile& fonts) {
+  if (!pages.isOpen() && !pages.create()) return false;
+  if (fonts.isOpen() || fonts.create()) return true;
+  pages.remove();
+  return false;
+}
+
+bool storeSplitRecords(const uint8_t* records, uint32_t size, PageStoreFile& pages, uint64_t& pageBytes,
+                       PageStoreFile& fonts, uint64_t& fontBytes) {
+  return forEachRecord(records, size, [&](uint16_t code, const uint8_t* record, uint32_t length) {
+    const bool font = isFontRecord(code);
+    if (!(font ? fonts : pages).append(record, length)) return false;  // "UTL_WriteFile failed"
+    (font ? fontBytes : pageBytes) += length;
+    return true;
+  });
+}

@@ -6,7 +6,6 @@
 #include "../layout/LayoutError.h"
 
 using layout::check;
-using layout::fail;
 
 PaperSortOutput::PaperSortOutput(const PrintJobRecord* job, PMS::PrintMode* printMode, PluginIF* folder,
                                  XLStreamRef stream)
@@ -24,13 +23,7 @@ void PaperSortOutput::clear() {
 
 bool PaperSortOutput::StartPage(const CLogicalPage& sheet) {
   try {
-    if (!pageFile_.isOpen()) check(pageFile_.create(), "InitializeFaceAttr failed");
-    if (!fontFile_.isOpen()) {
-      if (!fontFile_.create()) {
-        pageFile_.remove();
-        fail("InitializeFaceAttr failed");
-      }
-    }
+    check(openPageAndFontFiles(pageFile_, fontFile_), "InitializeFaceAttr failed");
     current_ = StoredPage();
     current_.sheet = sheet;
     current_.offset = pageFile_.size();
@@ -100,16 +93,7 @@ bool PaperSortOutput::notifyEndPage(int32_t kind, const CLogicalPage& page) {
 
 bool PaperSortOutput::DrawFunction(const uint8_t* records, uint32_t size) {
   if (!storing_) return false;
-  return forEachRecord(records, size, [&](uint16_t code, const uint8_t* record, uint32_t length) {
-    if (isFontRecord(code)) {
-      if (!fontFile_.append(record, length)) return false;  // "UTL_WriteFile failed"
-      fontBytes_ += length;
-      return true;
-    }
-    if (!pageFile_.append(record, length)) return false;
-    current_.size += length;
-    return true;
-  });
+  return storeSplitRecords(records, size, pageFile_, current_.size, fontFile_, fontBytes_);
 }
 
 bool PaperSortOutput::playBytes(PageStoreFile& file, uint64_t offset, uint64_t size) {

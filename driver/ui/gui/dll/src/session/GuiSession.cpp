@@ -23,6 +23,7 @@
 #include "RegisterGuiTypes.h"
 #include "SettingsDocument.h"
 #include "SheetOwnerHook.h"
+#include "ShortcutModel.h"
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
 #include "UsageLog.h"
@@ -170,9 +171,9 @@ HPROPSHEETPAGE* build(GuiObjects_S& session, MetaDataIF* metaData, BOOL isDevice
       LocalStorage::create(driverName, printerDirectoryName(*session.driverInfo), session.storage.get()));
   const std::u16string defaultsName = session.sheetKind + u"_defaults";
   session.localStorage->setDefaultsDocument(kDefaultsSection, defaultsName);
-  // The session's own model would serve the user's saved settings; it is
-  // released at once until they have a place here.
-  DataModel::create(metaData, session.driverInfo, session.featureAccess).reset();
+  // The session's own model serves the user's shortcuts.
+  session.shortcutModel = ShortcutModel::create(DataModel::create(metaData, session.driverInfo, session.featureAccess),
+                                                session.localStorage, metaData);
 
   session.layoutRepository = makeShared(new LayoutRepository(session.localStorage, kLayoutSection));
   registerGuiTypes(*session.layoutRepository);

@@ -5,15 +5,21 @@
 #include "Application.h"
 #include "Command.h"
 #include "LayoutRepository.h"
+#include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
+#include "ConfigSketchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
+#include "ComboBoxConfigAgentFactory.h"
 #include "CommandAgentFactories.h"
 #include "ConfirmEditBoxAgentFactory.h"
 #include "DeviceFrameAgentFactory.h"
 #include "EditBoxAgentFactory.h"
+#include "EditBoxConfigAgentFactory.h"
 #include "FrameAgentFactory.h"
+#include "GroupBoxAgentFactory.h"
 #include "LineAgentFactory.h"
+#include "ListBoxConfigAgentFactory.h"
 #include "MenuListAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
@@ -33,13 +39,19 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
+    {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
     {u"Gui::EditBox::Confirm::Feature", &ConfirmEditBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
+    {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
     {u"Gui::Frame", &FrameAgentFactory::createComponent},
     {u"Gui::Frame::DeviceSettings", &DeviceFrameAgentFactory::createComponent},
+    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Gui::Line", &LineAgentFactory::createComponent},
+    {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
+    {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
     {u"Gui::MenuList::Icon", &MenuListAgentFactory::createIconMenuList},
     {u"Gui::MenuList::Tab", &MenuListAgentFactory::createTabMenuList},
+    {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},

@@ -1,0 +1,38 @@
+// The rows and columns list controls show: a row is a key and its cell
+// texts, a column a name and a width.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ListRow {
+  std::u16string key;
+  std::vector<std::u16string> cells;
+};
+
+struct ListColumn {
+  std::u16string name;
+  int32_t width = 0;
+};
+
+// The first row of the key; null when there is none.
+ListRow* findListRow(std::vector<ListRow>& rows, const std::u16string& key);
+
+// The rows of a list in insertion order.
+class RowStore {
+ public:
+  virtual ~RowStore() = default;
+  void append(ListRow row) { rows_.push_back(std::move(row)); }
+  ListRow* find(const std::u16string& key) { return findListRow(rows_, key); }
+  // The cells of the key's row; empty when there is none.
+  std::vector<std::u16string> cellsOf(const std::u16string& key);
+  void erase(const std::u16string& key);
+  void eraseLast() {
+    if (!rows_.empty()) rows_.pop_back();
+  }
+  void clear() { rows_.clear(); }
+  bool empty() const { return rows_.empty(); }
+
+ private:
+  std::vector<ListRow> rows_;
+};

@@ -1,0 +1,105 @@
+// The watermark dialog's values without its window: a store over preset and
+// user lists in memory, a data model over the GUI's fake capabilities
+// database holding the watermark settings, and the driver archive's
+// wordings and papers behind the metadata interface (through tesnavpw's
+// configuration, as the plug-in reads them).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "CriticalSection.h"
+#include "DataModel.h"
+#include "FakeCapsDB.h"
+#include "FeatureAccess.h"
+#include "LangDB.h"
+#include "LocalStorage.h"
+#include "MemoryStorage.h"
+#include "MetaDataAdapter.h"
+#include "PaperDB.h"
+#include "PrinterHandle.h"
+#include "WatermarkListFixture.h"
+#include "WatermarkListStorage.h"
+#include "WatermarkStore.h"
+#include "WordingSource.h"
+#include "tesnav/MessageBoxLog.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
+
+class NoModelWordingSource : public WordingSource {
+ public:
+  std::u16string modelName() override { return {}; }
+  bool itemDisplayName(const std::u16string&, std::u16string&) override { return false; }
+  bool optionDisplayName(const std::u16string&, const std::u16string&, std::u16string&) override { return false; }
+  bool limitTexts(const std::u16string&, std::u16string&, std::u16string&) override { return false; }
+  bool commonWithoutModel() const override { return true; }
+};
+
+class WatermarkDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TESNAV_LCID", "0x0409", 1);
+    tesnav::spool::PrinterConfig config;
+    config.name = u"Watermark Printer";
+    ASSERT_TRUE(tesnav::spool::addPrinter(config));
+    printer_ = PrinterHandle::create(config.name, 0);
+    lock_.attach();
+    const std::string path = std::string(TESNAV_DRIVER_DIR) + "/Plugin/tesnavpw.dll";
+    module_ = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
+    ASSERT_NE(module_, nullptr) << path;
+    lang_.reset(CreateLangDB(module_, &lock_, printer_.get(), &wordingSource_));
+    ASSERT_NE(lang_, nullptr);
+    paper_.reset(PaperDB::create(module_, &lock_, printer_.get(), nullptr));
+    meta_.lang = lang_.get();
+    meta_.paper = paper_.get();
+
+    base_.put(u".\\plugin\\watermark\\list\\en\\watermark_settings.json", R"({"factory_watermarks": ["secret"]})");
+    base_.put(u".\\plugin\\watermark\\list\\en\\secret.json", preset("secret", "Liberation Sans"));
+    base_.put(u".\\plugin\\watermark\\list\\users\\watermark_settings.json", R"({"factory_watermarks": ["a", "b"]})");
+    base_.put(u".\\plugin\\watermark\\list\\users\\a.json", user("Mine"));
+    base_.put(u".\\plugin\\watermark\\list\\users\\b.json", user("Other"));
+    storage_ = LocalStorage::create(u"Teska Driver", u"P1", &base_);
+    store_ = WatermarkStore::create(WatermarkListStorage::create(storage_, wordings_), wordings_);
+    ASSERT_NE(store_, nullptr);
+
+    // The dialog shows the store's current entry.
+    for (const auto& setting : store_->getCurrentSettings())
+      caps_.items[setting.first] = FakeItem(u"string", setting.second, setting.second);
+    caps_.items[u"wmk_namelist"].kind = u"pickone";
+    caps_.items[u"wmk_namelist"].options = store_->getNames();
+    caps_.items[u"documentsize"] = FakeItem(u"pickone", u"a4", u"a4");
+    caps_.items[u"orientation"] = FakeItem(u"pickone", u"portrait", u"portrait");
+    access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
+    model_ = DataModel::create(&meta_, nullptr, access_);
+    tesnav::msgbox::reset();
+  }
+  void TearDown() override {
+    model_.reset();
+    paper_.reset();
+    lang_.reset();
+    if (module_) FreeLibrary(module_);
+    lock_.detach();
+  }
+
+  std::u16string value(const std::u16string& name) { return caps_.items[name].current; }
+  void set(const std::u16string& name, const std::u16string& text) { caps_.items[name].current = text; }
+  std::u16string wording(const char16_t* key) { return lang_->getWording(key, 0); }
+
+  std::unique_ptr<PrinterHandle> printer_;
+  CriticalSection lock_;
+  HMODULE module_ = nullptr;
+  NoModelWordingSource wordingSource_;
+  std::unique_ptr<LangDB> lang_;
+  std::unique_ptr<PaperDB> paper_;
+  FakeCapsDB caps_;
+  FakeMetaData meta_{&caps_};
+  MemoryStorage base_;
+  std::shared_ptr<FakeWordings> wordings_ = std::make_shared<FakeWordings>();
+  std::shared_ptr<LocalStorage> storage_;
+  std::shared_ptr<WatermarkStore> store_;
+  std::shared_ptr<FeatureAccess> access_;
+  std::shared_ptr<DataModel> model_;
+};
