@@ -6,9 +6,10 @@
 // When a stored text reaches the disk: only through LocalStorage::saveDocument
 // of its document, called by the document's owner when the user's choice is
 // final: the sheet's owner hook for the defaults document after a complete
-// apply, Tesk.LocalStorage.serialize for a script, a screen for a document of
-// its own on apply. A value written by URI and then cancelled never leaves
-// the cache; "temp:" values never reach the disk.
+// apply, and with it every document a screen's own choices and texts changed
+// (marked by the screens, LocalStorage::markChanged); Tesk.LocalStorage.serialize
+// for a script. A value written by URI and then cancelled never leaves the
+// cache; "temp:" values never reach the disk.
 #pragma once
 
 #include <json/json.h>

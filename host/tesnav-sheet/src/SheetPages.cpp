@@ -21,6 +21,13 @@ std::u16string tabTitle(HWND tab, int index) {
     return title;
 }
 
+// "Picture" for the owner-drawn statics that show pictures, else the class.
+std::u16string kindOf(HWND control) {
+    const std::u16string name = tesnav::ui::className(control);
+    if (name == u"Static" && (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return u"Picture";
+    return name;
+}
+
 bool isCheckBox(HWND control) {
     const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & 0xF;
     return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
@@ -87,7 +94,7 @@ void addControlLines(HWND parent, const std::string& indent, std::vector<std::st
             addControlLines(child, indent + "  ", lines);
             continue;
         }
-        const std::u16string kind = tesnav::ui::className(child);
+        const std::u16string kind = kindOf(child);
         std::string line = indent + narrow(kind) + ": " + (kind == u"SysTabControl32" ? tabLine(child)
                                                                                       : narrow(shownText(child)));
         if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
@@ -151,8 +158,10 @@ HWND fieldUnder(HWND page, const std::u16string& caption) {
 }  // namespace
 
 bool clickCaption(HWND page, const std::u16string& caption) {
-    for (HWND child : visibleControls(page))
-        if (tesnav::ui::text(child) == caption) return tesnav::ui::click(child);
+    for (HWND child : visibleControls(page)) {
+        const std::u16string text = tesnav::ui::text(child);
+        if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
+    }
     for (HWND child : visibleControls(page))
         if (withoutMnemonics(tesnav::ui::text(child)) == caption) return tesnav::ui::click(child);
     return false;

@@ -14,12 +14,13 @@ std::vector<std::string> pageLines(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
-// library built (check boxes with " [x]" or " [ ]", a list box's selected
-// entry, a tab row's titles with the chosen one in brackets, a scroll bar's
-// position, " (disabled)" where so), the controls of a sub-screen's area
-// indented below; none for the built-in item page.
+// library built, pictures as "Picture" (check boxes with " [x]" or " [ ]",
+// a list box's selected entry, a tab row's titles with the chosen one in
+// brackets, a scroll bar's position, " (disabled)" where so), the controls
+// of a sub-screen's area indented below; none for the built-in item page.
 std::vector<std::string> controlLines(HWND page);
-// Clicks the visible control of the page whose caption that is.
+// Clicks the visible control of the page whose caption that is, or whose
+// line says so ("Picture: Orientation").
 bool clickCaption(HWND page, const std::u16string& caption);
 // Types the text into the field that follows the caption (read without its
 // mnemonic marks), or picks the entry of that text of a drop-down list or

@@ -56,16 +56,31 @@ bool isScreenDialog(HWND modal) { return GetWindowLongPtrW(modal, GWLP_USERDATA)
 
 }  // namespace
 
-bool runAction(HWND page, const Action& action, const DialogSteps& dialog, std::vector<std::string>& lines,
-               std::string& error) {
+namespace {
+
+// The steps for the dialog an --open step waits for; null while none is awaited.
+const DialogSteps* g_awaited = nullptr;
+bool g_opened = false;
+
+}  // namespace
+
+bool takeOpenedDialog(HWND modal, std::vector<std::string>& lines, std::string& error) {
+    if (!g_awaited || !isScreenDialog(modal)) return false;
+    const DialogSteps* steps = g_awaited;
+    g_awaited = nullptr;
+    g_opened = true;
+    workInDialog(modal, *steps, lines, error);
+    return true;
+}
+
+bool runAction(HWND page, const Action& action, const DialogSteps& dialog, std::string& error) {
     if (action.kind != Action::Open) return runStep(page, action, error);
-    bool opened = false;
-    tesnav::ui::onModal(isScreenDialog, [&](HWND modal) {
-        opened = true;
-        workInDialog(modal, dialog, lines, error);
-    });
-    if (!clickCaption(page, action.target)) return fail(error, "no control \"" + narrow(action.target) + "\"");
-    if (!opened && error.empty()) return fail(error, "\"" + narrow(action.target) + "\" opened no dialog");
+    g_awaited = &dialog;
+    g_opened = false;
+    const bool clicked = clickCaption(page, action.target);
+    g_awaited = nullptr;
+    if (!clicked) return fail(error, "no control \"" + narrow(action.target) + "\"");
+    if (!g_opened && error.empty()) return fail(error, "\"" + narrow(action.target) + "\" opened no dialog");
     return error.empty();
 }
 

@@ -23,9 +23,13 @@ struct DialogSteps {
 };
 
 // Runs one step on the page; false (with the error) when the page has no
-// such control, field or tab. An --open step adds the dialog's lines.
-bool runAction(HWND page, const Action& action, const DialogSteps& dialog, std::vector<std::string>& lines,
-               std::string& error);
+// such control, field or tab. An --open step presses the button and waits
+// for takeOpenedDialog to work in the dialog it opens.
+bool runAction(HWND page, const Action& action, const DialogSteps& dialog, std::string& error);
+
+// Works in the dialog an --open step waits for (its steps, lines, then OK
+// or Cancel); false for any other modal window.
+bool takeOpenedDialog(HWND modal, std::vector<std::string>& lines, std::string& error);
 
 // Records the title of every dialog but the sheet that the process shows
 // (and, with a file, a picture of the first one) while it lives.

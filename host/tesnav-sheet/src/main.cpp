@@ -5,24 +5,26 @@
 // Preferences", "<printer> Properties"). Each --set picks a value for an
 // item of the item page, as a user would; then OK (or Cancel) closes the
 // sheet (a page that refuses its entries stays with its warnings, which are
-// printed, and the sheet is cancelled). Prints the sheet's pages, its items as the sheet showed them
+// printed, and the sheet is cancelled). Prints the sheet's pages, the
+// messages the clicks and entries brought up, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
 // --page TITLE turns to another page first; then, in the order given,
-// --click CAPTION clicks a control of it as a user would, --enter
-// CAPTION=TEXT types the text into the field under that caption (or picks
-// the drop-down entry of that text), --tab TITLE picks a tab of the page's
-// tab menu, --scroll N turns the wheel N notches over the page's scrolled
-// area, and --open CAPTION presses the button that opens a dialog: the
-// --dialog-... options that follow act in that dialog, which then closes
-// with its OK button (Cancel with --dialog-cancel). Dialogs shown while the
-// sheet opens or works, message boxes and the addresses handed to the
+// --click CAPTION clicks a control of it as a user would (a picture by
+// "Picture: CAPTION"; a dialog the click opens is told with its controls
+// and closed), --enter CAPTION=TEXT types the text into the field under
+// that caption (or picks the drop-down entry of that text), --tab TITLE
+// picks a tab of the page's tab menu, --scroll N turns the wheel N notches
+// over the page's scrolled area, and --open CAPTION presses the button that
+// opens a dialog: the --dialog-... options that follow act in that dialog,
+// which then closes with its OK button (Cancel with --dialog-cancel).
+// Dialogs shown while the sheet opens and the addresses handed to the
 // browser are listed after the sheet.
 // Choices (--set) and the list of items (--list) are made on the printer
-// interface's built-in item page: with them the sheet is opened as it is
-// without a user-interface library; otherwise the pages of that library
-// are listed with their controls.
+// interface's built-in item page: with them (or with --item-page) the sheet
+// is opened as it is without a user-interface library; otherwise the pages
+// of that library are listed with their controls.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,15 +52,18 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
-    "                    [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]... [--open CAPTION\n"
-    "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-png FILE]\n"
-    "                    [--dialog-cancel]] [--shown-png FILE] [--png FILE] [--apply] [--cancel] [--save]\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
+    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
+    "                    [--open CAPTION [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]...\n"
+    "                    [--dialog-png FILE] [--dialog-cancel]] [--shown-png FILE] [--png FILE] [--apply]\n"
+    "                    [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
+    "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
+    "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
     "  --open     presses the button that opens a dialog; --dialog-enter, --dialog-click act in it,\n"
@@ -74,6 +79,7 @@ struct Options {
     bool save = false;
     bool apply = false;
     bool list = false;
+    bool itemPage = false;
     std::u16string page;
     std::vector<Action> actions;
     DialogSteps dialog;
@@ -105,6 +111,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--save") o.save = true;
         else if (a == "--apply") o.apply = true;
         else if (a == "--list") o.list = true;
+        else if (a == "--item-page") o.itemPage = true;
         else if (a == "--png") o.png = argv[++i];
         else if (a == "--shown-png") o.shownPng = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
@@ -184,6 +191,13 @@ std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vecto
     return lines;
 }
 
+// "<lead><caption>: <text>" for each message box shown since the first of them.
+void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_t first) {
+    const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
+    for (size_t i = first; i < shown.size(); ++i)
+        lines.push_back(lead + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+}
+
 std::string outcome(const Options& o, LONG shown, DWORD result) {
     const std::string code = " (result " + std::to_string(result) + ")";
     if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
@@ -204,7 +218,7 @@ int main(int argc, char** argv) {
         return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
     const std::string driverFolder =
         config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
-    const bool itemPage = !o.choices.empty() || o.list;
+    const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
     const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
     HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -225,7 +239,8 @@ int main(int argc, char** argv) {
         return tesnav::cli::failure(kTool, why);
     }
     // The page shows labels; the model's databases know the names behind them.
-    const std::vector<ModelItem> model = itemPage ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
+    const bool named = !o.choices.empty() || o.list;
+    const std::vector<ModelItem> model = named ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
     sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
     std::u16string name = o.printer;
     std::vector<BYTE> input = printerDevmode(printer);
@@ -240,6 +255,17 @@ int main(int argc, char** argv) {
     int errorStatus = 1;
     std::vector<std::string> lines;
     ShownDialogs shownDialogs(sheetTitle, o.shownPng);
+    // A dialog a click opens is told, with its controls, and closed; one an
+    // --open step opens is worked in.
+    tesnav::ui::whileModal([&](HWND modal) {
+        if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
+        if (takeOpenedDialog(modal, lines, error)) return true;
+        lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+        const std::vector<std::string> controls = controlLines(modal);
+        for (const std::string& control : controls) lines.push_back("  " + control);
+        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
         lines = {"sheet: " + narrow(sheetTitle)};
         const std::vector<std::string> pages = pageLines(frame);
@@ -247,15 +273,13 @@ int main(int argc, char** argv) {
         // A name on the command line that the sheet does not have is a usage mistake.
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
+        const size_t shownBefore = tesnav::msgbox::records().size();
         const int beeps = tesnav::ui::beepCount();
-        const size_t warnings = tesnav::msgbox::records().size();
         for (const Action& action : o.actions)
-            if (error.empty() && !runAction(page, action, o.dialog, lines, error)) errorStatus = 2;
+            if (error.empty() && !runAction(page, action, o.dialog, error)) errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
-        const std::vector<tesnav::msgbox::Record> shownBoxes = tesnav::msgbox::records();
-        for (size_t i = warnings; i < shownBoxes.size(); ++i)
-            lines.push_back("warning: " + narrow(shownBoxes[i].caption) + ": " + narrow(shownBoxes[i].text));
+        appendBoxes(lines, "message: ", shownBefore);
         if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
         const std::vector<std::string> controls = controlLines(page);
         lines.insert(lines.end(), controls.begin(), controls.end());
@@ -273,9 +297,7 @@ int main(int argc, char** argv) {
         // A page that refuses its entries stays, with its warnings; the
         // user then gives up with Cancel.
         if (PropSheet_GetCurrentPageHwnd(frame)) {
-            const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
-            for (size_t i = boxes; i < shown.size(); ++i)
-                lines.push_back("warning: " + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+            appendBoxes(lines, "warning: ", boxes);
             if (error.empty()) error = "OK was refused: the page stays", errorStatus = 1;
             tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
         }

@@ -82,12 +82,36 @@ TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
     std::string out;
     ASSERT_EQ(0, run("Office --page Basic", out)) << out;
     EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: off [x]\n  Button: opentoleft [ ]\n  Button: opentotop [ ]\n"))
+    EXPECT_TRUE(has(out, "  Button: 1-Sided [x]\n  Button: Open to Left [ ]\n  Button: Open to Top [ ]\n"))
         << out;
-    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'opentotop' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'Open to Top' --save", out)) << out;
     ASSERT_EQ(0, run("Office --page Basic", out)) << out;
     EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: off [ ]\n  Button: opentoleft [ ]\n  Button: opentotop [x]\n"))
+    EXPECT_TRUE(has(out, "  Button: 1-Sided [ ]\n  Button: Open to Left [ ]\n  Button: Open to Top [x]\n"))
+        << out;
+}
+
+TEST_F(GuiSheetHost, AClickOnAFeaturePictureStepsItAndABalloonTellsWhy) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Basic --click 'Picture: Orientation' --save", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n  Picture: Orientation\n")) << out;
+    // Collate is held by the model's constraints: its balloon shows and opens the explanation.
+    EXPECT_TRUE(has(out, "  Button: Collate [x] (disabled)\n  Button: Collate (why?)\n")) << out;
+    ASSERT_EQ(0, run("Office --page Basic --click 'Collate (why?)'", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
+
+    // A feature the administrator's customization fixes: the other option greyed, with its balloon.
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+    const std::string lock = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ucf version=\"1.0\"><featurelock>"
+                             "<item name=\"orientation\" fixvalue=\"portrait\"/></featurelock></ucf>";
+    SetPrinterDataExW(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY,
+                      reinterpret_cast<const BYTE*>(lock.data()), static_cast<DWORD>(lock.size()));
+    ClosePrinter(printer);
+    ASSERT_EQ(0, run("Office --page Basic --click 'Orientation (why?)' --click 'Picture: Orientation'", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ] (disabled)\n  Button: Orientation (why?)\n"))
         << out;
 }
 
@@ -122,7 +146,7 @@ TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
     EXPECT_EQ(1, run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'",
                      out));
     EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
-    EXPECT_TRUE(has(out, "\nwarning: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
+    EXPECT_TRUE(has(out, "\nmessage: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
     EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
     EXPECT_EQ(2, run("Office --page Finishing --tab Nowhere", out));
     EXPECT_TRUE(has(out, "no tab \"Nowhere\"")) << out;
@@ -139,7 +163,9 @@ TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
 
     ASSERT_EQ(0, run("Office --page Job " + comment + "Quarterly figures' --enter Department=Design --enter Priority=Urgent",
                      out)) << out;
-    ASSERT_EQ(0, run("Office --page Job", out)) << out;
+    const std::string png = tesnav::testing::tempFolder() + "/job.png";
+    ASSERT_EQ(0, run("Office --page Job --png " + png, out)) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
     EXPECT_TRUE(has(out, "  Edit: Quarterly figures\n")) << out;
     EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
     EXPECT_TRUE(has(out, "  ListBox: Urgent\n")) << out;
@@ -170,13 +196,26 @@ TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
     fs::create_directories(folder);
     std::string out;
     ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
-    EXPECT_TRUE(has(out, "\n  Static: machine_image\n")) << out;
+    EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
     ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
     ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
     const std::string base = tesnav::testing::readFile(folder + "device-page.png");
     const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
     EXPECT_FALSE(base.empty());
     EXPECT_NE(base, options) << "an installed option changes the picture";
+}
+
+TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
+    const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
+    fs::create_directories(folder);
+    std::string out;
+    ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page.png", out)) << out;
+    ASSERT_EQ(0, run("Office --set slipsheet=on --set slipsheet_inputtray=tray2 --set transparency_inputtray=tray2 "
+                     "--save", out)) << out;
+    ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-slipsheet-tray2.png", out)) << out;
+    EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: tray2\n")) << out;
+    EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
+              tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
     EXPECT_TRUE(has(out, "  Orientation: Portrait\n      options: Portrait, Landscape\n")) << out;
     EXPECT_TRUE(has(out, "  Copies: 1\n      takes a number\n")) << out;
     // Names behind the labels come from the model.
-    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): off\n"
-                         "      name: duplex; options: off, Open to Left (opentoleft), Open to Top (opentotop)\n"))
+    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): 1-Sided\n"
+                         "      name: duplex; options: 1-Sided (off), Open to Left (opentoleft), Open to Top (opentotop)\n"))
         << out;
     EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n"
                          "      name: documentsize; options: A4 (210 x 297 mm) (a4), a3,"))

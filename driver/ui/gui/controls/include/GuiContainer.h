@@ -24,13 +24,22 @@ class GuiContainer : public GuiComponent {
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void paint(HDC dc) override;
   void updateText() override;
+  void moveBy(int32_t dx, int32_t dy) override;
+  void clear() override;
   void show() override;
   void hide() override;
   void setHidden() override;
   void setEnabled() override;
   void setDisabled() override;
   bool setFocus() override;
+  // Focuses the first child after the given one that takes it; else the
+  // parent goes on after this container, or the root wraps to its first child.
+  void focusNext(const std::shared_ptr<GuiComponent>& child) override;
   HWND createWindow() override;
+  // The union of its own rectangle and its children's.
+  RECT getRect() override;
+  // Registers the handler on every child (not on its own window).
+  void addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) override;
   std::u16string getClassName() const override { return u"GuiContainer"; }
   std::shared_ptr<GuiComponent> findComponent(const std::u16string& className, const std::u16string& name) override;
   std::shared_ptr<Coordinator> findOwner(const std::u16string& className, const std::u16string& name) override;

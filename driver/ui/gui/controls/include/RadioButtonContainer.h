@@ -30,12 +30,15 @@ class RadioButtonContainer : public GuiComponent {
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void updateText() override;
+  void moveBy(int32_t dx, int32_t dy) override;
   void show() override;
   void hide() override;
   void setHidden() override;
   void setEnabled() override;
   void setDisabled() override;
   HWND createWindow() override { return nullptr; }
+  RECT getRect() override;
+  void addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) override;
   std::u16string getClassName() const override { return u"RadioButtonContainer"; }
   std::u16string nameOfWindow(HWND window) override;
   std::shared_ptr<GuiComponent> findComponent(const std::u16string& className, const std::u16string& name) override;

@@ -19,8 +19,9 @@ class TwoStateButtonComponent : public GuiComponent {
   HWND createWindow() override;
   std::u16string getClassName() const override { return u"TwoStateButtonComponent"; }
 
-  // Shows the button captioned by the wording of section + "_" + name
-  // (the name without one); the stored text stays as it is.
+  // Shows the button captioned by the sectioned wording of (section, name):
+  // the database's option text, section + "_" + name, or the option's own
+  // wording (the name without one); the stored text stays as it is.
   virtual void showWithCaption(const std::u16string& section);
   virtual void check();
   virtual void uncheck();

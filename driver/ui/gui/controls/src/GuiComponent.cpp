@@ -1,12 +1,14 @@
 #include "GuiComponent.h"
 
-#include <stdexcept>
-
+#include "Command.h"
 #include "ControlIdPool.h"
 #include "Coordinator.h"
+#include "GuiContainer.h"
 #include "DialogUnitScale.h"
 #include "LangDB.h"
 #include "MetaDataIF.h"
+
+#include <stdexcept>
 
 GuiComponent::GuiComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                            std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
@@ -26,6 +28,7 @@ GuiComponent::GuiComponent(std::u16string name, const ItemRect& rect, uint16_t c
 
 GuiComponent::~GuiComponent() {
   try {
+    unsubclass();
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     if (pool_ && controlId_ != kNoControlId) pool_->release(controlId_);
   } catch (...) {
@@ -61,9 +64,20 @@ void GuiComponent::updateText() {
       if (LangDB* lang = textSource_->getLangDB(0))
         if (const char16_t* wording = lang->getWording(name_.c_str(), labelMode_ ? 2 : 0)) text_ = wording;
     if (text_.empty()) text_ = name_;
-    if (window_) SetWindowTextW(window_, text_.c_str());
+    if (window_) {
+      if (!handlers_.empty()) subclass();
+      SetWindowTextW(window_, text_.c_str());
+    }
   } catch (...) {
   }
+}
+
+bool GuiComponent::hitTest(int32_t x, int32_t y) {
+  if (!window_) return false;
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&rect), 2);
+  return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
 }
 
 void GuiComponent::invalidate(bool erase) {
@@ -158,6 +172,115 @@ std::shared_ptr<Coordinator> GuiComponent::findOwner(const std::u16string& class
 
 std::u16string GuiComponent::nameOfWindow(HWND window) { return window && window == window_ ? name_ : u""; }
 
+void GuiComponent::moveBy(int32_t dx, int32_t dy) {
+  try {
+    pixels_.x += dx;
+    pixels_.y += dy;
+    if (window_)
+      SetWindowPos(window_, GetWindow(window_, GW_HWNDPREV), pixels_.x, pixels_.y, 0, 0,
+                   SWP_NOSIZE | SWP_SHOWWINDOW);
+  } catch (...) {
+  }
+}
+
+void GuiComponent::focusNext(const std::shared_ptr<GuiComponent>& child) {
+  try {
+    if (child) return;
+    if (auto parent = parentContainer_.lock()) parent->focusNext(shared_from_this());
+  } catch (...) {
+  }
+}
+
+RECT GuiComponent::getRect() {
+  if (!isShown() || isHidden() || pixels_.width <= 0 || pixels_.height <= 0) return RECT{};
+  return RECT{pixels_.x, pixels_.y, pixels_.x + pixels_.width, pixels_.y + pixels_.height};
+}
+
+void GuiComponent::setStyle(uint32_t bits, bool replace) {
+  try {
+    setKeptStyle(replace ? bits : style() | bits);
+    if (!window_) return;
+    const LONG_PTR current = GetWindowLongPtrW(window_, GWL_STYLE);
+    SetWindowLongPtrW(window_, GWL_STYLE, replace ? LONG_PTR(bits) : (current | LONG_PTR(bits)));
+  } catch (...) {
+  }
+}
+
+void GuiComponent::clearStyle(uint32_t bits) {
+  try {
+    if (window_) SetWindowLongPtrW(window_, GWL_STYLE, GetWindowLongPtrW(window_, GWL_STYLE) & ~LONG_PTR(bits));
+  } catch (...) {
+  }
+}
+
+void GuiComponent::addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) {
+  try {
+    if (!predicate) return;
+    subclass();
+    for (HandlerEntry& entry : handlers_)
+      if (entry.predicate == predicate) {
+        entry.handlers.push_back(handler);
+        return;
+      }
+    handlers_.push_back({predicate, {handler}});
+  } catch (...) {
+  }
+}
+
+void GuiComponent::suppressMessage(UINT message) {
+  try {
+    subclass();
+    suppressed_.insert(message);
+  } catch (...) {
+  }
+}
+
+void GuiComponent::subclass() {
+  if (!window_ || previousProc_) return;
+  previousProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window_, GWLP_WNDPROC));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GuiComponent::componentWindowProc));
+}
+
+void GuiComponent::unsubclass() {
+  if (!window_ || !previousProc_) return;
+  if (IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  }
+  previousProc_ = nullptr;
+}
+
+void GuiComponent::replaceWindow(HWND window) {
+  unsubclass();
+  window_ = window;
+  if (!window_) return;
+  if (!handlers_.empty()) subclass();
+  if (shown_) applyState();
+}
+
+LRESULT GuiComponent::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (previousProc_ && !suppressed_.count(message))
+    result = CallWindowProcW(previousProc_, window, message, wParam, lParam);
+  // A handler may add handlers; the ones present when the message came run.
+  const std::vector<HandlerEntry> entries = handlers_;
+  for (const HandlerEntry& entry : entries)
+    if (entry.predicate(message, wParam, lParam))
+      for (const auto& handler : entry.handlers)
+        if (handler) handler->execute();
+  return result;
+}
+
+LRESULT CALLBACK GuiComponent::componentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    auto* component = reinterpret_cast<GuiComponent*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!component) throw std::invalid_argument("obj is NULL.");
+    return component->dispatch(window, message, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
 void keepWholeGui(std::shared_ptr<GuiComponent>& held, const std::shared_ptr<GuiComponent>& component) {
   try {
     if (!component) throw std::invalid_argument("whole_gui is NULL.");

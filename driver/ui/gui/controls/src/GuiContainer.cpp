@@ -1,5 +1,6 @@
 #include "GuiContainer.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -59,6 +60,15 @@ void GuiContainer::updateText() {
   forEachChild([](GuiComponent& child) { child.updateText(); });
 }
 
+void GuiContainer::moveBy(int32_t dx, int32_t dy) {
+  GuiComponent::moveBy(dx, dy);
+  forEachChild([dx, dy](GuiComponent& child) { child.moveBy(dx, dy); });
+}
+
+void GuiContainer::clear() {
+  forEachChild([](GuiComponent& child) { child.clear(); });
+}
+
 void GuiContainer::show() {
   GuiComponent::show();
   forEachChild([](GuiComponent& child) { child.show(); });
@@ -91,6 +101,46 @@ bool GuiContainer::setFocus() {
   } catch (...) {
   }
   return false;
+}
+
+void GuiContainer::focusNext(const std::shared_ptr<GuiComponent>& child) {
+  try {
+    auto position = std::find(children_.begin(), children_.end(), child);
+    if (position != children_.end())
+      for (auto next = position + 1; next != children_.end(); ++next)
+        if ((*next)->setFocus()) return;
+    if (auto parent = parentContainer()) parent->focusNext(shared_from_this());
+    else if (!children_.empty()) children_.front()->setFocus();
+  } catch (...) {
+  }
+}
+
+namespace {
+
+bool isEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+void unite(RECT& into, const RECT& rect) {
+  if (isEmpty(rect)) return;
+  if (isEmpty(into)) {
+    into = rect;
+    return;
+  }
+  into.left = std::min(into.left, rect.left);
+  into.top = std::min(into.top, rect.top);
+  into.right = std::max(into.right, rect.right);
+  into.bottom = std::max(into.bottom, rect.bottom);
+}
+
+}  // namespace
+
+RECT GuiContainer::getRect() {
+  RECT rect = GuiComponent::getRect();
+  forEachChild([&rect](GuiComponent& child) { unite(rect, child.getRect()); });
+  return rect;
+}
+
+void GuiContainer::addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) {
+  forEachChild([&](GuiComponent& child) { child.addMessageHandler(predicate, handler); });
 }
 
 HWND GuiContainer::createWindow() {

@@ -62,6 +62,17 @@ void RadioButtonContainer::updateText() {
   }
 }
 
+void RadioButtonContainer::moveBy(int32_t dx, int32_t dy) {
+  GuiComponent::moveBy(dx, dy);
+  if (inner_) inner_->moveBy(dx, dy);
+}
+
+RECT RadioButtonContainer::getRect() { return inner_ ? inner_->getRect() : RECT{}; }
+
+void RadioButtonContainer::addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) {
+  if (inner_) inner_->addMessageHandler(predicate, handler);
+}
+
 void RadioButtonContainer::show() {
   GuiComponent::show();
   if (inner_) inner_->show();

@@ -46,7 +46,7 @@ void TwoStateButtonComponent::showWithCaption(const std::u16string& section) {
     std::u16string caption;
     if (textSource())
       if (LangDB* lang = textSource()->getLangDB(0))
-        if (const char16_t* wording = lang->getWording((section + u"_" + getName()).c_str(), 2)) caption = wording;
+        if (const char16_t* wording = lang->getOptionWording(section.c_str(), getName().c_str(), 2)) caption = wording;
     if (caption.empty()) caption = getName();
     if (getHwnd()) SetWindowTextW(getHwnd(), caption.c_str());
   } catch (...) {

@@ -30,8 +30,15 @@ UpDownBoxComponent::UpDownBoxComponent(std::u16string name, const ItemRect& rect
     : GuiComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource),
       layoutWidth_(rect.width) {}
 
+// The arrows are as wide as a scroll bar at the right end of the rectangle:
+// attached to the number field they take only that much of its width.
 HWND UpDownBoxComponent::createWindow() {
-  HWND window = makeWindow(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"msctls_updown32", text(), style() | 0x50800024);
+  const ItemRect& place = pixelRect();
+  const int32_t arrows = std::min<int32_t>(GetSystemMetrics(SM_CXVSCROLL), place.width);
+  HWND window = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"msctls_updown32", text().c_str(),
+                                style() | 0x50800024, place.x + place.width - arrows, place.y, arrows, place.height,
+                                parentWindow(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(getControlId())),
+                                nullptr, nullptr);
   if (window && buddy_ && buddy_->getHwnd())
     SendMessageW(window, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy_->getHwnd()), 0);
   if (window && buddy_) {

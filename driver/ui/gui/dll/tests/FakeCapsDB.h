@@ -29,6 +29,7 @@ struct FakeItem {
   bool lengthCheck = false;
   std::vector<std::u16string> options;  // pick-one options, in order
   std::set<std::u16string> unavailable;
+  std::set<std::u16string> lockedOptions;
   uint32_t hidden = 0;
   uint32_t locked = 0;
   std::u16string charType;      // string items
@@ -74,6 +75,7 @@ class FakeCapsDB : public CapsDBIF {
       pick->tag = kTagPick;
       pick->name = copy(option);
       pick->disabled = found->second.unavailable.count(option) ? 1 : 0;
+      pick->locked = found->second.lockedOptions.count(option) ? 1 : 0;
       if (!next) record->kindRecord = pick;
       else *next = pick;
       next = &pick->next;

@@ -69,9 +69,11 @@ TEST_F(SubScreens, SwitchingTabsRebuildsTheContentAndATallOneScrolls) {
 TEST_F(SubScreens, TabbingToAHiddenControlScrollsItIntoView) {
   open(kTabMenu);
   tesnav::ui::selectItem(tabs(), 1);
-  HWND below = find(sub()->innerWindow(), u"Button");
+  HWND below = find(sub()->innerWindow(), u"Button", u"enablecollate");
   ASSERT_TRUE(below);
   SetFocus(below);
+  ASSERT_EQ(below, GetFocus());
+  ASSERT_EQ(sub()->innerWindow(), GetParent(below));
   sub()->ensureFocusVisible();
   const RECT control = tesnav::ui::windowRect(below), area = tesnav::ui::windowRect(sub()->outerWindow());
   EXPECT_LT(sub()->scrollOffset(), 0);

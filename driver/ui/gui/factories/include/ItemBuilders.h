@@ -8,6 +8,7 @@
 #include "AgentFactory.h"
 #include "GuiComponent.h"
 
+class ControlAdapter;
 class GuiContainer;
 class ScreenContext;
 
@@ -27,6 +28,22 @@ ItemRect getLabelLayout(const Params& params, const std::u16string& name, const 
 // the components of "@children" whose type matches "Gui::.*".
 std::shared_ptr<GuiContainer> createGroup(AgentFactory& factory, const Params& params, const std::u16string& name,
                                           const ItemRect& rect, int32_t kind);
+// The balloon icon left of the item (17 x 17, shifted down by the offset),
+// with its coordinator; empty when "balloon" is false. Items of pick-one
+// features watch their options; a radio option's icon watches that option.
+std::shared_ptr<GuiComponent> createBalloonIcon(AgentFactory& factory, const Params& params, const ItemRect& item,
+                                                int32_t offset, bool watchOptions, const std::u16string& name,
+                                                const std::u16string& option);
+// The feature picture of "icon" (absolute place), drawn by an image
+// coordinator of the feature; with a control adapter a click on it steps the
+// control. Empty without "icon" or with an empty rectangle.
+std::shared_ptr<GuiComponent> createFeatureIcon(AgentFactory& factory, const Params& params, const std::u16string& name,
+                                                const std::shared_ptr<ControlAdapter>& adapter);
+// Steps 7 and 8 of a feature item: its balloon icon (offset, watching the
+// options or not) and its feature picture, adopted by the group.
+void addItemIcons(AgentFactory& factory, const Params& params, GuiContainer& group, const ItemRect& item,
+                  int32_t offset, bool watchOptions, const std::u16string& name,
+                  const std::shared_ptr<ControlAdapter>& adapter);
 // The components of the array's elements whose type matches the pattern (all for an empty one).
 std::vector<std::shared_ptr<GuiComponent>> collectComponentItems(const DataItemRef& array, const std::u16string& pattern);
 

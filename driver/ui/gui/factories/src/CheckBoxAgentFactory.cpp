@@ -25,9 +25,11 @@ void CheckBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   auto box = keep(TwoStateButtonComponent::create(name, rect, context->window, coordinator,
                                                   context->getControlIdPool(), context->metaData));
   group->addChild(box);
+  std::shared_ptr<ControlAdapter> adapter = keep(std::make_shared<CheckBoxAdapter>(box));
   if (coordinator) {
-    coordinator->setControlAdapter(keep(std::make_shared<CheckBoxAdapter>(box)));
+    coordinator->setControlAdapter(adapter);
     coordinator->setWholeGui(group);
   }
+  ItemBuilders::addItemIcons(*this, params, *group, rect, -2, true, name, adapter);
   setComponent(group);
 }

@@ -3,6 +3,7 @@
 #include "ComboBoxComponent.h"
 #include "GuiContainer.h"
 #include "ItemBuilders.h"
+#include "LayoutParams.h"
 #include "PickOneCoordinator.h"
 #include "ScreenContext.h"
 
@@ -18,11 +19,15 @@ void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   if (!context) return;
   auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
   auto coordinator = keep(PickOneCoordinator::create(name, context->getDataModel(), context->window));
+  // Option pictures unless the item has a feature picture of its own.
+  const bool pictures = !LayoutParams::getAny(params, u"icon", ItemType::kHash);
   auto box = keep(ComboBoxComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
-                                            context->metaData));
+                                            context->metaData, pictures ? context->getLocalStorage() : nullptr));
   if (!group || !coordinator || !box) return;
   group->addChild(box);
-  coordinator->setControlAdapter(keep(std::make_shared<ComboBoxAdapter>(box)));
+  std::shared_ptr<ControlAdapter> adapter = keep(std::make_shared<ComboBoxAdapter>(box));
+  coordinator->setControlAdapter(adapter);
   coordinator->setWholeGui(group);
+  ItemBuilders::addItemIcons(*this, params, *group, rect, 2, true, name, adapter);
   setComponent(group);
 }

@@ -21,7 +21,7 @@ void ComboBoxConfigAgentFactory::build(const std::u16string& name, const std::sh
   auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
   auto coordinator = keep(ConfiguredChoice::createCoordinator(name, params, *context));
   auto box = keep(ComboBoxComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
-                                            context->metaData));
+                                            context->metaData, context->getLocalStorage()));
   if (!group || !coordinator || !box) return;
   group->addChild(box);
   coordinator->setControlAdapter(keep(std::make_shared<ComboBoxAdapter>(box)));

@@ -27,6 +27,7 @@ void EditBoxAgentFactory::build(const std::u16string& name, const std::shared_pt
   group->addChild(box);
   coordinator->setControlAdapter(keep(EditBoxComponent::makeAdapter(box)));
   coordinator->setWholeGui(group);
+  ItemBuilders::addItemIcons(*this, params, *group, rect, 2, false, name, nullptr);
   if (auto checker = context->getInputChecker()) checker->addComponent(keep(EditBoxComponent::makeCheckedInput(box)));
   setComponent(group);
 }

@@ -60,8 +60,9 @@ void RadioButtonAgentFactory::build(const std::u16string& name, const Params& pa
   auto buttons = keep(RadioButtonContainer::create(name, rect, context->window, coordinator,
                                                    context->getControlIdPool(), context->metaData));
   group->addChild(buttons);
+  std::shared_ptr<ControlAdapter> adapter = keep(std::make_shared<RadioButtonAdapter>(buttons));
   if (coordinator) {
-    coordinator->setControlAdapter(keep(std::make_shared<RadioButtonAdapter>(buttons)));
+    coordinator->setControlAdapter(adapter);
     coordinator->setWholeGui(group);
   }
   MetaDataIF* metaData = context->metaData;
@@ -71,8 +72,11 @@ void RadioButtonAgentFactory::build(const std::u16string& name, const Params& pa
   if (buttons && item && recordText(item->kind) == u"pickone") {
     for (auto* option = static_cast<const CdbPickOneRecord*>(item->kindRecord); option; option = option->next) {
       auto place = positions.find(recordText(option->name));
-      if (place != positions.end()) buttons->addMember(place->first, place->second);
+      if (place == positions.end()) continue;
+      buttons->addMember(place->first, place->second);
+      group->addChild(ItemBuilders::createBalloonIcon(*this, params, place->second, -2, true, name, place->first));
     }
   }
+  group->addChild(ItemBuilders::createFeatureIcon(*this, params, name, adapter));
   setComponent(group);
 }

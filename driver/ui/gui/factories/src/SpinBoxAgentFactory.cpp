@@ -24,5 +24,6 @@ void SpinBoxAgentFactory::build(const std::u16string& name, const std::shared_pt
   group->addChild(box);
   coordinator->setControlAdapter(keep(std::make_shared<UpDownBoxHook>(box)));
   coordinator->setWholeGui(group);
+  ItemBuilders::addItemIcons(*this, params, *group, rect, 2, false, name, nullptr);
   setComponent(group);
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "AboutAgentFactory.h"
 #include "Application.h"
 #include "Command.h"
 #include "LayoutRepository.h"
@@ -14,6 +15,8 @@
 #include "CommandAgentFactories.h"
 #include "ConfirmEditBoxAgentFactory.h"
 #include "DeviceFrameAgentFactory.h"
+#include "DialogAgentFactory.h"
+#include "DialogButtonAgentFactories.h"
 #include "EditBoxAgentFactory.h"
 #include "EditBoxConfigAgentFactory.h"
 #include "FrameAgentFactory.h"
@@ -21,6 +24,7 @@
 #include "LineAgentFactory.h"
 #include "ListBoxConfigAgentFactory.h"
 #include "MenuListAgentFactory.h"
+#include "OpenDialogAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
 #include "RadioButtonAgentFactory.h"
@@ -37,6 +41,7 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
+    {u"Gui::About", &AboutAgentFactory::createComponent},
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
@@ -52,11 +57,17 @@ const TypeRow kTypes[] = {
     {u"Gui::MenuList::Icon", &MenuListAgentFactory::createIconMenuList},
     {u"Gui::MenuList::Tab", &MenuListAgentFactory::createTabMenuList},
     {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
+    {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
+    {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
+    {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
+    {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
+    {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
     {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
+    {u"Screen::Dialog", &DialogAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
