@@ -30,6 +30,9 @@
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
 #include "ScreenWindow.h"
+#include "ShortcutAgentFactory.h"
+#include "ShortcutFunctions.h"
+#include "ShortcutManageAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 
 namespace {
@@ -63,6 +66,8 @@ const TypeRow kTypes[] = {
     {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
     {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
+    {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
+    {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
@@ -80,6 +85,7 @@ ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(
 
 void registerGuiTypes(LayoutRepository& repository) {
   for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
+  registerShortcutFunctions(repository);
 
   repository.registerFunction(u"Application", u"setValue",
                               makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
