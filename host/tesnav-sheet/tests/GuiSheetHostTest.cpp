@@ -230,7 +230,7 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
     EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
     ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
-    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- staple\n")) << out;
+    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
 }
 
 }  // namespace
