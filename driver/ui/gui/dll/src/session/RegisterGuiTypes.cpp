@@ -33,6 +33,7 @@
 #include "ShortcutAgentFactory.h"
 #include "ShortcutFunctions.h"
 #include "ShortcutManageAgentFactory.h"
+#include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 
 namespace {
@@ -64,6 +65,7 @@ const TypeRow kTypes[] = {
     {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
+    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
     {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
