@@ -33,6 +33,13 @@ bool isCheckBox(HWND control) {
     return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
 }
 
+std::u16string withoutMnemonics(const std::u16string& caption) {
+    std::u16string out;
+    for (char16_t c : caption)
+        if (c != u'&') out += c;
+    return out;
+}
+
 bool isList(const std::u16string& kind) { return kind == u"ComboBoxEx32" || kind == u"ListBox"; }
 
 // What a control shows: its text, or a list box's selected entry.
@@ -86,19 +93,13 @@ bool clickCaption(HWND page, const std::u16string& caption) {
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
         const std::u16string text = tesnav::ui::text(child);
-        if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
+        if (text == caption || withoutMnemonics(text) == caption || kindOf(child) + u": " + text == caption)
+            return tesnav::ui::click(child);
     }
     return false;
 }
 
 namespace {
-
-std::u16string withoutMnemonics(const std::u16string& caption) {
-    std::u16string out;
-    for (char16_t c : caption)
-        if (c != u'&') out += c;
-    return out;
-}
 
 HWND fieldUnder(HWND page, const std::u16string& caption) {
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {

@@ -5,8 +5,7 @@
 // Preferences", "<printer> Properties"). Each --set picks a value for an
 // item of the item page, as a user would; then OK (or Cancel) closes the
 // sheet (a page that refuses its entries stays with its warnings, which are
-// printed, and the sheet is cancelled). Prints the sheet's pages, the
-// messages the clicks and entries brought up, its items as the sheet showed them
+// printed, and the sheet is cancelled). Prints the sheet's pages, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
@@ -237,7 +236,6 @@ int main(int argc, char** argv) {
         // A name on the command line that the sheet does not have is a usage mistake.
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
-        const size_t shownBefore = tesnav::msgbox::records().size();
         for (const std::u16string& caption : o.clicks)
             if (error.empty() && !clickCaption(page, caption))
                 error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
@@ -247,7 +245,6 @@ int main(int argc, char** argv) {
                 error = "no field \"" + narrow(entry.item) + "\"", errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
-        appendBoxes(lines, "message: ", shownBefore);
         if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
         const std::vector<std::string> controls = controlLines(page);
         lines.insert(lines.end(), controls.begin(), controls.end());

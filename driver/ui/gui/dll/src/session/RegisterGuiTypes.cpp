@@ -18,8 +18,10 @@
 #include "ListBoxConfigAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "PureButtonAgentFactory.h"
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
+#include "TextConfigAgentFactory.h"
 #include "ScreenWindow.h"
 #include "SpinBoxAgentFactory.h"
 
@@ -42,9 +44,11 @@ const TypeRow kTypes[] = {
     {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
     {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
     {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
