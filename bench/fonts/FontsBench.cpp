@@ -13,6 +13,7 @@
 #include "GenericResourceCreater.h"
 #include "ResourceSpool.h"
 #include "TrueTypeFontSource.h"
+#include "XLMemoryStream.h"
 #include "XLStateWriters.h"
 #include "XLText.h"
 

@@ -11,6 +11,7 @@
 #include "ResourceSpool.h"
 #include "XLEncoders.h"
 #include "XLImage.h"
+#include "XLMemoryStream.h"
 #include "XLStateWriters.h"
 #include "XLSteps.h"
 

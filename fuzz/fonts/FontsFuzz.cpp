@@ -10,6 +10,7 @@
 #include "GenericResourceCreater.h"
 #include "ResourceSpool.h"
 #include "TrueTypeFontSource.h"
+#include "XLMemoryStream.h"
 #include "XLText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

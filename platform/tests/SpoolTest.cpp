@@ -218,6 +218,55 @@ TEST_F(Spool, CorruptRecordIsNeitherReadNorOverwritten) {
   ClosePrinter(h);
 }
 
+// The driver's name and files come from the printer's install record, which
+// takes what the set-up leaves out from the driver folder's installation file.
+TEST(SpoolInstallRecord, DriverFilesComeFromTheInstallRecord) {
+  const std::string folder = tesnav::testing::tempFolder("drv");
+  tesnav::testing::writeFile(folder + "/sample.inf",
+                             "[Driver]\nDriverName=Sample Driver\nDriverFile=samplegr.dll\n"
+                             "ConfigFile=sampleui.dll\nDataFile=sample.dat\n");
+  for (const char* file : {"samplegr.dll", "sampleui.dll", "sample.dat", "helper.dll"})
+    tesnav::testing::writeFile(folder + "/" + file, "x");
+  const std::string bare = tesnav::testing::tempFolder("bare");
+  struct Case {
+    const char16_t* printer;
+    std::string folder;
+    std::u16string configFile;  // as the set-up names it
+    std::u16string driverName, driverPath, configPath;
+  };
+  const std::u16string at = windowsPath(folder) + u"\\";
+  const Case cases[] = {
+      {u"From the file", folder, u"", u"Sample Driver", at + u"samplegr.dll", at + u"sampleui.dll"},
+      {u"Set up", folder, u"other.dll", u"Sample Driver", at + u"samplegr.dll", at + u"other.dll"},
+      {u"No file", bare, u"", u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    spool::PrinterConfig config;
+    config.name = c.printer;
+    config.driverFolder = c.folder;
+    config.configFile = c.configFile;
+    ASSERT_TRUE(spool::addPrinter(config));
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(c.printer, &h, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, buf.data(), needed, &needed));
+    ClosePrinter(h);
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buf.data());
+    auto text = [](const WCHAR* t) { return t ? std::u16string(t) : std::u16string(); };
+    EXPECT_EQ(text(driver->pName), c.driverName);
+    EXPECT_EQ(text(driver->pDriverPath), c.driverPath);
+    EXPECT_EQ(text(driver->pConfigFile), c.configPath);
+    std::vector<std::u16string> dependents;
+    for (const WCHAR* d = driver->pDependentFiles; d && *d; d += std::char_traits<char16_t>::length(d) + 1)
+      dependents.push_back(d);
+    if (c.folder == folder && c.configFile.empty()) {
+      EXPECT_EQ(dependents, std::vector<std::u16string>{u"helper.dll"});
+    }
+  }
+}
+
 TEST_F(Spool, PrinterInfoAndDriverInfoFollowTheSizeProtocol) {
   HANDLE h = open(0);
   DWORD needed = 0;

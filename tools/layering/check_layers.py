@@ -10,6 +10,10 @@ include nothing of the others and are included by none of them.
 The fakes of the outside libraries include only the platform's headers,
 the interface headers (interfaces/include) and their own.
 
+The platform names no file of the driver and not the driver's name: they
+come from the printer's install record (the driver folder's installation
+file, data/install/*.inf).
+
 Usage: check_layers.py <source dir>; prints each upward include (and each
 include of a fake that is none of those) and exits 1 when there is one.
 """
@@ -73,6 +77,7 @@ def main(root):
                 elif rank[there] < rank[here]:
                     faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
     faults += fake_faults(root)
+    faults += platform_faults(root)
     for line in faults:
         print(line)
     return 1 if faults else 0
@@ -94,6 +99,39 @@ def fake_faults(root):
             for inc in INCLUDE.findall(text):
                 if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
                     faults.append(f"{os.path.relpath(path, root)}: includes {inc}, not a platform, interface or fake header")
+    return faults
+
+
+DRIVER_FILE = re.compile(r"\btesnav\w*\.(?:dll|psz|cfz|ini|inf|ixj|tdj)\b", re.I)
+
+
+def platform_faults(root):
+    """Sources of platform/ (tests aside) naming a driver file or the driver."""
+    names = set()
+    install = os.path.join(root, "data", "install")
+    for n in sorted(os.listdir(install)) if os.path.isdir(install) else []:
+        if n.endswith(".inf"):
+            with open(os.path.join(install, n), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    key, _, value = line.partition("=")
+                    if key.strip() == "DriverName" and value.strip():
+                        names.add(value.strip())
+    faults = []
+    for sub in ("src", "include"):
+        for dirpath, _, files in os.walk(os.path.join(root, "platform", sub)):
+            for n in sorted(files):
+                if not n.endswith(SOURCE):
+                    continue
+                path = os.path.join(dirpath, n)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                rel = os.path.relpath(path, root)
+                found = sorted(set(m.group(0) for m in DRIVER_FILE.finditer(text)))
+                for name in found:
+                    faults.append(f"{rel}: names the driver file {name}")
+                for name in sorted(names):
+                    if name in text:
+                        faults.append(f"{rel}: names the driver \"{name}\"")
     return faults
 
 

@@ -30,9 +30,12 @@ struct Module {
     }
 };
 
+// The printer interface module, as the printer's install record names it;
+// empty when it names none.
 std::string moduleOf(const tesnav::spool::PrinterConfig& printer) {
+    if (printer.configFile.empty()) return std::string();
     const std::string folder = printer.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : printer.driverFolder;
-    return folder + "/tesnavui.dll";
+    return folder + "/" + tesnav::utf8FromUtf16(printer.configFile);
 }
 
 // The driver's default devmode stored as the printer's own.
@@ -68,7 +71,7 @@ InstallResult runEvent(const tesnav::spool::PrinterConfig& printer, INT event) {
     InstallResult result;
     const std::string path = moduleOf(printer);
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return result;
+    if (path.empty() || !std::filesystem::exists(path, error)) return result;
     result.ran = true;
     Module module;
     module.handle = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);

@@ -268,6 +268,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
       return 1;
     }
+    // The printer as the spooler recorded it, its driver's files with it.
+    spool::getPrinter(name, p);
     std::string installed;
     if (!options.count("--no-driver-event")) {
       const host::InstallResult result = host::installPrinter(p);

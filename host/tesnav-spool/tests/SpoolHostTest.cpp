@@ -105,7 +105,7 @@ TEST(SpoolHost, AddingAPrinterRunsTheDriversPrinterEvent) {
   char pattern[] = "/tmp/tesnav-spool-driverXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string folder = pattern;
-  for (const char* name : {"tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
+  for (const char* name : {"tesnav.inf", "tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
     WriteAll(folder + "/" + name, ReadAll(std::string(TESNAV_DRIVER_DIR) + "/" + name));
   WriteAll(folder + "/tpcl.ini", "[Office 4]\nSetUserCode=1\n");
 
@@ -121,7 +121,7 @@ TEST(SpoolHost, AddingAPrinterRunsTheDriversPrinterEvent) {
   EXPECT_EQ(out.find("DriverModelName"), std::string::npos) << out;
   ASSERT_EQ(run("remove 'Office 3'"), 0);
   std::remove((folder + "/tpcl.ini").c_str());
-  for (const char* name : {"tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
+  for (const char* name : {"tesnav.inf", "tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
     std::remove((folder + "/" + name).c_str());
   rmdir(folder.c_str());
 }

@@ -13,8 +13,14 @@ namespace tesnav::spool {
 
 struct PrinterConfig {
   std::u16string name;
-  std::u16string driverName = u"Teska PCL6 Driver";
+  // The install record: the printer's driver and the driver's files in its
+  // folder. Parts left empty are taken from the installation file of the
+  // driver folder (its first *.inf file) when the printer is added.
+  std::u16string driverName;
   std::string driverFolder;  // native path; empty = defaultDriverFolder()
+  std::u16string driverFile;  // the graphics module
+  std::u16string configFile;  // the printer interface module
+  std::u16string dataFile;
   std::u16string portName;
   std::u16string serverName;  // "\\srv" for a connection, empty for a local printer
   std::u16string shareName;

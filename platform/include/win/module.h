@@ -1,6 +1,6 @@
 // Modules: loading, symbol look-up, module file names and DllMain delivery.
 //
-// A module is an ELF shared object with its Windows file name ("tesnavcd.dll").
+// A module is an ELF shared object with its Windows file name ("name.dll").
 // LoadLibraryExW dlopens it (RTLD_NOW | RTLD_LOCAL) and, on its first load,
 // calls its exported `DllMain(HINSTANCE, DWORD, LPVOID)` with
 // DLL_PROCESS_ATTACH; FreeLibrary calls DLL_PROCESS_DETACH before the last

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DriverInstall.h"
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -39,6 +40,9 @@ enum Field : uint32_t {
   kDeniedAccess,
   kDevmode,
   kStatus,
+  kDriverFile,
+  kConfigFile,
+  kDataFile,
   kData = 20,
   kHostAddress = 30,
   kCommunity,
@@ -94,6 +98,9 @@ Bytes encodePrinter(const PrinterRecord& r) {
   field(out, kName, textBytes(c.name));
   field(out, kDriverName, textBytes(c.driverName));
   field(out, kDriverFolder, Bytes(c.driverFolder.begin(), c.driverFolder.end()));
+  field(out, kDriverFile, textBytes(c.driverFile));
+  field(out, kConfigFile, textBytes(c.configFile));
+  field(out, kDataFile, textBytes(c.dataFile));
   field(out, kPortName, textBytes(c.portName));
   field(out, kServerName, textBytes(c.serverName));
   field(out, kShareName, textBytes(c.shareName));
@@ -125,6 +132,9 @@ bool decodePrinter(const Bytes& in, PrinterRecord& r) {
       case kName: c.name = bytesText(b); haveName = true; break;
       case kDriverName: c.driverName = bytesText(b); break;
       case kDriverFolder: c.driverFolder.assign(b.begin(), b.end()); break;
+      case kDriverFile: c.driverFile = bytesText(b); break;
+      case kConfigFile: c.configFile = bytesText(b); break;
+      case kDataFile: c.dataFile = bytesText(b); break;
       case kPortName: c.portName = bytesText(b); break;
       case kServerName: c.serverName = bytesText(b); break;
       case kShareName: c.shareName = bytesText(b); break;
@@ -142,6 +152,8 @@ bool decodePrinter(const Bytes& in, PrinterRecord& r) {
       default: break;  // a field of a later version
     }
   }
+  // A record kept before printers had their driver's files recorded.
+  if (haveName && r.config.driverFile.empty()) completeInstallRecord(r.config);
   return haveName;
 }
 
@@ -184,20 +196,6 @@ bool decodePort(const Bytes& in, spool::PortConfig& p) {
     }
   }
   return true;
-}
-
-std::vector<std::string> filesWithSuffix(const std::string& folder, const std::string& suffix) {
-  std::vector<std::string> out;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return out;
-  while (dirent* e = ::readdir(dir)) {
-    std::string n = e->d_name;
-    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-      out.push_back(folder + "/" + n);
-  }
-  ::closedir(dir);
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 std::string hexBytes(const Bytes& b) {
@@ -318,6 +316,7 @@ bool addPrinter(const PrinterConfig& config) {
   PrinterRecord record;
   record.config = config;
   if (record.config.driverFolder.empty()) record.config.driverFolder = defaultDriverFolder();
+  completeInstallRecord(record.config);
   return writeAtomically(printerPath(config.name), encodePrinter(record));
 }
 
@@ -342,6 +341,7 @@ bool updatePrinter(const PrinterConfig& config) {
            r.config = config;
            r.config.name = keep;
            if (r.config.driverFolder.empty()) r.config.driverFolder = defaultDriverFolder();
+           completeInstallRecord(r.config);
            return uint32_t(ERROR_SUCCESS);
          }) == ERROR_SUCCESS;
 }

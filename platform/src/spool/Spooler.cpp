@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "DriverInstall.h"
 #include "PrinterStore.h"
 #include "SpoolerStart.h"
 #include "StoreFile.h"
@@ -29,9 +30,6 @@ using tesnav::spool::PortConfig;
 
 constexpr uint32_t kHandleMagic = 0x4C505354;  // "TSPL"
 constexpr const char16_t* kEnvironment = u"Windows x64";
-constexpr const char16_t* kDriverFile = u"tesnavgr.dll";
-constexpr const char16_t* kConfigFile = u"tesnavui.dll";
-constexpr const char16_t* kDataFile = u"tesnavcd.psz";
 
 struct Job {
   DWORD id = 0;
@@ -149,16 +147,24 @@ std::u16string folderPath(const PrinterRecord& r) {
                                                            : r.config.driverFolder);
 }
 
+// The files of the driver folder other than the driver's three and its
+// installation file.
 std::vector<std::u16string> dependentFiles(const PrinterRecord& r) {
   std::vector<std::u16string> files;
   std::string folder = r.config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : r.config.driverFolder;
+  const std::string install = tesnav::store::installationFile(folder);
+  const std::u16string installName =
+      install.empty() ? std::u16string() : tesnav::utf16FromUtf8(install.substr(install.find_last_of('/') + 1));
+  const auto& c = r.config;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(dir)) {
       std::string path = folder + "/" + e->d_name;
       struct stat st;
       if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       std::u16string name = tesnav::utf16FromUtf8(e->d_name);
-      if (equalNoCase(name, kDriverFile) || equalNoCase(name, kConfigFile) || equalNoCase(name, kDataFile)) continue;
+      if (equalNoCase(name, c.driverFile) || equalNoCase(name, c.configFile) || equalNoCase(name, c.dataFile) ||
+          equalNoCase(name, installName))
+        continue;
       files.push_back(name);
     }
     ::closedir(dir);
@@ -732,9 +738,10 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR, DWORD Level, LPBYTE pDriverInfo
     v.pName = p.put(r.config.driverName);
     if (Level >= 2) {
       v.pEnvironment = p.put(kEnvironment);
-      v.pDriverPath = p.put(folder + kDriverFile);
-      v.pDataFile = p.put(folder + kDataFile);
-      v.pConfigFile = p.put(folder + kConfigFile);
+      const auto& c = r.config;
+      v.pDriverPath = c.driverFile.empty() ? nullptr : p.put(folder + c.driverFile);
+      v.pDataFile = c.dataFile.empty() ? nullptr : p.put(folder + c.dataFile);
+      v.pConfigFile = c.configFile.empty() ? nullptr : p.put(folder + c.configFile);
     }
     if (Level == 3) {
       v.pHelpFile = nullptr;

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -145,6 +146,20 @@ std::string fileNameFor(const std::u16string& name) {
     std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
     out = out.substr(0, 120) + tail;
   }
+  return out;
+}
+
+std::vector<std::string> filesWithSuffix(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> out;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (dirent* e = ::readdir(dir)) {
+    std::string n = e->d_name;
+    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+      out.push_back(folder + "/" + n);
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -42,4 +42,7 @@ class FileLock {
 // case give the same file name.
 std::string fileNameFor(const std::u16string& name);
 
+// The paths of the files of `folder` whose names end in `suffix`, sorted.
+std::vector<std::string> filesWithSuffix(const std::string& folder, const std::string& suffix);
+
 }  // namespace tesnav::store

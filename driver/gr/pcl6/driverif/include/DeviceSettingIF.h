@@ -2,7 +2,7 @@
 // texts, the surface record with its band geometry, the paper geometry, the
 // job-event texts and the objects the job core needs. In the module these
 // come from the driver core's DeviceSetting (CoreDeviceSetting forwards to
-// it); PublicDevmodeSetting is a table-backed stand-in for tests.
+// it).
 #pragma once
 
 #include <map>
@@ -118,48 +118,3 @@ class CoreDeviceSetting : public DeviceSettingIF {
 // message) when a part cannot be made.
 std::unique_ptr<DeviceSettingIF> BuildDeviceSetting(HMODULE module, CriticalSection* moduleLock,
                                                     std::shared_ptr<TlsAccess> tls, HANDLE spooler);
-
-// A table of job settings for tests and programs without a printer model:
-// paper, orientation, resolution and colour from the public devmode fields,
-// the table's entries over them; the common paper sizes with 4.2 mm
-// unprintable margins. "printpermission" "0" forbids printing and
-// "NODRAW_OBJECT" gives the objects not drawn.
-class PublicDevmodeSetting : public DeviceSettingIF {
- public:
-  PublicDevmodeSetting(const DEVMODEW* devmode, std::map<std::u16string, std::u16string> settings,
-                       std::shared_ptr<Printer> printer);
-  std::u16string settingText(const std::u16string& name) override;
-  DWORD integer(const std::u16string& name) override;
-  bool paperSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) override;
-  bool printableSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) override;
-  bool printableOffset(const std::u16string& paper, Unit unit, DWORD resolution, POINTL& out) override;
-  bool eventText(int event, DWORD page, std::string& out) override;
-  PaperDB* paperDatabase() override { return nullptr; }
-  MediaTypeDB* mediaTypeDatabase() override { return nullptr; }
-  PluginIF* pluginFolder() override { return nullptr; }
-  std::shared_ptr<Printer> printer() override { return printer_; }
-  int printPermission() override;
-  DWORD noDrawObjects() override;
-  bool createJobInfo(const std::u16string& documentName, DWORD jobId) override;
-  DWORD stamp() override { return stamp_; }
-  void setStamp(DWORD stamp) override {
-    if (stamp) stamp_ = stamp;
-  }
-  void takeOverDevmodeState(DeviceSettingIF&) override {}
-  void takeOverJobState(DeviceSettingIF& old) override;
-  bool setDevmode(const DEVMODEW*) override { return true; }
-  void attachSurface(std::shared_ptr<DeviceSurface> surface) override;
-  bool computeBanding() override;
-  DWORD bitsPerPixel() override { return surface_ ? surface_->bitsPerPixel : 0; }
-  DWORD surfaceFormat() override { return surface_ ? surface_->format : 0; }
-
-  void set(const std::u16string& name, const std::u16string& value) { settings_[name] = value; }
-  const std::shared_ptr<JobInfo>& jobInfo() const { return jobInfo_; }
-
- private:
-  std::map<std::u16string, std::u16string> settings_;
-  std::shared_ptr<Printer> printer_;
-  std::shared_ptr<DeviceSurface> surface_;
-  std::shared_ptr<JobInfo> jobInfo_;
-  DWORD stamp_ = 0;
-};

@@ -66,7 +66,7 @@ struct DocumentParts {
 };
 
 // PrintDocument when the job may print, NullDocument otherwise; null when a
-// part cannot be made. An empty factory gives the default job core.
+// part cannot be made. Without a job-core factory no job starts.
 std::unique_ptr<Document> buildDocument(CriticalSection* lock, DeviceSettingIF* setting, JobCoreFactory factory = {});
 
 BYTE backgroundModeFromRop4(ROP4 rop4);

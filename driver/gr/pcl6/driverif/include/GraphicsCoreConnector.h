@@ -146,8 +146,8 @@ class SerializedConnector : public GraphicsCoreConnector {
 
 }  // namespace GRDDI
 
-// Empty when the connector cannot be made. An empty factory takes
-// defaultJobCoreFactory().
+// Empty when the connector cannot be made. Without a factory no job
+// starts.
 std::shared_ptr<GraphicsCoreConnector> createGraphicsCoreConnector(HMODULE module, CriticalSection* lock,
                                                                    std::shared_ptr<Printer> printer,
                                                                    DeviceSettingIF* setting,

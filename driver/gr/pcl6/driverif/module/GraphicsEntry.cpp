@@ -9,6 +9,7 @@
 #include "JobCore.h"
 #include "Pdev.h"
 #include "ProcessImagePrimitives.h"
+#include "RecordingJobCore.h"
 #include "winddi.h"
 
 namespace {
@@ -61,7 +62,7 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         state().tls->attachThread();
         // Documents of this module print through the job core: PCL XL
         // through the spooler writer.
-        state().jobCore = recordsAsked() ? JobCoreFactory() : jobCoreFactory();
+        state().jobCore = recordsAsked() ? recordingJobCoreFactory() : jobCoreFactory();
         return TRUE;
       case DLL_THREAD_ATTACH:
         return TRUE;

@@ -43,9 +43,7 @@ float fixToFloat(FIX v, LONG offset) { return static_cast<float>((v >> 4) + offs
 
 SerializedConnector::SerializedConnector(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer,
                                          DeviceSettingIF* setting, JobCoreFactory factory)
-    : module_(module), lock_(lock), printer_(std::move(printer)), setting_(setting), factory_(std::move(factory)) {
-  if (!factory_) factory_ = defaultJobCoreFactory();
-}
+    : module_(module), lock_(lock), printer_(std::move(printer)), setting_(setting), factory_(std::move(factory)) {}
 
 SerializedConnector::~SerializedConnector() { releaseJob(); }
 
@@ -80,7 +78,7 @@ bool SerializedConnector::beginJob() {
     plugins_ = setting_->pluginFolder();
     JobCoreParams params{module_, lock_, printer_, setting_->paperDatabase(), setting_->mediaTypeDatabase(), plugins_};
     if (!params.paperDatabase || !params.mediaTypeDatabase) return false;
-    if (!core_) core_ = factory_(params);
+    if (!core_ && factory_) core_ = factory_(params);
     if (!core_) return false;
     if (!core_->created) return false;
     core_->open = true;

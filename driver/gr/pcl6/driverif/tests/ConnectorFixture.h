@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "DeviceSettingIF.h"
 #include "DrawingRecords.h"
 #include "GraphicsCoreConnector.h"
+#include "PublicDevmodeSetting.h"
+#include "RecordingJobCore.h"
 
 class FakeSetting : public PublicDevmodeSetting {
  public:

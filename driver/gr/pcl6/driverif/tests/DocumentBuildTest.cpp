@@ -4,12 +4,13 @@
 // no document at all without a spool writer.
 #include <gtest/gtest.h>
 
-#include "DeviceSettingIF.h"
 #include "Document.h"
 #include "DrawingRecords.h"
 #include "JobCoreIF.h"
 #include "Printer.h"
 #include "PrinterHandle.h"
+#include "PublicDevmodeSetting.h"
+#include "RecordingJobCore.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Spooler.h"
 #include "winspool.h"

@@ -9,12 +9,12 @@
 
 #include <json/json.h>
 
-#include "DeviceSettingIF.h"
 #include "DrawingRecords.h"
 #include "DrvDevmode.h"
 #include "FakeDriverFolder.h"
 #include "JobCoreIF.h"
 #include "PackedBlob.h"
+#include "PublicDevmodeSetting.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"

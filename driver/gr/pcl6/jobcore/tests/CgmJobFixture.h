@@ -12,6 +12,7 @@
 
 #include "CgmApi.h"
 #include "PclxlReader.h"
+#include "XLMemoryStream.h"
 #include "XLSettingsPrintMode.h"
 
 namespace cgmtest {

@@ -10,6 +10,7 @@
 #include "PaperSortOutput.h"
 #include "PlaybackTestSupport.h"
 #include "PrintMode.h"
+#include "XLMemoryStream.h"
 
 namespace playtest {
 

@@ -19,6 +19,7 @@
 #include "PrintMode.h"
 #include "PrinterHandle.h"
 #include "TrueTypeFontSource.h"
+#include "XLMemoryStream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "StringUtil.h"
 #include "XLSettingsPrintMode.h"
 #include "XLJob.h"
-#include "XLStream.h"
+#include "XLMemoryStream.h"
 #include "XlTranslator.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PclxlReader.h"
-#include "XLStream.h"
+#include "XLMemoryStream.h"
 
 using Bytes = std::vector<uint8_t>;
 

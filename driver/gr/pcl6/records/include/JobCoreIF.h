@@ -1,7 +1,7 @@
 // The print job core as the graphics core connector sees it: it is created
 // at the start of a job, receives every record block, ends the job and takes
 // a new device. The job core proper implements it; RecordingJobCore keeps
-// the blocks in memory for the hosts and tests that stop at the records.
+// the blocks for a job whose output is its drawing records.
 #pragma once
 
 #include <functional>
@@ -37,24 +37,3 @@ struct JobCoreParams {
   PluginIF* plugins = nullptr;
 };
 using JobCoreFactory = std::function<std::unique_ptr<JobCoreIF>(const JobCoreParams&)>;
-
-// Keeps the blocks it receives while open (refusing empty ones) and at the
-// end of the job writes them to the job's printer, when it has one.
-class RecordingJobCore : public JobCoreIF {
- public:
-  bool receive(const BYTE* bytes, DWORD length) override;
-  bool endJob() override;
-  void setDatabases(void*, void*) override {}
-  void setDevice(std::shared_ptr<Printer> printer, PluginIF*) override { printer_ = std::move(printer); }
-
-  // All blocks received, laid end to end.
-  std::vector<BYTE> stream;
-  size_t blocks = 0;
-  bool ended = false;
-
- private:
-  std::shared_ptr<Printer> printer_;
-};
-
-// The factory the connector uses unless told otherwise: RecordingJobCore.
-JobCoreFactory defaultJobCoreFactory();

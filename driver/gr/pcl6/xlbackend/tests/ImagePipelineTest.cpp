@@ -14,6 +14,7 @@
 #include "JpegDecode.h"
 #include "PclxlReader.h"
 #include "ResourceSpool.h"
+#include "XLMemoryStream.h"
 #include "XLSettingsPrintMode.h"
 #include "XlTranslator.h"
 

@@ -1,4 +1,4 @@
-#include "XLStream.h"
+#include "XLMemoryStream.h"
 
 bool XLMemoryStream::write(const void* bytes, size_t length)
 {

@@ -1,4 +1,4 @@
-#include "JobCoreIF.h"
+#include "RecordingJobCore.h"
 
 #include "Printer.h"
 
@@ -20,7 +20,7 @@ bool RecordingJobCore::endJob() {
   return true;
 }
 
-JobCoreFactory defaultJobCoreFactory() {
+JobCoreFactory recordingJobCoreFactory() {
   return [](const JobCoreParams& params) -> std::unique_ptr<JobCoreIF> {
     auto core = std::make_unique<RecordingJobCore>();
     core->setDevice(params.printer, params.plugins);

@@ -1,6 +1,6 @@
 // Print settings over a plain map of setting texts, with the group records
 // derived as the rendering pipeline derives them. Stands in for the
-// pipeline's print mode where that is not at hand (tests, benchmarks, hosts).
+// pipeline's print mode in tests.
 #pragma once
 
 #include <map>

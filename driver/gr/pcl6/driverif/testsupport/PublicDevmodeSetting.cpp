@@ -1,7 +1,7 @@
-// The table-backed stand-in of the device settings.
+#include "PublicDevmodeSetting.h"
+
 #include <cstring>
 
-#include "DeviceSettingIF.h"
 #include "JobInfoFormatter.h"
 #include "StringUtil.h"
 
