@@ -12,7 +12,14 @@ the interface headers (interfaces/include) and their own.
 
 The platform names no file of the driver and not the driver's name: they
 come from the printer's install record (the driver folder's installation
-file, data/install/*.inf).
+file, data/install/*.inf). The host programs load the driver's modules by
+the names that record gives, never by names of their own.
+
+Test stand-ins that several folders share live in a testsupport/ folder:
+no build file adds the tests/ folder of a folder that has one to another
+target's include path, no source includes a header through a path into a
+tests/ folder, and no code outside tests, test support, benchmarks and fuzz
+targets includes a test-support header.
 
 Usage: check_layers.py <source dir>; prints each upward include (and each
 include of a fake that is none of those) and exits 1 when there is one.
@@ -78,6 +85,7 @@ def main(root):
                     faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
     faults += fake_faults(root)
     faults += platform_faults(root)
+    faults += testsupport_faults(root)
     for line in faults:
         print(line)
     return 1 if faults else 0
@@ -102,6 +110,7 @@ def fake_faults(root):
     return faults
 
 
+DRIVER_MODULE = re.compile(r"\btesnav\w*\.dll\b", re.I)
 DRIVER_FILE = re.compile(r"\btesnav\w*\.(?:dll|psz|cfz|ini|inf|ixj|tdj)\b", re.I)
 
 
@@ -132,6 +141,67 @@ def platform_faults(root):
                 for name in sorted(names):
                     if name in text:
                         faults.append(f"{rel}: names the driver \"{name}\"")
+    for rel, files in tree(os.path.join(root, "host")):
+        if "src" not in rel.split("/"):
+            continue
+        for n in sorted(files):
+            if not n.endswith(SOURCE):
+                continue
+            path = os.path.join(root, "host", rel, n)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for name in sorted(set(m.group(0) for m in DRIVER_MODULE.finditer(text))):
+                faults.append(f"{os.path.relpath(path, root)}: names the driver module {name}")
+    return faults
+
+
+SKIP = {"build", ".git"}
+TEST_ONLY = ("bench", "fuzz", "tools")
+INCLUDE_DIR = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([\w./-]+?)/tests\b")
+
+
+def tree(root):
+    """(relative folder, file names) of the source tree, build trees left out."""
+    for dirpath, dirs, names in os.walk(root):
+        rel = os.path.relpath(dirpath, root)
+        dirs[:] = [d for d in dirs if not (rel == "." and (d in SKIP or d.startswith("build")))]
+        yield ("" if rel == "." else rel), names
+
+
+def testsupport_faults(root):
+    """Uses of another folder's tests/ and test support outside the tests."""
+    entries = list(tree(root))
+    supported = {rel[: -len("/testsupport")] for rel, _ in entries if rel.endswith("/testsupport")}
+    support_headers, other_headers = set(), set()
+    for rel, names in entries:
+        parts = rel.split("/")
+        for n in names:
+            if n.endswith((".h", ".hpp")):
+                (support_headers if "testsupport" in parts else other_headers).add(n)
+    support_only = support_headers - other_headers
+    faults = []
+    for rel, names in entries:
+        parts = rel.split("/")
+        for n in sorted(names):
+            path = os.path.join(root, rel, n)
+            where = os.path.join(rel, n)
+            if n == "CMakeLists.txt":
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for folder in sorted(set(INCLUDE_DIR.findall(text))):
+                    if folder in supported and folder != rel:
+                        faults.append(f"{where}: adds {folder}/tests to an include path (its test support is {folder}/testsupport)")
+                continue
+            if not n.endswith(SOURCE):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            test_side = "tests" in parts or "testsupport" in parts or parts[0] in TEST_ONLY
+            for inc in INCLUDE.findall(text):
+                if "/tests/" in "/" + inc:
+                    faults.append(f"{where}: includes {inc} through a tests folder")
+                elif not test_side and os.path.basename(inc) in support_only:
+                    faults.append(f"{where}: includes the test-support header {inc}")
     return faults
 
 

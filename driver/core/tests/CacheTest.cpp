@@ -10,9 +10,9 @@
 #include "DataBuffer.h"
 #include "StorageBridge.h"
 #include "StringHash.h"
+#include "ZipFixture.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
-#include "../../common/tests/ZipFixture.h"
 
 namespace {
 

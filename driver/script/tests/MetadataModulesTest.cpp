@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "CriticalSection.h"
+#include "FakeCapsDB.h"
 #include "LangDB.h"
 #include "MetaData.h"
+#include "MetadataFixture.h"
 #include "MetaDataIF.h"
 #include "MetadataModuleProvider.h"
 #include "PaperDB.h"
 #include "ScriptTestSupport.h"
-#include "../../core/tests/FakeCapsDB.h"
-#include "../../core/tests/MetadataFixture.h"
 
 namespace {
 

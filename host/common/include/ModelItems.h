@@ -51,18 +51,18 @@ private:
     std::unique_ptr<LangDB> wording_;
 };
 
-// The items of the model of `printer`, whose graphics module is in
-// `driverFolder`; empty when its database cannot be opened.
-std::vector<ModelItem> ModelItemsOf(const std::string& driverFolder, HANDLE printer);
+// The items of the model of `printer`, whose graphics module is
+// `graphicsModule` (native path); empty when its database cannot be opened.
+std::vector<ModelItem> ModelItemsOf(const std::string& graphicsModule, HANDLE printer);
 
 // The reason the first of `changes` (item, value) is refused by the model of
-// `printer`, whose graphics module is in `driverFolder`; empty when the model
+// `printer`, whose graphics module is `graphicsModule`; empty when the model
 // takes them all or its database cannot be opened.
-std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
+std::string RefusedSetting(const std::string& graphicsModule, HANDLE printer,
                            const std::vector<std::pair<std::string, std::string>>& changes);
 
 // Of `chosen` (the settings of the user's devmode), those whose value is not
 // the model's default and that `asked` does not set: what the user chose in
 // the printing preferences.
-Json::Value ChosenPreferences(const std::string& driverFolder, HANDLE printer, const Json::Value& chosen,
+Json::Value ChosenPreferences(const std::string& graphicsModule, HANDLE printer, const Json::Value& chosen,
                               const Json::Value& asked);

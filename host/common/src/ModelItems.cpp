@@ -21,12 +21,13 @@ std::u16string labelOr(const char16_t* wording, const std::u16string& name)
     return wording && *wording ? std::u16string(wording) : name;
 }
 
-// What `use` answers of the model items of `printer`, read through the
-// graphics module in `driverFolder`; `fallback` when they cannot be read.
+// What `use` answers of the model items of `printer`, read through its
+// graphics module `graphicsModule`; `fallback` when they cannot be read.
 template <typename Result, typename Use>
-Result withModelItems(const std::string& driverFolder, HANDLE printer, Result fallback, Use use)
+Result withModelItems(const std::string& graphicsModule, HANDLE printer, Result fallback, Use use)
 {
-    HMODULE module = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavgr.dll").c_str());
+    if (graphicsModule.empty()) return fallback;
+    HMODULE module = LoadLibraryW(tesnav::windowsPath(graphicsModule).c_str());
     if (!module) return fallback;
     Result result = fallback;
     if (std::unique_ptr<ModelItems> items = ModelItems::open(module, printer)) result = use(*items);
@@ -141,17 +142,17 @@ std::vector<ModelItem> ModelItems::items()
     return all;
 }
 
-std::vector<ModelItem> ModelItemsOf(const std::string& driverFolder, HANDLE printer)
+std::vector<ModelItem> ModelItemsOf(const std::string& graphicsModule, HANDLE printer)
 {
-    return withModelItems(driverFolder, printer, std::vector<ModelItem>(),
+    return withModelItems(graphicsModule, printer, std::vector<ModelItem>(),
                           [](ModelItems& items) { return items.items(); });
 }
 
-std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
+std::string RefusedSetting(const std::string& graphicsModule, HANDLE printer,
                            const std::vector<std::pair<std::string, std::string>>& changes)
 {
     if (changes.empty()) return std::string();
-    return withModelItems(driverFolder, printer, std::string(), [&](ModelItems& items) {
+    return withModelItems(graphicsModule, printer, std::string(), [&](ModelItems& items) {
         for (const auto& change : changes) {
             std::string why = items.refusal(change.first, change.second);
             if (!why.empty()) return why;
@@ -160,10 +161,10 @@ std::string RefusedSetting(const std::string& driverFolder, HANDLE printer,
     });
 }
 
-Json::Value ChosenPreferences(const std::string& driverFolder, HANDLE printer, const Json::Value& chosen,
+Json::Value ChosenPreferences(const std::string& graphicsModule, HANDLE printer, const Json::Value& chosen,
                               const Json::Value& asked)
 {
-    return withModelItems(driverFolder, printer, Json::Value(Json::objectValue), [&](ModelItems& items) {
+    return withModelItems(graphicsModule, printer, Json::Value(Json::objectValue), [&](ModelItems& items) {
         Json::Value preferences(Json::objectValue);
         for (const auto& name : chosen.getMemberNames()) {
             if (asked.isMember(name) || !chosen[name].isString()) continue;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "DriverModules.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
 #include "windows.h"
@@ -29,14 +30,6 @@ struct Module {
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
     }
 };
-
-// The printer interface module, as the printer's install record names it;
-// empty when it names none.
-std::string moduleOf(const tesnav::spool::PrinterConfig& printer) {
-    if (printer.configFile.empty()) return std::string();
-    const std::string folder = printer.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : printer.driverFolder;
-    return folder + "/" + tesnav::utf8FromUtf16(printer.configFile);
-}
 
 // The driver's default devmode stored as the printer's own.
 bool storeDefaultDevmode(const Module& module, const std::u16string& name, std::string& problem) {
@@ -69,7 +62,7 @@ bool storeDefaultDevmode(const Module& module, const std::u16string& name, std::
 
 InstallResult runEvent(const tesnav::spool::PrinterConfig& printer, INT event) {
     InstallResult result;
-    const std::string path = moduleOf(printer);
+    const std::string path = driverModulesOf(printer).printerInterface;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) return result;
     result.ran = true;

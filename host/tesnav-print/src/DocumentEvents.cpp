@@ -11,8 +11,10 @@ int deviceContextTag;
 HDC deviceContext() { return reinterpret_cast<HDC>(&deviceContextTag); }
 }  // namespace
 
-DocumentEvents::DocumentEvents(const std::string& driverFolder, HANDLE printer) : printer_(printer) {
-  module_ = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavui.dll").c_str());
+DocumentEvents::DocumentEvents(const std::string& printerInterface, const std::u16string& driverFile,
+                               HANDLE printer)
+    : printer_(printer), driverFile_(driverFile) {
+  if (!printerInterface.empty()) module_ = LoadLibraryW(tesnav::windowsPath(printerInterface).c_str());
   if (module_)
     event_ = reinterpret_cast<DocumentEventFn>(reinterpret_cast<void*>(GetProcAddress(module_, "DrvDocumentEvent")));
 }
@@ -25,7 +27,7 @@ DocumentEvents::~DocumentEvents() {
 void DocumentEvents::createDC(std::vector<BYTE>& devmode, const std::u16string& printerName) {
   if (!event_ || devmode.size() < sizeof(DEVMODEW)) return;
   DOCEVENT_CREATEDCPRE pre{};
-  pre.pszDriver = const_cast<LPWSTR>(u"tesnavgr.dll");
+  pre.pszDriver = const_cast<LPWSTR>(driverFile_.c_str());
   pre.pszDevice = const_cast<LPWSTR>(printerName.c_str());
   pre.pdm = reinterpret_cast<DEVMODEW*>(devmode.data());
   pre.bIC = FALSE;

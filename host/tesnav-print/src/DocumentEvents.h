@@ -1,5 +1,5 @@
 // The document events the print system sends the printer interface
-// (tesnavui.dll's DrvDocumentEvent) around one device context: CREATEDCPRE
+// module's DrvDocumentEvent around one device context: CREATEDCPRE
 // and CREATEDCPOST when it is made, STARTDOC at the start of each document,
 // DELETEDC when it goes.
 #pragma once
@@ -11,9 +11,10 @@
 
 class DocumentEvents {
  public:
-  // Loads tesnavui.dll from the driver folder (native path); without it, or
-  // without its export, every event is skipped.
-  DocumentEvents(const std::string& driverFolder, HANDLE printer);
+  // Loads the printer interface module (native path) of the printer whose
+  // graphics module is named `driverFile`; without it, or without its
+  // export, every event is skipped.
+  DocumentEvents(const std::string& printerInterface, const std::u16string& driverFile, HANDLE printer);
   // Deletes the device context when it still exists, then unloads.
   ~DocumentEvents();
   DocumentEvents(const DocumentEvents&) = delete;
@@ -32,5 +33,6 @@ class DocumentEvents {
   HMODULE module_ = nullptr;
   DocumentEventFn event_ = nullptr;
   HANDLE printer_;
+  std::u16string driverFile_;
   bool created_ = false;
 };

@@ -24,10 +24,11 @@ bool settingsOf(const std::vector<BYTE>& devmode, Json::Value& settings)
 
 }  // namespace
 
-bool ValidateJobDevmode(const std::string& driverFolder, const std::u16string& printer, std::vector<BYTE>& devmode,
-                        Json::Value& settings)
+bool ValidateJobDevmode(const std::string& printerInterface, const std::u16string& printer,
+                        std::vector<BYTE>& devmode, Json::Value& settings)
 {
-    HMODULE ui = LoadLibraryExW(tesnav::windowsPath(driverFolder + "/tesnavui.dll").c_str(), nullptr, 0);
+    if (printerInterface.empty()) return false;
+    HMODULE ui = LoadLibraryExW(tesnav::windowsPath(printerInterface).c_str(), nullptr, 0);
     if (!ui) return false;
     auto convert = reinterpret_cast<ConvertDevModeFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
     std::vector<BYTE> converted(kDrvDevmodeSize, 0);

@@ -3,11 +3,12 @@
 //                [--set <name>=<value>]... [--account]
 // --set changes a job setting of the description; --account prints what the
 // job holds (pages, sheets, media, settings, bytes), read back from it.
-// Loads tesnavgr.dll from the printer's driver folder, enables a PDEV from the
-// printer's devmode with the description's job settings, creates the surface,
-// runs the document and its pages through the drawing hooks, and copies the
-// job's spool file to the output file. The printer interface beside it
-// (tesnavui.dll) gets the document events of the device context.
+// Loads the printer's graphics module (as its install record names it),
+// enables a PDEV from the printer's devmode with the description's job
+// settings, creates the surface, runs the document and its pages through the
+// drawing hooks, and copies the job's spool file to the output file. The
+// printer interface module beside it gets the document events of the device
+// context.
 #include <json/json.h>
 #include <zlib.h>
 
@@ -23,6 +24,7 @@
 #include "CommandLine.h"
 #include "DocumentEvents.h"
 #include "DriverHook.h"
+#include "DriverModules.h"
 #include "DrvDevmode.h"
 #include "PackedBlob.h"
 #include "JobAccount.h"
@@ -167,14 +169,14 @@ int run(int argc, char** argv) {
   }
   // A printer without a model gets the given one (the sample model).
   if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
-  std::string driverFolder = config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+  const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   initialisePrinter(config);
 
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
   // A setting the printer's model does not have, or a value that is none of
   // its options, is refused before the job starts.
-  const std::string refused = RefusedSetting(driverFolder, printer, changes);
+  const std::string refused = RefusedSetting(modules.graphics, printer, changes);
   if (!refused.empty()) {
     ClosePrinter(printer);
     return fail(refused, 2);
@@ -189,9 +191,11 @@ int run(int argc, char** argv) {
   HMODULE module = nullptr;
   {
     DriverTimer load(&driverTime);
-    module = LoadLibraryW(tesnav::windowsPath(driverFolder + "/tesnavgr.dll").c_str());
+    if (!modules.graphics.empty()) module = LoadLibraryW(tesnav::windowsPath(modules.graphics).c_str());
   }
-  if (!module) return fail("cannot load tesnavgr.dll from " + driverFolder);
+  if (!module)
+    return fail(modules.graphics.empty() ? "the printer's driver names no graphics module"
+                                         : "cannot load the graphics module " + modules.graphics);
   auto enableDriver = TimedHook<EnableDriverFn>(
       reinterpret_cast<EnableDriverFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver"))),
       &driverTime);
@@ -204,15 +208,15 @@ int run(int argc, char** argv) {
   const std::vector<BYTE> user = UserDevmode(printer, name);
   std::vector<BYTE> devmode = JobDevmode(user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
-  const Json::Value preferences = ChosenPreferences(driverFolder, printer, DevmodeSettings(user), doc["settings"]);
+  const Json::Value preferences = ChosenPreferences(modules.graphics, printer, DevmodeSettings(user), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
-  if (!ValidateJobDevmode(driverFolder, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
+  if (!ValidateJobDevmode(modules.printerInterface, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
-  DocumentEvents events(driverFolder, printer);
+  DocumentEvents events(modules.printerInterface, config.driverFile, printer);
   {
     DriverTimer timer(&driverTime);
     events.createDC(devmode, name);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DriverModules.h"
 #include "ItemPage.h"
 #include "SheetPages.h"
 #include "SettingNames.h"
@@ -182,14 +183,18 @@ int main(int argc, char** argv) {
     tesnav::spool::PrinterConfig config;
     if (!tesnav::spool::getPrinter(o.printer, config))
         return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
-    const std::string driverFolder =
-        config.driverFolder.empty() ? tesnav::spool::defaultDriverFolder() : config.driverFolder;
+    const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
+    const std::string driverFolder = modules.folder;
     const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
     const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
-    HMODULE module = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavui.dll").c_str(), nullptr,
-                                    LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The printer interface module the printer's install record names, in
+    // the folder the sheet is shown from.
+    const std::string interfaceModule = folder + "/" + narrow(config.configFile);
+    HMODULE module = config.configFile.empty() ? nullptr
+                                               : LoadLibraryExW(tesnav::windowsPath(interfaceModule).c_str(), nullptr,
+                                                                LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
-        return tesnav::cli::failure(kTool, "cannot load " + folder + "/tesnavui.dll (" +
+        return tesnav::cli::failure(kTool, "cannot load " + interfaceModule + " (" +
                                                tesnav::cli::errorText(GetLastError()) + ")");
     driverSheet = reinterpret_cast<SheetFn>(
         GetProcAddress(module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"));
@@ -206,7 +211,7 @@ int main(int argc, char** argv) {
     }
     // The page shows labels; the model's databases know the names behind them.
     const bool named = !o.choices.empty() || o.list;
-    const std::vector<ModelItem> model = named ? ModelItemsOf(driverFolder, printer) : std::vector<ModelItem>();
+    const std::vector<ModelItem> model = named ? ModelItemsOf(modules.graphics, printer) : std::vector<ModelItem>();
     sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
     std::u16string name = o.printer;
     std::vector<BYTE> input = printerDevmode(printer);

@@ -37,7 +37,7 @@ const cli::Tool kTool{
     "         --deny-admin --deny-all --allow-all --keep-printed-jobs\n"
     "         --no-driver-event (add/remove without the driver's printer event)\n"
     "add runs the printer interface's printer event (initialise), remove its delete event,\n"
-    "as the print system does, when the driver folder holds tesnavui.dll.\n"};
+    "as the print system does, when the driver folder holds the printer interface module.\n"};
 
 int usage(const std::string& what) { return cli::mistake(kTool, what); }
 

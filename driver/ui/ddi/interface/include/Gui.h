@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "GuiApi.h"
 #include "compstui.h"
 #include "windows.h"
 
@@ -62,13 +63,3 @@ private:
     std::unique_ptr<DllFile> m_library;
     void* m_session = nullptr;
 };
-
-// The GUI library's exports as this module calls them.
-extern "C" {
-typedef void (*GuiResultCallback)(void* context, int result, LPARAM a, LPARAM b);
-typedef HPROPSHEETPAGE* (*CreatePropertyFn)(MetaDataIF* metaData, BOOL isDevice, PrinterHandle* printer,
-                                            CriticalSection* lock, GuiResultCallback callback, void* context,
-                                            int* pageCount, int* initialPage, void** session);
-typedef void (*DestroyPropertyFn)(void* session);
-typedef void (*AutoConfigFn)(MetaDataIF* metaData, void* session, GuiResultCallback callback, void* context);
-}

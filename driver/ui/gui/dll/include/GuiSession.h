@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui.h"
+#include "GuiApi.h"
 #include "windows.h"
 
 class CriticalSection;

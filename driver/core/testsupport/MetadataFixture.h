@@ -15,7 +15,7 @@
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
-#include "../../common/tests/ZipFixture.h"
+#include "ZipFixture.h"
 
 namespace metadatatest {
 
