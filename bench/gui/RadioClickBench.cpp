@@ -1,5 +1,6 @@
-// A click on a radio button of a page of 40 pick-one features, until the
-// last coordinator has shown the model again, beside the database's own work
+// A click on a radio button of a page of 40 pick-one feature items (as the
+// radio factory builds them, balloon icons and all), until the last
+// coordinator has shown the model again, beside the database's own work
 // for that change: the set and one item read per watched feature. "ratio" is
 // the click's time over the database's, measured in the same run; the goal
 // is at most 2.
@@ -16,8 +17,9 @@
 #include "FeatureAccess.h"
 #include "GuiContainer.h"
 #include "MetaDataAdapter.h"
-#include "PickOneCoordinator.h"
+#include "RadioButtonAgentFactory.h"
 #include "RadioButtonContainer.h"
+#include "ScreenContext.h"
 #include "TwoStateButtonComponent.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -35,8 +37,16 @@ LRESULT CALLBACK pageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The page: one radio group of two options per feature, wired as the
-// factory wires them.
+std::shared_ptr<DI::Set::Hash> place(int32_t x, int32_t y, int32_t width) {
+  auto set = std::make_shared<DI::Set::Hash>();
+  set->add(std::make_shared<DI::Integer>(x), u"x");
+  set->add(std::make_shared<DI::Integer>(y), u"y");
+  set->add(std::make_shared<DI::Integer>(width), u"width");
+  return set;
+}
+
+// The page: one radio group of two options per feature, built by the
+// radio factory as a screen builds it (each option with its balloon icon).
 struct RadioPage {
   FakeCapsDB caps;
   FakeMetaData meta{&caps};
@@ -44,8 +54,9 @@ struct RadioPage {
   std::shared_ptr<ControlIdPool> pool = std::make_shared<ControlIdPool>(1000, 0x7FFF, 0xFFFF);
   std::shared_ptr<FeatureAccess> access;
   std::shared_ptr<DataModel> model;
+  std::shared_ptr<ScreenContext> context = std::make_shared<ScreenContext>();
   std::shared_ptr<GuiContainer> page;
-  std::vector<std::shared_ptr<PickOneCoordinator>> coordinators;
+  std::vector<std::shared_ptr<ComponentAgent>> items;
   std::shared_ptr<RadioButtonContainer> first;
 
   RadioPage() {
@@ -61,21 +72,27 @@ struct RadioPage {
                              nullptr, nullptr);
     access = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta));
     model = DataModel::create(&meta, nullptr, access);
+    context->window = window;
+    context->metaData = &meta;
+    context->dataModel = model;
+    context->controlIdPool = pool;
     page = GuiContainer::create(u"page", window);
     g_page = page.get();
     for (int i = 0; i < kFeatures; ++i) {
-      auto group = GuiContainer::create(featureName(i), window);
-      auto coordinator = PickOneCoordinator::create(featureName(i), model, window);
-      auto radios = RadioButtonContainer::create(featureName(i), {0, i * 16, 200, 16, 0}, window, coordinator, pool,
-                                                 nullptr);
-      radios->addMember(u"one", {0, i * 16, 90, 14, 0});
-      radios->addMember(u"two", {100, i * 16, 90, 14, 0});
-      group->addChild(radios);
-      coordinator->setControlAdapter(std::make_shared<RadioButtonAdapter>(radios));
-      coordinator->setWholeGui(group);
+      auto params = place(20, i * 18, 200);
+      params->add(std::make_shared<DI::Integer>(18), u"height");
+      auto members = std::make_shared<DI::Set::Hash>();
+      members->add(place(40, i * 18 + 2, 80), u"one");
+      members->add(place(140, i * 18 + 2, 80), u"two");
+      params->add(members, u"members");
+      params->add(std::make_shared<DI::Boolean>(false), u"label");
+      params->add(std::make_shared<ObjectItem>(context, u"ScreenContext"), u"context");
+      auto item = RadioButtonAgentFactory::createComponent(featureName(i), params);
+      auto group = asGuiComponent(item->getComponent());
       page->addChild(group);
-      coordinators.push_back(coordinator);
-      if (!first) first = radios;
+      items.push_back(item);
+      if (!first)
+        first = std::static_pointer_cast<RadioButtonContainer>(group->findComponent(u"RadioButtonContainer", u""));
     }
     page->updateText();
     model->notifyUpdate();
@@ -83,6 +100,7 @@ struct RadioPage {
   ~RadioPage() {
     g_page = nullptr;
     page.reset();
+    items.clear();
     DestroyWindow(window);
   }
   HWND button(size_t index) const { return first->members()[index].button->getHwnd(); }
@@ -94,8 +112,11 @@ void databaseWork(FakeCapsDB& caps, const char16_t* value) {
   caps.calls.clear();
 }
 
+// The button's own click (it checks itself and tells the page), without the
+// window system's painting afterwards: the time ends when the last
+// coordinator has brought its controls up to date.
 void click(RadioPage& page, size_t index) {
-  tesnav::ui::click(page.button(index));
+  SendMessageW(page.button(index), BM_CLICK, 0, 0);
   page.caps.calls.clear();
 }
 

@@ -27,6 +27,9 @@ class TwoStateButtonComponent : public GuiComponent {
   virtual void uncheck();
   virtual bool isChecked();
   virtual void toggle();
+  // check or uncheck, only when the box is not in that state already (no
+  // repaint for a state that stays).
+  void setChecked(bool checked);
 };
 
 class CheckBoxAdapter : public ControlAdapter {

@@ -43,8 +43,12 @@ void PickOneCoordinator::applyItem(const CdbItemRecord& item) {
       if (adapter_) adapter_->setValue(recordText(item.currentValue));
       return;
     }
+    const auto* first = static_cast<const CdbPickOneRecord*>(item.kindRecord);
+    size_t count = 0;
+    for (auto* option = first; option; option = option->next) ++count;
     std::vector<RadioOption> options;
-    for (auto* option = static_cast<const CdbPickOneRecord*>(item.kindRecord); option; option = option->next)
+    options.reserve(count);
+    for (auto* option = first; option; option = option->next)
       options.push_back({recordText(option->name), option->disabled != 0 || option->locked != 0});
     if (stale_ || options != options_ || previous != itemUnavailable_) {
       options_ = options;

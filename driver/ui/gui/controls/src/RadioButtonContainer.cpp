@@ -132,8 +132,7 @@ void RadioButtonContainer::checkMember(const std::u16string& option) {
   try {
     for (RadioMember& member : members_) {
       if (!member.button) continue;
-      if (member.button->getName() == option) member.button->check();
-      else member.button->uncheck();
+      member.button->setChecked(member.button->getName() == option);
     }
   } catch (...) {
   }

@@ -57,6 +57,14 @@ void TwoStateButtonComponent::check() { SendMessageW(getHwnd(), BM_SETCHECK, BST
 
 void TwoStateButtonComponent::uncheck() { SendMessageW(getHwnd(), BM_SETCHECK, BST_UNCHECKED, 0); }
 
+void TwoStateButtonComponent::setChecked(bool checked) {
+  if (!getHwnd()) return;
+  const bool now = SendMessageW(getHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  if (now == checked) return;
+  if (checked) check();
+  else uncheck();
+}
+
 bool TwoStateButtonComponent::isChecked() { return IsDlgButtonChecked(parentWindow(), getControlId()) != 0; }
 
 void TwoStateButtonComponent::toggle() {

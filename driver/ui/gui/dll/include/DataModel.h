@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,7 +62,11 @@ class DataModel : public std::enable_shared_from_this<DataModel> {
   void notifyListeners();
   static std::vector<std::u16string> nameList(const void* list);
 
-  std::map<std::u16string, ItemRecord> items_;
+  // The records read during one pass of value-changed notices: every
+  // observer of the pass sees the same database state, so each item is read
+  // once per pass; outside a pass (and after any write) each read is fresh.
+  std::unordered_map<std::u16string, ItemRecord> items_;
+  bool noticePass_ = false;
   std::vector<std::weak_ptr<Coordinator>> listeners_;
   std::map<std::u16string, std::u16string> snapshot_;
   std::vector<std::u16string> stringItems_;

@@ -29,6 +29,9 @@ class MetaDataAdapter {
   // A string item's record with its pending value laid over the current one;
   // null for other items. Each record stays valid while it is held.
   virtual ItemRecord getItem(const std::u16string& name);
+  // The same for a record already read from the database (null unless it is
+  // a string item).
+  virtual ItemRecord overlay(const std::u16string& name, const ItemRecord& item);
   virtual void refresh(const std::vector<std::u16string>& names);
   virtual bool commit(const std::vector<std::u16string>& names);
   virtual void registerStringItem(const std::u16string& name);

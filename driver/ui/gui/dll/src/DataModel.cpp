@@ -42,9 +42,35 @@ DataModel::~DataModel() {
 
 CapsDBIF* DataModel::caps() const { return metaData_ ? metaData_->getCapsDB(0) : nullptr; }
 
+namespace {
+
+// Marks a pass of notices for its lifetime (passes may nest through writes
+// an observer makes); the records read in it are dropped at both ends.
+class NoticePass {
+ public:
+  NoticePass(bool& flag, std::unordered_map<std::u16string, ItemRecord>& items) : flag_(flag), items_(items), outer_(flag) {
+    items_.clear();
+    flag_ = true;
+  }
+  ~NoticePass() {
+    flag_ = outer_;
+    items_.clear();
+  }
+  NoticePass(const NoticePass&) = delete;
+  NoticePass& operator=(const NoticePass&) = delete;
+
+ private:
+  bool& flag_;
+  std::unordered_map<std::u16string, ItemRecord>& items_;
+  bool outer_;
+};
+
+}  // namespace
+
 void DataModel::notifyListeners() {
   if (suspended_) return;
   const auto listeners = listeners_;
+  NoticePass pass(noticePass_, items_);
   for (const auto& weak : listeners)
     if (auto listener = weak.lock()) listener->onValueChanged();
 }
@@ -71,6 +97,7 @@ void DataModel::clear() {
 bool DataModel::setValue(const std::u16string& name, const std::u16string& value, bool notifyOthers) {
   bool taken = false;
   try {
+    items_.clear();
     taken = adapter_ && adapter_->setValue(name, value);
     if (!taken && caps()) taken = caps()->setItemCurrentValue(name.c_str(), value.c_str(), 0);
     refresh(true, false);
@@ -86,6 +113,7 @@ void DataModel::applyValues(const std::map<std::u16string, std::u16string>& valu
         adapter_ ? adapter_->filterUnhandled(values) : values;
     if (all) toSend = values;
     const std::u16string text = writeJsonObject(toSend);
+    items_.clear();
     if (caps()) caps()->setMultiItemCurrentValue(text.c_str());
   } catch (...) {
   }
@@ -95,6 +123,7 @@ void DataModel::resetValues(const std::vector<std::u16string>& names) {
   try {
     std::vector<std::u16string> others = adapter_ ? adapter_->filterReset(names) : names;
     const std::u16string text = writeJsonList(others);
+    items_.clear();
     if (caps()) caps()->resetMultiItemCurrentValue(text.c_str());
   } catch (...) {
   }
@@ -102,11 +131,15 @@ void DataModel::resetValues(const std::vector<std::u16string>& names) {
 
 ItemRecord DataModel::getItem(const std::u16string& name) {
   try {
-    if (adapter_)
-      if (ItemRecord overlaid = adapter_->getItem(name)) return overlaid;
-    items_.erase(name);
+    if (noticePass_) {
+      const auto read = items_.find(name);
+      if (read != items_.end()) return read->second;
+    }
     ItemRecord item = fetchItemRecord(caps(), name);
+    if (adapter_)
+      if (ItemRecord overlaid = adapter_->overlay(name, item)) item = overlaid;
     if (item) items_[name] = item;
+    else items_.erase(name);
     return item;
   } catch (...) {
     return nullptr;
@@ -147,6 +180,7 @@ std::vector<std::u16string> DataModel::getOptionNames() {
 int32_t DataModel::updateFromDevice() {
   try {
     if (!caps()) return 0;
+    items_.clear();
     const int32_t result = static_cast<int32_t>(caps()->doUpdateNow());
     refresh(true, true);
     if (featureAccess_) featureAccess_->notifyOthers(observerId_, true);

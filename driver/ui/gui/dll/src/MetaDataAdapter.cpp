@@ -66,7 +66,14 @@ std::vector<std::u16string> MetaDataAdapter::filterReset(const std::vector<std::
 
 ItemRecord MetaDataAdapter::getItem(const std::u16string& name) {
   try {
-    ItemRecord item = fetchItemRecord(caps(), name);
+    return overlay(name, fetchItemRecord(caps(), name));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+ItemRecord MetaDataAdapter::overlay(const std::u16string& name, const ItemRecord& item) {
+  try {
     if (!item || !isStringItem(*item)) return nullptr;
     auto overlaid = std::make_shared<OverlaidRecord>();
     overlaid->copy = *item;

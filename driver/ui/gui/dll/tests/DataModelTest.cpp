@@ -2,6 +2,9 @@
 // pending text values and the JSON texts the database receives.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Coordinator.h"
 #include "DataModel.h"
 #include "FakeCapsDB.h"
@@ -142,3 +145,50 @@ TEST_F(Values, ApplyValuesSendsOnlyWhatTheAdapterDeclinesUnlessAll) {
 }
 
 }  // namespace
+
+// Observers of one pass of notices read each item once; a write one of them
+// makes is seen by the reads after it, and a read outside a pass is fresh.
+struct Reader : Coordinator {
+  std::function<void()> onChange;
+  explicit Reader(std::shared_ptr<DataModel> model) : Coordinator(u"reader", std::move(model), nullptr) {}
+  void update() override {}
+  void onNotify(int32_t, void*) override {}
+  void onValueChanged() override {
+    if (onChange) onChange();
+  }
+  std::u16string getClassName() override { return u"Reader"; }
+};
+
+TEST_F(Values, ReadsOfOnePassShareTheirRecordsUntilAWrite) {
+  auto screen = model();
+  auto first = std::make_shared<Reader>(screen);
+  auto second = std::make_shared<Reader>(screen);
+  first->attach();
+  second->attach();
+  std::vector<std::u16string> seen;
+  ItemRecord held;
+  first->onChange = [&] {
+    held = screen->getItem(u"duplex");
+    seen.push_back(recordText(held->currentValue));
+    caps_.items[u"duplex"].current = u"behind";  // the database changed without the model
+    EXPECT_EQ(held, screen->getItem(u"duplex"));
+  };
+  second->onChange = [&] { seen.push_back(recordText(screen->getItem(u"duplex")->currentValue)); };
+  screen->notifyUpdate();
+  EXPECT_EQ((std::vector<std::u16string>{u"off", u"off"}), seen);
+  EXPECT_EQ(u"behind", recordText(screen->getItem(u"duplex")->currentValue));
+
+  seen.clear();
+  bool wrote = false;
+  first->onChange = [&] {
+    seen.push_back(recordText(screen->getItem(u"duplex")->currentValue));
+    if (!wrote) {
+      wrote = true;
+      screen->setValue(u"duplex", u"opentoleft", false);
+    }
+  };
+  screen->notifyUpdate();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(u"opentoleft", seen.back());
+  held.reset();
+}
