@@ -30,6 +30,7 @@
 #include "JobAccount.h"
 #include "DescriptionReader.h"
 #include "PageDescription.h"
+#include "PrintHost.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
 #include "PrinterInstall.h"
@@ -325,7 +326,7 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runPrintHost(int argc, char** argv) {
   // Whatever stops the run, its spooler job is deleted on the way out.
   try {
     return run(argc, argv);

@@ -1,6 +1,6 @@
 // The print road with the driver's own pop-up library: a job that needs no
-// pop-up prints; a job that needs one that this build cannot ask is refused
-// and prints no page.
+// pop-up prints; a job whose dialog nobody answers is refused and prints no
+// page.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +31,7 @@ std::string print() {
   return readFile(out);
 }
 
-TEST(PrintHostPopupLibrary, AJobPrintsUnlessItNeedsAPopupThatCannotBeAsked) {
+TEST(PrintHostPopupLibrary, AJobPrintsUnlessItsPopupGoesUnanswered) {
   LinkedDriverFolder driver;
   tesnav::spool::PrinterConfig config;
   config.name = u"Office";
@@ -49,7 +49,7 @@ TEST(PrintHostPopupLibrary, AJobPrintsUnlessItNeedsAPopupThatCannotBeAsked) {
   const std::string customization = "<ucf><popupbeforeprint type=\"usercode\"/></ucf>";
   setData(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY, customization.data(),
           DWORD(customization.size()));
-  EXPECT_TRUE(print().empty()) << "the user code must be asked, and this build has no dialog to ask with";
+  EXPECT_TRUE(print().empty()) << "the user code must be asked, and nobody answers the dialog";
   ClosePrinter(printer);
 }
 

@@ -19,8 +19,9 @@ class PopupDialogLayer {
                                bool& proceed) = 0;
 };
 
-// The dialog layer of this module's build; null while the module carries
-// none, and then a needed dialog stops the job (see showPopupDialog).
+// The dialog layer of this module's build (the dialogs over the GUI
+// framework); null when it cannot be made, and then a needed dialog stops
+// the job (see showPopupDialog).
 std::shared_ptr<PopupDialogLayer> createPopupDialogLayer();
 
 // Asks the layer; without a layer the dialog cannot be shown, and the job

@@ -31,6 +31,8 @@ inline const std::u16string kAnyScreen = u"Screen::.*";
 
 class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
  public:
+  // buildsItself: the content comes from buildWithoutDefinition, not from
+  // the definition the layout repository holds under the screen's name.
   ScreenWindow(std::u16string name, const GuiContext& context, std::u16string typeName, bool buildsItself);
   virtual ~ScreenWindow();
   ScreenWindow(const ScreenWindow&) = delete;
@@ -52,6 +54,8 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   virtual void setBusy(bool busy) { busy_ = busy; }
   virtual void toggleUpdateLock();
   virtual std::u16string getClassName() = 0;
+  // Builds the content of a screen that builds itself (for instance from a
+  // definition it writes, with buildDefinition). This one builds nothing.
   virtual void buildWithoutDefinition(const std::vector<DefinitionParameter>& parameters);
   virtual bool onOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
   virtual std::shared_ptr<ScreenContext> createScreenContext();
@@ -84,6 +88,9 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   const std::shared_ptr<ControlIdPool>& controlIdPool() const { return controlIds_; }
   const std::shared_ptr<DriverInfo>& driverInfo() const { return driverInfo_; }
   const std::shared_ptr<FeatureAccess>& sessionFeatureAccess() const { return featureAccess_; }
+  // Hands the definition the parameters, builds it and keeps it with its
+  // object of the screen's name as the content's root.
+  void buildDefinition(std::shared_ptr<DefinitionLoader> definition, const std::vector<DefinitionParameter>& parameters);
 
  private:
   std::vector<DefinitionParameter> makeParameters();

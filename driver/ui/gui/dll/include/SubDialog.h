@@ -11,7 +11,9 @@ class CommandBinding;
 
 class SubDialog : public ScreenWindow {
  public:
-  SubDialog(std::u16string name, const GuiContext& context, HWND owner);
+  // buildsItself: the dialog makes its own content (buildWithoutDefinition)
+  // instead of reading the definition of its name.
+  SubDialog(std::u16string name, const GuiContext& context, HWND owner, bool buildsItself = false);
   ~SubDialog() override;
 
   bool build(HWND window) override;
@@ -37,6 +39,13 @@ class SubDialog : public ScreenWindow {
   static constexpr DWORD kModelessStrip = WS_SYSMENU | DS_CONTEXTHELP | DS_3DLOOK;  // 0x82004
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
+
+ protected:
+  // The last step of OK before the dialog accepts, once every item passed
+  // its check; false keeps the dialog open with what was entered.
+  virtual bool confirmEntries() { return true; }
+  // Counts as confirmed without a run.
+  void setAccepted() { result_ = true; }
 
  private:
   // A run starts afresh: a dialog cancelled in an earlier run can be cancelled again.

@@ -121,6 +121,15 @@ std::vector<DefinitionParameter> ScreenWindow::makeParameters() {
 
 void ScreenWindow::buildWithoutDefinition(const std::vector<DefinitionParameter>&) {}
 
+void ScreenWindow::buildDefinition(std::shared_ptr<DefinitionLoader> definition,
+                                   const std::vector<DefinitionParameter>& parameters) {
+  definition_ = std::move(definition);
+  if (!definition_) return;
+  for (const DefinitionParameter& parameter : parameters) definition_->builder()->setParameter(parameter);
+  definition_->builder()->build();
+  root_ = valueAs<ScreenComponent>(getBuiltObject(definition_, name_));
+}
+
 bool ScreenWindow::build(HWND window) {
   try {
     std::shared_ptr<LayoutRepository> repository = layoutRepository_.lock();
@@ -129,13 +138,10 @@ bool ScreenWindow::build(HWND window) {
     checker_ = InputChecker::create(window, metaData_);
     window_ = window;
     const std::vector<DefinitionParameter> parameters = makeParameters();
-    if (buildsItself_) {
+    if (buildsItself_)
       buildWithoutDefinition(parameters);
-    } else if ((definition_ = repository->getDefinition(name_))) {
-      for (const DefinitionParameter& parameter : parameters) definition_->builder()->setParameter(parameter);
-      definition_->builder()->build();
-      root_ = valueAs<ScreenComponent>(getBuiltObject(definition_, name_));
-    }
+    else
+      buildDefinition(repository->getDefinition(name_), parameters);
     if (pageFeatureAccess_) {
       dataModel_->attachFeatureAccess(pageFeatureAccess_);
       if (child_) child_->setPageFeatureAccess(pageFeatureAccess_);

@@ -45,8 +45,8 @@ void put32(uint8_t* at, uint32_t value) {
 
 }  // namespace
 
-SubDialog::SubDialog(std::u16string name, const GuiContext& context, HWND owner)
-    : ScreenWindow(std::move(name), context, ScreenType::kDialog, false), owner_(owner) {}
+SubDialog::SubDialog(std::u16string name, const GuiContext& context, HWND owner, bool buildsItself)
+    : ScreenWindow(std::move(name), context, ScreenType::kDialog, buildsItself), owner_(owner) {}
 
 SubDialog::~SubDialog() {
   if (template_) GlobalFree(template_);
@@ -198,6 +198,7 @@ bool SubDialog::onOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM,
 bool SubDialog::pressOk() {
   try {
     if (!inputChecker() || !inputChecker()->check(true)) return false;
+    if (!confirmEntries()) return false;
     result_ = true;
     commit(true);
     EndDialog(getWindow(), 1);
