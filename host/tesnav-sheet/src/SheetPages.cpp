@@ -40,11 +40,14 @@ std::u16string withoutMnemonics(const std::u16string& caption) {
     return out;
 }
 
-bool isList(const std::u16string& kind) { return kind == u"ComboBoxEx32" || kind == u"ListBox"; }
+bool isList(const std::u16string& kind) {
+    return kind == u"ComboBoxEx32" || kind == u"ListBox" || kind == u"SysListView32";
+}
 
-// What a control shows: its text, or a list box's selected entry.
+// What a control shows: its text, or a list box's or list view's selected entry.
 std::u16string shownText(HWND control) {
-    if (tesnav::ui::className(control) != u"ListBox") return tesnav::ui::text(control);
+    const std::u16string kind = tesnav::ui::className(control);
+    if (kind != u"ListBox" && kind != u"SysListView32") return tesnav::ui::text(control);
     const std::vector<std::u16string> entries = tesnav::ui::items(control);
     const int selected = tesnav::ui::selection(control);
     return selected >= 0 && selected < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(selected)] : u"";

@@ -208,4 +208,19 @@ TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
               tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
 }
 
+TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Default\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=2-Sided' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Open to Left [x]\n")) << out;
+    ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
+    const std::string png = tesnav::testing::tempFolder() + "/shortcuts-page.png";
+    ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
+    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- staple\n")) << out;
+}
+
 }  // namespace

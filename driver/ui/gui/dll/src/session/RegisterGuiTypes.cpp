@@ -23,6 +23,9 @@
 #include "StaticTextAgentFactory.h"
 #include "TextConfigAgentFactory.h"
 #include "ScreenWindow.h"
+#include "ShortcutAgentFactory.h"
+#include "ShortcutFunctions.h"
+#include "ShortcutManageAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 
 namespace {
@@ -46,6 +49,8 @@ const TypeRow kTypes[] = {
     {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
     {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
+    {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
+    {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
@@ -61,6 +66,7 @@ ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(
 
 void registerGuiTypes(LayoutRepository& repository) {
   for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
+  registerShortcutFunctions(repository);
 
   repository.registerFunction(u"Application", u"setValue",
                               makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
