@@ -15,9 +15,11 @@ come from the printer's install record (the driver folder's installation
 file, data/install/*.inf). The host programs load the driver's modules by
 the names that record gives, never by names of their own.
 
-Test stand-ins that several folders share live in a testsupport/ folder:
-no build file adds the tests/ folder of a folder that has one to another
-target's include path, no source includes a header through a path into a
+No build file adds another folder's include/ folder to an include path: a
+folder's headers come with its library, and the interfaces between modules
+with interfaces/. Test stand-ins that several folders share live in a
+testsupport/ folder: no build file adds the tests/ folder of a folder that
+has one to another target's include path, no source includes a header through a path into a
 tests/ folder, and no code outside tests, test support, benchmarks and fuzz
 targets includes a test-support header.
 
@@ -154,7 +156,7 @@ def platform_faults(root):
 
 SKIP = {"build", ".git"}
 TEST_ONLY = ("bench", "fuzz", "tools")
-INCLUDE_DIR = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([\w./-]+?)/tests\b")
+INCLUDE_DIR = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([\w./-]+?)/(tests|include)\b")
 
 
 def tree(root):
@@ -185,8 +187,12 @@ def testsupport_faults(root):
             if n == "CMakeLists.txt":
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-                for folder in sorted(set(INCLUDE_DIR.findall(text))):
-                    if folder in supported and folder != rel:
+                for folder, kind in sorted(set(INCLUDE_DIR.findall(text))):
+                    if folder == rel:
+                        continue
+                    if kind == "include":
+                        faults.append(f"{where}: adds {folder}/include to an include path (its headers come with its library)")
+                    elif folder in supported:
                         faults.append(f"{where}: adds {folder}/tests to an include path (its test support is {folder}/testsupport)")
                 continue
             if not n.endswith(SOURCE):
