@@ -32,6 +32,7 @@
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
+#include "tesnav/FileDialogs.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -46,7 +47,8 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
-    "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
+    "                    [--enter CAPTION=TEXT]... [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]...\n"
+    "                    [--dialog-ok] [--file PATH] [--yes] [--png FILE] [--apply] [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
     "  --item-page  the built-in item page, as without a user-interface library\n"
@@ -55,6 +57,9 @@ const tesnav::cli::Tool kTool{
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
     "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
+    "  --dialog-enter, --dialog-click  the same, in their order, in the dialog a click opens;\n"
+    "             --dialog-ok closes it with OK (else Cancel)\n"
+    "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
@@ -69,6 +74,11 @@ struct Options {
     std::u16string page;
     std::vector<std::u16string> clicks;
     std::vector<Choice> entries;
+    // In the dialog a click opens: a click when the value is empty, else an entry.
+    std::vector<Choice> dialogActions;
+    bool dialogOk = false;
+    std::u16string file;
+    bool yes = false;
     std::string png;
     std::vector<Choice> choices;
 };
@@ -81,7 +91,8 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter";
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
+                                a == "--dialog-enter" || a == "--dialog-click" || a == "--file";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
         if (tesnav::cli::isHelp(a)) {
             done = true;
@@ -95,6 +106,16 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--png") o.png = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
         else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
+        else if (a == "--dialog-click") o.dialogActions.push_back({tesnav::utf16FromUtf8(argv[++i]), u""});
+        else if (a == "--dialog-ok") o.dialogOk = true;
+        else if (a == "--file") o.file = tesnav::utf16FromUtf8(argv[++i]);
+        else if (a == "--yes") o.yes = true;
+        else if (a == "--dialog-enter") {
+            std::string caption, text;
+            if (!tesnav::cli::splitSetting(argv[++i], caption, text) || text.empty())
+                return tesnav::cli::mistake(kTool, std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
+            o.dialogActions.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+        }
         else if (a == "--enter") {
             std::string caption, text;
             if (!tesnav::cli::splitSetting(argv[++i], caption, text))
@@ -225,13 +246,24 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
-    // A dialog a click opens is told, with its controls, and closed.
+    if (!o.file.empty()) tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return o.file; });
+    if (o.yes) tesnav::msgbox::scriptReplies(std::vector<int>(16, IDYES));
+    // A dialog a click opens is told, with its controls, and closed; the
+    // first gets the dialog actions.
+    bool dialogActed = false;
     tesnav::ui::whileModal([&](HWND modal) {
         if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
         lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+        const bool acting = !dialogActed;
+        dialogActed = true;
+        for (const Choice& action : acting ? o.dialogActions : std::vector<Choice>{}) {
+            const bool done = action.value.empty() ? clickCaption(modal, action.item)
+                                                   : enterText(modal, action.item, action.value);
+            if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
+        }
         const std::vector<std::string> controls = controlLines(modal);
         for (const std::string& control : controls) lines.push_back("  " + control);
-        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        SendMessageW(modal, WM_COMMAND, acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
         return true;
     });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
