@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -104,13 +106,31 @@ bool parseIdentity(const std::string& path, Identity& id) {
   return true;
 }
 
+// The account database's name of a user, looked up once per user: the
+// identity is asked for at every printer and registry call.
+bool accountOf(uid_t uid, std::u16string& name) {
+  static std::mutex lock;
+  static auto* known = new std::map<uid_t, std::optional<std::u16string>>;  // outlives every caller
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = known->find(uid);
+  if (it == known->end()) {
+    struct passwd pw, *result = nullptr;
+    char buffer[4096];
+    std::optional<std::u16string> found;
+    if (getpwuid_r(uid, &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_name)
+      found = tesnav::utf16FromUtf8(result->pw_name);
+    it = known->emplace(uid, std::move(found)).first;
+  }
+  if (!it->second) return false;
+  name = *it->second;
+  return true;
+}
+
 std::u16string loginName() {
   const char* env = std::getenv("TESNAV_USER");
   if (env && *env) return tesnav::utf16FromUtf8(env);
-  struct passwd pw, *result = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(geteuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_name)
-    return tesnav::utf16FromUtf8(result->pw_name);
+  std::u16string name;
+  if (accountOf(geteuid(), name)) return name;
   const char* user = std::getenv("USER");
   return tesnav::utf16FromUtf8(user && *user ? user : "user");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Internal.h"
+#include "spool/FileSnapshot.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 
@@ -41,10 +42,8 @@ std::string iniPath(LPCWSTR fileName) {
   return hostPath(name);
 }
 
-bool readIni(const std::string& path, IniFile& ini) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool decodeIni(const std::vector<uint8_t>& raw, IniFile& ini) {
+  const std::string bytes(raw.begin(), raw.end());
   std::u16string content;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     ini.encoding = Encoding::Utf16;
@@ -69,6 +68,14 @@ bool readIni(const std::string& path, IniFile& ini) {
   }
   if (!line.empty()) ini.lines.push_back(line);
   return true;
+}
+
+// Settings are read key by key, each read going through the whole file: the
+// decoded file is kept while it is unchanged (for the ANSI code page it was
+// decoded with).
+bool readIni(const std::string& path, IniFile& ini) {
+  static auto* files = new tesnav::store::FileSnapshots<IniFile>;  // outlives every caller
+  return files->read(path, ini, decodeIni, GetACP()) == tesnav::store::SnapshotRead::Read;
 }
 
 bool writeIni(const std::string& path, const IniFile& ini) {

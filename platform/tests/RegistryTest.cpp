@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tesnav/Root.h"
 #include "windows.h"
 
 namespace {
@@ -60,6 +67,61 @@ TEST(Registry, ValuesRoundTripWithTheSizeProtocolAndSurviveAnotherProcess) {
   RegCloseKey(hive);
   // The machine hive is another tree.
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+// The process keeps the hives it read; another process's change must still
+// show, even a hive of the same size and modification time put in its place
+// or rewritten in place.
+TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
+  namespace fs = std::filesystem;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Teska\\Kept", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  auto set = [&](DWORD v) {
+    return RegSetValueExW(key, u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS;
+  };
+  auto get = [&] {
+    DWORD v = 0, size = 4;
+    return RegQueryValueExW(key, u"count", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS
+               ? v
+               : DWORD(-1);
+  };
+  ASSERT_TRUE(set(1));
+  fs::path hive;
+  for (const auto& entry : fs::directory_iterator(tesnav::rootSubfolder("registry")))
+    if (entry.path().filename().string().rfind("HKEY_CURRENT_USER", 0) == 0 && entry.path().extension() == ".hive")
+      hive = entry.path();
+  ASSERT_FALSE(hive.empty());
+  auto bytes = [&] {
+    std::ifstream in(hive, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string one = bytes();
+  ASSERT_TRUE(set(2));
+  const std::string two = bytes();
+  ASSERT_EQ(one.size(), two.size());
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};  // long settled
+  auto write = [&](const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    return ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+  };
+  const fs::path beside = hive.string() + ".other";
+  ASSERT_TRUE(write(beside, one));
+  ASSERT_EQ(std::rename(beside.c_str(), hive.c_str()), 0);
+  EXPECT_EQ(get(), 1u);
+  EXPECT_EQ(get(), 1u);  // now kept
+  ASSERT_TRUE(write(beside, two));
+  ASSERT_EQ(std::rename(beside.c_str(), hive.c_str()), 0);
+  EXPECT_EQ(get(), 2u);
+  EXPECT_EQ(get(), 2u);
+  ASSERT_TRUE(write(hive, one));
+  EXPECT_EQ(get(), 1u);
+  ASSERT_TRUE(write(hive, "damaged"));
+  EXPECT_EQ(get(), DWORD(-1));
+  fs::remove(hive);
+  EXPECT_EQ(get(), DWORD(-1));
+  RegCloseKey(key);
 }
 
 TEST(Registry, EnumerationAndDeletion) {

@@ -54,6 +54,15 @@ class DevmodeInfo {
   // page starts no chapter.
   using PageValues = std::vector<std::pair<std::u16string, std::u16string>>;
   PageValues chapterPage(uint32_t page);
+  // The settings text of a packed stream, kept with the bytes it came from:
+  // a job's streams are the same at every page.
+  struct StreamText {
+    std::vector<uint8_t> packed;
+    std::string text;
+    bool unpacked = false;
+  };
+  // Appends the members of a packed stream's settings.
+  static void appendStream(JobInfoFormatter* collector, StreamText& kept, const uint8_t* area, size_t size);
 
   DrvDevmode_S devmode_;
   bool validated_ = false;
@@ -64,4 +73,6 @@ class DevmodeInfo {
   std::shared_ptr<DevmodeAccess> reader_;
   // Chapter printing's page list, made at the first page event that parses.
   std::unique_ptr<ChapterPageList> chapters_;
+  StreamText devmodeText_;
+  StreamText pluginText_;
 };

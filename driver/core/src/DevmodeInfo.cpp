@@ -44,13 +44,17 @@ std::string withoutEmptyJobValues(const std::string& text) {
   return Json::writeString(writer, root);
 }
 
-void addStream(JobInfoFormatter* collector, const uint8_t* area, size_t size) {
-  std::vector<uint8_t> text;
-  if (DecompressWithLengthPrefix(area, size, &text))
-    collector->appendMembers(withoutEmptyJobValues(std::string(text.begin(), text.end())));
-}
-
 }  // namespace
+
+void DevmodeInfo::appendStream(JobInfoFormatter* collector, StreamText& kept, const uint8_t* area, size_t size) {
+  if (kept.packed.empty() || kept.packed.size() != size || std::memcmp(kept.packed.data(), area, size) != 0) {
+    std::vector<uint8_t> text;
+    kept.unpacked = DecompressWithLengthPrefix(area, size, &text);
+    kept.text = kept.unpacked ? withoutEmptyJobValues(std::string(text.begin(), text.end())) : std::string();
+    kept.packed.assign(area, area + size);
+  }
+  if (kept.unpacked) collector->appendMembers(kept.text);
+}
 
 DevmodeInfo::DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator,
                          const void* printer)
@@ -233,8 +237,8 @@ bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t page)
         for (const auto& value : chapter) stream->setValue(value.first, value.second);
         stream->save();
       }
-    addStream(collector, area.data(), area.size());
-    if (devmode_.pluginStreamFlag != 0) addStream(collector, devmode_.pluginStream, kPluginStreamSize);
+    appendStream(collector, devmodeText_, area.data(), area.size());
+    if (devmode_.pluginStreamFlag != 0) appendStream(collector, pluginText_, devmode_.pluginStream, kPluginStreamSize);
     for (const auto& value : chapter) collector->add(value.first, value.second);
     return true;
   } catch (...) {

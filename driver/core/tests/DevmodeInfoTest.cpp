@@ -265,3 +265,17 @@ TEST_F(DevmodeInfoTest, EmptyJobValuesOfTheSettingsAreLeftOut) {
   ASSERT_TRUE(named.collectJobSettings(&kept, 0));
   EXPECT_NE(std::string::npos, kept.memberText().find("\"jobname\":\"Quarterly\""));
 }
+
+// The settings text is worked out once per stream: a devmode set between
+// pages must show in the next page's text.
+TEST_F(DevmodeInfoTest, ThePageTextFollowsTheDevmodeSetBetweenPages) {
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  uint32_t page = 1;
+  for (const std::string duplex : {"off", "off", "long", "off"}) {
+    const DrvDevmode_S dm = ownDevmode(1, false, "{\"duplex\":\"" + duplex + "\"}");
+    ASSERT_TRUE(info.setDevmode(&dm));
+    JobInfoFormatter collector;
+    ASSERT_TRUE(info.collectJobSettings(&collector, ++page));
+    EXPECT_EQ("\"duplex\":\"" + duplex + "\"", collector.memberText()) << page;
+  }
+}

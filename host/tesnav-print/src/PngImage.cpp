@@ -1,6 +1,9 @@
 #include "PngImage.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -11,9 +14,32 @@ PngImage::~PngImage() { release(); }
 void PngImage::release() {
   if (begun_) png_image_free(&image_);
   begun_ = false;
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
 }
 
 bool PngImage::open(const std::string& path, std::string& why) {
+  // A file of known size is read as it is decoded, so that its bytes are
+  // never held beside the picture.
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    struct stat st;
+    if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+      if (uint64_t(st.st_size) > kImageBudget) {
+        std::fclose(file);
+        why = "the file is larger than the memory budget of " + std::to_string(kImageBudget >> 20) + " MiB";
+        return false;
+      }
+      release();
+      file_ = file;
+      if (st.st_size == 0) {
+        why = "the file is empty";
+        release();
+        return false;
+      }
+      return begin(why);
+    }
+    std::fclose(file);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     why = std::strerror(errno);
@@ -46,12 +72,14 @@ bool PngImage::openBytes(std::vector<uint8_t> bytes, std::string& why) {
 bool PngImage::begin(std::string& why) {
   std::memset(&image_, 0, sizeof image_);
   image_.version = PNG_IMAGE_VERSION;
-  if (bytes_.empty()) {
+  if (!file_ && bytes_.empty()) {
     why = "the file is empty";
     return false;
   }
   begun_ = true;
-  if (!png_image_begin_read_from_memory(&image_, bytes_.data(), bytes_.size())) {
+  const bool read = file_ ? png_image_begin_read_from_stdio(&image_, file_) != 0
+                          : png_image_begin_read_from_memory(&image_, bytes_.data(), bytes_.size()) != 0;
+  if (!read) {
     why = std::string("not a PNG picture: ") + image_.message;
     release();
     return false;
@@ -80,5 +108,6 @@ bool PngImage::decode(void* rows, ptrdiff_t stride, std::string& why) {
   if (!ok) why = std::string("the picture cannot be decoded: ") + image_.message;
   // The simplified reader frees its state when it finishes, failed or not.
   begun_ = false;
+  release();
   return ok;
 }

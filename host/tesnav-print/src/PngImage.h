@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class PngImage {
   void release();
 
   png_image image_;
+  FILE* file_ = nullptr;  // read as the picture is decoded
   std::vector<uint8_t> bytes_;
   bool begun_ = false;
 };

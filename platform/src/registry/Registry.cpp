@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "../spool/FileSnapshot.h"
 #include "../spool/KeyTree.h"
 #include "../spool/StoreFile.h"
 #include "tesnav/Paths.h"
@@ -71,15 +72,22 @@ bool resolve(HKEY h, RegKey& out) {
 }
 
 // ERROR_SUCCESS with an empty root for a hive never written.
-LSTATUS loadHive(int hive, Key& root) {
-  Bytes bytes;
-  root = Key();
-  if (!readWholeFile(hivePath(hive), bytes)) return ERROR_SUCCESS;
+bool decodeHive(const Bytes& bytes, Key& root) {
   size_t off = 0;
   uint32_t magic = 0, version = 0;
-  if (!getU32(bytes, off, magic) || magic != kHiveMagic || !getU32(bytes, off, version) || version != kVersion ||
-      !readKey(bytes, off, root) || off != bytes.size())
-    return ERROR_BADKEY;
+  return getU32(bytes, off, magic) && magic == kHiveMagic && getU32(bytes, off, version) && version == kVersion &&
+         readKey(bytes, off, root) && off == bytes.size();
+}
+
+LSTATUS loadHive(int hive, Key& root) {
+  // Every key access reads its hive: the decoded one is kept.
+  static auto* hives = new FileSnapshots<Key>;  // outlives every caller
+  root = Key();
+  switch (hives->read(hivePath(hive), root, decodeHive)) {
+    case SnapshotRead::Missing: root = Key(); return ERROR_SUCCESS;
+    case SnapshotRead::Malformed: return ERROR_BADKEY;
+    case SnapshotRead::Read: break;
+  }
   return ERROR_SUCCESS;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "DriverInstall.h"
+#include "FileSnapshot.h"
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -267,9 +268,13 @@ void dumpKey(const Key& key, const std::u16string& path, std::string& out) {
 
 uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out) {
   if (name.empty()) return ERROR_INVALID_PRINTER_NAME;
-  Bytes bytes;
-  if (!readWholeFile(printerPath(name), bytes)) return ERROR_INVALID_PRINTER_NAME;
-  if (!decodePrinter(bytes, out)) return ERROR_BADKEY;
+  // Every printer data call reads the record: the decoded one is kept.
+  static auto* records = new FileSnapshots<PrinterRecord>;  // outlives every caller
+  switch (records->read(printerPath(name), out, decodePrinter)) {
+    case SnapshotRead::Missing: return ERROR_INVALID_PRINTER_NAME;
+    case SnapshotRead::Malformed: return ERROR_BADKEY;
+    case SnapshotRead::Read: break;
+  }
   return ERROR_SUCCESS;
 }
 

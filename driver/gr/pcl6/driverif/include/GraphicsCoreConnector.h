@@ -134,6 +134,8 @@ class SerializedConnector : public GraphicsCoreConnector {
   bool simple(WORD code);
   bool u32Record(WORD code, DWORD value);
   bool f32Record(WORD code, float value);
+  // One image-data record: rows from first on, packed when raster asks.
+  bool imageRows(DWORD first, DWORD rows, const BYTE* bits, DWORD count, bool pack);
 
   HMODULE module_;
   CriticalSection* lock_;

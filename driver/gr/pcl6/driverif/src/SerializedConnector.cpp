@@ -37,6 +37,9 @@ bool imageDepth(ULONG format, bool gray, DWORD& indexed, DWORD& depth) {
   }
 }
 
+// The most bytes of image rows one record carries.
+constexpr DWORD kImageBandBytes = 1u << 20;
+
 float fixToFloat(FIX v, LONG offset) { return static_cast<float>((v >> 4) + offset); }
 
 }  // namespace
@@ -213,6 +216,17 @@ bool SerializedConnector::beginImage(SURFOBJ* surface, const RECTL& d, bool gray
   });
 }
 
+bool SerializedConnector::imageRows(DWORD first, DWORD rows, const BYTE* bits, DWORD count, bool pack) {
+  std::vector<BYTE> packed;
+  if (pack && CompressWithLengthPrefix(bits, count, &packed) && !packed.empty()) {
+    bits = packed.data();
+    count = static_cast<DWORD>(packed.size());
+  }
+  InnerWriter w(records::ImageData);
+  w.u32(first).u32(rows).u32(count).raw(bits, count);
+  return inner(w.bytes());
+}
+
 bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {
   return guarded([&] {
     if (!surface || !surface->pvBits || surface->cjBits == 0) return false;
@@ -229,16 +243,19 @@ bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {
                       static_cast<DWORD>(surface->sizlBitmap.cy), bpc, 0, components, axis))
         bits = turned.data();
     }
-    DWORD count = surface->cjBits;
-    std::vector<BYTE> packed;
-    if (setting_ && setting_->settingText(u"graphicsmode") == u"raster" && CompressWithLengthPrefix(bits, count, &packed) &&
-        !packed.empty()) {
-      bits = packed.data();
-      count = static_cast<DWORD>(packed.size());
+    const bool pack = setting_ && setting_->settingText(u"graphicsmode") == u"raster";
+    const DWORD height = static_cast<DWORD>(surface->sizlBitmap.cy);
+    const DWORD count = surface->cjBits;
+    if (height == 0 || count % height != 0) return imageRows(0, height, bits, count, pack);
+    // The rows go in bands, so that no stage behind holds a second copy of a
+    // whole picture.
+    const DWORD rowBytes = count / height;
+    const DWORD band = std::max<DWORD>(1, kImageBandBytes / rowBytes);
+    for (DWORD first = 0; first < height; first += band) {
+      const DWORD rows = std::min(band, height - first);
+      if (!imageRows(first, rows, bits + size_t(first) * rowBytes, rows * rowBytes, pack)) return false;
     }
-    InnerWriter w(records::ImageData);
-    w.u32(0).u32(static_cast<DWORD>(surface->sizlBitmap.cy)).u32(count).raw(bits, count);
-    return inner(w.bytes());
+    return true;
   });
 }
 

@@ -206,6 +206,39 @@ TEST_F(ConnectorImageTest, ImagesAreTurnedAndPackedAsAsked) {
   EngDeleteSurface(h);
 }
 
+// A picture larger than a band goes in several records of whole rows that
+// together hold each row once, in order.
+TEST_F(ConnectorImageTest, LargePicturesGoInBandsOfRows) {
+  Job job;
+  ASSERT_TRUE(job.connector->beginJob());
+  const LONG width = 700, height = 1000;  // 2,100 bytes a row, 2.1 MB in all
+  HSURF h = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  SURFOBJ* so = EngLockSurface(h);
+  BYTE* bits = static_cast<BYTE*>(so->pvBits);
+  for (ULONG i = 0; i < so->cjBits; ++i) bits[i] = static_cast<BYTE>(i * 7 + i / 4096);
+  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{0, 0, width, height}));
+  auto in = job.inner();
+  ASSERT_GE(in.size(), 3u);
+  std::vector<BYTE> joined;
+  DWORD next = 0;
+  for (const auto& record : in) {
+    ASSERT_GE(record.fields.size(), 12u);
+    auto u32 = [&](size_t at) {
+      return DWORD(record.fields[at]) | DWORD(record.fields[at + 1]) << 8 | DWORD(record.fields[at + 2]) << 16 |
+             DWORD(record.fields[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(0), next);
+    EXPECT_EQ(u32(8), u32(4) * DWORD(so->lDelta));
+    EXPECT_LE(u32(8), 1u << 20);
+    next += u32(4);
+    joined.insert(joined.end(), record.fields.begin() + 12, record.fields.end());
+  }
+  EXPECT_EQ(next, DWORD(height));
+  EXPECT_TRUE(joined == std::vector<BYTE>(bits, bits + so->cjBits));
+  EngUnlockSurface(so);
+  EngDeleteSurface(h);
+}
+
 TEST(DrawingRecordsTest, DamagedStreamsAreRefused) {
   std::vector<InnerRecord> in;
   BYTE zeroLength[8] = {112, 0, 0, 0, 0, 0, 0, 0};

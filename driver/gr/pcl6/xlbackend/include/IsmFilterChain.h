@@ -195,13 +195,18 @@ public:
 
 private:
     void resetHold();
-    void composite();
-    bool cut();
+    void hold(const IsmTransferImage& record);
+    // Sends the held rows in blocks of `rows`, keeping a last part shorter
+    // than that; every row when rows is 0.
+    bool send(uint32_t rows);
     IsmFilter* next_;
-    std::unique_ptr<IsmSpoolFilter> spool_;
+    // The rows held back, one run from heldStart_ on.
+    std::vector<uint8_t> held_;
+    uint32_t heldStart_ = 0;
+    uint32_t rowBytes_ = 0;
+    uint32_t imageRows_ = 0;
     int32_t rowsPerBlock_ = 0;
     int32_t rowsHeld_ = 0;
-    uint32_t bytesHeld_ = 0;
 };
 
 class IsmFilterChain {

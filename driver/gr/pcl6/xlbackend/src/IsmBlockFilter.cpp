@@ -1,5 +1,6 @@
 // The block filter of the PCL XL level: rows leave in blocks of the height
-// the output stage asks for, or as one block per image.
+// the output stage asks for, or as one block per image. The rows held back
+// gather in one buffer, so that a picture held whole is held once.
 #include <cstring>
 #include <stdexcept>
 
@@ -11,16 +12,15 @@ void fail(const char* text) { throw std::domain_error(text); }
 
 }  // namespace
 
-IsmBlockFilter::IsmBlockFilter(const IsmParam* param, IsmFilter* next)
-    : next_(next), spool_(std::make_unique<IsmSpoolFilter>(param, nullptr))
+IsmBlockFilter::IsmBlockFilter(const IsmParam*, IsmFilter* next)
+    : next_(next)
 {
 }
 
 void IsmBlockFilter::resetHold()
 {
     rowsHeld_ = 0;
-    bytesHeld_ = 0;
-    spool_->clear();
+    std::vector<uint8_t>().swap(held_);
 }
 
 bool IsmBlockFilter::BeginImage(const IsmBeginImage* record)
@@ -33,6 +33,8 @@ bool IsmBlockFilter::BeginImage(const IsmBeginImage* record)
             fail("Next Filter handle invalid");
         }
         resetHold();
+        rowBytes_ = 0;
+        imageRows_ = record->sourceHeight > 0 ? uint32_t(record->sourceHeight) : 0;
         rowsPerBlock_ = 0;
         if (!next_->BeginImage(record)) {
             fail("Next Fitler call error");
@@ -44,72 +46,53 @@ bool IsmBlockFilter::BeginImage(const IsmBeginImage* record)
     }
 }
 
-void IsmBlockFilter::composite()
+void IsmBlockFilter::hold(const IsmTransferImage& record)
 {
-    const uint32_t blocks = spool_->count("TransferImage");
-    if (blocks < 2) {
-        return;
-    }
-    IsmTransferImagePtr first = spool_->transferImageAt(0);
-    if (!first) {
-        fail("Source TransferImage can't get");
-    }
-    IsmTransferImagePtr joined = ISM_NewTransferImage(first->record.startLine, uint32_t(rowsHeld_), bytesHeld_);
-    uint32_t at = 0;
-    for (uint32_t i = 0; i < blocks; ++i) {
-        IsmTransferImagePtr part = i == 0 ? std::move(first) : spool_->transferImageAt(i);
-        if (!part || !part->record.pucSourceImageData) {
-            fail("Source TransferImage can't get");
-        }
-        const uint32_t n = part->record.ulBlockByteLength;
-        if (n > bytesHeld_ - at) {
-            fail("Destination TransferImage can't create");
-        }
-        std::memcpy(joined->rows.data() + at, part->record.pucSourceImageData, n);
-        at += n;
-    }
-    const int32_t rows = rowsHeld_;
-    resetHold();
-    if (!spool_->TransferImage(&joined->record)) {
-        fail("TransferImage can't spool");
-    }
-    rowsHeld_ = rows;
-    bytesHeld_ = joined->record.ulBlockByteLength;
-}
-
-bool IsmBlockFilter::cut()
-{
-    if (spool_->count("TransferImage") == 0) {
-        return true;
-    }
-    IsmTransferImagePtr held = spool_->transferImageAt(0);
-    if (!held || !held->record.pucSourceImageData || held->record.lineCount == 0) {
+    if (!record.pucSourceImageData || record.lineCount == 0 || record.ulBlockByteLength % record.lineCount != 0) {
         fail("Source TransferImage invalid");
     }
-    const uint32_t rowSize = held->record.ulBlockByteLength / held->record.lineCount;
-    uint32_t remaining = held->record.lineCount;
-    const uint32_t step = rowsPerBlock_ > 0 ? uint32_t(rowsPerBlock_) : remaining;
-    uint32_t line = held->record.startLine;
-    const uint8_t* source = held->record.pucSourceImageData;
+    const uint32_t rowBytes = record.ulBlockByteLength / record.lineCount;
+    if (rowsHeld_ == 0) {
+        heldStart_ = record.startLine;
+        rowBytes_ = rowBytes;
+        // A picture held whole takes its full size at once rather than by
+        // doubling steps.
+        if (rowsPerBlock_ == -1 && imageRows_ > record.startLine)
+            held_.reserve(size_t(imageRows_ - record.startLine) * rowBytes);
+    } else if (rowBytes != rowBytes_) {
+        fail("Destination TransferImage can't create");
+    }
+    if (uint64_t(held_.size()) + record.ulBlockByteLength > 0xFFFFFFFFull) {
+        fail("Destination TransferImage can't create");
+    }
+    held_.insert(held_.end(), record.pucSourceImageData, record.pucSourceImageData + record.ulBlockByteLength);
+    rowsHeld_ += int32_t(record.lineCount);
+}
+
+bool IsmBlockFilter::send(uint32_t rows)
+{
+    const uint32_t step = rows > 0 ? rows : uint32_t(rowsHeld_);
+    uint32_t remaining = uint32_t(rowsHeld_);
+    size_t at = 0;
     bool result = true;
-    while (remaining > 0) {
-        if (remaining < step) {
-            IsmTransferImagePtr rest = ISM_NewTransferImage(line, remaining, remaining * rowSize);
-            std::memcpy(rest->rows.data(), source, size_t(remaining) * rowSize);
-            resetHold();
-            result = spool_->TransferImage(&rest->record);
-            rowsHeld_ = int32_t(remaining);
-            bytesHeld_ = rest->record.ulBlockByteLength;
-            return result;
-        }
-        IsmTransferImagePtr block = ISM_NewTransferImage(line, step, step * rowSize);
-        std::memcpy(block->rows.data(), source, size_t(step) * rowSize);
-        result = next_->TransferImage(&block->record);
-        line += step;
-        source += size_t(step) * rowSize;
+    while (result && remaining >= step && remaining > 0) {
+        IsmTransferImage block;
+        block.startLine = heldStart_;
+        block.lineCount = step;
+        block.ulBlockByteLength = step * rowBytes_;
+        block.pucSourceImageData = held_.data() + at;
+        result = next_->TransferImage(&block);
+        heldStart_ += step;
+        at += size_t(step) * rowBytes_;
         remaining -= step;
     }
-    resetHold();
+    if (remaining == 0) {
+        resetHold();
+        return result;
+    }
+    // The rest waits for the rows of the next block.
+    held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(at));
+    rowsHeld_ = int32_t(remaining);
     return result;
 }
 
@@ -125,16 +108,11 @@ bool IsmBlockFilter::TransferImage(const IsmTransferImage* record)
         if (rowsPerBlock_ == 0) {
             return next_->TransferImage(record);
         }
-        if (!spool_->TransferImage(record)) {
-            fail("TransferImage can't spool");
-        }
-        rowsHeld_ += int32_t(record->lineCount);
-        bytesHeld_ += record->ulBlockByteLength;
+        hold(*record);
         if (rowsPerBlock_ == -1 || rowsHeld_ <= rowsPerBlock_) {
             return true;
         }
-        composite();
-        if (!cut()) {
+        if (!send(rowsPerBlock_ > 0 ? uint32_t(rowsPerBlock_) : 0)) {
             fail("TransferImage flush error");
         }
         return true;
@@ -151,9 +129,7 @@ bool IsmBlockFilter::EndImage()
         }
         bool ok = true;
         if (rowsHeld_ > 0) {
-            rowsPerBlock_ = rowsHeld_;
-            composite();
-            ok = cut();
+            ok = send(0);
         }
         resetHold();
         const bool ended = next_->EndImage();

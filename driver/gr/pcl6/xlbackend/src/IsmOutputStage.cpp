@@ -39,10 +39,16 @@ bool IsmOutputStage::TransferImage(const IsmTransferImage* record)
     if (!record) {
         return false;
     }
-    IsmTransferImagePtr copy = ISM_CopyTransferImage(*record);
+    // The hook only reads the rows; the output gets a copy of them when it
+    // is handed the rows themselves rather than the hook's replacement.
+    IsmTransferImage seen = *record;
     void* replacement = nullptr;
-    bool ok = hook(kIsmEventTransfer, &copy->record, &replacement, nullptr) != kIsmHookFailed;
+    bool ok = hook(kIsmEventTransfer, &seen, &replacement, nullptr) != kIsmHookFailed;
     if (ok) {
+        IsmTransferImagePtr copy;
+        if (!replacement) {
+            copy = ISM_CopyTransferImage(*record);
+        }
         const IsmTransferImage& r = replacement ? *static_cast<IsmTransferImage*>(replacement) : copy->record;
         if (r.pucSourceImageData) {
             ok = param_->transferImage(param_->user, r.startLine, r.lineCount, r.ulBlockByteLength,

@@ -23,6 +23,7 @@
 #include "PushButtonComponent.h"
 #include "ScreenContext.h"
 #include "TargetCommands.h"
+#include "tesnav/Windows.h"
 
 namespace {
 
@@ -142,6 +143,35 @@ TEST_F(ItemBuilder, ACaptionTouchingTheFeaturePictureMovesRightOfIt) {
     EXPECT_EQ(c.x, caption.x);
     EXPECT_EQ(26, caption.y);
     EXPECT_EQ(100, caption.width);
+  }
+}
+
+TEST_F(ItemBuilder, AGroupIsCaptionedUnlessLabelIsFalseOrItsRectangleEmpty) {
+  TestButtonFactory keeper;
+  auto text = std::make_shared<DI::Set::Hash>();
+  text->add(std::make_shared<DI::String>(u"Shown"), u"text");
+  struct Case {
+    DataItemRef label;
+    ItemRect rect;
+    const char16_t* caption;  // null: a plain group without a window
+  };
+  const Case cases[] = {{nullptr, {10, 10, 80, 14, 0}, u"copies"},
+                        {text, {10, 10, 80, 14, 0}, u"Shown"},
+                        {std::make_shared<DI::Boolean>(false), {10, 10, 80, 14, 0}, nullptr},
+                        {nullptr, {10, 10, 0, 14, 0}, nullptr}};
+  for (const Case& c : cases) {
+    Params set = params({});
+    if (c.label) set->add(c.label, u"label");
+    auto group = ItemBuilders::createGroup(keeper, set, u"copies", c.rect, 1);
+    ASSERT_TRUE(group);
+    group->updateText();
+    if (c.caption) {
+      ASSERT_TRUE(group->getHwnd());
+      EXPECT_EQ(std::u16string(c.caption), tesnav::ui::text(group->getHwnd()));
+    } else {
+      EXPECT_FALSE(group->getHwnd());
+      EXPECT_EQ(GuiComponent::kNoControlId, group->getControlId());
+    }
   }
 }
 
