@@ -15,9 +15,11 @@ come from the printer's install record (the driver folder's installation
 file, data/install/*.inf). The host programs load the driver's modules by
 the names that record gives, never by names of their own.
 
-Test stand-ins that several folders share live in a testsupport/ folder:
-no build file adds the tests/ folder of a folder that has one to another
-target's include path, no source includes a header through a path into a
+No build file adds another folder's include/ folder to an include path: a
+folder's headers come with its library, and the interfaces between modules
+with interfaces/. Test stand-ins that several folders share live in a
+testsupport/ folder: no build file adds the tests/ folder of a folder that
+has one to another target's include path, no source includes a header through a path into a
 tests/ folder, and no code outside tests, test support, benchmarks and fuzz
 targets includes a test-support header.
 
@@ -91,22 +93,27 @@ def main(root):
     return 1 if faults else 0
 
 
+def sources(folder, root):
+    """(path relative to root, text) of the source files below folder, in order."""
+    for dirpath, dirs, names in os.walk(folder):
+        dirs.sort()
+        for n in sorted(names):
+            if n.endswith(SOURCE):
+                path = os.path.join(dirpath, n)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    yield os.path.relpath(path, root), f.read()
+
+
 def fake_faults(root):
     """Includes of fakes/ that are neither platform, interface nor fake headers."""
     fakes = os.path.join(root, "fakes")
     allowed = [os.path.join(root, "platform", "include"), os.path.join(root, "interfaces", "include")]
     allowed += [d for d, _, _ in os.walk(fakes)]
     faults = []
-    for dirpath, _, names in os.walk(fakes):
-        for n in sorted(names):
-            if not n.endswith(SOURCE):
-                continue
-            path = os.path.join(dirpath, n)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for inc in INCLUDE.findall(text):
-                if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
-                    faults.append(f"{os.path.relpath(path, root)}: includes {inc}, not a platform, interface or fake header")
+    for rel, text in sources(fakes, root):
+        for inc in INCLUDE.findall(text):
+            if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
+                faults.append(f"{rel}: includes {inc}, not a platform, interface or fake header")
     return faults
 
 
@@ -114,8 +121,8 @@ DRIVER_MODULE = re.compile(r"\btesnav\w*\.dll\b", re.I)
 DRIVER_FILE = re.compile(r"\btesnav\w*\.(?:dll|psz|cfz|ini|inf|ixj|tdj)\b", re.I)
 
 
-def platform_faults(root):
-    """Sources of platform/ (tests aside) naming a driver file or the driver."""
+def driver_names(root):
+    """The driver names the installation files of data/install give."""
     names = set()
     install = os.path.join(root, "data", "install")
     for n in sorted(os.listdir(install)) if os.path.isdir(install) else []:
@@ -125,39 +132,31 @@ def platform_faults(root):
                     key, _, value = line.partition("=")
                     if key.strip() == "DriverName" and value.strip():
                         names.add(value.strip())
+    return names
+
+
+def named(pattern, text):
+    return sorted(set(m.group(0) for m in pattern.finditer(text)))
+
+
+def platform_faults(root):
+    """Platform sources (tests aside) naming a driver file or the driver, and
+    host program sources naming a driver module."""
+    names = driver_names(root)
     faults = []
     for sub in ("src", "include"):
-        for dirpath, _, files in os.walk(os.path.join(root, "platform", sub)):
-            for n in sorted(files):
-                if not n.endswith(SOURCE):
-                    continue
-                path = os.path.join(dirpath, n)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                rel = os.path.relpath(path, root)
-                found = sorted(set(m.group(0) for m in DRIVER_FILE.finditer(text)))
-                for name in found:
-                    faults.append(f"{rel}: names the driver file {name}")
-                for name in sorted(names):
-                    if name in text:
-                        faults.append(f"{rel}: names the driver \"{name}\"")
-    for rel, files in tree(os.path.join(root, "host")):
-        if "src" not in rel.split("/"):
-            continue
-        for n in sorted(files):
-            if not n.endswith(SOURCE):
-                continue
-            path = os.path.join(root, "host", rel, n)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for name in sorted(set(m.group(0) for m in DRIVER_MODULE.finditer(text))):
-                faults.append(f"{os.path.relpath(path, root)}: names the driver module {name}")
+        for rel, text in sources(os.path.join(root, "platform", sub), root):
+            faults += [f"{rel}: names the driver file {name}" for name in named(DRIVER_FILE, text)]
+            faults += [f"{rel}: names the driver \"{name}\"" for name in sorted(names) if name in text]
+    for rel, text in sources(os.path.join(root, "host"), root):
+        if "src" in rel.split(os.sep):
+            faults += [f"{rel}: names the driver module {name}" for name in named(DRIVER_MODULE, text)]
     return faults
 
 
 SKIP = {"build", ".git"}
 TEST_ONLY = ("bench", "fuzz", "tools")
-INCLUDE_DIR = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([\w./-]+?)/tests\b")
+INCLUDE_DIR = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([\w./-]+?)/(tests|include)\b")
 
 
 def tree(root):
@@ -188,8 +187,12 @@ def testsupport_faults(root):
             if n == "CMakeLists.txt":
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-                for folder in sorted(set(INCLUDE_DIR.findall(text))):
-                    if folder in supported and folder != rel:
+                for folder, kind in sorted(set(INCLUDE_DIR.findall(text))):
+                    if folder == rel:
+                        continue
+                    if kind == "include":
+                        faults.append(f"{where}: adds {folder}/include to an include path (its headers come with its library)")
+                    elif folder in supported:
                         faults.append(f"{where}: adds {folder}/tests to an include path (its test support is {folder}/testsupport)")
                 continue
             if not n.endswith(SOURCE):

@@ -13,10 +13,8 @@
 #include "../spool/StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
+#include "win/identity.h"
 #include "win/registry.h"
-
-// Provided by the identity area when present; the account of the process otherwise.
-extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) __attribute__((weak));
 
 namespace {
 using namespace tesnav::store;
@@ -42,7 +40,7 @@ std::set<RegKey*>& liveKeys() {
 std::u16string currentUser() {
   WCHAR buf[257];
   DWORD size = 257;
-  if (GetUserNameW && GetUserNameW(buf, &size)) return std::u16string(buf);
+  if (GetUserNameW(buf, &size)) return std::u16string(buf);
   const char* user = std::getenv("USER");
   return tesnav::utf16FromUtf8(user && *user ? user : "user");
 }

@@ -18,6 +18,7 @@ class PluginPaperDB;
 class PluginWordings;
 class PrinterHandle;
 class StorageFileAccess;
+class WatermarkDialogContext;
 class WatermarkFeatureSet;
 class WatermarkStore;
 
@@ -38,8 +39,9 @@ class WatermarkPlugin {
   virtual std::u16string getName() const { return name_; }
   virtual std::shared_ptr<WatermarkFeatureSet> getFeatureSet() const { return featureSet_; }
   virtual std::shared_ptr<WatermarkStore> getStore() const { return store_; }
-  // The watermark dialog for the owner window, modal; false when it cannot run.
-  virtual bool runDialog(HWND owner, MetaDataIF* metaData);
+  // What the watermark dialog over the owner window is made from; empty
+  // when a service, the store or an argument is missing.
+  virtual std::shared_ptr<WatermarkDialogContext> createDialogContext(HWND owner, MetaDataIF* metaData);
   // Once until resetPrepared: the services, the store and the feature set.
   // Marks the instance prepared whether or not that worked.
   virtual void prepare(void* a, void* b, void* c);

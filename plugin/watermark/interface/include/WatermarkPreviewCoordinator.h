@@ -45,7 +45,8 @@ class WatermarkPreviewCoordinator : public Coordinator {
   ~WatermarkPreviewCoordinator() override;
 
   void update() override { initialize(); }
-  void onNotify(int32_t, void*) override {}
+  // The picture box asks its owner to paint.
+  void onNotify(int32_t, void*) override { paint(); }
   void onValueChanged() override { onValuesChanged(); }
   std::u16string getClassName() override { return u"WatermarkPreviewCoordinator"; }
 

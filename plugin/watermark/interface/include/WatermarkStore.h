@@ -76,6 +76,7 @@ class WatermarkStore {
   static void insertPair(std::map<std::u16string, std::u16string>& map, const std::u16string& key,
                          const std::u16string& value);
   static std::u16string lookup(const std::map<std::u16string, std::u16string>& map, const std::u16string& key);
+  static WatermarkSettings userRow(const WatermarkSettings& settings);
 
  private:
   std::shared_ptr<WatermarkListStorage> lists_;

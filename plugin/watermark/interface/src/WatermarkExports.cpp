@@ -10,6 +10,8 @@
 #include "PluginValueAccess.h"
 #include "StructuredException.h"
 #include "WatermarkCommandJob.h"
+#include "WatermarkDialogContext.h"
+#include "WatermarkDialogLaunch.h"
 #include "WatermarkFeatureSet.h"
 #include "WatermarkPlugin.h"
 #include "WatermarkRenderJob.h"
@@ -65,7 +67,9 @@ LONG_PTR endSettings(void* instance, const WCHAR* /*name*/) {
 
 void settingsDialog(void* instance, HWND parent, MetaDataIF* metaData) {
   try {
-    if (WatermarkPlugin* plugin = pluginOf(instance)) plugin->runDialog(parent, metaData);
+    WatermarkPlugin* plugin = pluginOf(instance);
+    if (std::shared_ptr<WatermarkDialogContext> context = plugin ? plugin->createDialogContext(parent, metaData) : nullptr)
+      runWatermarkDialog(*context);
   } catch (...) {
   }
 }

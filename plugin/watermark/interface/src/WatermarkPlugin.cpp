@@ -8,6 +8,7 @@
 #include "PluginWordings.h"
 #include "RegistoryAccess.h"
 #include "StorageFileAccess.h"
+#include "WatermarkDialogContext.h"
 #include "WatermarkFeatureBuilders.h"
 #include "WatermarkFeatureSet.h"
 #include "WatermarkListStorage.h"
@@ -39,10 +40,13 @@ void WatermarkPlugin::setName(const WCHAR* name) {
   if (name) name_ = name;
 }
 
-bool WatermarkPlugin::runDialog(HWND owner, MetaDataIF* metaData) {
-  // The dialog needs the store and the local storage it edits.
-  if (!owner || !metaData || !store_ || !localStorage_) return false;
-  return false;
+std::shared_ptr<WatermarkDialogContext> WatermarkPlugin::createDialogContext(HWND owner, MetaDataIF* metaData) {
+  if (!hostLock_ || !driverInfo_ || !localStorage_ || !store_ || !owner || !metaData) return nullptr;
+  try {
+    return WatermarkDialogContext::create(hostLock_, printer_, driverInfo_, localStorage_, owner, metaData, store_);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void WatermarkPlugin::prepare(void* /*a*/, void* /*b*/, void* /*c*/) {

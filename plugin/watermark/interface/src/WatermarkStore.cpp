@@ -252,11 +252,20 @@ bool WatermarkStore::validateUpdate(const WatermarkSettings& settings, Watermark
 
 bool WatermarkStore::isUserEntry() const { return getCurrentValue(u"wmk_type") == kTypeUsers; }
 
-bool WatermarkStore::add(const WatermarkSettings& settings, WatermarkEntryCheck& check) {
-  if (!validateAdd(settings, check) || !table_) return false;
+// A row the user made or changed is listed and stored under the name and
+// text shown: the wording ids of a preset it started from stay behind.
+WatermarkSettings WatermarkStore::userRow(const WatermarkSettings& settings) {
   WatermarkSettings s = settings;
   s[u"wmk_namelist"] = valueOf(s, u"wmk_namestring");
   s[u"wmk_type"] = kTypeUsers;
+  s[u"wmk_nameid"].clear();
+  s[u"wmk_textid"].clear();
+  return s;
+}
+
+bool WatermarkStore::add(const WatermarkSettings& settings, WatermarkEntryCheck& check) {
+  if (!validateAdd(settings, check) || !table_) return false;
+  WatermarkSettings s = userRow(settings);
   if (table_->addRow(settingsToCells(s)) < 0) return false;
   currentName_ = s[u"wmk_namelist"];
   return true;
@@ -264,9 +273,7 @@ bool WatermarkStore::add(const WatermarkSettings& settings, WatermarkEntryCheck&
 
 bool WatermarkStore::update(const WatermarkSettings& settings, WatermarkEntryCheck& check) {
   if (!validateUpdate(settings, check) || !table_) return false;
-  WatermarkSettings s = settings;
-  s[u"wmk_namelist"] = valueOf(s, u"wmk_namestring");
-  s[u"wmk_type"] = kTypeUsers;
+  WatermarkSettings s = userRow(settings);
   if (table_->replaceRow(currentName_, settingsToCells(s)) < 0) return false;
   currentName_ = s[u"wmk_namelist"];
   return true;

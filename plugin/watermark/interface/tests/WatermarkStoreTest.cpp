@@ -235,6 +235,20 @@ TEST_F(Store, SaveWritesTheUserListWithoutGapsOrStaleKeys) {
   EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"Secret"}));
 }
 
+TEST_F(Store, AWatermarkAddedOverAPresetIsStoredUnderItsOwnNameAndText) {
+  presets();
+  auto store = open();
+  ASSERT_EQ(store->getCurrentValue(u"wmk_nameid"), u"wmk_name_secret");
+  WatermarkEntryCheck check;
+  ASSERT_TRUE(store->add(changed(*store, {{u"wmk_namestring", u"Mine"}, {u"wmk_text", u"PLAN"}}), check));
+  EXPECT_EQ(store->getCurrentValue(u"wmk_nameid"), u"");
+  store->save();
+  EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"Mine"}));
+  auto again = open();
+  again->select(u"Mine");
+  EXPECT_EQ(again->getCurrentValue(u"wmk_text"), u"PLAN");
+}
+
 TEST_F(Store, AnEmptyUserListHasNoEntryDocuments) {
   users(R"("users")");
   entry(u"users", u"users", user("A"));

@@ -67,6 +67,9 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   virtual void refresh();
   virtual void commit(bool notify);
   virtual bool validate(bool showMessages);
+  // A parameter that every build of the screen's definition gets besides the
+  // screen's own ("screen", "context", "application").
+  virtual void addDefinitionParameter(DefinitionParameter parameter);
 
   const std::u16string& typeName() const { return typeName_; }
   const std::shared_ptr<DataModel>& dataModel() const { return dataModel_; }
@@ -130,6 +133,7 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   bool busy_ = false;
   bool themed_ = false;
   bool buildsItself_;
+  std::vector<DefinitionParameter> extraParameters_;
   uint16_t updateLock_ = 0;
 };
 

@@ -119,7 +119,12 @@ std::vector<DefinitionParameter> ScreenWindow::makeParameters() {
   parameters.push_back(makeParameter(u"context", u"ScreenContext", createScreenContext()));
   auto application = makeShared(new Application(createScreenContext(), parameters));
   parameters.push_back(makeParameter(u"application", u"Application", application));
+  parameters.insert(parameters.end(), extraParameters_.begin(), extraParameters_.end());
   return parameters;
+}
+
+void ScreenWindow::addDefinitionParameter(DefinitionParameter parameter) {
+  extraParameters_.push_back(std::move(parameter));
 }
 
 void ScreenWindow::buildWithoutDefinition(const std::vector<DefinitionParameter>&) {}

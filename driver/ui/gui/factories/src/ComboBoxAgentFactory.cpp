@@ -18,7 +18,7 @@ void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   auto context = ItemBuilders::screenContext(params);
   if (!context) return;
   auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
-  auto coordinator = keep(PickOneCoordinator::create(name, context->getDataModel(), context->window));
+  auto coordinator = keep(createCoordinator(name, *context, params));
   // Option pictures unless the item has a feature picture of its own.
   const bool pictures = !LayoutParams::getAny(params, u"icon", ItemType::kHash);
   auto box = keep(ComboBoxComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
@@ -30,4 +30,10 @@ void ComboBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   coordinator->setWholeGui(group);
   ItemBuilders::addItemIcons(*this, params, *group, rect, 2, true, name, adapter);
   setComponent(group);
+}
+
+std::shared_ptr<PickOneCoordinator> ComboBoxAgentFactory::createCoordinator(const std::u16string& name,
+                                                                            const ScreenContext& context,
+                                                                            const std::shared_ptr<DI::Set::Hash>&) {
+  return PickOneCoordinator::create(name, context.getDataModel(), context.window);
 }

@@ -65,11 +65,36 @@ class WatermarkDialogTest : public ::testing::Test {
     store_ = WatermarkStore::create(WatermarkListStorage::create(storage_, wordings_), wordings_);
     ASSERT_NE(store_, nullptr);
 
-    // The dialog shows the store's current entry.
+    // The dialog shows the store's current entry: texts, numbers in their
+    // ranges and choices with their options, as the plug-in defines them.
     for (const auto& setting : store_->getCurrentSettings())
-      caps_.items[setting.first] = FakeItem(u"string", setting.second, setting.second);
-    caps_.items[u"wmk_namelist"].kind = u"pickone";
-    caps_.items[u"wmk_namelist"].options = store_->getNames();
+      caps_.items[setting.first] = FakeItem(u"string", setting.second, setting.second, 0, 0, 256);
+    const struct {
+      const char16_t* name;
+      int32_t min, max;
+    } ranges[] = {{u"wmk_fontsize", 6, 300},         {u"wmk_angle", -180, 180},       {u"wmk_density", 0, 100},
+                  {u"wmk_positionx_inch", -414, 414}, {u"wmk_positiony_inch", -585, 585},
+                  {u"wmk_positionx_mm", -1052, 1052}, {u"wmk_positiony_mm", -1486, 1486}};
+    for (const auto& range : ranges) {
+      FakeItem& item = caps_.items[range.name];
+      item.kind = u"range";
+      item.minLength = range.min;
+      item.maxLength = range.max;
+    }
+    const std::pair<const char16_t*, std::vector<std::u16string>> choices[] = {
+        {u"wmk_namelist", store_->getNames()},
+        {u"wmk_font", {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans"}},
+        {u"wmk_fontstyle", {u"wmk_fontstyle_regular", u"wmk_fontstyle_bold", u"wmk_fontstyle_italic",
+                            u"wmk_fontstyle_bolditalic"}},
+        {u"wmk_color", {u"wmk_color_black", u"wmk_color_red", u"wmk_color_green", u"wmk_color_blue",
+                        u"wmk_color_lightblue", u"wmk_color_purple", u"wmk_color_yellow"}},
+        {u"wmk_firstpageonly", {u"off", u"on"}},
+        {u"wmk_opaque", {u"off", u"on"}}};
+    for (const auto& choice : choices) {
+      FakeItem& item = caps_.items[choice.first];
+      item.kind = u"pickone";
+      item.options = choice.second;
+    }
     caps_.items[u"documentsize"] = FakeItem(u"pickone", u"a4", u"a4");
     caps_.items[u"orientation"] = FakeItem(u"pickone", u"portrait", u"portrait");
     access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
