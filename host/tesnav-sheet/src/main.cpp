@@ -10,11 +10,17 @@
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
-// --page TITLE turns to another page first, --click CAPTION clicks a
-// control of it as a user would (a picture by "Picture: CAPTION"; a dialog
-// the click opens is told with its controls and closed), --enter
-// CAPTION=TEXT types the text into the field under that caption (or picks
-// the drop-down entry of that text).
+// --page TITLE turns to another page first; then, in the order given,
+// --click CAPTION clicks a control of it as a user would (a picture by
+// "Picture: CAPTION"; a dialog the click opens is told with its controls
+// and closed), --enter CAPTION=TEXT types the text into the field under
+// that caption (or picks the drop-down entry of that text), --tab TITLE
+// picks a tab of the page's tab menu, --scroll N turns the wheel N notches
+// over the page's scrolled area, and --open CAPTION presses the button that
+// opens a dialog: the --dialog-... options that follow act in that dialog,
+// which then closes with its OK button (Cancel with --dialog-cancel).
+// Dialogs shown while the sheet opens and the addresses handed to the
+// browser are listed after the sheet.
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them (or with --item-page) the sheet
 // is opened as it is without a user-interface library; otherwise the pages
@@ -28,6 +34,7 @@
 #include "DriverModules.h"
 #include "ItemPage.h"
 #include "SheetPages.h"
+#include "UserSteps.h"
 #include "SettingNames.h"
 #include "SystemError.h"
 #include "commctrl.h"
@@ -46,8 +53,11 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
-    "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
+    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
+    "                    [--open CAPTION [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]...\n"
+    "                    [--dialog-png FILE] [--dialog-cancel]] [--shown-png FILE] [--png FILE] [--apply]\n"
+    "                    [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
     "  --item-page  the built-in item page, as without a user-interface library\n"
@@ -56,6 +66,10 @@ const tesnav::cli::Tool kTool{
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
     "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
+    "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
+    "  --open     presses the button that opens a dialog; --dialog-enter, --dialog-click act in it,\n"
+    "             --dialog-png pictures it; it closes with OK (--dialog-cancel: Cancel)\n"
+    "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
@@ -68,9 +82,10 @@ struct Options {
     bool list = false;
     bool itemPage = false;
     std::u16string page;
-    std::vector<std::u16string> clicks;
-    std::vector<Choice> entries;
+    std::vector<Action> actions;
+    DialogSteps dialog;
     std::string png;
+    std::string shownPng;
     std::vector<Choice> choices;
 };
 
@@ -82,8 +97,13 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter";
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
+                                a == "--tab" || a == "--scroll" || a == "--open" || a == "--dialog-enter" ||
+                                a == "--dialog-click" || a == "--dialog-png" || a == "--shown-png";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
+        const bool opened = !o.actions.empty() && o.actions.back().kind == Action::Open;
+        if (a.rfind("--dialog-", 0) == 0 && !opened)
+            return tesnav::cli::mistake(kTool, a + " needs --open before it");
         if (tesnav::cli::isHelp(a)) {
             done = true;
             return tesnav::cli::help(kTool);
@@ -94,13 +114,25 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--list") o.list = true;
         else if (a == "--item-page") o.itemPage = true;
         else if (a == "--png") o.png = argv[++i];
+        else if (a == "--shown-png") o.shownPng = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
-        else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
-        else if (a == "--enter") {
+        else if (a == "--click") o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--tab") o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--open") o.actions.push_back({Action::Open, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--dialog-click") o.dialog.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--dialog-png") o.dialog.png = argv[++i];
+        else if (a == "--dialog-cancel") o.dialog.cancel = true;
+        else if (a == "--scroll") {
+            const std::string notches = argv[++i];
+            if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
+                return tesnav::cli::mistake(kTool, "--scroll needs a number of notches: " + notches);
+            o.actions.push_back({Action::Scroll, tesnav::utf16FromUtf8(notches), {}});
+        } else if (a == "--enter" || a == "--dialog-enter") {
             std::string caption, text;
             if (!tesnav::cli::splitSetting(argv[++i], caption, text))
-                return tesnav::cli::mistake(kTool, std::string("--enter needs CAPTION=TEXT: ") + argv[i]);
-            o.entries.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+                return tesnav::cli::mistake(kTool, a + " needs CAPTION=TEXT: " + argv[i]);
+            const Action entry{Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)};
+            (a == "--enter" ? o.actions : o.dialog.actions).push_back(entry);
         } else if (a == "--set") {
             std::string item, value;
             if (!tesnav::cli::splitSetting(argv[++i], item, value))
@@ -114,11 +146,12 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         }
     }
     if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
-    if (!o.png.empty()) {
-        const std::filesystem::path folder = std::filesystem::absolute(o.png).parent_path();
+    for (const std::string& png : {o.png, o.dialog.png, o.shownPng}) {
+        if (png.empty()) continue;
+        const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error))
-            return tesnav::cli::failure(kTool, "cannot write " + o.png + ": no folder " + folder.string());
+            return tesnav::cli::failure(kTool, "cannot write " + png + ": no folder " + folder.string());
     }
     return 0;
 }
@@ -226,9 +259,12 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
-    // A dialog a click opens is told, with its controls, and closed.
+    ShownDialogs shownDialogs(sheetTitle, o.shownPng);
+    // A dialog a click opens is told, with its controls, and closed; one an
+    // --open step opens is worked in.
     tesnav::ui::whileModal([&](HWND modal) {
         if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
+        if (takeOpenedDialog(modal, lines, error)) return true;
         lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
         const std::vector<std::string> controls = controlLines(modal);
         for (const std::string& control : controls) lines.push_back("  " + control);
@@ -243,13 +279,9 @@ int main(int argc, char** argv) {
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
         const size_t shownBefore = tesnav::msgbox::records().size();
-        for (const std::u16string& caption : o.clicks)
-            if (error.empty() && !clickCaption(page, caption))
-                error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
         const int beeps = tesnav::ui::beepCount();
-        for (const Choice& entry : o.entries)
-            if (error.empty() && !enterText(page, entry.item, entry.value))
-                error = "no field \"" + narrow(entry.item) + "\"", errorStatus = 2;
+        for (const Action& action : o.actions)
+            if (error.empty() && !runAction(page, action, o.dialog, error)) errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
         appendBoxes(lines, "message: ", shownBefore);
@@ -280,6 +312,7 @@ int main(int argc, char** argv) {
                                                                               : reinterpret_cast<LPARAM>(&document),
                                               &result);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
     int status = 0;
     if (!error.empty()) {
         status = tesnav::cli::failure(kTool, error, errorStatus);

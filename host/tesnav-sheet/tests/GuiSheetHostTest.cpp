@@ -130,6 +130,28 @@ TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
     EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
 }
 
+TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
+    std::string out;
+    const std::string png = tesnav::testing::tempFolder() + "/finishing.png";
+    ASSERT_EQ(0, run("Office --page Finishing --png " + png, out)) << out;
+    EXPECT_TRUE(has(out, "page 4: Finishing\n")) << out;
+    EXPECT_TRUE(has(out, "      Static: &Staple (disabled)\n")) << out;
+    EXPECT_TRUE(has(out, "  SysTabControl32: [Staple and Punch] Output\n")) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
+    ASSERT_EQ(0, run("Office --page Finishing --tab Output --scroll 2", out)) << out;
+    EXPECT_TRUE(has(out, "      Button: &Reverse Order [ ]\n")) << out;
+    EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
+    EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+    // A locked print needs a user ID: without one the tab stays, and so does the sheet.
+    EXPECT_EQ(1, run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'",
+                     out));
+    EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+    EXPECT_TRUE(has(out, "\nmessage: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
+    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
+    EXPECT_EQ(2, run("Office --page Finishing --tab Nowhere", out));
+    EXPECT_TRUE(has(out, "no tab \"Nowhere\"")) << out;
+}
+
 TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
     const std::string comment = "--enter 'Comment (kept on this computer)=";
     std::string out;
