@@ -15,12 +15,9 @@
 // "Picture: CAPTION"; a dialog the click opens is told with its controls
 // and closed), --enter CAPTION=TEXT types the text into the field under
 // that caption (or picks the drop-down entry of that text), --tab TITLE
-// picks a tab of the page's tab menu, --scroll N turns the wheel N notches
-// over the page's scrolled area, and --open CAPTION presses the button that
-// opens a dialog: the --dialog-... options that follow act in that dialog,
-// which then closes with its OK button (Cancel with --dialog-cancel).
-// Dialogs shown while the sheet opens and the addresses handed to the
-// browser are listed after the sheet.
+// picks a tab of the page's tab menu, and --scroll N turns the wheel N
+// notches over the page's scrolled area. Dialogs shown while the sheet
+// opens and the addresses handed to the browser are listed after the sheet.
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them (or with --item-page) the sheet
 // is opened as it is without a user-interface library; otherwise the pages
@@ -40,6 +37,7 @@
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
+#include "tesnav/FileDialogs.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -55,8 +53,8 @@ const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
     "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
-    "                    [--open CAPTION [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]...\n"
-    "                    [--dialog-png FILE] [--dialog-cancel]] [--shown-png FILE] [--png FILE] [--apply]\n"
+    "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
+    "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
@@ -67,8 +65,9 @@ const tesnav::cli::Tool kTool{
     "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
-    "  --open     presses the button that opens a dialog; --dialog-enter, --dialog-click act in it,\n"
-    "             --dialog-png pictures it; it closes with OK (--dialog-cancel: Cancel)\n"
+    "  --dialog-enter, --dialog-click  the same, in their order, in the dialog a click opens;\n"
+    "             --dialog-ok closes it with OK (else Cancel); --dialog-png pictures it first\n"
+    "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
     "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
@@ -83,7 +82,12 @@ struct Options {
     bool itemPage = false;
     std::u16string page;
     std::vector<Action> actions;
-    DialogSteps dialog;
+    // In the dialog a click opens: a click when the value is empty, else an entry.
+    std::vector<Choice> dialogActions;
+    bool dialogOk = false;
+    std::string dialogPng;
+    std::u16string file;
+    bool yes = false;
     std::string png;
     std::string shownPng;
     std::vector<Choice> choices;
@@ -98,12 +102,9 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
-                                a == "--tab" || a == "--scroll" || a == "--open" || a == "--dialog-enter" ||
-                                a == "--dialog-click" || a == "--dialog-png" || a == "--shown-png";
+                                a == "--tab" || a == "--scroll" || a == "--dialog-enter" ||
+                                a == "--dialog-click" || a == "--dialog-png" || a == "--shown-png" || a == "--file";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
-        const bool opened = !o.actions.empty() && o.actions.back().kind == Action::Open;
-        if (a.rfind("--dialog-", 0) == 0 && !opened)
-            return tesnav::cli::mistake(kTool, a + " needs --open before it");
         if (tesnav::cli::isHelp(a)) {
             done = true;
             return tesnav::cli::help(kTool);
@@ -118,21 +119,26 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
         else if (a == "--click") o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
         else if (a == "--tab") o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
-        else if (a == "--open") o.actions.push_back({Action::Open, tesnav::utf16FromUtf8(argv[++i]), {}});
-        else if (a == "--dialog-click") o.dialog.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
-        else if (a == "--dialog-png") o.dialog.png = argv[++i];
-        else if (a == "--dialog-cancel") o.dialog.cancel = true;
-        else if (a == "--scroll") {
+        else if (a == "--dialog-click") o.dialogActions.push_back({tesnav::utf16FromUtf8(argv[++i]), u""});
+        else if (a == "--dialog-ok") o.dialogOk = true;
+        else if (a == "--dialog-png") o.dialogPng = argv[++i];
+        else if (a == "--file") o.file = tesnav::utf16FromUtf8(argv[++i]);
+        else if (a == "--yes") o.yes = true;
+        else if (a == "--dialog-enter") {
+            std::string caption, text;
+            if (!tesnav::cli::splitSetting(argv[++i], caption, text) || text.empty())
+                return tesnav::cli::mistake(kTool, std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
+            o.dialogActions.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+        } else if (a == "--scroll") {
             const std::string notches = argv[++i];
             if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
                 return tesnav::cli::mistake(kTool, "--scroll needs a number of notches: " + notches);
             o.actions.push_back({Action::Scroll, tesnav::utf16FromUtf8(notches), {}});
-        } else if (a == "--enter" || a == "--dialog-enter") {
+        } else if (a == "--enter") {
             std::string caption, text;
             if (!tesnav::cli::splitSetting(argv[++i], caption, text))
                 return tesnav::cli::mistake(kTool, a + " needs CAPTION=TEXT: " + argv[i]);
-            const Action entry{Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)};
-            (a == "--enter" ? o.actions : o.dialog.actions).push_back(entry);
+            o.actions.push_back({Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
         } else if (a == "--set") {
             std::string item, value;
             if (!tesnav::cli::splitSetting(argv[++i], item, value))
@@ -146,7 +152,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         }
     }
     if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
-    for (const std::string& png : {o.png, o.dialog.png, o.shownPng}) {
+    for (const std::string& png : {o.png, o.dialogPng, o.shownPng}) {
         if (png.empty()) continue;
         const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
         std::error_code error;
@@ -260,15 +266,26 @@ int main(int argc, char** argv) {
     int errorStatus = 1;
     std::vector<std::string> lines;
     ShownDialogs shownDialogs(sheetTitle, o.shownPng);
-    // A dialog a click opens is told, with its controls, and closed; one an
-    // --open step opens is worked in.
+    if (!o.file.empty()) tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return o.file; });
+    if (o.yes) tesnav::msgbox::scriptReplies(std::vector<int>(16, IDYES));
+    // A dialog a click opens is told, with its controls, and closed; the
+    // first gets the dialog actions.
+    bool dialogActed = false;
     tesnav::ui::whileModal([&](HWND modal) {
         if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
-        if (takeOpenedDialog(modal, lines, error)) return true;
         lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+        const bool acting = !dialogActed;
+        dialogActed = true;
+        for (const Choice& action : acting ? o.dialogActions : std::vector<Choice>{}) {
+            const bool done = action.value.empty() ? clickCaption(modal, action.item)
+                                                   : enterText(modal, action.item, action.value);
+            if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
+        }
         const std::vector<std::string> controls = controlLines(modal);
         for (const std::string& control : controls) lines.push_back("  " + control);
-        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
+            error = "cannot write " + o.dialogPng;
+        SendMessageW(modal, WM_COMMAND, acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
         return true;
     });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
@@ -281,7 +298,7 @@ int main(int argc, char** argv) {
         const size_t shownBefore = tesnav::msgbox::records().size();
         const int beeps = tesnav::ui::beepCount();
         for (const Action& action : o.actions)
-            if (error.empty() && !runAction(page, action, o.dialog, error)) errorStatus = 2;
+            if (error.empty() && !runAction(page, action, error)) errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
         appendBoxes(lines, "message: ", shownBefore);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -223,6 +224,13 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
     EXPECT_TRUE(has(out, "  SysListView32: Default\n")) << out;
     ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=2-Sided' --save", out)) << out;
+    // Closing with OK counted the shortcut in the user's usage log.
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("TESNAV_ROOT")))
+        if (entry.path().filename() == "feature_count.json") log = tesnav::testing::readFile(entry.path().string());
+    const size_t shortcuts = log.find("\"shortcut\":{");
+    ASSERT_NE(shortcuts, std::string::npos) << log;
+    EXPECT_NE(log.find("\"f_duplex\":1", shortcuts), std::string::npos) << log;
     ASSERT_EQ(0, run("Office --page Basic", out)) << out;
     EXPECT_TRUE(has(out, "  Button: Open to Left [x]\n")) << out;
     ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
@@ -230,7 +238,7 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
     EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
     ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
-    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- staple\n")) << out;
+    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
 }
 
 }  // namespace
