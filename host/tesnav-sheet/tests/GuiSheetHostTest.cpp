@@ -176,6 +176,18 @@ TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
     EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
 }
 
+TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
+    EXPECT_TRUE(has(out, "Letter paper and 3 copies are set.")) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
+    EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+    ASSERT_EQ(0, run("Office --page Job --click 'One Copy' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     std::string document, device;
     ASSERT_EQ(0, run("Office", document)) << document;
