@@ -2,7 +2,8 @@
 // before printing; per iteration the printer interface gets STARTDOC for a
 // fresh device context, and the time runs until the user code dialog is on
 // the screen (its modal loop idle for the first time). The dialog is then
-// cancelled. The goal is 100 ms.
+// closed through its close box, from the queue as a user's click would be.
+// The goal is 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "DocumentEvents.h"
+#include "DriverModules.h"
 #include "JobDevmode.h"
+#include "PrinterInstall.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
 #include "winspool.h"
@@ -28,20 +31,21 @@ bool setData(HANDLE printer, const char16_t* key, const char16_t* name, DWORD ty
 }
 
 // The printer, added once, asking the user code before every job.
-HANDLE openPrinter() {
-  tesnav::spool::PrinterConfig config;
+HANDLE openPrinter(tesnav::spool::PrinterConfig& config) {
   if (!tesnav::spool::getPrinter(kPrinter, config)) {
     config.name = kPrinter;
     config.driverFolder = TESNAV_DRIVER_DIR;
-    if (!tesnav::spool::addPrinter(config)) return nullptr;
+    if (!tesnav::spool::addPrinter(config) || !tesnav::spool::getPrinter(kPrinter, config)) return nullptr;
+    // Installed as the print system installs a printer.
+    tesnav::host::installPrinter(config);
   }
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &access)) return nullptr;
-  const std::u16string directory = u"popup-bench";
   const std::string customization = "<ucf><popupbeforeprint type=\"usercode\"/></ucf>";
-  if (!setData(printer, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", REG_SZ, directory.c_str(),
-               DWORD((directory.size() + 1) * 2)) ||
+  const std::u16string model = u"Teska Sample Printer";
+  if (!setData(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ, model.c_str(),
+               DWORD((model.size() + 1) * 2)) ||
       !setData(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY, customization.data(),
                DWORD(customization.size()))) {
     ClosePrinter(printer);
@@ -51,24 +55,27 @@ HANDLE openPrinter() {
 }
 
 void BM_StartDocToDialog(benchmark::State& state) {
-  HANDLE printer = openPrinter();
+  tesnav::spool::PrinterConfig config;
+  HANDLE printer = openPrinter(config);
+  const std::string printerInterface = tesnav::host::driverModulesOf(config).printerInterface;
   if (!printer) {
     state.SkipWithError("cannot set up the printer");
     return;
   }
   Clock::time_point shown;
   int dialogs = 0;
-  tesnav::ui::onModal(u"User Code", [&](HWND dialog) {
-    shown = Clock::now();
-    ++dialogs;
-    tesnav::ui::closeBox(dialog);
-  });
   const std::vector<BYTE> user = UserDevmode(printer, kPrinter);
   for (auto _ : state) {
-    DocumentEvents events(TESNAV_DRIVER_DIR, printer);
+    DocumentEvents events(printerInterface, config.driverFile, printer);
     std::vector<BYTE> devmode = user;
     events.createDC(devmode, kPrinter);
     const int before = dialogs;
+    // A modal script answers once.
+    tesnav::ui::onModal(u"User Code", [&](HWND dialog) {
+      shown = Clock::now();
+      ++dialogs;
+      PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
     const Clock::time_point start = Clock::now();
     events.startDoc();
     if (dialogs != before + 1) {

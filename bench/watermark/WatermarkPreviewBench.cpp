@@ -59,3 +59,4 @@ void BM_PreviewPaint(benchmark::State& state) {
 BENCHMARK(BM_PreviewPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

@@ -1,8 +1,11 @@
 #include "StorageFileAccess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -168,6 +171,51 @@ TEST(StorageZipAccess, DamagedEntryDataIsNotHandedOut) {
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(zip.read(u"b.txt", out));
   EXPECT_EQ("fine", textOf(out));
+}
+
+// An archive written long ago is kept in memory by the process: it must read
+// as the file does, damaged entries included, and a replacement of the same
+// size and time must show.
+TEST(StorageZipAccess, AKeptArchiveReadsAsTheFileAndFollowsItsReplacement) {
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  auto write = [&](const std::string& path, const std::string& note, bool damage) {
+    std::vector<zipfixture::Entry> entries = sampleEntries();
+    entries.push_back({"note.txt", note});
+    entries.push_back({"z.txt", std::string(5000, 'q')});
+    const std::string beside = path + ".new";
+    if (!zipfixture::writeZip(beside, entries)) return false;
+    if (damage) {
+      std::string bytes = readFile(beside);
+      const size_t at = bytes.rfind("z.txt", bytes.size() - 100) + 10;  // inside its compressed data
+      for (size_t i = at; i < at + 8; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+      writeFile(beside, bytes);
+    }
+    return ::utimensat(AT_FDCWD, beside.c_str(), past, 0) == 0 && std::rename(beside.c_str(), path.c_str()) == 0;
+  };
+  const std::string young = tempFolder() + "/young.zip", kept = tempFolder() + "/kept.zip";
+  ASSERT_TRUE(zipfixture::writeZip(young, sampleEntries()));
+  ASSERT_TRUE(write(kept, "one", false));
+  StorageZipAccess file = zipAccess(young), memory = zipAccess(kept);
+  std::vector<std::u16string> names = memory.list(u"");
+  names.erase(std::remove(names.begin(), names.end(), u"note.txt"), names.end());
+  names.erase(std::remove(names.begin(), names.end(), u"z.txt"), names.end());
+  EXPECT_EQ(file.list(u""), names);
+  for (const char16_t* entry : {u"metadata/config/paper.json", u"GUI/Layout/Main.dij", u"gui/empty.txt", u"gui/"}) {
+    std::vector<uint8_t> a, b;
+    EXPECT_EQ(file.read(entry, a), memory.read(entry, b));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(file.fileTime(entry).minute, memory.fileTime(entry).minute);
+  }
+  std::vector<uint8_t> out;
+  for (const char* note : {"one", "two", "six"}) {
+    ASSERT_TRUE(write(kept, note, false));
+    EXPECT_TRUE(memory.read(u"note.txt", out));
+    EXPECT_EQ(note, textOf(out));
+  }
+  ASSERT_TRUE(write(kept, "ten", true));
+  EXPECT_FALSE(memory.read(u"z.txt", out));
+  EXPECT_TRUE(memory.read(u"note.txt", out));
+  EXPECT_EQ("ten", textOf(out));
 }
 
 // The packer writes the archive of a folder; both variants then answer alike.

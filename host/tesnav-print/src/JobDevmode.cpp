@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DrvDevmode.h"
-#include "PackedBlob.h"
+#include "PrivateDevmode.h"
 #include "win/winddiui.h"
 #include "winspool.h"
 
@@ -63,27 +62,12 @@ DEVMODEW defaultPublicDevmode() {
   return dm;
 }
 
-// The settings stream of a driver devmode as name to text; empty when it
-// holds none.
-Json::Value streamSettings(const DrvDevmode_S& dm) {
-  std::vector<uint8_t> text;
-  Json::Value settings(Json::objectValue);
-  if (!DecompressWithLengthPrefix(dm.devmodeStream, kDevmodeStreamSize, &text)) return settings;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const char* begin = reinterpret_cast<const char*>(text.data());
-  Json::Value parsed;
-  if (reader->parse(begin, begin + text.size(), &parsed, &errors) && parsed.isObject()) settings = parsed;
-  return settings;
-}
-
 }  // namespace
 
 std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name) {
   std::u16string device = name;
   const LONG size = DocumentPropertiesW(nullptr, printer, &device[0], nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(kDrvDevmodeSize)) return {};
+  if (size < static_cast<LONG>(PrivateDevmodeSize())) return {};
   std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
   if (DocumentPropertiesW(nullptr, printer, &device[0], reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
                           DM_OUT_BUFFER) != IDOK)
@@ -94,34 +78,23 @@ std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name) {
 // The driver's devmode of the job: the user's, its public fields and settings
 // stream changed by the job's settings, the stream's checksum made again.
 std::vector<BYTE> JobDevmode(const std::vector<BYTE>& user, const Json::Value& settings) {
-  std::vector<BYTE> out(kDrvDevmodeSize, 0);
+  std::vector<BYTE> out(PrivateDevmodeSize(), 0);
   Json::Value flat(Json::objectValue);
-  if (user.size() >= kDrvDevmodeSize) {
-    std::memcpy(out.data(), user.data(), kDrvDevmodeSize);
-    flat = streamSettings(*reinterpret_cast<const DrvDevmode_S*>(out.data()));
+  if (user.size() >= out.size()) {
+    std::memcpy(out.data(), user.data(), out.size());
+    if (!ReadPrivateSettings(out, flat)) flat = Json::Value(Json::objectValue);
   } else {
     const DEVMODEW base = defaultPublicDevmode();
     std::memcpy(out.data(), &base, sizeof base);
   }
-  auto* dm = reinterpret_cast<DrvDevmode_S*>(out.data());
   // The public part is a DEVMODEW of its first bytes.
   DEVMODEW publicPart;
   std::memcpy(&publicPart, out.data(), sizeof publicPart);
   setPublicFields(publicPart, settings);
   std::memcpy(out.data(), &publicPart, sizeof publicPart);
   for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  const std::string text = Json::writeString(builder, flat);
-  std::vector<uint8_t> packed;
-  if (!CompressWithLengthPrefix(text.data(), text.size(), &packed) || packed.size() >= kDevmodeStreamSize) return {};
-  dm->dmPublic.dmSize = kPublicDevmodeSize;
-  dm->dmPublic.dmDriverExtra = kDriverExtraSize;
-  std::memset(dm->devmodeStream, 0, kDevmodeStreamSize);
-  std::memcpy(dm->devmodeStream, packed.data(), packed.size());
-  dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
   // Changed settings are the driver's to check: without its public checksum
   // the devmode is validated against the model, constraints included.
-  if (!settings.getMemberNames().empty()) dm->publicChecksum = 0;
+  if (!WritePrivateSettings(out, flat, !settings.getMemberNames().empty())) return {};
   return out;
 }

@@ -25,8 +25,6 @@
 #include "DocumentEvents.h"
 #include "DriverHook.h"
 #include "DriverModules.h"
-#include "DrvDevmode.h"
-#include "PackedBlob.h"
 #include "JobAccount.h"
 #include "DescriptionReader.h"
 #include "PageDescription.h"

@@ -72,26 +72,69 @@ bool turnTo(HWND frame, const std::u16string& title) {
     return false;
 }
 
-std::vector<std::string> controlLines(HWND page) {
-    std::vector<std::string> lines;
-    if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+namespace {
+
+// A window that holds controls of its own: the areas of sub-screens.
+bool holdsControls(HWND window) {
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && GetWindow(window, GW_CHILD);
+}
+
+std::string tabLine(HWND tab) {
+    std::string line;
+    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const std::string title = narrow(tabTitle(tab, i));
+        line += (i ? " " : "") + (i == current ? "[" + title + "]" : title);
+    }
+    return line;
+}
+
+void addControlLines(HWND parent, const std::string& indent, std::vector<std::string>& lines) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        std::string line = "  " + narrow(kindOf(child)) + ": " + narrow(shownText(child));
+        if (holdsControls(child)) {
+            addControlLines(child, indent + "  ", lines);
+            continue;
+        }
+        const std::u16string kind = kindOf(child);
+        std::string line = indent + narrow(kind) + ": " + (kind == u"SysTabControl32" ? tabLine(child)
+                                                                                      : narrow(shownText(child)));
         if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
+        if (kind == u"ScrollBar") {
+            SCROLLINFO info{};
+            info.cbSize = sizeof(SCROLLINFO);
+            info.fMask = SIF_ALL;
+            GetScrollInfo(child, SB_CTL, &info);
+            line += "at " + std::to_string(info.nPos) + " of " + std::to_string(info.nMax - int(info.nPage) + 1);
+        }
         if (!IsWindowEnabled(child)) line += " (disabled)";
         lines.push_back(line);
     }
-    return lines;
 }
 
-bool clickCaption(HWND page, const std::u16string& caption) {
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+// The visible windows below the parent, sub-screen areas walked into, in z-order.
+void visibleControls(HWND parent, std::vector<HWND>& out) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        const std::u16string text = tesnav::ui::text(child);
-        if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
+        if (holdsControls(child)) visibleControls(child, out);
+        else out.push_back(child);
     }
-    return false;
+}
+
+std::vector<HWND> visibleControls(HWND page) {
+    std::vector<HWND> out;
+    visibleControls(page, out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> controlLines(HWND page) {
+    std::vector<std::string> lines;
+    if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
+    addControlLines(page, "  ", lines);
+    return lines;
 }
 
 namespace {
@@ -104,17 +147,28 @@ std::u16string withoutMnemonics(const std::u16string& caption) {
 }
 
 HWND fieldUnder(HWND page, const std::u16string& caption) {
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child) || withoutMnemonics(tesnav::ui::text(child)) != caption) continue;
-        for (HWND next = GetWindow(child, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-            const std::u16string kind = tesnav::ui::className(next);
-            if (IsWindowVisible(next) && (kind == u"Edit" || isList(kind))) return next;
+    const std::vector<HWND> controls = visibleControls(page);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (withoutMnemonics(tesnav::ui::text(controls[i])) != caption) continue;
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const std::u16string kind = tesnav::ui::className(controls[j]);
+            if (kind == u"Edit" || isList(kind)) return controls[j];
         }
     }
     return nullptr;
 }
 
 }  // namespace
+
+bool clickCaption(HWND page, const std::u16string& caption) {
+    for (HWND child : visibleControls(page)) {
+        const std::u16string text = tesnav::ui::text(child);
+        if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
+    }
+    for (HWND child : visibleControls(page))
+        if (withoutMnemonics(tesnav::ui::text(child)) == caption) return tesnav::ui::click(child);
+    return false;
+}
 
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
     HWND field = fieldUnder(page, caption);
@@ -132,4 +186,25 @@ bool enterText(HWND page, const std::u16string& caption, const std::u16string& t
     SendMessageW(field, EM_SETSEL, 0, -1);
     tesnav::ui::type(text);
     return true;
+}
+
+bool pickTab(HWND page, const std::u16string& caption) {
+    for (HWND control : visibleControls(page)) {
+        if (tesnav::ui::className(control) != u"SysTabControl32") continue;
+        const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (withoutMnemonics(tabTitle(control, i)) == caption) return tesnav::ui::selectItem(control, i);
+    }
+    return false;
+}
+
+bool scrollArea(HWND page, int notches) {
+    for (HWND control : visibleControls(page)) {
+        if (tesnav::ui::className(control) != u"ScrollBar" || !IsWindowEnabled(control)) continue;
+        const RECT bar = tesnav::ui::windowRect(control);
+        tesnav::ui::setCursorPos((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+        for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) tesnav::ui::wheel(control, notches < 0 ? 120 : -120);
+        return true;
+    }
+    return false;
 }

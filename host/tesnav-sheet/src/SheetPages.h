@@ -14,11 +14,13 @@ std::vector<std::string> pageLines(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
-// library built, pictures as "Picture" (a list box shows its selected
-// entry; check boxes with " [x]" or " [ ]", " (disabled)" where so); none
-// for the built-in item page.
+// library built, pictures as "Picture" (check boxes with " [x]" or " [ ]",
+// a list box's selected entry, a tab row's titles with the chosen one in
+// brackets, a scroll bar's position, " (disabled)" where so), the controls
+// of a sub-screen's area indented below; none for the built-in item page.
 std::vector<std::string> controlLines(HWND page);
-// Clicks the visible control of the page whose caption that is, or whose
+// Clicks the visible control of the page whose caption (with or without its
+// mnemonic marks) that is, or whose
 // line says so ("Picture: Orientation").
 bool clickCaption(HWND page, const std::u16string& caption);
 // Types the text into the field that follows the caption (read without its
@@ -26,3 +28,8 @@ bool clickCaption(HWND page, const std::u16string& caption);
 // list box;
 // false when the page has no such enabled field or entry.
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text);
+// Picks the tab of that title in the page's tab menu; false when it has none.
+bool pickTab(HWND page, const std::u16string& caption);
+// Turns the mouse wheel over the page's scrolled area, notches down (up when
+// negative); false when nothing on the page scrolls.
+bool scrollArea(HWND page, int notches);

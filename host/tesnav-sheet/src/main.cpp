@@ -10,11 +10,14 @@
 // (--list adds each item's options) and the outcome: applied, saved as the
 // user's defaults (--save), kept in the printer's properties, or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
-// --page TITLE turns to another page first, --click CAPTION clicks a
-// control of it as a user would (a picture by "Picture: CAPTION"; a dialog
-// the click opens is told with its controls and closed), --enter
-// CAPTION=TEXT types the text into the field under that caption (or picks
-// the drop-down entry of that text).
+// --page TITLE turns to another page first; then, in the order given,
+// --click CAPTION clicks a control of it as a user would (a picture by
+// "Picture: CAPTION"; a dialog the click opens is told with its controls
+// and closed), --enter CAPTION=TEXT types the text into the field under
+// that caption (or picks the drop-down entry of that text), --tab TITLE
+// picks a tab of the page's tab menu, and --scroll N turns the wheel N
+// notches over the page's scrolled area. Dialogs shown while the sheet
+// opens and the addresses handed to the browser are listed after the sheet.
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them (or with --item-page) the sheet
 // is opened as it is without a user-interface library; otherwise the pages
@@ -28,11 +31,13 @@
 #include "DriverModules.h"
 #include "ItemPage.h"
 #include "SheetPages.h"
+#include "UserSteps.h"
 #include "SettingNames.h"
 #include "SystemError.h"
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
+#include "tesnav/FileDialogs.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
@@ -46,8 +51,11 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE] [--click CAPTION]...\n"
-    "                    [--enter CAPTION=TEXT]... [--png FILE] [--apply] [--cancel] [--save]\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
+    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
+    "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
+    "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
+    "                    [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
     "  --item-page  the built-in item page, as without a user-interface library\n"
@@ -56,6 +64,11 @@ const tesnav::cli::Tool kTool{
     "  --page     turns to the page of that title; --click clicks the control of that caption\n"
     "             (a picture as \"Picture: CAPTION\"); a dialog it opens is listed and closed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
+    "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
+    "  --dialog-enter, --dialog-click  the same, in their order, in the dialog a click opens;\n"
+    "             --dialog-ok closes it with OK (else Cancel); --dialog-png pictures it first\n"
+    "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
+    "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
@@ -68,9 +81,15 @@ struct Options {
     bool list = false;
     bool itemPage = false;
     std::u16string page;
-    std::vector<std::u16string> clicks;
-    std::vector<Choice> entries;
+    std::vector<Action> actions;
+    // In the dialog a click opens: a click when the value is empty, else an entry.
+    std::vector<Choice> dialogActions;
+    bool dialogOk = false;
+    std::string dialogPng;
+    std::u16string file;
+    bool yes = false;
     std::string png;
+    std::string shownPng;
     std::vector<Choice> choices;
 };
 
@@ -82,7 +101,9 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     bool named = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter";
+        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
+                                a == "--tab" || a == "--scroll" || a == "--dialog-enter" ||
+                                a == "--dialog-click" || a == "--dialog-png" || a == "--shown-png" || a == "--file";
         if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
         if (tesnav::cli::isHelp(a)) {
             done = true;
@@ -94,13 +115,30 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         else if (a == "--list") o.list = true;
         else if (a == "--item-page") o.itemPage = true;
         else if (a == "--png") o.png = argv[++i];
+        else if (a == "--shown-png") o.shownPng = argv[++i];
         else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
-        else if (a == "--click") o.clicks.push_back(tesnav::utf16FromUtf8(argv[++i]));
-        else if (a == "--enter") {
+        else if (a == "--click") o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--tab") o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
+        else if (a == "--dialog-click") o.dialogActions.push_back({tesnav::utf16FromUtf8(argv[++i]), u""});
+        else if (a == "--dialog-ok") o.dialogOk = true;
+        else if (a == "--dialog-png") o.dialogPng = argv[++i];
+        else if (a == "--file") o.file = tesnav::utf16FromUtf8(argv[++i]);
+        else if (a == "--yes") o.yes = true;
+        else if (a == "--dialog-enter") {
+            std::string caption, text;
+            if (!tesnav::cli::splitSetting(argv[++i], caption, text) || text.empty())
+                return tesnav::cli::mistake(kTool, std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
+            o.dialogActions.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+        } else if (a == "--scroll") {
+            const std::string notches = argv[++i];
+            if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
+                return tesnav::cli::mistake(kTool, "--scroll needs a number of notches: " + notches);
+            o.actions.push_back({Action::Scroll, tesnav::utf16FromUtf8(notches), {}});
+        } else if (a == "--enter") {
             std::string caption, text;
             if (!tesnav::cli::splitSetting(argv[++i], caption, text))
-                return tesnav::cli::mistake(kTool, std::string("--enter needs CAPTION=TEXT: ") + argv[i]);
-            o.entries.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+                return tesnav::cli::mistake(kTool, a + " needs CAPTION=TEXT: " + argv[i]);
+            o.actions.push_back({Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
         } else if (a == "--set") {
             std::string item, value;
             if (!tesnav::cli::splitSetting(argv[++i], item, value))
@@ -114,11 +152,12 @@ int parse(int argc, char** argv, Options& o, bool& done) {
         }
     }
     if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
-    if (!o.png.empty()) {
-        const std::filesystem::path folder = std::filesystem::absolute(o.png).parent_path();
+    for (const std::string& png : {o.png, o.dialogPng, o.shownPng}) {
+        if (png.empty()) continue;
+        const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error))
-            return tesnav::cli::failure(kTool, "cannot write " + o.png + ": no folder " + folder.string());
+            return tesnav::cli::failure(kTool, "cannot write " + png + ": no folder " + folder.string());
     }
     return 0;
 }
@@ -226,13 +265,27 @@ int main(int argc, char** argv) {
     std::string error;
     int errorStatus = 1;
     std::vector<std::string> lines;
-    // A dialog a click opens is told, with its controls, and closed.
+    ShownDialogs shownDialogs(sheetTitle, o.shownPng);
+    if (!o.file.empty()) tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return o.file; });
+    if (o.yes) tesnav::msgbox::scriptReplies(std::vector<int>(16, IDYES));
+    // A dialog a click opens is told, with its controls, and closed; the
+    // first gets the dialog actions.
+    bool dialogActed = false;
     tesnav::ui::whileModal([&](HWND modal) {
         if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
         lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+        const bool acting = !dialogActed;
+        dialogActed = true;
+        for (const Choice& action : acting ? o.dialogActions : std::vector<Choice>{}) {
+            const bool done = action.value.empty() ? clickCaption(modal, action.item)
+                                                   : enterText(modal, action.item, action.value);
+            if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
+        }
         const std::vector<std::string> controls = controlLines(modal);
         for (const std::string& control : controls) lines.push_back("  " + control);
-        SendMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
+            error = "cannot write " + o.dialogPng;
+        SendMessageW(modal, WM_COMMAND, acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
         return true;
     });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
@@ -243,13 +296,9 @@ int main(int argc, char** argv) {
         if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
         HWND page = PropSheet_GetCurrentPageHwnd(frame);
         const size_t shownBefore = tesnav::msgbox::records().size();
-        for (const std::u16string& caption : o.clicks)
-            if (error.empty() && !clickCaption(page, caption))
-                error = "no control \"" + narrow(caption) + "\"", errorStatus = 2;
         const int beeps = tesnav::ui::beepCount();
-        for (const Choice& entry : o.entries)
-            if (error.empty() && !enterText(page, entry.item, entry.value))
-                error = "no field \"" + narrow(entry.item) + "\"", errorStatus = 2;
+        for (const Action& action : o.actions)
+            if (error.empty() && !runAction(page, action, error)) errorStatus = 2;
         if (tesnav::ui::beepCount() > beeps)
             lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
         appendBoxes(lines, "message: ", shownBefore);
@@ -280,6 +329,7 @@ int main(int argc, char** argv) {
                                                                               : reinterpret_cast<LPARAM>(&document),
                                               &result);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
     int status = 0;
     if (!error.empty()) {
         status = tesnav::cli::failure(kTool, error, errorStatus);

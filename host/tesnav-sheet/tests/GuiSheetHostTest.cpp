@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -130,6 +131,28 @@ TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
     EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
 }
 
+TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
+    std::string out;
+    const std::string png = tesnav::testing::tempFolder() + "/finishing.png";
+    ASSERT_EQ(0, run("Office --page Finishing --png " + png, out)) << out;
+    EXPECT_TRUE(has(out, "page 4: Finishing\n")) << out;
+    EXPECT_TRUE(has(out, "      Static: &Staple (disabled)\n")) << out;
+    EXPECT_TRUE(has(out, "  SysTabControl32: [Staple and Punch] Output\n")) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
+    ASSERT_EQ(0, run("Office --page Finishing --tab Output --scroll 2", out)) << out;
+    EXPECT_TRUE(has(out, "      Button: &Reverse Order [ ]\n")) << out;
+    EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
+    EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+    // A locked print needs a user ID: without one the tab stays, and so does the sheet.
+    EXPECT_EQ(1, run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'",
+                     out));
+    EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+    EXPECT_TRUE(has(out, "\nmessage: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
+    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
+    EXPECT_EQ(2, run("Office --page Finishing --tab Nowhere", out));
+    EXPECT_TRUE(has(out, "no tab \"Nowhere\"")) << out;
+}
+
 TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
     const std::string comment = "--enter 'Comment (kept on this computer)=";
     std::string out;
@@ -151,6 +174,18 @@ TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
     ASSERT_EQ(0, run("Office --page Job --enter Department=Sales --cancel", out)) << out;
     ASSERT_EQ(0, run("Office --page Job", out)) << out;
     EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
+}
+
+TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
+    EXPECT_TRUE(has(out, "Letter paper and 3 copies are set.")) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
+    EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+    ASSERT_EQ(0, run("Office --page Job --click 'One Copy' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
 }
 
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
@@ -201,6 +236,13 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
     EXPECT_TRUE(has(out, "  SysListView32: Default\n")) << out;
     ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=2-Sided' --save", out)) << out;
+    // Closing with OK counted the shortcut in the user's usage log.
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("TESNAV_ROOT")))
+        if (entry.path().filename() == "feature_count.json") log = tesnav::testing::readFile(entry.path().string());
+    const size_t shortcuts = log.find("\"shortcut\":{");
+    ASSERT_NE(shortcuts, std::string::npos) << log;
+    EXPECT_NE(log.find("\"f_duplex\":1", shortcuts), std::string::npos) << log;
     ASSERT_EQ(0, run("Office --page Basic", out)) << out;
     EXPECT_TRUE(has(out, "  Button: Open to Left [x]\n")) << out;
     ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
@@ -208,7 +250,26 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
     EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
     ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
-    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- staple\n")) << out;
+    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
+}
+
+TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManagerRenamesIt) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
+    ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
+    const std::string press = "Office --page Shortcuts --click 'Register Current Settings...' --dialog-enter 'Name:=Top' ";
+    ASSERT_EQ(0, run(press + "--save", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Untitled\n  Picture: shortcut_preview\n"
+                         "  Button: Register Current Settings...\n")) << "Cancel registers nothing" << out;
+    ASSERT_EQ(0, run(press + "--dialog-enter 'Comment:=Both sides' --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Top\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts --click 'Manage Shortcuts...' --dialog-enter 'Shortcuts=Top' "
+                     "--dialog-enter 'Name:=Top Binding' --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: Manage Shortcuts\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
 }
 
 }  // namespace

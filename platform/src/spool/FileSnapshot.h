@@ -1,14 +1,7 @@
 // Decoded copies of store files that are read again and again (a printer's
 // record at every printer data call, a registry hive at every key access),
-// kept while the file is unchanged. A file counts as unchanged while its
-// device, inode, size and times stay the same; as the stores rewrite a file
-// through a temporary renamed over it, every rewrite gives a new inode, and a
-// rewrite in place a new change time. A copy is kept only of a file written
-// longer ago than its file system's timestamps can blur, so that a later write
-// always shows a later modification time.
+// kept while the file is unchanged (see tesnav/FileVersion.h).
 #pragma once
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,23 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tesnav/FileVersion.h"
+
 namespace tesnav::store {
-
-struct FileVersion {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modified = 0;  // nanoseconds
-  int64_t changed = 0;   // nanoseconds
-  bool operator==(const FileVersion& other) const;
-};
-
-// The version of the file at path now; false when it is missing.
-bool versionOf(const std::string& path, FileVersion& out);
-
-// True when the version was written far enough in the past that any later
-// write shows a later modification time.
-bool settled(const FileVersion& version);
 
 enum class SnapshotRead { Missing, Malformed, Read };
 
@@ -66,7 +45,7 @@ bool readVersionedFile(const std::string& path, std::vector<uint8_t>& out, FileV
 template <class T>
 SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decode& decode, uint32_t context) {
   FileVersion now;
-  if (versionOf(path, now)) {
+  if (fileVersion(path, now)) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
     if (it != entries_.end() && it->second.version == now && it->second.context == context) {
@@ -81,7 +60,7 @@ SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decod
   if (!decode(bytes, value)) return SnapshotRead::Malformed;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (settled(version)) {
+    if (settledVersion(version)) {
       if (entries_.size() >= kMaximum && !entries_.count(path)) entries_.clear();
       entries_[path] = Entry{version, context, value};
     } else {

@@ -1,7 +1,10 @@
 #include <minizip/unzip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
+#include "ArchiveBytes.h"
 #include "StorageBridge.h"
 #include "StorageFileAccess.h"
 #include "tesnav/Paths.h"
@@ -11,6 +14,64 @@ constexpr int kCaseInsensitive = 2;
 constexpr uLong kDirectoryAttribute = 0x10;
 constexpr size_t kNameBuffer = 260;
 constexpr size_t kReadChunk = 2048;
+
+// Reading an archive kept in memory: each reader has its own position over
+// the shared bytes.
+struct MemoryStream {
+  storage_bridge::ArchiveBytesPtr bytes;
+  ZPOS64_T at = 0;
+};
+
+voidpf openMemory(voidpf, const void* source, int) {
+  return new MemoryStream{*static_cast<const storage_bridge::ArchiveBytesPtr*>(source), 0};
+}
+
+uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto* s = static_cast<MemoryStream*>(stream);
+  const ZPOS64_T total = s->bytes->size();
+  const ZPOS64_T take = s->at >= total ? 0 : std::min<ZPOS64_T>(size, total - s->at);
+  if (take) std::memcpy(buffer, s->bytes->data() + s->at, size_t(take));
+  s->at += take;
+  return uLong(take);
+}
+
+uLong writeMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T tellMemory(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->at; }
+
+long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* s = static_cast<MemoryStream*>(stream);
+  ZPOS64_T base = 0;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = s->at; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = s->bytes->size(); break;
+    default: return -1;
+  }
+  s->at = base + offset;
+  return 0;
+}
+
+int closeMemory(voidpf, voidpf stream) {
+  delete static_cast<MemoryStream*>(stream);
+  return 0;
+}
+
+int errorMemory(voidpf, voidpf) { return 0; }
+
+zlib_filefunc64_def memoryFunctions() {
+  zlib_filefunc64_def f{};
+  f.zopen64_file = openMemory;
+  f.zread_file = readMemory;
+  f.zwrite_file = writeMemory;
+  f.ztell64_file = tellMemory;
+  f.zseek64_file = seekMemory;
+  f.zclose_file = closeMemory;
+  f.zerror_file = errorMemory;
+  f.opaque = nullptr;
+  return f;
+}
+
 }  // namespace
 
 std::u16string NormalizeEntryPath(const std::u16string& path) {
@@ -43,6 +104,11 @@ bool ZipArchive::openArchive(const std::u16string& path) {
   if (handle_ || path.empty()) return false;
   // Linux file names are UTF-8; the Windows-form path maps onto the native one.
   const std::string native = tesnav::nativePath(path);
+  if (storage_bridge::ArchiveBytesPtr bytes = storage_bridge::archiveBytes(native)) {
+    zlib_filefunc64_def functions = memoryFunctions();
+    handle_ = unzOpen2_64(&bytes, &functions);
+    if (handle_) return true;
+  }
   handle_ = unzOpen64(native.c_str());
   return handle_ != nullptr;
 }

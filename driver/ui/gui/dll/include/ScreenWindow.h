@@ -75,7 +75,10 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   const std::shared_ptr<DataModel>& dataModel() const { return dataModel_; }
   const std::shared_ptr<InputChecker>& inputChecker() const { return checker_; }
   const std::shared_ptr<ScreenComponent>& root() const { return root_; }
+  // The first child screen: the one help and restoring defaults turn to.
   const std::shared_ptr<ScreenWindow>& childScreen() const { return child_; }
+  // Every child screen given, in order; each is committed, validated and torn down.
+  const std::vector<std::shared_ptr<ScreenWindow>>& childScreens() const { return children_; }
   const std::shared_ptr<FeatureAccess>& pageFeatureAccess() const { return pageFeatureAccess_; }
   const std::shared_ptr<LocalStorage>& localStorage() const { return localStorage_; }
   MetaDataIF* metaData() const { return metaData_; }
@@ -87,6 +90,14 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
 
  protected:
   void forgetWindow() { window_ = nullptr; }
+  void setName(std::u16string name) { name_ = std::move(name); }
+  // What a screen that writes its own definition built: torn down with the screen.
+  void adoptContent(std::shared_ptr<DefinitionLoader> definition, std::shared_ptr<ScreenComponent> root) {
+    definition_ = std::move(definition);
+    root_ = std::move(root);
+  }
+  std::shared_ptr<LayoutRepository> layoutRepository() const { return layoutRepository_.lock(); }
+  bool isBusy() const { return busy_; }
   void setControlIdPool(std::shared_ptr<ControlIdPool> pool) { controlIds_ = std::move(pool); }
   const std::shared_ptr<ControlIdPool>& controlIdPool() const { return controlIds_; }
   const std::shared_ptr<DriverInfo>& driverInfo() const { return driverInfo_; }
@@ -113,6 +124,7 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   std::shared_ptr<ScreenComponent> root_;
   std::shared_ptr<ControlIdPool> controlIds_;
   std::shared_ptr<ScreenWindow> child_;
+  std::vector<std::shared_ptr<ScreenWindow>> children_;
   std::weak_ptr<LayoutRepository> layoutRepository_;
   // The definition of the current content: this screen's own, built from the
   // repository's cached document.

@@ -28,13 +28,20 @@ void BidiCommunicator::raiseEvent(int32_t event) {
 }
 
 void BidiCommunicator::run() {
+  bool started = false;
   try {
     if (dialog_) dialog_->showModeless();
     if (model()) {
+      started = true;
       raiseEvent(0);
       model()->updateFromDevice();
-      raiseEvent(1);
     }
+  } catch (...) {
+  }
+  // Whatever became of the query, what event 0 began (a screen kept busy)
+  // ends with event 1.
+  try {
+    if (started) raiseEvent(1);
   } catch (...) {
   }
   try {

@@ -1,5 +1,6 @@
 #include "ScreenWindow.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Application.h"
@@ -61,7 +62,9 @@ void ScreenWindow::openDialog(const std::u16string& dialogName) {
 }
 
 void ScreenWindow::setChildScreen(std::shared_ptr<ScreenWindow> child) {
-  if (!child_) child_ = std::move(child);
+  if (!child || std::find(children_.begin(), children_.end(), child) != children_.end()) return;
+  if (!child_) child_ = child;
+  children_.push_back(std::move(child));
 }
 
 void ScreenWindow::setPageFeatureAccess(std::shared_ptr<FeatureAccess> featureAccess) {
@@ -74,7 +77,7 @@ void ScreenWindow::disableAll() {
       root_->setDisabled();
       if (dataModel_) dataModel_->setSuspended(1);
     }
-    if (child_) child_->disableAll();
+    for (const auto& child : children_) child->disableAll();
   } catch (...) {
   }
 }
@@ -149,7 +152,7 @@ bool ScreenWindow::build(HWND window) {
       buildDefinition(repository->getDefinition(name_), parameters);
     if (pageFeatureAccess_) {
       dataModel_->attachFeatureAccess(pageFeatureAccess_);
-      if (child_) child_->setPageFeatureAccess(pageFeatureAccess_);
+      for (const auto& child : children_) child->setPageFeatureAccess(pageFeatureAccess_);
     }
     if (HDC dc = GetDC(window)) {
       SetBkMode(dc, TRANSPARENT);
@@ -169,10 +172,10 @@ void ScreenWindow::teardown() {
     dataModel_.reset();
     root_.reset();
     checker_.reset();
-    if (child_) {
-      child_->teardown();
-      child_.reset();
-    }
+    const auto children = std::move(children_);
+    children_.clear();
+    child_.reset();
+    for (const auto& child : children) child->teardown();
   } catch (...) {
   }
 }
@@ -281,7 +284,7 @@ void ScreenWindow::refresh() {
 
 void ScreenWindow::commit(bool notify) {
   try {
-    if (child_) child_->commit(false);
+    for (const auto& child : children_) child->commit(false);
     if (dataModel_) dataModel_->commitStrings(notify);
   } catch (...) {
   }
@@ -289,7 +292,8 @@ void ScreenWindow::commit(bool notify) {
 
 bool ScreenWindow::validate(bool showMessages) {
   try {
-    if (child_ && !child_->validate(showMessages)) return false;
+    for (const auto& child : children_)
+      if (!child->validate(showMessages)) return false;
     return checker_ ? checker_->check(showMessages) : true;
   } catch (...) {
     return false;

@@ -13,18 +13,30 @@
 #include "DisplaySwitchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
 #include "ComboBoxConfigAgentFactory.h"
+#include "CommandAgentFactories.h"
+#include "ConfirmEditBoxAgentFactory.h"
+#include "DeviceFrameAgentFactory.h"
+#include "DialogAgentFactory.h"
+#include "DialogButtonAgentFactories.h"
 #include "EditBoxAgentFactory.h"
 #include "EditBoxConfigAgentFactory.h"
+#include "FrameAgentFactory.h"
 #include "GroupBoxAgentFactory.h"
+#include "LineAgentFactory.h"
 #include "ListBoxConfigAgentFactory.h"
+#include "MenuListAgentFactory.h"
+#include "OpenDialogAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "PureButtonAgentFactory.h"
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
+#include "TextConfigAgentFactory.h"
 #include "ScreenWindow.h"
 #include "ShortcutAgentFactory.h"
 #include "ShortcutFunctions.h"
 #include "ShortcutManageAgentFactory.h"
+#include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 #include "TableAgentFactory.h"
 #include "TableFunctions.h"
@@ -43,18 +55,35 @@ const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
+    {u"Gui::EditBox::Confirm::Feature", &ConfirmEditBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
+    {u"Gui::Frame", &FrameAgentFactory::createComponent},
+    {u"Gui::Frame::DeviceSettings", &DeviceFrameAgentFactory::createComponent},
     {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
+    {u"Gui::Line", &LineAgentFactory::createComponent},
     {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
     {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
+    {u"Gui::MenuList::Icon", &MenuListAgentFactory::createIconMenuList},
+    {u"Gui::MenuList::Tab", &MenuListAgentFactory::createTabMenuList},
     {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
+    {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
+    {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
+    {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
+    {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
+    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
+    {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
     {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Gui::Table::Feature", &TableAgentFactory::createComponent},
+    {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
+    {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
+    {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
+    {u"Screen::Dialog", &DialogAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},

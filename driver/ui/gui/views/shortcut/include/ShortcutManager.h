@@ -32,7 +32,7 @@ class ShortcutManager : public Coordinator {
   void onValueChanged() override;
   std::u16string getClassName() override { return u"ShortcutManager"; }
 
-  // The report list (fixed); once.
+  // The report list (fixed), with the Delete key bound to deleteSelected; once.
   void attachListComponent(const std::shared_ptr<ListViewComponent>& list);
   // A control by role: "up", "down", "delete", "import", "export", "name", "comment".
   void addShortcutLabel(const std::u16string& key, const std::shared_ptr<GuiComponent>& component);

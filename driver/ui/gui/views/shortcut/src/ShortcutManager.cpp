@@ -4,12 +4,14 @@
 #include <new>
 
 #include "DataModel.h"
+#include "FactoryHelpers.h"
 #include "FileDialog.h"
 #include "GuiComponent.h"
 #include "JsonHelper.h"
 #include "ListViewComponent.h"
 #include "LocalStorage.h"
 #include "MakeShared.h"
+#include "MessagePredicate.h"
 #include "ShortcutModel.h"
 #include "StringUtil.h"
 #include "Wordings.h"
@@ -55,6 +57,9 @@ void ShortcutManager::attachListComponent(const std::shared_ptr<ListViewComponen
     if (list_ || !list) return;
     list_ = list;
     list_->setViewMode(ListViewComponent::Details | ListViewComponent::Fixed);
+    auto self = std::static_pointer_cast<ShortcutManager>(shared_from_this());
+    list_->addMessageHandler(&MessagePredicates::isDeleteKeyUp,
+                             makeTargetCommand<ShortcutManager>(self, [](ShortcutManager& m) { m.deleteSelected(); }));
   } catch (...) {
   }
 }

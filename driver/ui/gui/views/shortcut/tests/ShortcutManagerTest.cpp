@@ -8,6 +8,7 @@
 #include "StaticComponent.h"
 #include "commctrl.h"
 #include "tesnav/FileDialogs.h"
+#include "tesnav/Windows.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ TEST_F(ShortcutManagerTest, DeletingAsksAndSelectsTheNextOne) {
   ASSERT_EQ(1u, tesnav::msgbox::records().size());
   EXPECT_EQ(u"ask_shortcut_delete", tesnav::msgbox::records()[0].text) << "the key stands for a missing wording";
   EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), tesnav::msgbox::records()[0].flags);
-  manager_->deleteSelected();
+  SetFocus(list_->getHwnd());
+  tesnav::ui::key(VK_DELETE);  // the Delete key in the list asks the same
   EXPECT_EQ((Names{u"f_2up"}), shortcuts_->getNames(true));
   EXPECT_EQ(u"f_2up", manager_->selected());
   manager_->deleteSelected();

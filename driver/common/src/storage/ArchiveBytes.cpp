@@ -1,0 +1,50 @@
+#include "ArchiveBytes.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "tesnav/FileVersion.h"
+
+namespace storage_bridge {
+namespace {
+
+// Archives above this size are read from the file as before.
+constexpr off_t kLargestKept = 16 << 20;
+constexpr size_t kMostArchives = 16;
+
+struct Kept {
+  tesnav::FileVersion version;
+  ArchiveBytesPtr bytes;
+};
+
+}  // namespace
+
+ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
+  static std::mutex lock;
+  static auto* kept = new std::map<std::string, Kept>;  // outlives every caller
+  tesnav::FileVersion before;
+  if (!tesnav::fileVersion(nativePath, before) || before.size > kLargestKept || !tesnav::settledVersion(before))
+    return nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = kept->find(nativePath);
+    if (it != kept->end() && it->second.version == before) return it->second.bytes;
+  }
+  std::ifstream in(nativePath, std::ios::binary);
+  if (!in) return nullptr;
+  auto bytes = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                      std::istreambuf_iterator<char>());
+  tesnav::FileVersion after;
+  // Replaced while read: the file is read by the caller.
+  if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) ||
+      off_t(bytes->size()) != before.size)
+    return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  if (kept->size() >= kMostArchives && !kept->count(nativePath)) kept->clear();
+  (*kept)[nativePath] = Kept{before, bytes};
+  return bytes;
+}
+
+}  // namespace storage_bridge

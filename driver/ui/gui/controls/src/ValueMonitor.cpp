@@ -1,0 +1,56 @@
+#include "ValueMonitor.h"
+
+#include "DataModel.h"
+#include "GuiComponent.h"
+#include "ItemRecord.h"
+#include "LangDB.h"
+#include "MetaDataIF.h"
+
+namespace {
+
+// Features that hold a secret: their values are entered masked and never shown.
+const char16_t* const kSecretFeatures[] = {u"password", u"documentserver_password", u"loginpassword",
+                                           u"driverencryptionkey"};
+const char16_t kMaskedValue[] = u"********";
+
+std::u16string wording(LangDB* wordings, const char16_t* text) { return wordings && text ? text : u""; }
+
+}  // namespace
+
+std::shared_ptr<ValueMonitor> ValueMonitor::create(const std::u16string& name, std::shared_ptr<DataModel> model,
+                                                   MetaDataIF* textSource, bool showItemName) {
+  return createCoordinator<ValueMonitor>(name, std::move(model), textSource, showItemName);
+}
+
+bool ValueMonitor::isSecret(const std::u16string& name) {
+  for (const char16_t* secret : kSecretFeatures)
+    if (name == secret) return true;
+  return name.find(u"password") != std::u16string::npos;
+}
+
+void ValueMonitor::onValueChanged() {
+  try {
+    if (!model()) return;
+    ItemRecord item = model()->getItem(name());
+    if (!item) return;
+    const std::u16string value = recordText(item->currentValue);
+    if (value == cachedValue_ && !cachedValue_.empty()) return;
+    cachedValue_ = value;
+    if (!component_ || !textSource_) return;
+    LangDB* wordings = textSource_->getLangDB(0);
+    std::u16string text;
+    if (showItemName_) {
+      const std::u16string caption = wordings ? wording(wordings, wordings->getWording(name().c_str(), 0)) : u"";
+      text = (caption.empty() ? name() : caption) + u"\r\n";
+    }
+    if (isSecret(name())) {
+      text += value.empty() ? u"" : kMaskedValue;
+    } else {
+      const std::u16string label =
+          wordings ? wording(wordings, wordings->getOptionWording(name().c_str(), value.c_str(), 0)) : u"";
+      text += label.empty() ? value : label;
+    }
+    component_->setText(text);
+  } catch (...) {
+  }
+}

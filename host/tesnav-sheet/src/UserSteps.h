@@ -1,0 +1,33 @@
+// What tesnav-sheet does on a page as the user: the steps of the command
+// line in their order (clicks, entries, tabs, the wheel), and what the sheet
+// showed besides its pages: dialogs that appeared without waiting for the
+// user and the addresses handed to the browser.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+struct Action {
+    enum Kind { Click, Enter, Tab, Scroll } kind;
+    std::u16string target, text;
+};
+
+// Runs one step on the page; false (with the error) when the page has no
+// such control, field or tab, or nothing on it scrolls.
+bool runAction(HWND page, const Action& action, std::string& error);
+
+// Records the title of every dialog but the sheet that the process shows
+// (and, with a file, a picture of the first one) while it lives.
+class ShownDialogs {
+public:
+    ShownDialogs(std::u16string sheetTitle, std::string png);
+    ~ShownDialogs();
+    ShownDialogs(const ShownDialogs&) = delete;
+    ShownDialogs& operator=(const ShownDialogs&) = delete;
+    const std::vector<std::u16string>& titles() const;
+};
+
+// "dialog shown: <title>" and "opened: <verb> <address>" lines.
+std::vector<std::string> afterSheetLines(const ShownDialogs& shown);

@@ -1,0 +1,37 @@
+// What tells one version of a file from another, for code that keeps what it
+// read from a file while the file is unchanged. A file counts as unchanged
+// while its device, inode, size and times stay the same: a rewrite through a
+// temporary renamed over the file gives a new inode, a rewrite in place a new
+// change time. Only a version written longer ago than its file system's
+// timestamps can blur is safe to keep, so that a later write always shows a
+// later modification time.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tesnav {
+
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified = 0;  // nanoseconds
+  int64_t changed = 0;   // nanoseconds
+  bool operator==(const FileVersion& other) const {
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
+           changed == other.changed;
+  }
+};
+
+// The version of the regular file at a native path now; false when there is none.
+__attribute__((visibility("default"))) bool fileVersion(const std::string& path, FileVersion& out);
+// The version of an open file (of any kind).
+__attribute__((visibility("default"))) bool fileVersion(int fd, FileVersion& out);
+
+// True when the version was written far enough in the past that any later
+// write shows a later modification time.
+__attribute__((visibility("default"))) bool settledVersion(const FileVersion& version);
+
+}  // namespace tesnav
