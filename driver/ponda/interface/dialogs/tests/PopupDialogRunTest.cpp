@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "FakeCapsDB.h"
 #include "GuiPopupDialogLayer.h"
