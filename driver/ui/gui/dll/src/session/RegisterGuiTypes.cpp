@@ -27,12 +27,15 @@
 #include "OpenDialogAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "PureButtonAgentFactory.h"
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
+#include "TextConfigAgentFactory.h"
 #include "ScreenWindow.h"
 #include "ShortcutAgentFactory.h"
 #include "ShortcutFunctions.h"
 #include "ShortcutManageAgentFactory.h"
+#include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 
 namespace {
@@ -64,12 +67,15 @@ const TypeRow kTypes[] = {
     {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
+    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
     {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
     {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
     {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
     {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
     {u"Screen::Dialog", &DialogAgentFactory::createComponent},
