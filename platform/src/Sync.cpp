@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -216,9 +217,12 @@ std::string fileStem(const std::u16string& name) {
 }
 
 int openShared(const std::string& path, bool create) {
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd >= 0 && create) fchmod(fd, 0666);
+  // The files of a name mostly exist already: only a file made here needs
+  // its mode widened past the umask.
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 || !create || errno != ENOENT) return fd;
+  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0666);
+  if (fd >= 0) fchmod(fd, 0666);
   return fd;
 }
 

@@ -93,16 +93,17 @@ class PopupDialogRoad : public ::testing::Test {
       if (tesnav::ui::className(child) == u"Edit" && seen++ == index) return child;
     return nullptr;
   }
-  static HWND button(HWND dialog, const std::u16string& text) { return tesnav::ui::find(dialog, {u"Button", text}); }
+  // OK and Cancel by their control ids.
+  static HWND button(HWND dialog, int id) { return tesnav::ui::find(dialog, {u"Button", u"", id}); }
   static void typeInto(HWND box, const std::u16string& text) {
     ASSERT_TRUE(box);
     tesnav::ui::click(box);
     SendMessageW(box, EM_SETSEL, 0, -1);
     tesnav::ui::type(text);
   }
-  static void press(HWND dialog, const std::u16string& text) {
-    HWND b = button(dialog, text);
-    ASSERT_TRUE(b) << "no button " << std::string(text.begin(), text.end());
+  static void press(HWND dialog, int id) {
+    HWND b = button(dialog, id);
+    ASSERT_TRUE(b) << "no button " << id;
     tesnav::ui::click(b);
   }
   static bool carries(const std::string& job, const std::string& command) {
@@ -148,6 +149,69 @@ TEST_F(PopupDialogRoad, EveryDialogAsItShowsAndCancelPrintsNothing) {
     EXPECT_EQ(1, shown_);
     tesnav::ui::clearModalScripts();
   }
+}
+
+TEST_F(PopupDialogRoad, TheTypedUserCodeReachesTheJobAndTheNextDialog) {
+  customize({"usercode"});
+  std::u16string shownBefore = u"-";
+  onDialog(u"User Code", "", [&](HWND dialog) {
+    shownBefore = tesnav::ui::text(edit(dialog, 0));
+    typeInto(edit(dialog, 0), u"4711");
+    press(dialog, IDOK);
+  });
+  const std::string job = print();
+  EXPECT_EQ(1, shown_);
+  EXPECT_EQ(u"", shownBefore);
+  EXPECT_TRUE(carries(job, "@PJL SET USERCODE=\"4711\"")) << job.substr(0, 600);
+
+  // The next job's dialog shows the kept code; Cancel prints no page.
+  onDialog(u"User Code", "", [&](HWND dialog) {
+    shownBefore = tesnav::ui::text(edit(dialog, 0));
+    press(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(print().empty()) << "a cancelled dialog prints nothing";
+  EXPECT_EQ(2, shown_);
+  EXPECT_EQ(u"4711", shownBefore);
+}
+
+TEST_F(PopupDialogRoad, LockedPrintAsksUserIdAndPassword) {
+  customize({"jobtype"}, {{"jobtype", "lockedprint"}});
+  int boxes = 0;
+  onDialog(u"Job Type: Locked Print", "", [&](HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      boxes += tesnav::ui::className(child) == u"Edit";
+    typeInto(edit(dialog, 0), u"tanaka");
+    typeInto(edit(dialog, 1), u"1234");
+    press(dialog, IDOK);
+  });
+  EXPECT_FALSE(print().empty());
+  EXPECT_EQ(1, shown_);
+  EXPECT_EQ(2, boxes) << "user ID and password";
+}
+
+TEST_F(PopupDialogRoad, ARefusedSingleSignOnStaysOpenUnderItsWarning) {
+  tesnav::Identity id = tesnav::currentIdentity();
+  id.user = u"alice";
+  id.domain.clear();
+  id.accounts = {{u"alice", u"", u"secret"}};
+  tesnav::setIdentity(id);
+  customize({"singlesignon"}, {{"userauthentication", "on"}});
+  tesnav::msgbox::Record warning;
+  tesnav::msgbox::expect(IDOK, [&](const tesnav::msgbox::Record& box) { warning = box; });
+  bool openAfterRefusal = false;
+  onDialog(u"User Authentication", "", [&](HWND dialog) {
+    typeInto(edit(dialog, 0), u"alice");
+    typeInto(edit(dialog, 1), u"wrong");
+    typeInto(edit(dialog, 2), u"wrong");
+    press(dialog, IDOK);
+    openAfterRefusal = IsWindow(dialog) && IsWindowVisible(dialog);
+    press(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(print().empty());
+  EXPECT_EQ(1, shown_);
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_EQ(u"Warning", warning.caption);
+  EXPECT_NE(std::u16string::npos, warning.text.find(u"not that of the Windows account")) << std::string(warning.text.begin(), warning.text.end());
 }
 
 }  // namespace

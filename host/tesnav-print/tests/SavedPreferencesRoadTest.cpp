@@ -54,4 +54,17 @@ TEST(SavedPreferencesRoad, PaperCopiesAndAJobNameEnteredOnThePagesArePrinted) {
   EXPECT_EQ(job.pages[0].begin->num("MediaSize"), kLetter);
 }
 
+// The Job page's script button chooses Letter and three copies through the
+// screen's settings; what it chose is printed.
+TEST(SavedPreferencesRoad, WhatAScriptButtonSetsIsPrinted) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(0, sheet("--page Job --click 'Letter, 3 Copies' --save"));
+  PrintedJob job = printroad::printJob({});
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.stream.jobCommands.find("@PJL SET QTY=3"), std::string::npos) << job.stream.jobCommands;
+  ASSERT_FALSE(job.pages.empty());
+  constexpr double kLetter = 0;
+  EXPECT_EQ(job.pages[0].begin->num("MediaSize"), kLetter);
+}
+
 }  // namespace

@@ -19,7 +19,8 @@ bool turnTo(HWND frame, const std::u16string& title);
 // brackets, a scroll bar's position, " (disabled)" where so), the controls
 // of a sub-screen's area indented below; none for the built-in item page.
 std::vector<std::string> controlLines(HWND page);
-// Clicks the visible control of the page whose caption that is, or whose
+// Clicks the visible control of the page whose caption (with or without its
+// mnemonic marks) that is, or whose
 // line says so ("Picture: Orientation").
 bool clickCaption(HWND page, const std::u16string& caption);
 // Types the text into the field that follows the caption (read without its

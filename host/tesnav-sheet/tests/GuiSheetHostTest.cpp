@@ -211,6 +211,18 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
     EXPECT_GT(fs::file_size(png), 0u);
 }
 
+TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
+    EXPECT_TRUE(has(out, "Letter paper and 3 copies are set.")) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
+    EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+    ASSERT_EQ(0, run("Office --page Job --click 'One Copy' --save", out)) << out;
+    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
     std::string document, device;
     ASSERT_EQ(0, run("Office", document)) << document;
@@ -274,6 +286,25 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
     ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
     EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
+}
+
+TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManagerRenamesIt) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
+    ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
+    const std::string press = "Office --page Shortcuts --click 'Register Current Settings...' --dialog-enter 'Name:=Top' ";
+    ASSERT_EQ(0, run(press + "--save", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Untitled\n  Picture: shortcut_preview\n"
+                         "  Button: Register Current Settings...\n")) << "Cancel registers nothing" << out;
+    ASSERT_EQ(0, run(press + "--dialog-enter 'Comment:=Both sides' --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Top\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts --click 'Manage Shortcuts...' --dialog-enter 'Shortcuts=Top' "
+                     "--dialog-enter 'Name:=Top Binding' --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: Manage Shortcuts\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The print-time dialogs run as a user meets them: shown modally without
 // owner while their gate item can be edited, the typed code reaching its
-// setting on OK, Cancel leaving it.
+// setting on OK, Cancel leaving it, and single sign-on kept open under a
+// warning until Windows accepts the account.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "FakeCapsDB.h"
 #include "GuiPopupDialogLayer.h"
@@ -11,6 +14,8 @@
 #include "PopupKind.h"
 #include "ScreenWindow.h"
 #include "SingleSignOnDialog.h"
+#include "tesnav/Identity.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
 
@@ -69,6 +74,7 @@ class PopupDialogRun : public ::testing::Test {
  protected:
   void SetUp() override {
     tesnav::ui::reset();
+    tesnav::msgbox::reset();
     caps_.items[u"usercode"] = stringItem();
     caps_.items[u"billingcode"] = stringItem();
     caps_.items[u"loginusername"] = stringItem();
@@ -77,6 +83,7 @@ class PopupDialogRun : public ::testing::Test {
   }
   void TearDown() override {
     tesnav::ui::clearModalScripts();
+    tesnav::resetIdentity();
     EXPECT_TRUE(tesnav::ui::endTest().empty());
   }
   // Runs the kind's dialog; whether the user confirmed it.
@@ -145,6 +152,10 @@ TEST_F(PopupDialogRun, OkAppliesTheTypedCodeAndCancelLeavesIt) {
   onDialog(u"dialog_usercode", [&](HWND dialog) {
     seen = dialog;
     EXPECT_FALSE(GetParent(dialog)) << "no owner";
+    // Without an owner the dialog is centred on the desktop.
+    const RECT r = tesnav::ui::windowRect(dialog);
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 2);
+    EXPECT_LE(std::abs((r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 2);
     typeInto(edit(dialog, 0), u"4711");
     EXPECT_TRUE(pressOk(dialog));
   });
@@ -158,6 +169,56 @@ TEST_F(PopupDialogRun, OkAppliesTheTypedCodeAndCancelLeavesIt) {
   });
   EXPECT_FALSE(run(u"popup_billingcode"));
   EXPECT_EQ(u"", caps_.items[u"billingcode"].current);
+}
+
+TEST_F(PopupDialogRun, AJobTypeWithoutLayoutOpensWithoutControlsAndCanOnlyBeCancelled) {
+  JobTypeKind kind(u"unlisted");
+  bool empty = false;
+  onDialog(u"dialog_jobtype_unlisted", [&](HWND dialog) {
+    empty = !GetWindow(dialog, GW_CHILD);
+    tesnav::ui::closeBox(dialog);
+  });
+  bool proceed = true;
+  layer_.showPopupDialog(u"popup_jobtype", &meta_, kind, proceed);
+  EXPECT_FALSE(proceed);
+  EXPECT_EQ(1, shown_);
+  EXPECT_TRUE(empty);
+
+  // Without a job type there is no dialog, and the pop-up counts as confirmed.
+  JobTypeKind none(u"");
+  layer_.showPopupDialog(u"popup_jobtype", &meta_, none, proceed);
+  EXPECT_TRUE(proceed);
+  EXPECT_EQ(1, shown_);
+}
+
+TEST_F(PopupDialogRun, SingleSignOnStaysOpenUnderItsWarningUntilTheAccountIsAccepted) {
+  tesnav::Identity id = tesnav::currentIdentity();
+  id.user = u"alice";
+  id.domain.clear();
+  id.accounts = {{u"alice", u"", u"secret"}};
+  tesnav::setIdentity(id);
+  tesnav::msgbox::Record warning;
+  tesnav::msgbox::expect(IDOK, [&](const tesnav::msgbox::Record& box) { warning = box; });
+  std::vector<bool> answers;
+  onDialog(u"dialog_authentication", [&](HWND dialog) {
+    typeInto(edit(dialog, 0), u"alice");
+    typeInto(edit(dialog, 1), u"wrong");
+    typeInto(edit(dialog, 2), u"wrong");
+    answers.push_back(pressOk(dialog));
+    ASSERT_TRUE(IsWindow(dialog)) << "stays open";
+    EXPECT_EQ(UINT(MB_OK | MB_ICONWARNING), warning.flags);
+    EXPECT_EQ(dialog, warning.owner);
+    EXPECT_EQ(u"alice", tesnav::ui::text(edit(dialog, 0))) << "the entries are kept";
+    for (int box : {1, 2}) {
+      SetWindowTextW(edit(dialog, box), u"");
+      typeInto(edit(dialog, box), u"secret");
+    }
+    answers.push_back(pressOk(dialog));
+  });
+  EXPECT_TRUE(run(u"popup_singlesignon"));
+  EXPECT_EQ((std::vector<bool>{false, true}), answers);
+  EXPECT_EQ(u"alice", caps_.items[u"loginusername"].current);
+  EXPECT_EQ(1u, tesnav::msgbox::records().size());
 }
 
 }  // namespace

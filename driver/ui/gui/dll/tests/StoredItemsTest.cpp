@@ -89,6 +89,8 @@ class StoredItems : public ::testing::Test {
         u"page_stored", R"({"type": "Screen::PropertyPage", "modules": [)" + modules + "]}");
     if (!definition_) return nullptr;
     definition_->builder()->setParameter(makeParameter(u"context", u"ScreenContext", context_));
+    definition_->builder()->setParameter(
+        makeParameter(u"application", u"Application", std::make_shared<Application>(context_, std::vector<DefinitionParameter>())));
     definition_->builder()->build();
     root_ = std::static_pointer_cast<GuiContainer>(
         std::static_pointer_cast<ScreenComponent>(getBuiltObject(definition_, u"page_stored")));
@@ -201,6 +203,30 @@ TEST_F(StoredItems, AScriptSetsAValueThroughTheScreensModelAndAnswers) {
   EXPECT_EQ(u"Lua Error", shown[1].caption);
   application.doLua(u"not a resource");  // runs nothing, shows nothing
   EXPECT_EQ(2u, tesnav::msgbox::records().size());
+}
+
+TEST_F(StoredItems, APureButtonRunsExactlyItsActions) {
+  ASSERT_TRUE(build(R"(
+      {"type": "Gui::PushButton::Pure", "name": "seven", "params": {"x": 5, "y": 20, "width": 80, "height": 22,
+       "balloon_mode": "none", "actions": ["call::application.setValue", "copies", "7"]}},
+      {"type": "Gui::PushButton::Pure", "name": "idle", "params": {"x": 5, "y": 60, "width": 80, "height": 22}})"));
+  tesnav::ui::click(control(u"Button", 1));
+  EXPECT_EQ(u"1", caps_.items[u"copies"].current);
+  tesnav::ui::click(control(u"Button", 0));
+  EXPECT_EQ(u"7", caps_.items[u"copies"].current);
+}
+
+TEST_F(StoredItems, AReadOnlyTextShowsTheStoredTextOrTheLinesOfAStoredList) {
+  storage_->tempDocument["note"] = "Kept";
+  storage_->tempDocument["lines"].append("one");
+  storage_->tempDocument["lines"].append("two");
+  ASSERT_TRUE(build(R"(
+      {"type": "Gui::Text::Util", "name": "note", "params": {"x": 5, "y": 20, "width": 80, "resource_uri": "temp:.note"}},
+      {"type": "Gui::Text::Util", "name": "lines", "params": {"x": 5, "y": 60, "width": 80, "height": 40,
+       "resource_uri": "temp:.lines"}})"));
+  EXPECT_EQ(u"Kept", tesnav::ui::text(control(u"Edit", 0)));
+  EXPECT_EQ(u"one\r\ntwo\r\n", tesnav::ui::text(control(u"Edit", 1)));
+  EXPECT_EQ(22, tesnav::ui::windowRect(control(u"Edit", 0)).bottom - tesnav::ui::windowRect(control(u"Edit", 0)).top);
 }
 
 }  // namespace

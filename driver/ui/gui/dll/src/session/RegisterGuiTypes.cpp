@@ -28,12 +28,15 @@
 #include "OpenDialogAgentFactory.h"
 #include "PageAgentFactory.h"
 #include "PropertySheetSpecFactory.h"
+#include "PureButtonAgentFactory.h"
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
+#include "TextConfigAgentFactory.h"
 #include "ScreenWindow.h"
 #include "ShortcutAgentFactory.h"
 #include "ShortcutFunctions.h"
 #include "ShortcutManageAgentFactory.h"
+#include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 #include "ValueTextAgentFactory.h"
 
@@ -66,6 +69,8 @@ const TypeRow kTypes[] = {
     {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
+    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
     {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
@@ -73,6 +78,7 @@ const TypeRow kTypes[] = {
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
     {u"Gui::Text::CurrentValue", &ValueTextAgentFactory::createComponent},
+    {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
     {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
     {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
     {u"Screen::Dialog", &DialogAgentFactory::createComponent},

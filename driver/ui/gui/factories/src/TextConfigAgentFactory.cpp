@@ -1,0 +1,53 @@
+#include "TextConfigAgentFactory.h"
+
+#include "Command.h"
+#include "FactoryHelpers.h"
+#include "GuiContainer.h"
+#include "ItemBuilders.h"
+#include "LayoutParams.h"
+#include "ScreenContext.h"
+#include "ScreenWindow.h"
+#include "StringConfigCoordinator.h"
+#include "TargetCommands.h"
+#include "TextComponent.h"
+#include "TextConfigListener.h"
+
+namespace {
+
+constexpr int32_t kScrollingStyle = ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+
+ScreenWindow& screenOf(const AnyRef& target) { return *static_cast<ScreenWindow*>(target.get()); }
+
+}  // namespace
+
+std::shared_ptr<ComponentAgent> TextConfigAgentFactory::createComponent(const std::u16string& name,
+                                                                        const std::shared_ptr<DI::Set::Hash>& params) {
+  return createAgent<TextConfigAgentFactory>("Bad Allocation in TextConfigAgentFactory::createComponent", name, params);
+}
+
+void TextConfigAgentFactory::build(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
+  ItemRect rect = ItemBuilders::itemRect(params);
+  rect.height = LayoutParams::getInt(params, u"height", -1);
+  if (rect.height == -1) rect.height = 22;
+  rect.style = kScrollingStyle | (LayoutParams::getBool(params, u"centering", false) ? ES_CENTER : 0);
+  const std::u16string resourceUri = LayoutParams::getText(params, u"resource_uri", u"");
+  auto context = ItemBuilders::screenContext(params);
+  if (!context) return;
+  auto group = ItemBuilders::createGroup(*this, params, name, ItemRect{}, 1);
+  StringConfigCoordinator::Limits limits;
+  limits.maximum = -1;
+  auto coordinator = keep(StringConfigCoordinator::create(name, context->getDataModel(), context->window,
+                                                          context->getLocalStorage(), resourceUri, limits, u""));
+  std::shared_ptr<CommandBinding> ok, cancel;
+  if (AnyRef screen = LayoutParams::getObject(params, u"screen", nullptr, ScreenType::kAnyScreen)) {
+    ok = makeTargetPredicateCommand(screen, [](const AnyRef& target) { return screenOf(target).pressOk(); });
+    cancel = makeTargetCommandOn(screen, [](const AnyRef& target) { screenOf(target).pressCancel(); });
+  }
+  auto text = keep(TextComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,
+                                         ok, cancel, false, u""));
+  if (!group || !coordinator || !text) return;
+  group->addChild(text);
+  coordinator->setControlAdapter(keep(std::make_shared<TextConfigListener>(text)));
+  coordinator->setWholeGui(group);
+  setComponent(group);
+}
