@@ -253,4 +253,23 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
     EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
 }
 
+TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManagerRenamesIt) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
+    ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
+    const std::string press = "Office --page Shortcuts --click 'Register Current Settings...' --dialog-enter 'Name:=Top' ";
+    ASSERT_EQ(0, run(press + "--save", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Untitled\n  Picture: shortcut_preview\n"
+                         "  Button: Register Current Settings...\n")) << "Cancel registers nothing" << out;
+    ASSERT_EQ(0, run(press + "--dialog-enter 'Comment:=Both sides' --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Top\n")) << out;
+    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts --click 'Manage Shortcuts...' --dialog-enter 'Shortcuts=Top' "
+                     "--dialog-enter 'Name:=Top Binding' --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: Manage Shortcuts\n")) << out;
+    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
+}
+
 }  // namespace

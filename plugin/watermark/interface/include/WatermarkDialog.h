@@ -14,8 +14,6 @@ class WatermarkDialog : public SubDialog {
   WatermarkDialog(std::u16string name, const GuiContext& context, HWND owner, std::shared_ptr<WatermarkStore> store)
       : SubDialog(std::move(name), context, owner), store_(std::move(store)) {}
 
-  // Enter (and a button of the id IDOK) is OK.
-  bool onOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   // Stays open (false) when an item is invalid or the close question says so.
   bool pressOk() override;
   void pressCancel() override;

@@ -30,6 +30,9 @@ public:
     bool find(const std::u16string& name) const { return fonts_.count(name) != 0; }
     void addFont(const std::u16string& name) { fonts_[name]; }
     bool hasCode(const std::u16string& name, uint16_t code) const;
+    // The codes sent for a font, null for a font not in the list; valid
+    // until the list is emptied.
+    const GlyphCodeSet* codesOf(const std::u16string& name) const;
     void addCode(const std::u16string& name, uint16_t code);
     // The n-th font name in map order, null past the end.
     const std::u16string* nthKey(size_t n) const;

@@ -68,6 +68,12 @@ bool XL_FontDownloadList::hasCode(const std::u16string& name, uint16_t code) con
     return it != fonts_.end() && it->second.contains(code);
 }
 
+const GlyphCodeSet* XL_FontDownloadList::codesOf(const std::u16string& name) const
+{
+    auto it = fonts_.find(name);
+    return it == fonts_.end() ? nullptr : &it->second;
+}
+
 void XL_FontDownloadList::addCode(const std::u16string& name, uint16_t code)
 {
     auto it = fonts_.find(name);
@@ -178,7 +184,12 @@ bool XL_DownloadGlyphs(XLSR s, GenericResourceCreater& creator, XL_FontDownloadL
                        const std::u16string& fontName, const uint16_t* codes, uint32_t count)
 {
     bool begun = false;
+    // The font is looked up once a run: most of its codes are sent already.
+    const GlyphCodeSet* sent = list.codesOf(fontName);
     for (uint32_t i = 0; i < count; ++i) {
+        if (sent && sent->contains(codes[i])) {
+            continue;
+        }
         XL_DownloadGlyph(s, creator, list, fontName, codes[i], 0, begun);  // a failed glyph is skipped
     }
     return !begun || OP_EndChar(s) != 0;

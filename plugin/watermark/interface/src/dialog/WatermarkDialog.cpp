@@ -4,15 +4,6 @@
 #include "WatermarkCloseQuestion.h"
 #include "WatermarkStore.h"
 
-bool WatermarkDialog::onOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-    pressOk();
-    result = 0;
-    return true;
-  }
-  return SubDialog::onOtherMessage(window, message, wParam, lParam, result);
-}
-
 bool WatermarkDialog::pressOk() {
   try {
     if (!inputChecker() || !inputChecker()->check(true)) return false;

@@ -1,17 +1,16 @@
 #include "WatermarkDialogLaunch.h"
 
-#include <json/json.h>
-
 #include "CheckBoxAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
-#include "DefinitionSource.h"
+#include "DialogAgentFactory.h"
+#include "DialogButtonAgentFactories.h"
 #include "EditBoxAgentFactory.h"
 #include "FeatureAccess.h"
 #include "GroupBoxAgentFactory.h"
 #include "GuiContext.h"
 #include "LayoutRepository.h"
+#include "LineAgentFactory.h"
 #include "MetaDataAdapter.h"
-#include "PageAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 #include "WatermarkButtonAgentFactories.h"
 #include "WatermarkDialog.h"
@@ -30,15 +29,19 @@ struct TypeRow {
   ComponentCreator creator;
 };
 
-// The framework's types the dialog uses, then the dialog's own. The dialog's
-// top module is the plain container that holds its controls.
+// In registration order: the framework's types the dialog uses, then the
+// dialog's own.
 const TypeRow kTypes[] = {
-    {u"Screen::Dialog", &PageAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
+    {u"Gui::Line", &LineAgentFactory::createComponent},
     {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
+    {u"Screen::Dialog", &DialogAgentFactory::createComponent},
+    {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
+    {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
+    {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
     {u"Gui::NameList::Feature", &WatermarkNameListAgentFactory::createComponent},
     {u"Gui::PushButton::Add", &WatermarkAddAgentFactory::createComponent},
     {u"Gui::PushButton::Delete", &WatermarkDeleteAgentFactory::createComponent},
@@ -46,13 +49,6 @@ const TypeRow kTypes[] = {
     {u"Gui::WatermarkPreview", &WatermarkPreviewAgentFactory::createComponent},
     {u"Gui::PushButton::Centering", &WatermarkCenteringAgentFactory::createComponent},
 };
-
-// A whole number of the layout's "params"; 100 dialog units otherwise.
-int32_t layoutSize(const Json::Value& layout, const char* key) {
-  if (!layout.isObject() || !layout["params"].isObject()) return 100;
-  const Json::Value& value = layout["params"][key];
-  return value.isInt() ? value.asInt() : 100;
-}
 
 }  // namespace
 
@@ -66,10 +62,8 @@ void runWatermarkDialog(WatermarkDialogContext& context) {
   registerWatermarkDialogTypes(context, context.layouts.get());
   const DefinitionParameter store =
       makeParameter(WatermarkDialogParameters::kStoreName, WatermarkDialogParameters::kStoreType, context.store);
-  // A missing or broken layout shows no dialog (a broken one has shown its
-  // syntax error); the dialog's size is the layout's.
-  Json::Value layout;
-  if (!DefinitionSource(context.localStorage).readFile(kLayoutSection, kDialogName, layout)) return;
+  // Read (and cached for the dialog's own build) here: a missing or broken
+  // layout shows no dialog (a broken one has shown its syntax error).
   if (!context.layouts->getDefinition(kDialogName)) return;
 
   auto access = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(context.metaData));
@@ -83,6 +77,5 @@ void runWatermarkDialog(WatermarkDialogContext& context) {
   gui.localStorage = context.localStorage;
   auto dialog = std::make_shared<WatermarkDialog>(kDialogName, gui, context.parentWindow, context.store);
   dialog->addDefinitionParameter(store);
-  dialog->setSize(layoutSize(layout, "width"), layoutSize(layout, "height"));
   dialog->doModal();
 }

@@ -148,8 +148,7 @@ TEST_F(DialogLaunch, AUserAddsAWatermarkAndOkKeepsItCancelForgetsTheNext) {
     press(dialog, wording(u"wmk_add"));
     EXPECT_TRUE(tesnav::msgbox::records().empty());
     EXPECT_EQ(value(u"wmk_namelist"), u"Mine");
-    SetFocus(control(dialog, u"Edit", 1));
-    tesnav::ui::key(VK_RETURN);  // OK: nothing unsaved, the list is written
+    press(dialog, wording(u"wmk_ok"));  // nothing unsaved: the list is written
   });
   openDialog(owner_, &host_);
   EXPECT_EQ(storedUserTexts(), (std::vector<std::u16string>{u"PLAN"}));
@@ -162,7 +161,7 @@ TEST_F(DialogLaunch, AUserAddsAWatermarkAndOkKeepsItCancelForgetsTheNext) {
     typeInto(control(dialog, u"Edit", 0), u"Temp");
     typeInto(control(dialog, u"Edit", 1), u"TEMP");
     press(dialog, wording(u"wmk_add"));
-    tesnav::ui::closeBox(dialog);
+    press(dialog, wording(u"wmk_cancel"));
   });
   openDialog(owner_, &host_);
   EXPECT_EQ(storedUserTexts(), (std::vector<std::u16string>{u"PLAN"}));
@@ -179,7 +178,7 @@ TEST_F(DialogLaunch, DeleteOnAPresetWarnsAndOkWithUnsavedEditsAsks) {
     typeInto(control(dialog, u"Edit", 1), u"EDITED");
     tesnav::msgbox::reset();
     tesnav::msgbox::scriptReplies({IDCANCEL});
-    tesnav::ui::key(VK_RETURN);
+    press(dialog, wording(u"wmk_ok"));
     boxes = tesnav::msgbox::records();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, wording(u"wmk_closewarncommentadd"));

@@ -35,6 +35,7 @@
 #include "ShortcutAgentFactory.h"
 #include "ShortcutFunctions.h"
 #include "ShortcutManageAgentFactory.h"
+#include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 
 namespace {
@@ -67,6 +68,7 @@ const TypeRow kTypes[] = {
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
     {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
+    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
     {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
     {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
     {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
