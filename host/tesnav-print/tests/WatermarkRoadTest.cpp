@@ -2,6 +2,7 @@
 // printing preferences and saved there (tesnav-sheet) is drawn on the pages
 // of the next job, read back with the PCL XL reader.
 #include <cmath>
+#include <filesystem>
 
 #include "PrintRoadFixture.h"
 
@@ -121,6 +122,27 @@ TEST(WatermarkRoad, FirstPageOnlyAndAnOffsetFromTheCentre) {
   // its middle 300 hundredths of an inch above the centre.
   EXPECT_LT(std::abs(first[0].x + first[0].dx / 2 - cx), first[0].scale / 2);
   EXPECT_LT(std::abs(first[0].y - (cy - 1800)), first[0].scale / 2);
+}
+
+TEST(WatermarkRoad, AWatermarkAddedInTheDialogIsDrawnOnEveryPage) {
+  // The preferences' button opens the plug-in's dialog; the user names and
+  // writes a watermark, adds it and closes with OK; the sheet keeps it.
+  ASSERT_TRUE(savePreferences({"Watermark=on"}));
+  const std::string pictures = std::string(TESNAV_BINARY_DIR) + "/watermark-dialog";
+  std::filesystem::create_directories(pictures);
+  const std::string command = std::string(TESNAV_SHEET_EXE) +
+                              " 'Tesnav Sample Printer' --page Basic --click 'Edit Watermarks...'"
+                              " --dialog-enter 'Name=Mine' --dialog-enter 'Text=PLAN' --dialog-click Add --dialog-ok"
+                              " --dialog-png '" + pictures + "/dialog_watermark_preferences.png' --save > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  PrintedJob job = printroad::printJob({}, 3);
+  ASSERT_EQ(job.status, 0) << job.log;
+  ASSERT_EQ(job.pages.size(), 3u);
+  for (const PrintedPage& page : job.pages) {
+    const std::vector<WatermarkRun> runs = watermarkRuns(page);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(textLength(runs[0]), 4u);  // PLAN
+  }
 }
 
 TEST(WatermarkRoad, NoWatermarkWhilePrintingIsOff) {

@@ -4,7 +4,9 @@
 // warning until Windows accepts the account.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "FakeCapsDB.h"
 #include "GuiPopupDialogLayer.h"
@@ -150,6 +152,10 @@ TEST_F(PopupDialogRun, OkAppliesTheTypedCodeAndCancelLeavesIt) {
   onDialog(u"dialog_usercode", [&](HWND dialog) {
     seen = dialog;
     EXPECT_FALSE(GetParent(dialog)) << "no owner";
+    // Without an owner the dialog is centred on the desktop.
+    const RECT r = tesnav::ui::windowRect(dialog);
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 2);
+    EXPECT_LE(std::abs((r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 2);
     typeInto(edit(dialog, 0), u"4711");
     EXPECT_TRUE(pressOk(dialog));
   });
@@ -163,6 +169,26 @@ TEST_F(PopupDialogRun, OkAppliesTheTypedCodeAndCancelLeavesIt) {
   });
   EXPECT_FALSE(run(u"popup_billingcode"));
   EXPECT_EQ(u"", caps_.items[u"billingcode"].current);
+}
+
+TEST_F(PopupDialogRun, AJobTypeWithoutLayoutOpensWithoutControlsAndCanOnlyBeCancelled) {
+  JobTypeKind kind(u"unlisted");
+  bool empty = false;
+  onDialog(u"dialog_jobtype_unlisted", [&](HWND dialog) {
+    empty = !GetWindow(dialog, GW_CHILD);
+    tesnav::ui::closeBox(dialog);
+  });
+  bool proceed = true;
+  layer_.showPopupDialog(u"popup_jobtype", &meta_, kind, proceed);
+  EXPECT_FALSE(proceed);
+  EXPECT_EQ(1, shown_);
+  EXPECT_TRUE(empty);
+
+  // Without a job type there is no dialog, and the pop-up counts as confirmed.
+  JobTypeKind none(u"");
+  layer_.showPopupDialog(u"popup_jobtype", &meta_, none, proceed);
+  EXPECT_TRUE(proceed);
+  EXPECT_EQ(1, shown_);
 }
 
 TEST_F(PopupDialogRun, SingleSignOnStaysOpenUnderItsWarningUntilTheAccountIsAccepted) {

@@ -178,8 +178,11 @@ TEST_F(StoredItems, AGroupBoxFramesItsNestedItemsOrOnlyGroupsThem) {
        "modules": [{"type": "Gui::EditBox::Util", "name": "other", "params": {"x": 5, "y": 110, "width": 80}}]})");
   ASSERT_TRUE(page);
   ASSERT_EQ(2u, page->children().size());
-  EXPECT_EQ(u"Who", tesnav::ui::text(control(u"Button")));
-  EXPECT_EQ(nullptr, control(u"Button", 1));  // no frame without a width
+  std::vector<std::u16string> frames;
+  for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (tesnav::ui::className(child) == u"Button" && (GetWindowLongW(child, GWL_STYLE) & 0xF) == BS_GROUPBOX)
+      frames.push_back(tesnav::ui::text(child));
+  EXPECT_EQ(std::vector<std::u16string>{u"Who"}, frames);  // no frame without a width
   EXPECT_NE(nullptr, control(u"Edit", 1));
 }
 

@@ -26,5 +26,7 @@ void ComboBoxConfigAgentFactory::build(const std::u16string& name, const std::sh
   group->addChild(box);
   coordinator->setControlAdapter(keep(std::make_shared<ComboBoxAdapter>(box)));
   coordinator->setWholeGui(group);
+  // The balloon shows while the item is disabled; no feature picture.
+  group->addChild(ItemBuilders::createBalloonIcon(*this, params, rect, 2, false, name, u""));
   setComponent(group);
 }

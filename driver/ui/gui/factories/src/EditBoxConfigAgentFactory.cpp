@@ -48,5 +48,7 @@ void EditBoxConfigAgentFactory::build(const std::u16string& name, const std::sha
   coordinator->setControlAdapter(keep(EditBoxComponent::makeAdapter(box)));
   if (auto checker = context->getInputChecker()) checker->addComponent(keep(EditBoxComponent::makeCheckedInput(box)));
   coordinator->setWholeGui(group);
+  // The balloon shows while the item is disabled; no feature picture.
+  group->addChild(ItemBuilders::createBalloonIcon(*this, params, rect, 2, false, name, u""));
   setComponent(group);
 }
