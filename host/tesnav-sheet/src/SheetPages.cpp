@@ -40,6 +40,9 @@ bool isList(const std::u16string& kind) {
 // What a control shows: its text, or a list box's or list view's selected entry.
 std::u16string shownText(HWND control) {
     const std::u16string kind = tesnav::ui::className(control);
+    // A masked field shows what the user sees: one mark per character.
+    if (kind == u"Edit" && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD))
+        return std::u16string(tesnav::ui::text(control).size(), u'*');
     if (kind != u"ListBox" && kind != u"SysListView32") return tesnav::ui::text(control);
     const std::vector<std::u16string> entries = tesnav::ui::items(control);
     const int selected = tesnav::ui::selection(control);

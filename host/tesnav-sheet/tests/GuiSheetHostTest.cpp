@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
@@ -176,6 +177,40 @@ TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
     EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
 }
 
+TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
+    std::string out;
+    const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";
+    const std::string open = "Office --page Job --click 'Locked Print...' --dialog-enter 'Job Type=Locked Print' "
+                             "--dialog-enter 'Password (4 to 8 digits)=1234' ";
+    ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1235' --dialog-ok", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: Locked Print\n")) << out;
+    EXPECT_TRUE(has(out, "message: Warning: The two passwords differ: enter the password again.\n")) << out;
+    EXPECT_TRUE(has(out, "    Static: &Confirm Password\n    Edit: \n")) << out;  // emptied
+    ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1234' --dialog-ok --dialog-png " + png + " --save", out))
+        << out;
+    EXPECT_TRUE(has(out, "    Edit: ****\n    Static: &Confirm Password\n    Edit: ****\n")) << out;
+    EXPECT_TRUE(has(out, "  Edit: Locked Print\n")) << out;  // the job type as the page shows it now
+    EXPECT_GT(fs::file_size(png), 0u);
+}
+
+TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --device", out)) << out;
+    EXPECT_TRUE(has(out, "      Button: relayunit [ ]\n")) << out;
+    EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
+    tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                               "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n"
+                               "interpreters=PCL XL Emulation\ncolorants=4\nmediaunit=4\nmediafeed=420000\n"
+                               "mediacross=297000\nmemory=1073741824\noptions=4,21,40\n"
+                               "tray=Tray 1|297|210|1||0|3|8|1\n");
+    const std::string png = tesnav::testing::tempFolder() + "/checking.png";
+    ASSERT_EQ(0, run("Office --device --shown-png " + png, out)) << out;
+    EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
+    EXPECT_TRUE(has(out, "      Button: relayunit [x]\n")) << out;
+    EXPECT_TRUE(has(out, "      Static: optionaltray\n      ComboBoxEx32: 2tray\n")) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
+}
+
 TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
     std::string out;
     ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
@@ -270,6 +305,29 @@ TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManag
     EXPECT_TRUE(has(out, "dialog: Manage Shortcuts\n")) << out;
     ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
     EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
+}
+
+TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
+    const std::string folder = tesnav::testing::tempFolder();
+    tesnav::testing::writeFile(folder + "/mine.json", R"({"name": "Mine", "settings": {"duplex": "opentotop"}})");
+    const std::string manage = "Office --page Shortcuts --click 'Manage Shortcuts...' ";
+    std::string out;
+    ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Postcard 2-Up' --dialog-click '&Up' --dialog-ok --save", out))
+        << out;
+    EXPECT_TRUE(has(out, "    Button: &Up (disabled)\n    Button: &Down\n")) << "moved to the top" << out;
+    EXPECT_TRUE(has(out, "    Edit: Postcard 2-Up (disabled)\n")) << "factory shortcuts keep their names" << out;
+    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/mine.json' --dialog-ok --save", out))
+        << out;
+    // The next steps pick the imported entry by its name.
+    ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Mine' --dialog-click '&Export...' --file '" + folder +
+                     "/out.json' --dialog-click 'De&lete' --yes --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "message: : Delete the selected shortcut?\n")) << out;
+    EXPECT_TRUE(has(tesnav::testing::readFile(folder + "/out.json"), "\"name\":\"Mine\"")) << "exported";
+    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok --save", out))
+        << out;
+    EXPECT_FALSE(has(out, "message: Warning")) << "imported back" << out;
+    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok", out)) << out;
+    EXPECT_TRUE(has(out, "message: Warning: The file cannot be imported")) << "the name is taken" << out;
 }
 
 }  // namespace

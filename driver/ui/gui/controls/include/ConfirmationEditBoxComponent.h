@@ -25,7 +25,11 @@ class ConfirmationEditBoxComponent : public EditBoxComponent {
   void setEnabled() override;
   void setDisabled() override;
   // Empties the confirmation box only.
-  virtual void clearConfirmation();
+  void clear() override;
+  void moveBy(int32_t dx, int32_t dy) override;
+  // Both boxes.
+  RECT getRect() override;
+  void addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) override;
   // The first box while its length is out of range, else the confirmation box.
   bool setFocus() override;
   std::u16string getClassName() const override { return u"ConfirmationEditBoxComponent"; }

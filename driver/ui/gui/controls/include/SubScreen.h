@@ -13,6 +13,7 @@
 
 #include "ScreenWindow.h"
 
+class CommandBinding;
 class ControlIdPool;
 class Coordinator;
 class GuiComponent;
@@ -91,6 +92,9 @@ class SubScreen : public ScreenWindow {
  private:
   // The lowest edge of the built controls in the inner window, in pixels.
   int32_t contentBottom() const;
+  std::shared_ptr<CommandBinding> commandOnSelf(void (SubScreen::*operation)());
+  // The restore-defaults button's press: the screen's own restoring.
+  void restoreDefaultsHere() { restoreDefaults(); }
   void releaseWindow(HWND& window, WNDPROC oldProc);
   void placeAfter(HWND window, HWND after);
 

@@ -1,5 +1,6 @@
 #include "ConfirmationEditBoxComponent.h"
 
+#include <algorithm>
 #include <new>
 
 #include "ControlIdPool.h"
@@ -69,11 +70,29 @@ void ConfirmationEditBoxComponent::setDisabled() {
   confirmation_->setDisabled();
 }
 
-void ConfirmationEditBoxComponent::clearConfirmation() {
+void ConfirmationEditBoxComponent::clear() {
   try {
     confirmation_->setText(u"");
   } catch (...) {
   }
+}
+
+void ConfirmationEditBoxComponent::moveBy(int32_t dx, int32_t dy) {
+  EditBoxComponent::moveBy(dx, dy);
+  confirmation_->moveBy(dx, dy);
+}
+
+RECT ConfirmationEditBoxComponent::getRect() {
+  const RECT first = EditBoxComponent::getRect();
+  const RECT second = confirmation_->getRect();
+  return RECT{std::min(first.left, second.left), std::min(first.top, second.top), std::max(first.right, second.right),
+              std::max(first.bottom, second.bottom)};
+}
+
+void ConfirmationEditBoxComponent::addMessageHandler(MessagePredicate predicate,
+                                                     const std::shared_ptr<CommandBinding>& handler) {
+  EditBoxComponent::addMessageHandler(predicate, handler);
+  confirmation_->addMessageHandler(predicate, handler);
 }
 
 bool ConfirmationEditBoxComponent::setFocus() {

@@ -64,7 +64,7 @@ TEST_F(PasswordPair, BothBoxesFollowTheStateAndOnlyTheSecondIsEmptiedOnRestore) 
   EXPECT_TRUE(IsWindowEnabled(second()));
   enter(first(), u"5678");
   enter(second(), u"5678");
-  pair_->clearConfirmation();
+  pair_->clear();
   EXPECT_EQ(u"5678", pair_->getText());
   EXPECT_EQ(u"", tesnav::ui::text(second()));
 }

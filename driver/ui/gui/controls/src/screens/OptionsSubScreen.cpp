@@ -107,7 +107,7 @@ void OptionsSubScreen::buildExtended(const std::vector<DefinitionParameter>& par
   extendedDefinition_->builder()->build();
   auto extended = asGuiComponent(getBuiltObject(extendedDefinition_, extendedName_));
   if (!extended) return;
-  (void)below;
+  extended->moveBy(0, ScaleDialogY(below));
   content->addChild(extended);
 }
 

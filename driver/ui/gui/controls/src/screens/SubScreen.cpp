@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Command.h"
+#include "CommandInvoker.h"
 #include "DataModel.h"
 #include "DialogUnitScale.h"
 #include "LayoutRepository.h"
 #include "MakeShared.h"
+#include "MessagePredicate.h"
+#include "PushButtonComponent.h"
 #include "ScreenComponent.h"
 #include "ScrollBoxComponent.h"
 #include "StaticComponent.h"
@@ -194,11 +198,26 @@ void SubScreen::createWindows() {
   }
 }
 
+// A command that runs the operation on this sub-screen while it lives.
+std::shared_ptr<CommandBinding> SubScreen::commandOnSelf(void (SubScreen::*operation)()) {
+  auto command = makeShared(new TargetCommand([operation](const AnyRef& target) {
+    (static_cast<SubScreen*>(static_cast<ScreenWindow*>(target.get()))->*operation)();
+  }));
+  return bindCommand(command, std::static_pointer_cast<ScreenWindow>(shared_from_this()));
+}
+
 bool SubScreen::build(HWND window) {
   try {
     if (!ScreenWindow::build(window)) return false;
     restoreButton_.reset();
     restoreInvoker_.reset();
+    if (flags_ & RestoreButton) {
+      restoreInvoker_ = CommandInvoker::create(u"restoredefaults", dataModel(),
+                                               commandOnSelf(&SubScreen::restoreDefaultsHere));
+      const ItemRect rect{layoutRect_.x + layoutRect_.width - 148, layoutRect_.y - 26, 138, 22, 0};
+      restoreButton_ = PushButtonComponent::create(u"restoredefaults", rect, parentWindow_, restoreInvoker_,
+                                                   controlIdPool(), metaData());
+    }
     return true;
   } catch (...) {
     return false;
@@ -217,6 +236,8 @@ void SubScreen::rebuild() {
     if (restoreButton_) restoreButton_->updateText();
     if (root() && dataModel()) {
       root()->updateText();
+      if (auto content = std::dynamic_pointer_cast<GuiComponent>(root()))
+        content->addMessageHandler(MessagePredicates::isSetFocus, commandOnSelf(&SubScreen::ensureFocusVisible));
       dataModel()->notifyUpdate();
       layout();
     }
@@ -238,14 +259,8 @@ void SubScreen::rebuild() {
 }
 
 int32_t SubScreen::contentBottom() const {
-  int32_t bottom = 0;
-  for (HWND child = GetWindow(innerWindow_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, innerWindow_, reinterpret_cast<POINT*>(&rect), 2);
-    bottom = std::max<int32_t>(bottom, rect.bottom);
-  }
-  return bottom;
+  auto content = std::dynamic_pointer_cast<GuiComponent>(root());
+  return content ? content->getRect().bottom : 0;
 }
 
 void SubScreen::placeAfter(HWND window, HWND after) {

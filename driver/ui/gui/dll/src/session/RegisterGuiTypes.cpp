@@ -5,6 +5,7 @@
 #include "AboutAgentFactory.h"
 #include "Application.h"
 #include "Command.h"
+#include "Coordinator.h"
 #include "LayoutRepository.h"
 #include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
@@ -37,6 +38,7 @@
 #include "ShortcutManageAgentFactory.h"
 #include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
+#include "ValueTextAgentFactory.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ const TypeRow kTypes[] = {
     {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::Text::CurrentValue", &ValueTextAgentFactory::createComponent},
     {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
     {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
     {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
@@ -104,6 +107,10 @@ void registerGuiTypes(LayoutRepository& repository) {
   repository.registerFunction(
       u"Application", u"doLua",
       makeShared(new TextFunction([](const AnyRef& target, const std::u16string& uri) { application(target).doLua(uri); })));
+  // The command modules run as a button's action ("call::<module>.run").
+  repository.registerFunction(u"Command::.*", u"run", makeShared(new MemberFunction([](const AnyRef& target) {
+                                if (target) static_cast<Coordinator*>(target.get())->onNotify(0, nullptr);
+                              })));
   repository.registerFunction(ScreenType::kAnyScreen, u"help",
                               makeShared(new MemberFunction([](const AnyRef& target) { screen(target).help(); })));
   repository.registerFunction(
