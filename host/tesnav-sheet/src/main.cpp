@@ -285,7 +285,9 @@ int main(int argc, char** argv) {
         for (const std::string& control : controls) lines.push_back("  " + control);
         if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
             error = "cannot write " + o.dialogPng;
-        SendMessageW(modal, WM_COMMAND, acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
+        // A question the dialog asks is answered Yes with --yes.
+        const bool yes = !acting && o.yes && GetDlgItem(modal, IDYES);
+        SendMessageW(modal, WM_COMMAND, yes ? IDYES : acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
         return true;
     });
     tesnav::ui::onModal(sheetTitle, [&](HWND frame) {

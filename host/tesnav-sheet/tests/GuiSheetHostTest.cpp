@@ -307,4 +307,27 @@ TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManag
     EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
 }
 
+TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
+    const std::string folder = tesnav::testing::tempFolder();
+    tesnav::testing::writeFile(folder + "/mine.json", R"({"name": "Mine", "settings": {"duplex": "opentotop"}})");
+    const std::string manage = "Office --page Shortcuts --click 'Manage Shortcuts...' ";
+    std::string out;
+    ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Postcard 2-Up' --dialog-click '&Up' --dialog-ok --save", out))
+        << out;
+    EXPECT_TRUE(has(out, "    Button: &Up (disabled)\n    Button: &Down\n")) << "moved to the top" << out;
+    EXPECT_TRUE(has(out, "    Edit: Postcard 2-Up (disabled)\n")) << "factory shortcuts keep their names" << out;
+    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/mine.json' --dialog-ok --save", out))
+        << out;
+    // The next steps pick the imported entry by its name.
+    ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Mine' --dialog-click '&Export...' --file '" + folder +
+                     "/out.json' --dialog-click 'De&lete' --yes --dialog-ok --save", out)) << out;
+    EXPECT_TRUE(has(out, "message: : Delete the selected shortcut?\n")) << out;
+    EXPECT_TRUE(has(tesnav::testing::readFile(folder + "/out.json"), "\"name\":\"Mine\"")) << "exported";
+    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok --save", out))
+        << out;
+    EXPECT_FALSE(has(out, "message: Warning")) << "imported back" << out;
+    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok", out)) << out;
+    EXPECT_TRUE(has(out, "message: Warning: The file cannot be imported")) << "the name is taken" << out;
+}
+
 }  // namespace

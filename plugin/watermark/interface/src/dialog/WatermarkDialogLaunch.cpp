@@ -11,6 +11,7 @@
 #include "LayoutRepository.h"
 #include "LineAgentFactory.h"
 #include "MetaDataAdapter.h"
+#include "PureButtonAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
 #include "WatermarkButtonAgentFactories.h"
 #include "WatermarkDialog.h"
@@ -39,6 +40,7 @@ const TypeRow kTypes[] = {
     {u"Gui::Line", &LineAgentFactory::createComponent},
     {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Screen::Dialog", &DialogAgentFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
     {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
