@@ -9,6 +9,7 @@
 #include "LayoutRepository.h"
 #include "LineAgentFactory.h"
 #include "PageAgentFactory.h"
+#include "PureButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
 
 namespace {
@@ -28,6 +29,7 @@ const TypeRow kTypes[] = {
     {u"Gui::Frame", &FrameAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
     {u"Screen::Dialog", &DialogAgentFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
     {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
