@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ControlAdapter.h"
+#include "ChoiceListAdapter.h"
 #include "GuiComponent.h"
 #include "IconImageList.h"
 #include "ListItemTexts.h"
@@ -62,17 +62,8 @@ class ComboBoxComponent : public GuiComponent {
   WNDPROC innerProc_ = nullptr;
 };
 
-// The combo box as coordinators drive it; an unavailable option is left out.
-class ComboBoxAdapter : public ControlAdapter {
+// The combo box as coordinators drive it.
+class ComboBoxAdapter : public ChoiceListAdapter<ComboBoxComponent> {
  public:
-  explicit ComboBoxAdapter(std::shared_ptr<ComboBoxComponent> box) : box_(std::move(box)) {}
-  void clearItems() override;
-  void addKeyedItem(const std::u16string& key, const std::u16string& label, bool unavailable) override;
-  void addItem(const std::u16string& key, bool unavailable) override;
-  void setValue(const std::u16string& value) override;
-  std::u16string getValue() override;
-  void activate() override;
-
- private:
-  std::shared_ptr<ComboBoxComponent> box_;
+  using ChoiceListAdapter<ComboBoxComponent>::ChoiceListAdapter;
 };

@@ -188,25 +188,3 @@ void ComboBoxComponent::selectNextItem() {
   } catch (...) {
   }
 }
-
-void ComboBoxAdapter::clearItems() {
-  if (box_) box_->resetItems();
-}
-
-void ComboBoxAdapter::addKeyedItem(const std::u16string& key, const std::u16string& label, bool unavailable) {
-  if (box_ && !unavailable) box_->insertItem(key, label);
-}
-
-void ComboBoxAdapter::addItem(const std::u16string& key, bool unavailable) {
-  if (box_ && !unavailable) box_->insertWordedItem(key);
-}
-
-void ComboBoxAdapter::setValue(const std::u16string& value) {
-  if (box_) box_->selectItem(value);
-}
-
-std::u16string ComboBoxAdapter::getValue() { return box_ ? box_->selectedItem() : std::u16string(); }
-
-void ComboBoxAdapter::activate() {
-  if (box_) box_->selectNextItem();
-}
