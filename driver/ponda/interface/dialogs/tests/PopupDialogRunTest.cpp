@@ -10,6 +10,8 @@
 
 #include "FakeCapsDB.h"
 #include "GuiPopupDialogLayer.h"
+#include "LayoutRepository.h"
+#include "PopupComponentTypes.h"
 #include "PopupDialog.h"
 #include "PopupKind.h"
 #include "ScreenWindow.h"
@@ -68,6 +70,22 @@ TEST(PopupDialogs, EachKindMakesItsDialog) {
   EXPECT_TRUE(std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_singlesignon", {}, kind)));
   EXPECT_FALSE(
       std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_authentications", {}, kind)));
+}
+
+TEST(PopupDialogs, TheRepositoryKnowsTheThirteenComponentTypesAndNoScreenFunctions) {
+  LayoutRepository repository(nullptr, u"gui/layout");
+  registerPopupComponentTypes(repository);
+  ASSERT_TRUE(repository.registry());
+  for (const char16_t* type :
+       {u"Gui::EditBox::Feature", u"Gui::EditBox::Confirm::Feature", u"Gui::Line", u"Gui::StaticText",
+        u"Gui::GroupBox", u"Gui::Frame", u"Screen::SubScreen", u"Screen::Dialog", u"Gui::PushButton::Pure",
+        u"Gui::PushButton::Ok", u"Gui::PushButton::Cancel", u"Gui::PushButton::Help",
+        u"Gui::PushButton::RestoreDefaults"})
+    EXPECT_TRUE(repository.registry()->lookupType(type)) << std::string(type, type + std::char_traits<char16_t>::length(type));
+  EXPECT_FALSE(repository.registry()->lookupFunction(u"Screen::Dialog", u"help"));
+  // What only the property sheets use is not there.
+  EXPECT_FALSE(repository.registry()->lookupType(u"Gui::CheckBox::Feature"));
+  EXPECT_FALSE(repository.registry()->lookupType(u"Screen::PropertyPage"));
 }
 
 class PopupDialogRun : public ::testing::Test {
