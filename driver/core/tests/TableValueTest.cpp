@@ -116,23 +116,109 @@ TEST(ChapterPageList, RefusedTexts) {
 
 }  // namespace
 
-TEST(TableValue, ReplaceRemoveAndClearRows) {
-  TableValue table({u"key", u"a"});
+TEST(TableValue, NewKeysDeleteAndClearRows) {
+  TableValue table({u"key", u"a"}, 5, 1);
   ASSERT_EQ(table.addRow({u"x", u"1"}), 0);
   ASSERT_EQ(table.addRow({u"y", u"2"}), 1);
   ASSERT_EQ(table.addRow({u"z", u"3"}), 2);
   // A new key keeps the row's place; another row's key is refused.
-  EXPECT_EQ(table.replaceRow(u"y", {u"w", u"5"}), 1);
+  EXPECT_EQ(table.setRow(u"y", {u"w", u"5"}, true), 1);
   EXPECT_EQ(table.rowKeys(), (WideStringList{u"x", u"w", u"z"}));
-  EXPECT_EQ(table.rowCells(u"w"), (WideStringList{u"w", u"5"}));
-  EXPECT_EQ(table.replaceRow(u"w", {u"x", u"6"}), -1);
-  EXPECT_EQ(table.replaceRow(u"w", {u"w", u"7"}), 1);
-  EXPECT_EQ(table.replaceRow(u"none", {u"n", u"1"}), -1);
-  EXPECT_TRUE(table.rowCells(u"none").empty());
-  EXPECT_TRUE(table.removeRow(u"x"));
-  EXPECT_FALSE(table.removeRow(u"x"));
-  EXPECT_EQ(table.rowKeys(), (WideStringList{u"w", u"z"}));
+  EXPECT_EQ(table.cellsOfRow(u"w"), (WideStringList{u"w", u"5"}));
+  EXPECT_EQ(table.setRow(u"w", {u"x", u"6"}, true), -1);
+  EXPECT_EQ(table.setRow(u"w", {u"w", u"7"}, true), 1);
+  EXPECT_EQ(table.setRow(u"none", {u"n", u"1"}, true), -1);
+  EXPECT_TRUE(table.cellsOfRow(u"none").empty());
+  EXPECT_TRUE(table.deleteRow(u"x"));
+  EXPECT_FALSE(table.deleteRow(u"x"));
+  EXPECT_TRUE(table.deleteRow(u"w"));
+  EXPECT_FALSE(table.deleteRow(u"z"));  // the minimum of one row
+  EXPECT_EQ(table.toText(), u"z:3;");
   table.clearRows();
   EXPECT_TRUE(table.rowKeys().empty());
   EXPECT_EQ(table.addRow({u"x", u"1"}), 0);
+
+  TableValue none({u"key"}, 0);
+  EXPECT_EQ(none.addRow({u"x"}), -1);
+}
+
+TEST(TableValue, LoadAndWriteValueText) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* written;  // after load; "" for an empty table
+  };
+  const Case cases[] = {
+      {u"", u""},
+      {u"a:b", u"a:b;"},
+      {u"a:b;c:d;", u"a:b;c:d;"},
+      {u"a:b;;c:d;", u""},  // an empty piece is one empty cell
+      {u"a:b:c;", u""},
+      {u"a:;", u"a:;"},
+      {u"a:1;a:2;", u"a:1;a:2;"},  // duplicate keys are kept as stored
+  };
+  for (const Case& c : cases) {
+    TableValue table({u"page", u"tray"});
+    table.load(c.text);
+    EXPECT_EQ(table.toText(), c.written) << WideToUtf8(c.text);
+  }
+  TableValue table({u"page", u"tray"});
+  table.load(u"a:1;a:2;");
+  EXPECT_EQ(table.cellsOfRow(u"a"), (WideStringList{u"a", u"1"}));
+  EXPECT_EQ(table.rowCells().size(), 2u);
+  EXPECT_EQ(TableValue::columnsOfDefinition(u"page:tray:;x:y"), (WideStringList{u"page", u"tray"}));
+  EXPECT_EQ(TableValue::columnsOfDefinition(u"a::b"), (WideStringList{u"a", u"", u"b"}));
+}
+
+TEST(TableValue, ClashingRanges) {
+  TableValue table({u"page", u"tray"});
+  table.addRangeColumn(u"page");
+  EXPECT_EQ(table.addRow({u"1-3", u"t"}), 0);
+  EXPECT_EQ(table.addRow({u"4-6", u"t"}), 1);
+  EXPECT_EQ(table.addRow({u"6", u"t"}), -1);
+  EXPECT_EQ(table.addRow({u"5-2", u"t"}), -1);  // counts as 2 to 5
+  EXPECT_EQ(table.addRow({u"7-9", u"t"}), 2);
+  table.load(u"1:a;1:b;2:c;1:d;");
+  EXPECT_EQ(table.columnValues(u"page"), (WideStringList{u"1", u"2", u"1"}));
+}
+
+TEST(NumberList, ParseAndFormat) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* formatted;
+  };
+  const Case cases[] = {
+      {u"", u""},          {u",", u""},           {u"abc", u""},         {u" 7 ", u"7"},
+      {u"1 - 3", u"1-3"},  {u"3-1", u"1-3"},      {u"5, 1", u"1, 5"},    {u"1, 1-5", u"1"},
+      {u"1-5, 3", u"1-5"}, {u"0, 2", u"2"},       {u"0-4", u""},         {u"4-0", u""},
+      {u"1-3-5", u""},     {u"-3", u""},          {u"1,,2", u"1, 2"},    {u"007", u"7"},
+      {u"+3", u""},        {u"4294967296, 4", u"4"}, {u"4294967295", u"4294967295"},
+      {u"1-3, 4-5", u"1-3, 4-5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NumberList::format(NumberList::parse(c.text)), c.formatted) << WideToUtf8(c.text);
+}
+
+TEST(NumberList, OverlapsAndMerge) {
+  const auto list = [](const char16_t* text) { return NumberList::parse(text); };
+  EXPECT_TRUE(NumberList::overlaps(list(u"1-3"), list(u"3")));
+  EXPECT_TRUE(NumberList::overlaps(list(u"2, 8"), list(u"1-10")));
+  EXPECT_FALSE(NumberList::overlaps(list(u"1-3"), list(u"4-6")));
+  EXPECT_FALSE(NumberList::overlaps(list(u""), list(u"1-6")));
+
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    const char16_t* merged;
+  };
+  const Case cases[] = {
+      {u"5-6", u"1-4", u"1-4, 5-6"},
+      {u"1-4", u"5-6", u"1-6"},
+      {u"1, 9", u"2-3, 5", u"1-3, 5, 9"},
+      {u"", u"2", u"2"},
+  };
+  for (const Case& c : cases) {
+    NumberList::Ranges a = list(c.a);
+    NumberList::merge(a, list(c.b));
+    EXPECT_EQ(NumberList::format(a), c.merged) << WideToUtf8(c.a) << " + " << WideToUtf8(c.b);
+  }
 }

@@ -4,54 +4,17 @@
 
 #include "CoreTextHelpers.h"
 
-namespace NumberList {
-
-namespace {
-bool readNumber(const std::u16string& text, int32_t& out) {
-  const std::u16string trimmed = TrimBlanks(text);
-  if (trimmed.empty()) return false;
-  size_t end = 0;
-  out = ParseLong(trimmed, &end, 10);
-  return end == trimmed.size();
-}
-}  // namespace
-
-std::vector<Range> parse(const std::u16string& text) {
-  std::vector<Range> ranges;
-  for (const std::u16string& piece : SplitString(text, u",", false)) {
-    const size_t dash = piece.find(u'-', piece.find_first_not_of(u" \t") == std::u16string::npos
-                                             ? 0
-                                             : piece.find_first_not_of(u" \t") + 1);
-    int32_t first = 0, last = 0;
-    if (dash == std::u16string::npos) {
-      if (readNumber(piece, first)) ranges.emplace_back(first, first);
-    } else if (readNumber(piece.substr(0, dash), first) &&
-               readNumber(piece.substr(dash + 1), last)) {
-      ranges.emplace_back(std::min(first, last), std::max(first, last));
-    }
-  }
-  return ranges;
-}
-
-void merge(std::vector<Range>& accumulated, const std::vector<Range>& added) {
-  accumulated.insert(accumulated.end(), added.begin(), added.end());
-}
-
-bool overlaps(const std::vector<Range>& a, const std::vector<Range>& b) {
-  for (const Range& x : a)
-    for (const Range& y : b)
-      if (x.first <= y.second && y.first <= x.second) return true;
-  return false;
-}
-
-}  // namespace NumberList
-
-TableValue::TableValue(WideStringList columns) : columns_(std::move(columns)) {}
+TableValue::TableValue(WideStringList columns, uint32_t maximumRows, uint32_t minimumRows)
+    : columns_(std::move(columns)), rowLimit_(maximumRows), minimumRows_(minimumRows) {}
 
 TableValue TableValue::fromDefinition(const std::u16string& definition) {
   TableValue table{WideStringList()};
   table.definition_ = TruncateAtAnyOf(definition);
   return table;
+}
+
+WideStringList TableValue::columnsOfDefinition(const std::u16string& definition) {
+  return SplitString(TruncateAtAnyOf(definition), u":", true);
 }
 
 TableValue::~TableValue() = default;
@@ -60,7 +23,7 @@ void TableValue::addRangeColumn(const std::u16string& column) { rangeColumns_.in
 
 void TableValue::ensureColumns() {
   if (!columns_.empty()) return;
-  columns_ = SplitString(definition_, u":", true);
+  columns_ = columnsOfDefinition(definition_);
 }
 
 int32_t TableValue::columnIndex(const std::u16string& column) const {
@@ -68,9 +31,14 @@ int32_t TableValue::columnIndex(const std::u16string& column) const {
   return it == columns_.end() ? -1 : static_cast<int32_t>(it - columns_.begin());
 }
 
+bool TableValue::cellsFit(const WideStringList& cells) const {
+  return !cells.empty() && cells.size() == columns_.size() && !cells.front().empty();
+}
+
 void TableValue::load(const std::u16string& text) {
   ensureColumns();
   rows_.clear();
+  if (text.empty()) return;
   for (const std::u16string& rowText : SplitString(text, u";", true)) {
     WideStringList cells = SplitString(rowText, u":", false);
     if (cells.size() != columns_.size()) {
@@ -81,11 +49,17 @@ void TableValue::load(const std::u16string& text) {
   }
 }
 
+std::u16string TableValue::toText() const {
+  std::u16string text;
+  for (const Row& row : rows_) text += JoinStrings(row.cells, u":") + u";";
+  return text;
+}
+
 uint16_t TableValue::findRow(const std::u16string& key) {
   ensureColumns();
-  for (size_t i = 0; i < rows_.size() && i < 0xFFFF; ++i)
+  for (size_t i = 0; i < rows_.size() && i < kNoRow; ++i)
     if (rows_[i].key == key) return static_cast<uint16_t>(i);
-  return 0xFFFF;
+  return kNoRow;
 }
 
 WideStringList TableValue::rowKeys() {
@@ -95,12 +69,20 @@ WideStringList TableValue::rowKeys() {
   return keys;
 }
 
+std::vector<WideStringList> TableValue::rowCells() {
+  ensureColumns();
+  std::vector<WideStringList> cells;
+  for (const Row& row : rows_) cells.push_back(row.cells);
+  return cells;
+}
+
 WideStringList TableValue::columnValues(const std::u16string& column) {
   ensureColumns();
   WideStringList values;
   const int32_t index = columnIndex(column);
   if (index < 0) return values;
   for (const Row& row : rows_) {
+    if (static_cast<size_t>(index) >= row.cells.size()) continue;
     const std::u16string& cell = row.cells[static_cast<size_t>(index)];
     if (values.empty() || values.back() != cell) values.push_back(cell);
   }
@@ -111,16 +93,16 @@ std::u16string TableValue::getCell(const std::u16string& column, const std::u16s
   ensureColumns();
   const int32_t index = columnIndex(column);
   const uint16_t row = findRow(key);
-  if (index < 0 || row == 0xFFFF) return std::u16string();
+  if (index < 0 || row == kNoRow) return std::u16string();
   return rows_[row].cells[static_cast<size_t>(index)];
 }
 
 bool TableValue::checkRows() {
   ensureColumns();
   for (const std::u16string& column : rangeColumns_) {
-    std::vector<NumberList::Range> used;
+    NumberList::Ranges used;
     for (const std::u16string& value : columnValues(column)) {
-      const std::vector<NumberList::Range> ranges = NumberList::parse(value);
+      const NumberList::Ranges ranges = NumberList::parse(value);
       if (NumberList::overlaps(used, ranges)) return false;
       NumberList::merge(used, ranges);
     }
@@ -131,22 +113,22 @@ bool TableValue::checkRows() {
 int32_t TableValue::addRow(const WideStringList& cells) {
   ensureColumns();
   if (rows_.size() >= rowLimit_ || rows_.size() >= 0x7FFF) return -1;
-  if (cells.size() != columns_.size() || cells.empty() || cells.front().empty()) return -1;
-  if (findRow(cells.front()) != 0xFFFF) return -1;
+  if (!cellsFit(cells) || findRow(cells.front()) != kNoRow) return -1;
   rows_.push_back(Row{cells.front(), cells});
   if (checkRows()) return static_cast<int32_t>(rows_.size() - 1);
   rows_.pop_back();
   return -1;
 }
 
-int32_t TableValue::replaceRow(const std::u16string& key, const WideStringList& cells) {
+int32_t TableValue::setRow(const std::u16string& key, const WideStringList& cells, bool takeNewKey) {
   ensureColumns();
-  if (cells.size() != columns_.size() || cells.empty() || cells.front().empty()) return -1;
+  if (!cellsFit(cells) || key.empty()) return -1;
   const uint16_t a = findRow(key);
   const uint16_t b = findRow(cells.front());
-  if (a == 0xFFFF || (b != 0xFFFF && b != a)) return -1;
+  if (a == kNoRow || (b != kNoRow && b != a)) return -1;
   Row old = rows_[a];
-  rows_[a] = Row{cells.front(), cells};
+  rows_[a].cells = cells;
+  if (takeNewKey) rows_[a].key = cells.front();
   if (!checkRows()) {
     rows_[a] = std::move(old);
     return -1;
@@ -154,30 +136,15 @@ int32_t TableValue::replaceRow(const std::u16string& key, const WideStringList& 
   return a;
 }
 
-bool TableValue::removeRow(const std::u16string& key) {
+bool TableValue::deleteRow(const std::u16string& key) {
+  if (rows_.size() <= minimumRows_ || key.empty()) return false;
   const uint16_t row = findRow(key);
-  if (row == 0xFFFF) return false;
+  if (row == kNoRow) return false;
   rows_.erase(rows_.begin() + row);
   return true;
 }
 
-WideStringList TableValue::rowCells(const std::u16string& key) {
+WideStringList TableValue::cellsOfRow(const std::u16string& key) {
   const uint16_t row = findRow(key);
-  return row == 0xFFFF ? WideStringList() : rows_[row].cells;
-}
-
-int32_t TableValue::setRow(const std::u16string& key, const WideStringList& cells) {
-  ensureColumns();
-  if (cells.size() != columns_.size() || key.empty() || cells.empty() || cells.front().empty())
-    return -1;
-  const uint16_t a = findRow(key);
-  const uint16_t b = findRow(cells.front());
-  if (a == 0xFFFF || (b != 0xFFFF && b != a)) return -1;
-  Row old = rows_[a];
-  rows_[a].cells = cells;  // the key stays K
-  if (!checkRows()) {
-    rows_[a] = std::move(old);
-    return -1;
-  }
-  return a;
+  return row == kNoRow ? WideStringList() : rows_[row].cells;
 }

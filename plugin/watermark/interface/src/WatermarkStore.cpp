@@ -112,7 +112,7 @@ void WatermarkStore::load() {
   // Stored user entries the table refused stay on disk at the next save.
   unlisted_.clear();
   for (size_t i = 0; i < settings.size(); ++i) {
-    const bool listed = table_->rowCells(valueOf(settings[i], u"wmk_namelist")) == settingsToCells(settings[i]);
+    const bool listed = table_->cellsOfRow(valueOf(settings[i], u"wmk_namelist")) == settingsToCells(settings[i]);
     if (!listed && valueOf(settings[i], u"wmk_type") != kTypePreset) unlisted_.push_back(*sources[i]);
   }
   saved_ = std::make_shared<TableValue>(featureNames_);
@@ -201,7 +201,7 @@ std::u16string WatermarkStore::getCurrentValue(const std::u16string& featureName
 
 WatermarkSettings WatermarkStore::getCurrentSettings() const {
   if (!table_) return {};
-  const WideStringList cells = table_->rowCells(currentName_);
+  const WideStringList cells = table_->cellsOfRow(currentName_);
   if (cells.size() != table_->columns().size()) return {};
   return cellsToSettings(cells);
 }
@@ -274,7 +274,7 @@ bool WatermarkStore::add(const WatermarkSettings& settings, WatermarkEntryCheck&
 bool WatermarkStore::update(const WatermarkSettings& settings, WatermarkEntryCheck& check) {
   if (!validateUpdate(settings, check) || !table_) return false;
   WatermarkSettings s = userRow(settings);
-  if (table_->replaceRow(currentName_, settingsToCells(s)) < 0) return false;
+  if (table_->setRow(currentName_, settingsToCells(s), true) < 0) return false;
   currentName_ = s[u"wmk_namelist"];
   return true;
 }
@@ -284,7 +284,7 @@ bool WatermarkStore::removeCurrent() {
   const WatermarkNameList keys = table_->rowKeys();
   size_t index = 0;
   while (index < keys.size() && keys[index] != currentName_) ++index;
-  if (index == keys.size() || !table_->removeRow(currentName_)) return false;
+  if (index == keys.size() || !table_->deleteRow(currentName_)) return false;
   if (keys.size() == 1)
     currentName_.clear();
   else

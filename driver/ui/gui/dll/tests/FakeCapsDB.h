@@ -34,6 +34,8 @@ struct FakeItem {
   uint32_t locked = 0;
   std::u16string charType;      // string items
   int32_t magnification = 1;    // range items: minLength..maxLength are the limits
+  std::u16string columns;       // table items: the column definition; minLength..maxLength rows
+  bool refuseValues = false;    // every new value is refused
 };
 
 class FakeCapsDB : public CapsDBIF {
@@ -91,6 +93,9 @@ class FakeCapsDB : public CapsDBIF {
     if (found->second.kind == u"range")
       record->kindRecord = new CdbRangeRecord{0, found->second.minLength, found->second.maxLength, 1,
                                               found->second.magnification};
+    if (found->second.kind == u"table")
+      record->kindRecord = new CdbTableRecord{kTagTabl, copy(found->second.columns), found->second.minLength,
+                                              found->second.maxLength, 0};
     outstanding_.insert(record);
     return record;
   }
@@ -111,7 +116,7 @@ class FakeCapsDB : public CapsDBIF {
   bool setItemCurrentValue(const char16_t* name, const char16_t* value, uint32_t) override {
     calls.push_back("set " + WideToUtf8(name) + "=" + WideToUtf8(value));
     auto found = items.find(name);
-    if (found == items.end()) return false;
+    if (found == items.end() || found->second.refuseValues) return false;
     found->second.current = value;
     return true;
   }
@@ -154,6 +159,9 @@ class FakeCapsDB : public CapsDBIF {
     delete[] record->defaultValue;
     if (record->kind && std::u16string(record->kind) == u"range") {
       delete static_cast<CdbRangeRecord*>(record->kindRecord);
+    } else if (record->kind && std::u16string(record->kind) == u"table") {
+      delete[] static_cast<CdbTableRecord*>(record->kindRecord)->columns;
+      delete static_cast<CdbTableRecord*>(record->kindRecord);
     } else if (record->kind && std::u16string(record->kind) == u"string") {
       delete[] static_cast<CdbStringRecord*>(record->kindRecord)->charType;
       delete static_cast<CdbStringRecord*>(record->kindRecord);

@@ -27,5 +27,7 @@ AnyRef getObject(const Params& params, const std::u16string& key, const AnyRef& 
 DataItemRef getAny(const Params& params, const std::u16string& key, const std::u16string& pattern);
 // The string values of an array parameter, in order (other elements skipped).
 std::vector<std::u16string> getTextList(const Params& params, const std::u16string& key);
+// The integer values of an array parameter, in order (other elements skipped).
+std::vector<int32_t> getIntegerList(const Params& params, const std::u16string& key);
 
 }  // namespace LayoutParams

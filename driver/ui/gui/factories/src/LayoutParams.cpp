@@ -54,14 +54,29 @@ DataItemRef getAny(const Params& params, const std::u16string& key, const std::u
   return matching(params, key, pattern);
 }
 
-std::vector<std::u16string> getTextList(const Params& params, const std::u16string& key) {
-  std::vector<std::u16string> texts;
+namespace {
+
+template <class V>
+std::vector<V> readList(const Params& params, const std::u16string& key, const std::u16string& elementType) {
+  std::vector<V> values;
   DataItemRef item = matching(params, key, ItemType::kArray);
   auto list = item ? valueAs<DI::Set::ItemList>(item->value()) : nullptr;
-  if (!list) return texts;
-  for (const DataItemRef& element : *list)
-    if (element && element->type() == ItemType::kString) texts.push_back(*valueAs<std::u16string>(element->value()));
-  return texts;
+  if (!list) return values;
+  for (const DataItemRef& element : *list) {
+    if (!element || element->type() != elementType) continue;
+    if (auto value = valueAs<V>(element->value())) values.push_back(*value);
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<std::u16string> getTextList(const Params& params, const std::u16string& key) {
+  return readList<std::u16string>(params, key, ItemType::kString);
+}
+
+std::vector<int32_t> getIntegerList(const Params& params, const std::u16string& key) {
+  return readList<int32_t>(params, key, ItemType::kInteger);
 }
 
 }  // namespace LayoutParams

@@ -11,6 +11,7 @@
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
 #include "ConfigSketchAgentFactory.h"
+#include "DisplaySwitchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
 #include "ComboBoxConfigAgentFactory.h"
 #include "CommandAgentFactories.h"
@@ -38,6 +39,8 @@
 #include "ShortcutManageAgentFactory.h"
 #include "ShortcutRegisterAgentFactory.h"
 #include "SpinBoxAgentFactory.h"
+#include "TableAgentFactory.h"
+#include "TableFunctions.h"
 #include "ValueTextAgentFactory.h"
 
 namespace {
@@ -49,6 +52,7 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
+    {u"Control::DisplaySwitch", &DisplaySwitchAgentFactory::createComponent},
     {u"Gui::About", &AboutAgentFactory::createComponent},
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
@@ -77,6 +81,7 @@ const TypeRow kTypes[] = {
     {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::Table::Feature", &TableAgentFactory::createComponent},
     {u"Gui::Text::CurrentValue", &ValueTextAgentFactory::createComponent},
     {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
     {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
@@ -95,6 +100,7 @@ ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(
 void registerGuiTypes(LayoutRepository& repository) {
   for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
   registerShortcutFunctions(repository);
+  registerTableFunctions(repository);
 
   repository.registerFunction(u"Application", u"setValue",
                               makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
