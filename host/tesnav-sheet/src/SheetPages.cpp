@@ -193,6 +193,11 @@ bool enterText(HWND page, const std::u16string& caption, const std::u16string& t
 
 bool pickTab(HWND page, const std::u16string& caption) {
     for (HWND control : visibleControls(page)) {
+        if (tesnav::ui::className(control) == u"SysListView32") {  // an icon menu
+            const std::vector<std::u16string> entries = tesnav::ui::items(control);
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i] == caption) return tesnav::ui::selectItem(control, static_cast<int>(i));
+        }
         if (tesnav::ui::className(control) != u"SysTabControl32") continue;
         const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i)

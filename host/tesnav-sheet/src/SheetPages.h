@@ -28,7 +28,8 @@ bool clickCaption(HWND page, const std::u16string& caption);
 // list box;
 // false when the page has no such enabled field or entry.
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text);
-// Picks the tab of that title in the page's tab menu; false when it has none.
+// Picks the tab of that title in the page's tab menu (or the icon of that
+// caption in its icon menu); false when it has none.
 bool pickTab(HWND page, const std::u16string& caption);
 // Turns the mouse wheel over the page's scrolled area, notches down (up when
 // negative); false when nothing on the page scrolls.

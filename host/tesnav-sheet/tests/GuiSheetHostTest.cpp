@@ -177,6 +177,16 @@ TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
     EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
 }
 
+TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
+    std::string out;
+    const std::string png = tesnav::testing::tempFolder() + "/imposition.png";
+    ASSERT_EQ(0, run("Office --page Imposition --tab Poster --png " + png, out)) << out;
+    EXPECT_TRUE(has(out, "  Button: Restore &Defaults\n")) << out;
+    EXPECT_TRUE(has(out, "      Button: poster [ ]\n")) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: Poster\n")) << out;
+    EXPECT_GT(fs::file_size(png), 0u);
+}
+
 TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
     std::string out;
     const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";

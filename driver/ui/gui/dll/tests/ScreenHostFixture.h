@@ -67,6 +67,7 @@ class ScreenHostFixture : public ::testing::Test {
   }
   // The screen of the definition "host", built as the window opens.
   void open(const std::string& modules, int width = 400, int height = 300) {
+    repository_->forget(u"host");
     define(u"host", R"({"type": "Screen::PropertyPage", "modules": [)" + modules + "]}");
     screen_ = std::make_shared<HostScreen>(u"host", context_);
     window_ = CreateWindowExW(0, u"TestHostScreen", u"host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width, height, nullptr,

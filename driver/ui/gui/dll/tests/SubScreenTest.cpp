@@ -47,6 +47,32 @@ TEST_F(SubScreens, ATabMenuHandsItsSubScreenTheAreaBelowTheTabRow) {
   EXPECT_FALSE(IsWindowVisible(sub()->scrollBar()->getHwnd())) << "a short content needs no scroll bar";
 }
 
+TEST_F(SubScreens, AnIconMenuPlacesItsSubScreenByItsAreaWithTitleBarAndRestoreButton) {
+  struct Case {
+    const char* area;
+    int32_t x, y, width;
+    uint32_t flags;
+  } cases[] = {
+      {"", 10, 20, 200, 7},                                              // the icons' own rectangle
+      {R"(, "subscreen_area": {"height": 100})", 10, 70, 200, 7},        // directly below the icons
+      {R"(, "restoredefaults": false, "subscreen_area": {"x": 30, "y": 90, "width": 150, "height": 80})", 30, 90,
+       150, 3},
+  };
+  for (const Case& c : cases) {
+    open(std::string(R"({"type": "Gui::MenuList::Icon", "name": "icons", "params": {"x": 10, "y": 20, "width": 200,
+        "height": 50, "subscreen_names": ["short_tab", "tall_tab"])") + c.area + "}}");
+    ASSERT_TRUE(sub());
+    EXPECT_EQ(c.flags, sub()->flags()) << c.area;
+    EXPECT_EQ(c.x + 1, sub()->layoutRect().x) << c.area;
+    EXPECT_EQ(c.y + 30, sub()->layoutRect().y) << c.area << ": below the title bar";
+    EXPECT_EQ(c.width - 2, sub()->layoutRect().width) << c.area;
+    EXPECT_EQ(c.flags & SubScreen::RestoreButton ? 1u : 0u, sub()->restoreButton() ? 1u : 0u) << c.area;
+    EXPECT_EQ((std::vector<std::u16string>{u"short_tab", u"tall_tab"}), tesnav::ui::items(find(window_, u"SysListView32")));
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST_F(SubScreens, SwitchingTabsRebuildsTheContentAndATallOneScrolls) {
   open(kTabMenu);
   tesnav::ui::selectItem(tabs(), 1);

@@ -3,6 +3,8 @@
 #include "GuiContainer.h"
 #include "ItemBuilders.h"
 #include "LayoutParams.h"
+#include "ListViewComponent.h"
+#include "MenuListAdapter.h"
 #include "PageAgentFactory.h"
 #include "ResourceUri.h"
 #include "ScreenContext.h"
@@ -71,7 +73,6 @@ void MenuListAgentFactory::build(const std::u16string& name, const std::shared_p
   const std::vector<std::u16string> names = LayoutParams::getTextList(params, u"subscreen_names");
   const bool restoreDefaults = LayoutParams::getBool(params, u"restoredefaults", true);
   const int32_t iconNumber = LayoutParams::getInt(params, u"icon_number", 5);
-  (void)iconNumber;
   const ItemRect area = kind_ == TabMenu ? tabArea(menu) : iconArea(menu, params);
   const uint32_t options = kind_ == TabMenu ? 0
                            : restoreDefaults ? SubScreen::Frame | SubScreen::TitleBar | SubScreen::RestoreButton
@@ -90,6 +91,16 @@ void MenuListAgentFactory::build(const std::u16string& name, const std::shared_p
     if (coordinator) coordinator->setSwitcher(keep(makeShared(new TabMenuAdapter(tabs))));
     screen->enableTheme();
     subScreen->setMenuComponent(tabs);
+  } else {
+    ItemRect icons = menu;
+    icons.style = LVS_ALIGNLEFT;
+    auto list = keep(ListViewComponent::create(name, icons, context->window, coordinator, context->getControlIdPool(),
+                                               context->metaData, context->getLocalStorage(),
+                                               ListViewComponent::Icons, {}));
+    group->addChild(list);
+    if (coordinator) coordinator->setSwitcher(keep(makeShared(new MenuListAdapter(list))));
+    if (list) list->setIconLayout(0, 0, iconNumber, 1);
+    subScreen->setMenuComponent(list);
   }
   if (screen->isThemed()) subScreen->enableTheme();
   SubScreenParts::intercept(*this, name, *context, subScreen, *group);
