@@ -22,8 +22,10 @@ struct Kept {
 }  // namespace
 
 ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
+  // Kept by the module that reads them and let go when it is unloaded.
   static std::mutex lock;
-  static auto* kept = new std::map<std::string, Kept>;  // outlives every caller
+  static std::map<std::string, Kept> keptArchives;
+  auto* kept = &keptArchives;
   tesnav::FileVersion before;
   if (!tesnav::fileVersion(nativePath, before) || before.size > kLargestKept || !tesnav::settledVersion(before))
     return nullptr;
