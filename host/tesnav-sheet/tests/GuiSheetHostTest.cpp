@@ -341,3 +341,21 @@ TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
 }
 
 }  // namespace
+
+TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
+    std::string out;
+    const std::string page = "Office --page Chapters ";
+    ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
+                            "--click '&Add' --save", out)) << out;
+    EXPECT_TRUE(has(out, "  Button: &Add (disabled)\n")) << out;  // 5 and 1-3 are taken now
+    // Picking a row fills the fields from it; Change stores the fields in that row.
+    ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5' --enter 'Chapter Print Mode=2-Sided' --click '&Change' --save",
+                     out)) << out;
+    ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5'", out)) << out;
+    EXPECT_TRUE(has(out, "  Edit: 5\n  Static: Chapter Print Mode\n  ComboBoxEx32: 2-Sided\n")) << out;
+    ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=1-3' --click '&Delete' --yes --save", out)) << out;
+    EXPECT_TRUE(has(out, "dialog: \n")) << out;  // the question, answered Yes
+    ASSERT_EQ(0, run(page, out)) << out;
+    EXPECT_TRUE(has(out, "  SysListView32: 5\n")) << out;
+    EXPECT_EQ(2, run(page + "--enter 'Chapter Pages:=1-3'", out)) << out;  // no such row any more
+}
