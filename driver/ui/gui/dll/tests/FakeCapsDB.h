@@ -43,10 +43,12 @@ class FakeCapsDB : public CapsDBIF {
   std::map<std::u16string, FakeItem> items;
   std::vector<std::string> calls;  // "set name=value", "multi <text>", "reset name", "resetmulti <text>", "update"
   std::u16string modelName = u"Teska Sample Printer";
+  std::vector<std::u16string> optionNames;
 
   ~FakeCapsDB() override {
     for (auto* record : outstanding_) freeRecord(record);
     freeNames();
+    freeList(optionList_);
   }
   size_t outstanding() const { return outstanding_.size(); }
 
@@ -57,7 +59,13 @@ class FakeCapsDB : public CapsDBIF {
     for (auto it = items.rbegin(); it != items.rend(); ++it) names_ = new CdbNameRecord{kTagName, names_, copy(it->first)};
     return names_;
   }
-  CdbNameRecord* getOptionNameList() override { return nullptr; }
+  // The names of optionNames, in order (the list stays the database's).
+  CdbNameRecord* getOptionNameList() override {
+    freeList(optionList_);
+    for (auto it = optionNames.rbegin(); it != optionNames.rend(); ++it)
+      optionList_ = new CdbNameRecord{kTagName, optionList_, copy(*it)};
+    return optionList_;
+  }
   CdbNameRecord* getAttributeNameList() override { return nullptr; }
   char16_t* getItemCurrentValue(const char16_t*) override { return nullptr; }
   CdbItemRecord* getItem(const char16_t* name) override {
@@ -184,7 +192,16 @@ class FakeCapsDB : public CapsDBIF {
       names_ = next;
     }
   }
+  static void freeList(CdbNameRecord*& list) {
+    while (list) {
+      auto* next = list->next;
+      delete[] list->text;
+      delete list;
+      list = next;
+    }
+  }
   CdbNameRecord* names_ = nullptr;
+  CdbNameRecord* optionList_ = nullptr;
   std::set<CdbItemRecord*> outstanding_;
 };
 

@@ -8,6 +8,7 @@
 #include "InputChecker.h"
 #include "ScreenHostFixture.h"
 #include "ScrollBoxComponent.h"
+#include "OptionsSubScreen.h"
 #include "SubScreen.h"
 #include "tesnav/MessageBoxLog.h"
 
@@ -187,6 +188,44 @@ TEST_F(SubScreens, WithoutAColourSchemeTheTitleBarHasTheBuiltInColours) {
   EXPECT_EQ((SubScreen::Colour{47, 54, 153}), titled->titleColour());
   titled->createWindows();
   EXPECT_EQ(70, titled->layoutRect().y) << "the title bar takes 30 units from the top";
+}
+
+TEST_F(SubScreens, TheOptionsAreWrittenAsCheckBoxesAndComboBoxesInTwoColumns) {
+  struct Option {
+    const char16_t* name;
+    std::vector<std::u16string> options;
+    uint32_t hidden;
+  } items[] = {
+      {u"relayunit", {u"off", u"on"}, 0},
+      {u"hiddenunit", {u"off", u"on"}, 1},
+      {u"finisherunit", {u"on"}, 0},
+      {u"trayunit", {u"off", u"on", u"auto"}, 0},
+      {u"punch\"unit", {u"off"}, 0},
+  };
+  for (const Option& o : items) {
+    caps_.items[o.name] = {u"pickone", u"off", u"off"};
+    caps_.items[o.name].options = o.options;
+    caps_.items[o.name].hidden = o.hidden;
+    caps_.optionNames.push_back(o.name);
+  }
+  open(R"({"type": "Gui::StaticText", "name": "note"})");
+  auto options = std::make_shared<OptionsSubScreen>(context_, 10, 20, 202, 100, screen_,
+                                                    std::make_shared<ControlIdPool>(1000, 0x7FFF, 0xFFFF), u"");
+  options->build(window_);
+  EXPECT_EQ(
+      "{\"type\":\"Screen::SubScreen\",\"modules\":[{\"type\":\"Gui::GroupBox\",\"name\":\"options\","
+      "\"params\":{\"x\":4,\"y\":4,\"width\":172,\"height\":129},\"modules\":["
+      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"relayunit\",\"params\":{\"x\":25,\"y\":32,\"width\":63,\"height\":0}},"
+      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"finisherunit\",\"params\":{\"x\":109,\"y\":32,\"width\":63,\"height\":0}},"
+      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"punch\\\"unit\",\"params\":{\"x\":25,\"y\":60,\"width\":63,\"height\":0}},"
+      "{\"type\":\"Gui::ComboBox::Feature\",\"name\":\"trayunit\",\"params\":{\"x\":25,\"y\":101,\"width\":63,\"height\":0}}]}]}",
+      options->writeDefinition())
+      << "the hidden item is left out; a quote in a name stays inside its string";
+  caps_.optionNames.clear();
+  EXPECT_EQ(
+      "{\"type\":\"Screen::SubScreen\",\"modules\":[{\"type\":\"Gui::GroupBox\",\"name\":\"options\","
+      "\"params\":{\"x\":4,\"y\":4,\"width\":172,\"height\":32}}]}",
+      options->writeDefinition());
 }
 
 }  // namespace
