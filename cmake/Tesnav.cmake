@@ -4,6 +4,12 @@ include(GoogleTest)
 option(TESNAV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 set(TESNAV_WARNINGS -Wall -Wextra)
+# g++ 12 at -O3 reports overlaps and out-of-bounds copies inside the standard
+# library's own string and vector copies, where none can happen; the other
+# builds (make check among them) keep both warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  list(APPEND TESNAV_WARNINGS $<$<CONFIG:Release>:-Wno-restrict> $<$<CONFIG:Release>:-Wno-array-bounds>)
+endif()
 if(TESNAV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

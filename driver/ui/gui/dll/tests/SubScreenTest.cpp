@@ -8,7 +8,9 @@
 #include "InputChecker.h"
 #include "ScreenHostFixture.h"
 #include "ScrollBoxComponent.h"
+#include "LocalStorage.h"
 #include "OptionsSubScreen.h"
+#include "StorageFileAccess.h"
 #include "SubScreen.h"
 #include "tesnav/MessageBoxLog.h"
 
@@ -226,6 +228,32 @@ TEST_F(SubScreens, TheOptionsAreWrittenAsCheckBoxesAndComboBoxesInTwoColumns) {
       "{\"type\":\"Screen::SubScreen\",\"modules\":[{\"type\":\"Gui::GroupBox\",\"name\":\"options\","
       "\"params\":{\"x\":4,\"y\":4,\"width\":172,\"height\":32}}]}",
       options->writeDefinition());
+}
+
+TEST_F(SubScreens, TheTitleBarTakesTheSchemeTheDefaultsName) {
+  FolderStorageFileAccess files;
+  std::shared_ptr<LocalStorage> storage(LocalStorage::create(u"Tesnav Driver", u"printer1", &files));
+  storage->setDefaultsDocument(u"gui/main", u"test_defaults");
+  (*storage->getOrInsertDocument(u"gui/main", u"test_defaults"))["subscreen_titlebar_color"] = "calm";
+  Json::Value& colours = *storage->getOrInsertDocument(u"gui/config", u"titlebarcolor");
+  Json::Value bright(Json::arrayValue), flat(Json::arrayValue);
+  for (int v : {300, 10, 20}) bright.append(v);
+  flat.append(bright);
+  colours["calm"]["title"] = bright;
+  colours["calm"]["bar"].append(flat);
+  colours["bare"]["title"] = bright;
+  context_.localStorage = storage;
+  open(R"({"type": "Gui::StaticText", "name": "note"})");
+  auto titled = std::make_shared<SubScreen>(context_, 10, 40, 200, 100, screen_, nullptr, SubScreen::TitleBar, false);
+  titled->loadTitleBarColours();
+  ASSERT_EQ(1u, titled->barColours().size());
+  EXPECT_EQ((SubScreen::Bar{{255, 10, 20}, {255, 10, 20}}), titled->barColours()[0])
+      << "one colour is a flat band; above 255 counts as 255";
+  EXPECT_EQ((SubScreen::Colour{255, 10, 20}), titled->titleColour());
+  (*storage->getOrInsertDocument(u"gui/main", u"test_defaults"))["subscreen_titlebar_color"] = "bare";
+  titled->loadTitleBarColours();
+  EXPECT_EQ(2u, titled->barColours().size()) << "a scheme without bars takes the built-in one";
+  EXPECT_EQ((SubScreen::Colour{47, 54, 153}), titled->titleColour()) << "with its title colour";
 }
 
 }  // namespace
