@@ -4,6 +4,7 @@
 #include "ComboBoxAgentFactory.h"
 #include "DialogAgentFactory.h"
 #include "DialogButtonAgentFactories.h"
+#include "DisplaySwitchAgentFactory.h"
 #include "EditBoxAgentFactory.h"
 #include "FeatureAccess.h"
 #include "GroupBoxAgentFactory.h"
@@ -44,6 +45,7 @@ const TypeRow kTypes[] = {
     {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
     {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
     {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
+    {u"Control::DisplaySwitch", &DisplaySwitchAgentFactory::createComponent},
     {u"Gui::NameList::Feature", &WatermarkNameListAgentFactory::createComponent},
     {u"Gui::PushButton::Add", &WatermarkAddAgentFactory::createComponent},
     {u"Gui::PushButton::Delete", &WatermarkDeleteAgentFactory::createComponent},
