@@ -221,6 +221,14 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
     EXPECT_GT(fs::file_size(png), 0u);
 }
 
+TEST_F(GuiSheetHost, ThePortalButtonOpensThePrintersWebPage) {
+    std::string out;
+    tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                               "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n");
+    ASSERT_EQ(0, run("Office --device --click 'Printer &Web Page...'", out)) << out;
+    EXPECT_TRUE(has(out, "opened: open http://10.1.2.3\n")) << out;
+}
+
 TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
     std::string out;
     ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
