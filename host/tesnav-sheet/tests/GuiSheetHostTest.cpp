@@ -203,6 +203,14 @@ TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
     EXPECT_GT(fs::file_size(png), 0u);
 }
 
+TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;
+    EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
+    ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
+    EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
+}
+
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
     std::string out;
     ASSERT_EQ(0, run("Office --device", out)) << out;
