@@ -1,6 +1,7 @@
 #include "UserSteps.h"
 
 #include "SheetPages.h"
+#include "tesnav/HtmlHelpLog.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Shell.h"
@@ -20,7 +21,10 @@ bool fail(std::string& error, const std::string& what) {
 bool runAction(HWND page, const Action& action, std::string& error) {
     switch (action.kind) {
         case Action::Click:
-            return clickCaption(page, action.target) || fail(error, "no control \"" + narrow(action.target) + "\"");
+            // The sheet's own Help button serves every page.
+            return clickCaption(page, action.target) ||
+                   (action.target == u"Help" && clickCaption(GetParent(page), action.target)) ||
+                   fail(error, "no control \"" + narrow(action.target) + "\"");
         case Action::Enter:
             return enterText(page, action.target, action.text) ||
                    fail(error, "no field \"" + narrow(action.target) + "\"");
@@ -73,5 +77,11 @@ std::vector<std::string> afterSheetLines(const ShownDialogs& shown) {
     for (const std::u16string& title : shown.titles()) lines.push_back("dialog shown: " + narrow(title));
     for (const tesnav::shell::Execution& run : tesnav::shell::executions())
         lines.push_back("opened: " + narrow(run.verb) + " " + narrow(run.file));
+    // The help file is a copy in the user's folder: only its topic is told.
+    for (const tesnav::htmlhelp::Call& call : tesnav::htmlhelp::calls()) {
+        const size_t topic = call.file.find(u"::");
+        const std::u16string shown = topic == std::u16string::npos ? call.file : call.file.substr(topic + 2);
+        lines.push_back("help: " + narrow(shown) + (call.opened ? "" : " (no help file)"));
+    }
     return lines;
 }

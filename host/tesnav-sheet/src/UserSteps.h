@@ -29,5 +29,5 @@ public:
     const std::vector<std::u16string>& titles() const;
 };
 
-// "dialog shown: <title>" and "opened: <verb> <address>" lines.
+// "dialog shown: <title>", "opened: <verb> <address>" and "help: <topic>" lines.
 std::vector<std::string> afterSheetLines(const ShownDialogs& shown);

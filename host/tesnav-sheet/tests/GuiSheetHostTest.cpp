@@ -203,6 +203,14 @@ TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
     EXPECT_GT(fs::file_size(png), 0u);
 }
 
+TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;
+    EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
+    ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
+    EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
+}
+
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
     std::string out;
     ASSERT_EQ(0, run("Office --device", out)) << out;
@@ -219,6 +227,14 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
     EXPECT_TRUE(has(out, "      Button: relayunit [x]\n")) << out;
     EXPECT_TRUE(has(out, "      Static: optionaltray\n      ComboBoxEx32: 2tray\n")) << out;
     EXPECT_GT(fs::file_size(png), 0u);
+}
+
+TEST_F(GuiSheetHost, ThePortalButtonOpensThePrintersWebPage) {
+    std::string out;
+    tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                               "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n");
+    ASSERT_EQ(0, run("Office --device --click 'Printer &Web Page...'", out)) << out;
+    EXPECT_TRUE(has(out, "opened: open http://10.1.2.3\n")) << out;
 }
 
 TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {

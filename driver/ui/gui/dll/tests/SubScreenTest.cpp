@@ -13,6 +13,7 @@
 #include "StorageFileAccess.h"
 #include "SubScreen.h"
 #include "tesnav/MessageBoxLog.h"
+#include "tesnav/Paths.h"
 
 namespace {
 
@@ -254,6 +255,25 @@ TEST_F(SubScreens, TheTitleBarTakesTheSchemeTheDefaultsName) {
   titled->loadTitleBarColours();
   EXPECT_EQ(2u, titled->barColours().size()) << "a scheme without bars takes the built-in one";
   EXPECT_EQ((SubScreen::Colour{47, 54, 153}), titled->titleColour()) << "with its title colour";
+}
+
+TEST_F(SubScreens, TheDriverArchiveNamesItsStandardSchemeAndHoldsAnother) {
+  StorageZipAccess archive;
+  archive.setArchivePath(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnav.cfz"));
+  std::shared_ptr<LocalStorage> storage(LocalStorage::create(u"Tesnav Driver", u"printer1", &archive));
+  storage->setDefaultsDocument(u"gui/main", u"documentproperties_defaults");
+  context_.localStorage = storage;
+  open(R"({"type": "Gui::StaticText", "name": "note"})");
+  auto titled = std::make_shared<SubScreen>(context_, 10, 40, 200, 100, screen_, nullptr, SubScreen::TitleBar, false);
+  titled->loadTitleBarColours();
+  ASSERT_EQ(2u, titled->barColours().size());
+  EXPECT_EQ((SubScreen::Bar{{176, 200, 224}, {184, 208, 232}, {208, 232, 240}}), titled->barColours()[1]);
+  EXPECT_EQ((SubScreen::Colour{47, 54, 153}), titled->titleColour());
+  (*storage->getOrInsertDocument(u"gui/main", u"documentproperties_defaults"))["subscreen_titlebar_color"] = "slate";
+  titled->loadTitleBarColours();
+  ASSERT_EQ(2u, titled->barColours().size());
+  EXPECT_EQ((SubScreen::Bar{{112, 120, 136}, {88, 96, 112}}), titled->barColours()[0]);
+  EXPECT_EQ((SubScreen::Colour{255, 255, 255}), titled->titleColour());
 }
 
 }  // namespace
