@@ -37,12 +37,10 @@ std::string largeModelXml() {
   std::string x = "<psd version=\"1.1\"><model id=\"Large\">";
   auto name = [&](int k) { return "item_" + std::to_string(((k % items) + items) % items); };
   for (int i = 0; i < items; ++i) {
-    x += "<item name=\"" + name(i) + "\" type=\"pickone\" default=\"o0\" priority=\"" +
-         std::to_string(i) + "\"><datainfo id=\"0\" offset=\"" + std::to_string(i * 2) +
-         "\" type=\"short\" size=\"2\"/>";
+    x += "<item name=\"" + name(i) + "\" type=\"pickone\" default=\"o0\" priority=\"" + std::to_string(i) +
+         "\"><datainfo id=\"0\" offset=\"" + std::to_string(i * 2) + "\" type=\"short\" size=\"2\"/>";
     for (int o = 0; o < 4; ++o) {
-      x += "<pickone name=\"o" + std::to_string(o) + "\"><datavalue id=\"0\" value=\"" +
-           std::to_string(o) + "\"/>";
+      x += "<pickone name=\"o" + std::to_string(o) + "\"><datavalue id=\"0\" value=\"" + std::to_string(o) + "\"/>";
       if (o > 0) {
         x += "<constraint><condition expression=\"" + name(i + o * 7) + " == o3\"/></constraint>";
         x += "<constraint><condition expression=\"" + name(i - o * 5) + " == o2\"/><condition expression=\"" +
@@ -69,8 +67,8 @@ Model largeModel() {
     zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     std::string doc = largeModelXml();
     std::string inner = "<innerpsd/>";
-    for (auto& e : {std::make_pair(std::string("Large.xml"), &doc),
-                    std::make_pair(std::string("InnerData.psd"), &inner)}) {
+    for (auto& e :
+         {std::make_pair(std::string("Large.xml"), &doc), std::make_pair(std::string("InnerData.psd"), &inner)}) {
       zip_fileinfo info{};
       zipOpenNewFileInZip(zf, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                           Z_DEFAULT_COMPRESSION);
@@ -117,8 +115,7 @@ void loadFromCache(benchmark::State& state, const Model& model) {
   }
 }
 
-void setOneValue(benchmark::State& state, const Model& model, const Text& name, const Text& a,
-                 const Text& b) {
+void setOneValue(benchmark::State& state, const Model& model, const Text& name, const Text& a, const Text& b) {
   MemoryPrinterData data;
   ItemTable items;
   bool cached;
@@ -161,8 +158,7 @@ BENCHMARK_CAPTURE(loadFromPackage, large, largeModel())->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(loadFromCache, large, largeModel())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(setOneValue, sample_duplex, sampleModel(), u"duplex", u"opentoleft", u"off")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(setOneValue, large_item, largeModel(), u"item_1000", u"o1", u"o0")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(setOneValue, large_item, largeModel(), u"item_1000", u"o1", u"o0")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fullRecompute, sample, sampleModel())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fullRecompute, large, largeModel())->Unit(benchmark::kMicrosecond);
 

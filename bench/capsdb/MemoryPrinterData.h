@@ -26,4 +26,3 @@ struct MemoryPrinterData {
   }
   CDB_DataAccess_S record() { return {this, &read, &write}; }
 };
-

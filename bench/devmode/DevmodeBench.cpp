@@ -44,15 +44,21 @@ struct World {
     c.pickOne(u"duplex", {{u"off", {}}, {u"opentoleft", {}}, {u"opentotop", {}}});
     c.pickOne(u"resolution", {{u"600", {u"600", u"600"}}, {u"1200", {u"1200", u"1200"}}});
     c.pickOne(u"layout", {{u"1", {u"1"}}, {u"2", {u"2"}}, {u"4", {u"4"}}});
-    c.features = {u"orientation", u"documentsize", u"copies", u"standardpages_inputtray", u"colorbw",
-                  u"duplex", u"resolution", u"layout", u"staple", u"punch", u"graphicsmode", u"gradation"};
-    for (const auto& [name, value] :
-         std::map<std::u16string, std::u16string>{{u"orientation", u"portrait"}, {u"documentsize", u"a4"},
-                                                  {u"copies", u"1"}, {u"standardpages_inputtray", u"auto"},
-                                                  {u"colorbw", u"color"}, {u"duplex", u"off"},
-                                                  {u"resolution", u"600"}, {u"layout", u"1"},
-                                                  {u"staple", u"none"}, {u"punch", u"none"},
-                                                  {u"graphicsmode", u"auto"}, {u"gradation", u"fast"}})
+    c.features = {u"orientation", u"documentsize", u"copies",       u"standardpages_inputtray",
+                  u"colorbw",     u"duplex",       u"resolution",   u"layout",
+                  u"staple",      u"punch",        u"graphicsmode", u"gradation"};
+    for (const auto& [name, value] : std::map<std::u16string, std::u16string>{{u"orientation", u"portrait"},
+                                                                              {u"documentsize", u"a4"},
+                                                                              {u"copies", u"1"},
+                                                                              {u"standardpages_inputtray", u"auto"},
+                                                                              {u"colorbw", u"color"},
+                                                                              {u"duplex", u"off"},
+                                                                              {u"resolution", u"600"},
+                                                                              {u"layout", u"1"},
+                                                                              {u"staple", u"none"},
+                                                                              {u"punch", u"none"},
+                                                                              {u"graphicsmode", u"auto"},
+                                                                              {u"gradation", u"fast"}})
       c.setValue(name, value);
     std::memset(&sources.device.factory, 0, sizeof(DrvDevmode_S));
     sources.device.factory.dmPublic.dmSize = 220;

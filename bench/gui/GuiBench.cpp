@@ -20,12 +20,15 @@ std::string definitionText(int modules) {
   for (int i = 0; i < modules; ++i) {
     const std::string n = std::to_string(i);
     text += std::string(i ? "," : "") + R"(
-    {"type": "Gui::RadioButtons::Feature", "name": "feature_)" + n + R"(",
-     "params": {"x": 10, "y": )" + std::to_string(10 + i * 20) + R"(, "width": 180, "height": 40,
-                "label": {"text": "Feature )" + n + R"(", "mode": 2},
+    {"type": "Gui::RadioButtons::Feature", "name": "feature_)" +
+            n + R"(",
+     "params": {"x": 10, "y": )" +
+            std::to_string(10 + i * 20) + R"(, "width": 180, "height": 40,
+                "label": {"text": "Feature )" +
+            n + R"(", "mode": 2},
                 "members": {"on": {"x": 10, "y": 10}, "off": {"x": 90, "y": 10}},
-                "actions": ["call::application.setValue", "feature_)" + n + R"(", "on", "module::feature_)" +
-            std::to_string((i + 1) % modules) + R"("]}})";
+                "actions": ["call::application.setValue", "feature_)" +
+            n + R"(", "on", "module::feature_)" + std::to_string((i + 1) % modules) + R"("]}})";
   }
   return text + "]}";
 }

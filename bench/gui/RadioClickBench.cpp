@@ -23,7 +23,9 @@ using radiobench::RadioPage;
 
 constexpr int kFeatures = 40;
 
-std::u16string featureName(int i) { return u"feature_" + std::u16string(1, char16_t(u'A' + i / 26)) + char16_t(u'a' + i % 26); }
+std::u16string featureName(int i) {
+  return u"feature_" + std::u16string(1, char16_t(u'A' + i / 26)) + char16_t(u'a' + i % 26);
+}
 
 struct FakePage {
   FakeCapsDB caps;

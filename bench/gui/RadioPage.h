@@ -51,8 +51,8 @@ class RadioPage {
     pageClass.lpfnWndProc = pageProc;
     pageClass.lpszClassName = u"BenchPage";
     RegisterClassW(&pageClass);
-    window_ = CreateWindowExW(0, u"BenchPage", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 600, 800, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = CreateWindowExW(0, u"BenchPage", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 600, 800, nullptr, nullptr,
+                              nullptr, nullptr);
     access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(meta));
     model_ = DataModel::create(meta, nullptr, access_);
     context_->window = window_;

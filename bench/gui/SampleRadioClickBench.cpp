@@ -82,7 +82,8 @@ void BM_SampleRadioClickOverDatabase(benchmark::State& state) {
   const std::vector<Feature> features = pickOneFeatures(caps);
   if (features.size() < kFeatures) {
     state.SkipWithError(("the sample model has too few pick-one features: " + std::to_string(features.size()) +
-                         (caps ? "" : " (no database)")).c_str());
+                         (caps ? "" : " (no database)"))
+                            .c_str());
     return;
   }
   RadioPage page(sample.meta.get(), features);

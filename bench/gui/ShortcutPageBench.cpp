@@ -43,8 +43,7 @@ class ShortcutData : public StorageFileAccess {
       ids += (i ? ", \"" : "\"") + id + "\"";
       files_[u".\\gui\\shortcut\\" + Utf8ToWide(id) + u".json"] =
           "{\"name\": \"Shortcut " + std::to_string(i) + "\", \"settings\": {\"duplex\": \"" +
-          (i % 2 ? "opentoleft" : "off") + "\", \"layout\": \"" + (i % 3 ? "1pagepersheet" : "2pagespersheet") +
-          "\"}}";
+          (i % 2 ? "opentoleft" : "off") + "\", \"layout\": \"" + (i % 3 ? "1pagepersheet" : "2pagespersheet") + "\"}}";
     }
     files_[u".\\gui\\shortcut\\shortcut_settings.json"] =
         "{\"shortcuts\": [" + ids + "], \"features\": [\"duplex\", \"layout\", \"orientation\"]}";
@@ -77,8 +76,8 @@ struct ShortcutPage {
     InitCommonControls();
     module = LoadLibraryExW(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavug.dll").c_str(), nullptr,
                             LOAD_LIBRARY_AS_DATAFILE);
-    for (const auto& [item, value] : {std::pair{u"orientation", u"portrait"}, {u"duplex", u"off"},
-                                      {u"layout", u"1pagepersheet"}})
+    for (const auto& [item, value] :
+         {std::pair{u"orientation", u"portrait"}, {u"duplex", u"off"}, {u"layout", u"1pagepersheet"}})
       caps.items[item] = {u"pickone", value, value};
     window = CreateWindowExW(0, u"Static", u"page", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   }
@@ -91,7 +90,8 @@ struct ShortcutPage {
   void setUp() {
     std::shared_ptr<LocalStorage> storage(LocalStorage::create(u"Bench Driver", Utf8ToWide(printer), &data));
     storage->setDefaultsDocument(u"gui/main", u"documentproperties_defaults");
-    auto model = DataModel::create(&meta, nullptr, std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta)));
+    auto model =
+        DataModel::create(&meta, nullptr, std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta)));
     auto shortcuts = ShortcutModel::create(model, storage, &meta);
     auto view = ShortcutCoordinator::create(u"shortcuts", &lock, model, window, &meta, shortcuts, 32, module);
     auto list = ListViewComponent::create(u"shortcuts", {0, 0, 300, 200, 0}, window, view, nullptr, &meta, storage,

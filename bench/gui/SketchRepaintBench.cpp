@@ -61,13 +61,17 @@ struct SketchPage {
     lock.attach();
     module = LoadLibraryExW(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavug.dll").c_str(), nullptr,
                             LOAD_LIBRARY_AS_DATAFILE);
-    for (const auto& [name, value] : {std::pair{u"orientation", u"portrait"}, {u"duplex", u"off"},
-                                      {u"layout", u"2pagespersheet"}, {u"documentsize", u"a4"},
-                                      {u"staple", u"topleft"}, {u"inputtray", u"tray1"}})
+    for (const auto& [name, value] : {std::pair{u"orientation", u"portrait"},
+                                      {u"duplex", u"off"},
+                                      {u"layout", u"2pagespersheet"},
+                                      {u"documentsize", u"a4"},
+                                      {u"staple", u"topleft"},
+                                      {u"inputtray", u"tray1"}})
       caps.items[name] = {u"pickone", value, value};
     window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     dc = tesnav::gdi::createScreenDC();
-    model = DataModel::create(&meta, nullptr, std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta)));
+    model =
+        DataModel::create(&meta, nullptr, std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta)));
     coordinator = ConfigSkecthCoordinator::create(u"sketch", &lock, model, nullptr, nullptr, module);
     box = std::make_shared<PaintingBox>(coordinator, &meta, window, dc);
     coordinator->setComponent(box);

@@ -27,9 +27,8 @@ constexpr int kItems = 30;
 std::string content(const std::string& prefix) {
   std::string text = R"({"type": "Screen::SubScreen", "modules": [)";
   for (int i = 0; i < kItems; ++i)
-    text += std::string(i ? "," : "") + R"({"type": "Gui::CheckBox::Feature", "name": ")" + prefix +
-            std::to_string(i) + R"(", "params": {"x": 10, "y": )" + std::to_string(10 + i * 20) +
-            R"(, "width": 150}})";
+    text += std::string(i ? "," : "") + R"({"type": "Gui::CheckBox::Feature", "name": ")" + prefix + std::to_string(i) +
+            R"(", "params": {"x": 10, "y": )" + std::to_string(10 + i * 20) + R"(, "width": 150}})";
   return text + "]}";
 }
 
@@ -79,8 +78,8 @@ struct TabPage {
     context.layoutRepository = repository;
     context.featureAccess = access;
     host = std::make_shared<BenchHost>(context);
-    window = CreateWindowExW(0, u"BenchTabHost", u"host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                             nullptr, nullptr, nullptr);
+    window = CreateWindowExW(0, u"BenchTabHost", u"host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ScreenWindow*>(host.get())));
     SendMessageW(window, WM_INITDIALOG, 0, 0);
   }

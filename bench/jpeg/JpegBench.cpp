@@ -51,7 +51,8 @@ void BM_DriverJpegA4Colour(benchmark::State& state) {
                                 kQuality);
     benchmark::DoNotOptimize(bytes);
   }
-  driverCoded = {double(bytes), psnrBgr(out.data(), bytes, src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3))};
+  driverCoded = {double(bytes),
+                 psnrBgr(out.data(), bytes, src.data(), kWidth, kHeight, imageRowBytes(kWidth, 4, 8, 3))};
   state.counters["MPixel/s"] =
       benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes"] = bytes;
@@ -76,10 +77,11 @@ void BM_LibjpegA4Colour(benchmark::State& state) {
 void printComparison() {
   if (driverCoded.bytes <= 0 || libjpegCoded.bytes <= 0) return;
   const double size = 100 * (driverCoded.bytes / libjpegCoded.bytes - 1), psnr = driverCoded.psnr - libjpegCoded.psnr;
-  std::printf("\nJPEG at quality %d beside libjpeg: %.0f bytes against %.0f (%+.2f %%), PSNR %.2f dB against %.2f "
-              "(%+.3f dB); target within 2 %% and 0.05 dB: %s\n",
-              kQuality, driverCoded.bytes, libjpegCoded.bytes, size, driverCoded.psnr, libjpegCoded.psnr, psnr,
-              std::fabs(size) <= 2 && std::fabs(psnr) <= 0.05 ? "met" : "missed");
+  std::printf(
+      "\nJPEG at quality %d beside libjpeg: %.0f bytes against %.0f (%+.2f %%), PSNR %.2f dB against %.2f "
+      "(%+.3f dB); target within 2 %% and 0.05 dB: %s\n",
+      kQuality, driverCoded.bytes, libjpegCoded.bytes, size, driverCoded.psnr, libjpegCoded.psnr, psnr,
+      std::fabs(size) <= 2 && std::fabs(psnr) <= 0.05 ? "met" : "missed");
 }
 
 void BM_DeltaRowPage(benchmark::State& state) {

@@ -33,8 +33,11 @@ void BM_Repaint(benchmark::State& state) {
     state.SkipWithError("no sample machine picture");
     return;
   }
-  const OptionValueMap options{{u"relayunit", u"on"},     {u"finisherunit", u"on"}, {u"largecapacityunit", u"on"},
-                               {u"paperfeedunit", u"on"}, {u"punchkit", u"on"}};
+  const OptionValueMap options{{u"relayunit", u"on"},
+                               {u"finisherunit", u"on"},
+                               {u"largecapacityunit", u"on"},
+                               {u"paperfeedunit", u"on"},
+                               {u"punchkit", u"on"}};
   const TrayModeMap trays{{u"tray2", {u"standard_inputtray", u"slipsheet_inputtray"}},
                           {u"lct", {u"frontcover_inputtray"}},
                           {u"finisher_upper", {u"outputtray"}}};

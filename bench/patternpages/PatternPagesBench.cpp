@@ -42,7 +42,8 @@ std::string description(int pages) {
       << pages
       << ",\n \"pages\": [{\"items\": [\n"
          "  {\"type\": \"rectangle\", \"rect\": [72, 72, 300, 300], \"fill\": {\"pattern\": \"checker.png\"}},\n"
-         "  {\"type\": \"text\", \"face\": \"Arial\", \"size\": 12, \"x\": 72, \"y\": 340, \"text\": \"Pattern page\"}\n"
+         "  {\"type\": \"text\", \"face\": \"Arial\", \"size\": 12, \"x\": 72, \"y\": 340, \"text\": \"Pattern "
+         "page\"}\n"
          " ]}]}\n";
   return path;
 }
@@ -67,7 +68,8 @@ void PatternPages(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   state.counters["pages"] = pages;
-  state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pages/s"] =
+      benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
   std::error_code error;
   state.counters["bytes"] = double(fs::file_size(workFolder() + "/pattern.prn", error));
 }

@@ -280,8 +280,13 @@ std::vector<std::string> printRoadCommand(const DocumentSpec& spec, const std::s
 
 // Images go out as JPEG, as ours do (the device's default sends raw pixels).
 std::vector<std::string> ghostscriptCommand(const DocumentSpec& spec, const std::string& out) {
-  std::vector<std::string> command{env("PRINTROAD_GS", "gs"), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
-                                   printroad::isColour(spec.kind) ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono", "-r600"};
+  std::vector<std::string> command{env("PRINTROAD_GS", "gs"),
+                                   "-q",
+                                   "-dNOPAUSE",
+                                   "-dBATCH",
+                                   "-dSAFER",
+                                   printroad::isColour(spec.kind) ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono",
+                                   "-r600"};
   if (spec.kind == Kind::Images) command.push_back("-dCompressMode=2");
   command.push_back("-sOutputFile=" + out);
   command.push_back(postScriptPath(spec));
@@ -536,8 +541,10 @@ std::string ratioText(const std::vector<double>& ratios) {
 std::string psnrText(const printroad::PictureQuality& q) {
   if (q.images == 0 && q.photographs == 0) return "-";
   char text[64];
-  if (q.psnr < 0) std::snprintf(text, sizeof text, "- (0/%d)", q.images);
-  else std::snprintf(text, sizeof text, "%.2f (%d/%d)", q.psnr, q.compared, q.images);
+  if (q.psnr < 0)
+    std::snprintf(text, sizeof text, "- (0/%d)", q.images);
+  else
+    std::snprintf(text, sizeof text, "%.2f (%d/%d)", q.psnr, q.compared, q.images);
   return text;
 }
 
@@ -561,11 +568,12 @@ void printTable() {
     std::snprintf(text, sizeof text, "%.2f", (pages - 1) / (wall - start));
     return text;
   };
-  std::printf("\nPrint road beside Ghostscript, %d pairs run in alternation (p/s: pages per second of the fastest run, "
-              "wall clock; p/s>1: pages after the first, beyond the start-up of a one-page job; time: our wall time / "
-              "Ghostscript's, per pair, median [lowest-highest], target at most %.2f; driver: the time inside the "
-              "driver's hooks / Ghostscript's whole run; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
-              repetitions(), kTimeTarget, loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf(
+      "\nPrint road beside Ghostscript, %d pairs run in alternation (p/s: pages per second of the fastest run, "
+      "wall clock; p/s>1: pages after the first, beyond the start-up of a one-page job; time: our wall time / "
+      "Ghostscript's, per pair, median [lowest-highest], target at most %.2f; driver: the time inside the "
+      "driver's hooks / Ghostscript's whole run; cpu: mean CPU seconds; load average now %.1f on %ld CPUs)\n",
+      repetitions(), kTimeTarget, loadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("%-14s %8s %8s %10s %10s %-18s %-7s %-18s %-7s %8s %8s %8s\n", "document", "ours p/s", "gs p/s",
               "ours p/s>1", "gs p/s>1", "time", "verdict", "driver", "verdict", "ours cpu", "drv cpu", "gs cpu");
   for (const auto& [name, c] : table) {
@@ -576,15 +584,16 @@ void printTable() {
                 verdict(c.driverRatios, kTimeTarget), Side::mean(c.ours.cpus), Side::mean(c.ours.driverCpus),
                 Side::mean(c.gs.cpus));
   }
-  std::printf("\nOutputs (bytes: target ours no larger; PSNR: dB of the decoded images against the photographs "
-              "(images compared / sent); peak: resident MB; sheets: read back / expected)\n");
-  std::printf("%-14s %11s %11s %-6s %-14s %-14s %8s %8s %-6s %-11s  %s\n", "document", "ours bytes", "gs bytes",
-              "size", "ours PSNR", "gs PSNR", "ours MB", "gs MB", "memory", "sheets", "our output; notes");
+  std::printf(
+      "\nOutputs (bytes: target ours no larger; PSNR: dB of the decoded images against the photographs "
+      "(images compared / sent); peak: resident MB; sheets: read back / expected)\n");
+  std::printf("%-14s %11s %11s %-6s %-14s %-14s %8s %8s %-6s %-11s  %s\n", "document", "ours bytes", "gs bytes", "size",
+              "ours PSNR", "gs PSNR", "ours MB", "gs MB", "memory", "sheets", "our output; notes");
   for (const auto& [name, c] : table) {
     char sheets[48];
     std::snprintf(sheets, sizeof sheets, "%d/%d/%d", c.ours.sheets, c.gs.sheets, c.expectedSheets);
-    const std::string notes = (c.ours.note.empty() ? "" : "ours: " + c.ours.note) +
-                              (c.gs.note.empty() ? "" : "Ghostscript: " + c.gs.note);
+    const std::string notes =
+        (c.ours.note.empty() ? "" : "ours: " + c.ours.note) + (c.gs.note.empty() ? "" : "Ghostscript: " + c.gs.note);
     std::printf("%-14s %11ld %11ld %-6s %-14s %-14s %8.1f %8.1f %-6s %-11s  %s%s%s\n", name.c_str(), c.ours.bytes,
                 c.gs.bytes, c.ours.bytes <= c.gs.bytes ? "met" : "missed", psnrText(c.ours.quality).c_str(),
                 psnrText(c.gs.quality).c_str(), c.ours.peakKiB / 1024.0, c.gs.peakKiB / 1024.0,
@@ -592,11 +601,13 @@ void printTable() {
                 notes.empty() ? "" : "; ", notes.c_str());
   }
   if (one != table.end())
-    std::printf("start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms, ratio %s (target at most %.2f: %s)\n",
-                startup[0] * 1000, startup[1] * 1000, ratioText(one->second.ratios).c_str(), kTimeTarget,
-                verdict(one->second.ratios, kTimeTarget));
+    std::printf(
+        "start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms, ratio %s (target at most %.2f: %s)\n",
+        startup[0] * 1000, startup[1] * 1000, ratioText(one->second.ratios).c_str(), kTimeTarget,
+        verdict(one->second.ratios, kTimeTarget));
   for (const std::string& line : memoryLines) std::printf("%s\n", line.c_str());
-  std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n", ownStatusKiB("VmHWM") / 1024.0);
+  std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n",
+              ownStatusKiB("VmHWM") / 1024.0);
 }
 
 }  // namespace

@@ -93,22 +93,32 @@ bool setUp(Host& host) {
   std::unique_ptr<DriverInfo> info = DriverInfo::create(&host.lock, host.module, host.printer.get());
   auto wordings = CreatePluginWordings(host.module, &host.lock, host.printer.get());
   FolderStorageFileAccess files;
-  std::shared_ptr<LocalStorage> storage = LocalStorage::create(
-      info->getDriverName(), ReadPrinterDirectoryName(host.printer.get(), &host.lock), &files);
+  std::shared_ptr<LocalStorage> storage =
+      LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(host.printer.get(), &host.lock), &files);
   if (!storage || !wordings) return false;
   WatermarkEntryList entries;
   for (int i = 0; i < 50; ++i) {
     const std::u16string n = tesnav::utf16FromUtf8(std::to_string(i));
-    entries.push_back({{u"name", u"User " + n}, {u"text", u"TEXT " + n}, {u"font", u"Liberation Sans"},
-                       {u"fontstyle", u"regular"}, {u"fontsize", u"60"}, {u"color", u"blue"}, {u"angle", u"30"},
-                       {u"density", u"80"}, {u"position_inch_x", u"0"}, {u"position_inch_y", u"0"},
-                       {u"position_mm_x", u"0"}, {u"position_mm_y", u"0"}, {u"opaque", u"off"},
-                       {u"firstpageonly", u"off"}, {u"type", u"users"}});
+    entries.push_back({{u"name", u"User " + n},
+                       {u"text", u"TEXT " + n},
+                       {u"font", u"Liberation Sans"},
+                       {u"fontstyle", u"regular"},
+                       {u"fontsize", u"60"},
+                       {u"color", u"blue"},
+                       {u"angle", u"30"},
+                       {u"density", u"80"},
+                       {u"position_inch_x", u"0"},
+                       {u"position_inch_y", u"0"},
+                       {u"position_mm_x", u"0"},
+                       {u"position_mm_y", u"0"},
+                       {u"opaque", u"off"},
+                       {u"firstpageonly", u"off"},
+                       {u"type", u"users"}});
   }
   WatermarkListStorage::create(storage, wordings)->writeUserList(entries);
   InitCommonControls();
-  host.owner = CreateWindowExW(0, u"Static", u"page", WS_OVERLAPPED | WS_VISIBLE, 100, 80, 640, 480, nullptr,
-                               nullptr, nullptr, nullptr);
+  host.owner = CreateWindowExW(0, u"Static", u"page", WS_OVERLAPPED | WS_VISIBLE, 100, 80, 640, 480, nullptr, nullptr,
+                               nullptr, nullptr);
   return true;
 }
 

@@ -42,10 +42,15 @@ class MemoryBox : public WatermarkPreviewBox {
 
 void BM_PreviewPaint(benchmark::State& state) {
   FakeCapsDB caps;
-  const std::pair<const char16_t*, const char16_t*> values[] = {
-      {u"wmk_text", u"CONFIDENTIAL"}, {u"wmk_font", u"Liberation Sans"}, {u"wmk_fontsize", u"72"},
-      {u"wmk_fontstyle", u"wmk_fontstyle_bold"}, {u"wmk_angle", u"45"}, {u"wmk_density", u"50"},
-      {u"wmk_color", u"wmk_color_red"}, {u"wmk_positionx_inch", u"0"}, {u"wmk_positiony_inch", u"0"}};
+  const std::pair<const char16_t*, const char16_t*> values[] = {{u"wmk_text", u"CONFIDENTIAL"},
+                                                                {u"wmk_font", u"Liberation Sans"},
+                                                                {u"wmk_fontsize", u"72"},
+                                                                {u"wmk_fontstyle", u"wmk_fontstyle_bold"},
+                                                                {u"wmk_angle", u"45"},
+                                                                {u"wmk_density", u"50"},
+                                                                {u"wmk_color", u"wmk_color_red"},
+                                                                {u"wmk_positionx_inch", u"0"},
+                                                                {u"wmk_positiony_inch", u"0"}};
   for (const auto& v : values) caps.items[v.first] = FakeItem(u"string", v.second, v.second);
   FakeMetaData meta(&caps);
   auto access = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta));

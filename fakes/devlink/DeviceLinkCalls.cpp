@@ -121,8 +121,7 @@ uint32_t infoError(const Description& d) { return d.number("info.error"); }
 
 extern "C" {
 
-DECLSPEC_EXPORT uint32_t DLGetWinPrnAddr(const char* printer, uint32_t, uint32_t size, char* address,
-                                         uint32_t) {
+DECLSPEC_EXPORT uint32_t DLGetWinPrnAddr(const char* printer, uint32_t, uint32_t size, char* address, uint32_t) {
   Description d = fakedevice::load();
   fakecontrol::log(kFake, "DLGetWinPrnAddr %s", printer ? printer : "");
   if (d.has("address.error")) return d.number("address.error");
@@ -154,8 +153,7 @@ static uint32_t openDevice(const char* address, void** device, const char* commu
 #ifdef TESNAV_FAKE_MEDIA_TYPES
   if (d.has("cb.open.error")) return d.number("cb.open.error");  // this library only
 #endif
-  if (community && d.has("community") && !d.text("community").empty() &&
-      d.text("community") != community)
+  if (community && d.has("community") && !d.text("community").empty() && d.text("community") != community)
     return 5;  // ERROR_ACCESS_DENIED
   *device = new Device{address ? address : ""};
   fakecontrol::log(kFake, "open");
@@ -188,8 +186,7 @@ DECLSPEC_EXPORT uint32_t DLDevGetCategory(void* device, uint32_t, uint32_t, uint
   return infoError(fakedevice::load());
 }
 
-DECLSPEC_EXPORT uint32_t DLDevGetInfo(void* device, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      void** info) {
+DECLSPEC_EXPORT uint32_t DLDevGetInfo(void* device, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, void** info) {
   if (!device || !info) return 6;
   Description d = fakedevice::load();
   if (uint32_t e = infoError(d)) return e;
@@ -199,20 +196,21 @@ DECLSPEC_EXPORT uint32_t DLDevGetInfo(void* device, uint32_t, uint32_t, uint32_t
 }
 
 DECLSPEC_EXPORT uint32_t DLDevFreeInfo(void* info, uint32_t level, uint32_t) {
-  if (level == 3) delete static_cast<FuncAnswer*>(info);
-  else delete static_cast<InfoAnswer*>(info);
+  if (level == 3)
+    delete static_cast<FuncAnswer*>(info);
+  else
+    delete static_cast<InfoAnswer*>(info);
   fakecontrol::log(kFake, "free info");
   return 0;
 }
 
-DECLSPEC_EXPORT uint32_t DLDevGetFuncCategory(void* device, uint32_t, uint32_t, uint32_t,
-                                              uint32_t* category) {
+DECLSPEC_EXPORT uint32_t DLDevGetFuncCategory(void* device, uint32_t, uint32_t, uint32_t, uint32_t* category) {
   if (!device || !category) return 6;
   return infoError(fakedevice::load());
 }
 
-DECLSPEC_EXPORT uint32_t DLDevGetFuncInfo(void* device, uint32_t, uint32_t, uint32_t, uint32_t,
-                                          uint32_t, uint32_t, void** info) {
+DECLSPEC_EXPORT uint32_t DLDevGetFuncInfo(void* device, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                          void** info) {
   if (!device || !info) return 6;
   Description d = fakedevice::load();
   if (uint32_t e = infoError(d)) return e;
@@ -247,8 +245,7 @@ DECLSPEC_EXPORT uint32_t DLDevFreeFuncInfo(uint32_t, void* info, uint32_t, uint3
 #ifdef TESNAV_FAKE_MEDIA_TYPES
 extern "C" {
 
-DECLSPEC_EXPORT uint32_t DLDevGetMediaTypeList(void* device, uint32_t, uint32_t, uint32_t,
-                                               DL_MediaTypeList** list) {
+DECLSPEC_EXPORT uint32_t DLDevGetMediaTypeList(void* device, uint32_t, uint32_t, uint32_t, DL_MediaTypeList** list) {
   if (!device || !list) return 6;
   Description d = fakedevice::load();
   if (d.has("mediatypes.error")) return d.number("mediatypes.error");

@@ -117,9 +117,12 @@ inline Description load() {
     auto eq = line.find('=');
     if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "tray") d.trays.push_back(value);
-    else if (key == "mediatype") d.mediaTypes.push_back(value);
-    else d.values[key] = value;
+    if (key == "tray")
+      d.trays.push_back(value);
+    else if (key == "mediatype")
+      d.mediaTypes.push_back(value);
+    else
+      d.values[key] = value;
   }
   return d;
 }

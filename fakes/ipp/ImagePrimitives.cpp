@@ -199,8 +199,7 @@ IppStatus mirror(Ipp8u* p, int step, IppiSize roi, IppiAxis flip) {
 }
 
 template <int C>
-IppStatus replicate(const Ipp8u* src, int srcStep, IppiSize s, Ipp8u* dst, int dstStep, IppiSize d, int top,
-                    int left) {
+IppStatus replicate(const Ipp8u* src, int srcStep, IppiSize s, Ipp8u* dst, int dstStep, IppiSize d, int top, int left) {
   if (!src || !dst) return ippStsNullPtrErr;
   if (s.width < 1 || s.height < 1 || d.width < s.width + left || d.height < s.height + top || top < 0 || left < 0)
     return ippStsSizeErr;
@@ -279,9 +278,9 @@ TESNAV_WIDE inline void store8(Ipp16s* out, __m256i v) {
 }
 
 TESNAV_WIDE inline __m256i weigh(__m256i r, __m256i g, __m256i b, int cr, int cg, int cb) {
-  return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(cr)),
-                                           _mm256_mullo_epi32(g, _mm256_set1_epi32(cg))),
-                          _mm256_mullo_epi32(b, _mm256_set1_epi32(cb)));
+  return _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(cr)), _mm256_mullo_epi32(g, _mm256_set1_epi32(cg))),
+      _mm256_mullo_epi32(b, _mm256_set1_epi32(cb)));
 }
 
 // Sums of neighbouring lanes of a (pixels 0-7) and b (pixels 8-15), in pixel order.
@@ -310,8 +309,10 @@ TESNAV_WIDE void bgrToYCbCr411Wide(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]
       }
     }
     __m256i b = pairSums(sb[0], sb[1]), g = pairSums(sg[0], sg[1]), r = pairSums(sr[0], sr[1]);
-    store8(mcu[1] + pair * 8, _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, -11059, -21709, 32768), chromRound), 18));
-    store8(mcu[2] + pair * 8, _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 32768, -27439, -5329), chromRound), 18));
+    store8(mcu[1] + pair * 8,
+           _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, -11059, -21709, 32768), chromRound), 18));
+    store8(mcu[2] + pair * 8,
+           _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 32768, -27439, -5329), chromRound), 18));
   }
 }
 // Lane i of vector j becomes lane j of vector i.
@@ -336,16 +337,15 @@ TESNAV_WIDE inline void transposeWide(__m256* r) {
 TESNAV_WIDE void dctQuantWide(Ipp16s* block, const Ipp16u* fwd) {
   __m256 r[8];
   for (int i = 0; i < 8; ++i)
-    r[i] = _mm256_cvtepi32_ps(
-        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i * 8))));
+    r[i] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i * 8))));
   transposeWide(r);
   fdct8(reinterpret_cast<V8f*>(r));
   transposeWide(r);
   fdct8(reinterpret_cast<V8f*>(r));
   const __m256 sign = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f);
   for (int i = 0; i < 8; ++i) {
-    __m256 divisor = _mm256_cvtepi32_ps(
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fwd + i * 8))));
+    __m256 divisor =
+        _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fwd + i * 8))));
     __m256 q = _mm256_mul_ps(_mm256_mul_ps(r[i], _mm256_loadu_ps(kScale.inverse + i * 8)), divisor);
     __m256 away = _mm256_or_ps(_mm256_and_ps(q, sign), half);
     __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(q, away));
@@ -384,14 +384,15 @@ DECLSPEC_EXPORT IppStatus ippsZero_16s(Ipp16s* dst, int len) {
   return ippStsNoErr;
 }
 
-DECLSPEC_EXPORT IppStatus ippiColorToGray_8u_C3C1R(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep,
-                                                   IppiSize roi, const Ipp32f coeffs[3]) {
+DECLSPEC_EXPORT IppStatus ippiColorToGray_8u_C3C1R(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize roi,
+                                                   const Ipp32f coeffs[3]) {
   if (!src || !dst || !coeffs) return ippStsNullPtrErr;
   if (roi.width < 1 || roi.height < 1) return ippStsSizeErr;
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* s = src + y * srcStep;
     Ipp8u* d = dst + y * dstStep;
-    for (int x = 0; x < roi.width; ++x, s += 3) d[x] = clampByte(coeffs[0] * s[0] + coeffs[1] * s[1] + coeffs[2] * s[2]);
+    for (int x = 0; x < roi.width; ++x, s += 3)
+      d[x] = clampByte(coeffs[0] * s[0] + coeffs[1] * s[1] + coeffs[2] * s[2]);
   }
   return ippStsNoErr;
 }

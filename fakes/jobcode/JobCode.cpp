@@ -94,8 +94,7 @@ bool compute(const Translator& t, const uint8_t* in, uint32_t length, std::vecto
       return true;
     case 2:
       if (!t.hasInfo) return false;
-      for (uint32_t i = 0; i < length; ++i)
-        out.push_back(t.info.empty() ? in[i] : in[i] ^ t.info[i % t.info.size()]);
+      for (uint32_t i = 0; i < length; ++i) out.push_back(t.info.empty() ? in[i] : in[i] ^ t.info[i % t.info.size()]);
       return true;
     case 3:
       if (!t.hasInfo) return false;
@@ -110,8 +109,8 @@ bool compute(const Translator& t, const uint8_t* in, uint32_t length, std::vecto
   return false;
 }
 
-int32_t translate(void* translator, const void* source, uint32_t sourceLength, void* destination,
-                  uint32_t capacity, uint32_t* outLength) {
+int32_t translate(void* translator, const void* source, uint32_t sourceLength, void* destination, uint32_t capacity,
+                  uint32_t* outLength) {
   const bool sizing = destination == nullptr;
   fakecontrol::log(kFake, "translate %s %u %u", sizing ? "size" : "data", sourceLength, capacity);
   Translator* t = static_cast<Translator*>(translator);

@@ -103,8 +103,8 @@ DECLSPEC_EXPORT int32_t TDrvLogInitializeInfo(uint32_t version, TDRVLOG_INFO_3* 
   return 0;
 }
 
-DECLSPEC_EXPORT int32_t TDrvLogFormatRecord(uint32_t type, uint32_t version, const TDRVLOG_INFO_3* info,
-                                            char* buffer, uint32_t bufferSize, uint32_t* size) {
+DECLSPEC_EXPORT int32_t TDrvLogFormatRecord(uint32_t type, uint32_t version, const TDRVLOG_INFO_3* info, char* buffer,
+                                            uint32_t bufferSize, uint32_t* size) {
   if (!info || !size || version != 3 || !knowsType(type)) {
     fakecontrol::log("tdrvlg64", "format type=%u refused", type);
     return 1;
@@ -126,8 +126,7 @@ DECLSPEC_EXPORT int32_t TDrvLogFormatRecord(uint32_t type, uint32_t version, con
 DECLSPEC_EXPORT int32_t TDrvLogWriteRecord(const char* folder, const char* fileName, uint32_t mode, uint32_t type,
                                            const char* buffer, uint32_t flags) {
   if (!folder || !fileName || !buffer) return 1;
-  fakecontrol::log("tdrvlg64", "write folder=%s file=%s mode=%u type=%u flags=%u", folder, fileName, mode, type,
-                   flags);
+  fakecontrol::log("tdrvlg64", "write folder=%s file=%s mode=%u type=%u flags=%u", folder, fileName, mode, type, flags);
   const std::filesystem::path target(tesnav::nativePath(wide(folder) + u"\\" + wide(fileName)));
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);

@@ -106,32 +106,58 @@ bool value(const Description& d, uint32_t id, std::string& raw, int32_t& count) 
     return out;
   };
   switch (id) {
-    case 2: raw = ints(fakedevice::numbers(d.text("localoptions", d.text("options"))), count); return true;
-    case 3: raw = ints(fakedevice::numbers(d.text("languages")), count); return true;
+    case 2:
+      raw = ints(fakedevice::numbers(d.text("localoptions", d.text("options"))), count);
+      return true;
+    case 3:
+      raw = ints(fakedevice::numbers(d.text("languages")), count);
+      return true;
     case 11:
-      if (!d.has("memory")) { raw.clear(); count = 0; return true; }
+      if (!d.has("memory")) {
+        raw.clear();
+        count = 0;
+        return true;
+      }
       raw = ints({d.number("memory") / 1024u}, count);
       return true;
-    case 1: raw = intsOf(trayField(d, 6), count); return true;
-    case 20: raw = intsOf(trayField(d, 7), count); return true;
-    case 21: raw = intsOf(trayField(d, 8), count); return true;
-    case 80: raw = intsOf(mediaField(d, 6), count); return true;
-    case 81: raw = intsOf(mediaField(d, 7), count); return true;
-    case 83: raw = intsOf(mediaField(d, 1), count); return true;
+    case 1:
+      raw = intsOf(trayField(d, 6), count);
+      return true;
+    case 20:
+      raw = intsOf(trayField(d, 7), count);
+      return true;
+    case 21:
+      raw = intsOf(trayField(d, 8), count);
+      return true;
+    case 80:
+      raw = intsOf(mediaField(d, 6), count);
+      return true;
+    case 81:
+      raw = intsOf(mediaField(d, 7), count);
+      return true;
+    case 83:
+      raw = intsOf(mediaField(d, 1), count);
+      return true;
     case 82: {
       std::vector<std::string> names;
       for (const std::string& n : mediaField(d, 2)) names.push_back(fakedevice::unescape(n));
       raw = strings(names, count);
       return true;
     }
-    case 304: raw = strings(named("plugins", 0), count); return true;
-    case 306: raw = bytesOf(fakedevice::numbers([&] {
-                std::string joined;
-                for (const std::string& b : named("plugins", 1)) joined += (joined.empty() ? "" : ",") + b;
-                return joined;
-              }()), count);
+    case 304:
+      raw = strings(named("plugins", 0), count);
       return true;
-    case 300: raw = bytesOf(fakedevice::numbers(d.text("securityprint")), count); return true;
+    case 306:
+      raw = bytesOf(fakedevice::numbers([&] {
+                      std::string joined;
+                      for (const std::string& b : named("plugins", 1)) joined += (joined.empty() ? "" : ",") + b;
+                      return joined;
+                    }()),
+                    count);
+      return true;
+    case 300:
+      raw = bytesOf(fakedevice::numbers(d.text("securityprint")), count);
+      return true;
   }
   return false;
 }
@@ -143,8 +169,14 @@ void closePort(BIDI_PORT port) {
 
 int32_t requestData(BIDI_PORT port, BIDI_DATA* data, uint32_t mask, uint32_t* valueOut) {
   Description d = fakedevice::load();
-  if (!port || !data) { t_lastError = 6; return 0; }
-  if (d.has("request.error")) { t_lastError = d.number("request.error"); return 0; }
+  if (!port || !data) {
+    t_lastError = 6;
+    return 0;
+  }
+  if (d.has("request.error")) {
+    t_lastError = d.number("request.error");
+    return 0;
+  }
   auto* p = static_cast<Port*>(port);
   p->data.push_back(Data{mask});
   *data = &p->data.back();
@@ -154,8 +186,14 @@ int32_t requestData(BIDI_PORT port, BIDI_DATA* data, uint32_t mask, uint32_t* va
 
 int32_t readDeviceText(BIDI_PORT port, uint32_t, char16_t* buffer, uint32_t size) {
   Description d = fakedevice::load();
-  if (!port || !buffer || size == 0) { t_lastError = 87; return 0; }
-  if (d.has("text.error")) { t_lastError = d.number("text.error"); return 0; }
+  if (!port || !buffer || size == 0) {
+    t_lastError = 87;
+    return 0;
+  }
+  if (d.has("text.error")) {
+    t_lastError = d.number("text.error");
+    return 0;
+  }
   std::string model = d.text("model");
   size_t n = std::min<size_t>(model.size(), size - 1);
   for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(model[i]);
@@ -199,8 +237,8 @@ DECLSPEC_EXPORT int32_t MIBUnloadModule(void* mib) {
   return 1;
 }
 
-DECLSPEC_EXPORT int32_t MIBSetupCommunication(void* mib, const char* address, const char* community,
-                                              const char* oid, uint32_t, uint32_t) {
+DECLSPEC_EXPORT int32_t MIBSetupCommunication(void* mib, const char* address, const char* community, const char* oid,
+                                              uint32_t, uint32_t) {
   Description d = fakedevice::load();
   if (!mib || !address || !oid || snmpFails(d)) return 0;
   std::string wanted = d.text("community");
@@ -259,9 +297,7 @@ DECLSPEC_EXPORT int32_t MIBRequestValueEX(void* mib, char** buffers, uint32_t si
   return 1;
 }
 
-DECLSPEC_EXPORT int32_t MIBRequestdwValueEX(void* mib, uint32_t*, uint32_t, uint32_t) {
-  return mib ? 0 : 0;
-}
+DECLSPEC_EXPORT int32_t MIBRequestdwValueEX(void* mib, uint32_t*, uint32_t, uint32_t) { return mib ? 0 : 0; }
 
 DECLSPEC_EXPORT int32_t TeskaInitializeBidiApiV2W(BidiApiTable* table) {
   if (!table) return 0;
@@ -275,16 +311,28 @@ DECLSPEC_EXPORT int32_t TeskaInitializeBidiApiV2W(BidiApiTable* table) {
 }
 
 #ifndef TESNAV_FAKE_WITHOUT_OPENPORT
-DECLSPEC_EXPORT int32_t TeskaOpenPort2ExW(const char16_t* printer, BIDI_PORT* port, uint32_t* state,
-                                          uint32_t, const char16_t* community) {
+DECLSPEC_EXPORT int32_t TeskaOpenPort2ExW(const char16_t* printer, BIDI_PORT* port, uint32_t* state, uint32_t,
+                                          const char16_t* community) {
   Description d = fakedevice::load();
-  if (!printer || !port || !state) { t_lastError = 87; return 0; }
-  if (!d.present) { t_lastError = 1460; return 0; }
-  if (d.has("port.error")) { t_lastError = d.number("port.error"); return 0; }
+  if (!printer || !port || !state) {
+    t_lastError = 87;
+    return 0;
+  }
+  if (!d.present) {
+    t_lastError = 1460;
+    return 0;
+  }
+  if (d.has("port.error")) {
+    t_lastError = d.number("port.error");
+    return 0;
+  }
   std::string wanted = d.text("community");
   std::string given;
   for (const char16_t* c = community; c && *c; ++c) given.push_back(static_cast<char>(*c));
-  if (!wanted.empty() && wanted != given) { t_lastError = 5; return 0; }
+  if (!wanted.empty() && wanted != given) {
+    t_lastError = 5;
+    return 0;
+  }
   *port = new Port;
   *state = d.number("port", 3);
   fakecontrol::log(kFake, "open port");

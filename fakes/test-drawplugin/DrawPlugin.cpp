@@ -76,8 +76,8 @@ void draw(const TdApi& t, void* context, const PluginPageInfo& page) {
   LOG("roundrect=%d", t.TDStrokeAndFillPath(context, nullptr, brush, roundRect, rop));
   LOG("ellipse=%d", t.TDStrokeAndFillPath(context, solid, brush, ellipse, rop));
   const std::u16string text = u"Draft";
-  LOG("text=%d", t.TDTextOut(context, w * 0.5f, h * 0.6f, text.c_str(), static_cast<int32_t>(text.size()), font,
-                             brush, rop));
+  LOG("text=%d",
+      t.TDTextOut(context, w * 0.5f, h * 0.6f, text.c_str(), static_cast<int32_t>(text.size()), font, brush, rop));
   int deleted = 0;
   deleted += t.TDDeletePen(dashed) + t.TDDeletePen(solid) + t.TDDeleteBrush(brush);
   deleted += t.TDDeletePath(polyline) + t.TDDeletePath(bezier) + t.TDDeletePath(roundRect) + t.TDDeletePath(ellipse);

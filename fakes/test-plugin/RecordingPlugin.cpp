@@ -46,8 +46,7 @@ std::string jobData() {
 }
 
 void* create(PrinterHandle* printer, const WCHAR* name, CriticalSection* lock, int32_t mode) {
-  LOG("create %s mode=%d printer=%s lock=%s", narrow(name).c_str(), mode, printer ? "yes" : "no",
-      lock ? "yes" : "no");
+  LOG("create %s mode=%d printer=%s lock=%s", narrow(name).c_str(), mode, printer ? "yes" : "no", lock ? "yes" : "no");
   return new (std::nothrow) Instance{narrow(name)};
 }
 void release(void* instance) {
@@ -127,7 +126,8 @@ uint32_t call29(void*, const WCHAR* name, void*, void*, uint32_t c, void*, void*
   return c ? 0x101u : 0x100u;  // only the low byte counts
 }
 
-#define ENTRY(id, f) PluginFuncEntry{id, reinterpret_cast<void*>(f)}
+#define ENTRY(id, f) \
+  PluginFuncEntry { id, reinterpret_cast<void*>(f) }
 [[maybe_unused]] std::vector<PluginFuncEntry> entries() {
   std::vector<PluginFuncEntry> list;
   if (!fails("nocreate")) list.push_back(ENTRY(0, create));
@@ -139,11 +139,11 @@ uint32_t call29(void*, const WCHAR* name, void*, void*, uint32_t c, void*, void*
     return list;
   }
   const PluginFuncEntry full[] = {
-      ENTRY(10, begin),    ENTRY(11, end),        ENTRY(12, dialog),   ENTRY(40, openFirst),
-      ENTRY(41, closePlugin), ENTRY(42, listItems), ENTRY(43, attach), ENTRY(44, setValue),
-      ENTRY(45, itemInfo), ENTRY(46, check),      ENTRY(47, releaseRecord), ENTRY(20, createJob),
-      ENTRY(21, releaseJob), ENTRY(24, dataSize), ENTRY(25, jobEvent), ENTRY(28, call28),
-      ENTRY(29, call29),   ENTRY(40, openLast),
+      ENTRY(10, begin),       ENTRY(11, end),       ENTRY(12, dialog),        ENTRY(40, openFirst),
+      ENTRY(41, closePlugin), ENTRY(42, listItems), ENTRY(43, attach),        ENTRY(44, setValue),
+      ENTRY(45, itemInfo),    ENTRY(46, check),     ENTRY(47, releaseRecord), ENTRY(20, createJob),
+      ENTRY(21, releaseJob),  ENTRY(24, dataSize),  ENTRY(25, jobEvent),      ENTRY(28, call28),
+      ENTRY(29, call29),      ENTRY(40, openLast),
   };
   list.insert(list.end(), std::begin(full), std::end(full));
   return list;

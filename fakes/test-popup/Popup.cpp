@@ -114,8 +114,7 @@ DECLSPEC_EXPORT void PON_ReleaseTesPon(void* pon) {
   delete static_cast<Pon*>(pon);
 }
 
-DECLSPEC_EXPORT int32_t PON_GetData(void* pon, uint32_t kind, BYTE* buffer, uint32_t bufferSize,
-                                    uint32_t* dataSize) {
+DECLSPEC_EXPORT int32_t PON_GetData(void* pon, uint32_t kind, BYTE* buffer, uint32_t bufferSize, uint32_t* dataSize) {
   fakecontrol::log(kFake, "getdata %u %u", kind, bufferSize);
   if (!pon || kind > 1 || !dataSize || fakecontrol::fails(kScript, "getdata")) return 0;
   return answer(static_cast<Pon*>(pon)->data[kind], buffer, bufferSize, dataSize);

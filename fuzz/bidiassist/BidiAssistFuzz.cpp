@@ -91,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(h.data, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  if (mode & 1) ApplyDeviceSettingsAtConnection(&h.lock, h.printer.get(), h.module, h.encrypt.get());
-  else ApplyDeviceSettingsAtInitialize(&h.lock, h.printer.get(), h.module, h.encrypt.get());
+  if (mode & 1)
+    ApplyDeviceSettingsAtConnection(&h.lock, h.printer.get(), h.module, h.encrypt.get());
+  else
+    ApplyDeviceSettingsAtInitialize(&h.lock, h.printer.get(), h.module, h.encrypt.get());
   DeletePrinterKeyW(h.printer->get(), u"PrinterDriverData");
   tesnav::msgbox::clearRecords();
   return 0;

@@ -32,7 +32,8 @@ inline const char kModel[] =
     "<pickone name=\"yes\"><option id=\"3\"/><optionattribute name=\"cap\" value=\"9\"/></pickone></item>"
     "<item name=\"tray1_mediatype\" type=\"pickone\" default=\"plain\"><pickone name=\"plain\"/>"
     "<pickone name=\"+custom1\"/></item>"
-    "<item name=\"copies\" type=\"range\" default=\"1\"><range min=\"1\" max=\"999\" step=\"1\" magnification=\"1\"/></item>"
+    "<item name=\"copies\" type=\"range\" default=\"1\"><range min=\"1\" max=\"999\" step=\"1\" "
+    "magnification=\"1\"/></item>"
     "<item name=\"code\" type=\"stringlimit\" default=\"\"><string min=\"0\" max=\"8\" chartype=\"numeric\">"
     "<constraint><condition expression=\"duplex == on\"/></constraint></string></item>"
     "<item name=\"ppm\" category=\"attribute\" default=\"30\"/>"
@@ -63,8 +64,8 @@ inline const std::u16string& modulePath() {
     const std::string dir = tesnav::rootSubfolder("capsdb-fuzz");
     std::string zip = std::string(dir) + "/tesnavcd.psz";
     zipFile zf = zipOpen(zip.c_str(), APPEND_STATUS_CREATE);
-    for (auto& e : {std::make_pair("F.xml", std::string(kModel)),
-                    std::make_pair("InnerData.psd", std::string("<innerpsd/>"))}) {
+    for (auto& e :
+         {std::make_pair("F.xml", std::string(kModel)), std::make_pair("InnerData.psd", std::string("<innerpsd/>"))}) {
       zip_fileinfo info{};
       zipOpenNewFileInZip(zf, e.first, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
       zipWriteInFileInZip(zf, e.second.data(), unsigned(e.second.size()));

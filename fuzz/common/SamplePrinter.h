@@ -40,9 +40,8 @@ inline void keepLoaded(const std::string& folder, std::initializer_list<const ch
   }
 }
 inline void keepDriverLibrariesLoaded() {
-  keepLoaded(TESNAV_DRIVER_DIR, {"tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll",
-                                 "ttrackid64.dll", "tdrvlg64.dll", "tippcore64.dll", "tesres.dll",
-                                 "tesnavgj.dll"});
+  keepLoaded(TESNAV_DRIVER_DIR, {"tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll", "ttrackid64.dll",
+                                 "tdrvlg64.dll", "tippcore64.dll", "tesres.dll", "tesnavgj.dll"});
 }
 
 // Adds the printer (kept from an earlier run of the same root when that

@@ -78,10 +78,11 @@ const char kJobText[] =
 // pick says.
 std::string documentText(uint8_t pick) {
   static const char* const kLayouts[] = {"1pagepersheet", "2pagespersheet", "4pagespersheet", "9pagespersheet"};
-  std::string text = "{ \"copies\":\"1\", \"documentsize\":\"a4\", \"printsize\":\"sameasoriginalsize\", "
-                     "\"orientation\":\"portrait\", \"pageorder\":\"lefttoright\", \"resolution\":\"600\", "
-                     "\"zoomvalue\":\"100\", \"pclxlprotocollevel\":\"21\", \"papersettings_inputtray\":\"tray1\", "
-                     "\"standardpages_mediatype\":\"plain\", \"postersticktab\":\"0\", \"staple\":\"off\"";
+  std::string text =
+      "{ \"copies\":\"1\", \"documentsize\":\"a4\", \"printsize\":\"sameasoriginalsize\", "
+      "\"orientation\":\"portrait\", \"pageorder\":\"lefttoright\", \"resolution\":\"600\", "
+      "\"zoomvalue\":\"100\", \"pclxlprotocollevel\":\"21\", \"papersettings_inputtray\":\"tray1\", "
+      "\"standardpages_mediatype\":\"plain\", \"postersticktab\":\"0\", \"staple\":\"off\"";
   text += std::string(", \"layout\":\"") + kLayouts[pick & 3] + "\"";
   text += std::string(", \"booklet\":\"") + ((pick & 4) ? "booklet" : "off") + "\"";
   text += std::string(", \"poster\":\"") + ((pick & 8) ? "on" : "off") + "\", \"posternum\":\"4\"";
@@ -127,7 +128,8 @@ void feed(TEScoreInfo& core, const std::vector<BYTE>& stream, bool byRecord) {
     size_t n = stream.size() - at;
     if (n >= records::kOuterHeader) {
       const BYTE* h = stream.data() + at;
-      const size_t claimed = records::kOuterHeader + (DWORD(h[4]) | DWORD(h[5]) << 8 | DWORD(h[6]) << 16 | DWORD(h[7]) << 24);
+      const size_t claimed =
+          records::kOuterHeader + (DWORD(h[4]) | DWORD(h[5]) << 8 | DWORD(h[6]) << 16 | DWORD(h[7]) << 24);
       n = std::min(n, claimed);
     }
     if (!core.receive(stream.data() + at, DWORD(n))) return;

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   whole.names();
   whole.count("BeginPage");
-  const pclxl::Stream fragment =
-      pclxl::readFragment(std::vector<uint8_t>(copy.get(), copy.get() + size));
+  const pclxl::Stream fragment = pclxl::readFragment(std::vector<uint8_t>(copy.get(), copy.get() + size));
   for (const pclxl::Operator& op : fragment.operators) pclxl::describe(op);
   return 0;
 }

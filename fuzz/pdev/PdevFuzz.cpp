@@ -28,8 +28,7 @@
 namespace {
 
 using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
-using EnablePdevFn = DHPDEV (*)(DEVMODEW*, WCHAR*, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, WCHAR*,
-                                HANDLE);
+using EnablePdevFn = DHPDEV (*)(DEVMODEW*, WCHAR*, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, WCHAR*, HANDLE);
 using PdevFn = VOID (*)(DHPDEV);
 using CompletePdevFn = VOID (*)(DHPDEV, HDEV);
 using EnableSurfaceFn = HSURF (*)(DHPDEV);

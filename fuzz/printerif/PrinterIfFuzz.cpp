@@ -86,9 +86,12 @@ void registerDriver(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] < 8) readIni(data[0], rest);
-  else if (data[0] == 8) applyInstallData(rest);
-  else if (data[0] == 9) registerDriver(rest);
+  if (data[0] < 8)
+    readIni(data[0], rest);
+  else if (data[0] == 8)
+    applyInstallData(rest);
+  else if (data[0] == 9)
+    registerDriver(rest);
   tesnav::msgbox::clearRecords();
   return 0;
 }

@@ -44,8 +44,7 @@ void cacheReader(const uint8_t* data, size_t size) {
   FolderStorageFileAccess folder;
   StringHash table(true);
   if (StringHashCache::readFile(path, table, folder.fileTime(path)))
-    for (const StringHash::ElementList* n = table.getElementList();
-         n && n != table.getExtraList(); n = n->next)
+    for (const StringHash::ElementList* n = table.getElementList(); n && n != table.getExtraList(); n = n->next)
       table.find(n->element->key.get());
 }
 

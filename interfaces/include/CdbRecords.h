@@ -11,8 +11,7 @@
 extern "C" {
 
 // Printer-data callback record handed to CDB_CreateObject: {context, read, write}.
-typedef int32_t (*CDB_ReadDataProc)(void* context, const char16_t* name, void* buffer, uint32_t size,
-                                    uint32_t* needed);
+typedef int32_t (*CDB_ReadDataProc)(void* context, const char16_t* name, void* buffer, uint32_t size, uint32_t* needed);
 typedef int32_t (*CDB_WriteDataProc)(void* context, const char16_t* name, const void* data, uint32_t size);
 struct CDB_DataAccess_S {
   void* context;
@@ -33,8 +32,7 @@ struct CDB_PrinterInfoAccess_S {
 
 // Tags as 32-bit values whose bytes read as the letters in memory order.
 constexpr uint32_t cdbTag(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-         uint32_t(uint8_t(d)) << 24;
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t kTagName = cdbTag('N', 'A', 'M', 'E');
 constexpr uint32_t kTagItem = cdbTag('I', 'T', 'E', 'M');
@@ -180,17 +178,16 @@ static_assert(sizeof(CDB_DataAccess_S) == 24 && offsetof(CDB_DataAccess_S, read)
               "CDB_DataAccess_S");
 static_assert(sizeof(CDB_PrinterInfoAccess_S) == 40 && offsetof(CDB_PrinterInfoAccess_S, getDriverName) == 8 &&
                   offsetof(CDB_PrinterInfoAccess_S, getPrinterName) == 16 &&
-                  offsetof(CDB_PrinterInfoAccess_S, getPortInfo) == 24 &&
-                  offsetof(CDB_PrinterInfoAccess_S, free) == 32,
+                  offsetof(CDB_PrinterInfoAccess_S, getPortInfo) == 24 && offsetof(CDB_PrinterInfoAccess_S, free) == 32,
               "CDB_PrinterInfoAccess_S");
 static_assert(sizeof(CdbNameRecord) == 24 && offsetof(CdbNameRecord, next) == 8 && offsetof(CdbNameRecord, text) == 16,
               "NAME");
-static_assert(sizeof(CdbItemRecord) == 80 && offsetof(CdbItemRecord, name) == 8 && offsetof(CdbItemRecord, text) == 16 &&
-                  offsetof(CdbItemRecord, currentValue) == 24 && offsetof(CdbItemRecord, defaultValue) == 32 &&
-                  offsetof(CdbItemRecord, disabled) == 40 && offsetof(CdbItemRecord, hidden) == 44 &&
-                  offsetof(CdbItemRecord, kind) == 48 && offsetof(CdbItemRecord, kindRecord) == 56 &&
-                  offsetof(CdbItemRecord, optionCount) == 64 && offsetof(CdbItemRecord, locked) == 68 &&
-                  offsetof(CdbItemRecord, constraints) == 72,
+static_assert(sizeof(CdbItemRecord) == 80 && offsetof(CdbItemRecord, name) == 8 &&
+                  offsetof(CdbItemRecord, text) == 16 && offsetof(CdbItemRecord, currentValue) == 24 &&
+                  offsetof(CdbItemRecord, defaultValue) == 32 && offsetof(CdbItemRecord, disabled) == 40 &&
+                  offsetof(CdbItemRecord, hidden) == 44 && offsetof(CdbItemRecord, kind) == 48 &&
+                  offsetof(CdbItemRecord, kindRecord) == 56 && offsetof(CdbItemRecord, optionCount) == 64 &&
+                  offsetof(CdbItemRecord, locked) == 68 && offsetof(CdbItemRecord, constraints) == 72,
               "ITEM");
 static_assert(sizeof(CdbPickOneRecord) == 64 && offsetof(CdbPickOneRecord, name) == 16 &&
                   offsetof(CdbPickOneRecord, displayText) == 24 && offsetof(CdbPickOneRecord, disabled) == 32 &&

@@ -32,51 +32,51 @@ struct DL_TrayRecord {
   uint32_t pad2;
 };
 struct DL_TrayBlock {
-  uint32_t count;          // 0
+  uint32_t count;  // 0
   uint32_t pad;
-  DL_TrayRecord** trays;   // 8
+  DL_TrayRecord** trays;  // 8
 };
 struct DL_ValueBlock {
-  uint32_t count;        // 0
+  uint32_t count;  // 0
   uint32_t pad;
-  uint32_t** values;     // 8
+  uint32_t** values;  // 8
 };
 struct DL_Entry {
-  const char* text;      // 0
-  uint64_t reserved;     // 8
-  uint32_t mark;         // 16: 1 = active
+  const char* text;   // 0
+  uint64_t reserved;  // 8
+  uint32_t mark;      // 16: 1 = active
   uint32_t pad;
 };
 struct DL_EntryBlock {
   uint8_t reserved[16];  // 0
   uint32_t count;        // 16
   uint32_t pad;
-  DL_Entry** entries;    // 24
+  DL_Entry** entries;  // 24
 };
 struct DL_InfoBlock {
-  DL_GeneralRecord* general;   // 0
-  DL_TrayBlock* trays;         // 8
-  void* reserved1[4];          // 16
-  DL_ValueBlock* category64;   // 48
-  DL_ValueBlock* category128;  // 56
-  uint32_t* colour;            // 64
-  void* reserved2[2];          // 72
-  DL_EntryBlock* category2048; // 88
+  DL_GeneralRecord* general;    // 0
+  DL_TrayBlock* trays;          // 8
+  void* reserved1[4];           // 16
+  DL_ValueBlock* category64;    // 48
+  DL_ValueBlock* category128;   // 56
+  uint32_t* colour;             // 64
+  void* reserved2[2];           // 72
+  DL_EntryBlock* category2048;  // 88
 };
 
 // DLDevGetFuncInfo: function category 4 (level 3) lists the interpreters;
 // category 1024 (level 1) carries the function record.
 struct DL_FuncEntry {
-  uint8_t reserved[16];       // 0
-  const char* description;    // 16
+  uint8_t reserved[16];     // 0
+  const char* description;  // 16
 };
 struct DL_FuncList {
-  uint32_t count;             // 0
+  uint32_t count;  // 0
   uint32_t pad;
-  DL_FuncEntry** entries;     // 8
+  DL_FuncEntry** entries;  // 8
 };
 struct DL_FuncRecord {
-  uint32_t state;             // 0: 1 = not available
+  uint32_t state;  // 0: 1 = not available
   uint32_t pad;
 };
 struct DL_FuncInfo {
@@ -96,9 +96,9 @@ struct DL_MediaTypeEntry {
   uint32_t number;             // 36
 };
 struct DL_MediaTypeList {
-  uint32_t count;                // 0
+  uint32_t count;  // 0
   uint32_t pad;
-  DL_MediaTypeEntry** entries;   // 8
+  DL_MediaTypeEntry** entries;  // 8
 };
 
 // The maker's bidirectional port API, filled by TeskaInitializeBidiApiV2W.
@@ -107,7 +107,7 @@ typedef void* BIDI_DATA;
 struct BidiApiTable {
   void* entry0;
   void* entry1;
-  void (*closePort)(BIDI_PORT port);                                             // 2
+  void (*closePort)(BIDI_PORT port);                                                        // 2
   int32_t (*requestData)(BIDI_PORT port, BIDI_DATA* data, uint32_t mask, uint32_t* value);  // 3
   void* entry4;
   int32_t (*readDeviceText)(BIDI_PORT port, uint32_t zero, char16_t* buffer, uint32_t size);  // 5
@@ -122,30 +122,27 @@ struct BidiApiTable {
 };
 
 // Entry points, as both libraries export them.
-typedef uint32_t (*DLGetWinPrnAddr_t)(const char* printer, uint32_t zero, uint32_t size, char* address,
-                                      uint32_t zero2);
+typedef uint32_t (*DLGetWinPrnAddr_t)(const char* printer, uint32_t zero, uint32_t size, char* address, uint32_t zero2);
 typedef uint32_t (*DLDevOpen_t)(const char* address, uint32_t mask, uint32_t zero, void** device);
-typedef uint32_t (*DLDevOpenEx_t)(const char* address, uint32_t mask, uint32_t zero, void** device,
-                                  uint32_t one, const char* community);
+typedef uint32_t (*DLDevOpenEx_t)(const char* address, uint32_t mask, uint32_t zero, void** device, uint32_t one,
+                                  const char* community);
 typedef uint32_t (*DLDevClose_t)(void* device, uint32_t zero);
 typedef uint32_t (*DLDevConnectInfo_t)(void* device, uint32_t zero, uint32_t zero2, uint32_t* value);
 typedef uint32_t (*DLDevGetMediaTypeList_t)(void* device, uint32_t a, uint32_t b, uint32_t zero,
                                             DL_MediaTypeList** list);
 typedef uint32_t (*DLDevFreeMediaTypeList_t)(DL_MediaTypeList* list, uint32_t zero);
 typedef uint32_t (*DLDevGetCategory_t)(void* device, uint32_t a, uint32_t zero, uint32_t* category);
-typedef uint32_t (*DLDevGetInfo_t)(void* device, uint32_t category, uint32_t b, uint32_t level,
-                                   uint32_t d, uint32_t zero, void** info);
+typedef uint32_t (*DLDevGetInfo_t)(void* device, uint32_t category, uint32_t b, uint32_t level, uint32_t d,
+                                   uint32_t zero, void** info);
 typedef uint32_t (*DLDevFreeInfo_t)(void* info, uint32_t level, uint32_t zero);
-typedef uint32_t (*DLDevGetFuncCategory_t)(void* device, uint32_t one, uint32_t a, uint32_t zero,
-                                           uint32_t* category);
-typedef uint32_t (*DLDevGetFuncInfo_t)(void* device, uint32_t one, uint32_t category, uint32_t b,
-                                       uint32_t level, uint32_t d, uint32_t zero, void** info);
+typedef uint32_t (*DLDevGetFuncCategory_t)(void* device, uint32_t one, uint32_t a, uint32_t zero, uint32_t* category);
+typedef uint32_t (*DLDevGetFuncInfo_t)(void* device, uint32_t one, uint32_t category, uint32_t b, uint32_t level,
+                                       uint32_t d, uint32_t zero, void** info);
 typedef uint32_t (*DLDevFreeFuncInfo_t)(uint32_t one, void* info, uint32_t level, uint32_t zero);
 typedef int32_t (*MIBEndCommunication_t)(void* mib);
-typedef int32_t (*MIBSetupCommunication_t)(void* mib, const char* address, const char* community,
-                                           const char* oid, uint32_t zero, uint32_t zero2);
-typedef int32_t (*MIBRequestValue_t)(void* mib, uint32_t type, char* buffer, uint32_t size,
-                                     uint32_t zero);
+typedef int32_t (*MIBSetupCommunication_t)(void* mib, const char* address, const char* community, const char* oid,
+                                           uint32_t zero, uint32_t zero2);
+typedef int32_t (*MIBRequestValue_t)(void* mib, uint32_t type, char* buffer, uint32_t size, uint32_t zero);
 typedef int32_t (*MIBRequestdwValue_t)(void* mib, uint32_t type, uint32_t* value, uint32_t zero);
 typedef int32_t (*MIBLoadModule_t)(void** mib);
 typedef int32_t (*MIBUnloadModule_t)(void* mib);
@@ -153,13 +150,12 @@ typedef uint32_t (*GetValueNum_t)(void* mib, uint32_t a, uint32_t b);
 typedef int32_t (*MIBRequestValueEX_t)(void* mib, char** buffers, uint32_t size, uint32_t count);
 typedef int32_t (*MIBRequestdwValueEX_t)(void* mib, uint32_t* values, uint32_t a, uint32_t count);
 typedef int32_t (*TeskaInitializeBidiApiV2W_t)(BidiApiTable* table);
-typedef int32_t (*TeskaOpenPort2ExW_t)(const char16_t* printer, BIDI_PORT* port, uint32_t* state,
-                                       uint32_t one, const char16_t* community);
+typedef int32_t (*TeskaOpenPort2ExW_t)(const char16_t* printer, BIDI_PORT* port, uint32_t* state, uint32_t one,
+                                       const char16_t* community);
 }
 
 static_assert(offsetof(DL_GeneralRecord, memoryBytes) == 16, "general record");
-static_assert(offsetof(DL_TrayRecord, firstSize) == 32 && offsetof(DL_TrayRecord, secondSize) == 36,
-              "tray sizes");
+static_assert(offsetof(DL_TrayRecord, firstSize) == 32 && offsetof(DL_TrayRecord, secondSize) == 36, "tray sizes");
 static_assert(offsetof(DL_TrayRecord, mediaBits) == 88 && offsetof(DL_TrayRecord, codeBytes) == 96 &&
                   offsetof(DL_TrayRecord, flags) == 108,
               "tray media");
@@ -171,8 +167,7 @@ static_assert(offsetof(DL_InfoBlock, trays) == 8 && offsetof(DL_InfoBlock, categ
                   offsetof(DL_InfoBlock, category128) == 56 && offsetof(DL_InfoBlock, colour) == 64 &&
                   offsetof(DL_InfoBlock, category2048) == 88,
               "info block");
-static_assert(offsetof(DL_FuncEntry, description) == 16 && offsetof(DL_FuncInfo, interpreters) == 16,
-              "function info");
+static_assert(offsetof(DL_FuncEntry, description) == 16 && offsetof(DL_FuncInfo, interpreters) == 16, "function info");
 static_assert(sizeof(BidiApiTable) == 14 * sizeof(void*), "bidi table");
 static_assert(offsetof(BidiApiTable, readValue) == 7 * sizeof(void*) &&
                   offsetof(BidiApiTable, lastError) == 12 * sizeof(void*),

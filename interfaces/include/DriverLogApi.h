@@ -12,10 +12,10 @@
 extern "C" {
 
 struct TDRVLOG_INFO_3 {
-  int32_t minusOne0;          // -1
-  int32_t fixed255;           // 255
-  int32_t minusOne8;          // -1
-  SYSTEMTIME time;            // local time of the record
+  int32_t minusOne0;  // -1
+  int32_t fixed255;   // 255
+  int32_t minusOne8;  // -1
+  SYSTEMTIME time;    // local time of the record
   uint8_t reserved28[4];
   const char* hostMachineName;
   uint8_t reserved40[152];
@@ -29,8 +29,8 @@ struct TDRVLOG_INFO_3 {
   int32_t eventCount;
   int32_t copies;
   int32_t paperCount;
-  int32_t paperPages[22];       // log ids 0..21
-  int32_t otherPaperPages;      // papers without a log id in the structure
+  int32_t paperPages[22];   // log ids 0..21
+  int32_t otherPaperPages;  // papers without a log id in the structure
   uint8_t reserved352[36];
   int32_t duplex;
   int32_t layout;
@@ -45,13 +45,13 @@ struct TDRVLOG_INFO_3 {
   int32_t mediaType1;
   const char* trackId;
   int32_t jobType;
-  int32_t zero452;              // 0
+  int32_t zero452;  // 0
   uint8_t reserved456[32];
-  int32_t one488;               // 1
+  int32_t one488;  // 1
   int32_t booklet;
-  int32_t seven496;             // 7
-  int32_t max500;               // 2147483647
-  int32_t paperPages1000[32];   // log ids 1000..1031
+  int32_t seven496;            // 7
+  int32_t max500;              // 2147483647
+  int32_t paperPages1000[32];  // log ids 1000..1031
   int32_t mediaType2;
   uint8_t reserved636[4];
   const char* loginUserName;

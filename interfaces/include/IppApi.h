@@ -66,8 +66,7 @@ typedef IppStatus (*EncodeHuffmanSpecInit_JPEG_8u)(const Ipp8u* pListBits, const
 typedef IppStatus (*Mirror_8u_C1IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip);
 typedef Mirror_8u_C1IR Mirror_8u_C3IR;
 typedef IppStatus (*Resize_8u_C1R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp8u* pDst,
-                                   int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor,
-                                   int interpolation);
+                                   int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor, int interpolation);
 typedef Resize_8u_C1R Resize_8u_C3R;
 typedef IppStatus (*SwapChannels_8u_C3IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, const int dstOrder[3]);
 typedef IppStatus (*SwapChannels_8u_C3R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,

@@ -14,8 +14,8 @@ struct JobCodeInterface {
   int32_t (*JCDisposeTranslator)(void* translator);
   int32_t (*JCSetTranslationInfo)(void* translator, uint32_t infoId, const void* bytes, uint32_t length);
   // Destination null with capacity 0 asks for the output size only.
-  int32_t (*JCTranslateData)(void* translator, const void* source, uint32_t sourceLength,
-                             void* destination, uint32_t capacity, uint32_t* outLength);
+  int32_t (*JCTranslateData)(void* translator, const void* source, uint32_t sourceLength, void* destination,
+                             uint32_t capacity, uint32_t* outLength);
 };
 
 typedef int32_t (*JCGetInterfaceFn)(uint32_t version, JobCodeInterface** iface);

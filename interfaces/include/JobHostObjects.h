@@ -37,7 +37,7 @@ struct JobExtraRecord {
   JobPaperDB* paperDB;
   JobMediaTypeDB* mediaTypeDB;
   TrackIDProvider* trackId;  // word 2: the track id as NUL-terminated UTF-8, or null
-  void* jobCodeClient;  // the host's own; not used here
+  void* jobCodeClient;       // the host's own; not used here
 };
 static_assert(sizeof(JobExtraRecord) == 4 * sizeof(void*), "four pointer-sized words");
 

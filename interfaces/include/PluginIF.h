@@ -73,11 +73,11 @@ enum Id : uint32_t {
 };
 typedef void* (*Create)(PrinterHandle* printer, const WCHAR* name, CriticalSection* lock, int32_t mode);
 typedef void (*Release)(void* instance);
-typedef LONG_PTR (*Named)(void* instance, const WCHAR* name);                  // 10, 11, 40, 41
+typedef LONG_PTR (*Named)(void* instance, const WCHAR* name);                       // 10, 11, 40, 41
 typedef void (*SettingsDialog)(void* instance, HWND parent, MetaDataIF* metaData);  // 12
-typedef LONG_PTR (*NoArgument)(void* instance);                                // 42
-typedef LONG_PTR (*OneArgument)(void* instance, void* a);                      // 43, 45, 47
-typedef LONG_PTR (*TwoArguments)(void* instance, void* a, void* b);            // 44, 46
+typedef LONG_PTR (*NoArgument)(void* instance);                                     // 42
+typedef LONG_PTR (*OneArgument)(void* instance, void* a);                           // 43, 45, 47
+typedef LONG_PTR (*TwoArguments)(void* instance, void* a, void* b);                 // 44, 46
 typedef LONG_PTR (*CreateJobObject)(void* instance, uint32_t type, void* table, void* context);
 typedef LONG_PTR (*ReleaseJobObject)(void* instance, void* table, void* context);
 typedef void (*JobDataSize)(void* instance, uint32_t event, void* table, void* context, uint32_t* size);
@@ -91,29 +91,29 @@ typedef uint32_t (*JobCall29)(void* instance, const WCHAR* name, void* a, void* 
 // answers, 0 when the plug-in or its function is missing.
 class PluginIF {
  public:
-  virtual ~PluginIF() = default;                                                     // id 1
-  virtual PluginNameNode* listPluginNames() = 0;                                     // new list, null when none
+  virtual ~PluginIF() = default;                  // id 1
+  virtual PluginNameNode* listPluginNames() = 0;  // new list, null when none
   virtual void freeNameList(PluginNameNode* list) = 0;
-  virtual LONG_PTR beginSettings(const WCHAR* name) = 0;                             // id 10
-  virtual LONG_PTR endSettings(const WCHAR* name) = 0;                               // id 11
+  virtual LONG_PTR beginSettings(const WCHAR* name) = 0;                                      // id 10
+  virtual LONG_PTR endSettings(const WCHAR* name) = 0;                                        // id 11
   virtual void showSettingsDialog(const WCHAR* name, HWND parent, MetaDataIF* metaData) = 0;  // id 12
-  virtual LONG_PTR openPlugin(const WCHAR* name) = 0;                                // id 40
-  virtual LONG_PTR closePlugin(const WCHAR* name) = 0;                               // id 41
-  virtual LONG_PTR listItems(const WCHAR* name) = 0;                                 // id 42
-  virtual LONG_PTR attachDatabase(const WCHAR* name, void* record) = 0;              // id 43
-  virtual LONG_PTR setItemValue(const WCHAR* name, void* item, void* value) = 0;     // id 44
-  virtual LONG_PTR getItemInfo(const WCHAR* name, void* item) = 0;                   // id 45
-  virtual LONG_PTR checkItem(const WCHAR* name, void* item, void* result) = 0;       // id 46
-  virtual LONG_PTR releaseRecord(const WCHAR* name, void* record) = 0;               // id 47
+  virtual LONG_PTR openPlugin(const WCHAR* name) = 0;                                         // id 40
+  virtual LONG_PTR closePlugin(const WCHAR* name) = 0;                                        // id 41
+  virtual LONG_PTR listItems(const WCHAR* name) = 0;                                          // id 42
+  virtual LONG_PTR attachDatabase(const WCHAR* name, void* record) = 0;                       // id 43
+  virtual LONG_PTR setItemValue(const WCHAR* name, void* item, void* value) = 0;              // id 44
+  virtual LONG_PTR getItemInfo(const WCHAR* name, void* item) = 0;                            // id 45
+  virtual LONG_PTR checkItem(const WCHAR* name, void* item, void* result) = 0;                // id 46
+  virtual LONG_PTR releaseRecord(const WCHAR* name, void* record) = 0;                        // id 47
   // Null name: every plug-in.
   virtual LONG_PTR createJobObject(const WCHAR* name, uint32_t type, void* table, void* context) = 0;  // id 20
-  virtual LONG_PTR releaseJobObject(const WCHAR* name, void* table, void* context) = 0;               // id 21
+  virtual LONG_PTR releaseJobObject(const WCHAR* name, void* table, void* context) = 0;                // id 21
   // Always every plug-in: the sizes are summed.
   virtual void getJobDataSize(const WCHAR* name, uint32_t event, void* table, void* context,
                               uint32_t* size) = 0;  // id 24
   // Always every plug-in; with a buffer their texts are collected into it.
   virtual void raiseJobEvent(const WCHAR* name, uint32_t event, void* table, void* context, uint32_t length,
-                             BYTE* buffer) = 0;                                      // id 25
-  virtual void jobCall28(const WCHAR* name, void* a, void* b) = 0;                   // id 28, every plug-in
+                             BYTE* buffer) = 0;                     // id 25
+  virtual void jobCall28(const WCHAR* name, void* a, void* b) = 0;  // id 28, every plug-in
   virtual bool jobCall29(const WCHAR* name, void* a, void* b, uint32_t c, void* d, void* e) = 0;  // id 29
 };

@@ -20,27 +20,48 @@ namespace {
 
 const char* iconvName(UINT cp) {
   switch (cp) {
-    case 874: return "CP874";
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    case 437: return "CP437";
-    case 850: return "CP850";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 51936: return "EUC-CN";
-    case 51949: return "EUC-KR";
-    default: return nullptr;
+    case 874:
+      return "CP874";
+    case 932:
+      return "CP932";
+    case 936:
+      return "CP936";
+    case 949:
+      return "CP949";
+    case 950:
+      return "CP950";
+    case 1250:
+      return "CP1250";
+    case 1251:
+      return "CP1251";
+    case 1252:
+      return "CP1252";
+    case 1253:
+      return "CP1253";
+    case 1254:
+      return "CP1254";
+    case 1255:
+      return "CP1255";
+    case 1256:
+      return "CP1256";
+    case 1257:
+      return "CP1257";
+    case 1258:
+      return "CP1258";
+    case 437:
+      return "CP437";
+    case 850:
+      return "CP850";
+    case 20127:
+      return "ASCII";
+    case 28591:
+      return "ISO-8859-1";
+    case 51936:
+      return "EUC-CN";
+    case 51949:
+      return "EUC-KR";
+    default:
+      return nullptr;
   }
 }
 
@@ -73,11 +94,16 @@ UINT oemFor(UINT acp) { return isDbcs(acp) ? acp : (acp == 1252 ? 437 : 850); }
 
 UINT resolve(UINT cp) {
   switch (cp) {
-    case CP_ACP: return ansiCodePage().load();
-    case CP_THREAD_ACP: return t_codePage ? t_codePage : ansiCodePage().load();
-    case CP_OEMCP: return oemFor(ansiCodePage().load());
-    case CP_MACCP: return 10000;
-    default: return cp;
+    case CP_ACP:
+      return ansiCodePage().load();
+    case CP_THREAD_ACP:
+      return t_codePage ? t_codePage : ansiCodePage().load();
+    case CP_OEMCP:
+      return oemFor(ansiCodePage().load());
+    case CP_MACCP:
+      return 10000;
+    default:
+      return cp;
   }
 }
 
@@ -110,7 +136,11 @@ bool decodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
   bool ok = true;
   for (size_t i = 0; i < n;) {
     unsigned c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    size_t len = c < 0x80                   ? 1
+                 : (c >= 0xC2 && c <= 0xDF) ? 2
+                 : (c >= 0xE0 && c <= 0xEF) ? 3
+                 : (c >= 0xF0 && c <= 0xF4) ? 4
+                                            : 0;
     // Length of the well-formed prefix (the "maximal subpart") at i.
     size_t good = 1;
     if (len > 1) {
@@ -151,8 +181,10 @@ bool encodeUtf8(const char16_t* s, size_t n, std::string& out) {
   bool ok = true;
   for (size_t i = 0; i < n && ok; ++i) {
     bool high = s[i] >= 0xD800 && s[i] <= 0xDBFF, low = s[i] >= 0xDC00 && s[i] <= 0xDFFF;
-    if (high && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
-    else if (high || low) ok = false;
+    if (high && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+      ++i;
+    else if (high || low)
+      ok = false;
   }
   out = tesnav::utf8FromUtf16(std::u16string(s, n));
   return ok;
@@ -230,7 +262,8 @@ void encodeIconv(UINT cp, const char16_t* s, size_t n, const std::string& fallba
     if (error == E2BIG) continue;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     size_t unit = i / 2;
-    bool pair = unit + 1 < n && s[unit] >= 0xD800 && s[unit] <= 0xDBFF && s[unit + 1] >= 0xDC00 && s[unit + 1] <= 0xDFFF;
+    bool pair =
+        unit + 1 < n && s[unit] >= 0xD800 && s[unit] <= 0xDBFF && s[unit + 1] >= 0xDC00 && s[unit + 1] <= 0xDFFF;
     char16_t c = s[unit];
     if (cp == 1252 && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)) {
       out += static_cast<char>(c);  // the bytes 1252 leaves undefined map to themselves
@@ -296,8 +329,8 @@ const LocaleData kLocales[] = {
      u"d MMMM yyyy '\u0433.'", u"."},
     {0x0415, 1250, 852, u"pl-PL", u"pl", u"PL", u"Polish", u"Poland", u",", u"\u00a0", u";", u"0", u"dd.MM.yyyy",
      u"d MMMM yyyy", u"."},
-    {0x0405, 1250, 852, u"cs-CZ", u"cs", u"CZ", u"Czech", u"Czech Republic", u",", u"\u00a0", u";", u"0",
-     u"dd.MM.yyyy", u"dddd d. MMMM yyyy", u"."},
+    {0x0405, 1250, 852, u"cs-CZ", u"cs", u"CZ", u"Czech", u"Czech Republic", u",", u"\u00a0", u";", u"0", u"dd.MM.yyyy",
+     u"dddd d. MMMM yyyy", u"."},
     {0x0408, 1253, 737, u"el-GR", u"el", u"GR", u"Greek", u"Greece", u",", u".", u";", u"0", u"d/M/yyyy",
      u"dddd, d MMMM yyyy", u"/"},
     {0x041F, 1254, 857, u"tr-TR", u"tr", u"TR", u"Turkish", u"Turkey", u",", u".", u";", u"0", u"dd.MM.yyyy",
@@ -306,19 +339,45 @@ const LocaleData kLocales[] = {
 
 UINT codePageOfLanguage(WORD language) {
   switch (PRIMARYLANGID(language)) {
-    case 0x11: return 932;
-    case 0x04: return (SUBLANGID(language) == 2 || SUBLANGID(language) == 4) ? 936 : 950;
-    case 0x12: return 949;
-    case 0x19: case 0x22: case 0x02: case 0x23: case 0x2f: return 1251;
-    case 0x05: case 0x15: case 0x0e: case 0x1b: case 0x24: case 0x1a: case 0x18: case 0x1c: return 1250;
-    case 0x08: return 1253;
-    case 0x1f: return 1254;
-    case 0x0d: return 1255;
-    case 0x01: return 1256;
-    case 0x25: case 0x26: case 0x27: return 1257;
-    case 0x2a: return 1258;
-    case 0x1e: return 874;
-    default: return 1252;
+    case 0x11:
+      return 932;
+    case 0x04:
+      return (SUBLANGID(language) == 2 || SUBLANGID(language) == 4) ? 936 : 950;
+    case 0x12:
+      return 949;
+    case 0x19:
+    case 0x22:
+    case 0x02:
+    case 0x23:
+    case 0x2f:
+      return 1251;
+    case 0x05:
+    case 0x15:
+    case 0x0e:
+    case 0x1b:
+    case 0x24:
+    case 0x1a:
+    case 0x18:
+    case 0x1c:
+      return 1250;
+    case 0x08:
+      return 1253;
+    case 0x1f:
+      return 1254;
+    case 0x0d:
+      return 1255;
+    case 0x01:
+      return 1256;
+    case 0x25:
+    case 0x26:
+    case 0x27:
+      return 1257;
+    case 0x2a:
+      return 1258;
+    case 0x1e:
+      return 874;
+    default:
+      return 1252;
   }
 }
 
@@ -376,44 +435,103 @@ bool localeValue(LCID lcid, DWORD type, std::u16string& value, DWORD& number, bo
   if (!l) return false;
   isNumber = false;
   switch (type & 0x0FFFFFFFu & ~LOCALE_RETURN_NUMBER) {
-    case LOCALE_ILANGUAGE: value = hex4(l->lcid); number = l->lcid; isNumber = true; break;
-    case LOCALE_SLANGUAGE: value = std::u16string(l->englishLanguage) + u" (" + l->englishCountry + u")"; break;
-    case LOCALE_SENGLANGUAGE: value = l->englishLanguage; break;
+    case LOCALE_ILANGUAGE:
+      value = hex4(l->lcid);
+      number = l->lcid;
+      isNumber = true;
+      break;
+    case LOCALE_SLANGUAGE:
+      value = std::u16string(l->englishLanguage) + u" (" + l->englishCountry + u")";
+      break;
+    case LOCALE_SENGLANGUAGE:
+      value = l->englishLanguage;
+      break;
     case LOCALE_SCOUNTRY:
-    case LOCALE_SENGCOUNTRY: value = l->englishCountry; break;
+    case LOCALE_SENGCOUNTRY:
+      value = l->englishCountry;
+      break;
     case LOCALE_SABBREVLANGNAME: {
       // Language letters and the country's first letter ("ENU", "JPN", "DEU").
       static const struct {
         LCID lcid;
         const char16_t* name;
-      } names[] = {{0x0409, u"ENU"}, {0x0809, u"ENG"}, {0x0411, u"JPN"}, {0x0407, u"DEU"}, {0x040C, u"FRA"},
-                   {0x0410, u"ITA"}, {0x0C0A, u"ESN"}, {0x0413, u"NLD"}, {0x0804, u"CHS"}, {0x0404, u"CHT"},
-                   {0x0412, u"KOR"}, {0x0419, u"RUS"}, {0x0415, u"PLK"}, {0x0405, u"CSY"}, {0x0408, u"ELL"},
-                   {0x041F, u"TRK"}};
+      } names[] = {{0x0409, u"ENU"}, {0x0809, u"ENG"}, {0x0411, u"JPN"}, {0x0407, u"DEU"},
+                   {0x040C, u"FRA"}, {0x0410, u"ITA"}, {0x0C0A, u"ESN"}, {0x0413, u"NLD"},
+                   {0x0804, u"CHS"}, {0x0404, u"CHT"}, {0x0412, u"KOR"}, {0x0419, u"RUS"},
+                   {0x0415, u"PLK"}, {0x0405, u"CSY"}, {0x0408, u"ELL"}, {0x041F, u"TRK"}};
       value.clear();
       for (auto& n : names)
         if (n.lcid == l->lcid) value = n.name;
       break;
     }
-    case LOCALE_SLIST: value = l->list; break;
-    case LOCALE_IMEASURE: value = l->measure; number = l->measure[0] - u'0'; isNumber = true; break;
-    case LOCALE_SDECIMAL: value = l->decimal; break;
-    case LOCALE_STHOUSAND: value = l->thousand; break;
-    case LOCALE_SGROUPING: value = u"3;0"; break;
-    case LOCALE_IDIGITS: value = u"2"; number = 2; isNumber = true; break;
-    case LOCALE_SNATIVEDIGITS: value = u"0123456789"; break;
-    case LOCALE_SDATE: value = l->dateSeparator; break;
-    case LOCALE_STIME: value = u":"; break;
-    case LOCALE_SSHORTDATE: value = l->shortDate; break;
-    case LOCALE_SLONGDATE: value = l->longDate; break;
-    case LOCALE_IDEFAULTLANGUAGE: value = hex4(l->lcid); number = l->lcid; isNumber = true; break;
-    case LOCALE_IDEFAULTCOUNTRY: value = u"1"; number = 1; isNumber = true; break;
-    case LOCALE_IDEFAULTCODEPAGE: value = decimal(l->oem); number = l->oem; isNumber = true; break;
-    case LOCALE_IDEFAULTANSICODEPAGE: value = decimal(l->ansi); number = l->ansi; isNumber = true; break;
-    case LOCALE_SISO639LANGNAME: value = l->language; break;
-    case LOCALE_SISO3166CTRYNAME: value = l->country; break;
-    case LOCALE_SNAME: value = l->name; break;
-    default: return false;
+    case LOCALE_SLIST:
+      value = l->list;
+      break;
+    case LOCALE_IMEASURE:
+      value = l->measure;
+      number = l->measure[0] - u'0';
+      isNumber = true;
+      break;
+    case LOCALE_SDECIMAL:
+      value = l->decimal;
+      break;
+    case LOCALE_STHOUSAND:
+      value = l->thousand;
+      break;
+    case LOCALE_SGROUPING:
+      value = u"3;0";
+      break;
+    case LOCALE_IDIGITS:
+      value = u"2";
+      number = 2;
+      isNumber = true;
+      break;
+    case LOCALE_SNATIVEDIGITS:
+      value = u"0123456789";
+      break;
+    case LOCALE_SDATE:
+      value = l->dateSeparator;
+      break;
+    case LOCALE_STIME:
+      value = u":";
+      break;
+    case LOCALE_SSHORTDATE:
+      value = l->shortDate;
+      break;
+    case LOCALE_SLONGDATE:
+      value = l->longDate;
+      break;
+    case LOCALE_IDEFAULTLANGUAGE:
+      value = hex4(l->lcid);
+      number = l->lcid;
+      isNumber = true;
+      break;
+    case LOCALE_IDEFAULTCOUNTRY:
+      value = u"1";
+      number = 1;
+      isNumber = true;
+      break;
+    case LOCALE_IDEFAULTCODEPAGE:
+      value = decimal(l->oem);
+      number = l->oem;
+      isNumber = true;
+      break;
+    case LOCALE_IDEFAULTANSICODEPAGE:
+      value = decimal(l->ansi);
+      number = l->ansi;
+      isNumber = true;
+      break;
+    case LOCALE_SISO639LANGNAME:
+      value = l->language;
+      break;
+    case LOCALE_SISO3166CTRYNAME:
+      value = l->country;
+      break;
+    case LOCALE_SNAME:
+      value = l->name;
+      break;
+    default:
+      return false;
   }
   return true;
 }
@@ -425,8 +543,7 @@ char16_t lowerCase(char16_t c) {
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
   if (c == 0x178) return 0xFF;
   if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return static_cast<char16_t>(c | 1u);
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? static_cast<char16_t>(c + 1) : c;
   if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return static_cast<char16_t>(c + 32);
   if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
   if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
@@ -692,14 +809,16 @@ BOOL IsValidLocale(LCID locale, DWORD) { return localeData(locale) ? TRUE : FALS
 
 LPWSTR CharUpperW(LPWSTR text) {
   if (reinterpret_cast<uintptr_t>(text) >> 16 == 0)
-    return reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(foldCase(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
+    return reinterpret_cast<LPWSTR>(
+        static_cast<uintptr_t>(foldCase(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
   for (LPWSTR p = text; *p; ++p) *p = foldCase(*p);
   return text;
 }
 
 LPWSTR CharLowerW(LPWSTR text) {
   if (reinterpret_cast<uintptr_t>(text) >> 16 == 0)
-    return reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(lowerCase(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
+    return reinterpret_cast<LPWSTR>(
+        static_cast<uintptr_t>(lowerCase(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
   for (LPWSTR p = text; *p; ++p) *p = lowerCase(*p);
   return text;
 }
@@ -817,10 +936,14 @@ int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
     }
     bool left = false, zero = false, alternate = false;
     for (;; ++f) {
-      if (*f == u'-') left = true;
-      else if (*f == u'0') zero = true;
-      else if (*f == u'#') alternate = true;
-      else break;
+      if (*f == u'-')
+        left = true;
+      else if (*f == u'0')
+        zero = true;
+      else if (*f == u'#')
+        alternate = true;
+      else
+        break;
     }
     size_t width = 0;
     while (*f >= u'0' && *f <= u'9') width = width * 10 + (*f++ - u'0');
@@ -910,8 +1033,10 @@ int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
     }
     (void)numeric;
     if (field.size() < width) {
-      if (left) field.append(width - field.size(), u' ');
-      else field.insert(0, width - field.size(), u' ');
+      if (left)
+        field.append(width - field.size(), u' ');
+      else
+        field.insert(0, width - field.size(), u' ');
     }
     out += field;
   }

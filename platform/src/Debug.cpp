@@ -42,8 +42,7 @@ const SystemMessage kMessages[] = {
     {ERROR_NOT_READY, u"The device is not ready."},
     {ERROR_WRITE_FAULT, u"The system cannot write to the specified device."},
     {ERROR_READ_FAULT, u"The system cannot read from the specified device."},
-    {ERROR_SHARING_VIOLATION,
-     u"The process cannot access the file because it is being used by another process."},
+    {ERROR_SHARING_VIOLATION, u"The process cannot access the file because it is being used by another process."},
     {ERROR_LOCK_VIOLATION,
      u"The process cannot access the file because another process has locked a portion of the file."},
     {ERROR_HANDLE_EOF, u"Reached the end of the file."},
@@ -73,8 +72,7 @@ const SystemMessage kMessages[] = {
     {ERROR_BADKEY, u"The configuration registry key is invalid."},
     {ERROR_CANTREAD, u"The configuration registry key could not be read."},
     {ERROR_CANTWRITE, u"The configuration registry key could not be written."},
-    {ERROR_NO_UNICODE_TRANSLATION,
-     u"No mapping for the Unicode character exists in the target multi-byte code page."},
+    {ERROR_NO_UNICODE_TRANSLATION, u"No mapping for the Unicode character exists in the target multi-byte code page."},
     {ERROR_DLL_INIT_FAILED, u"A dynamic link library (DLL) initialization routine failed."},
     {ERROR_NOT_FOUND, u"Element not found."},
     {ERROR_CANCELLED, u"The operation was canceled by the user."},
@@ -104,7 +102,8 @@ std::u16string insertArguments(const std::u16string& format, bool ignoreInserts,
     if (next >= u'1' && next <= u'9') {
       size_t j = i + 1;
       int index = 0;
-      while (j < format.size() && format[j] >= u'0' && format[j] <= u'9' && index < 10) index = index * 10 + (format[j++] - u'0');
+      while (j < format.size() && format[j] >= u'0' && format[j] <= u'9' && index < 10)
+        index = index * 10 + (format[j++] - u'0');
       // Inserts are wide strings ("%1" is "%1!s!").
       if (j < format.size() && format[j] == u'!') {
         size_t close = format.find(u'!', j + 1);

@@ -14,8 +14,8 @@ bool isEveryUser(PSID sid) {
   if (authority[5] == 1 && count == 1) return *GetSidSubAuthority(sid, 0) == 0;  // Everyone
   if (authority[5] != 5) return false;
   DWORD first = *GetSidSubAuthority(sid, 0);
-  if (count == 1) return first == 11 || first == 4;                             // Authenticated, Interactive
-  return count == 2 && first == 32 && *GetSidSubAuthority(sid, 1) == 545;       // BUILTIN\Users
+  if (count == 1) return first == 11 || first == 4;                        // Authenticated, Interactive
+  return count == 2 && first == 32 && *GetSidSubAuthority(sid, 1) == 545;  // BUILTIN\Users
 }
 
 const DWORD kReadRights = GENERIC_READ | GENERIC_ALL | FILE_LIST_DIRECTORY | 0x00000008u /*read EA*/;
@@ -26,7 +26,8 @@ const DWORD kDeleteRights = GENERIC_WRITE | GENERIC_ALL | 0x00000040u /*delete c
 
 // Mode for a new folder; 0777 (under the umask) without a DACL, as Windows
 // then applies the inherited defaults.
-extern "C" __attribute__((visibility("hidden"))) mode_t directoryModeFromSecurity(const SECURITY_ATTRIBUTES* attributes, bool& exact) {
+extern "C" __attribute__((visibility("hidden"))) mode_t directoryModeFromSecurity(const SECURITY_ATTRIBUTES* attributes,
+                                                                                  bool& exact) {
   exact = false;
   if (!attributes || !attributes->lpSecurityDescriptor) return 0777;
   BOOL present = FALSE, defaulted = FALSE;

@@ -31,9 +31,7 @@ std::map<std::u16string, std::optional<std::u16string>>& changes() {
   return *m;
 }
 
-std::u16string rootPath(const std::string& relative) {
-  return tesnav::windowsPath(tesnav::rootSubfolder(relative));
-}
+std::u16string rootPath(const std::string& relative) { return tesnav::windowsPath(tesnav::rootSubfolder(relative)); }
 
 std::u16string userFolderName() {
   std::u16string user = threadUserName();
@@ -62,9 +60,11 @@ bool systemVariable(const std::u16string& name, std::u16string& value) {
   } else if (name == u"USERPROFILE") {
     value = tesnav::windowsPath(tesnav::rootSubfolder(tesnav::utf8FromUtf16(u"Users/" + userFolderName())));
   } else if (name == u"APPDATA") {
-    value = tesnav::windowsPath(tesnav::rootSubfolder(tesnav::utf8FromUtf16(u"Users/" + userFolderName() + u"/AppData/Roaming")));
+    value = tesnav::windowsPath(
+        tesnav::rootSubfolder(tesnav::utf8FromUtf16(u"Users/" + userFolderName() + u"/AppData/Roaming")));
   } else if (name == u"LOCALAPPDATA") {
-    value = tesnav::windowsPath(tesnav::rootSubfolder(tesnav::utf8FromUtf16(u"Users/" + userFolderName() + u"/AppData/Local")));
+    value = tesnav::windowsPath(
+        tesnav::rootSubfolder(tesnav::utf8FromUtf16(u"Users/" + userFolderName() + u"/AppData/Local")));
   } else if (name == u"OS") {
     value = u"Windows_NT";
   } else if (name == u"PROCESSOR_ARCHITECTURE") {
@@ -139,8 +139,10 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
   // Keep the process environment in step, so that child processes and
   // getenv() see the change.
   std::string narrowName = tesnav::utf8FromUtf16(n);
-  if (value) setenv(narrowName.c_str(), tesnav::utf8FromUtf16(value).c_str(), 1);
-  else unsetenv(narrowName.c_str());
+  if (value)
+    setenv(narrowName.c_str(), tesnav::utf8FromUtf16(value).c_str(), 1);
+  else
+    unsetenv(narrowName.c_str());
   return TRUE;
 }
 

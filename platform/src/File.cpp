@@ -82,8 +82,8 @@ FILETIME fileTime(uint64_t ticks) {
 }
 
 struct timespec timespecOf(const FILETIME* ft) {
-  int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft->dwHighDateTime) << 32) | ft->dwLowDateTime) -
-                  kEpochDifference;
+  int64_t ticks =
+      static_cast<int64_t>((static_cast<uint64_t>(ft->dwHighDateTime) << 32) | ft->dwLowDateTime) - kEpochDifference;
   struct timespec ts;
   ts.tv_sec = ticks >= 0 ? ticks / 10000000LL : -((-ticks + 9999999) / 10000000LL);
   ts.tv_nsec = static_cast<long>((ticks - static_cast<int64_t>(ts.tv_sec) * 10000000LL) * 100);
@@ -253,7 +253,7 @@ bool matchFrom(const char16_t* p, const char16_t* n) {
     if (*p == u'*') {
       while (p[1] == u'*') ++p;
       if (!p[1]) return true;
-      for (const char16_t* k = n; ; ++k) {
+      for (const char16_t* k = n;; ++k) {
         if (matchFrom(p + 1, k)) return true;
         if (!*k) return false;
       }
@@ -455,8 +455,10 @@ std::string hostPath(const std::u16string& windowsPath) {
         }
         closedir(dir);
       }
-      if (found.empty()) matching = false;
-      else candidate = (out.empty() || out == "/" ? out : out + "/") + found;
+      if (found.empty())
+        matching = false;
+      else
+        candidate = (out.empty() || out == "/" ? out : out + "/") + found;
     }
     out = candidate;
   }
@@ -467,8 +469,8 @@ std::string hostPath(const std::u16string& windowsPath) {
 
 extern "C" {
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                   DWORD flags, HANDLE) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                   HANDLE) {
   if (!fileName || !*fileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -579,7 +581,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRI
     file->unlinked = true;
   }
   SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                        : ERROR_SUCCESS);
+                                                                                      : ERROR_SUCCESS);
   return insertHandle(file);
 }
 
@@ -601,9 +603,10 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) |
-                                                 overlapped->u.s.Offset)
-                            : -1;
+  off_t offset =
+      overlapped
+          ? static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset)
+          : -1;
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < bytesToRead) {
@@ -634,9 +637,10 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) |
-                                                 overlapped->u.s.Offset)
-                            : -1;
+  off_t offset =
+      overlapped
+          ? static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset)
+          : -1;
   size_t done = 0;
   auto* in = static_cast<const char*>(buffer);
   while (done < bytesToWrite) {
@@ -663,7 +667,9 @@ BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newP
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? lseek(file->fd, 0, SEEK_CUR) : lseek(file->fd, 0, SEEK_END);
+  off_t base = whence == SEEK_SET   ? 0
+               : whence == SEEK_CUR ? lseek(file->fd, 0, SEEK_CUR)
+                                    : lseek(file->fd, 0, SEEK_END);
   if (base < 0 || base + distance.QuadPart < 0) {
     SetLastError(ERROR_NEGATIVE_SEEK);
     return FALSE;
@@ -679,9 +685,10 @@ BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newP
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
   LARGE_INTEGER move, position;
-  move.QuadPart = distanceHigh ? static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                                       static_cast<uint32_t>(distance))
-                               : distance;
+  move.QuadPart = distanceHigh
+                      ? static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                              static_cast<uint32_t>(distance))
+                      : distance;
   if (!SetFilePointerEx(handle, move, &position, method)) return INVALID_SET_FILE_POINTER;
   if (distanceHigh) *distanceHigh = static_cast<LONG>(position.QuadPart >> 32);
   SetLastError(ERROR_SUCCESS);
@@ -984,7 +991,7 @@ BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists) {
 }
 
 extern "C" __attribute__((visibility("hidden"))) mode_t directoryModeFromSecurity(const SECURITY_ATTRIBUTES* attributes,
-                                                                           bool& exact);
+                                                                                  bool& exact);
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES attributes) {
   if (!pathName || !*pathName) {
@@ -997,7 +1004,9 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES attributes) {
   mode_t mode = directoryModeFromSecurity(attributes, exact);
   if (mkdir(path.c_str(), mode & 0777) != 0) {
     int error = errno;
-    SetLastError(error == EEXIST ? ERROR_ALREADY_EXISTS : error == ENOENT ? ERROR_PATH_NOT_FOUND : win32FromErrno(error));
+    SetLastError(error == EEXIST   ? ERROR_ALREADY_EXISTS
+                 : error == ENOENT ? ERROR_PATH_NOT_FOUND
+                                   : win32FromErrno(error));
     return FALSE;
   }
   // An access list sets the folder's access exactly, whatever the umask.

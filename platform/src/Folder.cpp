@@ -26,26 +26,53 @@ bool folderFor(int csidl, HANDLE token, std::u16string& path) {
   std::u16string user = token ? tokenUserName(token) : threadUserName();
   if (user.empty()) user = threadUserName();
   switch (csidl & ~CSIDL_FLAG_MASK) {
-    case CSIDL_COMMON_APPDATA: path = folder("ProgramData"); return true;
-    case CSIDL_COMMON_DOCUMENTS: path = folder("Users/Public/Documents"); return true;
-    case CSIDL_WINDOWS: path = folder("Windows"); return true;
+    case CSIDL_COMMON_APPDATA:
+      path = folder("ProgramData");
+      return true;
+    case CSIDL_COMMON_DOCUMENTS:
+      path = folder("Users/Public/Documents");
+      return true;
+    case CSIDL_WINDOWS:
+      path = folder("Windows");
+      return true;
     case CSIDL_SYSTEM:
-    case CSIDL_SYSTEMX86: path = folder("Windows/System32"); return true;
-    case CSIDL_FONTS: path = folder("Windows/Fonts"); return true;
+    case CSIDL_SYSTEMX86:
+      path = folder("Windows/System32");
+      return true;
+    case CSIDL_FONTS:
+      path = folder("Windows/Fonts");
+      return true;
     case CSIDL_PROGRAM_FILES:
-    case CSIDL_PROGRAM_FILESX86: path = folder("Program Files"); return true;
-    case CSIDL_PROFILE: path = folder(userFolder(user, "")); return true;
-    case CSIDL_APPDATA: path = folder(userFolder(user, "AppData/Roaming")); return true;
-    case CSIDL_LOCAL_APPDATA: path = folder(userFolder(user, "AppData/Local")); return true;
-    case CSIDL_PERSONAL: path = folder(userFolder(user, "Documents")); return true;
+    case CSIDL_PROGRAM_FILESX86:
+      path = folder("Program Files");
+      return true;
+    case CSIDL_PROFILE:
+      path = folder(userFolder(user, ""));
+      return true;
+    case CSIDL_APPDATA:
+      path = folder(userFolder(user, "AppData/Roaming"));
+      return true;
+    case CSIDL_LOCAL_APPDATA:
+      path = folder(userFolder(user, "AppData/Local"));
+      return true;
+    case CSIDL_PERSONAL:
+      path = folder(userFolder(user, "Documents"));
+      return true;
     case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY: path = folder(userFolder(user, "Desktop")); return true;
-    case CSIDL_FAVORITES: path = folder(userFolder(user, "Favorites")); return true;
-    case CSIDL_PROGRAMS: path = folder(userFolder(user, "AppData/Roaming/Microsoft/Windows/Start Menu/Programs")); return true;
+    case CSIDL_DESKTOPDIRECTORY:
+      path = folder(userFolder(user, "Desktop"));
+      return true;
+    case CSIDL_FAVORITES:
+      path = folder(userFolder(user, "Favorites"));
+      return true;
+    case CSIDL_PROGRAMS:
+      path = folder(userFolder(user, "AppData/Roaming/Microsoft/Windows/Start Menu/Programs"));
+      return true;
     case CSIDL_STARTUP:
       path = folder(userFolder(user, "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup"));
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -69,9 +96,7 @@ UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return copyFolder(folder("
 UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) { return copyFolder(folder("Windows"), buffer, size); }
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return copyFolder(folder("Windows/System32"), buffer, size); }
 
-UINT GetSystemWow64DirectoryW(LPWSTR buffer, UINT size) {
-  return copyFolder(folder("Windows/SysWOW64"), buffer, size);
-}
+UINT GetSystemWow64DirectoryW(LPWSTR buffer, UINT size) { return copyFolder(folder("Windows/SysWOW64"), buffer, size); }
 
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE token, DWORD, LPWSTR path) {
   std::u16string value;
@@ -83,8 +108,7 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE token, DWORD, LPWSTR path) {
 }
 
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create) {
-  return SUCCEEDED(SHGetFolderPathW(owner, csidl | (create ? CSIDL_FLAG_CREATE : 0), nullptr, 0, path)) ? TRUE
-                                                                                                       : FALSE;
+  return SUCCEEDED(SHGetFolderPathW(owner, csidl | (create ? CSIDL_FLAG_CREATE : 0), nullptr, 0, path)) ? TRUE : FALSE;
 }
 
 BOOL GetUserProfileDirectoryW(HANDLE token, LPWSTR profileDir, LPDWORD size) {

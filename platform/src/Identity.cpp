@@ -90,7 +90,8 @@ bool parseIdentity(const std::string& path, Identity& id) {
     if (v["minor"].isUInt()) id.version.minor = v["minor"].asUInt();
     if (v["build"].isUInt()) id.version.build = v["build"].asUInt();
     if (v["productType"].isUInt()) id.version.productType = static_cast<uint8_t>(v["productType"].asUInt());
-    if (v["servicePackMajor"].isUInt()) id.version.servicePackMajor = static_cast<uint16_t>(v["servicePackMajor"].asUInt());
+    if (v["servicePackMajor"].isUInt())
+      id.version.servicePackMajor = static_cast<uint16_t>(v["servicePackMajor"].asUInt());
     id.version.servicePack = u16(v["servicePack"]);
   }
   for (auto& m : root["unavailableModules"]) id.unavailableModules.push_back(u16(m));
@@ -263,8 +264,8 @@ std::vector<Account> accounts(const Identity& id) {
     if (name.empty()) return;
     for (auto& a : list)
       if (equalNoCase(a.name, name)) return;
-    list.push_back({name, domain.empty() ? id.computer : domain, SidTypeUser,
-                    makeSid(5, {21, 1000, 1000, 1000, userRid(name)})});
+    list.push_back(
+        {name, domain.empty() ? id.computer : domain, SidTypeUser, makeSid(5, {21, 1000, 1000, 1000, userRid(name)})});
   };
   addUser(id.user, id.domain);
   for (auto& s : id.sessions) addUser(s.user, s.domain);
@@ -568,8 +569,10 @@ BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS 
   };
   std::u16string value;
   switch (infoClass) {
-    case WTSSessionId: return number(session->id);
-    case WTSConnectState: return number(session->state);
+    case WTSSessionId:
+      return number(session->id);
+    case WTSConnectState:
+      return number(session->state);
     case WTSClientProtocolType: {
       auto* block = static_cast<USHORT*>(LocalAlloc(LPTR, sizeof(USHORT)));
       if (!block) return FALSE;
@@ -578,11 +581,20 @@ BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS 
       *bytesReturned = sizeof(USHORT);
       return TRUE;
     }
-    case WTSUserName: value = session->user; break;
-    case WTSDomainName: value = session->user.empty() ? u"" : session->domain; break;
-    case WTSWinStationName: value = session->station; break;
-    case WTSClientName: value = session->station == u"Console" ? u"" : id.computer; break;
-    default: break;
+    case WTSUserName:
+      value = session->user;
+      break;
+    case WTSDomainName:
+      value = session->user.empty() ? u"" : session->domain;
+      break;
+    case WTSWinStationName:
+      value = session->station;
+      break;
+    case WTSClientName:
+      value = session->station == u"Console" ? u"" : id.computer;
+      break;
+    default:
+      break;
   }
   *buffer = allocText(value, bytesReturned);
   return *buffer ? TRUE : FALSE;
@@ -675,17 +687,20 @@ BOOL GetTokenInformation(HANDLE handle, TOKEN_INFORMATION_CLASS infoClass, LPVOI
       std::memcpy(out, &sidPointer, sizeof sidPointer);
       return TRUE;
     }
-    case TokenType: return fixedAnswer<DWORD>(static_cast<DWORD>(t.type), information, length, returnLength);
+    case TokenType:
+      return fixedAnswer<DWORD>(static_cast<DWORD>(t.type), information, length, returnLength);
     case TokenImpersonationLevel:
       if (t.type != TokenImpersonation) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
       }
       return fixedAnswer<DWORD>(static_cast<DWORD>(t.level), information, length, returnLength);
-    case TokenSessionId: return fixedAnswer<DWORD>(t.session, information, length, returnLength);
+    case TokenSessionId:
+      return fixedAnswer<DWORD>(t.session, information, length, returnLength);
     case TokenElevation:
       return fixedAnswer<DWORD>(equalNoCase(t.user, u"SYSTEM") ? 1u : 0u, information, length, returnLength);
-    case TokenHasRestrictions: return fixedAnswer<DWORD>(0u, information, length, returnLength);
+    case TokenHasRestrictions:
+      return fixedAnswer<DWORD>(0u, information, length, returnLength);
     case TokenRestrictedSids:
     case TokenGroups: {
       // No groups are modelled: an empty list.
@@ -769,8 +784,8 @@ BOOL RevertToSelf() {
   return TRUE;
 }
 
-BOOL LookupAccountNameW(LPCWSTR, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domainName,
-                        LPDWORD domainSize, PSID_NAME_USE use) {
+BOOL LookupAccountNameW(LPCWSTR, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domainName, LPDWORD domainSize,
+                        PSID_NAME_USE use) {
   if (!accountName || !sidSize || !domainSize) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -958,8 +973,8 @@ BOOL IsWow64Process(HANDLE process, PBOOL wow64Process) {
 }
 
 BOOL GetVersionExW(LPOSVERSIONINFOW info) {
-  if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) &&
-                info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW))) {
+  if (!info ||
+      (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW))) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }

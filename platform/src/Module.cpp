@@ -108,10 +108,10 @@ uintptr_t platformBase() {
 }
 
 const char16_t* const kSystemModules[] = {
-    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",   u"advapi32.dll", u"user32.dll", u"gdi32.dll",
-    u"shell32.dll",  u"shlwapi.dll",    u"ole32.dll",   u"comctl32.dll", u"uxtheme.dll", u"wtsapi32.dll",
-    u"psapi.dll",    u"winspool.drv",   u"imagehlp.dll", u"version.dll", u"userenv.dll", u"secur32.dll",
-    u"hhctrl.ocx",   u"comdlg32.dll",   u"msvcrt.dll",  u"dbghelp.dll", u"msvfw32.dll", u"winmm.dll"};
+    u"kernel32.dll", u"kernelbase.dll", u"ntdll.dll",    u"advapi32.dll", u"user32.dll",  u"gdi32.dll",
+    u"shell32.dll",  u"shlwapi.dll",    u"ole32.dll",    u"comctl32.dll", u"uxtheme.dll", u"wtsapi32.dll",
+    u"psapi.dll",    u"winspool.drv",   u"imagehlp.dll", u"version.dll",  u"userenv.dll", u"secur32.dll",
+    u"hhctrl.ocx",   u"comdlg32.dll",   u"msvcrt.dll",   u"dbghelp.dll",  u"msvfw32.dll", u"winmm.dll"};
 
 std::vector<std::u16string>& switchedOffModules() {
   static std::vector<std::u16string> names;
@@ -337,14 +337,12 @@ uintptr_t findModuleByName(const std::u16string& rawName) {
   std::u16string wantedBase = lowerAscii(baseName(name));
   std::lock_guard<std::recursive_mutex> lock(loaderLock());
   for (auto& [base, record] : modules()) {
-    if (hasFolder ? record.path == wanted
-                  : lowerAscii(baseName(tesnav::utf16FromUtf8(record.path))) == wantedBase)
+    if (hasFolder ? record.path == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(record.path))) == wantedBase)
       return base;
   }
   for (auto& o : loadedObjects()) {
     if (o.name.empty()) continue;
-    if (hasFolder ? o.name == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(o.name))) == wantedBase)
-      return o.base;
+    if (hasFolder ? o.name == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(o.name))) == wantedBase) return o.base;
   }
   if (!hasFolder && isSystemModuleName(name) && !unavailableModule(wantedBase)) return platformBase();
   return 0;
@@ -525,8 +523,10 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleNameOrAddress, HMODULE* modul
   }
   std::lock_guard<std::recursive_mutex> lock(loaderLock());
   if (auto* record = recordOf(base)) {
-    if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN) record->pinned = true;
-    else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) ++record->references;
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN)
+      record->pinned = true;
+    else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))
+      ++record->references;
   }
   *module = toModule(base);
   return TRUE;

@@ -45,10 +45,12 @@ std::string iniPath(LPCWSTR fileName) {
 bool decodeIni(const std::vector<uint8_t>& raw, IniFile& ini) {
   const std::string bytes(raw.begin(), raw.end());
   std::u16string content;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     ini.encoding = Encoding::Utf16;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      content += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      content +=
+          static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     ini.encoding = Encoding::Utf8;
     content = tesnav::utf16FromUtf8(bytes.substr(3));
@@ -132,7 +134,8 @@ void keyValue(const std::u16string& line, std::u16string& key, std::u16string& v
   }
   key = trim(line.substr(0, eq));
   value = trim(line.substr(eq + 1));
-  if (value.size() >= 2 && ((value.front() == u'"' && value.back() == u'"') || (value.front() == u'\'' && value.back() == u'\'')))
+  if (value.size() >= 2 &&
+      ((value.front() == u'"' && value.back() == u'"') || (value.front() == u'\'' && value.back() == u'\'')))
     value = value.substr(1, value.size() - 2);
 }
 
@@ -313,7 +316,10 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
   if (i + 1 < v.size() && v[i] == u'0' && (v[i + 1] == u'x' || v[i + 1] == u'X')) {
     for (i += 2; i < v.size(); ++i) {
       char16_t c = v[i];
-      int d = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : -1;
+      int d = (c >= u'0' && c <= u'9')   ? c - u'0'
+              : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+              : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                         : -1;
       if (d < 0) break;
       value = value * 16 + static_cast<uint32_t>(d);
     }
@@ -344,8 +350,10 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
       std::u16string k, v;
       keyValue(t, k, v);
       if (!equalNoCase(k, key)) continue;
-      if (value) ini.lines[i] = k + u"=" + value;
-      else ini.lines.erase(ini.lines.begin() + i);
+      if (value)
+        ini.lines[i] = k + u"=" + value;
+      else
+        ini.lines.erase(ini.lines.begin() + i);
       return true;
     }
     if (!value) return false;
@@ -383,8 +391,10 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileNam
     for (const char16_t* p = lines; p && *p; p += wideLength(p) + 1) body.emplace_back(p);
     if (findSection(ini, section, header, end)) {
       ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + end);
-      if (!lines) ini.lines.erase(ini.lines.begin() + header);
-      else ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
+      if (!lines)
+        ini.lines.erase(ini.lines.begin() + header);
+      else
+        ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
       return true;
     }
     if (!lines) return false;

@@ -106,9 +106,9 @@ bool parseSid(const std::u16string& text, std::vector<BYTE>& sid) {
     std::vector<DWORD> subs;
   };
   static const Alias aliases[] = {
-      {u"WD", 1, {0}},       {u"SY", 5, {18}},  {u"BA", 5, {32, 544}}, {u"BU", 5, {32, 545}},
-      {u"BG", 5, {32, 546}}, {u"CO", 3, {0}},   {u"CG", 3, {1}},       {u"AU", 5, {11}},
-      {u"IU", 5, {4}},       {u"LS", 5, {19}},  {u"NS", 5, {20}},      {u"PU", 5, {32, 547}},
+      {u"WD", 1, {0}},       {u"SY", 5, {18}}, {u"BA", 5, {32, 544}}, {u"BU", 5, {32, 545}},
+      {u"BG", 5, {32, 546}}, {u"CO", 3, {0}},  {u"CG", 3, {1}},       {u"AU", 5, {11}},
+      {u"IU", 5, {4}},       {u"LS", 5, {19}}, {u"NS", 5, {20}},      {u"PU", 5, {32, 547}},
   };
   for (auto& a : aliases) {
     if (text == a.name) {
@@ -132,7 +132,10 @@ bool parseRights(const std::u16string& text, DWORD& mask) {
     mask = 0;
     for (size_t i = 2; i < text.size(); ++i) {
       char16_t c = text[i];
-      int d = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : -1;
+      int d = (c >= u'0' && c <= u'9')   ? c - u'0'
+              : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+              : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                         : -1;
       if (d < 0) return false;
       mask = mask * 16 + static_cast<DWORD>(d);
     }
@@ -142,10 +145,10 @@ bool parseRights(const std::u16string& text, DWORD& mask) {
     const char16_t* name;
     DWORD mask;
   };
-  static const Right rights[] = {{u"GA", GENERIC_ALL},     {u"GR", GENERIC_READ},   {u"GW", GENERIC_WRITE},
-                                 {u"GX", GENERIC_EXECUTE}, {u"FA", 0x001F01FFu},    {u"FR", 0x00120089u},
-                                 {u"FW", 0x00120116u},     {u"FX", 0x001200A0u},    {u"RC", READ_CONTROL},
-                                 {u"SD", DELETE},          {u"WD", WRITE_DAC},      {u"WO", WRITE_OWNER},
+  static const Right rights[] = {{u"GA", GENERIC_ALL},     {u"GR", GENERIC_READ}, {u"GW", GENERIC_WRITE},
+                                 {u"GX", GENERIC_EXECUTE}, {u"FA", 0x001F01FFu},  {u"FR", 0x00120089u},
+                                 {u"FW", 0x00120116u},     {u"FX", 0x001200A0u},  {u"RC", READ_CONTROL},
+                                 {u"SD", DELETE},          {u"WD", WRITE_DAC},    {u"WO", WRITE_OWNER},
                                  {u"KA", 0x000F003Fu},     {u"KR", 0x00020019u}};
   mask = 0;
   for (size_t i = 0; i + 1 < text.size() + 1 && i < text.size(); i += 2) {
@@ -165,8 +168,10 @@ bool parseRights(const std::u16string& text, DWORD& mask) {
 std::vector<std::u16string> split(const std::u16string& s, char16_t sep) {
   std::vector<std::u16string> out(1);
   for (char16_t c : s) {
-    if (c == sep) out.emplace_back();
-    else out.back() += c;
+    if (c == sep)
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }
@@ -175,18 +180,27 @@ bool parseAce(const std::u16string& text, std::vector<BYTE>& ace) {
   auto fields = split(text, u';');
   if (fields.size() != 6) return false;
   BYTE type;
-  if (fields[0] == u"A") type = ACCESS_ALLOWED_ACE_TYPE;
-  else if (fields[0] == u"D") type = ACCESS_DENIED_ACE_TYPE;
-  else return false;
+  if (fields[0] == u"A")
+    type = ACCESS_ALLOWED_ACE_TYPE;
+  else if (fields[0] == u"D")
+    type = ACCESS_DENIED_ACE_TYPE;
+  else
+    return false;
   BYTE flags = 0;
   for (size_t i = 0; i + 1 < fields[1].size() + 1 && i < fields[1].size(); i += 2) {
     std::u16string f = fields[1].substr(i, 2);
-    if (f == u"OI") flags |= OBJECT_INHERIT_ACE;
-    else if (f == u"CI") flags |= CONTAINER_INHERIT_ACE;
-    else if (f == u"NP") flags |= NO_PROPAGATE_INHERIT_ACE;
-    else if (f == u"IO") flags |= INHERIT_ONLY_ACE;
-    else if (f == u"ID") flags |= INHERITED_ACE;
-    else return false;
+    if (f == u"OI")
+      flags |= OBJECT_INHERIT_ACE;
+    else if (f == u"CI")
+      flags |= CONTAINER_INHERIT_ACE;
+    else if (f == u"NP")
+      flags |= NO_PROPAGATE_INHERIT_ACE;
+    else if (f == u"IO")
+      flags |= INHERIT_ONLY_ACE;
+    else if (f == u"ID")
+      flags |= INHERITED_ACE;
+    else
+      return false;
   }
   DWORD mask;
   std::vector<BYTE> sid;
@@ -205,8 +219,8 @@ bool parseAce(const std::u16string& text, std::vector<BYTE>& ace) {
 
 extern "C" {
 
-BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1, DWORD s2,
-                              DWORD s3, DWORD s4, DWORD s5, DWORD s6, DWORD s7, PSID* sid) {
+BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1, DWORD s2, DWORD s3,
+                              DWORD s4, DWORD s5, DWORD s6, DWORD s7, PSID* sid) {
   if (!authority || !sid || count > 8) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -332,7 +346,10 @@ BOOL ConvertStringSidToSidW(LPCWSTR stringSid, PSID* sid) {
     bool hex = part.size() > 2 && part[0] == u'0' && (part[1] == u'x' || part[1] == u'X');
     for (size_t i = hex ? 2 : 0; i < part.size(); ++i) {
       char16_t c = part[i];
-      int d = (c >= u'0' && c <= u'9') ? c - u'0' : hex && (c >= u'a' && c <= u'f') ? c - u'a' + 10 : hex && (c >= u'A' && c <= u'F') ? c - u'A' + 10 : -1;
+      int d = (c >= u'0' && c <= u'9')          ? c - u'0'
+              : hex && (c >= u'a' && c <= u'f') ? c - u'a' + 10
+              : hex && (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                                : -1;
       if (d < 0 || v > 0xFFFFFFFFFFFFull) {
         SetLastError(ERROR_INVALID_SID);
         return FALSE;
@@ -486,8 +503,8 @@ DWORD GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR sd) {
   PSID owner, group;
   PACL sacl, dacl;
   parts(sd, owner, group, sacl, dacl);
-  DWORD length = (sdOf(sd)->Control & SE_SELF_RELATIVE) ? sizeof(SECURITY_DESCRIPTOR_RELATIVE)
-                                                         : sizeof(SECURITY_DESCRIPTOR);
+  DWORD length =
+      (sdOf(sd)->Control & SE_SELF_RELATIVE) ? sizeof(SECURITY_DESCRIPTOR_RELATIVE) : sizeof(SECURITY_DESCRIPTOR);
   if (owner) length += sidLength(owner);
   if (group) length += sidLength(group);
   if (sacl && (sdOf(sd)->Control & SE_SACL_PRESENT)) length += sacl->AclSize;
@@ -546,7 +563,8 @@ BOOL SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR sd, PSID owner, BOOL defaul
     return FALSE;
   }
   sdOf(sd)->Owner = owner;
-  sdOf(sd)->Control = static_cast<WORD>((sdOf(sd)->Control & ~SE_OWNER_DEFAULTED) | (defaulted ? SE_OWNER_DEFAULTED : 0));
+  sdOf(sd)->Control =
+      static_cast<WORD>((sdOf(sd)->Control & ~SE_OWNER_DEFAULTED) | (defaulted ? SE_OWNER_DEFAULTED : 0));
   return TRUE;
 }
 
@@ -568,7 +586,8 @@ BOOL SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR sd, PSID group, BOOL defaul
     return FALSE;
   }
   sdOf(sd)->Group = group;
-  sdOf(sd)->Control = static_cast<WORD>((sdOf(sd)->Control & ~SE_GROUP_DEFAULTED) | (defaulted ? SE_GROUP_DEFAULTED : 0));
+  sdOf(sd)->Control =
+      static_cast<WORD>((sdOf(sd)->Control & ~SE_GROUP_DEFAULTED) | (defaulted ? SE_GROUP_DEFAULTED : 0));
   return TRUE;
 }
 

@@ -61,8 +61,7 @@ char16_t foldCase(char16_t c) {
   if (c == 0xFF) return 0x178;
   if (c == 0xB5) return 0x39C;
   if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return static_cast<char16_t>(c & ~1u);
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return (c & 1) ? c : static_cast<char16_t>(c - 1);
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : static_cast<char16_t>(c - 1);
   if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 32);
   if (c == 0x3C2) return 0x3A3;
   if (c >= 0x3AC && c <= 0x3AF) {

@@ -18,7 +18,8 @@ std::u16string toWide(UINT cp, const std::string& bytes, DWORD flags = 0) {
 std::string toBytes(UINT cp, const std::u16string& text, BOOL* usedDefault = nullptr, LPCSTR defaultChar = nullptr) {
   int n = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, defaultChar, usedDefault);
   std::string out(static_cast<size_t>(n), '\0');
-  if (n > 0) WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), &out[0], n, defaultChar, usedDefault);
+  if (n > 0)
+    WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), &out[0], n, defaultChar, usedDefault);
   return out;
 }
 
@@ -31,9 +32,13 @@ TEST(CodePage, RoundTripsOf1252And932AndUtf8) {
     std::string bytes;
   };
   const Case cases[] = {
-      {1252, u"caf\u00e9 \u20ac5", "caf\xe9 \x80" "5"},
+      {1252, u"caf\u00e9 \u20ac5",
+       "caf\xe9 \x80"
+       "5"},
       {1252, u"\u0081", "\x81"},  // undefined in 1252: kept as the C1 control
-      {932, u"\u65e5\u672c\u8a9eA", "\x93\xfa\x96\x7b\x8c\xea" "A"},
+      {932, u"\u65e5\u672c\u8a9eA",
+       "\x93\xfa\x96\x7b\x8c\xea"
+       "A"},
       {932, u"\uff76\u30ab", "\xb6\x83\x4a"},  // half-width and full-width katakana
       {CP_UTF8, u"A\u00e9\U0001F600", "A\xc3\xa9\xf0\x9f\x98\x80"},
   };
@@ -63,7 +68,11 @@ TEST(CodePage, InvalidInputAndMissingCharacters) {
   WCHAR wide[8];
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xff", 2, wide, 8), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
-  EXPECT_EQ(toWide(CP_UTF8, "a\xff" "b"), u"a\uFFFD" "b");
+  EXPECT_EQ(toWide(CP_UTF8,
+                   "a\xff"
+                   "b"),
+            u"a\uFFFD"
+            "b");
   EXPECT_EQ(toWide(CP_UTF8, "\xed\xa0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate is ill-formed
   EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "\x81", 1, wide, 8), 0);  // a lone lead byte
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));

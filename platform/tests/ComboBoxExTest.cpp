@@ -27,8 +27,8 @@ TEST(ComboBoxEx, ItemsLiveInTheInnerComboAndSelectionCarriesTheOuterId) {
   wc.lpfnWndProc = parentProc;
   wc.lpszClassName = u"ExParent";
   RegisterClassExW(&wc);
-  HWND parent = CreateWindowExW(0, u"ExParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 600, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND parent =
+      CreateWindowExW(0, u"ExParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 600, nullptr, nullptr, nullptr, nullptr);
   HWND outer = CreateWindowExW(0, WC_COMBOBOXEXW, u"", 0x50830003u, 10, 10, 200, 512, parent,
                                reinterpret_cast<HMENU>(30), nullptr, nullptr);
   ASSERT_NE(nullptr, outer);

@@ -78,7 +78,8 @@ struct Caller {
     if (index == 0) {
       OPTITEM& copies = self->items[2];
       const DWORD flags = param->pCurItem->Sel == 1 ? OPTIF_DISABLED : 0;
-      if ((copies.Flags & OPTIF_DISABLED) != flags) copies.Flags = (copies.Flags & ~OPTIF_DISABLED) | flags | OPTIF_CHANGED;
+      if ((copies.Flags & OPTIF_DISABLED) != flags)
+        copies.Flags = (copies.Flags & ~OPTIF_DISABLED) | flags | OPTIF_CHANGED;
       return CPSUICB_ACTION_OPTIF_CHANGED;
     }
     return CPSUICB_ACTION_NONE;
@@ -132,7 +133,8 @@ LONG sheetFunction(PROPSHEETUI_INFO* info, LPARAM lParam) {
       d.reasons.back() += lParam ? "+" : "-";
       info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, d.setResult);
       return 1;
-    default: return 1;
+    default:
+      return 1;
   }
 }
 
@@ -190,9 +192,8 @@ TEST_F(CommonSheet, UserChangesReachTheItemsAndTheCallbackAndApplyIsReported) {
   });
   EXPECT_EQ(CPSUI_OK, run());
   EXPECT_EQ(DWORD(CPSUI_OK), result);
-  const std::vector<std::string> calls = {"changed:0=1<-0", "changed:0=0<-1",     "changed:2=3<-2",
-                                          "changed:1=abc",  "changed:1=abcd",     "changed:1=abcde",
-                                          "apply"};
+  const std::vector<std::string> calls = {"changed:0=1<-0", "changed:0=0<-1",  "changed:2=3<-2", "changed:1=abc",
+                                          "changed:1=abcd", "changed:1=abcde", "apply"};
   EXPECT_EQ(calls, caller.calls);
   EXPECT_EQ((std::vector<std::string>{"0", "1", "2+"}), driver.reasons);
 }
@@ -236,8 +237,8 @@ TEST_F(CommonSheet, HiddenItemsLeaveTheTreeAndBadCallsFail) {
   auto empty = [](PROPSHEETUI_INFO* info, LPARAM) -> LONG {
     g_driver->reasons.push_back(std::to_string(info->Reason));
     COMPROPSHEETUI bad{};
-    EXPECT_EQ(0, info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW,
-                                       reinterpret_cast<LPARAM>(&bad), 0));
+    EXPECT_EQ(
+        0, info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(&bad), 0));
     EXPECT_EQ(0, info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, 12345, 0));
     EXPECT_EQ(0, info->pfnComPropSheet(reinterpret_cast<HANDLE>(0x99), CPSFUNC_GET_PAGECOUNT, 0, 0));
     return 1;

@@ -141,7 +141,8 @@ TEST(DdiSurfaceTest, BitBltAppliesRopBrushAndComplexClip) {
   EXPECT_EQ(pixel(dest.so, 4, 2), 0u);
   EXPECT_EQ(pixel(dest.so, 2, 2), 0xEDCBA9u);
   // A source ROP without a source fails.
-  EXPECT_FALSE(EngBitBlt(dest.so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, nullptr, nullptr, 0xCCCC));
+  EXPECT_FALSE(
+      EngBitBlt(dest.so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, nullptr, nullptr, 0xCCCC));
   deleteBrush(brush);
   deleteClip(clip);
 }
@@ -152,9 +153,11 @@ TEST(DdiSurfaceTest, StretchHalftonesReductionsAndMirrors) {
     for (LONG y = 0; y < 2; ++y) setPixel(source.so, x, y, (x % 2) ? 0xFFFFFF : 0x000000);
   Bitmap dest(2, 1, BMF_24BPP);
   RECTL d{0, 0, 2, 1}, s{0, 0, 4, 2};
-  ASSERT_TRUE(EngStretchBlt(dest.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
+  ASSERT_TRUE(
+      EngStretchBlt(dest.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
   EXPECT_EQ(pixel(dest.so, 0, 0), 0x808080u);
-  ASSERT_TRUE(EngStretchBlt(dest.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR));
+  ASSERT_TRUE(
+      EngStretchBlt(dest.so, source.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR));
   EXPECT_EQ(pixel(dest.so, 0, 0), 0u);
   // Enlarge and mirror horizontally.
   Bitmap wide(8, 1, BMF_24BPP);

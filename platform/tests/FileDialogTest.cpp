@@ -73,7 +73,10 @@ TEST(FileDialog, MissingFileAndOverwriteAskTheUserAgain) {
   // Saving over the present file: "No" asks again, "Yes" takes it.
   ofn.Flags = OFN_OVERWRITEPROMPT;
   asked = 0;
-  tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { ++asked; return present; });
+  tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) {
+    ++asked;
+    return present;
+  });
   tesnav::msgbox::scriptReplies({IDNO, IDYES});
   ASSERT_TRUE(GetSaveFileNameW(&ofn));
   EXPECT_EQ(2, asked);
@@ -98,9 +101,8 @@ TEST(FileDialog, NoReadOnlyReturnRefusesAReadOnlyFileAndAsksAgain) {
   ofn.Flags = OFN_NOREADONLYRETURN | OFN_READONLY;
   int asked = 0;
   tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return ++asked == 1 ? locked : open; });
-  tesnav::msgbox::expect(IDOK, [](const tesnav::msgbox::Record& box) {
-    EXPECT_NE(std::u16string::npos, box.text.find(u"read-only"));
-  });
+  tesnav::msgbox::expect(
+      IDOK, [](const tesnav::msgbox::Record& box) { EXPECT_NE(std::u16string::npos, box.text.find(u"read-only")); });
   ASSERT_TRUE(GetSaveFileNameW(&ofn));
   EXPECT_EQ(2, asked);
   EXPECT_EQ(open, std::u16string(file));

@@ -119,7 +119,7 @@ TEST_F(FileTest, FindWithWildcards) {
   EXPECT_EQ(find(win("p?????.json")), (std::vector<std::u16string>{u"Paper2.JSON"}));
   EXPECT_EQ(find(win("p?.*")), (std::vector<std::u16string>{u"p1.txt"}));
   EXPECT_EQ(find(win("*.")), (std::vector<std::u16string>{u".", u"..", u"readme", u"sub"}));
-  EXPECT_EQ(find(win("*")).size(), 9u);  // . .. and seven names
+  EXPECT_EQ(find(win("*")).size(), 9u);                                              // . .. and seven names
   EXPECT_EQ(find(win("MEDIA.JSON")), (std::vector<std::u16string>{u"media.json"}));  // the name on disk
   WIN32_FIND_DATAW data;
   EXPECT_EQ(FindFirstFileW(win("*.none").c_str(), &data), INVALID_HANDLE_VALUE);

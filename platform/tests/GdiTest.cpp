@@ -277,9 +277,8 @@ TEST(GdiPaths, BezierPathsAreDeterministicAndStrokeClosed) {
 
 TEST(GdiText, TextOutDrawsInsideItsCellAndExtentsMatchMetrics) {
   Canvas32 c(120, 40);
-  HFONT font = CreateFontW(-MulDiv(24, GetDeviceCaps(c.dc, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, 0x11,
-                           u"Tahoma");
+  HFONT font = CreateFontW(-MulDiv(24, GetDeviceCaps(c.dc, LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, 0x11, u"Tahoma");
   HGDIOBJ old = SelectObject(c.dc, font);
   WCHAR face[LF_FACESIZE];
   GetTextFaceW(c.dc, LF_FACESIZE, face);
@@ -599,8 +598,8 @@ TEST(GdiBlits, MonochromeMeetsColourAndDibsOfEightBits) {
   info.colors[1] = RGBQUAD{255, 0, 0, 0};
   const BYTE bits[8] = {0, 1, 0, 9, 1, 1, 0, 9};
   HDC screen = createScreenDC();
-  HBITMAP dib = CreateDIBitmap(screen, &info.header, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(&info),
-                               DIB_RGB_COLORS);
+  HBITMAP dib =
+      CreateDIBitmap(screen, &info.header, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
   releaseSurfaceDC(screen);
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(pixelAt(dib, 0, 0), kRed);
@@ -632,8 +631,8 @@ TEST(GdiText, GlyphOutputTurnsWithTheEscapementAndFixedMetricsServeLayout) {
   int left = 80, right = 0, top = 80, bottom = 0;
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 80; ++x)
-      if (c.at(x, y) == kBlack) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                                bottom = std::max(bottom, y);
+      if (c.at(x, y) == kBlack)
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
   EXPECT_GE(left, 10) << "the cell turns about its top-left corner";
   EXPECT_LT(right, 10 + 22);
   EXPECT_LE(bottom, 70);
@@ -697,10 +696,30 @@ TEST(GdiBlits, PlgBltQuarterTurnsMoveEveryPixelExactlyOnce) {
     int w, h;
     std::function<POINT(int, int)> from;  // target pixel -> source pixel
   } turns[] = {
-      {{{0, 3}, {0, 0}, {2, 3}}, 2, 3, [](int x, int y) { return POINT{2 - y, x}; }},      // a quarter left
-      {{{2, 0}, {2, 3}, {0, 0}}, 2, 3, [](int x, int y) { return POINT{y, 1 - x}; }},      // a quarter right
-      {{{3, 2}, {0, 2}, {3, 0}}, 3, 2, [](int x, int y) { return POINT{2 - x, 1 - y}; }},  // half a turn
-      {{{0, 0}, {3, 0}, {0, 2}}, 3, 2, [](int x, int y) { return POINT{x, y}; }},          // unturned
+      {{{0, 3}, {0, 0}, {2, 3}},
+       2,
+       3,
+       [](int x, int y) {
+         return POINT{2 - y, x};
+       }},  // a quarter left
+      {{{2, 0}, {2, 3}, {0, 0}},
+       2,
+       3,
+       [](int x, int y) {
+         return POINT{y, 1 - x};
+       }},  // a quarter right
+      {{{3, 2}, {0, 2}, {3, 0}},
+       3,
+       2,
+       [](int x, int y) {
+         return POINT{2 - x, 1 - y};
+       }},  // half a turn
+      {{{0, 0}, {3, 0}, {0, 2}},
+       3,
+       2,
+       [](int x, int y) {
+         return POINT{x, y};
+       }},  // unturned
   };
   for (auto& t : turns) {
     Canvas32 dst(t.w, t.h);

@@ -80,14 +80,14 @@ TEST(Identity, SpoolerScriptFromIdentityFile) {
   for (DWORD i = 0; i < count; ++i) {
     LPWSTR buffer = nullptr;
     DWORD bytes = 0;
-    ASSERT_TRUE(WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSConnectState,
-                                            &buffer, &bytes));
+    ASSERT_TRUE(WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSConnectState, &buffer,
+                                            &bytes));
     EXPECT_EQ(bytes, 4u);
     bool active = *reinterpret_cast<int*>(buffer) == WTSActive;
     WTSFreeMemory(buffer);
     if (!active) continue;
-    ASSERT_TRUE(WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSUserName, &buffer,
-                                            &bytes));
+    ASSERT_TRUE(
+        WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSUserName, &buffer, &bytes));
     activeUser = buffer;
     WTSFreeMemory(buffer);
   }

@@ -97,12 +97,12 @@ TEST_F(Keyboard, GetKeyStateSeesTheHeldKeysOnlyWhileTheyAreDown) {
 
 TEST(KeyboardUpDown, ArrowsInTheBuddyStepTheUpDownThroughAnOuterSubclass) {
   InitCommonControls();
-  HWND frame = CreateWindowExW(0, u"#32770", u"Spin", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND frame =
+      CreateWindowExW(0, u"#32770", u"Spin", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   HWND edit = CreateWindowExW(0, u"Edit", u"5", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 80, 20, frame,
                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
-  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_SETBUDDYINT, 0, 0,
-                              16, 20, frame, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_SETBUDDYINT, 0, 0, 16,
+                              20, frame, reinterpret_cast<HMENU>(2), nullptr, nullptr);
   SendMessageW(spin, UDM_SETRANGE32, 0, 10);
   SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
   // A subclass installed after the up-down's own passes the keys down to it.

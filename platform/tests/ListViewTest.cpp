@@ -21,10 +21,17 @@ LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         g_log.push_back("CHANGING:" + std::to_string(n->iItem) + ":" + std::to_string(n->uOldState) + ">" +
                         std::to_string(n->uNewState));
         return n->iItem == g_refuseItem;
-      case LVN_ITEMCHANGED: g_log.push_back("CHANGED:" + std::to_string(n->iItem)); return 0;
-      case NM_CLICK: g_log.push_back("CLICK:" + std::to_string(n->iItem)); return 0;
-      case NM_DBLCLK: g_log.push_back("DBLCLK:" + std::to_string(n->iItem)); return 0;
-      default: return 0;
+      case LVN_ITEMCHANGED:
+        g_log.push_back("CHANGED:" + std::to_string(n->iItem));
+        return 0;
+      case NM_CLICK:
+        g_log.push_back("CLICK:" + std::to_string(n->iItem));
+        return 0;
+      case NM_DBLCLK:
+        g_log.push_back("DBLCLK:" + std::to_string(n->iItem));
+        return 0;
+      default:
+        return 0;
     }
   }
   return DefWindowProcW(h, m, w, l);
@@ -42,9 +49,9 @@ HWND makeParent() {
 }
 
 HWND makeReport(HWND parent) {
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", 0x50830000u | LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL |
-                                                        LVS_SHOWSELALWAYS,
-                              0, 0, 300, 180, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"",
+                              0x50830000u | LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0,
+                              300, 180, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x14420 | LVS_EX_CHECKBOXES);
   const char16_t* heads[] = {u"Name", u"Size"};
   for (int c = 0; c < 2; ++c) {
@@ -90,11 +97,16 @@ TEST(ListView, UserSelectionAndCheckBoxesNotifyInWindowsOrder) {
   const std::string unchecked = std::to_string(INDEXTOSTATEIMAGEMASK(1));
   const std::string sel = std::to_string(INDEXTOSTATEIMAGEMASK(1) | 3);
   const std::string selOnly = std::to_string(INDEXTOSTATEIMAGEMASK(1) | 1);
-  const std::vector<std::string> want = {
-      "CHANGING:0:" + unchecked + ">" + sel, "CHANGED:0", "CLICK:0",
-      "CHANGING:0:" + sel + ">" + selOnly,   "CHANGED:0",  // the old selection goes first
-      "CHANGING:0:" + selOnly + ">" + unchecked, "CHANGED:0",
-      "CHANGING:2:" + unchecked + ">" + sel, "CHANGED:2", "CLICK:2"};
+  const std::vector<std::string> want = {"CHANGING:0:" + unchecked + ">" + sel,
+                                         "CHANGED:0",
+                                         "CLICK:0",
+                                         "CHANGING:0:" + sel + ">" + selOnly,
+                                         "CHANGED:0",  // the old selection goes first
+                                         "CHANGING:0:" + selOnly + ">" + unchecked,
+                                         "CHANGED:0",
+                                         "CHANGING:2:" + unchecked + ">" + sel,
+                                         "CHANGED:2",
+                                         "CLICK:2"};
   EXPECT_EQ(want, g_log);
   EXPECT_EQ(2, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   EXPECT_EQ(1, SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
@@ -215,8 +227,8 @@ HWND makeDrawParent() {
   wc.lpfnWndProc = drawParentProc;
   wc.lpszClassName = u"DrawParent";
   RegisterClassExW(&wc);
-  return CreateWindowExW(0, u"DrawParent", u"List", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                         nullptr, nullptr);
+  return CreateWindowExW(0, u"DrawParent", u"List", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 }  // namespace

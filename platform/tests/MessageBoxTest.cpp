@@ -9,8 +9,7 @@ namespace {
 TEST(MessageBox, RecordsTextCaptionAndFlagsAndAnswersOk) {
   tesnav::msgbox::reset();
   tesnav::msgbox::scriptReplies({IDOK});
-  EXPECT_EQ(IDOK, MessageBoxW(nullptr, u"path\n\nbad", u"JSON Syntax Error",
-                              MB_ICONWARNING | MB_TOPMOST));
+  EXPECT_EQ(IDOK, MessageBoxW(nullptr, u"path\n\nbad", u"JSON Syntax Error", MB_ICONWARNING | MB_TOPMOST));
   auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ(u"path\n\nbad", boxes[0].text);
@@ -50,8 +49,8 @@ TEST(MessageBox, IsAModalWindowThatDisablesItsOwnerAndIsCentredOnTheDesktop) {
   tesnav::msgbox::reset();
   tesnav::ui::setDesktopSize(800, 600);
   tesnav::msgbox::setBoxSize(300, 150);
-  HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                               nullptr);
   bool seen = false;
   tesnav::msgbox::scriptReplies({IDOK});  // the inner box's answer
   tesnav::ui::whileModal([&](HWND box) {

@@ -16,22 +16,38 @@ std::vector<std::string> g_log;
 
 std::string nameOf(UINT m) {
   switch (m) {
-    case WM_CREATE: return "CREATE";
-    case WM_SIZE: return "SIZE";
-    case WM_MOVE: return "MOVE";
-    case WM_SHOWWINDOW: return "SHOWWINDOW";
-    case WM_WINDOWPOSCHANGING: return "POSCHANGING";
-    case WM_WINDOWPOSCHANGED: return "POSCHANGED";
-    case WM_PARENTNOTIFY: return "PARENTNOTIFY";
-    case WM_SETFOCUS: return "SETFOCUS";
-    case WM_KILLFOCUS: return "KILLFOCUS";
-    case WM_STYLECHANGING: return "STYLECHANGING";
-    case WM_STYLECHANGED: return "STYLECHANGED";
-    case WM_CONTEXTMENU: return "CONTEXTMENU";
-    case WM_RBUTTONDOWN: return "RBUTTONDOWN";
-    case WM_RBUTTONUP: return "RBUTTONUP";
-    case WM_RBUTTONDBLCLK: return "RBUTTONDBLCLK";
-    default: return "";
+    case WM_CREATE:
+      return "CREATE";
+    case WM_SIZE:
+      return "SIZE";
+    case WM_MOVE:
+      return "MOVE";
+    case WM_SHOWWINDOW:
+      return "SHOWWINDOW";
+    case WM_WINDOWPOSCHANGING:
+      return "POSCHANGING";
+    case WM_WINDOWPOSCHANGED:
+      return "POSCHANGED";
+    case WM_PARENTNOTIFY:
+      return "PARENTNOTIFY";
+    case WM_SETFOCUS:
+      return "SETFOCUS";
+    case WM_KILLFOCUS:
+      return "KILLFOCUS";
+    case WM_STYLECHANGING:
+      return "STYLECHANGING";
+    case WM_STYLECHANGED:
+      return "STYLECHANGED";
+    case WM_CONTEXTMENU:
+      return "CONTEXTMENU";
+    case WM_RBUTTONDOWN:
+      return "RBUTTONDOWN";
+    case WM_RBUTTONUP:
+      return "RBUTTONUP";
+    case WM_RBUTTONDBLCLK:
+      return "RBUTTONDBLCLK";
+    default:
+      return "";
   }
 }
 
@@ -113,8 +129,8 @@ LRESULT CALLBACK editParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 TEST(MessageOrder, AnEditTellsItsParentItLostTheFocusWhenItIsDestroyed) {
   registerTestClass(u"EditParent", editParentProc);
-  HWND frame = CreateWindowExW(0, u"EditParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND frame =
+      CreateWindowExW(0, u"EditParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, reinterpret_cast<HMENU>(5),
                               nullptr, nullptr);
   SetFocus(edit);
@@ -179,10 +195,9 @@ TEST(MessageOrder, HooksSeeSentMessagesOnlyTheCallHookBeforeAndTheReturnHookAfte
 
 TEST(MessageOrder, AMultiLineEditSendsNoChangeForSetText) {
   registerTestClass(u"EditParent2", editParentProc);
-  HWND frame = CreateWindowExW(0, u"EditParent2", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                               nullptr, nullptr);
-  HWND single = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, nullptr, nullptr,
-                                nullptr);
+  HWND frame = CreateWindowExW(0, u"EditParent2", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                               nullptr);
+  HWND single = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame, nullptr, nullptr, nullptr);
   HWND multi = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 30, 80, 40, frame, nullptr,
                                nullptr, nullptr);
   g_edit.clear();
@@ -202,8 +217,7 @@ TEST(MessageOrder, AMultiLineEditSendsNoChangeForSetText) {
 TEST(MessageOrder, GetParentAnswersTheOwnerOfAPopUpOnly) {
   HWND frame = makeFrame();
   HWND popup = CreateWindowExW(0, u"OrderLog", u"", WS_POPUP, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
-  HWND overlapped = CreateWindowExW(0, u"OrderLog", u"", WS_OVERLAPPED, 0, 0, 10, 10, frame, nullptr, nullptr,
-                                    nullptr);
+  HWND overlapped = CreateWindowExW(0, u"OrderLog", u"", WS_OVERLAPPED, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
   EXPECT_EQ(frame, GetParent(popup));
   EXPECT_EQ(nullptr, GetParent(overlapped));
   EXPECT_EQ(frame, GetWindow(overlapped, GW_OWNER));
@@ -247,8 +261,8 @@ HWND userFrame() {
 TEST(MessageOrder, ATabTakesTheFocusBeforeItAsksToChangeAndAListBoxSelectsOnButtonDown) {
   InitCommonControls();
   HWND frame = userFrame();
-  HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 60, frame, nullptr, nullptr,
-                             nullptr);
+  HWND tab =
+      CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 60, frame, nullptr, nullptr, nullptr);
   for (int i = 0; i < 2; ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;

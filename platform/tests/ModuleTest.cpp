@@ -70,8 +70,8 @@ TEST_F(ModuleTest, LoadCallsDllMainOnceAndUnloadDetachesAtTheLastFree) {
   EXPECT_TRUE(FreeLibrary(a));
   EXPECT_EQ(readFile(log_).find("\ndetach"), std::string::npos);  // still loaded once more
   EXPECT_TRUE(FreeLibrary(b));
-  EXPECT_EQ(readFile(log_), "attach " + self + "\nthread-attach " + self + "\nthread-detach " + self + "\ndetach " +
-                                self + "\n");
+  EXPECT_EQ(readFile(log_),
+            "attach " + self + "\nthread-attach " + self + "\nthread-detach " + self + "\ndetach " + self + "\n");
   EXPECT_EQ(GetModuleHandleW(u"tesnavtm.dll"), nullptr);
 }
 
@@ -151,6 +151,7 @@ TEST(Module, ProgramHandleAndName) {
   std::u16string path(name, n);
   EXPECT_NE(path.find(u"platform_tests"), std::u16string::npos);
   HMODULE fromAddress = nullptr;
-  EXPECT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&idle), &fromAddress));
+  EXPECT_TRUE(
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&idle), &fromAddress));
   EXPECT_EQ(fromAddress, program);
 }

@@ -34,7 +34,7 @@ TEST_F(ProfileTest, ValuesKeysAndDefaults) {
             "[Other]\nKey=\xe9t\xe9\n");
   EXPECT_EQ(read(u"COMMON_SCOPE", u"plugindir"), u"Plugin");
   EXPECT_EQ(read(u"common_scope", u"Quoted"), u"a b ");
-  EXPECT_EQ(read(u"common_scope", u"Hidden"), u"");  // a comment is no key
+  EXPECT_EQ(read(u"common_scope", u"Hidden"), u"");     // a comment is no key
   EXPECT_EQ(read(u"other", u"key"), u"\u00e9t\u00e9");  // ANSI file in the thread code page
   EXPECT_EQ(read(u"common_scope", u"missing"), u"");
   EXPECT_EQ(read(u"common_scope", u"missing", u"fallback  "), u"fallback");

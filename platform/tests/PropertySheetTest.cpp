@@ -22,13 +22,20 @@ PageAnswers g_answers[3];
 
 std::string code(UINT c) {
   switch (c) {
-    case PSN_SETACTIVE: return "SETACTIVE";
-    case PSN_KILLACTIVE: return "KILLACTIVE";
-    case PSN_APPLY: return "APPLY";
-    case PSN_RESET: return "RESET";
-    case PSN_QUERYCANCEL: return "QUERYCANCEL";
-    case PSN_HELP: return "HELP";
-    default: return "";
+    case PSN_SETACTIVE:
+      return "SETACTIVE";
+    case PSN_KILLACTIVE:
+      return "KILLACTIVE";
+    case PSN_APPLY:
+      return "APPLY";
+    case PSN_RESET:
+      return "RESET";
+    case PSN_QUERYCANCEL:
+      return "QUERYCANCEL";
+    case PSN_HELP:
+      return "HELP";
+    default:
+      return "";
   }
 }
 
@@ -116,7 +123,8 @@ TEST_F(Sheet, OkAppliesEveryCreatedPageAfterKillActiveAndSavesASnapshot) {
     HWND tab = PropSheet_GetTabControl(sheet);
     ASSERT_NE(nullptr, tab);
     EXPECT_EQ(3, SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    EXPECT_EQ(static_cast<LRESULT>(0), SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
+    EXPECT_EQ(static_cast<LRESULT>(0),
+              SendMessageW(sheet, PSM_HWNDTOINDEX, (WPARAM)PropSheet_GetCurrentPageHwnd(sheet), 0));
     HWND apply = GetDlgItem(sheet, IDC_PS_APPLYNOW);
     EXPECT_FALSE(IsWindowEnabled(apply));
     // A click on the "Paper" tab.
@@ -133,12 +141,14 @@ TEST_F(Sheet, OkAppliesEveryCreatedPageAfterKillActiveAndSavesASnapshot) {
     EXPECT_TRUE(IsWindowEnabled(apply));
     EXPECT_EQ(7, PropSheet_QuerySiblings(sheet, 0, 0));
     tesnav::ui::pumpUntilIdle();
-    EXPECT_TRUE(tesnav::ui::savePng(sheet, (std::getenv("TESNAV_SHEET_PNG") ? std::string(std::getenv("TESNAV_SHEET_PNG")) : tesnav::testing::tempFolder() + "/sheet.png")));
+    EXPECT_TRUE(
+        tesnav::ui::savePng(sheet, (std::getenv("TESNAV_SHEET_PNG") ? std::string(std::getenv("TESNAV_SHEET_PNG"))
+                                                                    : tesnav::testing::tempFolder() + "/sheet.png")));
     EXPECT_TRUE(tesnav::ui::click(GetDlgItem(sheet, IDOK)));
   });
   EXPECT_EQ(1, PropertySheetW(&header));
-  const std::vector<std::string> want = {"INIT:0",      "SETACTIVE:0", "KILLACTIVE:0", "INIT:1", "SETACTIVE:1",
-                                         "QUERY:0",     "QUERY:1",     "KILLACTIVE:1", "APPLY:0+", "APPLY:1+"};
+  const std::vector<std::string> want = {"INIT:0",  "SETACTIVE:0", "KILLACTIVE:0", "INIT:1",   "SETACTIVE:1",
+                                         "QUERY:0", "QUERY:1",     "KILLACTIVE:1", "APPLY:0+", "APPLY:1+"};
   EXPECT_EQ(want, g_log);
   // Add-ref at creation, create before each page's window, release at the end.
   const std::vector<std::string> callbacks = {"0:0", "0:1", "0:2", "2:0", "2:1", "1:0", "1:1", "1:2"};
@@ -170,11 +180,11 @@ TEST_F(Sheet, KillActiveRefusalKeepsThePageAndInvalidApplyKeepsTheSheetOpen) {
     tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
   });
   EXPECT_EQ(0, PropertySheetW(&header));
-  const std::vector<std::string> want = {
-      "INIT:0",       "SETACTIVE:0", "KILLACTIVE:0", "KILLACTIVE:0", "KILLACTIVE:0",  // refusals
-      "KILLACTIVE:0", "INIT:2",      "SETACTIVE:2",                                   // page change
-      "KILLACTIVE:2", "APPLY:0+",    "SETACTIVE:0",                                   // invalid apply
-      "QUERYCANCEL:0", "RESET:0",    "RESET:2"};
+  const std::vector<std::string> want = {"INIT:0",        "SETACTIVE:0",  "KILLACTIVE:0",
+                                         "KILLACTIVE:0",  "KILLACTIVE:0",                 // refusals
+                                         "KILLACTIVE:0",  "INIT:2",       "SETACTIVE:2",  // page change
+                                         "KILLACTIVE:2",  "APPLY:0+",     "SETACTIVE:0",  // invalid apply
+                                         "QUERYCANCEL:0", "RESET:0",      "RESET:2"};
   EXPECT_EQ(want, g_log);
 }
 
@@ -191,8 +201,8 @@ TEST_F(Sheet, ApplyThenCancelReportsSavedAndCloseBoxResetsWithFlag) {
     tesnav::ui::closeBox(sheet);
   });
   EXPECT_EQ(1, PropertySheetW(&header));
-  const std::vector<std::string> want = {"INIT:0",        "SETACTIVE:0",   "KILLACTIVE:0", "APPLY:0",
-                                         "SETACTIVE:0",   "QUERYCANCEL:0", "QUERYCANCEL:0", "RESET:0+"};
+  const std::vector<std::string> want = {"INIT:0",      "SETACTIVE:0",   "KILLACTIVE:0",  "APPLY:0",
+                                         "SETACTIVE:0", "QUERYCANCEL:0", "QUERYCANCEL:0", "RESET:0+"};
   EXPECT_EQ(want, g_log);
 }
 
@@ -240,8 +250,8 @@ TEST_F(Sheet, HelpFollowsThePagesHasHelpAndTheCaptionButtonAsksForHelp) {
     tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
   });
   PropertySheetW(&header);
-  const std::vector<std::string> want = {"INIT:0",  "SETACTIVE:0",    "KILLACTIVE:0", "INIT:1",  "SETACTIVE:1",
-                                         "HELP:1",  "WM_HELP:1:101", "QUERYCANCEL:1", "RESET:0", "RESET:1"};
+  const std::vector<std::string> want = {"INIT:0", "SETACTIVE:0",   "KILLACTIVE:0",  "INIT:1",  "SETACTIVE:1",
+                                         "HELP:1", "WM_HELP:1:101", "QUERYCANCEL:1", "RESET:0", "RESET:1"};
   EXPECT_EQ(want, g_log);
 }
 
@@ -259,10 +269,10 @@ TEST_F(Sheet, CtrlTabAndCtrlPageKeysTurnThePagesWrapping) {
     tesnav::ui::click(GetDlgItem(sheet, IDCANCEL));
   });
   PropertySheetW(&header);
-  const std::vector<std::string> want = {"INIT:0",       "SETACTIVE:0",  "KILLACTIVE:0", "INIT:1",  "SETACTIVE:1",
-                                         "KILLACTIVE:1", "INIT:2",       "SETACTIVE:2",  "KILLACTIVE:2",
-                                         "SETACTIVE:0",  "KILLACTIVE:0", "SETACTIVE:2",  "QUERYCANCEL:2",
-                                         "RESET:0",      "RESET:1",      "RESET:2"};
+  const std::vector<std::string> want = {"INIT:0",        "SETACTIVE:0",  "KILLACTIVE:0", "INIT:1",
+                                         "SETACTIVE:1",   "KILLACTIVE:1", "INIT:2",       "SETACTIVE:2",
+                                         "KILLACTIVE:2",  "SETACTIVE:0",  "KILLACTIVE:0", "SETACTIVE:2",
+                                         "QUERYCANCEL:2", "RESET:0",      "RESET:1",      "RESET:2"};
   EXPECT_EQ(want, g_log);
 }
 

@@ -33,8 +33,8 @@ TEST(Security, WellKnownSidsHaveTheWindowsBytes) {
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY, nt = SECURITY_NT_AUTHORITY;
   PSID everyone = nullptr, admins = nullptr, system = nullptr;
   ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
-  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
-                                       0, &admins));
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                       &admins));
   ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
   EXPECT_EQ(bytesOf(everyone, GetLengthSid(everyone)), kEveryone);
   EXPECT_EQ(bytesOf(admins, GetLengthSid(admins)), kAdministrators);
@@ -67,7 +67,7 @@ TEST(Security, DescriptorWithDeniedEntriesFirstMatchesHandComputedBytes) {
   ASSERT_TRUE(InitializeAcl(acl, size, ACL_REVISION));
   ASSERT_TRUE(AddAce(acl, ACL_REVISION, MAXDWORD, deny.data(), static_cast<DWORD>(deny.size())));
   ASSERT_TRUE(AddAce(acl, ACL_REVISION, MAXDWORD, allow.data(), static_cast<DWORD>(allow.size())));
-  Bytes expected = {0x02, 0x00, 0x34, 0x00, 0x02, 0x00, 0x00, 0x00,  // ACL: revision 2, size 52, 2 entries
+  Bytes expected = {0x02, 0x00, 0x34, 0x00, 0x02, 0x00, 0x00, 0x00,   // ACL: revision 2, size 52, 2 entries
                     0x01, 0x03, 0x18, 0x00, 0x00, 0x00, 0x01, 0x00};  // denied, flags 3, size 24, DELETE
   expected.insert(expected.end(), kAdministrators.begin(), kAdministrators.end());
   Bytes allowed = {0x00, 0x03, 0x14, 0x00, 0x00, 0x00, 0x00, 0x10};  // allowed, flags 3, size 20, GENERIC_ALL
@@ -123,8 +123,8 @@ TEST(Security, AclChecksAndSddl) {
 
   PSECURITY_DESCRIPTOR parsed = nullptr;
   ULONG size = 0;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &parsed,
-                                                                   &size));
+  ASSERT_TRUE(
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &parsed, &size));
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
   ASSERT_TRUE(GetSecurityDescriptorDacl(parsed, &present, &dacl, &defaulted));

@@ -69,8 +69,11 @@ TEST_F(Spool, PrinterDataOfEachTypeRoundTripsWithExactBytes) {
     const char16_t* name;
     DWORD type;
     std::vector<BYTE> bytes;
-  } cases[] = {{u"Text", REG_SZ, sz}, {u"List", REG_MULTI_SZ, multi}, {u"Number", REG_DWORD, dword},
-               {u"Blob", REG_BINARY, blob}, {u"Empty", REG_BINARY, {}}};
+  } cases[] = {{u"Text", REG_SZ, sz},
+               {u"List", REG_MULTI_SZ, multi},
+               {u"Number", REG_DWORD, dword},
+               {u"Blob", REG_BINARY, blob},
+               {u"Empty", REG_BINARY, {}}};
   for (const auto& c : cases)
     ASSERT_EQ(SetPrinterDataExW(h, key, c.name, c.type, c.bytes.data(), DWORD(c.bytes.size())), DWORD(ERROR_SUCCESS));
   ClosePrinter(h);
@@ -122,8 +125,8 @@ TEST_F(Spool, MissingDataAndWritesWithoutAdministratorAccessFail) {
 TEST_F(Spool, KeysAndValuesEnumerateAndDelete) {
   HANDLE h = open();
   DWORD one = 1;
-  for (const char16_t* key : {u"PrinterDriverData\\ui_scope", u"PrinterDriverData\\common_scope",
-                              u"PrinterDriverData\\a\\b"})
+  for (const char16_t* key :
+       {u"PrinterDriverData\\ui_scope", u"PrinterDriverData\\common_scope", u"PrinterDriverData\\a\\b"})
     ASSERT_EQ(SetPrinterDataExW(h, key, u"V", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), DWORD(ERROR_SUCCESS));
   std::vector<BYTE> text = wideBytes(std::u16string(u"xy", 3));
   SetPrinterDataExW(h, u"PrinterDriverData\\ui_scope", u"W", REG_SZ, text.data(), DWORD(text.size()));
@@ -181,8 +184,8 @@ TEST_F(Spool, TwoProcessesWritingOnePrinterLoseNothing) {
       for (int i = 0; i < kWrites; ++i) {
         std::u16string name = utf16FromUtf8("p" + std::to_string(c) + "_" + std::to_string(i));
         DWORD v = DWORD(i);
-        if (SetPrinterDataExW(h, u"PrinterDriverData\\gr_scope", name.c_str(), REG_DWORD,
-                              reinterpret_cast<BYTE*>(&v), 4) != ERROR_SUCCESS)
+        if (SetPrinterDataExW(h, u"PrinterDriverData\\gr_scope", name.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&v),
+                              4) != ERROR_SUCCESS)
           _exit(3);
       }
       ClosePrinter(h);
@@ -297,8 +300,8 @@ TEST_F(Spool, PrinterInfoAndDriverInfoFollowTheSizeProtocol) {
   DWORD returned = 0;
   EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
   buf.assign(needed, 0);
-  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buf.data(), needed, &needed,
-                            &returned));
+  ASSERT_TRUE(
+      EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buf.data(), needed, &needed, &returned));
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPrinterName), kPrinter);
 
@@ -368,7 +371,8 @@ TEST_F(Spool, LongAndUnusualNamesKeepTheirOwnRecords) {
             DWORD(ERROR_SUCCESS));
   ClosePrinter(h);
   h = open(0, longName.c_str());
-  EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData", u"V", nullptr, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrinterDataExW(h, u"PrinterDriverData", u"V", nullptr, nullptr, 0, &needed),
+            DWORD(ERROR_FILE_NOT_FOUND));
   ClosePrinter(h);
   EXPECT_EQ(spool::listPrinters().size(), 4u);
   EXPECT_TRUE(spool::removePrinter(u"a/b\\c:*"));
@@ -478,12 +482,12 @@ TEST_F(Spool, PortMonitorAnswersThePortRecord) {
   in.dwVersion = 1;
   std::vector<BYTE> out(964, 0xCC);
   DWORD needed = 0, status = 99;
-  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 10, &needed,
-                       &status));
+  ASSERT_TRUE(
+      XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 10, &needed, &status));
   EXPECT_EQ(status, DWORD(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(needed, 964u);
-  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 964, &needed,
-                       &status));
+  ASSERT_TRUE(
+      XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 964, &needed, &status));
   EXPECT_EQ(status, DWORD(ERROR_SUCCESS));
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 242)), u"office");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 144)), u"10.0.0.5");
@@ -498,8 +502,8 @@ TEST_F(Spool, PortMonitorAnswersThePortRecord) {
   local.standardTcpIp = false;
   ASSERT_TRUE(spool::setPort(local));
   ASSERT_TRUE(OpenPrinterW(u",XcvPort LPT1:", &xcv, &defaults));
-  ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 964, &needed,
-                       &status));
+  ASSERT_TRUE(
+      XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<BYTE*>(&in), sizeof in, out.data(), 964, &needed, &status));
   EXPECT_NE(status, DWORD(ERROR_SUCCESS));
   ClosePrinter(xcv);
   EXPECT_FALSE(OpenPrinterW(u",XcvPort IP_1.2.3.4", &xcv, &defaults));

@@ -141,9 +141,9 @@ TEST_F(SspiTest, HandlesAndPackagesFailLikeTheSystem) {
   // A handle is freed once.
   SEC_WCHAR ntlm[] = u"NTLM";
   CredHandle cred{};
-  ASSERT_EQ(AcquireCredentialsHandleW(nullptr, ntlm, SECPKG_CRED_INBOUND, nullptr, nullptr, nullptr, nullptr, &cred,
-                                      nullptr),
-            SEC_E_OK);
+  ASSERT_EQ(
+      AcquireCredentialsHandleW(nullptr, ntlm, SECPKG_CRED_INBOUND, nullptr, nullptr, nullptr, nullptr, &cred, nullptr),
+      SEC_E_OK);
   EXPECT_EQ(FreeCredentialsHandle(&cred), SEC_E_OK);
   EXPECT_EQ(FreeCredentialsHandle(&cred), SEC_E_INVALID_HANDLE);
 }

@@ -103,9 +103,7 @@ TEST(Mutex, NamedMutexIsReentrantAndReportsExistence) {
   std::atomic<DWORD> other{0};
   std::thread([&] { other = WaitForSingleObject(again, 30); }).join();
   EXPECT_EQ(other, WAIT_TIMEOUT);
-  std::thread([&] {
-    other = ReleaseMutex(m) ? 0 : GetLastError();
-  }).join();
+  std::thread([&] { other = ReleaseMutex(m) ? 0 : GetLastError(); }).join();
   EXPECT_EQ(other, static_cast<DWORD>(ERROR_NOT_OWNER));
   EXPECT_TRUE(ReleaseMutex(m));
   EXPECT_TRUE(ReleaseMutex(m));

@@ -78,8 +78,8 @@ HWND makeFrame() {
 TEST(TestDriver, ReadsAndPicksListViewTabAndTreeItems) {
   InitCommonControls();
   HWND frame = makeFrame();
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 200,
-                              100, frame, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 200, 100,
+                              frame, reinterpret_cast<HMENU>(1), nullptr, nullptr);
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 150;

@@ -9,9 +9,7 @@ namespace {
 
 DWORD returnParameter(LPVOID parameter) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(parameter)); }
 
-DWORD exitEarly(LPVOID) {
-  ExitThread(77);
-}
+DWORD exitEarly(LPVOID) { ExitThread(77); }
 
 }  // namespace
 

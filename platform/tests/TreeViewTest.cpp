@@ -40,8 +40,8 @@ std::u16string dump(HWND tree, HTREEITEM first) {
 
 TEST(TreeView, InsertExpandScrollAndDeleteAll) {
   InitCommonControls();
-  HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND frame =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr, nullptr, nullptr);
   HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", 0x50830017u, 0, 0, 200, 120, frame, nullptr, nullptr, nullptr);
   HTREEITEM fonts = insert(tree, TVI_ROOT, u"Fonts");
   HTREEITEM arial = insert(tree, fonts, u"Sans");

@@ -34,8 +34,8 @@ struct Fixture {
     RegisterClassExW(&wc);
     parent = CreateWindowExW(0, u"SpinParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
                              nullptr);
-    edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 20, parent, nullptr,
-                           nullptr, nullptr);
+    edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 20, parent, nullptr, nullptr,
+                           nullptr);
     spin = CreateWindowExW(0, UPDOWN_CLASSW, u"",
                            WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | extra, 0, 0, 16,
                            20, parent, nullptr, nullptr, nullptr);
@@ -53,12 +53,11 @@ TEST(UpDown, ArrowClicksStepTheBuddyInWindowsOrderAndRefusalKeepsIt) {
   EXPECT_EQ(u"4", tesnav::ui::text(f.edit));
   RECT spin = tesnav::ui::windowRect(f.spin), edit = tesnav::ui::windowRect(f.edit);
   EXPECT_EQ(edit.right, spin.left);  // placed at the buddy's right
-  tesnav::ui::click(f.spin, 8, 2);  // up
-  tesnav::ui::click(f.spin, 8, 2);  // up: stops at the top
+  tesnav::ui::click(f.spin, 8, 2);   // up
+  tesnav::ui::click(f.spin, 8, 2);   // up: stops at the top
   tesnav::ui::click(f.spin, 8, 18);  // down
-  const std::vector<std::string> want = {"DELTAPOS:4:1", "VSCROLL:4:5", "VSCROLL:8:5", "DELTAPOS:5:1",
-                                         "VSCROLL:4:5",  "VSCROLL:8:5", "DELTAPOS:5:-1", "VSCROLL:4:4",
-                                         "VSCROLL:8:4"};
+  const std::vector<std::string> want = {"DELTAPOS:4:1", "VSCROLL:4:5",   "VSCROLL:8:5", "DELTAPOS:5:1", "VSCROLL:4:5",
+                                         "VSCROLL:8:5",  "DELTAPOS:5:-1", "VSCROLL:4:4", "VSCROLL:8:4"};
   EXPECT_EQ(want, g_log);
   EXPECT_EQ(u"4", tesnav::ui::text(f.edit));
   g_refuse = true;

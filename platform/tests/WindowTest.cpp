@@ -14,18 +14,30 @@ std::vector<std::string> g_log;
 
 std::string name(UINT m) {
   switch (m) {
-    case WM_NCCREATE: return "NCCREATE";
-    case WM_NCCALCSIZE: return "NCCALCSIZE";
-    case WM_CREATE: return "CREATE";
-    case WM_SIZE: return "SIZE";
-    case WM_MOVE: return "MOVE";
-    case WM_SHOWWINDOW: return "SHOWWINDOW";
-    case WM_PARENTNOTIFY: return "PARENTNOTIFY";
-    case WM_DESTROY: return "DESTROY";
-    case WM_NCDESTROY: return "NCDESTROY";
-    case WM_INITDIALOG: return "INITDIALOG";
-    case WM_SETFONT: return "SETFONT";
-    default: return "";
+    case WM_NCCREATE:
+      return "NCCREATE";
+    case WM_NCCALCSIZE:
+      return "NCCALCSIZE";
+    case WM_CREATE:
+      return "CREATE";
+    case WM_SIZE:
+      return "SIZE";
+    case WM_MOVE:
+      return "MOVE";
+    case WM_SHOWWINDOW:
+      return "SHOWWINDOW";
+    case WM_PARENTNOTIFY:
+      return "PARENTNOTIFY";
+    case WM_DESTROY:
+      return "DESTROY";
+    case WM_NCDESTROY:
+      return "NCDESTROY";
+    case WM_INITDIALOG:
+      return "INITDIALOG";
+    case WM_SETFONT:
+      return "SETFONT";
+    default:
+      return "";
   }
 }
 
@@ -46,8 +58,8 @@ HWND makeParent() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     registered = RegisterClassExW(&wc) != 0;
   }
-  return CreateWindowExW(0, u"testframe", u"Frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                         nullptr, nullptr);
+  return CreateWindowExW(0, u"testframe", u"Frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 TEST(Window, CreationAndDestructionSendWindowsOrder) {
@@ -87,8 +99,8 @@ TEST(Window, FalseAnswerToNcCreateAbortsAndUnknownClassFails) {
 
 TEST(Window, DataRelationsAndGeometry) {
   HWND frame = makeParent();
-  HWND child = CreateWindowExW(WS_EX_CLIENTEDGE, u"Static", u"x", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 20, 100,
-                               50, frame, reinterpret_cast<HMENU>(42), nullptr, nullptr);
+  HWND child = CreateWindowExW(WS_EX_CLIENTEDGE, u"Static", u"x", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 20, 100, 50,
+                               frame, reinterpret_cast<HMENU>(42), nullptr, nullptr);
   EXPECT_EQ(frame, GetParent(child));
   EXPECT_EQ(42, GetWindowLongPtrW(child, GWLP_ID));
   SetWindowLongPtrW(child, GWLP_USERDATA, 1234);
@@ -179,7 +191,7 @@ TEST(Dialog, ChildPageFromExtendedTemplateMeasuresInDialogUnits) {
             g_dlg);
   RECT r;
   GetClientRect(page, &r);
-  EXPECT_EQ(660, r.right);  // 440 * 6 / 4
+  EXPECT_EQ(660, r.right);   // 440 * 6 / 4
   EXPECT_EQ(423, r.bottom);  // 260 * 13 / 8, rounded
   RECT du{0, 0, 100, 100};
   MapDialogRect(page, &du);
@@ -200,25 +212,54 @@ TEST(Dialog, ChildPageFromExtendedTemplateMeasuresInDialogUnits) {
 // A classic template with a push button, an auto check box and an edit.
 std::vector<BYTE> formTemplate() {
   std::vector<BYTE> t;
-  auto w16 = [&](WORD v) { t.push_back(static_cast<BYTE>(v)); t.push_back(static_cast<BYTE>(v >> 8)); };
-  auto w32 = [&](DWORD v) { w16(static_cast<WORD>(v)); w16(static_cast<WORD>(v >> 16)); };
-  auto str = [&](const char16_t* s) { while (*s) w16(*s++); w16(0); };
-  auto align = [&]() { while (t.size() % 4) t.push_back(0); };
+  auto w16 = [&](WORD v) {
+    t.push_back(static_cast<BYTE>(v));
+    t.push_back(static_cast<BYTE>(v >> 8));
+  };
+  auto w32 = [&](DWORD v) {
+    w16(static_cast<WORD>(v));
+    w16(static_cast<WORD>(v >> 16));
+  };
+  auto str = [&](const char16_t* s) {
+    while (*s) w16(*s++);
+    w16(0);
+  };
+  auto align = [&]() {
+    while (t.size() % 4) t.push_back(0);
+  };
   w32(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
   w32(0);
   w16(3);
-  w16(0); w16(0); w16(200); w16(100);
-  w16(0); w16(0); str(u"Form");
-  w16(8); str(u"Tahoma");
-  struct It { DWORD style; short x, y, cx, cy; WORD id; WORD atom; const char16_t* title; };
+  w16(0);
+  w16(0);
+  w16(200);
+  w16(100);
+  w16(0);
+  w16(0);
+  str(u"Form");
+  w16(8);
+  str(u"Tahoma");
+  struct It {
+    DWORD style;
+    short x, y, cx, cy;
+    WORD id;
+    WORD atom;
+    const char16_t* title;
+  };
   const It its[] = {{WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 70, 50, 14, IDOK, 0x80, u"OK"},
                     {WS_TABSTOP | BS_AUTOCHECKBOX, 10, 10, 80, 10, 101, 0x80, u"Check"},
                     {WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 10, 30, 80, 12, 102, 0x81, u""}};
   for (const It& i : its) {
     align();
-    w32(i.style | WS_CHILD | WS_VISIBLE); w32(0);
-    w16(i.x); w16(i.y); w16(i.cx); w16(i.cy); w16(i.id);
-    w16(0xFFFF); w16(i.atom);
+    w32(i.style | WS_CHILD | WS_VISIBLE);
+    w32(0);
+    w16(i.x);
+    w16(i.y);
+    w16(i.cx);
+    w16(i.cy);
+    w16(i.id);
+    w16(0xFFFF);
+    w16(i.atom);
     str(i.title);
     w16(0);
   }
@@ -250,10 +291,9 @@ TEST(Dialog, ModalLoopRunsScriptsAndControlsNotifyInWindowsOrder) {
   }();
   // The check box's click; the edit's focus, 3 x (update, change), max text;
   // OK; the edit losing the focus as the dialog goes.
-  const std::vector<std::string> want = {
-      "COMMAND:101:0",   "COMMAND:102:256", "COMMAND:102:1024", "COMMAND:102:768", "COMMAND:102:1024",
-      "COMMAND:102:768", "COMMAND:102:1024", "COMMAND:102:768", "COMMAND:102:1281", "COMMAND:1:0",
-      "COMMAND:102:512"};
+  const std::vector<std::string> want = {"COMMAND:101:0",    "COMMAND:102:256", "COMMAND:102:1024", "COMMAND:102:768",
+                                         "COMMAND:102:1024", "COMMAND:102:768", "COMMAND:102:1024", "COMMAND:102:768",
+                                         "COMMAND:102:1281", "COMMAND:1:0",     "COMMAND:102:512"};
   EXPECT_EQ(want, commands);
   tesnav::ui::clearModalScripts();
 }
@@ -278,7 +318,8 @@ TEST(Dialog, EscapeAnswersCancelAndTabWalksTheTabStops) {
     EXPECT_EQ(GetDlgItem(dlg, 102), GetFocus());
     tesnav::ui::key(VK_ESCAPE);
   });
-  EXPECT_EQ(IDCANCEL, DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, dlgProc, 0));
+  EXPECT_EQ(IDCANCEL,
+            DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, dlgProc, 0));
   tesnav::ui::clearModalScripts();
 }
 
@@ -314,19 +355,20 @@ TEST(Controls, RadioGroupsListsCombosAndScrollBars) {
   EXPECT_EQ(2, SendMessageW(list, LB_GETCURSEL, 0, 0));
   EXPECT_EQ("COMMAND:10:1", g_log.back());
 
-  HWND combo = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0,
-                               150, 100, 200, frame, reinterpret_cast<HMENU>(11), nullptr, nullptr);
+  HWND combo = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 150,
+                               100, 200, frame, reinterpret_cast<HMENU>(11), nullptr, nullptr);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"two"));
   g_log.clear();
   tesnav::ui::selectItem(combo, 1);
   EXPECT_EQ(u"two", tesnav::ui::text(combo));
   // The list loses the focus (LBN_KILLFOCUS), the combo drops down, selects, closes.
-  EXPECT_EQ((std::vector<std::string>{"COMMAND:10:5", "COMMAND:11:3", "COMMAND:11:7", "COMMAND:11:1", "COMMAND:11:9", "COMMAND:11:8"}),
+  EXPECT_EQ((std::vector<std::string>{"COMMAND:10:5", "COMMAND:11:3", "COMMAND:11:7", "COMMAND:11:1", "COMMAND:11:9",
+                                      "COMMAND:11:8"}),
             g_log);
 
-  HWND bar = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 300, 0, 17,
-                             200, frame, reinterpret_cast<HMENU>(12), nullptr, nullptr);
+  HWND bar = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 300, 0, 17, 200,
+                             frame, reinterpret_cast<HMENU>(12), nullptr, nullptr);
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 500, 0};
   EXPECT_EQ(90, SetScrollInfo(bar, SB_CTL, &si, TRUE));  // nMax - nPage + 1
   DestroyWindow(frame);
@@ -358,7 +400,8 @@ LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return TRUE;
   }
   if (m == WM_HELP) {
-    g_parent.push_back("HELP:" + std::to_string(GetDlgCtrlID(static_cast<HWND>(reinterpret_cast<HELPINFO*>(l)->hItemHandle))));
+    g_parent.push_back("HELP:" +
+                       std::to_string(GetDlgCtrlID(static_cast<HWND>(reinterpret_cast<HELPINFO*>(l)->hItemHandle))));
     return TRUE;
   }
   if (m == WM_MOUSEWHEEL) {

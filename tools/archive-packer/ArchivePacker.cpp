@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool printableAscii(const std::string& name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
 }
 
 zip_fileinfo entryInfo(const fs::path& file) {
@@ -51,15 +50,13 @@ zip_fileinfo entryInfo(const fs::path& file) {
 bool addEntry(zipFile zip, const fs::path& file, const std::string& name) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  const std::vector<char> data((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+  const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const zip_fileinfo info = entryInfo(file);
-  if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            Z_BEST_COMPRESSION, data.size() >= 0xFFFFFFFFu) != ZIP_OK)
+  if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION,
+                            data.size() >= 0xFFFFFFFFu) != ZIP_OK)
     return false;
   const bool written =
-      data.empty() ||
-      zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
+      data.empty() || zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
   return zipCloseFileInZip(zip) == ZIP_OK && written;
 }
 
@@ -82,8 +79,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> names;
-  for (auto it = fs::recursive_directory_iterator(folder, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = fs::relative(it->path(), folder, ec).generic_string();
     if (excluded.count(name) || excluded.count(it->path().filename().string())) continue;
@@ -94,8 +91,7 @@ int main(int argc, char** argv) {
     names.push_back(name);
   }
   if (ec) {
-    std::fprintf(stderr, "archive-packer: cannot list %s: %s\n", folder.c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr, "archive-packer: cannot list %s: %s\n", folder.c_str(), ec.message().c_str());
     return 1;
   }
   std::sort(names.begin(), names.end());
@@ -122,8 +118,7 @@ int main(int argc, char** argv) {
   }
   fs::rename(partial, target, ec);
   if (ec) {
-    std::fprintf(stderr, "archive-packer: cannot replace %s: %s\n", target.c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr, "archive-packer: cannot replace %s: %s\n", target.c_str(), ec.message().c_str());
     fs::remove(partial, ec);
     return 1;
   }

@@ -69,7 +69,8 @@ class Output {
     };
     size_t i = 0;
     for (; i + 4 <= data.size(); i += 4) {
-      uint32_t word = (uint32_t(data[i]) << 24) | (uint32_t(data[i + 1]) << 16) | (uint32_t(data[i + 2]) << 8) | data[i + 3];
+      uint32_t word =
+          (uint32_t(data[i]) << 24) | (uint32_t(data[i + 1]) << 16) | (uint32_t(data[i + 2]) << 8) | data[i + 3];
       if (word == 0) {
         put('z');
         continue;

@@ -75,11 +75,11 @@ Json::Value solid(const std::string& colour) {
 }
 
 const char* const kWords[] = {
-    "print",   "driver", "page",   "sheet",  "tray",     "paper",  "toner",   "stream", "layout", "margin",
-    "duplex",  "staple", "colour", "font",   "glyph",    "line",   "curve",   "fill",   "clip",   "image",
-    "job",     "spool",  "queue",  "device", "settings", "model",  "finish",  "binder", "order",  "copies",
-    "booklet", "poster", "zoom",   "the",    "of",       "and",    "a",       "to",     "in",     "with",
-    "each",    "every",  "one",    "two",    "four",     "which",  "through", "before", "after",  "under"};
+    "print",   "driver", "page",   "sheet",  "tray",     "paper", "toner",   "stream", "layout", "margin",
+    "duplex",  "staple", "colour", "font",   "glyph",    "line",  "curve",   "fill",   "clip",   "image",
+    "job",     "spool",  "queue",  "device", "settings", "model", "finish",  "binder", "order",  "copies",
+    "booklet", "poster", "zoom",   "the",    "of",       "and",   "a",       "to",     "in",     "with",
+    "each",    "every",  "one",    "two",    "four",     "which", "through", "before", "after",  "under"};
 
 // About 85 characters of words, different for every line of every page.
 std::string sentence(Random& random) {
@@ -96,9 +96,10 @@ std::string sentence(Random& random) {
 Json::Value textPage(int number) {
   Random random(static_cast<uint32_t>(number) + 1);
   Json::Value items(Json::arrayValue);
-  items.append(text("Arial", 16, 72, 90, "Chapter " + std::to_string(number + 1) + ": " + sentence(random).substr(0, 40),
-                    true));
-  for (int line = 0; line < 50; ++line) items.append(text("Times New Roman", 10, 72, 124 + 13 * line, sentence(random)));
+  items.append(
+      text("Arial", 16, 72, 90, "Chapter " + std::to_string(number + 1) + ": " + sentence(random).substr(0, 40), true));
+  for (int line = 0; line < 50; ++line)
+    items.append(text("Times New Roman", 10, 72, 124 + 13 * line, sentence(random)));
   items.append(text("Courier New", 8, 72, 800, "page " + std::to_string(number + 1)));
   return items;
 }
@@ -133,8 +134,10 @@ Json::Value vectorPage(int number) {
     blob["points"].append(point(cx + r, cy));
     for (int k = 0; k < 4; ++k) {
       double a0 = k * M_PI / 2, a1 = a0 + M_PI / 2, bulge = random.between(0.4, 0.8) * r;
-      blob["points"].append(point(cx + r * std::cos(a0) - bulge * std::sin(a0), cy + r * std::sin(a0) + bulge * std::cos(a0)));
-      blob["points"].append(point(cx + r * std::cos(a1) + bulge * std::sin(a1), cy + r * std::sin(a1) - bulge * std::cos(a1)));
+      blob["points"].append(
+          point(cx + r * std::cos(a0) - bulge * std::sin(a0), cy + r * std::sin(a0) + bulge * std::cos(a0)));
+      blob["points"].append(
+          point(cx + r * std::cos(a1) + bulge * std::sin(a1), cy + r * std::sin(a1) - bulge * std::cos(a1)));
       blob["points"].append(point(cx + r * std::cos(a1), cy + r * std::sin(a1)));
     }
     blob["fill"] = solid(colourOf(random));
@@ -214,7 +217,8 @@ Json::Value imagePage(int number) {
 bool writePhoto(const std::string& path, int seed) {
   std::vector<uint8_t> rgb(static_cast<size_t>(kPhotoWidth) * kPhotoHeight * 3);
   auto cellGrain = [seed](int cx, int cy) {
-    uint32_t h = static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u ^ static_cast<uint32_t>(seed) * 83492791u;
+    uint32_t h = static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u ^
+                 static_cast<uint32_t>(seed) * 83492791u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     return h ^ (h >> 15);
@@ -307,8 +311,10 @@ void checkItem(const Json::Value& item, const std::string& where, std::vector<st
     const Json::Value& pts = item["points"];
     bool ok = pts.isArray() && pts.size() >= 2;
     for (Json::ArrayIndex i = 0; ok && i < pts.size(); ++i) ok = isPair(pts[i]);
-    if (!ok) problem("bad points");
-    else if (type == "bezier" && (pts.size() - 1) % 3 != 0) problem("a Bezier needs 1 + 3n points");
+    if (!ok)
+      problem("bad points");
+    else if (type == "bezier" && (pts.size() - 1) % 3 != 0)
+      problem("a Bezier needs 1 + 3n points");
     if (!item.isMember("stroke") && !item.isMember("fill")) problem("neither stroked nor filled");
   } else if (type == "rectangle" || type == "ellipse") {
     if (!isRect(item["rect"])) problem("bad rectangle");

@@ -18,7 +18,7 @@ using printroad::Kind;
 using tesnav::testing::readFile;
 using tesnav::testing::tempFolder;
 
-const DocumentSpec kSmall[] = {{Kind::Text, 5, false}, {Kind::Text, 5, true}, {Kind::Vector, 3, false},
+const DocumentSpec kSmall[] = {{Kind::Text, 5, false},  {Kind::Text, 5, true},    {Kind::Vector, 3, false},
                                {Kind::Vector, 3, true}, {Kind::Images, 1, false}, {Kind::Images, 2, true},
                                {Kind::Text, 3, true, 2}};
 
@@ -78,7 +78,8 @@ TEST(PrintRoadDocuments, TheHostDrawsEveryItem) {
     const std::string path = folder + "/" + printroad::documentName(spec) + ".json";
     ASSERT_TRUE(printroad::writeDescription(doc, path));
     const std::string log = folder + "/host.txt";
-    const std::string command = std::string(TESNAV_PRINT_EXE) + " " + path + " " + folder + "/job.prn > " + log + " 2>&1";
+    const std::string command =
+        std::string(TESNAV_PRINT_EXE) + " " + path + " " + folder + "/job.prn > " + log + " 2>&1";
     ASSERT_EQ(0, std::system(command.c_str())) << readFile(log);
     EXPECT_EQ(0, count(readFile(log), "was not drawn")) << readFile(log);
     EXPECT_NE(std::string::npos, readFile(log).find("(0 item(s) not drawn)")) << readFile(log);
@@ -107,7 +108,10 @@ TEST(PrintRoadDocuments, ThePostScriptRunsInGhostscript) {
     if (!haveGs) continue;
     // Each sheet is counted as Ghostscript finishes it.
     const std::string log = folder + "/gs.txt";
-    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage -r72 -c '/showpage { showpage (sheet\\n) print } bind def' -f " + ps + " > " + log + " 2>&1";
+    const std::string command =
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage -r72 -c '/showpage { showpage (sheet\\n) print } bind def' "
+        "-f " +
+        ps + " > " + log + " 2>&1";
     ASSERT_EQ(0, std::system(command.c_str())) << readFile(log);
     EXPECT_EQ(sheets, count(readFile(log), "sheet\n")) << readFile(log);
     EXPECT_EQ(std::string::npos, readFile(log).find("Error")) << readFile(log);

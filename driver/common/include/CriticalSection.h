@@ -29,9 +29,7 @@ class CriticalSection {
 // Holds a module lock for a scope (nothing for a null or uninitialised lock).
 class CriticalSectionGuard {
  public:
-  explicit CriticalSectionGuard(CriticalSection* section) : section_(section) {
-    CriticalSection::lock(section_);
-  }
+  explicit CriticalSectionGuard(CriticalSection* section) : section_(section) { CriticalSection::lock(section_); }
   ~CriticalSectionGuard() { CriticalSection::unlock(section_); }
   CriticalSectionGuard(const CriticalSectionGuard&) = delete;
   CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;

@@ -34,8 +34,8 @@ class Encrypt {
   virtual bool translateB(const std::string& source, std::vector<BYTE>& output);
   // Kind 2 with information 0x100 carrying the two wide strings (login user
   // name, driver encryption key; at most 128 characters each).
-  virtual bool translateC(const std::u16string& userName, const std::string& source,
-                          const std::u16string& key, std::vector<BYTE>& output);
+  virtual bool translateC(const std::u16string& userName, const std::string& source, const std::u16string& key,
+                          std::vector<BYTE>& output);
   // Kind 3 and its inverse, kind 0x103, both with the 15-byte table of
   // information 0x101. Empty for empty input and on any failure.
   virtual std::vector<BYTE> translateD(const std::vector<BYTE>& source);
@@ -48,9 +48,7 @@ class Encrypt {
 
   // Forms other callers use, over the same translations.
   // translateD into the caller's vector (empty on failure).
-  void translateD(std::vector<BYTE>& output, const std::vector<BYTE>& source) {
-    output = translateD(source);
-  }
+  void translateD(std::vector<BYTE>& output, const std::vector<BYTE>& source) { output = translateD(source); }
   // translateE read as UTF-16LE text up to its first NUL (empty on failure).
   void translateE(std::u16string& output, const std::vector<BYTE>& source);
 
@@ -62,8 +60,8 @@ class Encrypt {
 
   enum class Mode { A, B, C, D, E };
   // The two-call size protocol shared by the five translations.
-  bool translate(Mode mode, const void* source, uint32_t sourceLength, const void* info,
-                 uint32_t infoLength, std::vector<BYTE>& output);
+  bool translate(Mode mode, const void* source, uint32_t sourceLength, const void* info, uint32_t infoLength,
+                 std::vector<BYTE>& output);
   std::vector<BYTE> translateTable(Mode mode, const std::vector<BYTE>& source);
   bool readTable(BYTE table[jobcode::kTableLength]) const;
 

@@ -14,6 +14,6 @@ static_assert(sizeof(FileDateTime) == 12, "six 16-bit fields");
 
 // True when all six fields are equal (seconds included).
 inline bool FileTimeEquals(const FileDateTime& a, const FileDateTime& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-         a.minute == b.minute && a.second == b.second;
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
 }

@@ -14,8 +14,8 @@ class IppImageResizer {
   // Rows are width x (bits / 8) bytes padded to a multiple of 4. Leaves the
   // target untouched when the library is missing or the source is empty;
   // the next call tries to bind the library again.
-  void resize(const std::vector<BYTE>& source, int sourceWidth, int sourceHeight, int targetWidth,
-              int targetHeight, int bitsPerPixel, std::vector<BYTE>& target);
+  void resize(const std::vector<BYTE>& source, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+              int bitsPerPixel, std::vector<BYTE>& target);
 
  private:
   HMODULE m_module;

@@ -40,19 +40,16 @@ class JsonHelper {
  public:
   // Null without storage, with an empty path, when the file cannot be read or
   // when its text does not parse. An empty file gives a helper with a null root.
-  static std::unique_ptr<JsonHelper> createFromStorage(const StorageFileAccess* storage,
-                                                       const std::u16string& path);
+  static std::unique_ptr<JsonHelper> createFromStorage(const StorageFileAccess* storage, const std::u16string& path);
   // Null for no bytes or text that does not parse; the name is only reported.
-  static std::unique_ptr<JsonHelper> createFromBytes(const std::vector<uint8_t>& bytes,
-                                                     const std::u16string& fileName);
+  static std::unique_ptr<JsonHelper> createFromBytes(const std::vector<uint8_t>& bytes, const std::u16string& fileName);
 
   virtual ~JsonHelper() = default;
 
   // Parses the text (comments kept); a parse error goes to the debugger output.
   bool parse(const std::string& text, const std::u16string& fileName);
   // The file's text up to its first zero byte.
-  static bool loadText(const StorageFileAccess* storage, const std::u16string& path,
-                       std::string& text);
+  static bool loadText(const StorageFileAccess* storage, const std::u16string& path, std::string& text);
 
   Json::Value& root() { return root_; }
   const Json::Value& root() const { return root_; }
@@ -70,27 +67,20 @@ bool JsonParseText(const std::string& text, Json::Value& out, std::string& error
 Json::Path MakeJsonPath(const std::u16string& path, const JsonPathArgs& args = {});
 
 // The value at the path, or null when nothing is there; nothing is created.
-const Json::Value* JsonResolve(const Json::Value& root, const std::u16string& path,
-                               const JsonPathArgs& args = {});
+const Json::Value* JsonResolve(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args = {});
 
-int32_t JsonGetTypeAt(const Json::Value& root, const std::u16string& path,
-                      const JsonPathArgs& args = {});
-std::u16string JsonGetStringAt(const Json::Value& root, const std::u16string& path,
-                               const JsonPathArgs& args = {});
+int32_t JsonGetTypeAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args = {});
+std::u16string JsonGetStringAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args = {});
 // Only values stored as signed integers within 32 bits; 0 otherwise.
-int32_t JsonGetIntAt(const Json::Value& root, const std::u16string& path,
-                     const JsonPathArgs& args = {});
-bool JsonGetBoolAt(const Json::Value& root, const std::u16string& path,
-                   const JsonPathArgs& args = {});
+int32_t JsonGetIntAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args = {});
+bool JsonGetBoolAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args = {});
 // Member names in ascending byte order of their UTF-8 form; empty unless an object.
-std::vector<std::u16string> JsonGetMemberNamesAt(const Json::Value& root,
-                                                  const std::u16string& path,
-                                                  const JsonPathArgs& args = {});
-uint32_t JsonGetSizeAt(const Json::Value& root, const std::u16string& path,
-                       const JsonPathArgs& args = {});
+std::vector<std::u16string> JsonGetMemberNamesAt(const Json::Value& root, const std::u16string& path,
+                                                 const JsonPathArgs& args = {});
+uint32_t JsonGetSizeAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args = {});
 // Removes the member from the object (or null) at the path.
-void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path,
-                        const std::u16string& member, const JsonPathArgs& args = {});
+void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path, const std::u16string& member,
+                        const JsonPathArgs& args = {});
 
 const Json::Value* JsonFindMember(const Json::Value& value, const std::u16string& key);
 std::u16string JsonGetMemberString(const Json::Value& value, const std::u16string& key);

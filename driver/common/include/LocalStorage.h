@@ -39,8 +39,7 @@ class LocalStorage {
   // --- folders and files ---------------------------------------------------
   // <common application data>\TESKA\<driver>\<second>\[<user>\], levels
   // created when missing; ends with a backslash.
-  static std::u16string buildFolder(const std::u16string& first, const std::u16string& second,
-                                    bool withoutUser);
+  static std::u16string buildFolder(const std::u16string& first, const std::u16string& second, bool withoutUser);
   std::u16string userFolder();
   std::u16string commonFolder() const;
   static std::u16string makeFileName(const std::u16string& name);
@@ -50,19 +49,16 @@ class LocalStorage {
   void addFolderAlias(const std::u16string& section, const std::u16string& replacement);
 
   bool existsLocal(const std::u16string& section, const std::u16string& name);
-  bool readFile(std::vector<uint8_t>& bytes, const std::u16string& section,
-                const std::u16string& name, std::u16string* outPath = nullptr,
-                bool forceBase = false);
-  bool readBaseFile(std::vector<uint8_t>& bytes, const std::u16string& section,
-                    const std::u16string& name, std::u16string* outPath = nullptr);
+  bool readFile(std::vector<uint8_t>& bytes, const std::u16string& section, const std::u16string& name,
+                std::u16string* outPath = nullptr, bool forceBase = false);
+  bool readBaseFile(std::vector<uint8_t>& bytes, const std::u16string& section, const std::u16string& name,
+                    std::u16string* outPath = nullptr);
   // The graphics module's read: the user copy first, else the base storage.
-  bool readWithFallback(const std::u16string& section, const std::u16string& name,
-                        std::vector<uint8_t>& bytes, std::u16string* outPath = nullptr);
-  bool writeFile(const std::vector<uint8_t>& bytes, const std::u16string& section,
-                 const std::u16string& name);
+  bool readWithFallback(const std::u16string& section, const std::u16string& name, std::vector<uint8_t>& bytes,
+                        std::u16string* outPath = nullptr);
+  bool writeFile(const std::vector<uint8_t>& bytes, const std::u16string& section, const std::u16string& name);
   bool deleteFile(const std::u16string& section, const std::u16string& name);
-  bool exportFile(const std::u16string& outsidePath, const std::u16string& section,
-                  const std::u16string& name);
+  bool exportFile(const std::u16string& outsidePath, const std::u16string& section, const std::u16string& name);
   // The base storage's time of "" (the archive file's time); the default record without one.
   FileDateTime getArchiveTime() const;
 
@@ -81,16 +77,13 @@ class LocalStorage {
   void preloadDocument(const std::u16string& section, const std::u16string& name);
   void saveDocument(const std::u16string& section, const std::u16string& name, bool styled);
   bool removeDocument(const std::u16string& section, const std::u16string& name);
-  void copyDocument(const std::u16string& srcSection, const std::u16string& srcName,
-                    const std::u16string& dstSection, const std::u16string& dstName);
-  bool importFile(const std::u16string& outsidePath, const std::u16string& section,
-                  const std::u16string& name);
-  std::vector<std::u16string> getMemberNames(const std::u16string& section,
-                                             const std::u16string& name,
-                                             const std::u16string& path,
-                                             const JsonPathArgs& args = {});
-  uint32_t getSize(const std::u16string& section, const std::u16string& name,
-                   const std::u16string& path, const JsonPathArgs& args = {});
+  void copyDocument(const std::u16string& srcSection, const std::u16string& srcName, const std::u16string& dstSection,
+                    const std::u16string& dstName);
+  bool importFile(const std::u16string& outsidePath, const std::u16string& section, const std::u16string& name);
+  std::vector<std::u16string> getMemberNames(const std::u16string& section, const std::u16string& name,
+                                             const std::u16string& path, const JsonPathArgs& args = {});
+  uint32_t getSize(const std::u16string& section, const std::u16string& name, const std::u16string& path,
+                   const JsonPathArgs& args = {});
 
   // Snapshots of the document cache and the temporary document.
   void pushState();
@@ -116,8 +109,7 @@ class LocalStorage {
   LocalStorage(const std::u16string& driverName, const std::u16string& printerDirectoryName,
                const StorageFileAccess* baseStorage);
   bool userPath(const std::u16string& section, const std::u16string& name, std::u16string& out);
-  bool basePath(const std::u16string& section, const std::u16string& name,
-                std::u16string& out) const;
+  bool basePath(const std::u16string& section, const std::u16string& name, std::u16string& out) const;
   Json::Value* cacheInsert(const std::u16string& key, Json::Value value);
 
   // Documents live in their own nodes so that callers' pointers survive a

@@ -10,15 +10,14 @@ class PluginJob {
  public:
   virtual ~PluginJob() = default;
   // instance: the plug-in instance; cell: the TdApiHolder; record: the PluginEventRecord.
-  virtual void queryDataSize(void* /*instance*/, uint32_t /*event*/, void* /*cell*/, void* /*record*/,
-                             uint32_t* size) {
+  virtual void queryDataSize(void* /*instance*/, uint32_t /*event*/, void* /*cell*/, void* /*record*/, uint32_t* size) {
     if (size) *size = 0;
   }
   virtual void handleEvent(void* /*instance*/, uint32_t /*event*/, void* /*cell*/, void* /*record*/,
                            uint32_t /*length*/, BYTE* /*buffer*/) {}
   virtual bool reserved() { return false; }
-  virtual bool call(void* /*instance*/, const WCHAR* /*name*/, void* /*a*/, void* /*b*/, uint32_t /*c*/,
-                    void* /*d*/, void* /*e*/) {
+  virtual bool call(void* /*instance*/, const WCHAR* /*name*/, void* /*a*/, void* /*b*/, uint32_t /*c*/, void* /*d*/,
+                    void* /*e*/) {
     return false;
   }
 };

@@ -40,8 +40,7 @@ class RegistoryAccess {
   // Writers: REG_BINARY of the bytes; REG_BINARY of a non-empty array (false
   // for an empty one); REG_SZ of the text with one terminating zero.
   bool setBinaryData(const std::u16string& name, const uint8_t* bytes, DWORD count, const std::u16string& scope);
-  bool setPrinterDataBinary(const std::u16string& name, const std::vector<uint8_t>& bytes,
-                            const std::u16string& scope);
+  bool setPrinterDataBinary(const std::u16string& name, const std::vector<uint8_t>& bytes, const std::u16string& scope);
   bool setPrinterDataValue(const std::u16string& name, const std::u16string& value, const std::u16string& scope);
 
   PrinterHandle* printer() const { return printer_; }
@@ -49,8 +48,7 @@ class RegistoryAccess {
  private:
   // Size query and read of a text value under one holding of the lock: the
   // value's bytes followed by at least four zero bytes.
-  bool readText(const std::u16string& name, const std::u16string& scope, std::vector<char16_t>& units,
-                size_t& count);
+  bool readText(const std::u16string& name, const std::u16string& scope, std::vector<char16_t>& units, size_t& count);
   bool set(const std::u16string& name, DWORD type, const uint8_t* bytes, DWORD count, const std::u16string& scope);
 
   PrinterHandle* printer_;

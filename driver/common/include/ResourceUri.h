@@ -26,12 +26,10 @@ struct LocalUriParts {
 
 class ResourceUriResolver {
  public:
-  explicit ResourceUriResolver(std::shared_ptr<LocalStorage> storage = nullptr)
-      : storage_(std::move(storage)) {}
+  explicit ResourceUriResolver(std::shared_ptr<LocalStorage> storage = nullptr) : storage_(std::move(storage)) {}
 
   // The kind; parts and path filled as the kind's table says.
-  static int parse(const std::u16string& text, std::vector<std::u16string>& parts,
-                   std::u16string& path);
+  static int parse(const std::u16string& text, std::vector<std::u16string>& parts, std::u16string& path);
   static bool isResourceUri(const std::u16string& text);
   static LocalUriParts splitLocalUri(const std::u16string& text);
   // Value kind (JsonGetTypeAt codes) of what a local value or temp URI names;

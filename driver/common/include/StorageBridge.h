@@ -36,8 +36,7 @@ enum class FolderAccess {
 };
 // Creates the folder chain when missing; new folders get the access form, and
 // are hidden when asked.
-void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user,
-                  bool hidden);
+void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user, bool hidden);
 // The common application-data folder (CSIDL_COMMON_APPDATA), without a trailing backslash.
 std::u16string commonAppDataFolder();
 // The user whose folders the storage uses.

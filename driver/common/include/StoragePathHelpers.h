@@ -11,14 +11,11 @@ class LocalStorage;
 
 // The string elements of the array at the path, in index order; other
 // elements are skipped; anything but an array gives an empty list.
-std::vector<std::u16string> readStringChildren(const Json::Value& document,
-                                               const std::u16string& path,
+std::vector<std::u16string> readStringChildren(const Json::Value& document, const std::u16string& path,
                                                const JsonPathArgs& args = {});
 // readStringChildren of the document (section, name); empty when it is absent.
-std::vector<std::u16string> readStringListAtPath(LocalStorage& storage,
-                                                 const std::u16string& section,
-                                                 const std::u16string& name,
-                                                 const std::u16string& path,
+std::vector<std::u16string> readStringListAtPath(LocalStorage& storage, const std::u16string& section,
+                                                 const std::u16string& name, const std::u16string& path,
                                                  const JsonPathArgs& args = {});
 // readStringChildren of the storage's temporary document.
 std::vector<std::u16string> readOwnerStringList(LocalStorage& storage, const std::u16string& path,
@@ -26,9 +23,8 @@ std::vector<std::u16string> readOwnerStringList(LocalStorage& storage, const std
 
 // The string at the path of the document (section, name); empty when the
 // document, the node or a string there is missing.
-std::u16string readStorageText(LocalStorage& storage, const std::u16string& section,
-                               const std::u16string& name, const std::u16string& path,
-                               const JsonPathArgs& args = {});
+std::u16string readStorageText(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                               const std::u16string& path, const JsonPathArgs& args = {});
 // The text as a JSON string at the path (missing objects made).
 void storeValueAtPath(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                       const std::u16string& path, const std::u16string& value, const JsonPathArgs& args = {});

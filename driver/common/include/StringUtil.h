@@ -93,16 +93,14 @@ std::u16string EscapeFileName(const std::u16string& name);
 // part after the last delimiter is added when not empty, and when empty only
 // if skipEmptyLast is false (so "" gives one empty part, or none).
 // An empty delimiter gives the whole text as the only part.
-WideStringList SplitString(const std::u16string& text, const std::u16string& delimiter,
-                           bool skipEmptyLast);
+WideStringList SplitString(const std::u16string& text, const std::u16string& delimiter, bool skipEmptyLast);
 // Elements with the separator between them; "" for an empty list.
 std::u16string JoinStrings(const WideStringList& list, const std::u16string& separator);
 // The text cut before the first occurrence of any of the characters.
 std::u16string TruncateAtAnyOf(const std::u16string& text, const std::u16string& characters);
 
 // Every occurrence of `from` replaced by `to` (an empty `from` changes nothing).
-std::u16string ReplaceAll(const std::u16string& text, const std::u16string& from,
-                          const std::u16string& to);
+std::u16string ReplaceAll(const std::u16string& text, const std::u16string& from, const std::u16string& to);
 bool StartsWith(const std::u16string& text, const std::u16string& prefix);
 bool EndsWith(const std::u16string& text, const std::u16string& suffix);
 // Blanks, tabs, CR and LF removed at both ends.
@@ -174,8 +172,7 @@ std::u16string FormatDateTime(const FileDateTime& time);
 bool RegexMatch(const std::u16string& text, const std::u16string& pattern);
 // Whole-text match; on success `groups` holds group 0 (the text) and every
 // sub-group (empty for a group that did not take part).
-bool RegexMatchGroups(const std::u16string& text, const std::u16string& pattern,
-                      WideStringList& groups);
+bool RegexMatchGroups(const std::u16string& text, const std::u16string& pattern, WideStringList& groups);
 // Whether the pattern matches somewhere in the text.
 bool RegexSearch(const std::u16string& text, const std::u16string& pattern);
 // Every match replaced; "$1", "$&" ... refer to groups in the replacement.

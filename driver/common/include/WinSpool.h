@@ -28,8 +28,7 @@ class WinSpool {
   // One printer-data value and its type: size query, then the read into a
   // zeroed buffer of that size (two bytes longer for REG_SZ, so a text always
   // ends in a zero character). True when the read answers ERROR_SUCCESS.
-  bool getPrinterDataEx(const std::u16string& key, const std::u16string& value, DWORD* type,
-                        std::vector<uint8_t>& out);
+  bool getPrinterDataEx(const std::u16string& key, const std::u16string& value, DWORD* type, std::vector<uint8_t>& out);
 
   PrinterHandle* printer() const { return printer_; }
   CriticalSection* lock() const { return lock_; }

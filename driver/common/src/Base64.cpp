@@ -37,9 +37,7 @@ std::string encode(const uint8_t* data, size_t n) {
 
 }  // namespace
 
-std::string Base64Encode(const std::vector<uint8_t>& bytes) {
-  return encode(bytes.data(), bytes.size());
-}
+std::string Base64Encode(const std::vector<uint8_t>& bytes) { return encode(bytes.data(), bytes.size()); }
 
 std::string Base64EncodeText(const std::string& text) {
   return encode(reinterpret_cast<const uint8_t*>(text.data()), text.size());

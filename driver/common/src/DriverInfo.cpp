@@ -31,7 +31,8 @@ std::unique_ptr<DriverInfo> DriverInfo::create(CriticalSection* lock, HMODULE mo
       if (!info->storage_) ThrowBadAllocation("Bad Allocation : StorageFileAccess");
       // The file sits beside the module; a module without a folder has none.
       std::u16string folder = GetModuleFolder(module);
-      if (!folder.empty()) info->file_ = JsonHelper::createFromStorage(info->storage_.get(), folder + u"DriverInfo.json");
+      if (!folder.empty())
+        info->file_ = JsonHelper::createFromStorage(info->storage_.get(), folder + u"DriverInfo.json");
     }
     return info;
   } catch (...) {

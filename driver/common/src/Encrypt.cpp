@@ -72,8 +72,10 @@ bool Encrypt::readTable(BYTE table[jobcode::kTableLength]) const {
   bool ok = text.size() == 2 * jobcode::kTableLength;
   for (size_t i = 0; ok && i < jobcode::kTableLength; ++i) {
     int high = hexDigit(text[2 * i]), low = hexDigit(text[2 * i + 1]);
-    if (high < 0 || low < 0) ok = false;
-    else table[i] = static_cast<BYTE>(high << 4 | low);
+    if (high < 0 || low < 0)
+      ok = false;
+    else
+      table[i] = static_cast<BYTE>(high << 4 | low);
   }
   wipe(&text[0], text.size() * sizeof(char16_t));
   if (!ok) wipe(table, jobcode::kTableLength);
@@ -108,10 +110,9 @@ void Encrypt::release() {
   loaded_ = false;
 }
 
-bool Encrypt::translate(Mode mode, const void* source, uint32_t sourceLength, const void* info,
-                        uint32_t infoLength, std::vector<BYTE>& output) {
-  static const uint32_t kinds[] = {jobcode::kKindA, jobcode::kKindB, jobcode::kKindC, jobcode::kKindD,
-                                   jobcode::kKindE};
+bool Encrypt::translate(Mode mode, const void* source, uint32_t sourceLength, const void* info, uint32_t infoLength,
+                        std::vector<BYTE>& output) {
+  static const uint32_t kinds[] = {jobcode::kKindA, jobcode::kKindB, jobcode::kKindC, jobcode::kKindD, jobcode::kKindE};
   static const uint32_t infoIds[] = {0, 0, jobcode::kInfoStrings, jobcode::kInfoTable, jobcode::kInfoTable};
   const size_t index = static_cast<size_t>(mode);
   void* translator = nullptr;
@@ -162,16 +163,16 @@ bool Encrypt::translateB(const std::string& source, std::vector<BYTE>& output) {
   return translate(Mode::B, source.data(), static_cast<uint32_t>(source.size()), nullptr, 0, output);
 }
 
-bool Encrypt::translateC(const std::u16string& userName, const std::string& source,
-                         const std::u16string& key, std::vector<BYTE>& output) {
+bool Encrypt::translateC(const std::u16string& userName, const std::string& source, const std::u16string& key,
+                         std::vector<BYTE>& output) {
   if (userName.size() > 128 || key.size() > 128) return false;
   try {
     // Zero-terminated copies that live for the call only.
     std::u16string user = userName, driverKey = key;
     const char16_t* pointers[2] = {user.c_str(), driverKey.c_str()};
     static_assert(sizeof(pointers) == 16, "two pointers");
-    bool ok = translate(Mode::C, source.data(), static_cast<uint32_t>(source.size()), pointers,
-                        sizeof(pointers), output);
+    bool ok =
+        translate(Mode::C, source.data(), static_cast<uint32_t>(source.size()), pointers, sizeof(pointers), output);
     if (!user.empty()) wipe(&user[0], user.size() * sizeof(char16_t));
     if (!driverKey.empty()) wipe(&driverKey[0], driverKey.size() * sizeof(char16_t));
     return ok;
@@ -187,8 +188,8 @@ std::vector<BYTE> Encrypt::translateTable(Mode mode, const std::vector<BYTE>& so
     if (!load()) return {};
     BYTE table[jobcode::kTableLength];
     if (!readTable(table)) return {};
-    bool ok = translate(mode, source.data(), static_cast<uint32_t>(source.size()), table,
-                        jobcode::kTableLength, output);
+    bool ok =
+        translate(mode, source.data(), static_cast<uint32_t>(source.size()), table, jobcode::kTableLength, output);
     wipe(table, sizeof(table));
     if (!ok) output.clear();
     return output;

@@ -54,8 +54,7 @@ std::pair<void*, DWORD> ImageHack::findDialogResource(const std::u16string& name
     // The dialog type among the id entries (after the named ones).
     const IMAGE_RESOURCE_DIRECTORY_ENTRY* type = nullptr;
     const auto* e = entries(root);
-    for (WORD i = rootDir->NumberOfNamedEntries; i < rootDir->NumberOfNamedEntries + rootDir->NumberOfIdEntries;
-         ++i) {
+    for (WORD i = rootDir->NumberOfNamedEntries; i < rootDir->NumberOfNamedEntries + rootDir->NumberOfIdEntries; ++i) {
       if (!(e[i].Name & IMAGE_RESOURCE_NAME_IS_STRING) && (e[i].Name & 0xFFFF) == 5) {
         type = &e[i];
         break;

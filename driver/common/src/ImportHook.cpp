@@ -48,8 +48,7 @@ bool readImports(const std::u16string& hookName, HMODULE module) {
     return true;
   }
   BYTE* base = reinterpret_cast<BYTE*>(module);
-  const auto* descriptor =
-      static_cast<const IMAGE_IMPORT_DESCRIPTOR*>(ImageHack::DirectoryEntryToData(module, 1));
+  const auto* descriptor = static_cast<const IMAGE_IMPORT_DESCRIPTOR*>(ImageHack::DirectoryEntryToData(module, 1));
   if (!descriptor) throw std::runtime_error("Failed : ImageDirectoryEntryToData()");
   ImportHook::HookEntry entry;
   for (; descriptor->OriginalFirstThunk != 0; ++descriptor) {
@@ -113,8 +112,10 @@ void ImportHook::release(const std::u16string& hookName, CriticalSection* module
   auto& t = table();
   auto hook = t.find(hookName);
   if (hook == t.end()) return;
-  if (hook->second.referenceCount <= 1) t.erase(hook);
-  else --hook->second.referenceCount;
+  if (hook->second.referenceCount <= 1)
+    t.erase(hook);
+  else
+    --hook->second.referenceCount;
 }
 
 int32_t ImportHook::referenceCount(const std::u16string& hookName) {

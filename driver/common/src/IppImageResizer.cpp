@@ -22,7 +22,6 @@ void IppImageResizer::resize(const std::vector<BYTE>& source, int sourceWidth, i
   IppiRect sourceRegion{0, 0, sourceWidth, sourceHeight};
   IppiSize targetSize{targetWidth, targetHeight};
   m_ipp->ippiResize_8u_C3R(source.data(), sourceSize, static_cast<int>(sourceRow), sourceRegion, target.data(),
-                           static_cast<int>(targetRow), targetSize,
-                           static_cast<double>(targetWidth) / sourceWidth,
+                           static_cast<int>(targetRow), targetSize, static_cast<double>(targetWidth) / sourceWidth,
                            static_cast<double>(targetHeight) / sourceHeight, IPPI_INTER_SUPER);
 }

@@ -34,9 +34,8 @@ std::u16string IniPathOfModulePath(const std::u16string& modulePath) {
 
 HMODULE GetThisModuleHandle() {
   HMODULE module = nullptr;
-  if (!GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCWSTR>(&GetThisModuleHandle), &module))
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&GetThisModuleHandle), &module))
     return nullptr;
   return module;
 }
@@ -90,8 +89,7 @@ std::u16string GetModuleConfigString(HMODULE module, const WCHAR* key, const WCH
     const std::u16string iniPath = GetModuleIniPath(module);
     if (iniPath.empty()) return {};
     WCHAR buffer[kValueCapacity] = {};
-    const DWORD n =
-        GetPrivateProfileStringW(section, key, nullptr, buffer, kValueCapacity, iniPath.c_str());
+    const DWORD n = GetPrivateProfileStringW(section, key, nullptr, buffer, kValueCapacity, iniPath.c_str());
     if (n == 0) return {};
     return WideFromBuffer(buffer, kValueCapacity - 1);
   } catch (...) {

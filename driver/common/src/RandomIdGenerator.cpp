@@ -10,8 +10,7 @@ namespace {
 constexpr uint32_t kIdRange = 2176782336u;  // 36^6
 
 uint32_t clockTimesTime() {
-  return static_cast<uint32_t>(static_cast<uint64_t>(std::clock()) *
-                               static_cast<uint64_t>(std::time(nullptr)));
+  return static_cast<uint32_t>(static_cast<uint64_t>(std::clock()) * static_cast<uint64_t>(std::time(nullptr)));
 }
 
 std::u16string nonEmptyId(uint32_t value) {

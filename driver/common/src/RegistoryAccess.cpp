@@ -74,8 +74,8 @@ bool RegistoryAccess::getBinary(const std::u16string& name, std::vector<uint8_t>
   }
 }
 
-bool RegistoryAccess::readText(const std::u16string& name, const std::u16string& scope,
-                               std::vector<char16_t>& units, size_t& count) {
+bool RegistoryAccess::readText(const std::u16string& name, const std::u16string& scope, std::vector<char16_t>& units,
+                               size_t& count) {
   CriticalSectionGuard guard(lock_);
   std::u16string key = makeKeyName(scope);
   HANDLE h = printer_->get();
@@ -85,8 +85,8 @@ bool RegistoryAccess::readText(const std::u16string& name, const std::u16string&
   // Four zero bytes behind the value: a text without its terminator, or a
   // list without its closing empty string, still ends inside the buffer.
   units.assign(needed / 2 + 3, 0);
-  if (GetPrinterDataExW(h, key.c_str(), name.c_str(), &type, reinterpret_cast<BYTE*>(units.data()), needed,
-                        &needed) != ERROR_SUCCESS)
+  if (GetPrinterDataExW(h, key.c_str(), name.c_str(), &type, reinterpret_cast<BYTE*>(units.data()), needed, &needed) !=
+      ERROR_SUCCESS)
     return false;
   count = (needed + 1) / 2;  // units the value covers, a final odd byte included
   return true;
@@ -141,8 +141,8 @@ bool RegistoryAccess::setPrinterDataBinary(const std::u16string& name, const std
 bool RegistoryAccess::setPrinterDataValue(const std::u16string& name, const std::u16string& value,
                                           const std::u16string& scope) {
   std::u16string withZero = value + u'\0';
-  return set(name, REG_SZ, reinterpret_cast<const uint8_t*>(withZero.data()),
-             static_cast<DWORD>(withZero.size() * 2), scope);
+  return set(name, REG_SZ, reinterpret_cast<const uint8_t*>(withZero.data()), static_cast<DWORD>(withZero.size() * 2),
+             scope);
 }
 
 std::u16string ReadPrinterDirectoryName(PrinterHandle* printer, CriticalSection* lock) {

@@ -43,23 +43,20 @@ SidHolder obtainSid(const AceEntry& entry) {
   BOOL ok = FALSE;
   switch (entry.kind) {
     case kAceAdministrators:
-      ok = AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
-                                    0, 0, 0, 0, 0, &holder.sid);
+      ok = AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                    &holder.sid);
       holder.wellKnown = true;
       break;
     case kAceLocalSystem:
-      ok = AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
-                                    &holder.sid);
+      ok = AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &holder.sid);
       holder.wellKnown = true;
       break;
     case kAceCreatorOwner:
-      ok = AllocateAndInitializeSid(&creator, 1, SECURITY_CREATOR_OWNER_RID, 0, 0, 0, 0, 0, 0, 0,
-                                    &holder.sid);
+      ok = AllocateAndInitializeSid(&creator, 1, SECURITY_CREATOR_OWNER_RID, 0, 0, 0, 0, 0, 0, 0, &holder.sid);
       holder.wellKnown = true;
       break;
     case kAceEveryone:
-      ok = AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                    &holder.sid);
+      ok = AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &holder.sid);
       holder.wellKnown = true;
       break;
     case kAceNamedAccount: {
@@ -67,14 +64,12 @@ SidHolder obtainSid(const AceEntry& entry) {
       WCHAR domain[260] = {};
       DWORD domainSize = 260;
       SID_NAME_USE use;
-      LookupAccountNameW(nullptr, entry.accountName.c_str(), nullptr, &sidSize, domain, &domainSize,
-                         &use);
+      LookupAccountNameW(nullptr, entry.accountName.c_str(), nullptr, &sidSize, domain, &domainSize, &use);
       if (sidSize == 0) break;
       holder.sid = std::calloc(1, sidSize);
       if (!holder.sid) break;
       domainSize = 260;
-      ok = LookupAccountNameW(nullptr, entry.accountName.c_str(), holder.sid, &sidSize, domain,
-                              &domainSize, &use);
+      ok = LookupAccountNameW(nullptr, entry.accountName.c_str(), holder.sid, &sidSize, domain, &domainSize, &use);
       break;
     }
     default:
@@ -121,12 +116,10 @@ PSECURITY_DESCRIPTOR BuildSecurityDescriptor(const std::vector<AceEntry>& entrie
     if (aclSize >= 65536) fail("Cannot allocate acl.");
     state.acl = static_cast<PACL>(std::calloc(1, aclSize));
     if (!state.acl) fail("Cannot allocate acl.");
-    if (!InitializeAcl(state.acl, static_cast<DWORD>(aclSize), ACL_REVISION))
-      fail("InitializeAcl() is failed.");
+    if (!InitializeAcl(state.acl, static_cast<DWORD>(aclSize), ACL_REVISION)) fail("InitializeAcl() is failed.");
     for (auto* group : {&denying, &allowing})
       for (void* ace : *group)
-        if (!AddAce(state.acl, ACL_REVISION, MAXDWORD, ace,
-                    static_cast<ACE_HEADER*>(ace)->AceSize))
+        if (!AddAce(state.acl, ACL_REVISION, MAXDWORD, ace, static_cast<ACE_HEADER*>(ace)->AceSize))
           fail("AddAce() is failed.");
 
     state.descriptor = std::calloc(1, SECURITY_DESCRIPTOR_MIN_LENGTH);
@@ -150,8 +143,7 @@ void FreeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor) {
   const DWORD lastError = GetLastError();
   BOOL present = FALSE, defaulted = FALSE;
   PACL acl = nullptr;
-  if (GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) && present && !defaulted)
-    std::free(acl);
+  if (GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) && present && !defaulted) std::free(acl);
   std::free(descriptor);
   SetLastError(lastError);
 }

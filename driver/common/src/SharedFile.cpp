@@ -65,8 +65,7 @@ void createLevels(const std::u16string& folder, const std::vector<AceEntry>* ent
 }
 
 bool readWhole(const std::u16string& path, ByteVector& bytes) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   const DWORD size = GetFileSize(file.get(), nullptr);
   if (size == INVALID_FILE_SIZE) return false;
@@ -90,8 +89,7 @@ bool writeWhole(const std::u16string& path, const ByteVector& bytes, uint32_t at
     bool ok = true;
     if (!bytes.empty()) {
       DWORD written = 0;
-      ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                     nullptr) &&
+      ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
     }
     file.close();
@@ -223,8 +221,8 @@ bool setTime(const std::u16string& path, const FileDateTime& time) {
   try {
     FileMutexLock lock(path);
     if (!lock.held()) return false;
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     SYSTEMTIME system{};
     system.wYear = time.year;

@@ -105,8 +105,10 @@ LRESULT CALLBACK SheetOwnerHook::sheetProc(HWND window, UINT message, WPARAM wPa
     auto* owner = reinterpret_cast<SheetOwnerHook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!owner) throw std::runtime_error("owner is NULL.");
     if (message == WM_COMMAND && HIWORD(wParam) == 0) {
-      if (LOWORD(wParam) == IDOK) owner->okResult_ = owner->onOk();
-      else if (LOWORD(wParam) == IDCANCEL) owner->onCancel();
+      if (LOWORD(wParam) == IDOK)
+        owner->okResult_ = owner->onOk();
+      else if (LOWORD(wParam) == IDCANCEL)
+        owner->onCancel();
     } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
       owner->onCancel();
     }

@@ -26,12 +26,10 @@ std::string toBytes(UINT codePage, DWORD flags, const char16_t* text, int length
   std::string out;
   try {
     if (length == 0) return out;
-    const int needed =
-        WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, nullptr);
+    const int needed = WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return out;
     out.resize(static_cast<size_t>(needed));
-    const int done =
-        WideCharToMultiByte(codePage, flags, text, length, &out[0], needed, nullptr, nullptr);
+    const int done = WideCharToMultiByte(codePage, flags, text, length, &out[0], needed, nullptr, nullptr);
     out.resize(done > 0 ? static_cast<size_t>(done) : 0);
   } catch (...) {
     out.clear();
@@ -39,13 +37,9 @@ std::string toBytes(UINT codePage, DWORD flags, const char16_t* text, int length
   return out;
 }
 
-int lengthToFirstZero(const std::string& bytes) {
-  return static_cast<int>(std::min(bytes.find('\0'), bytes.size()));
-}
+int lengthToFirstZero(const std::string& bytes) { return static_cast<int>(std::min(bytes.find('\0'), bytes.size())); }
 
-int lengthToFirstZero(const std::u16string& text) {
-  return static_cast<int>(std::min(text.find(u'\0'), text.size()));
-}
+int lengthToFirstZero(const std::u16string& text) { return static_cast<int>(std::min(text.find(u'\0'), text.size())); }
 
 }  // namespace
 
@@ -80,7 +74,6 @@ void TruncateToAnsiLength(std::u16string& text, size_t byteLimit) {
 
 char16_t GetDecimalSeparator() {
   WCHAR buffer[8] = {};
-  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, buffer, 8) > 0 && buffer[0] != 0)
-    return buffer[0];
+  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, buffer, 8) > 0 && buffer[0] != 0) return buffer[0];
   return u'.';
 }

@@ -67,8 +67,7 @@ std::u16string Utf8ToWide(const char* bytes, size_t length) {
         out[k++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (at(i + 1) & 0x3F));
         i += 2;
       } else {
-        out[k++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) |
-                                         (at(i + 2) & 0x3F));
+        out[k++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F));
         i += 3;
       }
     }
@@ -94,9 +93,7 @@ size_t WideLength(const char16_t* text) {
   return n;
 }
 
-std::wstring ToLibraryWide(const std::u16string& text) {
-  return std::wstring(text.begin(), text.end());
-}
+std::wstring ToLibraryWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 std::u16string FromLibraryWide(const std::wstring& text) {
   std::u16string out;
@@ -108,13 +105,9 @@ std::u16string FromLibraryWide(const std::wstring& text) {
 // ---------------------------------------------------------------------------
 // Case folding
 
-char16_t ToLowerAscii(char16_t unit) {
-  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-}
+char16_t ToLowerAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
 
-char16_t ToUpperAscii(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
-}
+char16_t ToUpperAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
 
 std::u16string ToUpperAscii(const std::u16string& text) {
   std::u16string out(text);
@@ -190,7 +183,7 @@ std::u16string EscapeFileName(const std::u16string& name) {
     char16_t c;
     const char16_t* replacement;
   } kEscapes[] = {
-      {u'\t', u"_09"}, {u'"', u"_22"}, {u'*', u"_2A"}, {u'/', u"_2F"}, {u':', u"_3A"},
+      {u'\t', u"_09"}, {u'"', u"_22"}, {u'*', u"_2A"}, {u'/', u"_2F"},  {u':', u"_3A"},
       {u'<', u"_3C"},  {u'>', u"_3E"}, {u'?', u"_3F"}, {u'\\', u"_5C"}, {u'|', u"_7C"},
   };
   std::u16string out;
@@ -216,8 +209,7 @@ std::u16string EscapeFileName(const std::u16string& name) {
   return out;
 }
 
-WideStringList SplitString(const std::u16string& text, const std::u16string& delimiter,
-                           bool skipEmptyLast) {
+WideStringList SplitString(const std::u16string& text, const std::u16string& delimiter, bool skipEmptyLast) {
   WideStringList parts;
   try {
     if (delimiter.empty()) {
@@ -259,8 +251,7 @@ std::u16string TruncateAtAnyOf(const std::u16string& text, const std::u16string&
   return out;
 }
 
-std::u16string ReplaceAll(const std::u16string& text, const std::u16string& from,
-                          const std::u16string& to) {
+std::u16string ReplaceAll(const std::u16string& text, const std::u16string& from, const std::u16string& to) {
   if (from.empty()) return text;
   std::u16string out;
   size_t b = 0;
@@ -278,8 +269,7 @@ bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
 }
 
 bool EndsWith(const std::u16string& text, const std::u16string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::u16string TrimBlanks(const std::u16string& text) {
@@ -316,8 +306,7 @@ struct ScannedInteger {
 template <class Unit>
 ScannedInteger scanInteger(const std::basic_string<Unit>& text, int base) {
   auto at = [&](size_t i) -> uint32_t {
-    return i < text.size() ? static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]))
-                           : 0u;
+    return i < text.size() ? static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i])) : 0u;
   };
   ScannedInteger n;
   if (base != 0 && (base < 2 || base > 36)) return n;
@@ -345,8 +334,7 @@ ScannedInteger scanInteger(const std::basic_string<Unit>& text, int base) {
 }
 
 template <class Unit>
-int64_t parseSigned(const std::basic_string<Unit>& text, size_t* end, int base, int64_t lo,
-                    int64_t hi) {
+int64_t parseSigned(const std::basic_string<Unit>& text, size_t* end, int base, int64_t lo, int64_t hi) {
   const ScannedInteger n = scanInteger(text, base);
   if (end) *end = n.end;
   if (!n.ok) return 0;
@@ -386,12 +374,8 @@ int32_t ParseLong(const std::u16string& text, size_t* end, int base) {
 int32_t ParseLong(const std::string& text, size_t* end, int base) {
   return static_cast<int32_t>(parseSigned(text, end, base, INT32_MIN, INT32_MAX));
 }
-uint32_t ParseULong(const std::u16string& text, size_t* end, int base) {
-  return parseUnsigned32(text, end, base);
-}
-uint32_t ParseULong(const std::string& text, size_t* end, int base) {
-  return parseUnsigned32(text, end, base);
-}
+uint32_t ParseULong(const std::u16string& text, size_t* end, int base) { return parseUnsigned32(text, end, base); }
+uint32_t ParseULong(const std::string& text, size_t* end, int base) { return parseUnsigned32(text, end, base); }
 int64_t ParseInt64(const std::u16string& text, size_t* end, int base) {
   return parseSigned(text, end, base, INT64_MIN, INT64_MAX);
 }
@@ -412,9 +396,7 @@ double ParseDouble(const std::u16string& text, size_t* end) {
   return parseDoubleAscii(ascii, end);
 }
 
-double ParseDouble(const std::string& text, size_t* end) {
-  return parseDoubleAscii(std::string(text.c_str()), end);
-}
+double ParseDouble(const std::string& text, size_t* end) { return parseDoubleAscii(std::string(text.c_str()), end); }
 
 int32_t RoundToInt32(double value) {
   if (std::isnan(value)) return 0;
@@ -510,6 +492,6 @@ std::u16string ToBase36(uint32_t value) {
 }
 
 std::u16string FormatDateTime(const FileDateTime& time) {
-  return FormatWide("%4u-%02u-%02u %02u:%02u:%02u", time.year, time.month, time.day, time.hour,
-                    time.minute, time.second);
+  return FormatWide("%4u-%02u-%02u %02u:%02u:%02u", time.year, time.month, time.day, time.hour, time.minute,
+                    time.second);
 }

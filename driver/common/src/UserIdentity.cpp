@@ -60,8 +60,7 @@ std::u16string GetCurrentUserName() {
 bool IsThreadImpersonating() {
   try {
     TokenHandle token;
-    if (!OpenThreadToken(GetCurrentThread(), TOKEN_DUPLICATE | TOKEN_IMPERSONATE | TOKEN_QUERY,
-                         FALSE, token.out()) ||
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_DUPLICATE | TOKEN_IMPERSONATE | TOKEN_QUERY, FALSE, token.out()) ||
         !token)
       return false;
     TOKEN_TYPE type = TokenImpersonation;
@@ -92,10 +91,8 @@ std::u16string GetThreadUserName() {
 std::u16string GetSessionUserName() {
   try {
     const auto dll = loadSystemDll(u"wtsapi32.dll");
-    const auto enumerateSessions =
-        dll->function<decltype(&WTSEnumerateSessionsW)>("WTSEnumerateSessionsW");
-    const auto querySession =
-        dll->function<decltype(&WTSQuerySessionInformationW)>("WTSQuerySessionInformationW");
+    const auto enumerateSessions = dll->function<decltype(&WTSEnumerateSessionsW)>("WTSEnumerateSessionsW");
+    const auto querySession = dll->function<decltype(&WTSQuerySessionInformationW)>("WTSQuerySessionInformationW");
     const auto freeMemory = dll->function<decltype(&WTSFreeMemory)>("WTSFreeMemory");
     if (!enumerateSessions || !querySession || !freeMemory) return {};
 
@@ -106,18 +103,14 @@ std::u16string GetSessionUserName() {
     for (DWORD i = 0; i < count; ++i) {
       LPWSTR answer = nullptr;
       DWORD bytes = 0;
-      if (querySession(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSConnectState, &answer,
-                       &bytes) != 1)
+      if (querySession(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSConnectState, &answer, &bytes) != 1)
         continue;
-      const bool active =
-          answer && bytes >= sizeof(WTS_CONNECTSTATE_CLASS) &&
-          *reinterpret_cast<WTS_CONNECTSTATE_CLASS*>(answer) == WTSActive;
+      const bool active = answer && bytes >= sizeof(WTS_CONNECTSTATE_CLASS) &&
+                          *reinterpret_cast<WTS_CONNECTSTATE_CLASS*>(answer) == WTSActive;
       freeMemory(answer);
       if (!active) continue;
       answer = nullptr;
-      if (querySession(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSUserName, &answer,
-                       &bytes) == 1 &&
-          answer) {
+      if (querySession(WTS_CURRENT_SERVER_HANDLE, sessions[i].SessionId, WTSUserName, &answer, &bytes) == 1 && answer) {
         name = WideFromBuffer(answer, bytes / sizeof(WCHAR));
         freeMemory(answer);
         break;
@@ -150,14 +143,12 @@ std::u16string GetExplorerUserName() {
     HANDLE explorer = nullptr;
     for (DWORD id : ids) {
       // Only what is needed to read the name and the token.
-      HANDLE process =
-          OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, id);
+      HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, id);
       if (!process) continue;
       HMODULE module = nullptr;
       DWORD needed = 0;
       WCHAR name[260] = {};
-      if (!enumModules(process, &module, sizeof module, &needed) ||
-          baseName(process, module, name, 260) == 0) {
+      if (!enumModules(process, &module, sizeof module, &needed) || baseName(process, module, name, 260) == 0) {
         CloseHandle(process);
         continue;
       }
@@ -170,9 +161,7 @@ std::u16string GetExplorerUserName() {
     if (!explorer) return {};
     std::u16string user;
     TokenHandle token;
-    if (OpenProcessToken(explorer, TOKEN_DUPLICATE | TOKEN_IMPERSONATE | TOKEN_QUERY,
-                         token.out()) == 1 &&
-        token)
+    if (OpenProcessToken(explorer, TOKEN_DUPLICATE | TOKEN_IMPERSONATE | TOKEN_QUERY, token.out()) == 1 && token)
       withImpersonation(token.get(), [&] { user = GetCurrentUserName(); });
     CloseHandle(explorer);
     return user;
@@ -221,8 +210,7 @@ OsVersion GetOsVersion() {
     if (info.dwMajorVersion == 5 && info.dwMinorVersion == 0) {
       OSVERSIONINFOEXW extended{};
       extended.dwOSVersionInfoSize = sizeof extended;
-      if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended)))
-        return {5, 0, extended.wProductType};
+      if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) return {5, 0, extended.wProductType};
       return version;
     }
     return {info.dwMajorVersion, info.dwMinorVersion, 1};

@@ -55,16 +55,14 @@ bool WinSpool::getPrinterInfo2(std::vector<uint8_t>& out) {
 
 bool WinSpool::getDriverInfo3(std::vector<uint8_t>& out) {
   HANDLE h = spoolerHandle(printer_);
-  return readBlock(out, [h](LPBYTE buf, DWORD size, LPDWORD needed) {
-    return GetPrinterDriverW(h, nullptr, 3, buf, size, needed);
-  });
+  return readBlock(
+      out, [h](LPBYTE buf, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 3, buf, size, needed); });
 }
 
 bool WinSpool::getDriverInfo2(std::vector<uint8_t>& out) {
   HANDLE h = spoolerHandle(printer_);
-  return readBlock(out, [h](LPBYTE buf, DWORD size, LPDWORD needed) {
-    return GetPrinterDriverW(h, nullptr, 2, buf, size, needed);
-  });
+  return readBlock(
+      out, [h](LPBYTE buf, DWORD size, LPDWORD needed) { return GetPrinterDriverW(h, nullptr, 2, buf, size, needed); });
 }
 
 bool WinSpool::getPrinterDataEx(const std::u16string& key, const std::u16string& value, DWORD* type,

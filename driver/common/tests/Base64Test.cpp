@@ -8,9 +8,16 @@ TEST(Base64, Rfc4648Vectors) {
   const struct {
     const char* plain;
     const char* encoded;
-  } vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"abc", "YWJj"},
-                 {"A", "QQ=="},    {"AB", "QUI="}};
+  } vectors[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"},
+                 {"abc", "YWJj"},
+                 {"A", "QQ=="},
+                 {"AB", "QUI="}};
   for (const auto& v : vectors) {
     EXPECT_EQ(Base64EncodeText(v.plain), v.encoded);
     EXPECT_EQ(Base64DecodeText(v.encoded), v.plain);
@@ -18,7 +25,7 @@ TEST(Base64, Rfc4648Vectors) {
 }
 
 TEST(Base64, LenientEndStrictAlphabet) {
-  EXPECT_EQ(Base64DecodeText("QQ"), "A");        // no padding needed
+  EXPECT_EQ(Base64DecodeText("QQ"), "A");          // no padding needed
   EXPECT_EQ(Base64DecodeText("QQ}garbage"), "A");  // "}" ends the data
   EXPECT_EQ(Base64DecodeText("QQ==!!"), "A");
   EXPECT_EQ(Base64DecodeText("Q"), "");  // a single leftover character gives nothing

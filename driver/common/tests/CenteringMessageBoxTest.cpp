@@ -9,8 +9,8 @@ namespace {
 
 TEST(CenteringMessageBox, BoxIsCentredOnItsOwnerAndTheTablesEmptyAfterwards) {
   tesnav::msgbox::setBoxSize(300, 150);
-  HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND owner =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   RECT seen{};
   tesnav::ui::whileModal([&](HWND box) {
     seen = tesnav::ui::windowRect(box);
@@ -37,8 +37,8 @@ TEST(CenteringMessageBox, OddNegativeSumsTruncateTowardZeroAndNoOwnerMeansNoMove
   tesnav::ui::setDesktopSize(1000, 800);
   tesnav::msgbox::setBoxSize(300, 150);
   // Owner from (-3, 0) to (300, 151): x = (-300 - 3 + 300) / 2 = -1, y = (-150 + 151) / 2 = 0.
-  HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, -3, 0, 303, 151, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND owner =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, -3, 0, 303, 151, nullptr, nullptr, nullptr, nullptr);
   RECT seen{};
   tesnav::ui::whileModal([&](HWND box) {
     seen = tesnav::ui::windowRect(box);

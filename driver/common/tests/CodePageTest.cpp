@@ -9,7 +9,7 @@ TEST(CodePages, ThreadAnsiCodePage1252And932) {
   ASSERT_TRUE(tesnav::setThreadCodePage(1252));
   EXPECT_EQ(WideToAnsi(u"caf\u00E9 \u20AC"), "caf\xE9 \x80");
   EXPECT_EQ(AnsiToWide("caf\xE9 \x80"), u"caf\u00E9 \u20AC");
-  EXPECT_EQ(WideToAnsi(u"\u3042"), "?");  // no exact form: the default character
+  EXPECT_EQ(WideToAnsi(u"\u3042"), "?");                      // no exact form: the default character
   EXPECT_EQ(WideToAnsi(std::u16string(u"ab\0cd", 5)), "ab");  // up to the first zero
   EXPECT_EQ(AnsiToWide(std::string("ab\0cd", 5)), u"ab");
   EXPECT_EQ(WideToAnsi(u""), "");

@@ -94,7 +94,8 @@ TEST_F(TextLayout, WrapTextCases) {
       {u"", 10, u""},
       {u"a\nb", 10, u"a\nb"},
   };
-  for (const Case& c : cases) EXPECT_EQ(std::u16string(c.wrapped), WrapText(c.text, c.maxChars * w, window)) << c.maxChars;
+  for (const Case& c : cases)
+    EXPECT_EQ(std::u16string(c.wrapped), WrapText(c.text, c.maxChars * w, window)) << c.maxChars;
 }
 
 }  // namespace

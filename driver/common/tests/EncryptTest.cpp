@@ -66,8 +66,9 @@ TEST_F(EncryptClient, TranslateDCodesWithTheTableAndTranslateEReversesIt) {
 TEST_F(EncryptClient, TheTableOfDAndEComesFromTheConfigurationWhenSet) {
   const Bytes plain = bytesOf("stored answers");
   const Bytes withDefault = encrypt_->translateD(plain);
-  drv_.ini("[common_scope]\r\nJobCode_DllName=tjobcode64.dll\r\n"
-           "JobCode_TranslationTable=00112233445566778899aabbccddee\r\n");
+  drv_.ini(
+      "[common_scope]\r\nJobCode_DllName=tjobcode64.dll\r\n"
+      "JobCode_TranslationTable=00112233445566778899aabbccddee\r\n");
   Bytes coded = encrypt_->translateD(plain);
   ASSERT_EQ(coded.size(), plain.size() + 2);
   EXPECT_NE(coded, withDefault);
@@ -157,10 +158,10 @@ TEST_F(EncryptClient, EveryLoadFailureGivesFailureAndIsTriedAgain) {
     const char* ini;
     const char* script;
   } cases[] = {
-      {"[common_scope]\r\n", ""},                                          // no key: the bare folder
-      {"[common_scope]\r\nJobCode_DllName=missing.dll\r\n", ""},           // no such library
-      {"[common_scope]\r\nJobCode_DllName=tjobcode64.dll\r\n", "load"},    // DllMain refuses
-      {"[common_scope]\r\nJobCode_DllName=tjobcode_nodispose.dll\r\n", ""},  // an export missing
+      {"[common_scope]\r\n", ""},                                             // no key: the bare folder
+      {"[common_scope]\r\nJobCode_DllName=missing.dll\r\n", ""},              // no such library
+      {"[common_scope]\r\nJobCode_DllName=tjobcode64.dll\r\n", "load"},       // DllMain refuses
+      {"[common_scope]\r\nJobCode_DllName=tjobcode_nodispose.dll\r\n", ""},   // an export missing
       {"[common_scope]\r\nJobCode_DllName=tjobcode64.dll\r\n", "interface"},  // JCGetInterface fails
   };
   for (const auto& c : cases) {

@@ -15,9 +15,7 @@
 
 namespace {
 
-HMODULE loadImageModule() {
-  return LoadLibraryW(tesnav::windowsPath(TESNAV_IMAGE_MODULE).c_str());
-}
+HMODULE loadImageModule() { return LoadLibraryW(tesnav::windowsPath(TESNAV_IMAGE_MODULE).c_str()); }
 
 TEST(ImageHack, FindsDialogByUpperCasedNameAfterNamedTypesFirstLanguage) {
   HMODULE module = loadImageModule();
@@ -86,8 +84,8 @@ TEST(ImportHook, CountsLoadsFindsUpperCasedDllsAndRedirectsTheModulesOwnCalls) {
   // The module's box now goes through the centring replacement.
   tesnav::msgbox::reset();
   tesnav::msgbox::setBoxSize(300, 150);
-  HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND owner =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   RECT seen{};
   tesnav::ui::whileModal([&](HWND box) {
     seen = tesnav::ui::windowRect(box);

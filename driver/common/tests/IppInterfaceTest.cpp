@@ -27,8 +27,8 @@ class ImagePrimitivesBinding : public ::testing::Test {
   }
   HMODULE load(const std::string& ini) {
     tesnav::testing::writeFile(folder_ + "/tesnavcl.ini", ini);
-    module_ = LoadLibraryExW(tesnav::windowsPath(folder_ + "/tesnavxx.dll").c_str(), nullptr,
-                             LOAD_WITH_ALTERED_SEARCH_PATH);
+    module_ =
+        LoadLibraryExW(tesnav::windowsPath(folder_ + "/tesnavxx.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return module_;
   }
   std::string folder_;

@@ -30,15 +30,17 @@ TEST(JsonPath, TypesOfEveryKindAndOfMissingValues) {
     const char16_t* path;
     int32_t kind;
   } cases[] = {
-      {u".i", JsonKindNumber},   {u".real", JsonKindNumber}, {u".big", JsonKindNumber},
-      {u".s", JsonKindString},   {u".t", JsonKindBool},      {u".n", JsonKindNone},
-      {u".arr", JsonKindArray},  {u".obj", JsonKindObject},  {u".", JsonKindObject},
-      {u"", JsonKindObject},     {u".missing", JsonKindNone}, {u".s.x", JsonKindNone},
-      {u".i[0]", JsonKindNone},  {u".arr[4].x", JsonKindNumber}, {u".arr[9]", JsonKindNone},
-      {u".obj.beta.deep", JsonKindString}, {u"arr[1]", JsonKindNumber},
+      {u".i", JsonKindNumber},     {u".real", JsonKindNumber},
+      {u".big", JsonKindNumber},   {u".s", JsonKindString},
+      {u".t", JsonKindBool},       {u".n", JsonKindNone},
+      {u".arr", JsonKindArray},    {u".obj", JsonKindObject},
+      {u".", JsonKindObject},      {u"", JsonKindObject},
+      {u".missing", JsonKindNone}, {u".s.x", JsonKindNone},
+      {u".i[0]", JsonKindNone},    {u".arr[4].x", JsonKindNumber},
+      {u".arr[9]", JsonKindNone},  {u".obj.beta.deep", JsonKindString},
+      {u"arr[1]", JsonKindNumber},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.kind, JsonGetTypeAt(doc, c.path)) << tesnav::utf8FromUtf16(c.path);
+  for (const Case& c : cases) EXPECT_EQ(c.kind, JsonGetTypeAt(doc, c.path)) << tesnav::utf8FromUtf16(c.path);
 }
 
 TEST(JsonPath, GettersAreStrictAboutKinds) {
@@ -62,8 +64,7 @@ TEST(JsonPath, GettersAreStrictAboutKinds) {
 
 TEST(JsonPath, MemberNamesInByteOrderOnlyForObjects) {
   const Json::Value doc = parsed(kDoc);
-  EXPECT_EQ((std::vector<std::u16string>{u"Alpha", u"beta", u"zeta"}),
-            JsonGetMemberNamesAt(doc, u".obj"));
+  EXPECT_EQ((std::vector<std::u16string>{u"Alpha", u"beta", u"zeta"}), JsonGetMemberNamesAt(doc, u".obj"));
   EXPECT_TRUE(JsonGetMemberNamesAt(doc, u".arr").empty());
   EXPECT_TRUE(JsonGetMemberNamesAt(doc, u".missing").empty());
 }
@@ -83,8 +84,7 @@ TEST(JsonPath, PlaceholdersTakeArgumentsInOrder) {
   // Only five arguments are used.
   Json::Value deep = parsed(R"({"a":{"b":{"c":{"d":{"e":{"f":1}}}}}})");
   EXPECT_EQ(JsonKindObject, JsonGetTypeAt(deep, u".%.%.%.%.%", {u"a", u"b", u"c", u"d", u"e"}));
-  EXPECT_EQ(JsonKindNone,
-            JsonGetTypeAt(deep, u".%.%.%.%.%.%", {u"a", u"b", u"c", u"d", u"e", u"f"}));
+  EXPECT_EQ(JsonKindNone, JsonGetTypeAt(deep, u".%.%.%.%.%.%", {u"a", u"b", u"c", u"d", u"e", u"f"}));
   // The library's own path object resolves the same text.
   EXPECT_EQ("yes", MakeJsonPath(u".%.%.%", {u"obj", u"beta", u"deep"}).resolve(doc).asString());
 }
@@ -113,10 +113,10 @@ TEST(JsonPath, WriteStorageValueCreatesParentsButNeverBreaksScalars) {
   writeStorageValue(doc, u".i", u"replaced");
   EXPECT_EQ(u"replaced", JsonGetStringAt(doc, u".i"));
   const Json::Value before = doc;
-  writeStorageValue(doc, u".s.inner", u"x");        // through a string
-  writeStorageValue(doc, u".obj[0]", u"x");         // index into an object
-  writeStorageValue(doc, u".%", u"x");              // no argument
-  writeStorageValue(doc, u".arr[%]", u"x", {-5});   // negative index
+  writeStorageValue(doc, u".s.inner", u"x");       // through a string
+  writeStorageValue(doc, u".obj[0]", u"x");        // index into an object
+  writeStorageValue(doc, u".%", u"x");             // no argument
+  writeStorageValue(doc, u".arr[%]", u"x", {-5});  // negative index
   writeStorageValue(doc, u".arr[4000000000]", u"x");
   EXPECT_EQ(before, doc);
   EXPECT_EQ((std::vector<int32_t>{5}), readStorageIntArray(doc, u".arr"));

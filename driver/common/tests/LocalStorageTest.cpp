@@ -34,9 +34,7 @@ class LocalStorageTest : public ::testing::Test {
     base.put(u".\\gui\\layout\\x.bmp", "BM");
     storage = LocalStorage::create(u"Teska Driver", u"Printer 1", &base);
   }
-  std::u16string userFile(const std::u16string& relative) {
-    return storage->userFolder() + relative;
-  }
+  std::u16string userFile(const std::u16string& relative) { return storage->userFolder() + relative; }
 
   MemoryStorage base;
   std::unique_ptr<LocalStorage> storage;
@@ -85,14 +83,12 @@ TEST_F(LocalStorageTest, PiecesThatWouldLeaveTheStorageFolderAreRefused) {
     const char16_t* section;
     const char16_t* name;
   } cases[] = {
-      {u"..", u"x"},          {u"gui/../..", u"x"},      {u"/etc", u"x"},
-      {u"C:", u"x"},          {u"gui\\..\\..", u"x"},    {u"gui", u".."},
-      {u"gui", u"../x"},      {u"gui", u"a\\b"},         {u"gui", u"C:x.json"},
-      {u"gui", u"a/b.json"},  {u"gui/./x", u"y"},        {u"gui", u"a\nb"},
+      {u"..", u"x"},          {u"gui/../..", u"x"},  {u"/etc", u"x"},    {u"C:", u"x"},
+      {u"gui\\..\\..", u"x"}, {u"gui", u".."},       {u"gui", u"../x"},  {u"gui", u"a\\b"},
+      {u"gui", u"C:x.json"},  {u"gui", u"a/b.json"}, {u"gui/./x", u"y"}, {u"gui", u"a\nb"},
   };
   for (const Case& c : cases) {
-    const std::string what = tesnav::utf8FromUtf16(c.section) + " | " +
-                             tesnav::utf8FromUtf16(c.name);
+    const std::string what = tesnav::utf8FromUtf16(c.section) + " | " + tesnav::utf8FromUtf16(c.name);
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(storage->writeFile(bytesOf("{}"), c.section, c.name)) << what;
     EXPECT_FALSE(storage->readFile(bytes, c.section, c.name)) << what;
@@ -219,12 +215,10 @@ TEST_F(LocalStorageTest, RemoveSaveAndCopyDocuments) {
   EXPECT_EQ(u"one", JsonGetStringAt(*storage->getDocument(u"gui/shortcut", u"s2"), u".name"));
   EXPECT_FALSE(storage->existsLocal(u"gui/shortcut", u"s2"));
   EXPECT_EQ(1u, storage->getSize(u"gui/shortcut", u"s2", u"."));
-  EXPECT_EQ((std::vector<std::u16string>{u"name"}),
-            storage->getMemberNames(u"gui/shortcut", u"s2", u"."));
+  EXPECT_EQ((std::vector<std::u16string>{u"name"}), storage->getMemberNames(u"gui/shortcut", u"s2", u"."));
 
   // Names differing in letter case are two documents in the cache.
-  EXPECT_NE(storage->getDocument(u"gui/shortcut", u"s1"),
-            storage->getDocument(u"gui/shortcut", u"S1"));
+  EXPECT_NE(storage->getDocument(u"gui/shortcut", u"s1"), storage->getDocument(u"gui/shortcut", u"S1"));
 }
 
 TEST_F(LocalStorageTest, ImportKeepsValidFilesAndRefusesFailedNames) {
@@ -275,8 +269,7 @@ TEST_F(LocalStorageTest, SnapshotsAroundASubDialog) {
 }
 
 TEST_F(LocalStorageTest, StringListReaders) {
-  base.put(u".\\gui\\shortcut\\lists.json",
-           R"({"l": ["a", 5, "b", null], "o": {"x": "y"}, "m": {"k": {"s": ["z"]}}})");
+  base.put(u".\\gui\\shortcut\\lists.json", R"({"l": ["a", 5, "b", null], "o": {"x": "y"}, "m": {"k": {"s": ["z"]}}})");
   EXPECT_EQ((std::vector<std::u16string>{u"a", u"b"}),
             readStringListAtPath(*storage, u"gui/shortcut", u"lists", u".l"));
   EXPECT_TRUE(readStringListAtPath(*storage, u"gui/shortcut", u"lists", u".o").empty());

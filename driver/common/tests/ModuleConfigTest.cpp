@@ -21,12 +21,11 @@ TEST(ModuleConfig, IniNameRule) {
     const char16_t* module;
     const char16_t* ini;
   } cases[] = {
-      {u"C:\\drv\\tesnavgr.dll", u"C:\\drv\\tesnavcl.ini"},
-      {u"C:\\drv\\tesnavcd.dll", u"C:\\drv\\tesnavcl.ini"},
-      {u"C:\\drv\\ab.dll", u"C:\\drv\\tesnavcl.ini"},   // short stem: the fixed name
-      {u"C:\\drv\\abc.dll", u"C:\\drv\\acl.ini"},       // three characters keep the first
-      {u"C:\\drv\\tesnavgr", u"C:\\drv\\tesnavcl.ini"}, // no extension: empty base name
-      {u"C:\\drv\\x.y.dll", u"C:\\drv\\xcl.ini"},       // cut at the last "."
+      {u"C:\\drv\\tesnavgr.dll", u"C:\\drv\\tesnavcl.ini"}, {u"C:\\drv\\tesnavcd.dll", u"C:\\drv\\tesnavcl.ini"},
+      {u"C:\\drv\\ab.dll", u"C:\\drv\\tesnavcl.ini"},    // short stem: the fixed name
+      {u"C:\\drv\\abc.dll", u"C:\\drv\\acl.ini"},        // three characters keep the first
+      {u"C:\\drv\\tesnavgr", u"C:\\drv\\tesnavcl.ini"},  // no extension: empty base name
+      {u"C:\\drv\\x.y.dll", u"C:\\drv\\xcl.ini"},        // cut at the last "."
   };
   for (const auto& c : cases) EXPECT_EQ(IniPathOfModulePath(c.module), c.ini);
   EXPECT_EQ(ModuleFolderOfPath(u"tesnavgr.dll"), u"");
@@ -69,8 +68,7 @@ TEST(ModuleConfig, ReadsTheIniBesideTheModule) {
     EXPECT_EQ(GetModuleConfigPath(module.handle(), key, u"gr_scope"), module.windowsFolder());
   }
   EXPECT_EQ(GetModuleConfigString(module.handle(), u"JobTicket_DllName", u"ui_scope"), u"");
-  EXPECT_EQ(GetModuleConfigString(module.handle(), u"Long", u"gr_scope"),
-            Utf8ToWide(longValue.substr(0, 259)));
+  EXPECT_EQ(GetModuleConfigString(module.handle(), u"Long", u"gr_scope"), Utf8ToWide(longValue.substr(0, 259)));
 }
 
 TEST(ModuleConfig, NullModuleOrKeyAndMissingFile) {
@@ -97,13 +95,13 @@ TEST(ModuleConfig, DriverFolderIniNamesEveryKey) {
     const char16_t* section;
     const char16_t* key;
   } keys[] = {
-      {u"common_scope", u"CapsDB_DllName"},  {u"common_scope", u"Ponda_DllName"},
-      {u"common_scope", u"JobCode_DllName"}, {u"common_scope", u"IPP_DllName"},
+      {u"common_scope", u"CapsDB_DllName"},   {u"common_scope", u"Ponda_DllName"},
+      {u"common_scope", u"JobCode_DllName"},  {u"common_scope", u"IPP_DllName"},
       {u"common_scope", u"Archive_FileName"}, {u"ui_scope", u"GUI_DllName"},
-      {u"ui_scope", u"Resource_DllName"},    {u"ui_scope", u"OutputImage_DllName"},
-      {u"ui_scope", u"UICore_DllName"},      {u"ui_scope", u"MachineImage_FileName"},
-      {u"ui_scope", u"BidiAssist_DllName"},  {u"ui_scope", u"IOAssist_DllName"},
-      {u"gr_scope", u"JobTicket_DllName"},   {u"gr_scope", u"TrackID_DllName"},
+      {u"ui_scope", u"Resource_DllName"},     {u"ui_scope", u"OutputImage_DllName"},
+      {u"ui_scope", u"UICore_DllName"},       {u"ui_scope", u"MachineImage_FileName"},
+      {u"ui_scope", u"BidiAssist_DllName"},   {u"ui_scope", u"IOAssist_DllName"},
+      {u"gr_scope", u"JobTicket_DllName"},    {u"gr_scope", u"TrackID_DllName"},
       {u"gr_scope", u"GraphicsCore_DllName"},
   };
   for (const auto& k : keys)

@@ -13,13 +13,12 @@ TEST(PathUtil, ResolveRelativePath) {
       {u"C:\\a\\b\\", u"..\\c\\d.txt", u"C:\\a\\c\\d.txt"},
       {u"C:\\a\\b", u".\\x\\", u"C:\\a\\b\\x\\"},
       {u"C:\\a\\b\\", u"lib/x.txt", u"C:/a/b/lib/x.txt"},  // joined with the relative separator
-      {u"a\\b", u"..\\..\\..\\c", u"c"},                  // excess ".." empties the base
+      {u"a\\b", u"..\\..\\..\\c", u"c"},                   // excess ".." empties the base
       {u"C:\\a", u"\\rooted\\p", u"rooted\\p"},
       {u"C:\\a\\", u"", u"C:\\a\\"},
       {u"a/b", u"c\\d", u"a\\b\\c\\d"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ResolveRelativePath(c.base, c.relative), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(ResolveRelativePath(c.base, c.relative), c.expected);
 }
 
 TEST(PathUtil, SeparatorsTrailingCharAndSplit) {

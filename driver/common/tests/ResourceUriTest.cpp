@@ -32,8 +32,7 @@ TEST(ResourceUri, KindsPartsAndPaths) {
   for (const Case& c : cases) {
     std::vector<std::u16string> parts = {u"stale"};
     std::u16string path = u"stale";
-    EXPECT_EQ(c.kind, ResourceUriResolver::parse(c.text, parts, path))
-        << tesnav::utf8FromUtf16(c.text);
+    EXPECT_EQ(c.kind, ResourceUriResolver::parse(c.text, parts, path)) << tesnav::utf8FromUtf16(c.text);
     EXPECT_EQ(c.parts, parts) << tesnav::utf8FromUtf16(c.text);
     EXPECT_EQ(c.path, path) << tesnav::utf8FromUtf16(c.text);
     EXPECT_EQ(c.kind != ResourceUriNone, ResourceUriResolver::isResourceUri(c.text));

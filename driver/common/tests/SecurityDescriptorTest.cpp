@@ -12,23 +12,20 @@ namespace {
 std::vector<uint8_t> aclBytes(PSECURITY_DESCRIPTOR descriptor) {
   BOOL present = FALSE, defaulted = TRUE;
   PACL acl = nullptr;
-  if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || defaulted ||
-      !acl)
-    return {};
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || defaulted || !acl) return {};
   const auto* bytes = reinterpret_cast<const uint8_t*>(acl);
   const size_t size = bytes[2] | (bytes[3] << 8);
   return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 TEST(SecurityDescriptor, EveryoneRuleBytes) {
-  PSECURITY_DESCRIPTOR descriptor =
-      BuildSecurityDescriptor({{kAceEveryone, true, GENERIC_ALL, {}}});
+  PSECURITY_DESCRIPTOR descriptor = BuildSecurityDescriptor({{kAceEveryone, true, GENERIC_ALL, {}}});
   ASSERT_NE(descriptor, nullptr);
   const std::vector<uint8_t> expected = {
-      2,    0, 28, 0, 1, 0, 0, 0,        // ACL: revision 2, size 28, one entry
-      0,    3, 20, 0,                    // allowed, inherit to objects and containers, size 20
-      0,    0, 0,  0x10,                 // GENERIC_ALL
-      1,    1, 0,  0, 0, 0, 0, 1, 0, 0, 0, 0,  // S-1-1-0
+      2, 0, 28, 0,    1, 0, 0, 0,              // ACL: revision 2, size 28, one entry
+      0, 3, 20, 0,                             // allowed, inherit to objects and containers, size 20
+      0, 0, 0,  0x10,                          // GENERIC_ALL
+      1, 1, 0,  0,    0, 0, 0, 1, 0, 0, 0, 0,  // S-1-1-0
   };
   EXPECT_EQ(aclBytes(descriptor), expected);
   FreeSecurityDescriptor(descriptor);
@@ -55,8 +52,7 @@ TEST(SecurityDescriptor, DenyingEntriesComeFirst) {
 }
 
 TEST(SecurityDescriptor, UnknownAccountOrKindFails) {
-  EXPECT_EQ(BuildSecurityDescriptor({{kAceNamedAccount, true, GENERIC_ALL, u"nobody-here-xyz"}}),
-            nullptr);
+  EXPECT_EQ(BuildSecurityDescriptor({{kAceNamedAccount, true, GENERIC_ALL, u"nobody-here-xyz"}}), nullptr);
   EXPECT_EQ(BuildSecurityDescriptor({{7, true, GENERIC_ALL, {}}}), nullptr);
 }
 

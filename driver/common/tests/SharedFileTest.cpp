@@ -63,8 +63,8 @@ TEST(SharedFile, ListCopyAndTimes) {
   WideStringList names = SharedFile::list(f.windows);
   std::sort(names.begin(), names.end());
   const std::u16string slashed = NormalizeSeparators(f.windows, u'/');
-  EXPECT_EQ(names, (WideStringList{slashed + u"sub/deeper/last.txt", slashed + u"sub/inner.txt",
-                                   slashed + u"top.txt"}));
+  EXPECT_EQ(names,
+            (WideStringList{slashed + u"sub/deeper/last.txt", slashed + u"sub/inner.txt", slashed + u"top.txt"}));
 
   EXPECT_TRUE(SharedFile::copy(f.at(u"top.txt"), f.at(u"copy.txt"), false));
   EXPECT_FALSE(SharedFile::copy(f.at(u"sub\\inner.txt"), f.at(u"copy.txt"), false));
@@ -81,7 +81,7 @@ TEST(SharedFile, ListCopyAndTimes) {
   EXPECT_EQ(missing.year, 1601);
   EXPECT_EQ(missing.month, 1);
   EXPECT_EQ(missing.day, 1);
-  EXPECT_EQ(SharedFile::getTime(u"").year, 0);  // no mutex for no path
+  EXPECT_EQ(SharedFile::getTime(u"").year, 0);                          // no mutex for no path
   EXPECT_FALSE(SharedFile::setTime(f.at(u"top.txt"), FileDateTime{}));  // year 0 is no file time
   EXPECT_FALSE(SharedFile::setTime(f.at(u"missing.txt"), t));
 }

@@ -46,16 +46,16 @@ INT_PTR CALLBACK pageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
 }
 
 // DLGTEMPLATE, no items, 180 x 100 units, caption "Main".
-const WORD kPageTemplate[] = {0x00C0, 0x40C0, 0, 0, 0, 0, 0, 180, 100, 0, 0, u'M', u'a', u'i', u'n', 0, 8,
-                              u'M', u'S', u' ', u'S', u'h', u'e', u'l', u'l', u' ', u'D', u'l', u'g', 0};
+const WORD kPageTemplate[] = {0x00C0, 0x40C0, 0,    0,    0,    0,    0,    180,  100,  0,
+                              0,      u'M',   u'a', u'i', u'n', 0,    8,    u'M', u'S', u' ',
+                              u'S',   u'h',   u'e', u'l', u'l', u' ', u'D', u'l', u'g', 0};
 
 class HookOnSheet : public ::testing::TestWithParam<int> {};
 
 // 0: OK, 1: Cancel, 2: the close box.
 TEST_P(HookOnSheet, CompletionIsReportedOnceWithTheUsersChoice) {
   g_results.clear();
-  SheetOwnerHook hook(reinterpret_cast<MetaDataIF*>(&g_results), nullptr, u"documentproperties", completion,
-                      nullptr);
+  SheetOwnerHook hook(reinterpret_cast<MetaDataIF*>(&g_results), nullptr, u"documentproperties", completion, nullptr);
   Page pages[2];
   PageContext contexts[2];
   HPROPSHEETPAGE handles[2];

@@ -53,8 +53,8 @@ TEST(StorageZipAccess, ListsEveryFileOnceSortedWithoutFolders) {
   const std::string path = tempFolder() + "/a.zip";
   ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
   StorageZipAccess zip = zipAccess(path);
-  const std::vector<std::u16string> expected = {u"gui/empty.txt", u"gui/layout/main.dij",
-                                                u"local.json", u"metadata/config/paper.json"};
+  const std::vector<std::u16string> expected = {u"gui/empty.txt", u"gui/layout/main.dij", u"local.json",
+                                                u"metadata/config/paper.json"};
   EXPECT_EQ(expected, zip.list(u""));
 }
 
@@ -118,8 +118,7 @@ TEST(StorageZipAccess, WriteIsRefusedAndLeavesTheArchive) {
 TEST(StorageZipAccess, BadArchivesFailSoftly) {
   const std::string folder = tempFolder();
   const std::string good = folder + "/good.zip";
-  ASSERT_TRUE(zipfixture::writeZip(good, {{"big.bin", std::string(100000, 'x') + "tail"},
-                                          {"small.txt", "abc"}}));
+  ASSERT_TRUE(zipfixture::writeZip(good, {{"big.bin", std::string(100000, 'x') + "tail"}, {"small.txt", "abc"}}));
   const std::string bytes = readFile(good);
   struct Case {
     const char* name;
@@ -228,8 +227,7 @@ TEST(StorageVariants, FolderAndPackedArchiveAgree) {
   writeFile(tree + "/gui/empty.json", "");
   writeFile(tree + "/metadata/config/paper_information.json", std::string(20000, ' ') + "{}");
   const std::string archive = root + "/out/data.cfz";
-  const std::string packer =
-      std::string(TESNAV_BINARY_DIR) + "/tools/archive-packer/tesnav-archive-packer";
+  const std::string packer = std::string(TESNAV_BINARY_DIR) + "/tools/archive-packer/tesnav-archive-packer";
   ASSERT_EQ(0, std::system((packer + " " + tree + " " + archive).c_str()));
 
   FolderStorageFileAccess folder;

@@ -91,7 +91,7 @@ TEST(NumberParsing, WindowsLongSemantics) {
       {u"", 10, 0, 0},
       {u"-", 10, 0, 0},
       {u"2147483647", 10, INT32_MAX, 10},
-      {u"2147483648", 10, INT32_MAX, 10},    // clamps, never a 64-bit value cut
+      {u"2147483648", 10, INT32_MAX, 10},  // clamps, never a 64-bit value cut
       {u"-2147483648", 10, INT32_MIN, 11},
       {u"-99999999999999999999", 10, INT32_MIN, 21},
       {u"0x1F", 16, 31, 4},
@@ -185,8 +185,8 @@ TEST(Regex, WholeMatchGroupsAndReplace) {
   EXPECT_TRUE(RegexMatch(u"\u00E9t\u00E9", u"[\u00E0-\u00FF]t.$"));
 
   WideStringList groups;
-  ASSERT_TRUE(RegexMatchGroups(u"local:gui/shortcut/abc?path=.x",
-                               u"^local:(?:(.+)/)?([^/^?]+)(?:[?]path=(.+))?$", groups));
+  ASSERT_TRUE(
+      RegexMatchGroups(u"local:gui/shortcut/abc?path=.x", u"^local:(?:(.+)/)?([^/^?]+)(?:[?]path=(.+))?$", groups));
   EXPECT_EQ(groups, (WideStringList{u"local:gui/shortcut/abc?path=.x", u"gui/shortcut", u"abc", u".x"}));
   ASSERT_TRUE(RegexMatchGroups(u"local:abc", u"^local:(?:(.+)/)?([^/^?]+)(?:[?]path=(.+))?$", groups));
   EXPECT_EQ(groups[1], u"");

@@ -55,8 +55,7 @@ TEST(UserIdentity, SpoolerFallsBackToActiveSessionThenExplorer) {
   EXPECT_EQ(GetInteractiveUserName(), u"bob");
 
   tesnav::setIdentity(spooler({session(1, u"alice", WTSDisconnected)},
-                              {process(10, u"notepad.exe", u"carol"),
-                               process(11, u"EXPLORER.EXE", u"dave"),
+                              {process(10, u"notepad.exe", u"carol"), process(11, u"EXPLORER.EXE", u"dave"),
                                process(12, u"explorer.exe", u"erin")}));
   EXPECT_EQ(GetSessionUserName(), u"");
   EXPECT_EQ(GetInteractiveUserName(), u"dave");  // the first explorer, any letter case

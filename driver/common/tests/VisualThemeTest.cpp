@@ -15,8 +15,7 @@ struct Windows {
     InitCommonControls();
     frame = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     tab = CreateWindowExW(0, WC_TABCONTROLW, u"", 0x50010000u, 0, 0, 300, 200, frame, nullptr, nullptr, nullptr);
-    page = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 4, 24, 292, 172, frame, nullptr, nullptr,
-                           nullptr);
+    page = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 4, 24, 292, 172, frame, nullptr, nullptr, nullptr);
   }
   ~Windows() { DestroyWindow(frame); }
 };

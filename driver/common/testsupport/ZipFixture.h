@@ -29,11 +29,10 @@ inline bool writeZip(const std::string& path, const std::vector<Entry>& entries)
     info.tmz_date.tm_min = static_cast<uInt>(e.minute);
     info.tmz_date.tm_sec = static_cast<uInt>(e.second);
     info.external_fa = e.directory ? 0x10 : 0;
-    if (zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK)
+    if (zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION) != ZIP_OK)
       return false;
-    if (!e.bytes.empty())
-      zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size()));
+    if (!e.bytes.empty()) zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size()));
     zipCloseFileInZip(zip);
   }
   return zipClose(zip, nullptr) == ZIP_OK;
@@ -42,8 +41,7 @@ inline bool writeZip(const std::string& path, const std::vector<Entry>& entries)
 // The driver archive in the driver folder, named as the ini names it.
 inline std::string driverArchivePath() {
   std::string name = "tesnav.cfz";
-  const std::string ini =
-      tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
+  const std::string ini = tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) + "/data/ini/tesnavcl.ini");
   const size_t key = ini.find("Archive_FileName=");
   if (key != std::string::npos) {
     const size_t begin = key + 17;

@@ -28,12 +28,10 @@ std::u16string pathFor(PrinterHandle* printer, const std::u16string& fileName);
 // True when the file exists, is stamped with archiveTime and may be trusted.
 bool isCurrent(const std::u16string& path, const FileDateTime& archiveTime);
 // The whole file when it is current; false (bytes untouched) otherwise.
-bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime,
-                 std::vector<uint8_t>& bytes);
+bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime, std::vector<uint8_t>& bytes);
 // Replaces the file (folders created) and stamps it with archiveTime; false
 // when either step fails.
-bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t size,
-                  const FileDateTime& archiveTime);
+bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t size, const FileDateTime& archiveTime);
 
 // Where a database's compiled table comes from: the archive of the module,
 // the JSON source inside it and the cache file's name.

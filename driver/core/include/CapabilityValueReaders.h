@@ -23,8 +23,7 @@ std::u16string GetOptionNameByNumber(const CdbItemStaticInfoRecord* info, int32_
 int32_t GetOptionNumberByName(const CdbItemStaticInfoRecord* info, const std::u16string& name);
 // The options of the pick-one item "resolution" whose first two data numbers are
 // (x, y), in option order; empty for x or y 0 or on a conversion failure.
-std::vector<std::u16string> GetResolutionOptionNames(const CdbItemStaticInfoRecord* info,
-                                                     int16_t x, int16_t y);
+std::vector<std::u16string> GetResolutionOptionNames(const CdbItemStaticInfoRecord* info, int16_t x, int16_t y);
 // The range limits with the item's decimals (the digits of its magnification),
 // or a string item's lengths; empty for other kinds.
 std::u16string GetItemMinimumText(const CdbItemRecord* item);

@@ -70,8 +70,8 @@ class CapsDB : public CapsDBIF {
 };
 
 // Null without module, lock or printer.
-std::unique_ptr<CapsDB> CreateCapsDB(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
-                                     CapsDBDll* dll, int32_t flag, void* pluginFolder);
+std::unique_ptr<CapsDB> CreateCapsDB(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBDll* dll,
+                                     int32_t flag, void* pluginFolder);
 
 // A zero-filled copy with its terminator; null for no text or an empty one.
 char16_t* DuplicateWideString(const char16_t* text);

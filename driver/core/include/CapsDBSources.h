@@ -16,10 +16,8 @@ class CapsDBSources : public CurrentValueSource, public WordingSource {
 
   std::u16string modelName() override;
   bool itemDisplayName(const std::u16string& item, std::u16string& display) override;
-  bool optionDisplayName(const std::u16string& item, const std::u16string& option,
-                         std::u16string& display) override;
-  bool limitTexts(const std::u16string& item, std::u16string& minimum,
-                  std::u16string& maximum) override;
+  bool optionDisplayName(const std::u16string& item, const std::u16string& option, std::u16string& display) override;
+  bool limitTexts(const std::u16string& item, std::u16string& minimum, std::u16string& maximum) override;
 
  private:
   CapsDBIF* caps_;

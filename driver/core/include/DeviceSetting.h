@@ -75,38 +75,37 @@ class JobInfo {
 
 class DeviceSetting {
  public:
-  virtual ~DeviceSetting() = default;                                                        // 0
-  virtual void setDevmodeInfo(std::shared_ptr<DevmodeInfo> info) = 0;                        // 1
-  virtual std::shared_ptr<Printer> getPrinter() = 0;                                         // 2
-  virtual std::shared_ptr<MetadataInterface> getMetadataInterface() = 0;                     // 3
-  virtual PluginIF* getPluginFolder() = 0;                                                   // 4
-  virtual std::shared_ptr<PrivateInfomationGRInterface> getPrivateInformation() = 0;         // 5
-  virtual void setSurface(std::shared_ptr<DeviceSurface> surface) = 0;                       // 6
-  virtual bool computeBanding() = 0;                                                         // 7
-  virtual void createJobInfo(const std::u16string& documentName, int32_t jobId) = 0;         // 8
-  virtual std::u16string getSettingValue(const std::u16string& name) = 0;                    // 9
-  virtual uint32_t getSurfaceValue(const std::u16string& name) = 0;                          // 10
-  virtual bool dispatchEvent(int32_t event, std::string& stream, uint32_t page) = 0;         // 11
-  virtual PaperDB* getPaperDB() = 0;                                                         // 12
-  virtual MediaTypeDB* getMediaTypeDB() = 0;                                                 // 13
-  virtual uint32_t getBitsPerPixel() = 0;                                                    // 14
-  virtual uint32_t getSurfaceFormat() = 0;                                                   // 15
-  virtual std::shared_ptr<DevmodeInfo> getDevmodeInfo() = 0;                                 // 16
-  virtual void inheritDevmode(DeviceSetting* other) = 0;                                     // 17
-  virtual std::shared_ptr<JobInfo> getJobInfo() = 0;                                         // 18
-  virtual void inheritJob(DeviceSetting* other) = 0;                                         // 19
-  virtual uint32_t getDevmodeStamp() = 0;                                                    // 20
-  virtual void setDevmodeStamp(uint32_t stamp) = 0;                                          // 21
-  virtual bool isPopupEnabled() = 0;                                                         // 22
-  virtual bool getPopupResult() = 0;                                                         // 23
-  virtual bool isKeepSettingsEnabled() = 0;                                                  // 24
+  virtual ~DeviceSetting() = default;                                                 // 0
+  virtual void setDevmodeInfo(std::shared_ptr<DevmodeInfo> info) = 0;                 // 1
+  virtual std::shared_ptr<Printer> getPrinter() = 0;                                  // 2
+  virtual std::shared_ptr<MetadataInterface> getMetadataInterface() = 0;              // 3
+  virtual PluginIF* getPluginFolder() = 0;                                            // 4
+  virtual std::shared_ptr<PrivateInfomationGRInterface> getPrivateInformation() = 0;  // 5
+  virtual void setSurface(std::shared_ptr<DeviceSurface> surface) = 0;                // 6
+  virtual bool computeBanding() = 0;                                                  // 7
+  virtual void createJobInfo(const std::u16string& documentName, int32_t jobId) = 0;  // 8
+  virtual std::u16string getSettingValue(const std::u16string& name) = 0;             // 9
+  virtual uint32_t getSurfaceValue(const std::u16string& name) = 0;                   // 10
+  virtual bool dispatchEvent(int32_t event, std::string& stream, uint32_t page) = 0;  // 11
+  virtual PaperDB* getPaperDB() = 0;                                                  // 12
+  virtual MediaTypeDB* getMediaTypeDB() = 0;                                          // 13
+  virtual uint32_t getBitsPerPixel() = 0;                                             // 14
+  virtual uint32_t getSurfaceFormat() = 0;                                            // 15
+  virtual std::shared_ptr<DevmodeInfo> getDevmodeInfo() = 0;                          // 16
+  virtual void inheritDevmode(DeviceSetting* other) = 0;                              // 17
+  virtual std::shared_ptr<JobInfo> getJobInfo() = 0;                                  // 18
+  virtual void inheritJob(DeviceSetting* other) = 0;                                  // 19
+  virtual uint32_t getDevmodeStamp() = 0;                                             // 20
+  virtual void setDevmodeStamp(uint32_t stamp) = 0;                                   // 21
+  virtual bool isPopupEnabled() = 0;                                                  // 22
+  virtual bool getPopupResult() = 0;                                                  // 23
+  virtual bool isKeepSettingsEnabled() = 0;                                           // 24
 };
 
 class DeviceSettingImpl : public DeviceSetting {
  public:
   DeviceSettingImpl(HMODULE module, CriticalSection* moduleLock, std::shared_ptr<Printer> printer,
-                    std::shared_ptr<MetadataInterface> metadata,
-                    std::shared_ptr<PrinterDriverInfo> driverInfo);
+                    std::shared_ptr<MetadataInterface> metadata, std::shared_ptr<PrinterDriverInfo> driverInfo);
   ~DeviceSettingImpl() override;
 
   void setDevmodeInfo(std::shared_ptr<DevmodeInfo> info) override;
@@ -138,8 +137,7 @@ class DeviceSettingImpl : public DeviceSetting {
   // How the pop-up client is made (tests replace it); the default binds the
   // pop-up library of the configuration.
   using PondaMaker = std::function<std::shared_ptr<PrivateInfomationGRInterface>(
-      HMODULE, CriticalSection*, PrinterHandle*, const std::u16string& driver,
-      const std::u16string& printer)>;
+      HMODULE, CriticalSection*, PrinterHandle*, const std::u16string& driver, const std::u16string& printer)>;
   void setPondaMaker(PondaMaker maker) { pondaMaker_ = std::move(maker); }
 
  private:

@@ -27,8 +27,7 @@ class DevmodeValidator {
 class DevmodeInfo {
  public:
   // printer: the identity of the printer whose database validates (cache key).
-  DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator,
-              const void* printer);
+  DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator, const void* printer);
   virtual ~DevmodeInfo();
   DevmodeInfo(const DevmodeInfo&) = delete;
   DevmodeInfo& operator=(const DevmodeInfo&) = delete;

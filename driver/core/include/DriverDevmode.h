@@ -32,8 +32,8 @@ class DriverDevmodeSources {
 
 class DriverDevmode {
  public:
-  DriverDevmode(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                DriverDevmodeSources* sources, int32_t keepCustomSize);
+  DriverDevmode(HMODULE module, void* moduleLock, PrinterHandle* printer, DriverDevmodeSources* sources,
+                int32_t keepCustomSize);
   virtual ~DriverDevmode();
   DriverDevmode(const DriverDevmode&) = delete;
   DriverDevmode& operator=(const DriverDevmode&) = delete;

@@ -59,10 +59,10 @@ constexpr uint32_t kPrivateChecksumLength = 4604;  // bytes 236..4839
 
 struct DrvDevmode_S {
   PublicDevmode_S dmPublic;
-  uint32_t reserved;         // never read; copied unchanged
-  uint32_t publicChecksum;   // of bytes 64..219, 0 = none stored
-  uint32_t privateChecksum;  // of bytes 236..4839, 0 = none stored
-  uint32_t stamp;            // tick count set when an application makes a DC
+  uint32_t reserved;                          // never read; copied unchanged
+  uint32_t publicChecksum;                    // of bytes 64..219, 0 = none stored
+  uint32_t privateChecksum;                   // of bytes 236..4839, 0 = none stored
+  uint32_t stamp;                             // tick count set when an application makes a DC
   uint8_t devmodeStream[kDevmodeStreamSize];  // packed "devmode" stream, zero fill behind
   uint32_t pluginStreamFlag;                  // 1 once the "plugin" stream was written
   uint8_t pluginStream[kPluginStreamSize];    // packed "plugin" stream, zero fill behind
@@ -116,6 +116,4 @@ bool IsTrustedDriverDevmode(const PublicDevmode_S* dm);
 // Recomputes both checksums, public first (after any change to the checked bytes).
 void UpdateDevmodeChecksums(DrvDevmode_S* dm);
 
-inline const PublicDevmode_S* PublicPart(const DrvDevmode_S* dm) {
-  return dm ? &dm->dmPublic : nullptr;
-}
+inline const PublicDevmode_S* PublicPart(const DrvDevmode_S* dm) { return dm ? &dm->dmPublic : nullptr; }

@@ -18,7 +18,7 @@ class HelpDB {
   static HelpDB* create(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer,
                         const char16_t* printerName, const char16_t* driverName, LangDB* lang);
 
-  virtual ~HelpDB();                                             // 0
+  virtual ~HelpDB();  // 0
   // True when a topic was found and a help file could be provided for it.
   virtual bool showHelp(const char16_t* key, bool usePatterns);  // 1
 
@@ -26,8 +26,8 @@ class HelpDB {
   HelpDB& operator=(const HelpDB&) = delete;
 
  private:
-  HelpDB(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer,
-         std::u16string printerName, std::u16string driverName, LangDB* lang);
+  HelpDB(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer, std::u16string printerName,
+         std::u16string driverName, LangDB* lang);
 
   HMODULE module_;
   CriticalSection* moduleLock_;

@@ -33,7 +33,7 @@ class JobTicketWrapper {
 
  private:
   friend std::unique_ptr<JobTicketWrapper> CreateJobTicketWrapper(HMODULE, CriticalSection*, const std::u16string&,
-                                                                   const std::u16string&);
+                                                                  const std::u16string&);
   JobTicketWrapper(HMODULE module, CriticalSection* lock, std::u16string driverName, std::u16string folderName)
       : module_(module), lock_(lock), driverName_(std::move(driverName)), folderName_(std::move(folderName)) {}
 

@@ -20,13 +20,13 @@ class LangDB {
   static constexpr uint32_t kSkipPatterns = 1;
   static constexpr uint32_t kKeepAccelerators = 2;  // cached under key + "_s"
 
-  virtual ~LangDB();                                                              // 0
+  virtual ~LangDB();  // 0
   // The text of a key; never null (the empty text when none).
-  virtual const char16_t* getWording(const char16_t* key, uint32_t flags);        // 1
+  virtual const char16_t* getWording(const char16_t* key, uint32_t flags);  // 1
   virtual const char16_t* getOptionWording(const char16_t* item, const char16_t* option,
-                                           uint32_t flags);                       // 2
-  virtual const char16_t* getLanguage();                                          // 3
-  virtual const char16_t* getDefaultLanguage();                                   // 4
+                                           uint32_t flags);  // 2
+  virtual const char16_t* getLanguage();                     // 3
+  virtual const char16_t* getDefaultLanguage();              // 4
 
   PrinterHandle* printer() const { return printer_; }
 
@@ -38,11 +38,10 @@ class LangDB {
   LangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source);
   bool load();
   bool selectLanguage(const StorageFileAccess& storage);
-  bool loadWordingFile(const StorageFileAccess& storage, const std::u16string& language,
-                       const std::u16string& folder);
+  bool loadWordingFile(const StorageFileAccess& storage, const std::u16string& language, const std::u16string& folder);
   const char16_t* lookUp(const std::u16string& key, uint32_t flags);
-  const char16_t* finish(const std::u16string& key, const std::u16string& cacheKey,
-                         const char16_t* raw, uint32_t flags);
+  const char16_t* finish(const std::u16string& key, const std::u16string& cacheKey, const char16_t* raw,
+                         uint32_t flags);
 
   HMODULE module_;
   void* moduleLock_;
@@ -60,8 +59,7 @@ class LangDB {
 
 // A loaded wording database; null without a source, when the selection file
 // or the shared "common" wording file cannot be read, or out of memory.
-LangDB* CreateLangDB(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                     WordingSource* source);
+LangDB* CreateLangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source);
 
 // The user-interface language: GetUserDefaultLangID with fewer than two
 // installed interface languages, else GetUserDefaultUILanguage.

@@ -18,14 +18,13 @@ class PrinterHandle;
 class MediaTypeDB {
  public:
   // A new, empty database (nothing is read yet); null when it cannot be made.
-  static MediaTypeDB* create(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                             int32_t controllerPlatform);
+  static MediaTypeDB* create(HMODULE module, void* moduleLock, PrinterHandle* printer, int32_t controllerPlatform);
 
-  virtual ~MediaTypeDB();                                                        // 0
-  virtual const char16_t* getJobCommand(const char16_t* name);                   // 1
-  virtual const char16_t* getPdlCommand(const char16_t* name);                   // 2
+  virtual ~MediaTypeDB();                                                         // 0
+  virtual const char16_t* getJobCommand(const char16_t* name);                    // 1
+  virtual const char16_t* getPdlCommand(const char16_t* name);                    // 2
   virtual bool getLogIds(const char16_t* name, int32_t* first, int32_t* second);  // 3
-  virtual void setControllerPlatform(int32_t flag);                              // 4
+  virtual void setControllerPlatform(int32_t flag);                               // 4
 
   int32_t controllerPlatform() const { return controllerPlatform_; }
   bool ensureLoaded();

@@ -21,8 +21,7 @@ class PrinterHandle;
 
 // How a factory makes its capabilities client: (module, lock, printer, binding
 // or null, writable, plug-in folder or null) -> a new client or null.
-using CapsDBCreator = std::function<CapsDBIF*(HMODULE, CriticalSection*, PrinterHandle*,
-                                              CapsDBDll*, bool, PluginIF*)>;
+using CapsDBCreator = std::function<CapsDBIF*(HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF*)>;
 // Replaces the creator every factory made afterwards uses (tests); an empty
 // function restores the built-in one, CreateCapsDB over the library that the
 // configuration names.
@@ -30,8 +29,7 @@ void SetCapsDBCreator(CapsDBCreator creator);
 
 class DatabaseFactory : public DatabaseFactoryIF {
  public:
-  DatabaseFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode,
-                  CapsDBDll* dll);
+  DatabaseFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode, CapsDBDll* dll);
   ~DatabaseFactory() override;
   CapsDBIF* createCapsDB(int32_t flag) override;
   LangDB* createLangDB(int32_t flag) override;
@@ -86,7 +84,6 @@ class MetaData : public MetaDataIF {
 };
 
 // Null when any of module, lock and printer is null, or out of memory.
-DatabaseFactoryIF* CreateDatabaseFactory(HMODULE module, CriticalSection* lock,
-                                         PrinterHandle* printer, int32_t mode, CapsDBDll* dll);
-MetaDataIF* CreateMetaData(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
-                           int32_t mode, CapsDBDll* dll);
+DatabaseFactoryIF* CreateDatabaseFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode,
+                                         CapsDBDll* dll);
+MetaDataIF* CreateMetaData(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode, CapsDBDll* dll);

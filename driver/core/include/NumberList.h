@@ -9,9 +9,7 @@
 struct NumberRange {
   uint32_t first = 0;
   uint32_t last = 0;  // first <= last
-  bool operator==(const NumberRange& other) const {
-    return first == other.first && last == other.last;
-  }
+  bool operator==(const NumberRange& other) const { return first == other.first && last == other.last; }
 };
 
 class NumberList {

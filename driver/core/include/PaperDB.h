@@ -87,25 +87,25 @@ class PaperDB {
   // The custom sizes are read through values (may be null). Only an
   // interactive owner (the printer interface module's property sheets) shows
   // a message box for a broken source; the others report to the debugger.
-  static PaperDB* create(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                         CurrentValueSource* values, bool interactive = false);
+  static PaperDB* create(HMODULE module, void* moduleLock, PrinterHandle* printer, CurrentValueSource* values,
+                         bool interactive = false);
 
-  virtual ~PaperDB();                                                                      // 0
+  virtual ~PaperDB();  // 0
   virtual bool getPaperSizeByName(int32_t* pair, const char16_t* name, int32_t unit,
-                                  int16_t resolution);                                     // 1
+                                  int16_t resolution);                                         // 1
   virtual bool getPaperSizeById(int32_t* pair, int32_t id, int32_t unit, int16_t resolution);  // 2
   virtual bool getPrintableSizeByName(int32_t* pair, const char16_t* name, int32_t unit,
-                                      int16_t resolution);                                 // 3
+                                      int16_t resolution);  // 3
   virtual bool getPrintableSizeById(int32_t* pair, int32_t id, int32_t unit,
-                                    int16_t resolution);                                   // 4
+                                    int16_t resolution);  // 4
   virtual bool getOffsetByName(int32_t* pair, const char16_t* name, int32_t unit,
-                               int16_t resolution);                                        // 5
+                               int16_t resolution);                                         // 5
   virtual bool getOffsetById(int32_t* pair, int32_t id, int32_t unit, int16_t resolution);  // 6
-  virtual const char16_t* getFeatureName();                                               // 7
-  virtual const char16_t* getJobCommand(const char16_t* name);                            // 8
-  virtual bool getPdlCommand(const char16_t* name, int32_t* out);                         // 9
-  virtual bool getLogId(const char16_t* name, int32_t* out);                              // 10
-  virtual const char16_t* getLogString(const char16_t* name);                             // 11
+  virtual const char16_t* getFeatureName();                                                 // 7
+  virtual const char16_t* getJobCommand(const char16_t* name);                              // 8
+  virtual bool getPdlCommand(const char16_t* name, int32_t* out);                           // 9
+  virtual bool getLogId(const char16_t* name, int32_t* out);                                // 10
+  virtual const char16_t* getLogString(const char16_t* name);                               // 11
 
   // 1 and 2 stay; every other code means millimetre.
   static int32_t checkUnitCode(int32_t unit);
@@ -115,16 +115,12 @@ class PaperDB {
   PaperDB& operator=(const PaperDB&) = delete;
 
  private:
-  PaperDB(HMODULE module, void* moduleLock, PrinterHandle* printer, CurrentValueSource* values,
-          bool interactive);
+  PaperDB(HMODULE module, void* moduleLock, PrinterHandle* printer, CurrentValueSource* values, bool interactive);
   // The custom paper's size in the unit; false unless both values are non-zero integers.
   bool readCustomSize(int32_t paper, int32_t unit, int16_t resolution, int32_t* pair);
-  bool sizeOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,
-              int16_t resolution);
-  bool printableOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,
-                   int16_t resolution);
-  bool offsetOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,
-                int16_t resolution);
+  bool sizeOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit, int16_t resolution);
+  bool printableOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit, int16_t resolution);
+  bool offsetOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit, int16_t resolution);
 
   HMODULE module_;
   void* moduleLock_;

@@ -64,7 +64,10 @@ class Ponda final : public PondaInterface, public PrivateInfomationGRInterface {
                                             const std::u16string&);
   Ponda(HMODULE module, CriticalSection* lock, PrinterHandle* printer, std::u16string driverName,
         std::u16string printerName)
-      : module_(module), lock_(lock), printer_(printer), driverName_(std::move(driverName)),
+      : module_(module),
+        lock_(lock),
+        printer_(printer),
+        driverName_(std::move(driverName)),
         printerName_(std::move(printerName)) {}
 
   bool load();

@@ -50,8 +50,8 @@ class PrinterDriverInfo {
 
   HMODULE module_;
   CriticalSection* lock_;
-  std::u16string driverName_, printerName_, portName_, driverFileName_, productVersion_, directoryName_,
-      loggingMode_, loggingFileName_;
+  std::u16string driverName_, printerName_, portName_, driverFileName_, productVersion_, directoryName_, loggingMode_,
+      loggingFileName_;
   std::vector<uint8_t> deviceSettings_;
   std::shared_ptr<Printer> printer_;
   std::shared_ptr<TlsAccess> tls_;

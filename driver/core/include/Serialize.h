@@ -49,5 +49,5 @@ class Serialize {
 };
 
 // Null without a printer or a database, or when the filter cannot be loaded.
-std::unique_ptr<Serialize> CreateSerialize(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                                           CapsDBIF* caps, const StorageFileAccess* archive = nullptr);
+std::unique_ptr<Serialize> CreateSerialize(HMODULE module, void* moduleLock, PrinterHandle* printer, CapsDBIF* caps,
+                                           const StorageFileAccess* archive = nullptr);

@@ -74,9 +74,8 @@ bool writeFile(const std::u16string& path, const StringHash& table, uint64_t ini
 
 // The same for the cache file of that name in the shared folder of the
 // printer's driver; false without a printer or driver name.
-bool read(const std::u16string& fileName, PrinterHandle* printer, StringHash& table,
-          const FileDateTime& archiveTime);
-bool write(const std::u16string& fileName, PrinterHandle* printer, const StringHash& table,
-           uint64_t initialSize, const FileDateTime& archiveTime);
+bool read(const std::u16string& fileName, PrinterHandle* printer, StringHash& table, const FileDateTime& archiveTime);
+bool write(const std::u16string& fileName, PrinterHandle* printer, const StringHash& table, uint64_t initialSize,
+           const FileDateTime& archiveTime);
 
 }  // namespace StringHashCache

@@ -21,8 +21,7 @@ class TableValue {
   };
   static constexpr uint16_t kNoRow = 0xFFFF;
 
-  explicit TableValue(WideStringList columns, uint32_t maximumRows = 0xFFFFFFFFu,
-                      uint32_t minimumRows = 0);
+  explicit TableValue(WideStringList columns, uint32_t maximumRows = 0xFFFFFFFFu, uint32_t minimumRows = 0);
   // Columns from a definition text ("a:b:c;..."), set on first use.
   static TableValue fromDefinition(const std::u16string& definition);
   // The column names of a definition text: up to the first ";", split at

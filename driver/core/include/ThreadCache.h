@@ -14,9 +14,9 @@
 // One entry of the GDI information list. gdiInfo and devInfo are owned copies
 // made with malloc (freed with free by the record).
 struct DeviceInfo {
-  uint32_t publicChecksum;   // of devmode bytes 64..219
-  uint32_t storedChecksum;   // the value at devmode byte 228
-  HANDLE printer;            // the spooler handle the PDEV was made for
+  uint32_t publicChecksum;  // of devmode bytes 64..219
+  uint32_t storedChecksum;  // the value at devmode byte 228
+  HANDLE printer;           // the spooler handle the PDEV was made for
   void* gdiInfo;
   void* devInfo;
 };

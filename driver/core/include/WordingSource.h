@@ -14,11 +14,9 @@ class WordingSource {
   virtual bool itemDisplayName(const std::u16string& item, std::u16string& display) = 0;
   // The display name of a pick-one item's option; false when the item is no
   // pick-one item or has no such option with a display name.
-  virtual bool optionDisplayName(const std::u16string& item, const std::u16string& option,
-                                 std::u16string& display) = 0;
+  virtual bool optionDisplayName(const std::u16string& item, const std::u16string& option, std::u16string& display) = 0;
   // The texts that "$min" and "$max" stand for; false when there is no such item.
-  virtual bool limitTexts(const std::u16string& item, std::u16string& minimum,
-                          std::u16string& maximum) = 0;
+  virtual bool limitTexts(const std::u16string& item, std::u16string& minimum, std::u16string& maximum) = 0;
   // A source without a model (a plug-in's own wording database) still has
   // the "common" wordings loaded; the others load only the selection then.
   virtual bool commonWithoutModel() const { return false; }

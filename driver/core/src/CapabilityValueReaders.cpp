@@ -16,13 +16,9 @@ constexpr uint32_t kDmDuplex = 0x1000;
 constexpr uint32_t kDmCollate = 0x8000;
 constexpr uint32_t kDmColourFields = 0x3800000;  // ICM method, ICM intent, media type
 
-bool textIs(const char16_t* text, const char16_t* expected) {
-  return text && std::u16string(text) == expected;
-}
+bool textIs(const char16_t* text, const char16_t* expected) { return text && std::u16string(text) == expected; }
 
-bool isPickOne(const CdbItemStaticInfoRecord* info) {
-  return info && textIs(info->kind, u"pickone");
-}
+bool isPickOne(const CdbItemStaticInfoRecord* info) { return info && textIs(info->kind, u"pickone"); }
 
 int64_t lexical(const char16_t* text, int64_t low, int64_t high) {
   if (!text) throw boost::bad_lexical_cast();
@@ -64,20 +60,15 @@ std::u16string limitText(const CdbItemRecord* item, bool maximum) {
 
 }  // namespace
 
-int32_t LexicalToInt32(const char16_t* text) {
-  return static_cast<int32_t>(lexical(text, INT32_MIN, INT32_MAX));
-}
+int32_t LexicalToInt32(const char16_t* text) { return static_cast<int32_t>(lexical(text, INT32_MIN, INT32_MAX)); }
 
-int16_t LexicalToInt16(const char16_t* text) {
-  return static_cast<int16_t>(lexical(text, INT16_MIN, INT16_MAX));
-}
+int16_t LexicalToInt16(const char16_t* text) { return static_cast<int16_t>(lexical(text, INT16_MIN, INT16_MAX)); }
 
 std::u16string GetOptionNameByNumber(const CdbItemStaticInfoRecord* info, int32_t number) {
   if (!isPickOne(info)) return std::u16string();
   for (const CdbPickOneElementRecord* o = info->options; o; o = o->next) {
     if (!o->dataValues) continue;
-    if (LexicalToInt32(o->dataValues->text) == number)
-      return o->name ? std::u16string(o->name) : std::u16string();
+    if (LexicalToInt32(o->dataValues->text) == number) return o->name ? std::u16string(o->name) : std::u16string();
   }
   return std::u16string();
 }
@@ -90,8 +81,7 @@ int32_t GetOptionNumberByName(const CdbItemStaticInfoRecord* info, const std::u1
   return 0;
 }
 
-std::vector<std::u16string> GetResolutionOptionNames(const CdbItemStaticInfoRecord* info,
-                                                     int16_t x, int16_t y) {
+std::vector<std::u16string> GetResolutionOptionNames(const CdbItemStaticInfoRecord* info, int16_t x, int16_t y) {
   std::vector<std::u16string> names;
   if (!isPickOne(info) || x == 0 || y == 0 || !textIs(info->name, u"resolution")) return names;
   try {
@@ -147,8 +137,7 @@ bool NameListToVector(const CdbNameRecord* list, std::vector<std::u16string>& ou
 
 std::u16string GetLastErrorMessage() {
   LPWSTR buffer = nullptr;
-  const DWORD n = FormatMessageW(0x1300, nullptr, GetLastError(), 0x400,
-                                 reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  const DWORD n = FormatMessageW(0x1300, nullptr, GetLastError(), 0x400, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   std::u16string text;
   if (n && buffer) text.assign(buffer, n);
   if (buffer) LocalFree(buffer);

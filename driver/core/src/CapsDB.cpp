@@ -111,8 +111,8 @@ bool CapsDB::open() {
       RegistoryAccess registry(printer_, lock_, kBaseKey);
       registry.getString(kModelValue, model, kCommonScope);
     }
-    std::unique_ptr<CDB_DataAccess_S> data(new CDB_DataAccess_S{
-        &context_, readCallback, printer_ && printer_->mode() == 1 ? writeCallback : nullptr});
+    std::unique_ptr<CDB_DataAccess_S> data(
+        new CDB_DataAccess_S{&context_, readCallback, printer_ && printer_->mode() == 1 ? writeCallback : nullptr});
     std::unique_ptr<CDB_PrinterInfoAccess_S> info(new CDB_PrinterInfoAccess_S{
         &context_, driverNameCallback, printerNameCallback, portInfoCallback, freeCallback});
     const std::u16string user = GetInteractiveUserName();
@@ -131,15 +131,11 @@ CdbNameRecord* CapsDB::cachedList(CdbNameRecord*& cache, CapsDBDll::NameListFn f
   return cache;
 }
 
-CdbNameRecord* CapsDB::getExtendDLLFileNameList() {
-  return open() ? dll_->getExtendDLLFileNameList(handle_) : nullptr;
-}
+CdbNameRecord* CapsDB::getExtendDLLFileNameList() { return open() ? dll_->getExtendDLLFileNameList(handle_) : nullptr; }
 CdbNameRecord* CapsDB::getFeatureNameList() {
   return open() ? cachedList(features_, dll_->getFeatureNameList) : nullptr;
 }
-CdbNameRecord* CapsDB::getOptionNameList() {
-  return open() ? cachedList(options_, dll_->getOptionNameList) : nullptr;
-}
+CdbNameRecord* CapsDB::getOptionNameList() { return open() ? cachedList(options_, dll_->getOptionNameList) : nullptr; }
 CdbNameRecord* CapsDB::getAttributeNameList() {
   return open() ? cachedList(attributes_, dll_->getAttributeNameList) : nullptr;
 }
@@ -167,8 +163,8 @@ bool CapsDB::releaseList(void* list) {
 bool CapsDB::setItemCurrentValue(const char16_t* name, const char16_t* value, uint32_t flag) {
   if (!open() || !name || !value) return false;
   const std::u16string n(name);
-  if (n == u"custompapersize_width_inch" || n == u"custompapersize_length_inch" ||
-      n == u"custompapersize_width_mm" || n == u"custompapersize_length_mm")
+  if (n == u"custompapersize_width_inch" || n == u"custompapersize_length_inch" || n == u"custompapersize_width_mm" ||
+      n == u"custompapersize_length_mm")
     return setCustomPaperSize(n, value, flag) == 1;
   return dll_->setItemCurrentValue(handle_, name, value, flag) == 1;
 }
@@ -255,8 +251,8 @@ const char16_t* CapsDB::getModelName() {
   return modelName_;
 }
 
-std::unique_ptr<CapsDB> CreateCapsDB(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
-                                     CapsDBDll* dll, int32_t flag, void* pluginFolder) {
+std::unique_ptr<CapsDB> CreateCapsDB(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBDll* dll,
+                                     int32_t flag, void* pluginFolder) {
   try {
     if (!module || !lock || !printer) return nullptr;
     return std::unique_ptr<CapsDB>(new CapsDB(module, lock, printer, dll, flag, pluginFolder));

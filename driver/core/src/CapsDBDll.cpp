@@ -33,10 +33,9 @@ bool CapsDBDll::load() {
   getModelName = d.function<ModelNameFn>("CDB_GetModelName");
   releaseList = d.function<ReleaseListFn>("CDB_ReleaseList");
   releaseStream = d.function<ReleaseStreamFn>("CDB_ReleaseStream");
-  return createObject && releaseObject && getExtendDLLFileNameList && getFeatureNameList &&
-         getOptionNameList && getAttributeNameList && getItemCurrentValue && getItem && getItemStaticInfo &&
-         getDataItemList && setItemCurrentValue && resetItemCurrentValue && doUpdateNow && getModelName &&
-         releaseList && releaseStream;
+  return createObject && releaseObject && getExtendDLLFileNameList && getFeatureNameList && getOptionNameList &&
+         getAttributeNameList && getItemCurrentValue && getItem && getItemStaticInfo && getDataItemList &&
+         setItemCurrentValue && resetItemCurrentValue && doUpdateNow && getModelName && releaseList && releaseStream;
 }
 
 std::unique_ptr<CapsDBDll> CreateCapsDBDll(HMODULE module) {

@@ -10,8 +10,7 @@ bool DevmodeAccess::open(const DrvDevmode_S* devmode) {
   if (!first_) return false;
   if (devmode->pluginStreamFlag != 0) {
     secondArea_.assign(devmode->pluginStream, devmode->pluginStream + kPluginStreamSize);
-    const bool allZero =
-        std::all_of(secondArea_.begin(), secondArea_.end(), [](uint8_t b) { return b == 0; });
+    const bool allZero = std::all_of(secondArea_.begin(), secondArea_.end(), [](uint8_t b) { return b == 0; });
     if (!allZero) {
       second_ = CreateStreamAccess(&secondArea_);
       if (!second_) return false;

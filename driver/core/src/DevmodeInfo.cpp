@@ -24,8 +24,8 @@ bool hasFullSize(const DrvDevmode_S* dm) {
 // known at the start of the job; an empty value of the same name in the
 // settings would hide them in the later layers, so it is left out.
 std::string withoutEmptyJobValues(const std::string& text) {
-  static const char* const kJobValues[] = {"jobname", "jobid", "windowslogonusername", "hostmachinename", "date",
-                                           "timeinstant"};
+  static const char* const kJobValues[] = {"jobname",         "jobid", "windowslogonusername",
+                                           "hostmachinename", "date",  "timeinstant"};
   Json::Value root;
   std::string errors;
   if (!JsonParseText(text, root, errors) || !root.isObject()) return text;
@@ -107,8 +107,8 @@ bool DevmodeInfo::findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out
   const uint32_t publicKey = ComputePublicDevmodeChecksum(&in->dmPublic);
   for (uint32_t i = 0; i < list->count && i < kThreadCacheEntries; ++i) {
     const ValidatedDevmode& e = list->pValidatedDevmodeList[i];
-    if (e.publicChecksum == publicKey && e.storedChecksum == in->privateChecksum &&
-        e.printer == printer_ && e.devmode) {
+    if (e.publicChecksum == publicKey && e.storedChecksum == in->privateChecksum && e.printer == printer_ &&
+        e.devmode) {
       std::memcpy(out, e.devmode, kDrvDevmodeSize);
       return true;
     }
@@ -173,8 +173,10 @@ DevmodeInfo::PageValues DevmodeInfo::chapterPage(uint32_t page) {
   }
   const int32_t number = static_cast<int32_t>(page);
   std::u16string tray, mode;
-  if (chapters_->getTrayName(number, tray) && !tray.empty()) values.emplace_back(u"chapterpages_inputtray_bypage", tray);
-  if (chapters_->getPrintMode(number, mode) && !mode.empty()) values.emplace_back(u"chapterpages_printmode_bypage", mode);
+  if (chapters_->getTrayName(number, tray) && !tray.empty())
+    values.emplace_back(u"chapterpages_inputtray_bypage", tray);
+  if (chapters_->getPrintMode(number, mode) && !mode.empty())
+    values.emplace_back(u"chapterpages_printmode_bypage", mode);
   return values;
 }
 

@@ -37,9 +37,7 @@ struct Held {
   Held& operator=(const Held&) = delete;
 };
 
-bool textIs(const char16_t* text, const char16_t* expected) {
-  return text && std::u16string(text) == expected;
-}
+bool textIs(const char16_t* text, const char16_t* expected) { return text && std::u16string(text) == expected; }
 
 void setItem(CapsDBIF* caps, const std::u16string& item, const std::u16string& value) {
   if (!item.empty() && !value.empty()) caps->setItemCurrentValue(item.c_str(), value.c_str(), 1);
@@ -57,13 +55,9 @@ int32_t optionNumberOf(CapsDBIF* caps, const std::u16string& item, const std::u1
 
 }  // namespace
 
-DriverDevmode::DriverDevmode(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                             DriverDevmodeSources* sources, int32_t keepCustomSize)
-    : module_(module),
-      moduleLock_(moduleLock),
-      printer_(printer),
-      sources_(sources),
-      keepCustomSize_(keepCustomSize) {}
+DriverDevmode::DriverDevmode(HMODULE module, void* moduleLock, PrinterHandle* printer, DriverDevmodeSources* sources,
+                             int32_t keepCustomSize)
+    : module_(module), moduleLock_(moduleLock), printer_(printer), sources_(sources), keepCustomSize_(keepCustomSize) {}
 
 DriverDevmode::~DriverDevmode() = default;
 
@@ -150,8 +144,10 @@ void DriverDevmode::readPublicFields(const DrvDevmode_S& dm) {
 
     std::u16string item = mappedItem(u"dmOrientation");
     if (!item.empty()) {
-      if (p.dmOrientation == 1) setItem(caps, item, u"portrait");
-      else if (p.dmOrientation == 2) setItem(caps, item, u"landscape");
+      if (p.dmOrientation == 1)
+        setItem(caps, item, u"portrait");
+      else if (p.dmOrientation == 2)
+        setItem(caps, item, u"landscape");
     }
 
     item = mappedItem(u"dmPaperSize");
@@ -165,8 +161,7 @@ void DriverDevmode::readPublicFields(const DrvDevmode_S& dm) {
     }
 
     item = mappedItem(u"dmCopies");
-    if (!item.empty() && isFieldValueSupported(u"dmCopies", p.dmCopies, 0))
-      setItem(caps, item, FormatInt(p.dmCopies));
+    if (!item.empty() && isFieldValueSupported(u"dmCopies", p.dmCopies, 0)) setItem(caps, item, FormatInt(p.dmCopies));
 
     if (char16_t* slip = caps->getItemCurrentValue(u"slipsheet")) {
       const std::u16string slipValue(slip);
@@ -177,8 +172,10 @@ void DriverDevmode::readPublicFields(const DrvDevmode_S& dm) {
 
     item = mappedItem(u"dmColor");
     if (!item.empty()) {
-      if (p.dmColor == 2) setItem(caps, item, u"color");
-      else if (p.dmColor == 1) setItem(caps, item, u"blackandwhite");
+      if (p.dmColor == 2)
+        setItem(caps, item, u"color");
+      else if (p.dmColor == 1)
+        setItem(caps, item, u"blackandwhite");
     }
 
     item = mappedItem(u"dmDuplex");
@@ -239,8 +236,7 @@ void DriverDevmode::mergePrinterDevmode(DrvDevmode_S& dm) {
   }
 }
 
-void DriverDevmode::setPaperSizeField(const std::u16string& item, const std::u16string& option,
-                                      DrvDevmode_S& dm) {
+void DriverDevmode::setPaperSizeField(const std::u16string& item, const std::u16string& option, DrvDevmode_S& dm) {
   CapsDBIF* caps = sources_ ? sources_->getCapsDB() : nullptr;
   if (!caps || option.empty()) return;
   const int32_t number = optionNumberOf(caps, item, option);
@@ -338,8 +334,7 @@ bool DriverDevmode::completePublicPart(DrvDevmode_S& dm) {
     p.dmDriverVersion = r.dmDriverVersion;
     p.dmSize = r.dmSize;
     p.dmDriverExtra = r.dmDriverExtra;
-    p.dmFields = ComputePublicFields(caps, device, mappedItem(u"<fields_duplex>"),
-                                     mappedItem(u"<fields_collate>"));
+    p.dmFields = ComputePublicFields(caps, device, mappedItem(u"<fields_duplex>"), mappedItem(u"<fields_collate>"));
     if (p.dmOrientation != 1 && p.dmOrientation != 2) p.dmOrientation = r.dmOrientation;
     if (p.dmPaperSize >= 256 && p.dmPaperSize <= 511) p.dmPaperSize = kCustomPaperSize;
     if (!isFieldValueSupported(u"dmPaperSize", p.dmPaperSize, 0)) p.dmPaperSize = r.dmPaperSize;
@@ -357,12 +352,10 @@ bool DriverDevmode::completePublicPart(DrvDevmode_S& dm) {
     if (!isFieldValueSupported(u"dmCopies", p.dmCopies, 0)) p.dmCopies = r.dmCopies;
     const std::u16string tray = trayKey(GetItemCurrentValueString(caps, u"slipsheet"));
     if (!isFieldValueSupported(tray, p.dmDefaultSource, 0)) p.dmDefaultSource = r.dmDefaultSource;
-    if (!isFieldValueSupported(u"dmPrintQuality", p.dmPrintQuality, 0))
-      p.dmPrintQuality = r.dmPrintQuality;
+    if (!isFieldValueSupported(u"dmPrintQuality", p.dmPrintQuality, 0)) p.dmPrintQuality = r.dmPrintQuality;
     if (p.dmColor != 1 && p.dmColor != 2) p.dmColor = r.dmColor;
     if (p.dmDuplex < 1 || p.dmDuplex > 3) p.dmDuplex = r.dmDuplex;
-    if (!isFieldValueSupported(u"dmYResolution", p.dmYResolution, 1))
-      p.dmYResolution = r.dmYResolution;
+    if (!isFieldValueSupported(u"dmYResolution", p.dmYResolution, 1)) p.dmYResolution = r.dmYResolution;
     p.dmTTOption = r.dmTTOption;
     if (p.dmCollate != 0 && p.dmCollate != 1) p.dmCollate = r.dmCollate;
     p.dmLogPixels = r.dmLogPixels;

@@ -20,8 +20,7 @@ constexpr std::array<uint32_t, 256> makeTable() {
 }
 
 constexpr std::array<uint32_t, 256> kTable = makeTable();
-static_assert(kTable[1] == 0x1021u && kTable[0x80] == 0x81080u && kTable[0xFF] == 0xFEF1Fu,
-              "checksum table");
+static_assert(kTable[1] == 0x1021u && kTable[0x80] == 0x81080u && kTable[0xFF] == 0xFEF1Fu, "checksum table");
 
 const uint8_t* bytesOf(const PublicDevmode_S* dm) { return reinterpret_cast<const uint8_t*>(dm); }
 
@@ -47,8 +46,7 @@ bool DevmodeChecksumMatches(const void* data, uint32_t length, uint32_t expected
 }
 
 bool IsDriverDevmode(const PublicDevmode_S* dm) {
-  return dm && dm->dmSize == kPublicDevmodeSize &&
-         uint32_t(dm->dmSize) + dm->dmDriverExtra == kDrvDevmodeSize;
+  return dm && dm->dmSize == kPublicDevmodeSize && uint32_t(dm->dmSize) + dm->dmDriverExtra == kDrvDevmodeSize;
 }
 
 uint32_t ComputePublicDevmodeChecksum(const PublicDevmode_S* dm) {
@@ -74,8 +72,8 @@ bool IsPrivateDevmodeChecksumValid(const PublicDevmode_S* dm) {
 }
 
 bool IsTrustedDriverDevmode(const PublicDevmode_S* dm) {
-  return dm && uint32_t(dm->dmSize) + dm->dmDriverExtra == kDrvDevmodeSize &&
-         IsPublicDevmodeChecksumValid(dm) && IsPrivateDevmodeChecksumValid(dm);
+  return dm && uint32_t(dm->dmSize) + dm->dmDriverExtra == kDrvDevmodeSize && IsPublicDevmodeChecksumValid(dm) &&
+         IsPrivateDevmodeChecksumValid(dm);
 }
 
 void UpdateDevmodeChecksums(DrvDevmode_S* dm) {

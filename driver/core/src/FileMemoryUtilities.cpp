@@ -8,8 +8,8 @@ HANDLE UTL_CreateFile(const char* path) {
   if (!path) return nullptr;
   // Exclusive: a second job that picks the same file name fails instead of
   // interleaving its pages with ours.
-  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
@@ -58,8 +58,7 @@ BOOL ReadMachineRegistryDword(const WCHAR* subKey, const WCHAR* valueName, DWORD
   DWORD type = 0;
   DWORD size = sizeof(DWORD);
   DWORD data = 0;
-  const LONG status =
-      RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  const LONG status = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || type != REG_DWORD) return FALSE;
   *value = data;
@@ -68,15 +67,15 @@ BOOL ReadMachineRegistryDword(const WCHAR* subKey, const WCHAR* valueName, DWORD
 
 BOOL WideToAnsiChecked(const std::u16string& text, std::string& out) {
   try {
-    const int needed = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1,
-                                           nullptr, 0, nullptr, nullptr);
+    const int needed =
+        WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (needed < 1) {
       out.clear();
       return TRUE;
     }
     std::vector<char> buffer(static_cast<size_t>(needed));
-    if (WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, buffer.data(),
-                            needed, nullptr, nullptr) == 0)
+    if (WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, buffer.data(), needed, nullptr,
+                            nullptr) == 0)
       throw std::runtime_error("WideCharToMultiByte failed.");
     out.assign(buffer.data());
     return TRUE;

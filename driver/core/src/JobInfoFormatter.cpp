@@ -22,9 +22,7 @@ bool localTime(const SYSTEMTIME& utc, SYSTEMTIME& local) {
          FileTimeToSystemTime(&localFile, &local);
 }
 
-bool blank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 }  // namespace
 

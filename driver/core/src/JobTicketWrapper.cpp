@@ -11,8 +11,8 @@ std::unique_ptr<JobTicketWrapper> CreateJobTicketWrapper(HMODULE module, Critica
                                                          const std::u16string& printerLocalFolderName) {
   if (!module || !lock || driverName.empty() || printerLocalFolderName.empty()) return nullptr;
   try {
-    return std::unique_ptr<JobTicketWrapper>(
-        new (std::nothrow) JobTicketWrapper(module, lock, driverName, printerLocalFolderName));
+    return std::unique_ptr<JobTicketWrapper>(new (std::nothrow)
+                                                 JobTicketWrapper(module, lock, driverName, printerLocalFolderName));
   } catch (...) {
     return nullptr;
   }

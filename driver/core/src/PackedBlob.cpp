@@ -44,8 +44,7 @@ bool DecompressWithLengthPrefix(const void* data, size_t size, std::vector<uint8
   try {
     if (!data || !out || size <= 4) return false;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    const uint32_t n = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                       uint32_t(p[3]) << 24;
+    const uint32_t n = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     if (n > kMaxUnpacked || n > kMaxRatio * (size - 4) + 64) return false;
     out->assign(n, 0);
 

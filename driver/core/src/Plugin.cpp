@@ -13,9 +13,9 @@ namespace {
 
 using namespace pluginfn;
 
-const uint32_t kBoundIds[] = {kCreate,          kRelease,          kBeginSettings, kEndSettings, kSettingsDialog,
-                              kCreateJobObject, kReleaseJobObject, kJobDataSize,   kJobEvent,    kJobCall28,
-                              kJobCall29,       kOpenPlugin,       kClosePlugin,   kListItems,   kAttachDatabase,
+const uint32_t kBoundIds[] = {kCreate,          kRelease,          kBeginSettings, kEndSettings,  kSettingsDialog,
+                              kCreateJobObject, kReleaseJobObject, kJobDataSize,   kJobEvent,     kJobCall28,
+                              kJobCall29,       kOpenPlugin,       kClosePlugin,   kListItems,    kAttachDatabase,
                               kSetItemValue,    kGetItemInfo,      kCheckItem,     kReleaseRecord};
 
 int32_t handedMode(int32_t mode) { return mode == 0 || mode == 2 ? mode : 1; }
@@ -25,7 +25,8 @@ int32_t handedMode(int32_t mode) { return mode == 0 || mode == 2 ? mode : 1; }
 bool PluginMessageBoxHooks::load(const std::u16string& hookName, HMODULE base, CriticalSection* lock) {
   if (!ImportHook::loadModule(hookName, base, lock)) return false;  // "Failed : ImageDirectoryEntryToData()"
   CriticalSectionGuard guard(lock);
-  ImportHook::replaceImport(hookName, u"user32.dll", u"MessageBoxW", reinterpret_cast<const void*>(&CenteringMessageBoxW));
+  ImportHook::replaceImport(hookName, u"user32.dll", u"MessageBoxW",
+                            reinterpret_cast<const void*>(&CenteringMessageBoxW));
   return true;
 }
 
@@ -167,8 +168,7 @@ void Plugin::getJobDataSize(const WCHAR*, uint32_t event, void* table, void* con
   if (auto f = function<JobDataSize>(kJobDataSize)) f(instance_, event, table, context, size);
 }
 
-void Plugin::raiseJobEvent(const WCHAR*, uint32_t event, void* table, void* context, uint32_t length,
-                           BYTE* buffer) {
+void Plugin::raiseJobEvent(const WCHAR*, uint32_t event, void* table, void* context, uint32_t length, BYTE* buffer) {
   if (auto f = function<JobEvent>(kJobEvent)) f(instance_, event, table, context, length, buffer);
 }
 

@@ -58,8 +58,7 @@ std::u16string Serialize::streamOf(const std::u16string& item) const {
   return stream ? std::u16string(stream) : std::u16string();
 }
 
-void Serialize::selectItems(const std::u16string& stream, const void* list,
-                            std::vector<std::u16string>& out) const {
+void Serialize::selectItems(const std::u16string& stream, const void* list, std::vector<std::u16string>& out) const {
   std::vector<std::u16string> names;
   NameListToVector(static_cast<const CdbNameRecord*>(list), names);
   for (const std::u16string& name : names)
@@ -85,8 +84,7 @@ bool Serialize::writeStream(const std::vector<std::u16string>& members, std::vec
   return !out.empty();
 }
 
-bool Serialize::collect(const std::u16string& stream, bool attributes, bool options,
-                        std::vector<uint8_t>& out) {
+bool Serialize::collect(const std::u16string& stream, bool attributes, bool options, std::vector<uint8_t>& out) {
   try {
     out.clear();
     if (!filter_ || !caps_) return false;
@@ -116,8 +114,8 @@ bool Serialize::collectRegistoryStream(std::vector<uint8_t>& out) { return colle
 bool Serialize::collectJobcodeStream(std::vector<uint8_t>& out) { return collect(u"jobcode", false, false, out); }
 bool Serialize::collectPluginStream(std::vector<uint8_t>& out) { return collect(u"plugin", false, false, out); }
 
-std::unique_ptr<Serialize> CreateSerialize(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                                           CapsDBIF* caps, const StorageFileAccess* archive) {
+std::unique_ptr<Serialize> CreateSerialize(HMODULE module, void* moduleLock, PrinterHandle* printer, CapsDBIF* caps,
+                                           const StorageFileAccess* archive) {
   try {
     if (!printer && !archive) return nullptr;
     if (!caps) return nullptr;

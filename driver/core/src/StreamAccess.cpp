@@ -6,9 +6,7 @@
 
 StreamAccess::StreamAccess(std::vector<uint8_t>* area) : area_(area) {}
 
-StreamAccess::~StreamAccess() {
-  save();
-}
+StreamAccess::~StreamAccess() { save(); }
 
 bool StreamAccess::open() {
   try {

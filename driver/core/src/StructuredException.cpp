@@ -4,7 +4,8 @@
 
 std::string StructuredExceptionMessage(uint32_t code) {
   std::ostringstream text;
-  text << "unspecified Structured Exception" << "0x" << std::hex << code << std::endl;
+  text << "unspecified Structured Exception"
+       << "0x" << std::hex << code << std::endl;
   return text.str();
 }
 

@@ -51,8 +51,7 @@ void Validation::setDevmode(const DrvDevmode_S* input, DrvDevmode_S* output) {
 std::vector<uint8_t> Validation::readStream(bool pluginStream) {
   DrvDevmode_S& dm = work_->work();
   DeviceDBIF* device = metadata_->getDeviceDB();
-  if (!IsPrivateDevmodeChecksumValid(&dm.dmPublic) && !(device && device->getPrinterDevmode(&dm)))
-    return {};
+  if (!IsPrivateDevmodeChecksumValid(&dm.dmPublic) && !(device && device->getPrinterDevmode(&dm))) return {};
   if (pluginStream) return std::vector<uint8_t>(dm.pluginStream, dm.pluginStream + kPluginStreamSize);
   return std::vector<uint8_t>(dm.devmodeStream, dm.devmodeStream + kDevmodeStreamSize);
 }

@@ -16,9 +16,7 @@
 
 namespace {
 
-std::string bytesOf(const DataBuffer& b) {
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+std::string bytesOf(const DataBuffer& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
 
 TEST(DataBuffer, StringFormAndGrowth) {
   DataBuffer b;
@@ -27,7 +25,13 @@ TEST(DataBuffer, StringFormAndGrowth) {
   EXPECT_EQ(std::string("\x01\x00\x00\x00", 4), bytesOf(b));
   b.reserve(8192);
   b.writeString(u"abc");
-  EXPECT_EQ(std::string("\x04\x00" "a\x00" "b\x00" "c\x00" "\x00\x00", 10), bytesOf(b));
+  EXPECT_EQ(std::string("\x04\x00"
+                        "a\x00"
+                        "b\x00"
+                        "c\x00"
+                        "\x00\x00",
+                        10),
+            bytesOf(b));
 
   b.reserve(8192);
   const std::string filler(8190, 'x');
@@ -47,12 +51,18 @@ TEST(DataBuffer, StringFormAndGrowth) {
 
 TEST(DataBuffer, ReadsStopAtTheEnd) {
   DataBuffer b;
-  const char partial[] = "\x05\x00" "a\x00" "b\x00";
+  const char partial[] =
+      "\x05\x00"
+      "a\x00"
+      "b\x00";
   b.assign(partial, 6);
   EXPECT_EQ(nullptr, b.readString());
   EXPECT_EQ(4u, b.remaining());  // the cursor stays after the count
 
-  const char whole[] = "\x02\x00" "a\x00\x00\x00" "\x01\x00";
+  const char whole[] =
+      "\x02\x00"
+      "a\x00\x00\x00"
+      "\x01\x00";
   b.assign(whole, 8);
   const char16_t* units = b.readString();
   ASSERT_NE(nullptr, units);
@@ -62,7 +72,10 @@ TEST(DataBuffer, ReadsStopAtTheEnd) {
   EXPECT_FALSE(b.readValue(dword));
   EXPECT_EQ(2u, b.remaining());
 
-  const char unterminated[] = "\x02\x00" "a\x00" "b\x00";
+  const char unterminated[] =
+      "\x02\x00"
+      "a\x00"
+      "b\x00";
   b.assign(unterminated, 6);
   std::u16string text;
   EXPECT_FALSE(b.readText(text));
@@ -125,9 +138,18 @@ TEST_F(StringHashCacheTest, WritesNewestFirstAndIsReusedWhileFresh) {
   table.insert(u"b", u"4");
   ASSERT_TRUE(StringHashCache::writeFile(path, table, 8192, archiveTime));
   const std::string expected = std::string("\x03\0\0\0\0\0\0\0", 8) +
-                               std::string("\x02\0c\0\0\0\x02\0" "3\0\0\0", 12) +
-                               std::string("\x02\0b\0\0\0\x02\0" "4\0\0\0", 12) +
-                               std::string("\x02\0a\0\0\0\x02\0" "1\0\0\0", 12);
+                               std::string(
+                                   "\x02\0c\0\0\0\x02\0"
+                                   "3\0\0\0",
+                                   12) +
+                               std::string(
+                                   "\x02\0b\0\0\0\x02\0"
+                                   "4\0\0\0",
+                                   12) +
+                               std::string(
+                                   "\x02\0a\0\0\0\x02\0"
+                                   "1\0\0\0",
+                                   12);
   EXPECT_EQ(expected, fileBytes());
   EXPECT_TRUE(FileTimeEquals(archiveTime, storage_bridge::getTime(path)));
 
@@ -167,12 +189,12 @@ TEST_F(StringHashCacheTest, DamagedFilesAreNotTrusted) {
   std::string unterminated = good;
   unterminated[good.size() - 2] = 'x';
   const std::string cases[] = {
-      "",                                  // empty
-      good.substr(0, 5),                   // shorter than the count
-      good.substr(0, good.size() - 3),     // entry cut short
-      good + "extra",                      // trailing bytes
-      hugeCount,                           // count beyond the file
-      unterminated,                        // a string without its zero
+      "",                               // empty
+      good.substr(0, 5),                // shorter than the count
+      good.substr(0, good.size() - 3),  // entry cut short
+      good + "extra",                   // trailing bytes
+      hugeCount,                        // count beyond the file
+      unterminated,                     // a string without its zero
   };
   for (const std::string& bytes : cases) {
     setFileBytes(bytes);
@@ -209,8 +231,7 @@ TEST(CfzAccess, FindsTheArchiveThroughTheModulesIni) {
   const std::string ini = tesnav::nativePath(GetModuleIniPath(self));
   ASSERT_FALSE(ini.empty());
   const std::string folder = tesnav::nativePath(GetModuleFolder(self));
-  ASSERT_TRUE(zipfixture::writeZip(folder + "cfz-test/data.cfz",
-                                   {{"metadata/config/paper_information.json", "{}"}}));
+  ASSERT_TRUE(zipfixture::writeZip(folder + "cfz-test/data.cfz", {{"metadata/config/paper_information.json", "{}"}}));
   tesnav::testing::writeFile(ini, "[common_scope]\r\nArchive_FileName=cfz-test\\data.cfz\r\n");
   {
     std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(self, nullptr);

@@ -59,9 +59,9 @@ TEST(CapabilityValueReaders, LexicalConversion) {
 
 TEST(CapabilityValueReaders, ResolutionCandidates) {
   FakeCapsDB caps;
-  caps.pickOne(u"resolution", {{u"fine", {u"600", u"600", u"1"}},
-                               {u"coarse", {u"300", u"300", u"1"}},
-                               {u"smooth", {u"600", u"600", u"2"}}});
+  caps.pickOne(
+      u"resolution",
+      {{u"fine", {u"600", u"600", u"1"}}, {u"coarse", {u"300", u"300", u"1"}}, {u"smooth", {u"600", u"600", u"2"}}});
   CdbItemStaticInfoRecord* info = caps.getItemStaticInfo(u"resolution");
   EXPECT_EQ((std::vector<std::u16string>{u"fine", u"smooth"}), GetResolutionOptionNames(info, 600, 600));
   EXPECT_TRUE(GetResolutionOptionNames(info, 600, 0).empty());
@@ -92,8 +92,8 @@ TEST(CapabilityValueReaders, LimitTexts) {
     const char16_t* min;
     const char16_t* max;
   };
-  for (const Case& c : {Case{u"width", u"0.0", u"431.8"}, Case{u"copies", u"1", u"9999"},
-                        Case{u"name", u"1", u"32"}, Case{u"duplex", u"", u""}}) {
+  for (const Case& c : {Case{u"width", u"0.0", u"431.8"}, Case{u"copies", u"1", u"9999"}, Case{u"name", u"1", u"32"},
+                        Case{u"duplex", u"", u""}}) {
     CdbItemRecord* item = caps.getItem(c.item);
     EXPECT_EQ(c.min, GetItemMinimumText(item));
     EXPECT_EQ(c.max, GetItemMaximumText(item));

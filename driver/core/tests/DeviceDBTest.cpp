@@ -26,9 +26,7 @@ class DeviceDBTest : public ArchiveTest {
     ASSERT_TRUE(SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&info), 0));
     ClosePrinter(h);
   }
-  std::unique_ptr<DeviceDB> make() {
-    return std::unique_ptr<DeviceDB>(CreateDeviceDB(module, nullptr, printer.get()));
-  }
+  std::unique_ptr<DeviceDB> make() { return std::unique_ptr<DeviceDB>(CreateDeviceDB(module, nullptr, printer.get())); }
 };
 
 TEST_F(DeviceDBTest, FactoryDefaultFromTheArchive) {

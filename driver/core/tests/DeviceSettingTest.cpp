@@ -22,9 +22,7 @@ class FakePonda : public PrivateInfomationGRInterface {
     data = code;
     return true;
   }
-  bool getCodeValue(const std::u16string&, const std::u16string&, std::u16string&) override {
-    return false;
-  }
+  bool getCodeValue(const std::u16string&, const std::u16string&, std::u16string&) override { return false; }
   bool getPopupResult(const std::u16string& item, uintptr_t, uintptr_t) override {
     askedItem = item;
     return allow;
@@ -87,8 +85,8 @@ TEST_F(DeviceSettingTest, EventsAndTheirTexts) {
   const std::string code = R"J({"usercode":"1234"})J";
   ASSERT_TRUE(CompressWithLengthPrefix(code.data(), code.size(), &packed));
   ponda->code.assign(packed.begin(), packed.end());
-  setting->setPondaMaker([&](HMODULE, CriticalSection*, PrinterHandle*, const std::u16string&,
-                             const std::u16string&) { return ponda; });
+  setting->setPondaMaker(
+      [&](HMODULE, CriticalSection*, PrinterHandle*, const std::u16string&, const std::u16string&) { return ponda; });
   setting->createJobInfo(u"Report \"Q3\"", 7);
   ASSERT_TRUE(setting->dispatchEvent(0, text, 0));
   EXPECT_NE(std::string::npos, text.find(R"J("jobname":"Report \"Q3\"")J")) << text;
@@ -110,8 +108,8 @@ TEST_F(DeviceSettingTest, PopupResult) {
   EXPECT_EQ(2, attempts);
 
   auto ponda = std::make_shared<FakePonda>();
-  setting->setPondaMaker([&](HMODULE, CriticalSection*, PrinterHandle*, const std::u16string&,
-                             const std::u16string&) { return ponda; });
+  setting->setPondaMaker(
+      [&](HMODULE, CriticalSection*, PrinterHandle*, const std::u16string&, const std::u16string&) { return ponda; });
   EXPECT_FALSE(setting->getPopupResult());
   ponda->allow = true;
   EXPECT_TRUE(setting->getPopupResult());

@@ -29,8 +29,8 @@ class CountingValidator : public DevmodeValidator {
     if (in) out->dmPublic = in->dmPublic;
     out->dmPublic.dmSize = 220;
     out->dmPublic.dmDriverExtra = 4620;
-    const std::string text = "{\"printer\":\"" + name_ + "\",\"n\":\"" + std::to_string(conversions) +
-                             "\",\"graphicsmode\":\"fine\"}";
+    const std::string text =
+        "{\"printer\":\"" + name_ + "\",\"n\":\"" + std::to_string(conversions) + "\",\"graphicsmode\":\"fine\"}";
     std::vector<uint8_t> blob;
     CompressWithLengthPrefix(text.data(), text.size(), &blob);
     std::memcpy(out->devmodeStream, blob.data(), blob.size());
@@ -188,16 +188,18 @@ TEST_F(DevmodeInfoTest, StampAdoptAndJobSettings) {
 
 TEST_F(DevmodeInfoTest, PageEventsAddTheChapterPageOfThePage) {
   DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
-  const DrvDevmode_S dm =
-      ownDevmode(1, false, "{\"chapterpages_setting\":\"3:oneside:tray2;10:leaveblank:tray3\"}");
+  const DrvDevmode_S dm = ownDevmode(1, false, "{\"chapterpages_setting\":\"3:oneside:tray2;10:leaveblank:tray3\"}");
   ASSERT_TRUE(info.setDevmode(&dm));
   struct Case {
     uint32_t page;
     const char16_t* tray;  // null: neither value is added
     const char16_t* mode;
   };
-  const Case cases[] = {{0, nullptr, nullptr}, {1, nullptr, nullptr}, {3, u"tray2", u"oneside"},
-                        {10, u"tray3", u"leaveblank"}, {11, nullptr, nullptr}};
+  const Case cases[] = {{0, nullptr, nullptr},
+                        {1, nullptr, nullptr},
+                        {3, u"tray2", u"oneside"},
+                        {10, u"tray3", u"leaveblank"},
+                        {11, nullptr, nullptr}};
   for (const Case& c : cases) {
     JobInfoFormatter collector;
     ASSERT_TRUE(info.collectJobSettings(&collector, c.page)) << c.page;
@@ -233,8 +235,8 @@ TEST_F(DevmodeInfoTest, ThePageTextNamesEachChapterSettingOnce) {
 }
 
 TEST_F(DevmodeInfoTest, ChapterPagesThatDoNotParseAddNothing) {
-  for (const char* text : {"{\"a\":\"b\"}", "{\"chapterpages_setting\":\"3:oneside\"}",
-                           "{\"chapterpages_setting\":\"\"}"}) {
+  for (const char* text :
+       {"{\"a\":\"b\"}", "{\"chapterpages_setting\":\"3:oneside\"}", "{\"chapterpages_setting\":\"\"}"}) {
     DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
     const DrvDevmode_S dm = ownDevmode(1, false, text);
     ASSERT_TRUE(info.setDevmode(&dm));

@@ -85,10 +85,9 @@ TEST(DrvDevmode, WhichBytesTheChecksumsCover) {
     bool privateValid;
   };
   const Case cases[] = {
-      {0, true, true},      {63, true, true},      {220, true, true},  {223, true, true},
-      {232, true, true},    {235, true, true},     {64, false, true},  {86, false, true},
-      {219, false, true},   {236, true, false},    {3235, true, false}, {3236, true, false},
-      {3240, true, false},  {4839, true, false},
+      {0, true, true},     {63, true, true},    {220, true, true},   {223, true, true},   {232, true, true},
+      {235, true, true},   {64, false, true},   {86, false, true},   {219, false, true},  {236, true, false},
+      {3235, true, false}, {3236, true, false}, {3240, true, false}, {4839, true, false},
   };
   for (const Case& c : cases) {
     DrvDevmode_S dm = base;
@@ -140,10 +139,10 @@ TEST(PackedBlob, StoredLengthAndDamage) {
   const std::vector<std::vector<uint8_t>> bad = {
       {},
       {5, 0, 0, 0},
-      std::vector<uint8_t>(3000, 0),                          // an empty stream area
-      std::vector<uint8_t>(blob.begin(), blob.end() - 3),     // cut short
-      {0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C, 0x03, 0x00},       // oversized stored length
-      {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'},                  // no zlib header
+      std::vector<uint8_t>(3000, 0),                       // an empty stream area
+      std::vector<uint8_t>(blob.begin(), blob.end() - 3),  // cut short
+      {0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C, 0x03, 0x00},    // oversized stored length
+      {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'},               // no zlib header
   };
   for (const auto& b : bad) EXPECT_FALSE(DecompressVectorWithLengthPrefix(b, &out)) << b.size();
   std::vector<uint8_t> flipped = blob;
@@ -201,18 +200,17 @@ TEST(StreamAccess, ValuesNamesAndSave) {
 TEST(StreamAccess, IntegerMembers) {
   Json::Value v;
   std::string errors;
-  ASSERT_TRUE(JsonParseText(
-      "{\"num\":5,\"neg\":-7,\"str\":\"5\",\"big\":2147483648,\"frac\":1.5,\"exp\":1e2}", v, errors));
+  ASSERT_TRUE(
+      JsonParseText("{\"num\":5,\"neg\":-7,\"str\":\"5\",\"big\":2147483648,\"frac\":1.5,\"exp\":1e2}", v, errors));
   EXPECT_EQ(5, JsonGetIntMember(v, u"num"));
   EXPECT_EQ(-7, JsonGetIntMember(v, u"neg"));
-  for (const char16_t* k : {u"str", u"big", u"frac", u"exp", u"missing"})
-    EXPECT_EQ(0, JsonGetIntMember(v, k));
+  for (const char16_t* k : {u"str", u"big", u"frac", u"exp", u"missing"}) EXPECT_EQ(0, JsonGetIntMember(v, k));
   EXPECT_EQ(0, JsonGetIntMember(Json::Value(5), u"num"));
 }
 
 TEST(DevmodeAccess, FirstStreamWinsUnlessEmpty) {
-  DrvDevmode_S dm = makeDevmode("{\"duplex\":\"off\",\"blank\":\"\"}",
-                                "{\"duplex\":\"on\",\"x\":\"y\",\"blank\":\"z\"}");
+  DrvDevmode_S dm =
+      makeDevmode("{\"duplex\":\"off\",\"blank\":\"\"}", "{\"duplex\":\"on\",\"x\":\"y\",\"blank\":\"z\"}");
   auto access = CreateDevmodeAccess(&dm);
   ASSERT_NE(nullptr, access);
   EXPECT_TRUE(access->hasPluginStream());
@@ -279,8 +277,7 @@ TEST(FactoryDefaultDevmode, ReadingRules) {
       "\"dmFormName\":\"A4\",\"dmDisplayFlags\":1,\"dmNup\":4,\"dmFields\":3000000000,"
       "\"dmScale\":1.0,\"dmPaperSize\":65545,\"dmPanningHeight\":-1}");
   EXPECT_EQ(0, dm.dmPublic.dmCopies);
-  EXPECT_EQ(std::u16string(u"0123456789012345678901234567890"),
-            std::u16string(dm.dmPublic.dmDeviceName));
+  EXPECT_EQ(std::u16string(u"0123456789012345678901234567890"), std::u16string(dm.dmPublic.dmDeviceName));
   EXPECT_EQ(std::u16string(u"A4"), std::u16string(dm.dmPublic.dmFormName));
   EXPECT_EQ(4u, dm.dmPublic.dmNup);
   EXPECT_EQ(0u, dm.dmPublic.dmFields);
@@ -308,8 +305,7 @@ TEST(FactoryDefaultDevmode, Failures) {
 namespace {
 
 TEST(FactoryDefaultDevmode, SampleModelFile) {
-  std::ifstream in(std::string(TESNAV_SOURCE_DIR) +
-                       "/data/archive/metadata/config/factory_default_public_devmode.json",
+  std::ifstream in(std::string(TESNAV_SOURCE_DIR) + "/data/archive/metadata/config/factory_default_public_devmode.json",
                    std::ios::binary);
   ASSERT_TRUE(in.good());
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

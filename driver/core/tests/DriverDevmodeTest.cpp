@@ -32,8 +32,8 @@ class DriverDevmodeTest : public ::testing::Test {
     c.range(u"copies", 1, 9999);
     c.pickOne(u"tray", {{u"auto", {u"7"}}, {u"tray1", {u"1"}}});
     c.pickOne(u"sliptray", {{u"tray2", {u"2"}}});
-    c.pickOne(u"resolution", {{u"600", {u"600", u"600"}}, {u"600fine", {u"600", u"600"}},
-                              {u"1200", {u"1200", u"1200"}}});
+    c.pickOne(u"resolution",
+              {{u"600", {u"600", u"600"}}, {u"600fine", {u"600", u"600"}}, {u"1200", {u"1200", u"1200"}}});
     c.pickOne(u"colour", {{u"color", {}}, {u"blackandwhite", {}}});
     c.pickOne(u"duplex", {{u"off", {}}, {u"opentoleft", {}}, {u"opentotop", {}}});
     c.pickOne(u"layout", {{u"1", {u"1"}}, {u"2", {u"2"}}});
@@ -171,10 +171,15 @@ TEST_F(DriverDevmodeTest, ReadDirection) {
   p.dmPrintQuality = 600;
   p.dmYResolution = 600;
   dd->readPublicFields(dm);
-  const std::vector<std::u16string> expected = {
-      u"orientation=landscape", u"documentsize=custompapersize", u"length=2000", u"width=1000",
-      u"copies=12", u"sliptray=tray2", u"colour=blackandwhite", u"duplex=opentoleft",
-      u"resolution=600fine"};
+  const std::vector<std::u16string> expected = {u"orientation=landscape",
+                                                u"documentsize=custompapersize",
+                                                u"length=2000",
+                                                u"width=1000",
+                                                u"copies=12",
+                                                u"sliptray=tray2",
+                                                u"colour=blackandwhite",
+                                                u"duplex=opentoleft",
+                                                u"resolution=600fine"};
   EXPECT_EQ(expected, sources.caps.setCalls);
   EXPECT_EQ(0, sources.caps.outstanding);
 

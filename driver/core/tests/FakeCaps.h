@@ -66,7 +66,10 @@ class FakeCaps : public CapsDBIF {
       auto* rec = new CdbPickOneRecord{};
       rec->name = copyText(option.first);
       rec->displayText = copyText(option.second);
-      if (last) last->next = rec; else item->kindRecord = rec;
+      if (last)
+        last->next = rec;
+      else
+        item->kindRecord = rec;
       last = rec;
     }
     ++outstanding;

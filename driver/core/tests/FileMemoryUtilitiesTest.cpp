@@ -22,7 +22,7 @@ TEST(FileMemoryUtilities, FilesAndMappings) {
   const std::string path = WideToAnsi(tesnav::windowsPath(folder + "/sortpage.tmp"));
   HANDLE file = UTL_CreateFile(path.c_str());
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(UTL_CreateFile(path.c_str()), nullptr);  // a second opener is refused
+  EXPECT_EQ(UTL_CreateFile(path.c_str()), nullptr);   // a second opener is refused
   EXPECT_EQ(readFile(folder + "/sortpage.tmp"), "");  // emptied
   EXPECT_EQ(UTL_WriteFile(file, "abcdef", 6), 6u);
 
@@ -59,8 +59,8 @@ TEST(FileMemoryUtilities, NearlyEqual) {
 
 TEST(FileMemoryUtilities, MachineRegistryDword) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Teska\\Client", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Teska\\Client", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
             ERROR_SUCCESS);
   const DWORD version = 0x00030002;
   RegSetValueExW(key, u"Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version), 4);

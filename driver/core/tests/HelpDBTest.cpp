@@ -18,12 +18,8 @@ class NoWordings : public WordingSource {
  public:
   std::u16string modelName() override { return u""; }
   bool itemDisplayName(const std::u16string&, std::u16string&) override { return false; }
-  bool optionDisplayName(const std::u16string&, const std::u16string&, std::u16string&) override {
-    return false;
-  }
-  bool limitTexts(const std::u16string&, std::u16string&, std::u16string&) override {
-    return false;
-  }
+  bool optionDisplayName(const std::u16string&, const std::u16string&, std::u16string&) override { return false; }
+  bool limitTexts(const std::u16string&, std::u16string&, std::u16string&) override { return false; }
 };
 
 const char kSelection[] = R"J({"mode": "locale", "default": "en",
@@ -40,13 +36,10 @@ class HelpDBTest : public ArchiveTest {
   void makeDatabases() {
     lang.reset(CreateLangDB(module, nullptr, printer.get(), &wordings));
     ASSERT_NE(nullptr, lang);
-    help.reset(HelpDB::create(module, &lock, printer.get(), u"Metadata Printer",
-                              u"Teska Metadata Driver", lang.get()));
+    help.reset(HelpDB::create(module, &lock, printer.get(), u"Metadata Printer", u"Teska Metadata Driver", lang.get()));
     ASSERT_NE(nullptr, help);
   }
-  std::u16string extracted(const char16_t* language) {
-    return cacheFile(std::u16string(language) + u".chm");
-  }
+  std::u16string extracted(const char16_t* language) { return cacheFile(std::u16string(language) + u".chm"); }
   NoWordings wordings;
   CriticalSection lock;
   std::unique_ptr<LangDB> lang;
@@ -76,8 +69,8 @@ TEST_F(HelpDBTest, OpensTheTopicInTheSelectedLanguagesFile) {
   // patterns only with the flag; no topic, no call
   EXPECT_FALSE(help->showHelp(u"tab_layout", false));
   EXPECT_TRUE(help->showHelp(u"tab_layout", true));
-  EXPECT_EQ(u"::tabs.htm", tesnav::htmlhelp::calls().back().file.substr(
-                               tesnav::htmlhelp::calls().back().file.size() - 10));
+  EXPECT_EQ(u"::tabs.htm",
+            tesnav::htmlhelp::calls().back().file.substr(tesnav::htmlhelp::calls().back().file.size() - 10));
   EXPECT_FALSE(help->showHelp(u"nothing", true));
   EXPECT_EQ(2u, tesnav::htmlhelp::calls().size());
 }
@@ -113,14 +106,12 @@ TEST_F(HelpDBTest, AReplacedExtractedFileIsNeverOpened) {
 }
 
 TEST_F(HelpDBTest, NoHelpFileOrNoMapGivesFalse) {
-  writeArchive({{"metadata/wording/wording.json", kSelection},
-                {"metadata/help/help.json", kMap}});
+  writeArchive({{"metadata/wording/wording.json", kSelection}, {"metadata/help/help.json", kMap}});
   makeDatabases();
   EXPECT_FALSE(help->showHelp(u"duplex", false));  // no file in either language
   EXPECT_TRUE(tesnav::htmlhelp::calls().empty());
 
-  writeArchive({{"metadata/wording/wording.json", kSelection},
-                {"metadata/help/ja.chm", "ja help"}});
+  writeArchive({{"metadata/wording/wording.json", kSelection}, {"metadata/help/ja.chm", "ja help"}});
   EXPECT_FALSE(help->showHelp(u"duplex", false));  // no map
   EXPECT_EQ(nullptr, HelpDB::create(module, &lock, printer.get(), u"p", u"d", nullptr));
 }

@@ -122,7 +122,8 @@ TEST_F(JobInfoCollect, CompletesEmptyValuesFromTheSpooler) {
   EXPECT_EQ(p.at(u"jobid"), FormatUInt(jobId));
   EXPECT_EQ(p.at(u"windowslogonusername"), u"given user");
   EXPECT_FALSE(p.at(u"hostmachinename").empty());
-  EXPECT_TRUE(std::regex_match(WideToUtf8(p.at(u"date")), std::regex(R"(\d{4}/\d\d/\d\d)"))) << WideToUtf8(p.at(u"date"));
+  EXPECT_TRUE(std::regex_match(WideToUtf8(p.at(u"date")), std::regex(R"(\d{4}/\d\d/\d\d)")))
+      << WideToUtf8(p.at(u"date"));
   EXPECT_NE(p.at(u"date"), u"2001/01/01");
   EXPECT_TRUE(std::regex_match(WideToUtf8(p.at(u"timeinstant")), std::regex(R"(\d\d:\d\d:\d\d)")));
   EXPECT_EQ(info.time(), p.at(u"timeinstant"));  // kept in the job information
@@ -141,9 +142,8 @@ TEST_F(JobInfoCollect, AJobTheSpoolerLacksLeavesTheValues) {
   JobInfo detached(u"alone", 5, nullptr);
   JobInfoFormatter g;
   ASSERT_TRUE(JobInfoFormatter::collect(detached, g));
-  EXPECT_EQ(formatted(g),
-            R"({ "date":"", "hostmachinename":"", "jobid":"5", "jobname":"alone", "timeinstant":"", )"
-            R"("windowslogonusername":"" })");
+  EXPECT_EQ(formatted(g), R"({ "date":"", "hostmachinename":"", "jobid":"5", "jobname":"alone", "timeinstant":"", )"
+                          R"("windowslogonusername":"" })");
 }
 
 }  // namespace

@@ -74,10 +74,8 @@ TEST_F(JobTicketClient, AnUnusableGeneratorMeansNoCommandsAndIsTriedAgainAtEachR
     const char* ini;
     const char* script;
   } cases[] = {
-      {"[gr_scope]\r\n", ""},
-      {"[gr_scope]\r\nJobTicket_DllName=missing.dll\r\n", ""},
-      {kIni, "load"},
-      {"[gr_scope]\r\nJobTicket_DllName=testjobticket_norelease.dll\r\n", ""},
+      {"[gr_scope]\r\n", ""}, {"[gr_scope]\r\nJobTicket_DllName=missing.dll\r\n", ""},
+      {kIni, "load"},         {"[gr_scope]\r\nJobTicket_DllName=testjobticket_norelease.dll\r\n", ""},
       {kIni, "initialize"},
   };
   for (const auto& c : cases) {

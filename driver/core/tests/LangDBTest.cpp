@@ -15,8 +15,8 @@ using metadatatest::ArchiveTest;
 class FakeWordingSource : public WordingSource {
  public:
   std::u16string model = u"Model/X";
-  std::map<std::u16string, std::u16string> displays;                       // item -> display
-  std::map<std::u16string, std::u16string> options;                        // item_option -> display
+  std::map<std::u16string, std::u16string> displays;  // item -> display
+  std::map<std::u16string, std::u16string> options;   // item_option -> display
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> limits;
   int limitCalls = 0;
   std::u16string modelName() override { return model; }
@@ -26,15 +26,13 @@ class FakeWordingSource : public WordingSource {
     display = it->second;
     return true;
   }
-  bool optionDisplayName(const std::u16string& item, const std::u16string& option,
-                         std::u16string& display) override {
+  bool optionDisplayName(const std::u16string& item, const std::u16string& option, std::u16string& display) override {
     auto it = options.find(item + u"_" + option);
     if (it == options.end()) return false;
     display = it->second;
     return true;
   }
-  bool limitTexts(const std::u16string& item, std::u16string& minimum,
-                  std::u16string& maximum) override {
+  bool limitTexts(const std::u16string& item, std::u16string& minimum, std::u16string& maximum) override {
     ++limitCalls;
     auto it = limits.find(item);
     if (it == limits.end()) return false;
@@ -80,9 +78,7 @@ class LangDBTest : public ArchiveTest {
   std::unique_ptr<LangDB> make() {
     return std::unique_ptr<LangDB>(CreateLangDB(module, nullptr, printer.get(), &source));
   }
-  std::u16string word(LangDB& db, const char16_t* key, uint32_t flags = 0) {
-    return db.getWording(key, flags);
-  }
+  std::u16string word(LangDB& db, const char16_t* key, uint32_t flags = 0) { return db.getWording(key, flags); }
   FakeWordingSource source;
 };
 
@@ -174,8 +170,7 @@ TEST_F(LangDBTest, MissingFilesAndFallbacks) {
   EXPECT_EQ(nullptr, CreateLangDB(module, nullptr, printer.get(), nullptr));
 
   // a language that would leave the wording folder is not read
-  writeArchive({{"metadata/wording/wording.json",
-                 R"J({"mode": "user", "default": "../x", "users": []})J"},
+  writeArchive({{"metadata/wording/wording.json", R"J({"mode": "user", "default": "../x", "users": []})J"},
                 {"metadata/wording/x.json", kCommonJa}});
   EXPECT_EQ(nullptr, make());
 
@@ -189,10 +184,17 @@ TEST_F(LangDBTest, MissingFilesAndFallbacks) {
 
 TEST_F(LangDBTest, UnescapeTable) {
   const std::pair<std::u16string, std::u16string> cases[] = {
-      {u"\\x41", u"A"},         {u"\\x4a", u"J"},       {u"\\q", u"q"},
-      {u"\\\"\\'\\?\\\\", u"\"'?\\"}, {u"\\a\\b\\f\\n\\r\\t\\v", u"\a\b\f\n\r\t\v"},
-      {u"\\x", u""},            {u"\\xg", u"g"},        {u"\\X414", u"\u0414"},
-      {u"\\1017", u"A7"},       {u"\\0", std::u16string(1, u'\0')}, {u"end\\", u"end"},
+      {u"\\x41", u"A"},
+      {u"\\x4a", u"J"},
+      {u"\\q", u"q"},
+      {u"\\\"\\'\\?\\\\", u"\"'?\\"},
+      {u"\\a\\b\\f\\n\\r\\t\\v", u"\a\b\f\n\r\t\v"},
+      {u"\\x", u""},
+      {u"\\xg", u"g"},
+      {u"\\X414", u"\u0414"},
+      {u"\\1017", u"A7"},
+      {u"\\0", std::u16string(1, u'\0')},
+      {u"end\\", u"end"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.second, UnescapeBackslashes(c.first));
 }
@@ -205,8 +207,7 @@ TEST_F(LangDBTest, SampleWordingsOfTheDriverArchive) {
   ASSERT_NE(nullptr, db);
   EXPECT_EQ(u"Duplex (Sample Printer)", word(*db, u"duplex"));
   EXPECT_EQ(u"Print", word(*db, u"btn_print"));
-  EXPECT_EQ(u"The settings could not be saved.\nCheck the folder \"%s\".",
-            word(*db, u"msg_savefailed"));
+  EXPECT_EQ(u"The settings could not be saved.\nCheck the folder \"%s\".", word(*db, u"msg_savefailed"));
   ::setenv("TESNAV_LCID", "0x0411", 1);
   auto ja = make();
   ASSERT_NE(nullptr, ja);

@@ -68,8 +68,8 @@ TEST_F(MediaTypeDBTest, IllegalOrBrokenSourcesLoadNothingSilently) {
   tesnav::msgbox::clearRecords();
   const char* cases[] = {
       R"J({"common": {"plain": {"jobcmd": "P"}}, "extra": {}})J",  // two root members
-      "{ \"common\": ",                                          // syntax error
-      "[1, 2]",                                                  // not an object
+      "{ \"common\": ",                                            // syntax error
+      "[1, 2]",                                                    // not an object
   };
   for (const char* text : cases) {
     writeArchive({{kMediaPath, text}});
@@ -90,8 +90,7 @@ TEST_F(MediaTypeDBTest, StaleDamagedOrUntrustedCachesAreRebuilt) {
 
   std::string hugeCount = good;
   hugeCount[6] = '\x01';
-  for (const std::string& bytes : {good.substr(0, 4), good.substr(0, good.size() - 1),
-                                   good + "x", hugeCount}) {
+  for (const std::string& bytes : {good.substr(0, 4), good.substr(0, good.size() - 1), good + "x", hugeCount}) {
     tesnav::testing::writeFile(tesnav::nativePath(path), bytes);
     ASSERT_TRUE(storage_bridge::setTime(path, time));
     EXPECT_EQ(std::u16string(u"PLAIN"), make()->getJobCommand(u"plain")) << bytes.size();
@@ -106,8 +105,7 @@ TEST_F(MediaTypeDBTest, StaleDamagedOrUntrustedCachesAreRebuilt) {
   EXPECT_EQ(std::u16string(u"PLAIN"), make()->getJobCommand(u"plain"));
 
   // a new archive time: the changed source is read again
-  writeArchive({{kMediaPath, R"J({"common": {"plain": {"jobcmd": "NEW"}}})J"}},
-               FileDateTime{2025, 4, 3, 2, 1, 1});
+  writeArchive({{kMediaPath, R"J({"common": {"plain": {"jobcmd": "NEW"}}})J"}}, FileDateTime{2025, 4, 3, 2, 1, 1});
   EXPECT_EQ(std::u16string(u"NEW"), make()->getJobCommand(u"plain"));
 }
 

@@ -34,19 +34,18 @@ class MetaDataTest : public ArchiveTest {
   void SetUp() override {
     ArchiveTest::SetUp();
     ::setenv("TESNAV_LCID", "0x0409", 1);
-    tesnav::testing::writeFile(archive,
-                               tesnav::testing::readFile(zipfixture::driverArchivePath()));
+    tesnav::testing::writeFile(archive, tesnav::testing::readFile(zipfixture::driverArchivePath()));
     FakeCaps::destroyed = 0;
-    SetCapsDBCreator([this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool writable,
-                            PluginIF* plugins) -> CapsDBIF* {
-      calls.push_back({writable, plugins});
-      auto* caps = new FakeCaps();
-      caps->values = values;
-      caps->displays = {{u"documentsize", u""}};
-      caps->duplexOptions = {{u"opentoleft", u"Book"}, {u"opentotop", u""}};
-      last = caps;
-      return caps;
-    });
+    SetCapsDBCreator(
+        [this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool writable, PluginIF* plugins) -> CapsDBIF* {
+          calls.push_back({writable, plugins});
+          auto* caps = new FakeCaps();
+          caps->values = values;
+          caps->displays = {{u"documentsize", u""}};
+          caps->duplexOptions = {{u"opentoleft", u"Book"}, {u"opentotop", u""}};
+          last = caps;
+          return caps;
+        });
   }
   void TearDown() override {
     SetCapsDBCreator(nullptr);
@@ -140,8 +139,7 @@ TEST_F(MetaDataTest, FailuresGiveNullAndAreTriedAgain) {
   EXPECT_EQ(nullptr, CreateMetaData(module, nullptr, printer.get(), 0, nullptr));
 
   bool fail = true;
-  SetCapsDBCreator([&](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool,
-                       PluginIF*) -> CapsDBIF* {
+  SetCapsDBCreator([&](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF*) -> CapsDBIF* {
     if (fail) return nullptr;
     return new FakeCaps();
   });
@@ -149,7 +147,7 @@ TEST_F(MetaDataTest, FailuresGiveNullAndAreTriedAgain) {
   EXPECT_EQ(nullptr, meta->getCapsDB(0));
   EXPECT_EQ(nullptr, meta->getMediaTypeDB());  // no client, no media types
   EXPECT_EQ(nullptr, meta->getLangDB(0));
-  ASSERT_NE(nullptr, meta->getPaperDB());      // standard papers need no client
+  ASSERT_NE(nullptr, meta->getPaperDB());  // standard papers need no client
   fail = false;
   EXPECT_NE(nullptr, meta->getCapsDB(0));
   EXPECT_NE(nullptr, meta->getLangDB(0));

@@ -26,16 +26,13 @@ class MetadataInterfaceTest : public ArchiveTest {
  protected:
   void SetUp() override {
     ArchiveTest::SetUp();
-    tesnav::testing::writeFile(archive,
-                               tesnav::testing::readFile(zipfixture::driverArchivePath()));
+    tesnav::testing::writeFile(archive, tesnav::testing::readFile(zipfixture::driverArchivePath()));
     // a binding of the capabilities database module for the shared CapsDBDll
     const std::string folder = ini.substr(0, ini.rfind('/') + 1);
-    tesnav::testing::writeFile(folder + "tesnavcd.dll", tesnav::testing::readFile(
-                                                            tesnav::testing::driverFolder() + "/tesnavcd.dll"));
-    tesnav::testing::writeFile(
-        ini, "[common_scope]\r\nArchive_FileName=data.cfz\r\nCapsDB_DllName=tesnavcd.dll\r\n");
-    SetCapsDBCreator([this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool,
-                            PluginIF*) -> CapsDBIF* {
+    tesnav::testing::writeFile(folder + "tesnavcd.dll",
+                               tesnav::testing::readFile(tesnav::testing::driverFolder() + "/tesnavcd.dll"));
+    tesnav::testing::writeFile(ini, "[common_scope]\r\nArchive_FileName=data.cfz\r\nCapsDB_DllName=tesnavcd.dll\r\n");
+    SetCapsDBCreator([this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF*) -> CapsDBIF* {
       auto* caps = new FakeCaps();
       caps->values = {{u"accountid", u"A-17"}, {u"documentsize", u"a4"}};
       caps->attributes = {u"accountid", u"ABC", u"novalue"};
@@ -72,7 +69,7 @@ TEST_F(MetadataInterfaceTest, AttributesOnlyAndCaseSensitive) {
   ASSERT_TRUE(formatter.format(text));
   EXPECT_NE(std::string::npos, text.find("accountid"));
   EXPECT_EQ(std::string::npos, text.find("novalue"));  // no value: left out
-  EXPECT_EQ(1, last->attributeListCalls);               // the list is kept
+  EXPECT_EQ(1, last->attributeListCalls);              // the list is kept
   EXPECT_EQ(0, last->outstanding);
   EXPECT_FALSE(metadata->appendAttributeValues(nullptr));
 }
@@ -93,8 +90,8 @@ TEST_F(MetadataInterfaceTest, PaperAndMediaThroughTheValidationMetadata) {
 }
 
 TEST_F(MetadataInterfaceTest, WithoutAClientEverythingFailsSoftly) {
-  SetCapsDBCreator([](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool,
-                      PluginIF*) -> CapsDBIF* { return nullptr; });
+  SetCapsDBCreator(
+      [](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF*) -> CapsDBIF* { return nullptr; });
   MetadataInterface bare(module, &lock, nullptr, printer, nullptr, nullptr);
   EXPECT_EQ(u"", bare.getAttributeValue(u"accountid"));
   EXPECT_EQ(nullptr, bare.getMediaTypeDB());

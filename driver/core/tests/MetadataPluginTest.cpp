@@ -24,11 +24,11 @@ class MetadataPlugins : public ::testing::Test {
     drv_.ini("[common_scope]\r\nCapsDB_DllName=tesnavcd.dll\r\n[plugin_scope]\r\nfull=Plugin\\full.dll\r\n");
     ASSERT_NE(drv_.module(), nullptr);
     handed.clear();
-    SetCapsDBCreator([this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool,
-                            PluginIF* plugins) -> CapsDBIF* {
-      handed.push_back(plugins);
-      return new metadatatest::FakeCaps();
-    });
+    SetCapsDBCreator(
+        [this](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF* plugins) -> CapsDBIF* {
+          handed.push_back(plugins);
+          return new metadatatest::FakeCaps();
+        });
   }
   void TearDown() override { SetCapsDBCreator(nullptr); }
 

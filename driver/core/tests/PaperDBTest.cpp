@@ -50,8 +50,7 @@ const char kPapers[] = R"J({
 class PaperDBTest : public ArchiveTest {
  protected:
   std::unique_ptr<PaperDB> make(CurrentValueSource* source = nullptr, bool interactive = false) {
-    return std::unique_ptr<PaperDB>(
-        PaperDB::create(module, nullptr, printer.get(), source, interactive));
+    return std::unique_ptr<PaperDB>(PaperDB::create(module, nullptr, printer.get(), source, interactive));
   }
   FakeValues values;
 };
@@ -154,12 +153,10 @@ TEST_F(PaperDBTest, CustomSizesComeFromTheCurrentValues) {
   values.values = {{u"custompapersize_width_mm", u"2100"}};
   EXPECT_FALSE(db->getPaperSizeByName(p.v, u"custom", 0, 0));
   EXPECT_TRUE(p.is(2100, 0));
-  values.values = {{u"custompapersize_width_mm", u"12.5"},
-                   {u"custompapersize_length_mm", u"2970"}};
+  values.values = {{u"custompapersize_width_mm", u"12.5"}, {u"custompapersize_length_mm", u"2970"}};
   EXPECT_FALSE(db->getPaperSizeByName(p.v, u"custom", 0, 0));
   // a value beyond the 32-bit range after scaling is clamped, not wrapped
-  values.values = {{u"custompapersize_width_inch", u"2000000000"},
-                   {u"custompapersize_length_inch", u"10"}};
+  values.values = {{u"custompapersize_width_inch", u"2000000000"}, {u"custompapersize_length_inch", u"10"}};
   EXPECT_TRUE(db->getPaperSizeByName(p.v, u"custom", 1, 0));
   EXPECT_TRUE(p.is(2147483647, 100));
   EXPECT_EQ(0, values.outstanding);
@@ -215,8 +212,7 @@ TEST_F(PaperDBTest, DamagedOrUntrustedCachesAreRebuilt) {
   const std::u16string path = cacheFile(kCache);
   const FileDateTime time{2025, 4, 3, 2, 1, 0};
   // Every cut and an extra byte are refused; the rebuilt file is whole again.
-  for (size_t cut : {size_t(0), size_t(1), size_t(30), good.size() / 2, good.size() - 1,
-                     good.size() + 1}) {
+  for (size_t cut : {size_t(0), size_t(1), size_t(30), good.size() / 2, good.size() - 1, good.size() + 1}) {
     std::string bytes = cut <= good.size() ? good.substr(0, cut) : good + "x";
     tesnav::testing::writeFile(tesnav::nativePath(path), bytes);
     ASSERT_TRUE(storage_bridge::setTime(path, time));

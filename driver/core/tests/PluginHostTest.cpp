@@ -44,8 +44,9 @@ class PluginHost : public ::testing::Test {
 };
 
 TEST_F(PluginHost, ReadsNameFileLinesOfThePluginSection) {
-  drv_.ini("[plugin_scope]\r\na=x.dll\r\nnoequals\r\ntwo=a=b\r\n=e.dll\r\nnofile=\r\nup=..\\x.dll\r\n"
-           "deep=Plugin\\..\\..\\x.dll\r\nabs=\\x.dll\r\ndrive=C:\\x.dll\r\nsub=Plugin\\y.dll\r\n");
+  drv_.ini(
+      "[plugin_scope]\r\na=x.dll\r\nnoequals\r\ntwo=a=b\r\n=e.dll\r\nnofile=\r\nup=..\\x.dll\r\n"
+      "deep=Plugin\\..\\..\\x.dll\r\nabs=\\x.dll\r\ndrive=C:\\x.dll\r\nsub=Plugin\\y.dll\r\n");
   const std::u16string folder = tesnav::windowsPath(drv_.folder()) + u"\\";
   auto pairs = ReadPluginSection(drv_.module());
   using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -168,10 +169,8 @@ TEST_F(PluginHost, PluginsThatDoNotLoadAreLeftOut) {
     const char* line;
     const char* script;
   } cases[] = {
-      {"x=Plugin\\missing.dll", ""},
-      {"x=Plugin\\nolist.dll", ""},
-      {"x=Plugin\\full.dll", "full.load"},
-      {"x=Plugin\\full.dll", "full.list"},
+      {"x=Plugin\\missing.dll", ""},           {"x=Plugin\\nolist.dll", ""},
+      {"x=Plugin\\full.dll", "full.load"},     {"x=Plugin\\full.dll", "full.list"},
       {"x=Plugin\\full.dll", "full.nocreate"},
   };
   for (const auto& c : cases) {

@@ -51,9 +51,9 @@ TEST(PortCommunity, TheDefaultIsASetting) {
   addPort(u"IP_empty", u"");
   addPrinter(u"Empty", u"IP_empty");
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDefaultCommunityKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDefaultCommunityKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   const char16_t value[] = u"site-default";
   ASSERT_EQ(RegSetValueExW(key, kDefaultCommunityValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
             ERROR_SUCCESS);

@@ -122,8 +122,10 @@ TEST_F(DriverValues, PopupSwitchAndItsPerThreadCache) {
     bool enabled;
   } cases[] = {{true, 1, true}, {true, 2, false}, {false, 0, false}};
   for (const auto& c : cases) {
-    if (c.stored) setNumber(u"PrinterDriverData\\gr_scope", u"EnablePopup", c.value);
-    else DeletePrinterDataExW(admin, u"PrinterDriverData\\gr_scope", u"EnablePopup");
+    if (c.stored)
+      setNumber(u"PrinterDriverData\\gr_scope", u"EnablePopup", c.value);
+    else
+      DeletePrinterDataExW(admin, u"PrinterDriverData\\gr_scope", u"EnablePopup");
     EXPECT_EQ(make()->isPopupEnabled(), c.enabled) << c.value;  // no record: read every time
   }
   tls->attachThread();

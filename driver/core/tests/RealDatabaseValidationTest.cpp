@@ -64,8 +64,8 @@ TEST(RealDatabaseValidation, DevmodeThroughTheSampleModelAndBack) {
     sources.device.factory.dmPublic.dmFields = 0x2F0F;
     sources.device.factory.dmPublic.dmCopies = 1;
 
-    auto validation = CreateValidation(module, &lock, nullptr, printer.get(), u"Office", u"Teska PCL6 Driver",
-                                       &sources, 0);
+    auto validation =
+        CreateValidation(module, &lock, nullptr, printer.get(), u"Office", u"Teska PCL6 Driver", &sources, 0);
     ASSERT_NE(nullptr, validation);
 
     DrvDevmode_S first;

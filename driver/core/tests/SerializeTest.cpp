@@ -33,8 +33,7 @@ std::string unpacked(const std::vector<uint8_t>& blob) {
 class SerializeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    archive.filter =
-        "{\"devmode\":[\"a\",\"b\",\"q\",5],\"plugin\":[\"c\"],\"registory\":[\"a\",\"r\"],\"odd\":\"x\"}";
+    archive.filter = "{\"devmode\":[\"a\",\"b\",\"q\",5],\"plugin\":[\"c\"],\"registory\":[\"a\",\"r\"],\"odd\":\"x\"}";
     caps.features = {u"a", u"b", u"c", u"q"};
     caps.attributes = {u"r", u"z"};
     caps.options = {u"duplexunit", u"tray3"};

@@ -81,9 +81,7 @@ void expectIndex(const ChapterPageList& list, std::vector<IndexRow> rows) {
 TEST(ChapterPageList, IndexTable) {
   auto list = ParseChapterPages(u"1:oneside:tray1;4:bothsides:tray1;7:leaveblank:tray2");
   ASSERT_NE(nullptr, list);
-  expectIndex(*list, {{u"1", u"oneside", u"tray1"},
-                      {u"2", u"bothsides", u"tray1"},
-                      {u"3", u"leaveblank", u"tray2"}});
+  expectIndex(*list, {{u"1", u"oneside", u"tray1"}, {u"2", u"bothsides", u"tray1"}, {u"3", u"leaveblank", u"tray2"}});
   EXPECT_EQ(2, list->findTrayAndMode(u"tray1", u"bothsides"));
   EXPECT_EQ(0, list->findTrayAndMode(u"tray2", u"oneside"));
 
@@ -148,13 +146,9 @@ TEST(TableValue, LoadAndWriteValueText) {
     const char16_t* written;  // after load; "" for an empty table
   };
   const Case cases[] = {
-      {u"", u""},
-      {u"a:b", u"a:b;"},
-      {u"a:b;c:d;", u"a:b;c:d;"},
-      {u"a:b;;c:d;", u""},  // an empty piece is one empty cell
-      {u"a:b:c;", u""},
-      {u"a:;", u"a:;"},
-      {u"a:1;a:2;", u"a:1;a:2;"},  // duplicate keys are kept as stored
+      {u"", u""},          {u"a:b", u"a:b;"}, {u"a:b;c:d;", u"a:b;c:d;"},
+      {u"a:b;;c:d;", u""},                                                 // an empty piece is one empty cell
+      {u"a:b:c;", u""},    {u"a:;", u"a:;"},  {u"a:1;a:2;", u"a:1;a:2;"},  // duplicate keys are kept as stored
   };
   for (const Case& c : cases) {
     TableValue table({u"page", u"tray"});
@@ -187,11 +181,25 @@ TEST(NumberList, ParseAndFormat) {
     const char16_t* formatted;
   };
   const Case cases[] = {
-      {u"", u""},          {u",", u""},           {u"abc", u""},         {u" 7 ", u"7"},
-      {u"1 - 3", u"1-3"},  {u"3-1", u"1-3"},      {u"5, 1", u"1, 5"},    {u"1, 1-5", u"1"},
-      {u"1-5, 3", u"1-5"}, {u"0, 2", u"2"},       {u"0-4", u""},         {u"4-0", u""},
-      {u"1-3-5", u""},     {u"-3", u""},          {u"1,,2", u"1, 2"},    {u"007", u"7"},
-      {u"+3", u""},        {u"4294967296, 4", u"4"}, {u"4294967295", u"4294967295"},
+      {u"", u""},
+      {u",", u""},
+      {u"abc", u""},
+      {u" 7 ", u"7"},
+      {u"1 - 3", u"1-3"},
+      {u"3-1", u"1-3"},
+      {u"5, 1", u"1, 5"},
+      {u"1, 1-5", u"1"},
+      {u"1-5, 3", u"1-5"},
+      {u"0, 2", u"2"},
+      {u"0-4", u""},
+      {u"4-0", u""},
+      {u"1-3-5", u""},
+      {u"-3", u""},
+      {u"1,,2", u"1, 2"},
+      {u"007", u"7"},
+      {u"+3", u""},
+      {u"4294967296, 4", u"4"},
+      {u"4294967295", u"4294967295"},
       {u"1-3, 4-5", u"1-3, 4-5"},
   };
   for (const Case& c : cases)

@@ -224,8 +224,8 @@ TEST_F(ValidationTest, ThroughTheMetadataInterface) {
   int32_t w = 0, h = 0;
   EXPECT_FALSE(adapter.getPaperSizeById(9, w, h));
 
-  auto v = CreateValidation(GetModuleHandleW(nullptr), nullptr, nullptr, printer.get(), u"Office",
-                            u"Teska PCL6 Driver", &adapter, 0, &archive);
+  auto v = CreateValidation(GetModuleHandleW(nullptr), nullptr, nullptr, printer.get(), u"Office", u"Teska PCL6 Driver",
+                            &adapter, 0, &archive);
   ASSERT_NE(nullptr, v);
   // Without a paper database the devmode cannot be completed: reported, output untouched.
   DrvDevmode_S in = driverDevmode("{}");

@@ -53,8 +53,16 @@ class Sources : public DriverDevmodeSources {
   DeviceDBIF* getDeviceDB() override { return &device; }
   bool hasPaperDB() override { return true; }
   bool getPaperSizeById(int32_t id, int32_t& width, int32_t& height) override {
-    if (id == 9) { width = 2100; height = 2970; return true; }
-    if (id == 1) { width = 2159; height = 2794; return true; }
+    if (id == 9) {
+      width = 2100;
+      height = 2970;
+      return true;
+    }
+    if (id == 1) {
+      width = 2159;
+      height = 2794;
+      return true;
+    }
     return false;
   }
 };

@@ -26,8 +26,7 @@ class ArchiveTest : public ::testing::Test {
     // archive belong to this test alone.
     const std::string folder = tesnav::testing::tempFolder("module") + "/";
     const std::string copy = folder + "tesnavgr.dll";
-    tesnav::testing::writeFile(copy, tesnav::testing::readFile(tesnav::testing::driverFolder() +
-                                                                "/ttrackid64.dll"));
+    tesnav::testing::writeFile(copy, tesnav::testing::readFile(tesnav::testing::driverFolder() + "/ttrackid64.dll"));
     module = LoadLibraryW(tesnav::windowsPath(copy).c_str());
     ASSERT_NE(nullptr, module);
     ini = folder + "tesnavcl.ini";

@@ -59,9 +59,9 @@ class LuaEnv {
 
  private:
   struct Source {
-    std::string text;        // what is compiled
-    std::string chunkName;   // the name Lua reports
-    std::string digest;      // binds a compiled chunk to exactly this text
+    std::string text;       // what is compiled
+    std::string chunkName;  // the name Lua reports
+    std::string digest;     // binds a compiled chunk to exactly this text
   };
   bool readSource(const std::u16string& folder, const std::u16string& name, Source& source);
   bool compileSource(const Source& source, const std::u16string& compiledPath);

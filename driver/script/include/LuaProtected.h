@@ -46,8 +46,7 @@ bool pushBytes(lua_State* L, const char* bytes, size_t length, ScriptFailure* fa
 bool newTable(lua_State* L, ScriptFailure* failure = nullptr);
 // Pushes a closure of fn with one light-userdata upvalue, or fn alone when
 // `withUpvalue` is false.
-bool pushFunction(lua_State* L, lua_CFunction fn, bool withUpvalue, void* upvalue,
-                  ScriptFailure* failure = nullptr);
+bool pushFunction(lua_State* L, lua_CFunction fn, bool withUpvalue, void* upvalue, ScriptFailure* failure = nullptr);
 // t[name] = top value, as lua_setfield; the value is popped in every case.
 bool setField(lua_State* L, int tableIndex, const char* name, ScriptFailure* failure = nullptr);
 // t[key] = value with key and value on top (key below), as lua_settable; both popped.

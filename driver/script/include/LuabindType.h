@@ -35,11 +35,11 @@ struct LuabindType {
   static std::string name() { return "LuabindType::invalid_type"; }
 };
 
-#define TESNAV_LUABIND_TYPE(type, text)            \
-  template <>                                      \
-  struct LuabindType<type> {                       \
-    static constexpr bool known = true;            \
-    static std::string name() { return text; }     \
+#define TESNAV_LUABIND_TYPE(type, text)        \
+  template <>                                  \
+  struct LuabindType<type> {                   \
+    static constexpr bool known = true;        \
+    static std::string name() { return text; } \
   };
 
 TESNAV_LUABIND_TYPE(bool, "bool")
@@ -64,9 +64,7 @@ struct LuabindType<T&> {
 template <class T>
 struct LuabindType<const T&> {
   static constexpr bool known = LuabindType<T>::known;
-  static std::string name() {
-    return known ? "const " + LuabindType<T>::name() + "&" : LuabindType<void>::name();
-  }
+  static std::string name() { return known ? "const " + LuabindType<T>::name() + "&" : LuabindType<void>::name(); }
 };
 
 // Script values of the bound functions.
@@ -156,9 +154,9 @@ struct default_converter<ScriptBool const&> : default_converter<ScriptBool> {};
 
 namespace detail {
 
-#define TESNAV_SIGNATURE_TEXT(type, text) \
-  template <>                             \
-  struct type_to_string<type> {           \
+#define TESNAV_SIGNATURE_TEXT(type, text)                         \
+  template <>                                                     \
+  struct type_to_string<type> {                                   \
     static void get(lua_State* L) { PushSignatureText(L, text); } \
   };
 
@@ -175,9 +173,9 @@ TESNAV_SIGNATURE_TEXT(ScriptText const&, "const string&")
 #undef TESNAV_SIGNATURE_TEXT
 
 // The bound classes show their type names.
-#define TESNAV_CLASS_TEXT(type)                                                 \
-  template <>                                                                   \
-  struct type_to_string<type> {                                                 \
+#define TESNAV_CLASS_TEXT(type)                                                                \
+  template <>                                                                                  \
+  struct type_to_string<type> {                                                                \
     static void get(lua_State* L) { PushSignatureText(L, LuabindType<type>::name().c_str()); } \
   };
 TESNAV_CLASS_TEXT(Native::Memory)

@@ -59,8 +59,7 @@ class ScreenDatabaseModuleProvider : public LuaModuleProvider {
   using SecurityFeatureReader = std::function<SecurityFeatureList(const ScriptScreen&)>;
 
   // The screen is not owned: it outlives the run the provider is made for.
-  explicit ScreenDatabaseModuleProvider(const ScriptScreen& screen,
-                                        SecurityFeatureReader reader = ReadSecurityFeature);
+  explicit ScreenDatabaseModuleProvider(const ScriptScreen& screen, SecurityFeatureReader reader = ReadSecurityFeature);
   void open(lua_State*) override {}
   bool loadModule(lua_State* L, const std::string& name) override;
   void close() override {}

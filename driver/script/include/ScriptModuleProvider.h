@@ -19,8 +19,7 @@ class ScriptModuleProvider : public LuaModuleProvider {
  public:
   // How the provider gets its driver information when Tesk.PrinterDriver is
   // first installed (lock, module instance, printer).
-  using DriverInfoFactory =
-      std::function<std::shared_ptr<ScriptDriverInfo>(CriticalSection*, HMODULE, PrinterHandle*)>;
+  using DriverInfoFactory = std::function<std::shared_ptr<ScriptDriverInfo>(CriticalSection*, HMODULE, PrinterHandle*)>;
 
   static std::shared_ptr<ScriptModuleProvider> create(LuaEnv* environment, HMODULE moduleInstance,
                                                       PrinterHandle* printer, CriticalSection* lock);

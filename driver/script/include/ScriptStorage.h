@@ -18,8 +18,7 @@ class ScriptStorage {
   virtual ~ScriptStorage() = default;
   // The file of a section (folder with "/") and name from the base storage
   // only; a copy in the user's folder never stands in for it.
-  virtual bool readBaseFile(const std::u16string& section, const std::u16string& name,
-                            std::vector<uint8_t>& bytes) = 0;
+  virtual bool readBaseFile(const std::u16string& section, const std::u16string& name, std::vector<uint8_t>& bytes) = 0;
   // The folder for compiled chunks, with a trailing "\": one that only the
   // current user can write to (a chunk another user could plant there would
   // run in this user's process).
@@ -35,8 +34,7 @@ class ScriptStorage {
 class LocalScriptStorage : public ScriptStorage {
  public:
   explicit LocalScriptStorage(std::shared_ptr<LocalStorage> storage) : storage_(std::move(storage)) {}
-  bool readBaseFile(const std::u16string& section, const std::u16string& name,
-                    std::vector<uint8_t>& bytes) override;
+  bool readBaseFile(const std::u16string& section, const std::u16string& name, std::vector<uint8_t>& bytes) override;
   std::u16string cacheFolder() override;
   FileDateTime archiveTime() override;
   std::shared_ptr<LocalStorage> localStorage() const override { return storage_; }

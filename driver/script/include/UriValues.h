@@ -50,8 +50,7 @@ void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const s
 // The first object, the value itself first and then its members depth first
 // (object members in key order, array elements in index order), whose string
 // at the member path equals the text; null when there is none.
-const Json::Value* findJsonNode(const Json::Value& value, const std::u16string& memberPath,
-                                const std::u16string& text);
+const Json::Value* findJsonNode(const Json::Value& value, const std::u16string& memberPath, const std::u16string& text);
 
 void writeStorageInt(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                      const std::u16string& path, int32_t value);

@@ -60,7 +60,8 @@ void addKindFields(LuaTableBuilder& table, const CdbItemRecord& item) {
     table.setNumber("min", static_cast<uint32_t>(rows->minRows)).setNumber("max", static_cast<uint32_t>(rows->maxRows));
     const std::u16string columns = TruncateAtAnyOf(rows->columns ? rows->columns : u"", u";");
     LuaTableBuilder& list = table.openTable("columns", nullptr);
-    for (const std::u16string& column : SplitString(columns, u":", true)) list.setString(nullptr, WideToAnsi(column).c_str());
+    for (const std::u16string& column : SplitString(columns, u":", true))
+      list.setString(nullptr, WideToAnsi(column).c_str());
     list.closeTable();
   }
 }

@@ -65,8 +65,7 @@ bool JobScriptHost::callForText(const char* function, std::string& result) {
   lua_State* L = state();
   if (!L || !function) return false;
   const int top = lua_gettop(L);
-  bool ok = luasafe::pushString(L, function) && luasafe::call(L, callNamedBody, 1, 1) &&
-            lua_type(L, -1) == LUA_TSTRING;
+  bool ok = luasafe::pushString(L, function) && luasafe::call(L, callNamedBody, 1, 1) && lua_type(L, -1) == LUA_TSTRING;
   if (ok) {
     size_t size = 0;
     const char* bytes = lua_tolstring(L, -1, &size);

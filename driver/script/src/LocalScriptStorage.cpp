@@ -13,6 +13,4 @@ std::u16string LocalScriptStorage::cacheFolder() {
   return storage_->userFolder() + u"_compiled\\";
 }
 
-FileDateTime LocalScriptStorage::archiveTime() {
-  return storage_ ? storage_->getArchiveTime() : FileDateTime();
-}
+FileDateTime LocalScriptStorage::archiveTime() { return storage_ ? storage_->getArchiveTime() : FileDateTime(); }

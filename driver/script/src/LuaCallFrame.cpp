@@ -63,14 +63,22 @@ int LuaCallFrame::pushAll() {
   for (int i = 0; i < count_; ++i) {
     const LuaValueSlot& slot = slots_[i];
     switch (slot.kind) {
-      case LuaValueSlot::Boolean: lua_pushboolean(state_, slot.value.boolean ? 1 : 0); break;
-      case LuaValueSlot::LightUserdata: lua_pushlightuserdata(state_, slot.value.pointer); break;
-      case LuaValueSlot::Number: lua_pushnumber(state_, slot.value.number); break;
+      case LuaValueSlot::Boolean:
+        lua_pushboolean(state_, slot.value.boolean ? 1 : 0);
+        break;
+      case LuaValueSlot::LightUserdata:
+        lua_pushlightuserdata(state_, slot.value.pointer);
+        break;
+      case LuaValueSlot::Number:
+        lua_pushnumber(state_, slot.value.number);
+        break;
       case LuaValueSlot::String:
         // A copy that Lua cannot make either is pushed as nil, like a failed copy here.
         if (!luasafe::pushString(state_, slot.value.string)) lua_pushnil(state_);
         break;
-      default: lua_pushnil(state_); break;
+      default:
+        lua_pushnil(state_);
+        break;
     }
   }
   return count_;
@@ -103,11 +111,21 @@ LuaArgFrame& LuaArgFrame::fetch(int count) {
   for (int i = 0; i < count; ++i) {
     int index = source_ == Stack ? i - count : lua_upvalueindex(count - i);
     switch (lua_type(L, index)) {
-      case LUA_TBOOLEAN: pushBoolean(lua_toboolean(L, index) != 0); break;
-      case LUA_TLIGHTUSERDATA: pushLightUserdata(lua_touserdata(L, index)); break;
-      case LUA_TNUMBER: pushNumber(lua_tonumber(L, index)); break;
-      case LUA_TSTRING: pushString(lua_tostring(L, index)); break;
-      default: pushNil(); break;
+      case LUA_TBOOLEAN:
+        pushBoolean(lua_toboolean(L, index) != 0);
+        break;
+      case LUA_TLIGHTUSERDATA:
+        pushLightUserdata(lua_touserdata(L, index));
+        break;
+      case LUA_TNUMBER:
+        pushNumber(lua_tonumber(L, index));
+        break;
+      case LUA_TSTRING:
+        pushString(lua_tostring(L, index));
+        break;
+      default:
+        pushNil();
+        break;
     }
   }
   if (source_ == Stack && count > 0) lua_settop(L, -count - 1);

@@ -27,12 +27,16 @@ constexpr size_t kChunkHeaderSize = sizeof(kChunkMagic) + kDigestSize;
 // The libraries of the 5.1 set: coroutine was part of the base library there,
 // bit32 did not exist.
 int openLibrariesStep(lua_State* L) {
-  static const luaL_Reg libraries[] = {
-      {"_G", luaopen_base},          {LUA_LOADLIBNAME, luaopen_package},
-      {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
-      {LUA_IOLIBNAME, luaopen_io},   {LUA_OSLIBNAME, luaopen_os},
-      {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},
-      {LUA_DBLIBNAME, luaopen_debug}, {nullptr, nullptr}};
+  static const luaL_Reg libraries[] = {{"_G", luaopen_base},
+                                       {LUA_LOADLIBNAME, luaopen_package},
+                                       {LUA_COLIBNAME, luaopen_coroutine},
+                                       {LUA_TABLIBNAME, luaopen_table},
+                                       {LUA_IOLIBNAME, luaopen_io},
+                                       {LUA_OSLIBNAME, luaopen_os},
+                                       {LUA_STRLIBNAME, luaopen_string},
+                                       {LUA_MATHLIBNAME, luaopen_math},
+                                       {LUA_DBLIBNAME, luaopen_debug},
+                                       {nullptr, nullptr}};
   for (const luaL_Reg* library = libraries; library->func; ++library) {
     luaL_requiref(L, library->name, library->func, 1);
     lua_pop(L, 1);

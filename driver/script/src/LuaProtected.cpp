@@ -109,8 +109,7 @@ bool newTable(lua_State* L, ScriptFailure* failure) {
   return call(L, newTableStep, 0, 1, failure);
 }
 
-bool pushFunction(lua_State* L, lua_CFunction fn, bool withUpvalue, void* upvalue,
-                  ScriptFailure* failure) {
+bool pushFunction(lua_State* L, lua_CFunction fn, bool withUpvalue, void* upvalue, ScriptFailure* failure) {
   if (!reserve(L, 5)) {
     if (failure) failure->set("stack overflow");
     return false;

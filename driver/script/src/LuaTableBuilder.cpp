@@ -87,8 +87,10 @@ LuaTableBuilder& LuaTableBuilder::openTable(const char* name, void* object) {
     } else {
       luasafe::pushGlobals(state_);
       ok = luasafe::getField(state_, -1, name, &failure);
-      if (ok) lua_remove(state_, -2);
-      else lua_pop(state_, 1);
+      if (ok)
+        lua_remove(state_, -2);
+      else
+        lua_pop(state_, 1);
     }
     if (ok && lua_isnil(state_, -1)) {
       lua_pop(state_, 1);
@@ -144,8 +146,10 @@ LuaTableBuilder& LuaTableBuilder::setString(const char* name, const char* text) 
   releaseChild();
   if (failed() || !open_) return *this;
   ScriptFailure failure;
-  if (luasafe::pushString(state_, text, &failure)) storeValue(name);
-  else fail(failure);
+  if (luasafe::pushString(state_, text, &failure))
+    storeValue(name);
+  else
+    fail(failure);
   return *this;
 }
 

@@ -16,8 +16,7 @@ namespace {
 
 std::vector<std::u16string> namesOf(const CdbNameRecord* list) {
   std::vector<std::u16string> names;
-  for (const CdbNameRecord* entry = list; entry; entry = entry->next)
-    names.push_back(entry->text ? entry->text : u"");
+  for (const CdbNameRecord* entry = list; entry; entry = entry->next) names.push_back(entry->text ? entry->text : u"");
   return names;
 }
 
@@ -104,9 +103,8 @@ std::shared_ptr<const CdbItemRecord> MetadataCapsDBSource::item(const std::u16st
   CdbItemRecord* record = caps_->getItem(name.c_str());
   if (!record) return nullptr;
   CapsDBIF* caps = caps_;
-  return std::shared_ptr<const CdbItemRecord>(record, [caps](const CdbItemRecord* r) {
-    caps->releaseList(const_cast<CdbItemRecord*>(r));
-  });
+  return std::shared_ptr<const CdbItemRecord>(
+      record, [caps](const CdbItemRecord* r) { caps->releaseList(const_cast<CdbItemRecord*>(r)); });
 }
 
 std::u16string MetadataCapsDBSource::currentValue(const std::u16string& name) {

@@ -54,10 +54,7 @@ void* findSymbol(void* library, const std::string& name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }
 
-void freeLibrary(void* library) {
-  FreeLibrary(static_cast<HMODULE>(library));
-}
-
+void freeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 bool isAbsolute(const std::u16string& path) {
   if (!path.empty() && (path[0] == u'\\' || path[0] == u'/')) return true;

@@ -15,12 +15,12 @@ Dll::Dll(const ScriptText& name) : Dll(name.value) {}
 
 namespace {
 
+using boost::placeholders::_1;
 using Native::Dll;
 using Native::FieldKind;
 using Native::Memory;
 using Native::Struct;
 using Native::StructObject;
-using boost::placeholders::_1;
 
 // Module functions.
 ScriptDword getLastError() { return {Native::lastError()}; }
@@ -139,76 +139,89 @@ void open(lua_State* L) {
   using luabind::def;
   const auto self = luabind::return_reference_to(_1);
 
-  luabind::module(L, "Native")[
-      def("get_last_error", &getLastError),
-      def("sizeof", &sizeOf),
-      def("platform", &platformName),
+  luabind::module(
+      L, "Native")[def("get_last_error", &getLastError), def("sizeof", &sizeOf), def("platform", &platformName),
 
-      class_<Memory>("Memory")
-          .def(constructor<const ScriptDword&>())
-          .def("deepcopy", &deepcopy, self)
-          .def("copy_string", &copyString, self)
-          .def("ptr_value", &ptrValue)
-          .def("as_byte", &asByte)
-          .def("as_word", &asWord)
-          .def("as_dword", &asDword)
-          .def("as_int", &asInt)
-          .def("as_string", &asString)
-          .def("protect", &protect),
+                   class_<Memory>("Memory")
+                       .def(constructor<const ScriptDword&>())
+                       .def("deepcopy", &deepcopy, self)
+                       .def("copy_string", &copyString, self)
+                       .def("ptr_value", &ptrValue)
+                       .def("as_byte", &asByte)
+                       .def("as_word", &asWord)
+                       .def("as_dword", &asDword)
+                       .def("as_int", &asInt)
+                       .def("as_string", &asString)
+                       .def("protect", &protect),
 
-      class_<StructObject>("Object")
-          .def("memory", &objectMemory)
-          .def("get_byte", &getNumber).def("get_word", &getNumber)
-          .def("get_dword", &getNumber).def("get_int", &getNumber)
-          .def("get_byte_array", &getNumberAt).def("get_word_array", &getNumberAt)
-          .def("get_dword_array", &getNumberAt).def("get_int_array", &getNumberAt)
-          .def("get_string", &getString).def("get_string_array", &getStringAt)
-          .def("get_ptr", &getPtr).def("get_ptr_array", &getPtrAt)
-          .def("get_struct", &getStruct).def("get_struct_array", &getStructAt)
-          .def("set_byte", &setNumber, self).def("set_word", &setNumber, self)
-          .def("set_dword", &setNumber, self).def("set_int", &setNumber, self)
-          .def("set_byte_array", &setNumberAt, self).def("set_word_array", &setNumberAt, self)
-          .def("set_dword_array", &setNumberAt, self).def("set_int_array", &setNumberAt, self)
-          .def("set_string", &setString, self).def("set_string_array", &setStringAt, self)
-          .def("set_ptr", &setPtr, self).def("set_ptr_array", &setPtrAt, self)
-          .def("set_struct", &setStruct, self).def("set_struct_array", &setStructAt, self),
+                   class_<StructObject>("Object")
+                       .def("memory", &objectMemory)
+                       .def("get_byte", &getNumber)
+                       .def("get_word", &getNumber)
+                       .def("get_dword", &getNumber)
+                       .def("get_int", &getNumber)
+                       .def("get_byte_array", &getNumberAt)
+                       .def("get_word_array", &getNumberAt)
+                       .def("get_dword_array", &getNumberAt)
+                       .def("get_int_array", &getNumberAt)
+                       .def("get_string", &getString)
+                       .def("get_string_array", &getStringAt)
+                       .def("get_ptr", &getPtr)
+                       .def("get_ptr_array", &getPtrAt)
+                       .def("get_struct", &getStruct)
+                       .def("get_struct_array", &getStructAt)
+                       .def("set_byte", &setNumber, self)
+                       .def("set_word", &setNumber, self)
+                       .def("set_dword", &setNumber, self)
+                       .def("set_int", &setNumber, self)
+                       .def("set_byte_array", &setNumberAt, self)
+                       .def("set_word_array", &setNumberAt, self)
+                       .def("set_dword_array", &setNumberAt, self)
+                       .def("set_int_array", &setNumberAt, self)
+                       .def("set_string", &setString, self)
+                       .def("set_string_array", &setStringAt, self)
+                       .def("set_ptr", &setPtr, self)
+                       .def("set_ptr_array", &setPtrAt, self)
+                       .def("set_struct", &setStruct, self)
+                       .def("set_struct_array", &setStructAt, self),
 
-      class_<Struct>("Struct")
-          .def(constructor<>())
-          .def("byte", &declareOne<FieldKind::Byte>, self)
-          .def("word", &declareOne<FieldKind::Word>, self)
-          .def("dword", &declareOne<FieldKind::Dword>, self)
-          .def("int", &declareOne<FieldKind::Int>, self)
-          .def("ptr", &declareOne<FieldKind::Ptr>, self)
-          .def("struct", &declareStruct, self)
-          .def("byte_array", &declareArray<FieldKind::Byte>, self)
-          .def("word_array", &declareArray<FieldKind::Word>, self)
-          .def("dword_array", &declareArray<FieldKind::Dword>, self)
-          .def("int_array", &declareArray<FieldKind::Int>, self)
-          .def("ptr_array", &declareArray<FieldKind::Ptr>, self)
-          .def("struct_array", &declareStructArray, self)
-          .def("pack", &packDefault, self)
-          .def("pack", &packTo, self)
-          .def("size", &structSize)
-          .def("byte_boundary", &structBoundary)
-          .def("instance", &instance)
-          .def("assign", &assign)
-          .def("assign", &assignAt),
+                   class_<Struct>("Struct")
+                       .def(constructor<>())
+                       .def("byte", &declareOne<FieldKind::Byte>, self)
+                       .def("word", &declareOne<FieldKind::Word>, self)
+                       .def("dword", &declareOne<FieldKind::Dword>, self)
+                       .def("int", &declareOne<FieldKind::Int>, self)
+                       .def("ptr", &declareOne<FieldKind::Ptr>, self)
+                       .def("struct", &declareStruct, self)
+                       .def("byte_array", &declareArray<FieldKind::Byte>, self)
+                       .def("word_array", &declareArray<FieldKind::Word>, self)
+                       .def("dword_array", &declareArray<FieldKind::Dword>, self)
+                       .def("int_array", &declareArray<FieldKind::Int>, self)
+                       .def("ptr_array", &declareArray<FieldKind::Ptr>, self)
+                       .def("struct_array", &declareStructArray, self)
+                       .def("pack", &packDefault, self)
+                       .def("pack", &packTo, self)
+                       .def("size", &structSize)
+                       .def("byte_boundary", &structBoundary)
+                       .def("instance", &instance)
+                       .def("assign", &assign)
+                       .def("assign", &assignAt),
 
-      class_<Dll>("Dll")
-          .def(constructor<const ScriptText&>())
-          .def("api", &api, self)
-          .def("with_byte", &withNumber, self).def("with_word", &withNumber, self)
-          .def("with_dword", &withNumber, self).def("with_int", &withNumber, self)
-          .def("with_string", &withString, self)
-          .def("with_ptr", &withPtr, self)
-          .def("call", &callVoid)
-          .def("call_byte", &callByte)
-          .def("call_word", &callWord)
-          .def("call_dword", &callDword)
-          .def("call_int", &callInt)
-          .def("call_ptr", &callPtr)
-  ];
+                   class_<Dll>("Dll")
+                       .def(constructor<const ScriptText&>())
+                       .def("api", &api, self)
+                       .def("with_byte", &withNumber, self)
+                       .def("with_word", &withNumber, self)
+                       .def("with_dword", &withNumber, self)
+                       .def("with_int", &withNumber, self)
+                       .def("with_string", &withString, self)
+                       .def("with_ptr", &withPtr, self)
+                       .def("call", &callVoid)
+                       .def("call_byte", &callByte)
+                       .def("call_word", &callWord)
+                       .def("call_dword", &callDword)
+                       .def("call_int", &callInt)
+                       .def("call_ptr", &callPtr)];
 }
 
 }  // namespace NativeModule

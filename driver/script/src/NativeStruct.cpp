@@ -7,12 +7,17 @@ namespace {
 
 uint16_t elementSizeOf(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Byte: return 1;
-    case FieldKind::Word: return 2;
+    case FieldKind::Byte:
+      return 1;
+    case FieldKind::Word:
+      return 2;
     case FieldKind::Dword:
-    case FieldKind::Int: return 4;
-    case FieldKind::Ptr: return 8;
-    default: return 0;
+    case FieldKind::Int:
+      return 4;
+    case FieldKind::Ptr:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -125,11 +130,15 @@ int32_t StructObject::getNumber(const std::string& name, uint16_t index) const {
   const uint8_t* at = element(name, index, &field);
   if (!at) return 0;
   switch (field->kind) {
-    case FieldKind::Byte: return at[0];
-    case FieldKind::Word: return static_cast<int32_t>(readLittle(at, 2));
+    case FieldKind::Byte:
+      return at[0];
+    case FieldKind::Word:
+      return static_cast<int32_t>(readLittle(at, 2));
     case FieldKind::Dword:
-    case FieldKind::Int: return static_cast<int32_t>(static_cast<uint32_t>(readLittle(at, 4)));
-    default: return 0;
+    case FieldKind::Int:
+      return static_cast<int32_t>(static_cast<uint32_t>(readLittle(at, 4)));
+    default:
+      return 0;
   }
 }
 
@@ -138,11 +147,18 @@ StructObject& StructObject::setNumber(const std::string& name, uint16_t index, i
   uint8_t* at = element(name, index, &field);
   if (!at) return *this;
   switch (field->kind) {
-    case FieldKind::Byte: writeLittle(at, static_cast<uint32_t>(value), 1); break;
-    case FieldKind::Word: writeLittle(at, static_cast<uint32_t>(value), 2); break;
+    case FieldKind::Byte:
+      writeLittle(at, static_cast<uint32_t>(value), 1);
+      break;
+    case FieldKind::Word:
+      writeLittle(at, static_cast<uint32_t>(value), 2);
+      break;
     case FieldKind::Dword:
-    case FieldKind::Int: writeLittle(at, static_cast<uint32_t>(value), 4); break;
-    default: break;
+    case FieldKind::Int:
+      writeLittle(at, static_cast<uint32_t>(value), 4);
+      break;
+    default:
+      break;
   }
   return *this;
 }

@@ -59,8 +59,8 @@ FileDateTime getTime(const std::u16string& path) {
 }
 
 bool setTime(const std::u16string& path, const FileDateTime& time) {
-  if (path.empty() || time.year < 1601 || time.month < 1 || time.month > 12 || time.day < 1 ||
-      time.day > 31 || time.hour > 23 || time.minute > 59 || time.second > 59)
+  if (path.empty() || time.year < 1601 || time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 ||
+      time.hour > 23 || time.minute > 59 || time.second > 59)
     return false;
   return storage_bridge::setTime(path, time);
 }

@@ -98,9 +98,12 @@ int getPrinterDataBody(lua_State* L, ScriptFailure& failure) {
     return 1;
   }
   LuaArgFrame results(L);
-  if (value.kind == PrinterDataValue::Number) results.pushNumber(value.number);
-  else if (value.kind == PrinterDataValue::Text) results.pushString(WideToAnsi(value.text).c_str());
-  else results.pushNil();
+  if (value.kind == PrinterDataValue::Number)
+    results.pushNumber(value.number);
+  else if (value.kind == PrinterDataValue::Text)
+    results.pushString(WideToAnsi(value.text).c_str());
+  else
+    results.pushNil();
   return results.pushAll();
 }
 
@@ -182,10 +185,17 @@ int getBody(lua_State* L, ScriptFailure&) {
   if (!ResourceUriResolver::isResourceUri(uri)) return 0;
   LuaArgFrame results(L);
   switch (ResourceUriResolver(storage).getValueType(uri)) {
-    case 1: results.pushNumber(readIntByUri(storage.get(), uri)); break;
-    case 2: results.pushString(WideToAnsi(readTextByUri(storage.get(), uri)).c_str()); break;
-    case 3: results.pushBoolean(readBoolByUri(storage.get(), uri)); break;
-    default: return 0;
+    case 1:
+      results.pushNumber(readIntByUri(storage.get(), uri));
+      break;
+    case 2:
+      results.pushString(WideToAnsi(readTextByUri(storage.get(), uri)).c_str());
+      break;
+    case 3:
+      results.pushBoolean(readBoolByUri(storage.get(), uri));
+      break;
+    default:
+      return 0;
   }
   return results.pushAll();
 }
@@ -202,10 +212,18 @@ int setBody(lua_State* L, ScriptFailure&) {
       const LuaValueSlot& value = args.slot(valueIndex);
       result = true;
       switch (value.kind) {
-        case LuaValueSlot::Boolean: writeBoolByUri(storage.get(), uri, value.value.boolean); break;
-        case LuaValueSlot::Number: writeIntByUri(storage.get(), uri, ScriptTruncate32(value.value.number)); break;
-        case LuaValueSlot::String: writeStorageByUri(storage.get(), uri, wideArgument(args, valueIndex)); break;
-        default: result = false; break;
+        case LuaValueSlot::Boolean:
+          writeBoolByUri(storage.get(), uri, value.value.boolean);
+          break;
+        case LuaValueSlot::Number:
+          writeIntByUri(storage.get(), uri, ScriptTruncate32(value.value.number));
+          break;
+        case LuaValueSlot::String:
+          writeStorageByUri(storage.get(), uri, wideArgument(args, valueIndex));
+          break;
+        default:
+          result = false;
+          break;
       }
     }
   }

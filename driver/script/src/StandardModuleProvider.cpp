@@ -59,8 +59,8 @@ void openBit(lua_State* L) {
       .setPlainFunction("OR", luaNativeEntry<combine<false>>)
       .closeTable();
   raiseOnFailure(root);
-  luabind::module(L, "Bit")[luabind::def("XOR", &xorOp), luabind::def("NOT", &notOp),
-                            luabind::def("LSHIFT", &lshiftOp), luabind::def("RSHIFT", &rshiftOp)];
+  luabind::module(L, "Bit")[luabind::def("XOR", &xorOp), luabind::def("NOT", &notOp), luabind::def("LSHIFT", &lshiftOp),
+                            luabind::def("RSHIFT", &rshiftOp)];
 }
 
 }  // namespace
@@ -86,6 +86,4 @@ bool StandardModuleProvider::loadModule(lua_State* L, const std::string& name) {
 
 void StandardModuleProvider::close() {}
 
-std::shared_ptr<StandardModuleProvider> openStandardModules() {
-  return makeShared(new StandardModuleProvider());
-}
+std::shared_ptr<StandardModuleProvider> openStandardModules() { return makeShared(new StandardModuleProvider()); }

@@ -120,10 +120,12 @@ void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const s
 
 void writeStorageInt(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                      const std::u16string& path, int32_t value) {
-  if (Json::Value* document = storage.getOrInsertDocument(section, name)) storeJsonAt(*document, path, Json::Value(value));
+  if (Json::Value* document = storage.getOrInsertDocument(section, name))
+    storeJsonAt(*document, path, Json::Value(value));
 }
 
 void writeStorageBool(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
                       const std::u16string& path, bool value) {
-  if (Json::Value* document = storage.getOrInsertDocument(section, name)) storeJsonAt(*document, path, Json::Value(value));
+  if (Json::Value* document = storage.getOrInsertDocument(section, name))
+    storeJsonAt(*document, path, Json::Value(value));
 }

@@ -35,8 +35,9 @@ TEST_F(JobScriptHostTest, ScriptsGetNoFileProcessDebugOrLoading) {
   EXPECT_EQ(nullptr, JobScriptHost::create(nullptr));
   EXPECT_TRUE(host->openLibraries());  // a second opening keeps the state
   EXPECT_EQ("nil nil nil nil nil nil nil",
-            evalString(host->state(), "table.concat({tostring(io), tostring(debug), tostring(package), "
-                                      "tostring(require), tostring(dofile), tostring(loadfile), tostring(load)}, ' ')"));
+            evalString(host->state(),
+                       "table.concat({tostring(io), tostring(debug), tostring(package), "
+                       "tostring(require), tostring(dofile), tostring(loadfile), tostring(load)}, ' ')"));
   EXPECT_EQ("nil function function",
             evalString(host->state(), "tostring(os.execute) .. ' ' .. type(os.time) .. ' ' .. type(os.date)"));
   EXPECT_EQ("function table", evalString(host->state(), "type(string.format) .. ' ' .. type(math)"));
@@ -65,8 +66,12 @@ TEST_F(JobScriptHostTest, CallForTextAnswersOnlyAStringResult) {
     const char* function;
     bool ok;
     std::string text;
-  } cases[] = {{"text", true, std::string("a\0b", 3)}, {"number", false, ""}, {"nothing", false, ""},
-               {"fails", false, ""},                   {"missing", false, ""}, {"notAFunction", false, ""}};
+  } cases[] = {{"text", true, std::string("a\0b", 3)},
+               {"number", false, ""},
+               {"nothing", false, ""},
+               {"fails", false, ""},
+               {"missing", false, ""},
+               {"notAFunction", false, ""}};
   for (const auto& c : cases) {
     std::string text;
     EXPECT_EQ(c.ok, host->callForText(c.function, text)) << c.function;

@@ -9,7 +9,10 @@ namespace {
 
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(env.open()); L = env.state(); }
+  void SetUp() override {
+    ASSERT_TRUE(env.open());
+    L = env.state();
+  }
   LuaEnv env{false, nullptr};
   lua_State* L = nullptr;
 };
@@ -21,9 +24,12 @@ int lastTwo(lua_State* L, ScriptFailure&) {
   LuaArgFrame results(L);
   results.pushNumber(args.count());
   for (int i = args.count() - 1; i >= 0; --i) {
-    if (args.isString(i)) results.pushString(args.string(i));
-    else if (args.isNumber(i)) results.pushNumber(args.slot(i).value.number);
-    else results.pushNil();
+    if (args.isString(i))
+      results.pushString(args.string(i));
+    else if (args.isNumber(i))
+      results.pushNumber(args.slot(i).value.number);
+    else
+      results.pushNil();
   }
   return results.pushAll();
 }
@@ -84,7 +90,8 @@ TEST_F(FrameTest, FunctionsSeeTheirLastArguments) {
 
 TEST_F(FrameTest, FetchOfAllKeepsTwentyAndPopsEverything) {
   publish(L, "T", nullptr);
-  ASSERT_EQ(runChunk(L, "n, top = Tesk.T.count_all(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25)"), "");
+  ASSERT_EQ(runChunk(L, "n, top = Tesk.T.count_all(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25)"),
+            "");
   EXPECT_EQ(evalString(L, "n .. '/' .. top"), "20/0");
 }
 

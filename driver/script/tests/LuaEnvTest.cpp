@@ -56,8 +56,9 @@ TEST(LuaEnvTest, ProvidersFirstNameWinsAndNeedAState) {
 TEST(LuaEnvTest, StandardLibrariesOfTheFullSet) {
   LuaEnv env(false, nullptr);
   ASSERT_TRUE(env.open());
-  EXPECT_EQ(evalString(env.state(), "type(io) .. type(os) .. type(debug) .. type(package) .. type(coroutine) .. "
-                                    "type(string) .. type(math) .. type(table)"),
+  EXPECT_EQ(evalString(env.state(),
+                       "type(io) .. type(os) .. type(debug) .. type(package) .. type(coroutine) .. "
+                       "type(string) .. type(math) .. type(table)"),
             "tabletabletabletabletabletabletabletable");
 }
 
@@ -123,8 +124,7 @@ TEST_F(StorageLoadTest, ModuleNamePrefixAndZeroByte) {
   storage->put(u"script/lua/lib/", u"b.lua", std::string("name = _MODULE\0error('never')", 28));
   ASSERT_TRUE(env->loadModule(u"script\\lua\\lib\\", u"b.lua")) << narrow(env->takeErrorText());
   EXPECT_EQ(global("name"), "script.lua.lib.b");
-  EXPECT_EQ(env->compiledPath(u"script/lua/lib/", u"b.lua"),
-            storage->cacheFolder() + u"script\\lua\\lib\\b.luac");
+  EXPECT_EQ(env->compiledPath(u"script/lua/lib/", u"b.lua"), storage->cacheFolder() + u"script\\lua\\lib\\b.luac");
 }
 
 TEST_F(StorageLoadTest, ModuleNames) {

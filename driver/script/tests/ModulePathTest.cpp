@@ -51,8 +51,7 @@ TEST(ModulePathTest, SectionAndKeyGiveTheConfiguredPathInTheModuleFolder) {
   namespace fs = std::filesystem;
   const fs::path folder = tesnav::testing::tempFolder("modulepath");
   fs::create_symlink(fs::path(SCRIPT_NATIVE_TEST_DIR) / "nativetest.dll", folder / "nativetest.dll");
-  tesnav::testing::writeFile((folder / "nativetecl.ini").string(),
-                             "[ui_scope]\nHelp_FileName=help\\guide.chm\n");
+  tesnav::testing::writeFile((folder / "nativetecl.ini").string(), "[ui_scope]\nHelp_FileName=help\\guide.chm\n");
   HMODULE module = LoadLibraryExW(tesnav::windowsPath((folder / "nativetest.dll").string()).c_str(), nullptr, 0);
   ASSERT_NE(module, nullptr);
   const std::string home = narrow(GetModuleFolder(module));

@@ -90,8 +90,10 @@ TEST(NativeStructTest, PackingRules) {
   for (const Case& c : cases) {
     Struct layout;
     for (const Field& f : c.fields) layout.declare(f.name, f.kind, f.count);
-    if (c.pack) layout.pack(c.pack);
-    else layout.pack();
+    if (c.pack)
+      layout.pack(c.pack);
+    else
+      layout.pack();
     EXPECT_EQ(layout.size(), c.size) << c.fields.size() << " fields, pack " << c.pack;
     for (size_t i = 0; i < c.fields.size(); ++i)
       EXPECT_EQ(layout.layout()->fields.at(c.fields[i].name).offset, c.offsets[i]) << c.fields[i].name;
@@ -119,8 +121,12 @@ TEST(NativeStructTest, NestedDuplicateAndRepack) {
 
 TEST(NativeStructTest, FieldKindDecidesTheWidth) {
   Struct layout;
-  layout.declare("d", FieldKind::Dword, 1).declare("b", FieldKind::Byte, 1).declare("w", FieldKind::Word, 2)
-      .declare("p", FieldKind::Ptr, 1).declare("s", FieldKind::Byte, 5).pack();
+  layout.declare("d", FieldKind::Dword, 1)
+      .declare("b", FieldKind::Byte, 1)
+      .declare("w", FieldKind::Word, 2)
+      .declare("p", FieldKind::Ptr, 1)
+      .declare("s", FieldKind::Byte, 5)
+      .pack();
   auto object = layout.instance();
   object.setNumber("d", 1, -1);
   EXPECT_EQ(object.getNumber("d", 1), -1);
@@ -216,7 +222,8 @@ TEST_F(NativeScriptTest, BindingRefusesWrongKinds) {
   failure("Native.Dll(5)");
   failure("Native.Memory(4):protect(1)");
   failure("Native.Object()");
-  std::string message = failure("local s = Native.Struct():dword('a'):pack(); Native.Dll('nativetest'):with_ptr(s:instance())");
+  std::string message =
+      failure("local s = Native.Struct():dword('a'):pack(); Native.Dll('nativetest'):with_ptr(s:instance())");
   EXPECT_NE(message.find("with_ptr"), std::string::npos) << message;
   message = failure("Native.Struct():assign(nil)");
   EXPECT_NE(message.find("const Native::Memory&"), std::string::npos) << message;
@@ -225,7 +232,8 @@ TEST_F(NativeScriptTest, BindingRefusesWrongKinds) {
 TEST_F(NativeScriptTest, StructuresThroughScripts) {
   ASSERT_EQ(run("s = Native.Struct():byte('b'):int('i'):word_array('w', 3):pack()\n"
                 "o = s:instance():set_int('i', 4294967295):set_byte_array('w', 65537, 9)\n"
-                "m = o:memory()"), "");
+                "m = o:memory()"),
+            "");
   EXPECT_EQ(eval("s:size() .. ',' .. s:byte_boundary()"), "16,4");
   EXPECT_EQ(eval("o:get_int('i')"), "-2147483648");
   EXPECT_EQ(eval("o:get_word_array('w', 1)"), "9");
@@ -269,11 +277,14 @@ TEST_F(NativeScriptTest, CallsIntoALibrary) {
 TEST_F(NativeScriptTest, StructureHandedToAForeignFunction) {
   ASSERT_EQ(run("s = Native.Struct():dword('first'):dword('second'):ptr('name'):byte('flag'):pack()\n"
                 "o = s:instance():set_dword('first', 3):set_dword('second', 4):set_string('name', 'abc')\n"
-                "r = Native.Dll('nativetest'):api('NtRecord'):with_ptr(o:memory()):call_int()"), "");
+                "r = Native.Dll('nativetest'):api('NtRecord'):with_ptr(o:memory()):call_int()"),
+            "");
   EXPECT_EQ(eval("r"), "10");
   EXPECT_EQ(eval("o:get_byte('flag')"), "171");
   EXPECT_EQ(eval("s:size()"), "24");
-  ASSERT_EQ(run("buffer = Native.Memory(8); Native.Dll('nativetest'):api('NtFill'):with_ptr(buffer):with_int(3):with_int(65):call()"), "");
+  ASSERT_EQ(run("buffer = Native.Memory(8); "
+                "Native.Dll('nativetest'):api('NtFill'):with_ptr(buffer):with_int(3):with_int(65):call()"),
+            "");
   EXPECT_EQ(eval("buffer:as_string()"), "AAA");
 }
 

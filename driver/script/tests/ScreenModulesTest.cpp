@@ -172,8 +172,9 @@ TEST_F(ScreenCapsDBTest, DescriptionsByKind) {
     const char* name;
     const char* expected;
   } cases[] = {
-      {"papersize", "current=a4 default=letter elements={a4:true/false,letter:false/true} enabled=true locked=true "
-                    "type=pickone visible=true"},
+      {"papersize",
+       "current=a4 default=letter elements={a4:true/false,letter:false/true} enabled=true locked=true "
+       "type=pickone visible=true"},
       {"copies", "current= decimalnum=1 default= enabled=true locked=false max=999 min=1 type=range visible=true"},
       {"jobname", "chartype=ascii current= default= enabled=false locked=false max=31 min=0 type=string visible=true"},
       {"odd", "current= default= enabled=true locked=false type=other visible=false"},
@@ -189,14 +190,16 @@ TEST_F(ScreenCapsDBTest, TableColumnsAreTheTextBeforeTheSemicolonSplitAtColons) 
   const struct {
     const char16_t* columns;
     const char* expected;
-  } cases[] = {{u"word:note;size:more", "{[note],[word]}"}, {u"a::b", "{[],[a],[b]}"}, {u"", "{}"}, {u"one:", "{[one]}"}};
+  } cases[] = {
+      {u"word:note;size:more", "{[note],[word]}"}, {u"a::b", "{[],[a],[b]}"}, {u"", "{}"}, {u"one:", "{[one]}"}};
   open();
   ASSERT_EQ(runChunk(env.state(), kDescribe), "");
   for (const auto& c : cases) {
     table(c.columns);
     EXPECT_EQ(eval("describe(Tesk.CapsDB.get_detail('ngwords'))"),
-              std::string("columns=") + c.expected + " current= default= enabled=true locked=false max=50 min=0 "
-                                                      "type=table visible=true")
+              std::string("columns=") + c.expected +
+                  " current= default= enabled=true locked=false max=50 min=0 "
+                  "type=table visible=true")
         << narrow(c.columns);
   }
 }
@@ -213,7 +216,7 @@ TEST_F(ScreenCapsDBTest, ValuesGoThroughTheScreensModel) {
   EXPECT_EQ(eval("Tesk.CapsDB.set('copies', '3')"), "true");
   EXPECT_EQ(eval("Tesk.CapsDB.set('copies', 'refused')"), "false");
   EXPECT_EQ(screen.model->calls, (std::vector<std::u16string>{u"remember copies", u"set copies=3 notify",
-                                                               u"remember copies", u"set copies=refused notify"}));
+                                                              u"remember copies", u"set copies=refused notify"}));
   EXPECT_EQ(eval("table.concat(Tesk.CapsDB.features(), ',')"), "papersize,copies,a,,b");
 }
 
@@ -305,8 +308,8 @@ class ScriptRunnerTest : public ::testing::Test {
   void SetUp() override {
     data = std::make_unique<TestDataStorage>(tesnav::testing::tempFolder("data"));
     screen.storage = std::shared_ptr<LocalStorage>(LocalStorage::create(u"Tesk Driver", u"Printer", data.get()));
-    screen.hwnd = CreateWindowExW(0, u"Static", u"screen", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                  nullptr, nullptr, nullptr);
+    screen.hwnd = CreateWindowExW(0, u"Static", u"screen", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
     ASSERT_NE(nullptr, screen.hwnd);
     screen.model->add(u"copies", u"range");
     tesnav::msgbox::reset();

@@ -130,8 +130,9 @@ TEST_F(ScriptModulesTest, DottedNamesUnderTheRoot) {
 TEST_F(ScriptModulesTest, FailedAttemptsLeaveOnlyTheFinalMessage) {
   addProviders(false);
   data->put("script/lua/lib/broken.lua", "x = = 1");
-  EXPECT_EQ(runScript("script/lua", "main.lua", "ok = Tesk.require('broken')\nok2 = Tesk.require('Tesk.PrinterDriver')"),
-            u"");
+  EXPECT_EQ(
+      runScript("script/lua", "main.lua", "ok = Tesk.require('broken')\nok2 = Tesk.require('Tesk.PrinterDriver')"),
+      u"");
   EXPECT_EQ(eval("tostring(ok) .. tostring(ok2)"), "falsefalse");
   EXPECT_EQ(env->takeErrorText(),
             u"Module cannot be loaderd : broken\nModule cannot be loaderd : Tesk.PrinterDriver\n");
@@ -147,8 +148,9 @@ TEST_F(ScriptModulesTest, RequireWithoutANameEndsTheChunk) {
 
 TEST_F(ScriptModulesTest, ProviderModulesAreInstalledOnce) {
   addProviders(false);
-  ASSERT_EQ(runScript("", "m.lua", "a = Tesk.require('Tesk.LocalStorage')\nb = Tesk.require('Tesk.LocalStorage')\n"
-                                   "c = Tesk.require('Bit')"),
+  ASSERT_EQ(runScript("", "m.lua",
+                      "a = Tesk.require('Tesk.LocalStorage')\nb = Tesk.require('Tesk.LocalStorage')\n"
+                      "c = Tesk.require('Bit')"),
             u"");
   EXPECT_EQ(eval("tostring(a) .. tostring(b) .. tostring(c) .. type(Tesk.LocalStorage.get) .. Bit.AND(3, 6)"),
             "truetruetruefunction2");
@@ -179,7 +181,8 @@ TEST_F(ScriptModulesTest, LocalStorageValues) {
     s5 = S.set('nonsense', 1)
     S.set('local:gui/new?path=.x', 'hello')
     newx = S.get('local:gui/new?path=.x')
-  )"), u"");
+  )"),
+            u"");
   EXPECT_EQ(eval("page .. count .. real .. text .. tostring(flag) .. arr .. none"), "p2303true00");
   EXPECT_EQ(eval("tostring(s1) .. after .. neg .. tostring(s2)"), "true2-2false");
   EXPECT_EQ(eval("tostring(s3) .. temp .. tostring(s4) .. tostring(s5) .. newx"), "true7truefalsehello");
@@ -190,14 +193,16 @@ TEST_F(ScriptModulesTest, LocalStorageValues) {
     b = Tesk.LocalStorage.serialize('temp:.a')
     c = Tesk.LocalStorage.serialize('local:nosection')
     d = Tesk.LocalStorage.serialize('local:gui/absent')
-  )"), u"");
+  )"),
+            u"");
   EXPECT_EQ(eval("tostring(a) .. tostring(b) .. tostring(c) .. tostring(d)"), "truefalsefalsetrue");
   EXPECT_TRUE(local->existsLocal(u"gui", u"new"));
   EXPECT_FALSE(local->existsLocal(u"gui", u"absent"));
 }
 
 TEST_F(ScriptModulesTest, UriValuesInLayoutsAndTemp) {
-  data->put("gui/layout/main.dij", R"({"width": 5, "items": [{"name": "ok", "width": 9}, {"name": "ok", "width": 1}]})");
+  data->put("gui/layout/main.dij",
+            R"({"width": 5, "items": [{"name": "ok", "width": 9}, {"name": "ok", "width": 1}]})");
   LocalStorage* s = local.get();
   EXPECT_EQ(readIntByUri(s, u"layout:main?path=.width"), 5);
   EXPECT_EQ(readIntByUri(s, u"layout:main/ok?path=.width"), 9);
@@ -216,8 +221,9 @@ TEST_F(ScriptModulesTest, UriValuesInLayoutsAndTemp) {
 }
 
 TEST_F(ScriptModulesTest, ResourceTextsByKind) {
-  data->put("gui/layout/main.dij",
-            R"({"title": "Main", "n": 3, "items": [{"name": "ok", "label": {"text": "OK"}}, {"name": "ok", "label": "x"}]})");
+  data->put(
+      "gui/layout/main.dij",
+      R"({"title": "Main", "n": 3, "items": [{"name": "ok", "label": {"text": "OK"}}, {"name": "ok", "label": "x"}]})");
   writeStorageByUri(local.get(), u"temp:.job.name", u"Report");
   writeStorageByUri(local.get(), u"local:gui/main?path=.comment", u"kept");
   const ResourceUriResolver resolver(local);
@@ -225,11 +231,14 @@ TEST_F(ScriptModulesTest, ResourceTextsByKind) {
     const char16_t* uri;
     const char16_t* text;
   } cases[] = {
-      {u"local:gui/main?path=.comment", u"kept"},   {u"temp:.job.name", u"Report"},
-      {u"layout:main?path=.title", u"Main"},         {u"layout:main/ok?path=.label.text", u"OK"},
-      {u"layout:main?path=.n", u""},                 // a number is no text
-      {u"local:gui/main", u""},                      // a whole document
-      {u"plain text", u""},                          {u"layout:main/none?path=.label", u""},
+      {u"local:gui/main?path=.comment", u"kept"},
+      {u"temp:.job.name", u"Report"},
+      {u"layout:main?path=.title", u"Main"},
+      {u"layout:main/ok?path=.label.text", u"OK"},
+      {u"layout:main?path=.n", u""},  // a number is no text
+      {u"local:gui/main", u""},       // a whole document
+      {u"plain text", u""},
+      {u"layout:main/none?path=.label", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(ResourceUri::readText(resolver, c.uri), c.text) << narrow(c.uri);
   EXPECT_EQ(ResourceUri::readText(ResourceUriResolver(), u"temp:.job.name"), u"");
@@ -248,15 +257,17 @@ TEST_F(ScriptModulesTest, PrinterDriverModule) {
     missingValue = P.get_printer_data('nothing')
     driver = P.driver_name()
     config = P.configuration()
-  )"), u"");
+  )"),
+            u"");
   EXPECT_EQ(eval("tostring(ok) .. model .. counter"), "trueModel 94294967295");
   EXPECT_EQ(eval("#trays .. trays[1] .. trays[3]"), "313");
   EXPECT_EQ(eval("missing .. tostring(missingValue)"), "1nil");
   EXPECT_EQ(fakeInfo->lastScope, u"");
   EXPECT_EQ(eval("driver"), "Tesk Driver");
   std::string module = "config['C:\\\\drv\\\\tesnavgr.dll']";
-  EXPECT_EQ(eval(module + ".file_version .. ' ' .. " + module + ".company_name .. '|' .. " + module + ".comments .. '|'"),
-            "1.2.3.4 Maker||");
+  EXPECT_EQ(
+      eval(module + ".file_version .. ' ' .. " + module + ".company_name .. '|' .. " + module + ".comments .. '|'"),
+      "1.2.3.4 Maker||");
   EXPECT_EQ(eval(module + ".date"), "1601-01-01 00:00:00");
   EXPECT_EQ(eval("config['C:\\\\drv\\\\data.json'].date .. tostring(config['C:\\\\drv\\\\data.json'].file_version)"),
             "1601-01-01 00:00:00nil");
@@ -264,8 +275,9 @@ TEST_F(ScriptModulesTest, PrinterDriverModule) {
 
   fakeInfo->driver = u"";
   fakeInfo->spoolerAnswers = false;
-  ASSERT_EQ(runScript("", "q.lua", "n = select('#', Tesk.PrinterDriver.driver_name())\n"
-                                   "c = select('#', Tesk.PrinterDriver.configuration())"),
+  ASSERT_EQ(runScript("", "q.lua",
+                      "n = select('#', Tesk.PrinterDriver.driver_name())\n"
+                      "c = select('#', Tesk.PrinterDriver.configuration())"),
             u"");
   EXPECT_EQ(eval("n .. c"), "00");
 }

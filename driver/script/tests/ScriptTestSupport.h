@@ -30,8 +30,7 @@ class MemoryScriptStorage : public ScriptStorage {
     time_.minute = 8;
     time_.second = 9;
   }
-  bool readBaseFile(const std::u16string& section, const std::u16string& name,
-                    std::vector<uint8_t>& bytes) override {
+  bool readBaseFile(const std::u16string& section, const std::u16string& name, std::vector<uint8_t>& bytes) override {
     ++reads;
     auto found = files.find(section + u"|" + name);
     if (found == files.end()) return false;

@@ -30,12 +30,23 @@ TEST_F(StandardModulesTest, BitOperations) {
     const char* expression;
     const char* expected;
   } cases[] = {
-      {"Bit.AND()", "0"}, {"Bit.AND(12)", "12"}, {"Bit.AND(12, 10)", "8"}, {"Bit.AND(12, 'a')", "0"},
-      {"Bit.OR(12, 'a', 1)", "13"}, {"Bit.NOT(0)", "4294967295"}, {"Bit.XOR(-1, 0)", "4294967295"},
-      {"Bit.AND(2.9)", "2"}, {"Bit.AND(-2.9)", "4294967294"}, {"Bit.LSHIFT(1, 31)", "2147483648"},
-      {"Bit.LSHIFT(1, 32)", "1"}, {"Bit.RSHIFT(4294967295, 28)", "15"},
-      {"Bit.LSHIFT(4294967295, 4)", "4294967280"}, {"Bit.XOR(1, 2)", "3"},
-      {"Bit.AND(4294967296)", "0"}, {"Bit.OR(1e300)", "0"}, {"Bit.LSHIFT(1, 65537)", "2"},
+      {"Bit.AND()", "0"},
+      {"Bit.AND(12)", "12"},
+      {"Bit.AND(12, 10)", "8"},
+      {"Bit.AND(12, 'a')", "0"},
+      {"Bit.OR(12, 'a', 1)", "13"},
+      {"Bit.NOT(0)", "4294967295"},
+      {"Bit.XOR(-1, 0)", "4294967295"},
+      {"Bit.AND(2.9)", "2"},
+      {"Bit.AND(-2.9)", "4294967294"},
+      {"Bit.LSHIFT(1, 31)", "2147483648"},
+      {"Bit.LSHIFT(1, 32)", "1"},
+      {"Bit.RSHIFT(4294967295, 28)", "15"},
+      {"Bit.LSHIFT(4294967295, 4)", "4294967280"},
+      {"Bit.XOR(1, 2)", "3"},
+      {"Bit.AND(4294967296)", "0"},
+      {"Bit.OR(1e300)", "0"},
+      {"Bit.LSHIFT(1, 65537)", "2"},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
 }

@@ -9,8 +9,8 @@
 namespace tesnav::cli {
 
 struct Tool {
-    const char* name;   // "tesnav-sheet"
-    const char* usage;  // the whole usage text, lines ending in '\n'
+  const char* name;   // "tesnav-sheet"
+  const char* usage;  // the whole usage text, lines ending in '\n'
 };
 
 // "--help" or "-h".

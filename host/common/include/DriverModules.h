@@ -9,9 +9,9 @@
 namespace tesnav::host {
 
 struct DriverModules {
-    std::string folder;            // native path
-    std::string graphics;          // native path; empty when the record names none
-    std::string printerInterface;  // native path; empty when the record names none
+  std::string folder;            // native path
+  std::string graphics;          // native path; empty when the record names none
+  std::string printerInterface;  // native path; empty when the record names none
 };
 
 DriverModules driverModulesOf(const tesnav::spool::PrinterConfig& printer);

@@ -22,33 +22,33 @@ class PrinterHandle;
 
 // An item of the model by its name and label, with those of its options.
 struct ModelItem {
-    tesnav::cli::Named named;
-    std::vector<tesnav::cli::Named> options;  // empty for an item that takes text or a number
+  tesnav::cli::Named named;
+  std::vector<tesnav::cli::Named> options;  // empty for an item that takes text or a number
 };
 
 class ModelItems {
-public:
-    // The database of the printer's model, opened through the configuration
-    // beside the graphics module `module`; null when it cannot be opened.
-    static std::unique_ptr<ModelItems> open(HMODULE module, HANDLE printer);
-    ~ModelItems();
+ public:
+  // The database of the printer's model, opened through the configuration
+  // beside the graphics module `module`; null when it cannot be opened.
+  static std::unique_ptr<ModelItems> open(HMODULE module, HANDLE printer);
+  ~ModelItems();
 
-    // Empty when the model takes `value` for `item`, else the reason, naming
-    // the item and its options.
-    std::string refusal(const std::string& item, const std::string& value);
-    // The model's default value of `item`; empty when it has none.
-    std::string defaultValue(const std::string& item);
-    // Every item of the model, the document's then the printer's own, with
-    // the labels of the model's wording (the name where it has none).
-    std::vector<ModelItem> items();
+  // Empty when the model takes `value` for `item`, else the reason, naming
+  // the item and its options.
+  std::string refusal(const std::string& item, const std::string& value);
+  // The model's default value of `item`; empty when it has none.
+  std::string defaultValue(const std::string& item);
+  // Every item of the model, the document's then the printer's own, with
+  // the labels of the model's wording (the name where it has none).
+  std::vector<ModelItem> items();
 
-private:
-    ModelItems() = default;
-    std::unique_ptr<CriticalSection> lock_;
-    std::unique_ptr<PrinterHandle> printer_;
-    std::unique_ptr<CapsDB> db_;
-    std::unique_ptr<CapsDBSources> sources_;
-    std::unique_ptr<LangDB> wording_;
+ private:
+  ModelItems() = default;
+  std::unique_ptr<CriticalSection> lock_;
+  std::unique_ptr<PrinterHandle> printer_;
+  std::unique_ptr<CapsDB> db_;
+  std::unique_ptr<CapsDBSources> sources_;
+  std::unique_ptr<LangDB> wording_;
 };
 
 // The items of the model of `printer`, whose graphics module is

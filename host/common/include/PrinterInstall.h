@@ -12,9 +12,9 @@
 namespace tesnav::host {
 
 struct InstallResult {
-    bool ran = false;     // the driver folder holds the printer interface module
-    bool ok = true;       // false: `problem` tells what went wrong
-    std::string problem;
+  bool ran = false;  // the driver folder holds the printer interface module
+  bool ok = true;    // false: `problem` tells what went wrong
+  std::string problem;
 };
 
 InstallResult installPrinter(const tesnav::spool::PrinterConfig& printer);

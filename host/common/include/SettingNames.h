@@ -12,8 +12,8 @@
 namespace tesnav::cli {
 
 struct Named {
-    std::u16string name;   // empty when only the label is known
-    std::u16string label;  // empty when only the name is known
+  std::u16string name;   // empty when only the label is known
+  std::u16string label;  // empty when only the name is known
 };
 
 // Index of the entry the word names: an exact name or label first, then one

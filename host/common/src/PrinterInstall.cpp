@@ -21,74 +21,76 @@ constexpr INT kEventDelete = 4;      // PRINTER_EVENT_DELETE
 constexpr DWORD kDriverDefault = 4;  // CDM_DRIVER_DEFAULT
 
 struct Module {
-    HMODULE handle = nullptr;
-    ~Module() {
-        if (handle) FreeLibrary(handle);
-    }
-    template <typename F>
-    F find(const char* name) const {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
-    }
+  HMODULE handle = nullptr;
+  ~Module() {
+    if (handle) FreeLibrary(handle);
+  }
+  template <typename F>
+  F find(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+  }
 };
 
 // The driver's default devmode stored as the printer's own.
 bool storeDefaultDevmode(const Module& module, const std::u16string& name, std::string& problem) {
-    auto convert = module.find<ConvertDevModeFn>("DrvConvertDevMode");
-    if (!convert) return true;
-    std::u16string printerName = name;
-    LONG size = 0;
-    convert(&printerName[0], nullptr, nullptr, &size, kDriverDefault);
-    if (size <= 0) {
-        problem = "the driver gave no default settings";
-        return false;
-    }
-    std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
-    if (!convert(&printerName[0], nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &size, kDriverDefault)) {
-        problem = "the driver gave no default settings (" + tesnav::cli::errorText(GetLastError()) + ")";
-        return false;
-    }
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(printerName.c_str(), &printer, &admin)) {
-        problem = "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")";
-        return false;
-    }
-    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
-    const bool stored = SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
-    if (!stored) problem = "cannot store the default settings (" + tesnav::cli::errorText(GetLastError()) + ")";
-    ClosePrinter(printer);
-    return stored;
+  auto convert = module.find<ConvertDevModeFn>("DrvConvertDevMode");
+  if (!convert) return true;
+  std::u16string printerName = name;
+  LONG size = 0;
+  convert(&printerName[0], nullptr, nullptr, &size, kDriverDefault);
+  if (size <= 0) {
+    problem = "the driver gave no default settings";
+    return false;
+  }
+  std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
+  if (!convert(&printerName[0], nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &size, kDriverDefault)) {
+    problem = "the driver gave no default settings (" + tesnav::cli::errorText(GetLastError()) + ")";
+    return false;
+  }
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(printerName.c_str(), &printer, &admin)) {
+    problem = "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")";
+    return false;
+  }
+  PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+  const bool stored = SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
+  if (!stored) problem = "cannot store the default settings (" + tesnav::cli::errorText(GetLastError()) + ")";
+  ClosePrinter(printer);
+  return stored;
 }
 
 InstallResult runEvent(const tesnav::spool::PrinterConfig& printer, INT event) {
-    InstallResult result;
-    const std::string path = driverModulesOf(printer).printerInterface;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) return result;
-    result.ran = true;
-    Module module;
-    module.handle = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
-    auto printerEvent = module.handle ? module.find<PrinterEventFn>("DrvPrinterEvent") : nullptr;
-    if (!printerEvent) {
-        result.ok = false;
-        result.problem = "cannot load " + path + " (" + tesnav::cli::errorText(GetLastError()) + ")";
-        return result;
-    }
-    std::u16string name = printer.name;
-    if (!printerEvent(&name[0], event, 0, 0)) {
-        result.ok = false;
-        result.problem = std::string("the driver's printer event (") +
-                         (event == kEventInitialize ? "initialise" : "delete") + ") failed for " +
-                         tesnav::utf8FromUtf16(printer.name);
-        return result;
-    }
-    if (event == kEventInitialize) result.ok = storeDefaultDevmode(module, printer.name, result.problem);
+  InstallResult result;
+  const std::string path = driverModulesOf(printer).printerInterface;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error)) return result;
+  result.ran = true;
+  Module module;
+  module.handle = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
+  auto printerEvent = module.handle ? module.find<PrinterEventFn>("DrvPrinterEvent") : nullptr;
+  if (!printerEvent) {
+    result.ok = false;
+    result.problem = "cannot load " + path + " (" + tesnav::cli::errorText(GetLastError()) + ")";
     return result;
+  }
+  std::u16string name = printer.name;
+  if (!printerEvent(&name[0], event, 0, 0)) {
+    result.ok = false;
+    result.problem = std::string("the driver's printer event (") +
+                     (event == kEventInitialize ? "initialise" : "delete") + ") failed for " +
+                     tesnav::utf8FromUtf16(printer.name);
+    return result;
+  }
+  if (event == kEventInitialize) result.ok = storeDefaultDevmode(module, printer.name, result.problem);
+  return result;
 }
 
 }  // namespace
 
-InstallResult installPrinter(const tesnav::spool::PrinterConfig& printer) { return runEvent(printer, kEventInitialize); }
+InstallResult installPrinter(const tesnav::spool::PrinterConfig& printer) {
+  return runEvent(printer, kEventInitialize);
+}
 
 InstallResult uninstallPrinter(const tesnav::spool::PrinterConfig& printer) { return runEvent(printer, kEventDelete); }
 

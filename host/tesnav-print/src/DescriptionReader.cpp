@@ -37,29 +37,35 @@ struct Field {
 // The fields of an item, of its fill, stroke and clip. Fields not listed
 // are not read and may hold anything.
 const Field kItemFields[] = {
-    {"type", Kind::Text},     {"text", Kind::Text},     {"face", Kind::Text},       {"color", Kind::Text},
-    {"file", Kind::Text},     {"bold", Kind::Flag},     {"italic", Kind::Flag},     {"closed", Kind::Flag},
-    {"winding", Kind::Flag},  {"x", Kind::Coordinate},  {"y", Kind::Coordinate},    {"size", Kind::Size},
-    {"rect", Kind::Rect},     {"points", Kind::Points}, {"fill", Kind::Fill},       {"stroke", Kind::Stroke},
+    {"type", Kind::Text},    {"text", Kind::Text},     {"face", Kind::Text},    {"color", Kind::Text},
+    {"file", Kind::Text},    {"bold", Kind::Flag},     {"italic", Kind::Flag},  {"closed", Kind::Flag},
+    {"winding", Kind::Flag}, {"x", Kind::Coordinate},  {"y", Kind::Coordinate}, {"size", Kind::Size},
+    {"rect", Kind::Rect},    {"points", Kind::Points}, {"fill", Kind::Fill},    {"stroke", Kind::Stroke},
     {"clip", Kind::Clip},
 };
 const Field kFillFields[] = {
-    {"solid", Kind::Text},      {"hatch", Kind::Text},      {"pattern", Kind::Text},
-    {"color", Kind::Text},      {"background", Kind::Text}, {"transparent", Kind::Flag},
+    {"solid", Kind::Text}, {"hatch", Kind::Text},      {"pattern", Kind::Text},
+    {"color", Kind::Text}, {"background", Kind::Text}, {"transparent", Kind::Flag},
 };
 const Field kStrokeFields[] = {{"color", Kind::Text}, {"width", Kind::Width}};
 const Field kClipFields[] = {{"rects", Kind::Rects}, {"ellipse", Kind::Rect}};
 
 const char* typeName(const Json::Value& v) {
   switch (v.type()) {
-    case Json::nullValue: return "null";
+    case Json::nullValue:
+      return "null";
     case Json::intValue:
     case Json::uintValue:
-    case Json::realValue: return "a number";
-    case Json::stringValue: return "a string";
-    case Json::booleanValue: return "true or false";
-    case Json::arrayValue: return "an array";
-    case Json::objectValue: return "an object";
+    case Json::realValue:
+      return "a number";
+    case Json::stringValue:
+      return "a string";
+    case Json::booleanValue:
+      return "true or false";
+    case Json::arrayValue:
+      return "an array";
+    case Json::objectValue:
+      return "an object";
   }
   return "a value";
 }
@@ -110,21 +116,38 @@ class Checker {
       case Kind::Flag:
         if (!v.isBool()) expect(path, v, "true or false");
         break;
-      case Kind::Coordinate: number(path, v, -kCoordinateLimit, true, "a coordinate in points"); break;
-      case Kind::Size: number(path, v, 0, false, "a size in points above 0"); break;
-      case Kind::Width: number(path, v, 0, true, "a width in points from 0"); break;
-      case Kind::Rect: rect(path, v, 4, "a rectangle [left, top, right, bottom] of 4 numbers"); break;
-      case Kind::Point: rect(path, v, 2, "a point [x, y] of 2 numbers"); break;
+      case Kind::Coordinate:
+        number(path, v, -kCoordinateLimit, true, "a coordinate in points");
+        break;
+      case Kind::Size:
+        number(path, v, 0, false, "a size in points above 0");
+        break;
+      case Kind::Width:
+        number(path, v, 0, true, "a width in points from 0");
+        break;
+      case Kind::Rect:
+        rect(path, v, 4, "a rectangle [left, top, right, bottom] of 4 numbers");
+        break;
+      case Kind::Point:
+        rect(path, v, 2, "a point [x, y] of 2 numbers");
+        break;
       case Kind::Points:
-        each(path, v, "an array of points", [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Point); });
+        each(path, v, "an array of points",
+             [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Point); });
         break;
       case Kind::Rects:
         each(path, v, "an array of rectangles",
              [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Rect); });
         break;
-      case Kind::Fill: fields(path, v, kFillFields, "an object (fill)"); break;
-      case Kind::Stroke: fields(path, v, kStrokeFields, "an object (stroke)"); break;
-      case Kind::Clip: fields(path, v, kClipFields, "an object (clip)"); break;
+      case Kind::Fill:
+        fields(path, v, kFillFields, "an object (fill)");
+        break;
+      case Kind::Stroke:
+        fields(path, v, kStrokeFields, "an object (stroke)");
+        break;
+      case Kind::Clip:
+        fields(path, v, kClipFields, "an object (clip)");
+        break;
       case Kind::Setting:
         if (!v.isString() && !v.isNumeric() && !v.isBool()) expect(path, v, "a string, a number or true/false");
         break;
@@ -165,7 +188,8 @@ class Checker {
     const std::string expected = "a whole number from 1 to " + std::to_string(kRepeatLimit);
     if (!v.isNumeric()) return expect("repeat", v, expected);
     const double d = v.asDouble();
-    if (!(d >= 1 && d <= kRepeatLimit) || d != std::floor(d)) expect("repeat", v, expected + " (" + numberText(v) + ")");
+    if (!(d >= 1 && d <= kRepeatLimit) || d != std::floor(d))
+      expect("repeat", v, expected + " (" + numberText(v) + ")");
   }
 
  private:

@@ -11,8 +11,7 @@ int deviceContextTag;
 HDC deviceContext() { return reinterpret_cast<HDC>(&deviceContextTag); }
 }  // namespace
 
-DocumentEvents::DocumentEvents(const std::string& printerInterface, const std::u16string& driverFile,
-                               HANDLE printer)
+DocumentEvents::DocumentEvents(const std::string& printerInterface, const std::u16string& driverFile, HANDLE printer)
     : printer_(printer), driverFile_(driverFile) {
   if (!printerInterface.empty()) module_ = LoadLibraryW(tesnav::windowsPath(printerInterface).c_str());
   if (module_)

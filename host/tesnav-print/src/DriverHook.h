@@ -21,13 +21,13 @@ struct DriverTime {
 
 // Adds the time from its making to its end to a DriverTime (none: nothing).
 class DriverTimer {
-public:
+ public:
   explicit DriverTimer(DriverTime* time);
   ~DriverTimer();
   DriverTimer(const DriverTimer&) = delete;
   DriverTimer& operator=(const DriverTimer&) = delete;
 
-private:
+ private:
   DriverTime* time_;
   timespec cpu_{}, wall_{};
 };
@@ -38,7 +38,7 @@ class TimedHook;
 // A hook of the driver's function table; called like the function it holds.
 template <typename R, typename... Args>
 class TimedHook<R (*)(Args...)> {
-public:
+ public:
   TimedHook(R (*fn)(Args...), DriverTime* time) : fn_(fn), time_(time) {}
   explicit operator bool() const { return fn_ != nullptr; }
   R operator()(Args... args) const {
@@ -46,7 +46,7 @@ public:
     return fn_(args...);
   }
 
-private:
+ private:
   R (*fn_)(Args...);
   DriverTime* time_;
 };

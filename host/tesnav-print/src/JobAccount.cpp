@@ -14,8 +14,8 @@ std::string mediaName(const pclxl::Operator& page) {
   static const struct {
     int code;
     const char* name;
-  } kSizes[] = {{0, "letter"}, {1, "legal"}, {2, "a4"}, {3, "executive"}, {4, "ledger"}, {5, "a3"},
-                {10, "b4"},    {11, "b5"},    {16, "a5"}};
+  } kSizes[] = {{0, "letter"}, {1, "legal"}, {2, "a4"},  {3, "executive"}, {4, "ledger"},
+                {5, "a3"},     {10, "b4"},   {11, "b5"}, {16, "a5"}};
   if (!page.has("MediaSize")) return page.has("CustomMediaSize") ? "custom" : "?";
   int code = int(page.num("MediaSize"));
   for (const auto& s : kSizes)
@@ -65,8 +65,8 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
   std::string out;
   auto line = [&](const std::string& text) { out += "  " + text + "\n"; };
   out += "Printed \"" + documentName + "\" to " + output + "\n";
-  line("pages:    " + std::to_string(documentPages) + " in the document, " + std::to_string(a.pages) +
-       " printed (" + std::to_string(a.pageCopies) + " counting the page copies)");
+  line("pages:    " + std::to_string(documentPages) + " in the document, " + std::to_string(a.pages) + " printed (" +
+       std::to_string(a.pageCopies) + " counting the page copies)");
   line("sheets:   " + std::to_string(a.sheets) + (a.duplex ? " (both sides)" : " (one side)") +
        (a.jobCopies.empty() ? "" : ", job copies " + a.jobCopies));
   std::string media;
@@ -84,12 +84,12 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
     const std::string took = printed.isObject() && printed[name].isString() ? printed[name].asString() : "";
     if (!took.empty() && took != preferences[name].asString()) chosen += " (printed " + took + ")";
   }
-  line("settings: " + (used.empty() ? std::string(chosen.empty() ? "(the printer's defaults)" : "(none asked)")
-                                    : used));
+  line("settings: " +
+       (used.empty() ? std::string(chosen.empty() ? "(the printer's defaults)" : "(none asked)") : used));
   if (!chosen.empty()) line("          from the printing preferences: " + chosen);
   line("bytes:    " + std::to_string(a.totalBytes) + " (job commands " + std::to_string(a.startCommandBytes) +
-       " before and " + std::to_string(a.endCommandBytes) + " after the PCL XL stream, " +
-       std::to_string(a.sessions) + " session)");
+       " before and " + std::to_string(a.endCommandBytes) + " after the PCL XL stream, " + std::to_string(a.sessions) +
+       " session)");
   if (!a.wellFormed) {
     line("the stream is not well formed:");
     for (size_t i = 0; i < std::min<size_t>(a.errors.size(), 5); ++i) line("  " + a.errors[i]);

@@ -16,11 +16,11 @@ struct JobAccount {
   size_t startCommandBytes = 0;  // job commands before the stream
   size_t endCommandBytes = 0;    // after it
   size_t sessions = 0;
-  size_t pages = 0;              // printed pages (BeginPage)
-  size_t pageCopies = 0;         // the pages' copy counts added up
-  size_t sheets = 0;             // sheets of one copy of the job
-  bool duplex = false;           // from the job commands
-  std::string jobCopies;         // QTY of the job commands, empty when not given
+  size_t pages = 0;                // printed pages (BeginPage)
+  size_t pageCopies = 0;           // the pages' copy counts added up
+  size_t sheets = 0;               // sheets of one copy of the job
+  bool duplex = false;             // from the job commands
+  std::string jobCopies;           // QTY of the job commands, empty when not given
   std::vector<std::string> media;  // "a4 portrait" per distinct page set-up
 };
 

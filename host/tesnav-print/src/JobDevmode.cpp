@@ -17,7 +17,7 @@ void setPublicFields(DEVMODEW& dm, const Json::Value& settings) {
     const char* name;
     SHORT id;
   };
-  static const Paper papers[] = {{"a3", DMPAPER_A3}, {"a4", DMPAPER_A4},         {"a5", DMPAPER_A5},
+  static const Paper papers[] = {{"a3", DMPAPER_A3},    {"a4", DMPAPER_A4},         {"a5", DMPAPER_A5},
                                  {"b5jis", DMPAPER_B5}, {"letter", DMPAPER_LETTER}, {"legal", DMPAPER_LEGAL}};
   for (const Paper& p : papers)
     if (text("documentsize") == p.name) {

@@ -18,8 +18,8 @@ namespace {
 
 typedef BOOL (*StrokePathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 typedef BOOL (*FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-typedef BOOL (*StrokeAndFillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                    POINTL*, MIX, FLONG);
+typedef BOOL (*StrokeAndFillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
+                                    MIX, FLONG);
 typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
                              RECTL*, POINTL*, ULONG);
 typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
@@ -47,7 +47,8 @@ POINTFIX fixOf(const HostDevice& d, const Json::Value& p) {
                   static_cast<FIX>(std::lround((p[1].asDouble() * d.dotsPerPoint - d.offset.y) * 16))};
 }
 RECTL rectOf(const HostDevice& d, const Json::Value& r) {
-  return RECTL{dotsX(d, r[0].asDouble()), dotsY(d, r[1].asDouble()), dotsX(d, r[2].asDouble()), dotsY(d, r[3].asDouble())};
+  return RECTL{dotsX(d, r[0].asDouble()), dotsY(d, r[1].asDouble()), dotsX(d, r[2].asDouble()),
+               dotsY(d, r[3].asDouble())};
 }
 
 struct Owned {
@@ -74,8 +75,8 @@ SURFOBJ* loadPng(const HostDevice& d, const std::string& file, Owned& owned, std
     why = "cannot read the picture \"" + file + "\": " + reason;
     return nullptr;
   }
-  HSURF s = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{static_cast<LONG>(image.width()), static_cast<LONG>(image.height())},
-                                                    0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  HSURF s = reinterpret_cast<HSURF>(EngCreateBitmap(
+      SIZEL{static_cast<LONG>(image.width()), static_cast<LONG>(image.height())}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
   if (!s) {
     why = "no memory for the picture \"" + file + "\"";
     return nullptr;
@@ -197,8 +198,8 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
     if (!src) return false;
     RECTL dst = rectOf(d, item["rect"]);
     RECTL all{0, 0, src->sizlBitmap.cx, src->sizlBitmap.cy};
-    return hook<StretchBltFn>(d, INDEX_DrvStretchBlt)(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &dst, &all,
-                                                      nullptr, HALFTONE);
+    return hook<StretchBltFn>(d, INDEX_DrvStretchBlt)(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &dst,
+                                                      &all, nullptr, HALFTONE);
   }
   PATHOBJ* path = pathOf(d, item, owned);
   if (!path) {
@@ -220,7 +221,7 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
   FLONG mode = item.get("winding", true).asBool() ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (fill && pen)
     return hook<StrokeAndFillPathFn>(d, INDEX_DrvStrokeAndFillPath)(d.surface, path, clip, nullptr, pen, &la, fill,
-                                                                     nullptr, 0x0D0D, mode);
+                                                                    nullptr, 0x0D0D, mode);
   if (fill) return hook<FillPathFn>(d, INDEX_DrvFillPath)(d.surface, path, clip, fill, nullptr, 0x0D0D, mode);
   return hook<StrokePathFn>(d, INDEX_DrvStrokePath)(d.surface, path, clip, nullptr, pen, nullptr, &la, 0x0D0D);
 }

@@ -40,8 +40,8 @@ struct HostDevice {
   SURFOBJ* surface = nullptr;
   HPALETTE palette = nullptr;
   double dotsPerPoint = 600.0 / 72.0;
-  POINTL offset{0, 0};  // the printable area's offset on the paper, in dots
-  std::string baseFolder;  // native folder of the description (for image files)
+  POINTL offset{0, 0};         // the printable area's offset on the paper, in dots
+  std::string baseFolder;      // native folder of the description (for image files)
   HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
   DriverTime* time = nullptr;  // where the time inside the driver's hooks goes; null: not timed
 };

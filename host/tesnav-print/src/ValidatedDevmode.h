@@ -15,10 +15,9 @@
 // module `printerInterface` (native path), and fills `settings` with its
 // settings (name to value); false when the conversion fails (then `devmode`
 // is left as it was).
-bool ValidateJobDevmode(const std::string& printerInterface, const std::u16string& printer,
-                        std::vector<BYTE>& devmode, Json::Value& settings);
+bool ValidateJobDevmode(const std::string& printerInterface, const std::u16string& printer, std::vector<BYTE>& devmode,
+                        Json::Value& settings);
 
 // The settings (name to value) of a driver devmode; an empty object when it
 // holds none.
 Json::Value DevmodeSettings(const std::vector<BYTE>& devmode);
-

@@ -83,7 +83,6 @@ void initialisePrinter(const tesnav::spool::PrinterConfig& config) {
   if (!initialised) tesnav::host::installPrinter(config);
 }
 
-
 // The spooler job of the run: deleted unless it was finished, so that a run
 // that stops leaves no incomplete job behind.
 class SpoolJob {
@@ -134,19 +133,25 @@ int run(int argc, char** argv) {
     }
     const bool takesValue = a == "--printer" || a == "--model" || a == "--set";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
-    if (a == "--printer") printerName = argv[++i], printerNamed = true;
-    else if (a == "--model") model = argv[++i];
-    else if (a == "--account") account = true;
+    if (a == "--printer")
+      printerName = argv[++i], printerNamed = true;
+    else if (a == "--model")
+      model = argv[++i];
+    else if (a == "--account")
+      account = true;
     else if (a == "--set") {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
       if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
       changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
-    }
-    else if (a.size() > 1 && a[0] == '-') return usage("unknown option " + a);
-    else if (input.empty()) input = a;
-    else if (output.empty()) output = a;
-    else return usage("one argument too many: " + a);
+    } else if (a.size() > 1 && a[0] == '-')
+      return usage("unknown option " + a);
+    else if (input.empty())
+      input = a;
+    else if (output.empty())
+      output = a;
+    else
+      return usage("one argument too many: " + a);
   }
   if (input.empty() || output.empty()) return usage(input.empty() ? "no page description" : "no output file");
 
@@ -212,7 +217,8 @@ int run(int argc, char** argv) {
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
-  if (!ValidateJobDevmode(modules.printerInterface, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
+  if (!ValidateJobDevmode(modules.printerInterface, name, devmode, printedSettings))
+    printedSettings = Json::Value(Json::objectValue);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(modules.printerInterface, config.driverFile, printer);
@@ -222,9 +228,9 @@ int run(int argc, char** argv) {
   }
   GDIINFO gdi{};
   DEVINFO dev{};
-  DHPDEV pdev = driverHook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV, &driverTime)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0,
-                                                             nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
-                                                             sizeof dev, &dev, nullptr, nullptr, printer);
+  DHPDEV pdev = driverHook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV, &driverTime)(
+      reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
+      sizeof dev, &dev, nullptr, nullptr, printer);
   if (!pdev) return fail("DrvEnablePDEV failed");
   HDEV hdev = tesnav::ddi::createDevice(ded, pdev);
   driverHook<CompletePdevFn>(ded, INDEX_DrvCompletePDEV, &driverTime)(pdev, hdev);
@@ -266,9 +272,11 @@ int run(int argc, char** argv) {
         // Raster mode: the engine renders into the band the driver takes; the
         // stand-in engine hands over white bands.
         POINTL origin{0, 0};
-        if (!driverHook<BandFn>(ded, INDEX_DrvStartBanding, &driverTime)(so, &origin)) fault = "DrvStartBanding failed" + where;
+        if (!driverHook<BandFn>(ded, INDEX_DrvStartBanding, &driverTime)(so, &origin))
+          fault = "DrvStartBanding failed" + where;
         for (int guard = 0; fault.empty() && origin.y >= 0 && guard < 100000; ++guard)
-          if (!driverHook<BandFn>(ded, INDEX_DrvNextBand, &driverTime)(so, &origin)) fault = "DrvNextBand failed" + where;
+          if (!driverHook<BandFn>(ded, INDEX_DrvNextBand, &driverTime)(so, &origin))
+            fault = "DrvNextBand failed" + where;
         continue;
       }
       if (!driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so)) {
@@ -311,8 +319,8 @@ int run(int argc, char** argv) {
   if (account) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(),
-                               pages.size() * repeat, doc["settings"], output, printedSettings, preferences)
+    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), pages.size() * repeat,
+                               doc["settings"], output, printedSettings, preferences)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);

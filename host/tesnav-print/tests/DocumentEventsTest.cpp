@@ -61,8 +61,7 @@ TEST(PrintHostDocumentEvents, ThePopupAtStartDocDecidesWhetherTheJobPrints) {
     std::ofstream(gray) << doc;
     // Its pictures beside it.
     for (const char* image : {"checker.png", "gradient.png"})
-      std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/" + image,
-                                 grayFolder + "/" + image);
+      std::filesystem::copy_file(std::string(TESNAV_SOURCE_DIR) + "/data/samples/" + image, grayFolder + "/" + image);
   }
 
   struct Case {
@@ -84,8 +83,8 @@ TEST(PrintHostDocumentEvents, ThePopupAtStartDocDecidesWhetherTheJobPrints) {
     setenv("TESNAV_FAKE_PON_FAIL", c.script, 1);
     std::remove(log.c_str());
     const std::string out = tempFolder() + "/job.out";
-    const std::string command = std::string(TESNAV_PRINT_EXE) + " " + c.document + " " + out +
-                                " --printer Office > " + tempFolder() + "/host.txt 2>&1";
+    const std::string command = std::string(TESNAV_PRINT_EXE) + " " + c.document + " " + out + " --printer Office > " +
+                                tempFolder() + "/host.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(tempFolder() + "/host.txt");
 
     // CREATEDC stamped the devmode, STARTDOC asked the pop-up library with

@@ -57,8 +57,7 @@ class PopupDialogRoad : public ::testing::Test {
   void customize(const std::vector<std::string>& popups,
                  const std::vector<std::pair<std::string, std::string>>& locks = {}) {
     std::string customization = "<ucf><featurelock>";
-    for (const auto& [name, value] : locks)
-      customization += "<item name=\"" + name + "\" fixvalue=\"" + value + "\"/>";
+    for (const auto& [name, value] : locks) customization += "<item name=\"" + name + "\" fixvalue=\"" + value + "\"/>";
     customization += "</featurelock>";
     for (const std::string& type : popups) customization += "<popupbeforeprint type=\"" + type + "\"/>";
     customization += "</ucf>";
@@ -69,8 +68,9 @@ class PopupDialogRoad : public ::testing::Test {
   std::string print(const std::vector<std::string>& settings = {}) {
     const std::string out = tempFolder() + "/job.out";
     std::filesystem::remove(out);
-    std::vector<std::string> words = {"tesnav-print", std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json",
-                                      out, "--printer", "Office"};
+    std::vector<std::string> words = {"tesnav-print",
+                                      std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json", out,
+                                      "--printer", "Office"};
     for (const std::string& setting : settings) words.insert(words.end(), {"--set", setting});
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -131,8 +131,7 @@ TEST_F(PopupDialogRoad, EveryDialogAsItShowsAndCancelPrintsNothing) {
       {"jobtype", "jobtype", "lockedprint", u"Job Type: Locked Print", "dialog_jobtype_lockedprint"},
       {"jobtype", "jobtype", "holdprint", u"Job Type: Hold Print", "dialog_jobtype_holdprint"},
       {"jobtype", "jobtype", "storedprint", u"Job Type: Stored Print", "dialog_jobtype_storedprint"},
-      {"jobtype", "jobtype", "documentserver", u"Job Type: Store to Document Server",
-       "dialog_jobtype_documentserver"},
+      {"jobtype", "jobtype", "documentserver", u"Job Type: Store to Document Server", "dialog_jobtype_documentserver"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picture);
@@ -211,7 +210,8 @@ TEST_F(PopupDialogRoad, ARefusedSingleSignOnStaysOpenUnderItsWarning) {
   EXPECT_EQ(1, shown_);
   EXPECT_TRUE(openAfterRefusal);
   EXPECT_EQ(u"Warning", warning.caption);
-  EXPECT_NE(std::u16string::npos, warning.text.find(u"not that of the Windows account")) << std::string(warning.text.begin(), warning.text.end());
+  EXPECT_NE(std::u16string::npos, warning.text.find(u"not that of the Windows account"))
+      << std::string(warning.text.begin(), warning.text.end());
 }
 
 }  // namespace

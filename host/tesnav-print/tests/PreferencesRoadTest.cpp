@@ -17,7 +17,8 @@ TEST(PreferencesRoad, LandscapeAndTwoSidedChosenOnTheSheetPrintSo) {
   const std::string folder = tesnav::testing::tempFolder("sheet") + "/";
   const std::string sheet = std::string(TESNAV_SHEET_EXE) +
                             " 'Tesnav Sample Printer' --page Basic --click Landscape"
-                            " --click 'Open to Left' --save > '" + folder + "sheet.txt' 2>&1";
+                            " --click 'Open to Left' --save > '" +
+                            folder + "sheet.txt' 2>&1";
   ASSERT_EQ(std::system(sheet.c_str()), 0) << tesnav::testing::readFile(folder + "sheet.txt");
   const std::string shown = tesnav::testing::readFile(folder + "sheet.txt");
   EXPECT_NE(shown.find("Button: Landscape [x]"), std::string::npos) << shown;

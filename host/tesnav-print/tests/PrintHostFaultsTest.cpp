@@ -59,7 +59,8 @@ std::string description(const std::string& name, const std::string& text) {
   const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
   writeFile(folder + "checker.png", readFile(samples + "checker.png"));
   writeFile(folder + "broken.png", "not a picture at all");
-  writeFile(folder + "huge.png", readFile(std::string(TESNAV_SOURCE_DIR) + "/fuzz/corpus/png/huge-claim-20000x20000.png"));
+  writeFile(folder + "huge.png",
+            readFile(std::string(TESNAV_SOURCE_DIR) + "/fuzz/corpus/png/huge-claim-20000x20000.png"));
   writeFile(folder + name, text);
   return folder + name;
 }
@@ -73,28 +74,40 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
     std::vector<std::string> told;
   };
   const std::vector<Case> cases = {
-      {"settings a string", "{\"settings\": \"vector\", \"pages\": []}",
+      {"settings a string",
+       "{\"settings\": \"vector\", \"pages\": []}",
        {"settings: expected an object of settings, found a string"}},
       {"pages of numbers", "{\"pages\": [1, 2]}", {"pages[0]: expected an object (page), found a number"}},
-      {"an item that is a number", itemDocument("3"),
+      {"an item that is a number",
+       itemDocument("3"),
        {"pages[0].items[0]: expected an object (drawing item), found a number"}},
       {"repeat -1", "{\"repeat\": -1, \"pages\": []}", {"repeat: expected a whole number from 1 to 100000"}},
       {"repeat 1e12", "{\"repeat\": 1e12, \"pages\": []}", {"repeat: expected a whole number from 1 to 100000"}},
-      {"a name that is an object", "{\"name\": {\"a\": 1}, \"pages\": []}", {"name: expected a string, found an object"}},
+      {"a name that is an object",
+       "{\"name\": {\"a\": 1}, \"pages\": []}",
+       {"name: expected a string, found an object"}},
       {"100,000 nested brackets", std::string(100000, '['), {"nested deeper than 64"}},
       {"not JSON", "{\"pages\": [", {"the page description", "Syntax error"}},
-      {"a point of strings", itemDocument("{\"type\": \"line\", \"points\": [[\"a\", 1], [2, 3]]}"),
+      {"a point of strings",
+       itemDocument("{\"type\": \"line\", \"points\": [[\"a\", 1], [2, 3]]}"),
        {"pages[0].items[0].points[0][0]: expected a coordinate in points, found a string"}},
-      {"a coordinate beyond the limit", itemDocument("{\"type\": \"line\", \"points\": [[1e300, 1], [2, 3]]}"),
+      {"a coordinate beyond the limit",
+       itemDocument("{\"type\": \"line\", \"points\": [[1e300, 1], [2, 3]]}"),
        {"pages[0].items[0].points[0][0]: expected a coordinate in points"}},
-      {"a stroke width that is a string", itemDocument("{\"type\": \"line\", \"points\": [[0, 0], [2, 3]], \"stroke\": {\"width\": \"thin\"}}"),
+      {"a stroke width that is a string",
+       itemDocument("{\"type\": \"line\", \"points\": [[0, 0], [2, 3]], \"stroke\": {\"width\": \"thin\"}}"),
        {"pages[0].items[0].stroke.width: expected a width in points from 0, found a string"}},
-      {"an item without a type", itemDocument("{\"rect\": [0, 0, 10, 10]}"), {"pages[0].items[0].type: expected the item's type"}},
-      {"a missing pattern file", itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"missing.png\"}}"),
+      {"an item without a type",
+       itemDocument("{\"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].type: expected the item's type"}},
+      {"a missing pattern file",
+       itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"missing.png\"}}"),
        {"pages[0].items[0].fill.pattern: cannot read the picture \"missing.png\": No such file or directory"}},
-      {"a broken image", itemDocument("{\"type\": \"image\", \"file\": \"broken.png\", \"rect\": [0, 0, 10, 10]}"),
+      {"a broken image",
+       itemDocument("{\"type\": \"image\", \"file\": \"broken.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: cannot read the picture \"broken.png\": not a PNG picture"}},
-      {"a tiny file claiming a huge picture", itemDocument("{\"type\": \"image\", \"file\": \"huge.png\", \"rect\": [0, 0, 10, 10]}"),
+      {"a tiny file claiming a huge picture",
+       itemDocument("{\"type\": \"image\", \"file\": \"huge.png\", \"rect\": [0, 0, 10, 10]}"),
        {"\"huge.png\": a picture of 20000 x 20000 pixels is beyond the memory budget of 256 MiB"}},
   };
   const std::string spool = tesnav::spool::spoolFolder();
@@ -189,9 +202,10 @@ TEST(PrintHostFaults, AJobThatCannotBeWrittenWholeFailsAndIsDeleted) {
 // next start (here tesnav-spool's) deletes the incomplete job.
 TEST(PrintHostFaults, AKilledJobLeavesNothingBehindAfterTheNextStart) {
   ASSERT_TRUE(printroad::installSamplePrinter());
-  const std::string path = description("killed.json",
-                                       "{\"settings\": {\"graphicsmode\": \"vector\"}, \"repeat\": 100000, \"pages\": [{\"items\": ["
-                                       "{\"type\": \"rectangle\", \"rect\": [72, 72, 300, 300], \"fill\": {\"solid\": \"#FF0000\"}}]}]}");
+  const std::string path =
+      description("killed.json",
+                  "{\"settings\": {\"graphicsmode\": \"vector\"}, \"repeat\": 100000, \"pages\": [{\"items\": ["
+                  "{\"type\": \"rectangle\", \"rect\": [72, 72, 300, 300], \"fill\": {\"solid\": \"#FF0000\"}}]}]}");
   const std::string out = tempFolder("faults") + "/out.prn";
   const pid_t child = fork();
   ASSERT_GE(child, 0);

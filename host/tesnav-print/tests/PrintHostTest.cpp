@@ -10,8 +10,9 @@
 
 TEST(PrintHostTest, SampleDocumentBecomesRecords) {
   std::string out = tesnav::testing::tempFolder() + "/sample.out";
-  std::string command = std::string("TESNAV_GRAPHICS_RECORDS=1 ") + TESNAV_PRINT_EXE + " " + TESNAV_SOURCE_DIR + "/data/samples/sample-document.json " +
-                        out + " > " + tesnav::testing::tempFolder() + "/log.txt 2>&1";
+  std::string command = std::string("TESNAV_GRAPHICS_RECORDS=1 ") + TESNAV_PRINT_EXE + " " + TESNAV_SOURCE_DIR +
+                        "/data/samples/sample-document.json " + out + " > " + tesnav::testing::tempFolder() +
+                        "/log.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << tesnav::testing::readFile(tesnav::testing::tempFolder() + "/log.txt");
   std::string bytes = tesnav::testing::readFile(out);
   std::vector<records::OuterRecord> outer;
@@ -35,5 +36,6 @@ TEST(PrintHostTest, SampleDocumentBecomesRecords) {
   // Two hatches and the checker used twice: each brush object goes down once.
   EXPECT_EQ(patterns, 4);
   EXPECT_EQ(selects, 4);
-  EXPECT_EQ(tesnav::testing::readFile(tesnav::testing::tempFolder() + "/log.txt").find("not drawn\n"), std::string::npos);
+  EXPECT_EQ(tesnav::testing::readFile(tesnav::testing::tempFolder() + "/log.txt").find("not drawn\n"),
+            std::string::npos);
 }

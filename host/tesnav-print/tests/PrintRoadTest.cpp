@@ -8,10 +8,10 @@
 
 namespace {
 
-using printroad::PrintedJob;
-using printroad::Settings;
 using printroad::describe;
+using printroad::PrintedJob;
 using printroad::printJob;
+using printroad::Settings;
 
 // PCL XL media sizes of the sample model's papers.
 constexpr double kA4 = 2, kA3 = 5;
@@ -63,8 +63,8 @@ TEST(PrintRoad, TheSampleDocumentBecomesAPclXlJob) {
 
 namespace {
 
-using printroad::PlacedPage;
 using printroad::numberedDocument;
+using printroad::PlacedPage;
 using printroad::placedPages;
 using printroad::printDocument;
 
@@ -88,9 +88,12 @@ TEST(PrintRoad, PagesPerSheetInEachPageOrder) {
     std::vector<std::string> cells;  // of pages 1, 2, ...
   };
   const Case cases[] = {
-      {"2pagespersheet", "rightthendown", {"L", "R"}}, {"2pagespersheet", "lefttoright", {"L", "R"}},
-      {"2pagespersheet", "downthenright", {"L", "R"}}, {"2pagespersheet", "righttoleft", {"R", "L"}},
-      {"2pagespersheet", "leftthendown", {"R", "L"}},  {"2pagespersheet", "downthenleft", {"R", "L"}},
+      {"2pagespersheet", "rightthendown", {"L", "R"}},
+      {"2pagespersheet", "lefttoright", {"L", "R"}},
+      {"2pagespersheet", "downthenright", {"L", "R"}},
+      {"2pagespersheet", "righttoleft", {"R", "L"}},
+      {"2pagespersheet", "leftthendown", {"R", "L"}},
+      {"2pagespersheet", "downthenleft", {"R", "L"}},
       {"4pagespersheet", "rightthendown", {"TL", "TR", "BL", "BR"}},
       {"4pagespersheet", "lefttoright", {"TL", "TR", "BL", "BR"}},
       {"4pagespersheet", "downthenright", {"TL", "BL", "TR", "BR"}},

@@ -9,7 +9,8 @@ namespace {
 using printroad::PrintedJob;
 
 int sheet(const std::string& args) {
-  return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
+  return std::system(
+      (std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
 }
 
 TEST(SavedPreferencesRoad, AJobNameAndBindingSavedOnTheSheetArePrinted) {

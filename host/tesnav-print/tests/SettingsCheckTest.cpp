@@ -77,9 +77,10 @@ TEST(SettingsCheck, SettingsChosenInTheSheetReachTheJob) {
   // The print host initialises the printer as the print system does, on its first job.
   ASSERT_EQ(printWith({}).status, 0);
   const std::string folder = tesnav::testing::tempFolder("sheet") + "/";
-  const std::string sheet = std::string(TESNAV_SHEET_EXE) +
-                            " 'Tesnav Sample Printer' --set layout=4pagespersheet --set colorbw=blackandwhite --save > '" +
-                            folder + "sheet.txt' 2>&1";
+  const std::string sheet =
+      std::string(TESNAV_SHEET_EXE) +
+      " 'Tesnav Sample Printer' --set layout=4pagespersheet --set colorbw=blackandwhite --save > '" + folder +
+      "sheet.txt' 2>&1";
   ASSERT_EQ(std::system(sheet.c_str()), 0) << tesnav::testing::readFile(folder + "sheet.txt");
   // The whole devmode the user saved starts the job: four pages a sheet, in
   // black and white (the description asks for colour: it wins).

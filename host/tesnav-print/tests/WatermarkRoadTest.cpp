@@ -31,8 +31,8 @@ struct WatermarkRun {
   bool scaledFont = false;
   double scale = 0;
   double angle = 0;
-  double x = 0, y = 0;      // start of the run
-  double dx = 0, dy = 0;    // the run's whole advance
+  double x = 0, y = 0;    // start of the run
+  double dx = 0, dy = 0;  // the run's whole advance
   std::vector<double> colour;
 };
 
@@ -133,7 +133,8 @@ TEST(WatermarkRoad, AWatermarkAddedInTheDialogIsDrawnOnEveryPage) {
   const std::string command = std::string(TESNAV_SHEET_EXE) +
                               " 'Tesnav Sample Printer' --page Basic --click 'Edit Watermarks...'"
                               " --dialog-enter 'Name=Mine' --dialog-enter 'Text=PLAN' --dialog-click Add --dialog-ok"
-                              " --dialog-png '" + pictures + "/dialog_watermark_preferences.png' --save > /dev/null 2>&1";
+                              " --dialog-png '" +
+                              pictures + "/dialog_watermark_preferences.png' --save > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   PrintedJob job = printroad::printJob({}, 3);
   ASSERT_EQ(job.status, 0) << job.log;

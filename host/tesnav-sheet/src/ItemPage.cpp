@@ -13,144 +13,147 @@
 namespace {
 
 bool cutSuffix(std::u16string& text, const std::u16string& suffix) {
-    if (text.size() < suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-    text.resize(text.size() - suffix.size());
-    return true;
+  if (text.size() < suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  text.resize(text.size() - suffix.size());
+  return true;
 }
 
 PageItem itemOfRow(const std::u16string& row) {
-    PageItem item;
-    item.row = row;
-    std::u16string text = row;
-    cutSuffix(text, u" [warning]") || cutSuffix(text, u" [stop]");
-    item.disabled = cutSuffix(text, u" (disabled)");
-    const size_t colon = text.find(u": ");
-    item.hasControl = colon != std::u16string::npos || (!text.empty() && text.back() == u':');
-    item.label = colon != std::u16string::npos ? text.substr(0, colon) : text;
-    if (colon != std::u16string::npos) item.value = text.substr(colon + 2);
-    return item;
+  PageItem item;
+  item.row = row;
+  std::u16string text = row;
+  cutSuffix(text, u" [warning]") || cutSuffix(text, u" [stop]");
+  item.disabled = cutSuffix(text, u" (disabled)");
+  const size_t colon = text.find(u": ");
+  item.hasControl = colon != std::u16string::npos || (!text.empty() && text.back() == u':');
+  item.label = colon != std::u16string::npos ? text.substr(0, colon) : text;
+  if (colon != std::u16string::npos) item.value = text.substr(colon + 2);
+  return item;
 }
 
 std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
 
 // The model's item the page shows under `label`; null for none.
 const ModelItem* modelItemOf(const std::vector<ModelItem>& model, const std::u16string& label) {
-    for (const ModelItem& m : model)
-        if (m.named.label == label) return &m;
-    return nullptr;
+  for (const ModelItem& m : model)
+    if (m.named.label == label) return &m;
+  return nullptr;
 }
 
 // The page's items by label and, where the model has them, by name.
 std::vector<tesnav::cli::Named> namedItems(const std::vector<PageItem>& items, const std::vector<ModelItem>& model) {
-    std::vector<tesnav::cli::Named> named;
-    for (const PageItem& item : items) {
-        const ModelItem* m = modelItemOf(model, item.label);
-        named.push_back({m ? m->named.name : u"", item.label});
-    }
-    return named;
+  std::vector<tesnav::cli::Named> named;
+  for (const PageItem& item : items) {
+    const ModelItem* m = modelItemOf(model, item.label);
+    named.push_back({m ? m->named.name : u"", item.label});
+  }
+  return named;
 }
 
 // The page's options of `item` by label and, where the model has them, by
 // name; a hidden option stays an empty entry.
 std::vector<tesnav::cli::Named> namedOptions(const std::vector<std::u16string>& labels, const ModelItem* item) {
-    std::vector<tesnav::cli::Named> named;
-    for (const std::u16string& label : labels) {
-        tesnav::cli::Named option{u"", label};
-        for (size_t i = 0; item && !label.empty() && i < item->options.size(); ++i)
-            if (item->options[i].label == label) {
-                option.name = item->options[i].name;
-                break;
-            }
-        named.push_back(option);
-    }
-    return named;
+  std::vector<tesnav::cli::Named> named;
+  for (const std::u16string& label : labels) {
+    tesnav::cli::Named option{u"", label};
+    for (size_t i = 0; item && !label.empty() && i < item->options.size(); ++i)
+      if (item->options[i].label == label) {
+        option.name = item->options[i].name;
+        break;
+      }
+    named.push_back(option);
+  }
+  return named;
 }
 
 HWND shownControl(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    return control && IsWindowVisible(control) ? control : nullptr;
+  HWND control = GetDlgItem(page, id);
+  return control && IsWindowVisible(control) ? control : nullptr;
 }
 
 }  // namespace
 
 std::string itemPageFolder(const std::string& driverFolder) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
-        if (entry.path().filename() == "tesnavcl.ini") continue;
-        fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
-    }
-    std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
-    std::ofstream out(folder / "tesnavcl.ini");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
-    return folder.string();
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
+    if (entry.path().filename() == "tesnavcl.ini") continue;
+    fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
+  }
+  std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
+  std::ofstream out(folder / "tesnavcl.ini");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
+  return folder.string();
 }
 
 std::vector<PageItem> pageItems(HWND page) {
-    std::vector<PageItem> items;
-    for (const std::u16string& row : tesnav::cpsui::itemRows(page)) items.push_back(itemOfRow(row));
-    return items;
+  std::vector<PageItem> items;
+  for (const std::u16string& row : tesnav::cpsui::itemRows(page)) items.push_back(itemOfRow(row));
+  return items;
 }
 
 std::vector<std::u16string> optionsOf(HWND page, const PageItem& item) {
-    std::vector<std::u16string> options;
-    if (!item.hasControl || !tesnav::cpsui::clickItem(page, item.label)) return options;
-    HWND list = shownControl(page, tesnav::cpsui::kListId);
-    if (!list) return options;
-    for (std::u16string option : tesnav::ui::items(list)) {
-        cutSuffix(option, u" (disabled)");
-        options.push_back(option);  // hidden options stay as empty texts: indices follow the list
-    }
-    return options;
+  std::vector<std::u16string> options;
+  if (!item.hasControl || !tesnav::cpsui::clickItem(page, item.label)) return options;
+  HWND list = shownControl(page, tesnav::cpsui::kListId);
+  if (!list) return options;
+  for (std::u16string option : tesnav::ui::items(list)) {
+    cutSuffix(option, u" (disabled)");
+    options.push_back(option);  // hidden options stay as empty texts: indices follow the list
+  }
+  return options;
 }
 
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model) {
-    if (!item.hasControl) return u"";
-    const ModelItem* m = modelItemOf(model, item.label);
-    const std::u16string name = m && tesnav::cli::folded(m->named.name) != tesnav::cli::folded(item.label) ? u"name: " + m->named.name + u"; " : u"";
-    const std::vector<std::u16string> options = optionsOf(page, item);
-    if (!options.empty()) return name + u"options: " + tesnav::cli::listNamed(namedOptions(options, m));
-    if (shownControl(page, tesnav::cpsui::kNumberId)) return name + u"takes a number";
-    if (shownControl(page, tesnav::cpsui::kEditId)) return name + u"takes text";
-    return name;
+  if (!item.hasControl) return u"";
+  const ModelItem* m = modelItemOf(model, item.label);
+  const std::u16string name = m && tesnav::cli::folded(m->named.name) != tesnav::cli::folded(item.label)
+                                  ? u"name: " + m->named.name + u"; "
+                                  : u"";
+  const std::vector<std::u16string> options = optionsOf(page, item);
+  if (!options.empty()) return name + u"options: " + tesnav::cli::listNamed(namedOptions(options, m));
+  if (shownControl(page, tesnav::cpsui::kNumberId)) return name + u"takes a number";
+  if (shownControl(page, tesnav::cpsui::kEditId)) return name + u"takes text";
+  return name;
 }
 
 bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error) {
-    const std::vector<PageItem> items = pageItems(page);
-    const int index = tesnav::cli::findNamed(namedItems(items, model), choice.item);
-    if (index < 0) {
-        error = "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)";
-        return false;
-    }
-    const PageItem& item = items[static_cast<size_t>(index)];
-    const std::vector<tesnav::cli::Named> options = namedOptions(optionsOf(page, item), modelItemOf(model, item.label));
-    if (!options.empty()) {
-        const int option = tesnav::cli::findNamed(options, choice.value);
-        if (option < 0) {
-            error = "no option \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
-                    "\" (options: " + narrow(tesnav::cli::listNamed(options)) + ")";
-            return false;
-        }
-        return tesnav::ui::selectItem(shownControl(page, tesnav::cpsui::kListId), option);
-    }
-    for (int id : {tesnav::cpsui::kEditId, tesnav::cpsui::kNumberId}) {
-        HWND edit = shownControl(page, id);
-        if (!edit) continue;
-        if (!IsWindowEnabled(edit)) break;
-        // The box takes no more than the item allows: a longer value is a
-        // mistake to tell, not one to cut silently.
-        const auto limit = static_cast<size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
-        if (limit > 0 && choice.value.size() > limit) {
-            error = tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value));
-            return false;
-        }
-        SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
-        return true;
-    }
-    error = "\"" + narrow(item.label) + "\" takes no value here";
+  const std::vector<PageItem> items = pageItems(page);
+  const int index = tesnav::cli::findNamed(namedItems(items, model), choice.item);
+  if (index < 0) {
+    error = "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)";
     return false;
+  }
+  const PageItem& item = items[static_cast<size_t>(index)];
+  const std::vector<tesnav::cli::Named> options = namedOptions(optionsOf(page, item), modelItemOf(model, item.label));
+  if (!options.empty()) {
+    const int option = tesnav::cli::findNamed(options, choice.value);
+    if (option < 0) {
+      error = "no option \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
+              "\" (options: " + narrow(tesnav::cli::listNamed(options)) + ")";
+      return false;
+    }
+    return tesnav::ui::selectItem(shownControl(page, tesnav::cpsui::kListId), option);
+  }
+  for (int id : {tesnav::cpsui::kEditId, tesnav::cpsui::kNumberId}) {
+    HWND edit = shownControl(page, id);
+    if (!edit) continue;
+    if (!IsWindowEnabled(edit)) break;
+    // The box takes no more than the item allows: a longer value is a
+    // mistake to tell, not one to cut silently.
+    const auto limit = static_cast<size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
+    if (limit > 0 && choice.value.size() > limit) {
+      error = tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value));
+      return false;
+    }
+    SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
+    return true;
+  }
+  error = "\"" + narrow(item.label) + "\" takes no value here";
+  return false;
 }

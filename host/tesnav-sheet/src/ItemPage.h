@@ -12,16 +12,16 @@
 #include "windows.h"
 
 struct PageItem {
-    std::u16string label;   // as the tree shows it
-    std::u16string value;   // as the tree shows it; empty for an item without a control
-    bool hasControl = false;
-    bool disabled = false;
-    std::u16string row;     // the whole row of the tree
+  std::u16string label;  // as the tree shows it
+  std::u16string value;  // as the tree shows it; empty for an item without a control
+  bool hasControl = false;
+  bool disabled = false;
+  std::u16string row;  // the whole row of the tree
 };
 
 struct Choice {
-    std::u16string item;
-    std::u16string value;
+  std::u16string item;
+  std::u16string value;
 };
 
 // The driver folder as the print system sees it when the configuration

@@ -12,207 +12,209 @@ std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(te
 HWND tabOf(HWND frame) { return tesnav::ui::find(frame, {u"SysTabControl32", u"", -1}); }
 
 std::u16string tabTitle(HWND tab, int index) {
-    char16_t title[256] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = title;
-    item.cchTextMax = 255;
-    SendMessageW(tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
-    return title;
+  char16_t title[256] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = title;
+  item.cchTextMax = 255;
+  SendMessageW(tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+  return title;
 }
 
 // "Picture" for the owner-drawn statics that show pictures, else the class.
 std::u16string kindOf(HWND control) {
-    const std::u16string name = tesnav::ui::className(control);
-    if (name == u"Static" && (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return u"Picture";
-    return name;
+  const std::u16string name = tesnav::ui::className(control);
+  if (name == u"Static" && (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return u"Picture";
+  return name;
 }
 
 bool isCheckBox(HWND control) {
-    const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & 0xF;
-    return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
+  const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & 0xF;
+  return tesnav::ui::className(control) == u"Button" && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON);
 }
 
 bool isList(const std::u16string& kind) {
-    return kind == u"ComboBoxEx32" || kind == u"ListBox" || kind == u"SysListView32";
+  return kind == u"ComboBoxEx32" || kind == u"ListBox" || kind == u"SysListView32";
 }
 
 // What a control shows: its text, or a list box's or list view's selected entry.
 std::u16string shownText(HWND control) {
-    const std::u16string kind = tesnav::ui::className(control);
-    // A masked field shows what the user sees: one mark per character.
-    if (kind == u"Edit" && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD))
-        return std::u16string(tesnav::ui::text(control).size(), u'*');
-    if (kind != u"ListBox" && kind != u"SysListView32") return tesnav::ui::text(control);
-    const std::vector<std::u16string> entries = tesnav::ui::items(control);
-    const int selected = tesnav::ui::selection(control);
-    return selected >= 0 && selected < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(selected)] : u"";
+  const std::u16string kind = tesnav::ui::className(control);
+  // A masked field shows what the user sees: one mark per character.
+  if (kind == u"Edit" && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD))
+    return std::u16string(tesnav::ui::text(control).size(), u'*');
+  if (kind != u"ListBox" && kind != u"SysListView32") return tesnav::ui::text(control);
+  const std::vector<std::u16string> entries = tesnav::ui::items(control);
+  const int selected = tesnav::ui::selection(control);
+  return selected >= 0 && selected < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(selected)] : u"";
 }
 
 }  // namespace
 
 std::vector<std::string> pageLines(HWND frame) {
-    std::vector<std::string> lines;
-    HWND tab = tabOf(frame);
-    if (!tab) return lines;
-    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    for (int i = 0; i < count; ++i) lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(tabTitle(tab, i)));
-    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
-        RECT rect{};
-        GetClientRect(page, &rect);
-        lines.push_back("start page: " + narrow(tabTitle(tab, current)) + " (" + std::to_string(rect.right - rect.left) +
-                        " x " + std::to_string(rect.bottom - rect.top) + ")");
-    }
-    return lines;
+  std::vector<std::string> lines;
+  HWND tab = tabOf(frame);
+  if (!tab) return lines;
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+  for (int i = 0; i < count; ++i) lines.push_back("page " + std::to_string(i + 1) + ": " + narrow(tabTitle(tab, i)));
+  if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) {
+    RECT rect{};
+    GetClientRect(page, &rect);
+    lines.push_back("start page: " + narrow(tabTitle(tab, current)) + " (" + std::to_string(rect.right - rect.left) +
+                    " x " + std::to_string(rect.bottom - rect.top) + ")");
+  }
+  return lines;
 }
 
 bool turnTo(HWND frame, const std::u16string& title) {
-    HWND tab = tabOf(frame);
-    const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i)
-        if (tabTitle(tab, i) == title) return PropSheet_SetCurSel(frame, nullptr, i) != 0;
-    return false;
+  HWND tab = tabOf(frame);
+  const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 0; i < count; ++i)
+    if (tabTitle(tab, i) == title) return PropSheet_SetCurSel(frame, nullptr, i) != 0;
+  return false;
 }
 
 namespace {
 
 // A window that holds controls of its own: the areas of sub-screens.
 bool holdsControls(HWND window) {
-    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && GetWindow(window, GW_CHILD);
+  return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && GetWindow(window, GW_CHILD);
 }
 
 std::string tabLine(HWND tab) {
-    std::string line;
-    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const std::string title = narrow(tabTitle(tab, i));
-        line += (i ? " " : "") + (i == current ? "[" + title + "]" : title);
-    }
-    return line;
+  std::string line;
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  const int current = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::string title = narrow(tabTitle(tab, i));
+    line += (i ? " " : "") + (i == current ? "[" + title + "]" : title);
+  }
+  return line;
 }
 
 void addControlLines(HWND parent, const std::string& indent, std::vector<std::string>& lines) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        if (holdsControls(child)) {
-            addControlLines(child, indent + "  ", lines);
-            continue;
-        }
-        const std::u16string kind = kindOf(child);
-        std::string line = indent + narrow(kind) + ": " + (kind == u"SysTabControl32" ? tabLine(child)
-                                                                                      : narrow(shownText(child)));
-        if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
-        if (kind == u"ScrollBar") {
-            SCROLLINFO info{};
-            info.cbSize = sizeof(SCROLLINFO);
-            info.fMask = SIF_ALL;
-            GetScrollInfo(child, SB_CTL, &info);
-            line += "at " + std::to_string(info.nPos) + " of " + std::to_string(info.nMax - int(info.nPage) + 1);
-        }
-        if (!IsWindowEnabled(child)) line += " (disabled)";
-        lines.push_back(line);
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    if (holdsControls(child)) {
+      addControlLines(child, indent + "  ", lines);
+      continue;
     }
+    const std::u16string kind = kindOf(child);
+    std::string line =
+        indent + narrow(kind) + ": " + (kind == u"SysTabControl32" ? tabLine(child) : narrow(shownText(child)));
+    if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
+    if (kind == u"ScrollBar") {
+      SCROLLINFO info{};
+      info.cbSize = sizeof(SCROLLINFO);
+      info.fMask = SIF_ALL;
+      GetScrollInfo(child, SB_CTL, &info);
+      line += "at " + std::to_string(info.nPos) + " of " + std::to_string(info.nMax - int(info.nPage) + 1);
+    }
+    if (!IsWindowEnabled(child)) line += " (disabled)";
+    lines.push_back(line);
+  }
 }
 
 // The visible windows below the parent, sub-screen areas walked into, in z-order.
 void visibleControls(HWND parent, std::vector<HWND>& out) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        if (holdsControls(child)) visibleControls(child, out);
-        else out.push_back(child);
-    }
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    if (holdsControls(child))
+      visibleControls(child, out);
+    else
+      out.push_back(child);
+  }
 }
 
 std::vector<HWND> visibleControls(HWND page) {
-    std::vector<HWND> out;
-    visibleControls(page, out);
-    return out;
+  std::vector<HWND> out;
+  visibleControls(page, out);
+  return out;
 }
 
 }  // namespace
 
 std::vector<std::string> controlLines(HWND page) {
-    std::vector<std::string> lines;
-    if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
-    addControlLines(page, "  ", lines);
-    return lines;
+  std::vector<std::string> lines;
+  if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
+  addControlLines(page, "  ", lines);
+  return lines;
 }
 
 namespace {
 
 std::u16string withoutMnemonics(const std::u16string& caption) {
-    std::u16string out;
-    for (char16_t c : caption)
-        if (c != u'&') out += c;
-    return out;
+  std::u16string out;
+  for (char16_t c : caption)
+    if (c != u'&') out += c;
+  return out;
 }
 
 HWND fieldUnder(HWND page, const std::u16string& caption) {
-    const std::vector<HWND> controls = visibleControls(page);
-    for (size_t i = 0; i < controls.size(); ++i) {
-        if (withoutMnemonics(tesnav::ui::text(controls[i])) != caption) continue;
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            const std::u16string kind = tesnav::ui::className(controls[j]);
-            if (kind == u"Edit" || isList(kind)) return controls[j];
-        }
+  const std::vector<HWND> controls = visibleControls(page);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (withoutMnemonics(tesnav::ui::text(controls[i])) != caption) continue;
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const std::u16string kind = tesnav::ui::className(controls[j]);
+      if (kind == u"Edit" || isList(kind)) return controls[j];
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 bool clickCaption(HWND page, const std::u16string& caption) {
-    for (HWND child : visibleControls(page)) {
-        const std::u16string text = tesnav::ui::text(child);
-        if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
-    }
-    for (HWND child : visibleControls(page))
-        if (withoutMnemonics(tesnav::ui::text(child)) == caption) return tesnav::ui::click(child);
-    return false;
+  for (HWND child : visibleControls(page)) {
+    const std::u16string text = tesnav::ui::text(child);
+    if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
+  }
+  for (HWND child : visibleControls(page))
+    if (withoutMnemonics(tesnav::ui::text(child)) == caption) return tesnav::ui::click(child);
+  return false;
 }
 
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
-    HWND field = fieldUnder(page, caption);
-    if (!field || !IsWindowEnabled(field)) return false;
-    if (isList(tesnav::ui::className(field))) {
-        const std::vector<std::u16string> entries = tesnav::ui::items(field);
-        // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
-        for (bool whole : {true, false})
-            for (size_t i = 0; i < entries.size(); ++i)
-                if (whole ? entries[i] == text : entries[i].rfind(text + u" ", 0) == 0)
-                    return tesnav::ui::selectItem(field, static_cast<int>(i));
-        return false;
-    }
-    SetFocus(field);
-    SendMessageW(field, EM_SETSEL, 0, -1);
-    tesnav::ui::type(text);
-    return true;
+  HWND field = fieldUnder(page, caption);
+  if (!field || !IsWindowEnabled(field)) return false;
+  if (isList(tesnav::ui::className(field))) {
+    const std::vector<std::u16string> entries = tesnav::ui::items(field);
+    // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
+    for (bool whole : {true, false})
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (whole ? entries[i] == text : entries[i].rfind(text + u" ", 0) == 0)
+          return tesnav::ui::selectItem(field, static_cast<int>(i));
+    return false;
+  }
+  SetFocus(field);
+  SendMessageW(field, EM_SETSEL, 0, -1);
+  tesnav::ui::type(text);
+  return true;
 }
 
 bool pickTab(HWND page, const std::u16string& caption) {
-    for (HWND control : visibleControls(page)) {
-        if (tesnav::ui::className(control) == u"SysListView32") {  // an icon menu
-            const std::vector<std::u16string> entries = tesnav::ui::items(control);
-            for (size_t i = 0; i < entries.size(); ++i)
-                if (entries[i] == caption) return tesnav::ui::selectItem(control, static_cast<int>(i));
-        }
-        if (tesnav::ui::className(control) != u"SysTabControl32") continue;
-        const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i)
-            if (withoutMnemonics(tabTitle(control, i)) == caption) return tesnav::ui::selectItem(control, i);
+  for (HWND control : visibleControls(page)) {
+    if (tesnav::ui::className(control) == u"SysListView32") {  // an icon menu
+      const std::vector<std::u16string> entries = tesnav::ui::items(control);
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == caption) return tesnav::ui::selectItem(control, static_cast<int>(i));
     }
-    return false;
+    if (tesnav::ui::className(control) != u"SysTabControl32") continue;
+    const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+      if (withoutMnemonics(tabTitle(control, i)) == caption) return tesnav::ui::selectItem(control, i);
+  }
+  return false;
 }
 
 bool scrollArea(HWND page, int notches) {
-    for (HWND control : visibleControls(page)) {
-        if (tesnav::ui::className(control) != u"ScrollBar" || !IsWindowEnabled(control)) continue;
-        const RECT bar = tesnav::ui::windowRect(control);
-        tesnav::ui::setCursorPos((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
-        for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) tesnav::ui::wheel(control, notches < 0 ? 120 : -120);
-        return true;
-    }
-    return false;
+  for (HWND control : visibleControls(page)) {
+    if (tesnav::ui::className(control) != u"ScrollBar" || !IsWindowEnabled(control)) continue;
+    const RECT bar = tesnav::ui::windowRect(control);
+    tesnav::ui::setCursorPos((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) tesnav::ui::wheel(control, notches < 0 ? 120 : -120);
+    return true;
+  }
+  return false;
 }

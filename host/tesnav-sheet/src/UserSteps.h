@@ -10,8 +10,8 @@
 #include "windows.h"
 
 struct Action {
-    enum Kind { Click, Enter, Tab, Scroll } kind;
-    std::u16string target, text;
+  enum Kind { Click, Enter, Tab, Scroll } kind;
+  std::u16string target, text;
 };
 
 // Runs one step on the page; false (with the error) when the page has no
@@ -21,12 +21,12 @@ bool runAction(HWND page, const Action& action, std::string& error);
 // Records the title of every dialog but the sheet that the process shows
 // (and, with a file, a picture of the first one) while it lives.
 class ShownDialogs {
-public:
-    ShownDialogs(std::u16string sheetTitle, std::string png);
-    ~ShownDialogs();
-    ShownDialogs(const ShownDialogs&) = delete;
-    ShownDialogs& operator=(const ShownDialogs&) = delete;
-    const std::vector<std::u16string>& titles() const;
+ public:
+  ShownDialogs(std::u16string sheetTitle, std::string png);
+  ~ShownDialogs();
+  ShownDialogs(const ShownDialogs&) = delete;
+  ShownDialogs& operator=(const ShownDialogs&) = delete;
+  const std::vector<std::u16string>& titles() const;
 };
 
 // "dialog shown: <title>", "opened: <verb> <address>" and "help: <topic>" lines.

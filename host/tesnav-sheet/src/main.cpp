@@ -74,104 +74,120 @@ const tesnav::cli::Tool kTool{
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
 struct Options {
-    std::u16string printer;
-    bool device = false;
-    bool cancel = false;
-    bool save = false;
-    bool apply = false;
-    bool list = false;
-    bool itemPage = false;
-    std::u16string page;
-    std::vector<Action> actions;
-    // In the dialog a click opens: a click when the value is empty, else an entry.
-    std::vector<Choice> dialogActions;
-    bool dialogOk = false;
-    std::string dialogPng;
-    std::u16string file;
-    bool yes = false;
-    std::string png;
-    std::string shownPng;
-    std::vector<Choice> choices;
+  std::u16string printer;
+  bool device = false;
+  bool cancel = false;
+  bool save = false;
+  bool apply = false;
+  bool list = false;
+  bool itemPage = false;
+  std::u16string page;
+  std::vector<Action> actions;
+  // In the dialog a click opens: a click when the value is empty, else an entry.
+  std::vector<Choice> dialogActions;
+  bool dialogOk = false;
+  std::string dialogPng;
+  std::u16string file;
+  bool yes = false;
+  std::string png;
+  std::string shownPng;
+  std::vector<Choice> choices;
 };
 
 std::string narrow(const std::u16string& text) { return tesnav::utf8FromUtf16(text); }
 
 // 0 when the options are read; else the status to end with.
 int parse(int argc, char** argv, Options& o, bool& done) {
-    done = false;
-    bool named = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
-                                a == "--tab" || a == "--scroll" || a == "--dialog-enter" ||
-                                a == "--dialog-click" || a == "--dialog-png" || a == "--shown-png" || a == "--file";
-        if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
-        if (tesnav::cli::isHelp(a)) {
-            done = true;
-            return tesnav::cli::help(kTool);
-        } else if (a == "--device") o.device = true;
-        else if (a == "--cancel") o.cancel = true;
-        else if (a == "--save") o.save = true;
-        else if (a == "--apply") o.apply = true;
-        else if (a == "--list") o.list = true;
-        else if (a == "--item-page") o.itemPage = true;
-        else if (a == "--png") o.png = argv[++i];
-        else if (a == "--shown-png") o.shownPng = argv[++i];
-        else if (a == "--page") o.page = tesnav::utf16FromUtf8(argv[++i]);
-        else if (a == "--click") o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
-        else if (a == "--tab") o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
-        else if (a == "--dialog-click") o.dialogActions.push_back({tesnav::utf16FromUtf8(argv[++i]), u""});
-        else if (a == "--dialog-ok") o.dialogOk = true;
-        else if (a == "--dialog-png") o.dialogPng = argv[++i];
-        else if (a == "--file") o.file = tesnav::utf16FromUtf8(argv[++i]);
-        else if (a == "--yes") o.yes = true;
-        else if (a == "--dialog-enter") {
-            std::string caption, text;
-            if (!tesnav::cli::splitSetting(argv[++i], caption, text) || text.empty())
-                return tesnav::cli::mistake(kTool, std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
-            o.dialogActions.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
-        } else if (a == "--scroll") {
-            const std::string notches = argv[++i];
-            if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
-                return tesnav::cli::mistake(kTool, "--scroll needs a number of notches: " + notches);
-            o.actions.push_back({Action::Scroll, tesnav::utf16FromUtf8(notches), {}});
-        } else if (a == "--enter") {
-            std::string caption, text;
-            if (!tesnav::cli::splitSetting(argv[++i], caption, text))
-                return tesnav::cli::mistake(kTool, a + " needs CAPTION=TEXT: " + argv[i]);
-            o.actions.push_back({Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
-        } else if (a == "--set") {
-            std::string item, value;
-            if (!tesnav::cli::splitSetting(argv[++i], item, value))
-                return tesnav::cli::mistake(kTool, std::string("--set needs ITEM=VALUE: ") + argv[i]);
-            o.choices.push_back({tesnav::utf16FromUtf8(item), tesnav::utf16FromUtf8(value)});
-        } else if (tesnav::cli::isOption(a) || named) {
-            return tesnav::cli::unknownWord(kTool, a);
-        } else {
-            o.printer = tesnav::utf16FromUtf8(a);
-            named = true;
-        }
+  done = false;
+  bool named = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
+                            a == "--tab" || a == "--scroll" || a == "--dialog-enter" || a == "--dialog-click" ||
+                            a == "--dialog-png" || a == "--shown-png" || a == "--file";
+    if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
+    if (tesnav::cli::isHelp(a)) {
+      done = true;
+      return tesnav::cli::help(kTool);
+    } else if (a == "--device")
+      o.device = true;
+    else if (a == "--cancel")
+      o.cancel = true;
+    else if (a == "--save")
+      o.save = true;
+    else if (a == "--apply")
+      o.apply = true;
+    else if (a == "--list")
+      o.list = true;
+    else if (a == "--item-page")
+      o.itemPage = true;
+    else if (a == "--png")
+      o.png = argv[++i];
+    else if (a == "--shown-png")
+      o.shownPng = argv[++i];
+    else if (a == "--page")
+      o.page = tesnav::utf16FromUtf8(argv[++i]);
+    else if (a == "--click")
+      o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+    else if (a == "--tab")
+      o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
+    else if (a == "--dialog-click")
+      o.dialogActions.push_back({tesnav::utf16FromUtf8(argv[++i]), u""});
+    else if (a == "--dialog-ok")
+      o.dialogOk = true;
+    else if (a == "--dialog-png")
+      o.dialogPng = argv[++i];
+    else if (a == "--file")
+      o.file = tesnav::utf16FromUtf8(argv[++i]);
+    else if (a == "--yes")
+      o.yes = true;
+    else if (a == "--dialog-enter") {
+      std::string caption, text;
+      if (!tesnav::cli::splitSetting(argv[++i], caption, text) || text.empty())
+        return tesnav::cli::mistake(kTool, std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
+      o.dialogActions.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+    } else if (a == "--scroll") {
+      const std::string notches = argv[++i];
+      if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
+        return tesnav::cli::mistake(kTool, "--scroll needs a number of notches: " + notches);
+      o.actions.push_back({Action::Scroll, tesnav::utf16FromUtf8(notches), {}});
+    } else if (a == "--enter") {
+      std::string caption, text;
+      if (!tesnav::cli::splitSetting(argv[++i], caption, text))
+        return tesnav::cli::mistake(kTool, a + " needs CAPTION=TEXT: " + argv[i]);
+      o.actions.push_back({Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+    } else if (a == "--set") {
+      std::string item, value;
+      if (!tesnav::cli::splitSetting(argv[++i], item, value))
+        return tesnav::cli::mistake(kTool, std::string("--set needs ITEM=VALUE: ") + argv[i]);
+      o.choices.push_back({tesnav::utf16FromUtf8(item), tesnav::utf16FromUtf8(value)});
+    } else if (tesnav::cli::isOption(a) || named) {
+      return tesnav::cli::unknownWord(kTool, a);
+    } else {
+      o.printer = tesnav::utf16FromUtf8(a);
+      named = true;
     }
-    if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
-    for (const std::string& png : {o.png, o.dialogPng, o.shownPng}) {
-        if (png.empty()) continue;
-        const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error))
-            return tesnav::cli::failure(kTool, "cannot write " + png + ": no folder " + folder.string());
-    }
-    return 0;
+  }
+  if (!named || o.printer.empty()) return tesnav::cli::mistake(kTool, "no printer named");
+  for (const std::string& png : {o.png, o.dialogPng, o.shownPng}) {
+    if (png.empty()) continue;
+    const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+      return tesnav::cli::failure(kTool, "cannot write " + png + ": no folder " + folder.string());
+  }
+  return 0;
 }
 
 std::vector<BYTE> printerDevmode(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-    const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
-    if (!dm) return {};
-    const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
-    return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
+  if (!dm) return {};
+  const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
+  return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
 }
 
 // The print system frames the driver's sheet: its header carries the title
@@ -180,176 +196,180 @@ SheetFn driverSheet = nullptr;
 std::u16string sheetTitle;
 
 LONG WINAPI framedSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
-    const LONG answer = driverSheet(info, lParam);
-    if (info && info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER && lParam) {
-        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-        if (!header->pTitle || !*header->pTitle) header->pTitle = const_cast<LPWSTR>(sheetTitle.c_str());
-    }
-    return answer;
+  const LONG answer = driverSheet(info, lParam);
+  if (info && info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER && lParam) {
+    auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+    if (!header->pTitle || !*header->pTitle) header->pTitle = const_cast<LPWSTR>(sheetTitle.c_str());
+  }
+  return answer;
 }
 
 // What the sheet's rows and, with --list, the items' options say.
 std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vector<ModelItem>& model) {
-    std::vector<std::string> lines;
-    for (const PageItem& item : pageItems(page)) {
-        lines.push_back("  " + narrow(item.row));
-        const std::u16string control = withOptions ? describeControl(page, item, model) : std::u16string();
-        if (!control.empty()) lines.push_back("      " + narrow(control));
-    }
-    return lines;
+  std::vector<std::string> lines;
+  for (const PageItem& item : pageItems(page)) {
+    lines.push_back("  " + narrow(item.row));
+    const std::u16string control = withOptions ? describeControl(page, item, model) : std::u16string();
+    if (!control.empty()) lines.push_back("      " + narrow(control));
+  }
+  return lines;
 }
 
 // "<lead><caption>: <text>" for each message box shown since the first of them.
 void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_t first) {
-    const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
-    for (size_t i = first; i < shown.size(); ++i)
-        lines.push_back(lead + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
+  const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
+  for (size_t i = first; i < shown.size(); ++i)
+    lines.push_back(lead + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
 }
 
 std::string outcome(const Options& o, LONG shown, DWORD result) {
-    const std::string code = " (result " + std::to_string(result) + ")";
-    if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
-    if (o.device) return "saved" + code + " in the printer's properties";
-    if (o.save) return "saved" + code + " as the user's defaults of the printer";
-    return "applied" + code + ": not kept (--save keeps the choices as the user's defaults)";
+  const std::string code = " (result " + std::to_string(result) + ")";
+  if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
+  if (o.device) return "saved" + code + " in the printer's properties";
+  if (o.save) return "saved" + code + " as the user's defaults of the printer";
+  return "applied" + code + ": not kept (--save keeps the choices as the user's defaults)";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    bool done = false;
-    if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
-    const std::string printerText = narrow(o.printer);
-    tesnav::spool::PrinterConfig config;
-    if (!tesnav::spool::getPrinter(o.printer, config))
-        return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
-    const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
-    const std::string driverFolder = modules.folder;
-    const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
-    const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
-    // The printer interface module the printer's install record names, in
-    // the folder the sheet is shown from.
-    const std::string interfaceModule = folder + "/" + narrow(config.configFile);
-    HMODULE module = config.configFile.empty() ? nullptr
-                                               : LoadLibraryExW(tesnav::windowsPath(interfaceModule).c_str(), nullptr,
-                                                                LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module)
-        return tesnav::cli::failure(kTool, "cannot load " + interfaceModule + " (" +
-                                               tesnav::cli::errorText(GetLastError()) + ")");
-    driverSheet = reinterpret_cast<SheetFn>(
-        GetProcAddress(module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"));
-    // The printer's properties change the printer itself: they are opened
-    // for its administration, as the print system opens them for an
-    // administrator.
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
-        const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
-                                            : "the printer's interface module has no property sheets";
-        FreeLibrary(module);
-        return tesnav::cli::failure(kTool, why);
-    }
-    // The page shows labels; the model's databases know the names behind them.
-    const bool named = !o.choices.empty() || o.list;
-    const std::vector<ModelItem> model = named ? ModelItemsOf(modules.graphics, printer) : std::vector<ModelItem>();
-    sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
-    std::u16string name = o.printer;
-    std::vector<BYTE> input = printerDevmode(printer);
-    std::vector<BYTE> output(4840, 0);
-    DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, name.data(),
-                                    input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()),
-                                    reinterpret_cast<DEVMODEW*>(output.data()), 0,
-                                    DM_IN_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0u : DM_IN_BUFFER)};
-    DEVICEPROPERTYHEADER device{sizeof(DEVICEPROPERTYHEADER), 0, printer, name.data()};
-
-    std::string error;
-    int errorStatus = 1;
-    std::vector<std::string> lines;
-    ShownDialogs shownDialogs(sheetTitle, o.shownPng);
-    if (!o.file.empty()) tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return o.file; });
-    if (o.yes) tesnav::msgbox::scriptReplies(std::vector<int>(16, IDYES));
-    // A dialog a click opens is told, with its controls, and closed; the
-    // first gets the dialog actions.
-    bool dialogActed = false;
-    tesnav::ui::whileModal([&](HWND modal) {
-        if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
-        lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
-        const bool acting = !dialogActed;
-        dialogActed = true;
-        for (const Choice& action : acting ? o.dialogActions : std::vector<Choice>{}) {
-            const bool done = action.value.empty() ? clickCaption(modal, action.item)
-                                                   : enterText(modal, action.item, action.value);
-            if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
-        }
-        const std::vector<std::string> controls = controlLines(modal);
-        for (const std::string& control : controls) lines.push_back("  " + control);
-        if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
-            error = "cannot write " + o.dialogPng;
-        // A question the dialog asks is answered Yes with --yes.
-        const bool yes = !acting && o.yes && GetDlgItem(modal, IDYES);
-        SendMessageW(modal, WM_COMMAND, yes ? IDYES : acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
-        return true;
-    });
-    tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
-        lines = {"sheet: " + narrow(sheetTitle)};
-        const std::vector<std::string> pages = pageLines(frame);
-        lines.insert(lines.end(), pages.begin(), pages.end());
-        // A name on the command line that the sheet does not have is a usage mistake.
-        if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
-        HWND page = PropSheet_GetCurrentPageHwnd(frame);
-        const size_t shownBefore = tesnav::msgbox::records().size();
-        const int beeps = tesnav::ui::beepCount();
-        for (const Action& action : o.actions)
-            if (error.empty() && !runAction(page, action, error)) errorStatus = 2;
-        if (tesnav::ui::beepCount() > beeps)
-            lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
-        appendBoxes(lines, "message: ", shownBefore);
-        if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
-        const std::vector<std::string> controls = controlLines(page);
-        lines.insert(lines.end(), controls.begin(), controls.end());
-        for (const Choice& choice : o.choices)
-            if (error.empty() && !choose(page, choice, model, error)) {
-                errorStatus = 2;
-                break;
-            }
-        const std::vector<std::string> items = itemLines(page, o.list, model);
-        lines.insert(lines.end(), items.begin(), items.end());
-        if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
-        if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
-        const size_t boxes = tesnav::msgbox::records().size();
-        tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
-        // A page that refuses its entries stays, with its warnings; the
-        // user then gives up with Cancel.
-        if (PropSheet_GetCurrentPageHwnd(frame)) {
-            appendBoxes(lines, "warning: ", boxes);
-            if (error.empty()) error = "OK was refused: the page stays", errorStatus = 1;
-            tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
-        }
-    });
-    DWORD result = 0;
-    const LONG shown = CommonPropertySheetUIW(nullptr, framedSheet, o.device ? reinterpret_cast<LPARAM>(&device)
-                                                                              : reinterpret_cast<LPARAM>(&document),
-                                              &result);
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
-    int status = 0;
-    if (!error.empty()) {
-        status = tesnav::cli::failure(kTool, error, errorStatus);
-    } else if (shown < 0) {
-        status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
-                                                 tesnav::cli::errorText(GetLastError()) + ")");
-    } else {
-        if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
-            // The user's own default, as printing preferences keep it.
-            PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(output.data())};
-            if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0))
-                status = tesnav::cli::failure(kTool, "the settings could not be saved (" +
-                                                         tesnav::cli::errorText(GetLastError()) + ")");
-        }
-        if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
-    }
-    ClosePrinter(printer);
+  Options o;
+  bool done = false;
+  if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
+  const std::string printerText = narrow(o.printer);
+  tesnav::spool::PrinterConfig config;
+  if (!tesnav::spool::getPrinter(o.printer, config))
+    return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
+  const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
+  const std::string driverFolder = modules.folder;
+  const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
+  const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
+  // The printer interface module the printer's install record names, in
+  // the folder the sheet is shown from.
+  const std::string interfaceModule = folder + "/" + narrow(config.configFile);
+  HMODULE module = config.configFile.empty() ? nullptr
+                                             : LoadLibraryExW(tesnav::windowsPath(interfaceModule).c_str(), nullptr,
+                                                              LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module)
+    return tesnav::cli::failure(kTool,
+                                "cannot load " + interfaceModule + " (" + tesnav::cli::errorText(GetLastError()) + ")");
+  driverSheet = reinterpret_cast<SheetFn>(
+      GetProcAddress(module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"));
+  // The printer's properties change the printer itself: they are opened
+  // for its administration, as the print system opens them for an
+  // administrator.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
+    const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
+                                        : "the printer's interface module has no property sheets";
     FreeLibrary(module);
-    return status;
+    return tesnav::cli::failure(kTool, why);
+  }
+  // The page shows labels; the model's databases know the names behind them.
+  const bool named = !o.choices.empty() || o.list;
+  const std::vector<ModelItem> model = named ? ModelItemsOf(modules.graphics, printer) : std::vector<ModelItem>();
+  sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
+  std::u16string name = o.printer;
+  std::vector<BYTE> input = printerDevmode(printer);
+  std::vector<BYTE> output(4840, 0);
+  DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
+                                  0,
+                                  printer,
+                                  name.data(),
+                                  input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()),
+                                  reinterpret_cast<DEVMODEW*>(output.data()),
+                                  0,
+                                  DM_IN_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0u : DM_IN_BUFFER)};
+  DEVICEPROPERTYHEADER device{sizeof(DEVICEPROPERTYHEADER), 0, printer, name.data()};
+
+  std::string error;
+  int errorStatus = 1;
+  std::vector<std::string> lines;
+  ShownDialogs shownDialogs(sheetTitle, o.shownPng);
+  if (!o.file.empty()) tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return o.file; });
+  if (o.yes) tesnav::msgbox::scriptReplies(std::vector<int>(16, IDYES));
+  // A dialog a click opens is told, with its controls, and closed; the
+  // first gets the dialog actions.
+  bool dialogActed = false;
+  tesnav::ui::whileModal([&](HWND modal) {
+    if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
+    lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
+    const bool acting = !dialogActed;
+    dialogActed = true;
+    for (const Choice& action : acting ? o.dialogActions : std::vector<Choice>{}) {
+      const bool done =
+          action.value.empty() ? clickCaption(modal, action.item) : enterText(modal, action.item, action.value);
+      if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
+    }
+    const std::vector<std::string> controls = controlLines(modal);
+    for (const std::string& control : controls) lines.push_back("  " + control);
+    if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
+      error = "cannot write " + o.dialogPng;
+    // A question the dialog asks is answered Yes with --yes.
+    const bool yes = !acting && o.yes && GetDlgItem(modal, IDYES);
+    SendMessageW(modal, WM_COMMAND, yes ? IDYES : acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);
+    return true;
+  });
+  tesnav::ui::onModal(sheetTitle, [&](HWND frame) {
+    lines = {"sheet: " + narrow(sheetTitle)};
+    const std::vector<std::string> pages = pageLines(frame);
+    lines.insert(lines.end(), pages.begin(), pages.end());
+    // A name on the command line that the sheet does not have is a usage mistake.
+    if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
+    HWND page = PropSheet_GetCurrentPageHwnd(frame);
+    const size_t shownBefore = tesnav::msgbox::records().size();
+    const int beeps = tesnav::ui::beepCount();
+    for (const Action& action : o.actions)
+      if (error.empty() && !runAction(page, action, error)) errorStatus = 2;
+    if (tesnav::ui::beepCount() > beeps)
+      lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
+    appendBoxes(lines, "message: ", shownBefore);
+    if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
+    const std::vector<std::string> controls = controlLines(page);
+    lines.insert(lines.end(), controls.begin(), controls.end());
+    for (const Choice& choice : o.choices)
+      if (error.empty() && !choose(page, choice, model, error)) {
+        errorStatus = 2;
+        break;
+      }
+    const std::vector<std::string> items = itemLines(page, o.list, model);
+    lines.insert(lines.end(), items.begin(), items.end());
+    if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
+    if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
+    const size_t boxes = tesnav::msgbox::records().size();
+    tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
+    // A page that refuses its entries stays, with its warnings; the
+    // user then gives up with Cancel.
+    if (PropSheet_GetCurrentPageHwnd(frame)) {
+      appendBoxes(lines, "warning: ", boxes);
+      if (error.empty()) error = "OK was refused: the page stays", errorStatus = 1;
+      tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
+    }
+  });
+  DWORD result = 0;
+  const LONG shown = CommonPropertySheetUIW(
+      nullptr, framedSheet, o.device ? reinterpret_cast<LPARAM>(&device) : reinterpret_cast<LPARAM>(&document),
+      &result);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
+  int status = 0;
+  if (!error.empty()) {
+    status = tesnav::cli::failure(kTool, error, errorStatus);
+  } else if (shown < 0) {
+    status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
+                                             tesnav::cli::errorText(GetLastError()) + ")");
+  } else {
+    if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
+      // The user's own default, as printing preferences keep it.
+      PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(output.data())};
+      if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0))
+        status = tesnav::cli::failure(
+            kTool, "the settings could not be saved (" + tesnav::cli::errorText(GetLastError()) + ")");
+    }
+    if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
+  }
+  ClosePrinter(printer);
+  FreeLibrary(module);
+  return status;
 }

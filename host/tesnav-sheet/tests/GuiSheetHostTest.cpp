@@ -16,13 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& args, std::string& out) {
-    const std::string command = std::string(TESNAV_SHEET_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    out.clear();
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    return WEXITSTATUS(pclose(pipe));
+  const std::string command = std::string(TESNAV_SHEET_EXE) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  out.clear();
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  return WEXITSTATUS(pclose(pipe));
 }
 
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
@@ -30,348 +30,362 @@ bool has(const std::string& out, const std::string& text) { return out.find(text
 // The sample printer on the built driver folder: its sheets come from the
 // user-interface library and the sample screen definitions.
 class GuiSheetHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tesnav::spool::PrinterConfig config;
-        config.name = u"Office";
-        config.driverFolder = tesnav::testing::driverFolder();
-        ASSERT_TRUE(tesnav::spool::addPrinter(config));
-        // The model the printer was installed with chooses its wording files.
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
-        const std::u16string model = u"Teska Sample Printer";
-        SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
-                          reinterpret_cast<const BYTE*>(model.c_str()), static_cast<DWORD>((model.size() + 1) * 2));
-        ClosePrinter(printer);
-    }
-};
-
-TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) {
-    std::string out;
-    const std::string png = tesnav::testing::tempFolder() + "/preferences.png";
-    ASSERT_EQ(0, run("Office --png " + png, out)) << out;
-    EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
-    EXPECT_TRUE(has(out, "start page: Layout (")) << out;
-    EXPECT_TRUE(has(out, "\n  Static: The picture shows the pages on the sheet.\n")) << out;
-    EXPECT_TRUE(has(out, "applied (result 1)")) << out;
-    EXPECT_GT(fs::file_size(png), 0u);
-
-    ASSERT_EQ(0, run("Office --apply --save", out)) << out;
-    EXPECT_TRUE(has(out, "saved (result 1)")) << out;
-    ASSERT_EQ(0, run("Office --cancel", out)) << out;
-    EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
-}
-
-TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-    EXPECT_TRUE(has(out, "page: Quality\n  Button: Toner Saving [ ]\n")) << out;
-    ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --save", out)) << out;
-    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
-    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
-    // Cancel leaves the saved value.
-    ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --cancel --save", out)) << out;
-    ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-    EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
-    EXPECT_EQ(2, run("Office --page Nowhere", out));
-    EXPECT_TRUE(has(out, "no page \"Nowhere\"")) << out;
-    EXPECT_EQ(2, run("Office --click Nothing", out));
-}
-
-TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-    EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: 1-Sided [x]\n  Button: Open to Left [ ]\n  Button: Open to Top [ ]\n"))
-        << out;
-    ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'Open to Top' --save", out)) << out;
-    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-    EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: 1-Sided [ ]\n  Button: Open to Left [ ]\n  Button: Open to Top [x]\n"))
-        << out;
-}
-
-TEST_F(GuiSheetHost, AClickOnAFeaturePictureStepsItAndABalloonTellsWhy) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Basic --click 'Picture: Orientation' --save", out)) << out;
-    EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n  Picture: Orientation\n")) << out;
-    // Collate is held by the model's constraints: its balloon shows and opens the explanation.
-    EXPECT_TRUE(has(out, "  Button: Collate [x] (disabled)\n  Button: Collate (why?)\n")) << out;
-    ASSERT_EQ(0, run("Office --page Basic --click 'Collate (why?)'", out)) << out;
-    EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
-
-    // A feature the administrator's customization fixes: the other option greyed, with its balloon.
+ protected:
+  void SetUp() override {
+    tesnav::spool::PrinterConfig config;
+    config.name = u"Office";
+    config.driverFolder = tesnav::testing::driverFolder();
+    ASSERT_TRUE(tesnav::spool::addPrinter(config));
+    // The model the printer was installed with chooses its wording files.
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
-    const std::string lock = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ucf version=\"1.0\"><featurelock>"
-                             "<item name=\"orientation\" fixvalue=\"portrait\"/></featurelock></ucf>";
-    SetPrinterDataExW(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY,
-                      reinterpret_cast<const BYTE*>(lock.data()), static_cast<DWORD>(lock.size()));
+    const std::u16string model = u"Teska Sample Printer";
+    SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                      reinterpret_cast<const BYTE*>(model.c_str()), static_cast<DWORD>((model.size() + 1) * 2));
     ClosePrinter(printer);
-    ASSERT_EQ(0, run("Office --page Basic --click 'Orientation (why?)' --click 'Picture: Orientation'", out)) << out;
-    EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ] (disabled)\n  Button: Orientation (why?)\n"))
-        << out;
+  }
+};
+
+TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) {
+  std::string out;
+  const std::string png = tesnav::testing::tempFolder() + "/preferences.png";
+  ASSERT_EQ(0, run("Office --png " + png, out)) << out;
+  EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
+  EXPECT_TRUE(has(out, "start page: Layout (")) << out;
+  EXPECT_TRUE(has(out, "\n  Static: The picture shows the pages on the sheet.\n")) << out;
+  EXPECT_TRUE(has(out, "applied (result 1)")) << out;
+  EXPECT_GT(fs::file_size(png), 0u);
+
+  ASSERT_EQ(0, run("Office --apply --save", out)) << out;
+  EXPECT_TRUE(has(out, "saved (result 1)")) << out;
+  ASSERT_EQ(0, run("Office --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
+}
+
+TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+  EXPECT_TRUE(has(out, "page: Quality\n  Button: Toner Saving [ ]\n")) << out;
+  ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --save", out)) << out;
+  EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+  ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+  EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+  // Cancel leaves the saved value.
+  ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --cancel --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Quality", out)) << out;
+  EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+  EXPECT_EQ(2, run("Office --page Nowhere", out));
+  EXPECT_TRUE(has(out, "no page \"Nowhere\"")) << out;
+  EXPECT_EQ(2, run("Office --click Nothing", out));
+}
+
+TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: 1-Sided [x]\n  Button: Open to Left [ ]\n  Button: Open to Top [ ]\n")) << out;
+  ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'Open to Top' --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: 1-Sided [ ]\n  Button: Open to Left [ ]\n  Button: Open to Top [x]\n")) << out;
+}
+
+TEST_F(GuiSheetHost, AClickOnAFeaturePictureStepsItAndABalloonTellsWhy) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Basic --click 'Picture: Orientation' --save", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n  Picture: Orientation\n")) << out;
+  // Collate is held by the model's constraints: its balloon shows and opens the explanation.
+  EXPECT_TRUE(has(out, "  Button: Collate [x] (disabled)\n  Button: Collate (why?)\n")) << out;
+  ASSERT_EQ(0, run("Office --page Basic --click 'Collate (why?)'", out)) << out;
+  EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
+
+  // A feature the administrator's customization fixes: the other option greyed, with its balloon.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+  const std::string lock =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ucf version=\"1.0\"><featurelock>"
+      "<item name=\"orientation\" fixvalue=\"portrait\"/></featurelock></ucf>";
+  SetPrinterDataExW(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY,
+                    reinterpret_cast<const BYTE*>(lock.data()), static_cast<DWORD>(lock.size()));
+  ClosePrinter(printer);
+  ASSERT_EQ(0, run("Office --page Basic --click 'Orientation (why?)' --click 'Picture: Orientation'", out)) << out;
+  EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ] (disabled)\n  Button: Orientation (why?)\n"))
+      << out;
 }
 
 TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Layout --enter 'Original Size=Letter' --enter Copies=3 --save", out)) << out;
-    ASSERT_EQ(0, run("Office --page Job --enter 'Job Name=Q\"3 report' --save", out)) << out;
-    EXPECT_TRUE(has(out, "refused characters: 1\n")) << out;
-    EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
-    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
-    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
-    EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
-    ASSERT_EQ(0, run("Office --page Job", out)) << out;
-    EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
-    EXPECT_EQ(2, run("Office --page Job --enter 'Nothing=1'", out));
-    EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Layout --enter 'Original Size=Letter' --enter Copies=3 --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Job --enter 'Job Name=Q\"3 report' --save", out)) << out;
+  EXPECT_TRUE(has(out, "refused characters: 1\n")) << out;
+  EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
+  ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
+  EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+  ASSERT_EQ(0, run("Office --page Job", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: Q3 report\n")) << out;
+  EXPECT_EQ(2, run("Office --page Job --enter 'Nothing=1'", out));
+  EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
 }
 
 TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
-    std::string out;
-    const std::string png = tesnav::testing::tempFolder() + "/finishing.png";
-    ASSERT_EQ(0, run("Office --page Finishing --png " + png, out)) << out;
-    EXPECT_TRUE(has(out, "page 4: Finishing\n")) << out;
-    EXPECT_TRUE(has(out, "      Static: &Staple (disabled)\n")) << out;
-    EXPECT_TRUE(has(out, "  SysTabControl32: [Staple and Punch] Output\n")) << out;
-    EXPECT_GT(fs::file_size(png), 0u);
-    ASSERT_EQ(0, run("Office --page Finishing --tab Output --scroll 2", out)) << out;
-    EXPECT_TRUE(has(out, "      Button: &Reverse Order [ ]\n")) << out;
-    EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
-    EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
-    // A locked print needs a user ID: without one the tab stays, and so does the sheet.
-    EXPECT_EQ(1, run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'",
-                     out));
-    EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
-    EXPECT_TRUE(has(out, "\nmessage: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
-    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
-    EXPECT_EQ(2, run("Office --page Finishing --tab Nowhere", out));
-    EXPECT_TRUE(has(out, "no tab \"Nowhere\"")) << out;
+  std::string out;
+  const std::string png = tesnav::testing::tempFolder() + "/finishing.png";
+  ASSERT_EQ(0, run("Office --page Finishing --png " + png, out)) << out;
+  EXPECT_TRUE(has(out, "page 4: Finishing\n")) << out;
+  EXPECT_TRUE(has(out, "      Static: &Staple (disabled)\n")) << out;
+  EXPECT_TRUE(has(out, "  SysTabControl32: [Staple and Punch] Output\n")) << out;
+  EXPECT_GT(fs::file_size(png), 0u);
+  ASSERT_EQ(0, run("Office --page Finishing --tab Output --scroll 2", out)) << out;
+  EXPECT_TRUE(has(out, "      Button: &Reverse Order [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
+  EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+  // A locked print needs a user ID: without one the tab stays, and so does the sheet.
+  EXPECT_EQ(1,
+            run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'", out));
+  EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+  EXPECT_TRUE(has(out, "\nmessage: Warning: Enter a user ID of 1 to 8 letters or digits.\n")) << out;
+  EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
+  EXPECT_EQ(2, run("Office --page Finishing --tab Nowhere", out));
+  EXPECT_TRUE(has(out, "no tab \"Nowhere\"")) << out;
 }
 
 TEST_F(GuiSheetHost, StoredEntriesSurviveReopeningAndATooShortOneKeepsThePage) {
-    const std::string comment = "--enter 'Comment (kept on this computer)=";
-    std::string out;
-    EXPECT_EQ(1, run("Office --page Job " + comment + "ab'", out));
-    EXPECT_TRUE(has(out, "\nwarning: Warning: The comment must hold 3 to 40 characters")) << out;
-    EXPECT_EQ(out.find("\nwarning:"), out.rfind("\nwarning:")) << out;  // one warning
-    EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
-    EXPECT_EQ(1, run("Office --page Job " + comment + "secret'", out));  // a reserved word
+  const std::string comment = "--enter 'Comment (kept on this computer)=";
+  std::string out;
+  EXPECT_EQ(1, run("Office --page Job " + comment + "ab'", out));
+  EXPECT_TRUE(has(out, "\nwarning: Warning: The comment must hold 3 to 40 characters")) << out;
+  EXPECT_EQ(out.find("\nwarning:"), out.rfind("\nwarning:")) << out;  // one warning
+  EXPECT_TRUE(has(out, "OK was refused: the page stays")) << out;
+  EXPECT_EQ(1, run("Office --page Job " + comment + "secret'", out));  // a reserved word
 
-    ASSERT_EQ(0, run("Office --page Job " + comment + "Quarterly figures' --enter Department=Design --enter Priority=Urgent",
-                     out)) << out;
-    const std::string png = tesnav::testing::tempFolder() + "/job.png";
-    ASSERT_EQ(0, run("Office --page Job --png " + png, out)) << out;
-    EXPECT_GT(fs::file_size(png), 0u);
-    EXPECT_TRUE(has(out, "  Edit: Quarterly figures\n")) << out;
-    EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
-    EXPECT_TRUE(has(out, "  ListBox: Urgent\n")) << out;
-    // Cancel keeps what was stored before.
-    ASSERT_EQ(0, run("Office --page Job --enter Department=Sales --cancel", out)) << out;
-    ASSERT_EQ(0, run("Office --page Job", out)) << out;
-    EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
+  ASSERT_EQ(
+      0,
+      run("Office --page Job " + comment + "Quarterly figures' --enter Department=Design --enter Priority=Urgent", out))
+      << out;
+  const std::string png = tesnav::testing::tempFolder() + "/job.png";
+  ASSERT_EQ(0, run("Office --page Job --png " + png, out)) << out;
+  EXPECT_GT(fs::file_size(png), 0u);
+  EXPECT_TRUE(has(out, "  Edit: Quarterly figures\n")) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
+  EXPECT_TRUE(has(out, "  ListBox: Urgent\n")) << out;
+  // Cancel keeps what was stored before.
+  ASSERT_EQ(0, run("Office --page Job --enter Department=Sales --cancel", out)) << out;
+  ASSERT_EQ(0, run("Office --page Job", out)) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
 }
 
 TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
-    std::string out;
-    const std::string png = tesnav::testing::tempFolder() + "/imposition.png";
-    ASSERT_EQ(0, run("Office --page Imposition --tab Poster --png " + png, out)) << out;
-    EXPECT_TRUE(has(out, "  Button: Restore &Defaults\n")) << out;
-    EXPECT_TRUE(has(out, "      Button: poster [ ]\n")) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: Poster\n")) << out;
-    EXPECT_GT(fs::file_size(png), 0u);
+  std::string out;
+  const std::string png = tesnav::testing::tempFolder() + "/imposition.png";
+  ASSERT_EQ(0, run("Office --page Imposition --tab Poster --png " + png, out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Restore &Defaults\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: poster [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "  SysListView32: Poster\n")) << out;
+  EXPECT_GT(fs::file_size(png), 0u);
 }
 
 TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
-    std::string out;
-    const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";
-    const std::string open = "Office --page Job --click 'Locked Print...' --dialog-enter 'Job Type=Locked Print' "
-                             "--dialog-enter 'Password (4 to 8 digits)=1234' ";
-    ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1235' --dialog-ok", out)) << out;
-    EXPECT_TRUE(has(out, "dialog: Locked Print\n")) << out;
-    EXPECT_TRUE(has(out, "message: Warning: The two passwords differ: enter the password again.\n")) << out;
-    EXPECT_TRUE(has(out, "    Static: &Confirm Password\n    Edit: \n")) << out;  // emptied
-    ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1234' --dialog-ok --dialog-png " + png + " --save", out))
-        << out;
-    EXPECT_TRUE(has(out, "    Edit: ****\n    Static: &Confirm Password\n    Edit: ****\n")) << out;
-    EXPECT_TRUE(has(out, "  Edit: Locked Print\n")) << out;  // the job type as the page shows it now
-    EXPECT_GT(fs::file_size(png), 0u);
+  std::string out;
+  const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";
+  const std::string open =
+      "Office --page Job --click 'Locked Print...' --dialog-enter 'Job Type=Locked Print' "
+      "--dialog-enter 'Password (4 to 8 digits)=1234' ";
+  ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1235' --dialog-ok", out)) << out;
+  EXPECT_TRUE(has(out, "dialog: Locked Print\n")) << out;
+  EXPECT_TRUE(has(out, "message: Warning: The two passwords differ: enter the password again.\n")) << out;
+  EXPECT_TRUE(has(out, "    Static: &Confirm Password\n    Edit: \n")) << out;  // emptied
+  ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1234' --dialog-ok --dialog-png " + png + " --save", out))
+      << out;
+  EXPECT_TRUE(has(out, "    Edit: ****\n    Static: &Confirm Password\n    Edit: ****\n")) << out;
+  EXPECT_TRUE(has(out, "  Edit: Locked Print\n")) << out;  // the job type as the page shows it now
+  EXPECT_GT(fs::file_size(png), 0u);
 }
 
 TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;
-    EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
-    ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
-    EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;
+  EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
+  ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
+  EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --device", out)) << out;
-    EXPECT_TRUE(has(out, "      Button: relayunit [ ]\n")) << out;
-    EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
-    tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
-                               "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n"
-                               "interpreters=PCL XL Emulation\ncolorants=4\nmediaunit=4\nmediafeed=420000\n"
-                               "mediacross=297000\nmemory=1073741824\noptions=4,21,40\n"
-                               "tray=Tray 1|297|210|1||0|3|8|1\n");
-    const std::string png = tesnav::testing::tempFolder() + "/checking.png";
-    ASSERT_EQ(0, run("Office --device --shown-png " + png, out)) << out;
-    EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
-    EXPECT_TRUE(has(out, "      Button: relayunit [x]\n")) << out;
-    EXPECT_TRUE(has(out, "      Static: optionaltray\n      ComboBoxEx32: 2tray\n")) << out;
-    EXPECT_GT(fs::file_size(png), 0u);
+  std::string out;
+  ASSERT_EQ(0, run("Office --device", out)) << out;
+  EXPECT_TRUE(has(out, "      Button: relayunit [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
+  tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                             "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n"
+                             "interpreters=PCL XL Emulation\ncolorants=4\nmediaunit=4\nmediafeed=420000\n"
+                             "mediacross=297000\nmemory=1073741824\noptions=4,21,40\n"
+                             "tray=Tray 1|297|210|1||0|3|8|1\n");
+  const std::string png = tesnav::testing::tempFolder() + "/checking.png";
+  ASSERT_EQ(0, run("Office --device --shown-png " + png, out)) << out;
+  EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: relayunit [x]\n")) << out;
+  EXPECT_TRUE(has(out, "      Static: optionaltray\n      ComboBoxEx32: 2tray\n")) << out;
+  EXPECT_GT(fs::file_size(png), 0u);
 }
 
 TEST_F(GuiSheetHost, ThePortalButtonOpensThePrintersWebPage) {
-    std::string out;
-    tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
-                               "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n");
-    ASSERT_EQ(0, run("Office --device --click 'Printer &Web Page...'", out)) << out;
-    EXPECT_TRUE(has(out, "opened: open http://10.1.2.3\n")) << out;
+  std::string out;
+  tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                             "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n");
+  ASSERT_EQ(0, run("Office --device --click 'Printer &Web Page...'", out)) << out;
+  EXPECT_TRUE(has(out, "opened: open http://10.1.2.3\n")) << out;
 }
 
 TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
-    EXPECT_TRUE(has(out, "Letter paper and 3 copies are set.")) << out;
-    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
-    EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
-    EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
-    ASSERT_EQ(0, run("Office --page Job --click 'One Copy' --save", out)) << out;
-    ASSERT_EQ(0, run("Office --page Layout", out)) << out;
-    EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies' --save", out)) << out;
+  EXPECT_TRUE(has(out, "Letter paper and 3 copies are set.")) << out;
+  ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Letter (")) << out;
+  EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+  ASSERT_EQ(0, run("Office --page Job --click 'One Copy' --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
 }
 
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
-    std::string document, device;
-    ASSERT_EQ(0, run("Office", document)) << document;
-    ASSERT_EQ(0, run("Office --device", device)) << device;
-    EXPECT_TRUE(has(device, "page 1: Device Options\npage 2: About\n")) << device;
-    EXPECT_TRUE(has(device, "start page: Device Options (")) << device;
-    // Both sheets are 300 units wide.
-    auto width = [&](const std::string& out) {
-        const std::string line = out.substr(out.find("start page:"));
-        const size_t open = line.find('(');
-        return line.substr(open + 1, line.find(" x ") - open - 1);
-    };
-    EXPECT_EQ(width(document), width(device)) << document << device;
+  std::string document, device;
+  ASSERT_EQ(0, run("Office", document)) << document;
+  ASSERT_EQ(0, run("Office --device", device)) << device;
+  EXPECT_TRUE(has(device, "page 1: Device Options\npage 2: About\n")) << device;
+  EXPECT_TRUE(has(device, "start page: Device Options (")) << device;
+  // Both sheets are 300 units wide.
+  auto width = [&](const std::string& out) {
+    const std::string line = out.substr(out.find("start page:"));
+    const size_t open = line.find('(');
+    return line.substr(open + 1, line.find(" x ") - open - 1);
+  };
+  EXPECT_EQ(width(document), width(device)) << document << device;
 }
 
 TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
-    // The pictures stay in build/machine-picture/ for looking at.
-    const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
-    fs::create_directories(folder);
-    std::string out;
-    ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
-    EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
-    ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
-    ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
-    const std::string base = tesnav::testing::readFile(folder + "device-page.png");
-    const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
-    EXPECT_FALSE(base.empty());
-    EXPECT_NE(base, options) << "an installed option changes the picture";
+  // The pictures stay in build/machine-picture/ for looking at.
+  const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
+  fs::create_directories(folder);
+  std::string out;
+  ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
+  EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
+  ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
+  ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
+  const std::string base = tesnav::testing::readFile(folder + "device-page.png");
+  const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
+  EXPECT_FALSE(base.empty());
+  EXPECT_NE(base, options) << "an installed option changes the picture";
 }
 
 TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
-    const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
-    fs::create_directories(folder);
-    std::string out;
-    ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page.png", out)) << out;
-    ASSERT_EQ(0, run("Office --set slipsheet=on --set slipsheet_inputtray=tray2 --set transparency_inputtray=tray2 "
-                     "--save", out)) << out;
-    ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-slipsheet-tray2.png", out)) << out;
-    EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: tray2\n")) << out;
-    EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
-              tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
+  const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
+  fs::create_directories(folder);
+  std::string out;
+  ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page.png", out)) << out;
+  ASSERT_EQ(0, run("Office --set slipsheet=on --set slipsheet_inputtray=tray2 --set transparency_inputtray=tray2 "
+                   "--save",
+                   out))
+      << out;
+  ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-slipsheet-tray2.png", out)) << out;
+  EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: tray2\n")) << out;
+  EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
+            tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
 }
 
 TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: Default\n")) << out;
-    ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=2-Sided' --save", out)) << out;
-    // Closing with OK counted the shortcut in the user's usage log.
-    std::string log;
-    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("TESNAV_ROOT")))
-        if (entry.path().filename() == "feature_count.json") log = tesnav::testing::readFile(entry.path().string());
-    const size_t shortcuts = log.find("\"shortcut\":{");
-    ASSERT_NE(shortcuts, std::string::npos) << log;
-    EXPECT_NE(log.find("\"f_duplex\":1", shortcuts), std::string::npos) << log;
-    ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-    EXPECT_TRUE(has(out, "  Button: Open to Left [x]\n")) << out;
-    ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
-    const std::string png = tesnav::testing::tempFolder() + "/shortcuts-page.png";
-    ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
-    ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
-    EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+  EXPECT_TRUE(has(out, "  SysListView32: Default\n")) << out;
+  ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=2-Sided' --save", out)) << out;
+  // Closing with OK counted the shortcut in the user's usage log.
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(std::getenv("TESNAV_ROOT")))
+    if (entry.path().filename() == "feature_count.json") log = tesnav::testing::readFile(entry.path().string());
+  const size_t shortcuts = log.find("\"shortcut\":{");
+  ASSERT_NE(shortcuts, std::string::npos) << log;
+  EXPECT_NE(log.find("\"f_duplex\":1", shortcuts), std::string::npos) << log;
+  ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Open to Left [x]\n")) << out;
+  ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
+  const std::string png = tesnav::testing::tempFolder() + "/shortcuts-page.png";
+  ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
+  EXPECT_TRUE(has(out, "  SysListView32: Untitled\n")) << "a changed setting leaves the shortcut" << out;
+  ASSERT_EQ(0, run("Office --page Shortcuts --enter 'Choose a shortcut by its picture:=Postcard 2-Up'", out)) << out;
+  EXPECT_TRUE(has(out, "cannot be used with this printer:\n- Staple\n")) << out;
 }
 
 TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManagerRenamesIt) {
-    std::string out;
-    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
-    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
-    ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
-    const std::string press = "Office --page Shortcuts --click 'Register Current Settings...' --dialog-enter 'Name:=Top' ";
-    ASSERT_EQ(0, run(press + "--save", out)) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: Untitled\n  Picture: shortcut_preview\n"
-                         "  Button: Register Current Settings...\n")) << "Cancel registers nothing" << out;
-    ASSERT_EQ(0, run(press + "--dialog-enter 'Comment:=Both sides' --dialog-ok --save", out)) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: Top\n")) << out;
-    EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << out;
-    ASSERT_EQ(0, run("Office --page Shortcuts --click 'Manage Shortcuts...' --dialog-enter 'Shortcuts=Top' "
-                     "--dialog-enter 'Name:=Top Binding' --dialog-ok --save", out)) << out;
-    EXPECT_TRUE(has(out, "dialog: Manage Shortcuts\n")) << out;
-    ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
+  ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
+  const std::string press =
+      "Office --page Shortcuts --click 'Register Current Settings...' --dialog-enter 'Name:=Top' ";
+  ASSERT_EQ(0, run(press + "--save", out)) << out;
+  EXPECT_TRUE(has(out,
+                  "  SysListView32: Untitled\n  Picture: shortcut_preview\n"
+                  "  Button: Register Current Settings...\n"))
+      << "Cancel registers nothing" << out;
+  ASSERT_EQ(0, run(press + "--dialog-enter 'Comment:=Both sides' --dialog-ok --save", out)) << out;
+  EXPECT_TRUE(has(out, "  SysListView32: Top\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << out;
+  ASSERT_EQ(0, run("Office --page Shortcuts --click 'Manage Shortcuts...' --dialog-enter 'Shortcuts=Top' "
+                   "--dialog-enter 'Name:=Top Binding' --dialog-ok --save",
+                   out))
+      << out;
+  EXPECT_TRUE(has(out, "dialog: Manage Shortcuts\n")) << out;
+  ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
+  EXPECT_TRUE(has(out, "  SysListView32: Top Binding\n")) << out;
 }
 
 TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
-    const std::string folder = tesnav::testing::tempFolder();
-    tesnav::testing::writeFile(folder + "/mine.json", R"({"name": "Mine", "settings": {"duplex": "opentotop"}})");
-    const std::string manage = "Office --page Shortcuts --click 'Manage Shortcuts...' ";
-    std::string out;
-    ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Postcard 2-Up' --dialog-click '&Up' --dialog-ok --save", out))
-        << out;
-    EXPECT_TRUE(has(out, "    Button: &Up (disabled)\n    Button: &Down\n")) << "moved to the top" << out;
-    EXPECT_TRUE(has(out, "    Edit: Postcard 2-Up (disabled)\n")) << "factory shortcuts keep their names" << out;
-    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/mine.json' --dialog-ok --save", out))
-        << out;
-    // The next steps pick the imported entry by its name.
-    ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Mine' --dialog-click '&Export...' --file '" + folder +
-                     "/out.json' --dialog-click 'De&lete' --yes --dialog-ok --save", out)) << out;
-    EXPECT_TRUE(has(out, "message: : Delete the selected shortcut?\n")) << out;
-    EXPECT_TRUE(has(tesnav::testing::readFile(folder + "/out.json"), "\"name\":\"Mine\"")) << "exported";
-    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok --save", out))
-        << out;
-    EXPECT_FALSE(has(out, "message: Warning")) << "imported back" << out;
-    ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok", out)) << out;
-    EXPECT_TRUE(has(out, "message: Warning: The file cannot be imported")) << "the name is taken" << out;
+  const std::string folder = tesnav::testing::tempFolder();
+  tesnav::testing::writeFile(folder + "/mine.json", R"({"name": "Mine", "settings": {"duplex": "opentotop"}})");
+  const std::string manage = "Office --page Shortcuts --click 'Manage Shortcuts...' ";
+  std::string out;
+  ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Postcard 2-Up' --dialog-click '&Up' --dialog-ok --save", out))
+      << out;
+  EXPECT_TRUE(has(out, "    Button: &Up (disabled)\n    Button: &Down\n")) << "moved to the top" << out;
+  EXPECT_TRUE(has(out, "    Edit: Postcard 2-Up (disabled)\n")) << "factory shortcuts keep their names" << out;
+  ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/mine.json' --dialog-ok --save", out))
+      << out;
+  // The next steps pick the imported entry by its name.
+  ASSERT_EQ(0, run(manage + "--dialog-enter 'Shortcuts=Mine' --dialog-click '&Export...' --file '" + folder +
+                       "/out.json' --dialog-click 'De&lete' --yes --dialog-ok --save",
+                   out))
+      << out;
+  EXPECT_TRUE(has(out, "message: : Delete the selected shortcut?\n")) << out;
+  EXPECT_TRUE(has(tesnav::testing::readFile(folder + "/out.json"), "\"name\":\"Mine\"")) << "exported";
+  ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok --save", out))
+      << out;
+  EXPECT_FALSE(has(out, "message: Warning")) << "imported back" << out;
+  ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok", out)) << out;
+  EXPECT_TRUE(has(out, "message: Warning: The file cannot be imported")) << "the name is taken" << out;
 }
 
 }  // namespace
 
 TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
-    std::string out;
-    const std::string page = "Office --page Chapters ";
-    ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
-                            "--click '&Add' --save", out)) << out;
-    EXPECT_TRUE(has(out, "  Button: &Add (disabled)\n")) << out;  // 5 and 1-3 are taken now
-    // Picking a row fills the fields from it; Change stores the fields in that row.
-    ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5' --enter 'Chapter Print Mode=2-Sided' --click '&Change' --save",
-                     out)) << out;
-    ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5'", out)) << out;
-    EXPECT_TRUE(has(out, "  Edit: 5\n  Static: Chapter Print Mode\n  ComboBoxEx32: 2-Sided\n")) << out;
-    ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=1-3' --click '&Delete' --yes --save", out)) << out;
-    EXPECT_TRUE(has(out, "dialog: \n")) << out;  // the question, answered Yes
-    ASSERT_EQ(0, run(page, out)) << out;
-    EXPECT_TRUE(has(out, "  SysListView32: 5\n")) << out;
-    EXPECT_EQ(2, run(page + "--enter 'Chapter Pages:=1-3'", out)) << out;  // no such row any more
+  std::string out;
+  const std::string page = "Office --page Chapters ";
+  ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
+                          "--click '&Add' --save",
+                   out))
+      << out;
+  EXPECT_TRUE(has(out, "  Button: &Add (disabled)\n")) << out;  // 5 and 1-3 are taken now
+  // Picking a row fills the fields from it; Change stores the fields in that row.
+  ASSERT_EQ(0,
+            run(page + "--enter 'Chapter Pages:=5' --enter 'Chapter Print Mode=2-Sided' --click '&Change' --save", out))
+      << out;
+  ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5'", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: 5\n  Static: Chapter Print Mode\n  ComboBoxEx32: 2-Sided\n")) << out;
+  ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=1-3' --click '&Delete' --yes --save", out)) << out;
+  EXPECT_TRUE(has(out, "dialog: \n")) << out;  // the question, answered Yes
+  ASSERT_EQ(0, run(page, out)) << out;
+  EXPECT_TRUE(has(out, "  SysListView32: 5\n")) << out;
+  EXPECT_EQ(2, run(page + "--enter 'Chapter Pages:=1-3'", out)) << out;  // no such row any more
 }

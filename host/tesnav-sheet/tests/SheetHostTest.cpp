@@ -17,15 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& program, const std::string& args, std::string* out = nullptr) {
-    const std::string command = program + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::string text;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    const int status = pclose(pipe);
-    if (out) *out = text;
-    return WEXITSTATUS(status);
+  const std::string command = program + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (out) *out = text;
+  return WEXITSTATUS(status);
 }
 
 int sheet(const std::string& args, std::string* out = nullptr) { return run(TESNAV_SHEET_EXE, args, out); }
@@ -33,141 +33,145 @@ int sheet(const std::string& args, std::string* out = nullptr) { return run(TESN
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
 
 class SheetHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The built driver folder with a configuration that names no
-        // user-interface library: the built-in item page.
-        folder_ = fs::path(tesnav::testing::tempFolder()) / "driver";
-        fs::create_directories(folder_);
-        for (const auto& entry : fs::directory_iterator(tesnav::testing::driverFolder()))
-            if (entry.path().filename() != "tesnavcl.ini") fs::create_symlink(entry.path(), folder_ / entry.path().filename());
-        std::ifstream in(fs::path(tesnav::testing::driverFolder()) / "tesnavcl.ini");
-        std::ofstream ini(folder_ / "tesnavcl.ini");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("GUI_DllName", 0) != 0) ini << line << "\n";
+ protected:
+  void SetUp() override {
+    // The built driver folder with a configuration that names no
+    // user-interface library: the built-in item page.
+    folder_ = fs::path(tesnav::testing::tempFolder()) / "driver";
+    fs::create_directories(folder_);
+    for (const auto& entry : fs::directory_iterator(tesnav::testing::driverFolder()))
+      if (entry.path().filename() != "tesnavcl.ini")
+        fs::create_symlink(entry.path(), folder_ / entry.path().filename());
+    std::ifstream in(fs::path(tesnav::testing::driverFolder()) / "tesnavcl.ini");
+    std::ofstream ini(folder_ / "tesnavcl.ini");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("GUI_DllName", 0) != 0) ini << line << "\n";
+  }
+  // A printer as a user adds one: through the spooler's set-up program,
+  // which installs it with the driver's printer event.
+  void addPrinter(const std::string& name) {
+    std::string out;
+    ASSERT_EQ(0,
+              run(TESNAV_SPOOL_EXE,
+                  "add \"" + name + "\" --host 10.0.0.5 --community public --driver-folder " + folder_.string(), &out))
+        << out;
+    ASSERT_TRUE(has(out, "added \"" + name + "\"")) << out;
+  }
+  static std::vector<BYTE> storedDevmode(const std::u16string& name) {
+    HANDLE printer = nullptr;
+    std::vector<BYTE> devmode;
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return devmode;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+      const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
+      if (dm) devmode.assign(dm, dm + reinterpret_cast<const DEVMODEW*>(dm)->dmSize);
     }
-    // A printer as a user adds one: through the spooler's set-up program,
-    // which installs it with the driver's printer event.
-    void addPrinter(const std::string& name) {
-        std::string out;
-        ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "add \"" + name + "\" --host 10.0.0.5 --community public --driver-folder " +
-                                               folder_.string(), &out))
-            << out;
-        ASSERT_TRUE(has(out, "added \"" + name + "\"")) << out;
-    }
-    static std::vector<BYTE> storedDevmode(const std::u16string& name) {
-        HANDLE printer = nullptr;
-        std::vector<BYTE> devmode;
-        if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return devmode;
-        DWORD needed = 0;
-        GetPrinterW(printer, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed);
-        if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-            const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
-            if (dm) devmode.assign(dm, dm + reinterpret_cast<const DEVMODEW*>(dm)->dmSize);
-        }
-        ClosePrinter(printer);
-        return devmode;
-    }
-    static int16_t storedOrientation(const std::u16string& name = u"Office") {
-        const std::vector<BYTE> dm = storedDevmode(name);
-        return dm.empty() ? -1 : reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation;
-    }
-    fs::path folder_;
+    ClosePrinter(printer);
+    return devmode;
+  }
+  static int16_t storedOrientation(const std::u16string& name = u"Office") {
+    const std::vector<BYTE> dm = storedDevmode(name);
+    return dm.empty() ? -1 : reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation;
+  }
+  fs::path folder_;
 };
 
 TEST_F(SheetHost, ChoicesOnTheItemPageAreSavedAsTheUsersDefaultsOnlyWithSave) {
-    addPrinter("Office");
-    std::string out;
-    const std::string png = tesnav::testing::tempFolder() + "/sheet.png";
-    ASSERT_EQ(0, sheet("Office --set Orientation=Landscape --set Copies=3 --png " + png, &out)) << out;
-    EXPECT_TRUE(has(out, "sheet: Office Printing Preferences\n")) << out;
-    EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
-    EXPECT_TRUE(has(out, "  Copies: 3\n")) << out;
-    EXPECT_TRUE(has(out, "applied (result 1): not kept")) << out;
-    EXPECT_TRUE(fs::file_size(png) > 0);
-    EXPECT_EQ(1, storedOrientation()) << "OK without --save keeps nothing";
+  addPrinter("Office");
+  std::string out;
+  const std::string png = tesnav::testing::tempFolder() + "/sheet.png";
+  ASSERT_EQ(0, sheet("Office --set Orientation=Landscape --set Copies=3 --png " + png, &out)) << out;
+  EXPECT_TRUE(has(out, "sheet: Office Printing Preferences\n")) << out;
+  EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
+  EXPECT_TRUE(has(out, "  Copies: 3\n")) << out;
+  EXPECT_TRUE(has(out, "applied (result 1): not kept")) << out;
+  EXPECT_TRUE(fs::file_size(png) > 0);
+  EXPECT_EQ(1, storedOrientation()) << "OK without --save keeps nothing";
 
-    ASSERT_EQ(0, sheet("Office --set Orientation=Landscape --save", &out)) << out;
-    EXPECT_TRUE(has(out, "saved (result 1) as the user's defaults")) << out;
-    EXPECT_EQ(2, storedOrientation());
+  ASSERT_EQ(0, sheet("Office --set Orientation=Landscape --save", &out)) << out;
+  EXPECT_TRUE(has(out, "saved (result 1) as the user's defaults")) << out;
+  EXPECT_EQ(2, storedOrientation());
 
-    // Cancel keeps what was saved.
-    ASSERT_EQ(0, sheet("Office --set Orientation=Portrait --cancel --save", &out)) << out;
-    EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
-    EXPECT_EQ(2, storedOrientation());
+  // Cancel keeps what was saved.
+  ASSERT_EQ(0, sheet("Office --set Orientation=Portrait --cancel --save", &out)) << out;
+  EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
+  EXPECT_EQ(2, storedOrientation());
 }
 
 TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
-    addPrinter("Office");
-    std::string out;
-    ASSERT_EQ(0, sheet("Office --list", &out)) << out;
-    EXPECT_TRUE(has(out, "  Orientation: Portrait\n      options: Portrait, Landscape\n")) << out;
-    EXPECT_TRUE(has(out, "  Copies: 1\n      takes a number\n")) << out;
-    // Names behind the labels come from the model.
-    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): 1-Sided\n"
-                         "      name: duplex; options: 1-Sided (off), Open to Left (opentoleft), Open to Top (opentotop)\n"))
-        << out;
-    EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n"
-                         "      name: documentsize; options: A4 (210 x 297 mm) (a4), a3,"))
-        << out;
+  addPrinter("Office");
+  std::string out;
+  ASSERT_EQ(0, sheet("Office --list", &out)) << out;
+  EXPECT_TRUE(has(out, "  Orientation: Portrait\n      options: Portrait, Landscape\n")) << out;
+  EXPECT_TRUE(has(out, "  Copies: 1\n      takes a number\n")) << out;
+  // Names behind the labels come from the model.
+  EXPECT_TRUE(has(out,
+                  "  Duplex (Sample Printer): 1-Sided\n"
+                  "      name: duplex; options: 1-Sided (off), Open to Left (opentoleft), Open to Top (opentotop)\n"))
+      << out;
+  EXPECT_TRUE(has(out,
+                  "  Original Size: Letter (8 1/2 x 11\")\n"
+                  "      name: documentsize; options: A4 (210 x 297 mm) (a4), a3,"))
+      << out;
 
-    ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex (sample printer)=opentoleft\" "
-                       "--set COLORBW=Blackandwhite --set DocumentSize=a4 --save",
-                       &out))
-        << out;
-    EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
-    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Left\n")) << out;
-    EXPECT_TRUE(has(out, "  colorbw: blackandwhite\n")) << out;
-    EXPECT_TRUE(has(out, "  Original Size: A4 (210 x 297 mm)\n")) << out;
-    ASSERT_EQ(0, sheet("Office --set \"duplex=OPEN TO TOP\" --set \"original size=LETTER\"", &out)) << out;
-    EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Top\n")) << out;
-    EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n")) << out;
-    EXPECT_EQ(2, storedOrientation());
+  ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex (sample printer)=opentoleft\" "
+                     "--set COLORBW=Blackandwhite --set DocumentSize=a4 --save",
+                     &out))
+      << out;
+  EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
+  EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "  colorbw: blackandwhite\n")) << out;
+  EXPECT_TRUE(has(out, "  Original Size: A4 (210 x 297 mm)\n")) << out;
+  ASSERT_EQ(0, sheet("Office --set \"duplex=OPEN TO TOP\" --set \"original size=LETTER\"", &out)) << out;
+  EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Top\n")) << out;
+  EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n")) << out;
+  EXPECT_EQ(2, storedOrientation());
 
-    // A mistake names what the sheet offers; nothing is kept.
-    struct Case {
-        const char* set;
-        const char* says;
-    } mistakes[] = {
-        {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
-        {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
-        {"documentsize=a0", "no option \"a0\" for \"Original Size\" (options: A4 (210 x 297 mm) (a4), a3,"},
-        {"jobname=QuarterlyReportForTheBoard",
-         "\"Job Name\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
-    };
-    for (const Case& c : mistakes) {
-        EXPECT_EQ(2, sheet(std::string("Office --set ") + c.set + " --save", &out)) << out;
-        EXPECT_TRUE(has(out, c.says)) << out;
-    }
-    EXPECT_EQ(2, storedOrientation());
+  // A mistake names what the sheet offers; nothing is kept.
+  struct Case {
+    const char* set;
+    const char* says;
+  } mistakes[] = {
+      {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
+      {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
+      {"documentsize=a0", "no option \"a0\" for \"Original Size\" (options: A4 (210 x 297 mm) (a4), a3,"},
+      {"jobname=QuarterlyReportForTheBoard",
+       "\"Job Name\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
+  };
+  for (const Case& c : mistakes) {
+    EXPECT_EQ(2, sheet(std::string("Office --set ") + c.set + " --save", &out)) << out;
+    EXPECT_TRUE(has(out, c.says)) << out;
+  }
+  EXPECT_EQ(2, storedOrientation());
 }
 
 TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
-    addPrinter("My Office");
-    std::string out;
-    ASSERT_EQ(0, sheet("\"My Office\" --device --set finisher=FINISHER_1000", &out)) << out;
-    EXPECT_TRUE(has(out, "sheet: My Office Properties\n")) << out;
-    EXPECT_TRUE(has(out, "saved (result 1) in the printer's properties")) << out;
-    ASSERT_EQ(0, sheet("\"My Office\" --device", &out)) << out;
-    EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
-    EXPECT_TRUE(has(out, "  duplexunit: installed\n")) << out;
+  addPrinter("My Office");
+  std::string out;
+  ASSERT_EQ(0, sheet("\"My Office\" --device --set finisher=FINISHER_1000", &out)) << out;
+  EXPECT_TRUE(has(out, "sheet: My Office Properties\n")) << out;
+  EXPECT_TRUE(has(out, "saved (result 1) in the printer's properties")) << out;
+  ASSERT_EQ(0, sheet("\"My Office\" --device", &out)) << out;
+  EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
+  EXPECT_TRUE(has(out, "  duplexunit: installed\n")) << out;
 
-    // The printer's default devmode is the driver's, so the sheet's first
-    // view, the stored devmode and an unchanged job agree on the paper.
-    const std::vector<BYTE> stored = storedDevmode(u"My Office");
-    ASSERT_FALSE(stored.empty()) << "installing gives the printer the driver's default devmode";
-    ASSERT_EQ(0, sheet("\"My Office\"", &out)) << out;
-    const bool letter = reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize == DMPAPER_LETTER;
-    EXPECT_TRUE(has(out, letter ? "  Original Size: Letter" : "  Original Size: A4")) << out;
-    ASSERT_EQ(0, sheet("\"My Office\" --save", &out)) << out;
-    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize,
-              reinterpret_cast<const DEVMODEW*>(storedDevmode(u"My Office").data())->dmPaperSize);
+  // The printer's default devmode is the driver's, so the sheet's first
+  // view, the stored devmode and an unchanged job agree on the paper.
+  const std::vector<BYTE> stored = storedDevmode(u"My Office");
+  ASSERT_FALSE(stored.empty()) << "installing gives the printer the driver's default devmode";
+  ASSERT_EQ(0, sheet("\"My Office\"", &out)) << out;
+  const bool letter = reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize == DMPAPER_LETTER;
+  EXPECT_TRUE(has(out, letter ? "  Original Size: Letter" : "  Original Size: A4")) << out;
+  ASSERT_EQ(0, sheet("\"My Office\" --save", &out)) << out;
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize,
+            reinterpret_cast<const DEVMODEW*>(storedDevmode(u"My Office").data())->dmPaperSize);
 
-    // Without the right to change the printer, its properties do not open.
-    ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-admin", &out)) << out;
-    EXPECT_EQ(1, sheet("\"My Office\" --device", &out)) << out;
-    EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
+  // Without the right to change the printer, its properties do not open.
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-admin", &out)) << out;
+  EXPECT_EQ(1, sheet("\"My Office\" --device", &out)) << out;
+  EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
 }
 
 }  // namespace

@@ -45,10 +45,11 @@ using Options = std::map<std::string, std::string>;
 
 // 0, or the status of a usage mistake.
 int parseOptions(int argc, char** argv, int first, Options& out, std::vector<std::string>& positional) {
-  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all", "--no-driver-event", "--keep-printed-jobs"};
-  static const char* valued[] = {"--driver", "--driver-folder", "--port",    "--host",   "--community",
-                                 "--port-number", "--server",    "--share",   "--comment", "--location",
-                                 "--sz",         "--dword",        "--binary", "--multi"};
+  static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all", "--no-driver-event",
+                                "--keep-printed-jobs"};
+  static const char* valued[] = {"--driver",      "--driver-folder", "--port",   "--host",    "--community",
+                                 "--port-number", "--server",        "--share",  "--comment", "--location",
+                                 "--sz",          "--dword",         "--binary", "--multi"};
   for (int i = first; i < argc; ++i) {
     std::string a = argv[i];
     if (!cli::isOption(a)) {
@@ -119,7 +120,8 @@ bool applyOptions(const Options& o, spool::PrinterConfig& p) {
     // Stored absolute: the printer is used from other working folders.
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(o.at("--driver-folder"), error);
-    if (error || o.at("--driver-folder").empty()) return refused("--driver-folder", o.at("--driver-folder"), "a folder");
+    if (error || o.at("--driver-folder").empty())
+      return refused("--driver-folder", o.at("--driver-folder"), "a folder");
     p.driverFolder = folder.lexically_normal().string();
     if (p.driverFolder.size() > 1 && p.driverFolder.back() == '/') p.driverFolder.pop_back();
   }
@@ -213,7 +215,8 @@ int setData(const std::vector<std::string>& args, const Options& o) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer.c_str(), &h, &defaults)) {
-    std::fprintf(stderr, "tesnav-spool: cannot open %s (%s)\n", args[0].c_str(), cli::errorText(GetLastError()).c_str());
+    std::fprintf(stderr, "tesnav-spool: cannot open %s (%s)\n", args[0].c_str(),
+                 cli::errorText(GetLastError()).c_str());
     return 1;
   }
   DWORD rc = SetPrinterDataExW(h, key.c_str(), value.c_str(), type, data.data(), static_cast<DWORD>(data.size()));
@@ -273,8 +276,10 @@ int main(int argc, char** argv) {
     std::string installed;
     if (!options.count("--no-driver-event")) {
       const host::InstallResult result = host::installPrinter(p);
-      if (!result.ok) std::fprintf(stderr, "tesnav-spool: %s\n", result.problem.c_str());
-      else if (result.ran) installed = ", installed by its driver";
+      if (!result.ok)
+        std::fprintf(stderr, "tesnav-spool: %s\n", result.problem.c_str());
+      else if (result.ran)
+        installed = ", installed by its driver";
     }
     std::printf("added \"%s\" (driver %s in %s, port %s)%s\n", args[0].c_str(), narrow(p.driverName).c_str(),
                 p.driverFolder.c_str(), p.portName.empty() ? "none" : narrow(p.portName).c_str(), installed.c_str());

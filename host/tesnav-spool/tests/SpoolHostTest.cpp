@@ -43,9 +43,9 @@ TEST(SpoolHost, PrinterAddedByTheProgramOpensAndReadsInAnotherProcess) {
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(u"Office 2", &h, &defaults));
   DWORD type = 0, needed = 0;
-  ASSERT_EQ(GetPrinterDataExW(h, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", &type, nullptr, 0,
-                              &needed),
-            DWORD(ERROR_MORE_DATA));
+  ASSERT_EQ(
+      GetPrinterDataExW(h, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", &type, nullptr, 0, &needed),
+      DWORD(ERROR_MORE_DATA));
   std::vector<BYTE> data(needed);
   ASSERT_EQ(GetPrinterDataExW(h, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", &type, data.data(),
                               needed, &needed),
@@ -188,8 +188,8 @@ TEST(SpoolHostInput, ErrorsTellTheirText) {
 TEST(SpoolHostInput, ARelativeDriverFolderIsStoredAbsolute) {
   const std::string folder = tesnav::testing::tempFolder("drivers");
   fs::create_directories(folder + "/driver");
-  const std::string command = "cd '" + folder + "' && " + TESNAV_SPOOL_EXE +
-                              " add Relative --driver-folder ./driver/ --no-driver-event";
+  const std::string command =
+      "cd '" + folder + "' && " + TESNAV_SPOOL_EXE + " add Relative --driver-folder ./driver/ --no-driver-event";
   ASSERT_EQ(std::system(command.c_str()), 0);
   tesnav::spool::PrinterConfig config;
   ASSERT_TRUE(tesnav::spool::getPrinter(u"Relative", config));

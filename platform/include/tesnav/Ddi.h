@@ -74,7 +74,8 @@ TESNAV_DDI_API BRUSHOBJ* createSolidBrush(ULONG colorIndex);
 TESNAV_DDI_API BRUSHOBJ* createPatternBrush(HSURF pattern, XLATEOBJ* xlate, SURFOBJ* target);
 // A hatched brush: an 8x8 1-bit pattern of the style (HS_*), foreground and
 // background colour indices; a transparent one is realised with the background white.
-TESNAV_DDI_API BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool transparent, SURFOBJ* target);
+TESNAV_DDI_API BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool transparent,
+                                          SURFOBJ* target);
 TESNAV_DDI_API void deleteBrush(BRUSHOBJ* brush);
 // How many times the driver's DrvRealizeBrush was called for the brush.
 TESNAV_DDI_API int realizeCount(const BRUSHOBJ* brush);
@@ -85,13 +86,13 @@ TESNAV_DDI_API void deleteXform(XFORMOBJ* xform);
 
 // ---- fonts and strings ----
 struct FontRequest {
-  std::u16string face;       // family name; substituted like the raster GDI does
-  LONG emHeight = 50;        // pixels per em on the device
+  std::u16string face;  // family name; substituted like the raster GDI does
+  LONG emHeight = 50;   // pixels per em on the device
   LONG dpi = 600;
-  bool bold = false;         // simulated when the face has no bold file
+  bool bold = false;  // simulated when the face has no bold file
   bool italic = false;
-  bool vertical = false;     // an "@" face
-  FLONG extraFlags = 0;      // added to flFontType
+  bool vertical = false;  // an "@" face
+  FLONG extraFlags = 0;   // added to flFontType
 };
 // A realised TrueType font over the installed font file of the face, or null
 // when no font file can be opened.
@@ -104,7 +105,8 @@ TESNAV_DDI_API HGLYPH glyphOf(FONTOBJ* font, char32_t ch);
 // A string at the origin (base line, device pixels) with positions from the
 // font's advances. glyphIndices: the text already is glyph indices
 // (SO_GLYPHINDEX_TEXTOUT).
-TESNAV_DDI_API STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, bool glyphIndices = false);
+TESNAV_DDI_API STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin,
+                                    bool glyphIndices = false);
 TESNAV_DDI_API void deleteString(STROBJ* string);
 
 }  // namespace tesnav::ddi

@@ -69,8 +69,8 @@ struct DeviceFont {
   bool bold = false;
   bool italic = false;
   std::vector<int> charsets{0};
-  unsigned fontType = 4;    // TRUETYPE_FONTTYPE, DEVICE_FONTTYPE or RASTER_FONTTYPE
-  std::string file;         // native path of the font file; empty for device fonts
+  unsigned fontType = 4;  // TRUETYPE_FONTTYPE, DEVICE_FONTTYPE or RASTER_FONTTYPE
+  std::string file;       // native path of the font file; empty for device fonts
 };
 
 struct ScreenSettings {
@@ -163,7 +163,7 @@ TESNAV_GDI_API void setCreationFailure(std::function<bool(const std::string& cal
 // released with their own objects still selected. Stock objects and system
 // colour brushes are never reported.
 struct TESNAV_GDI_API ObjectReport {
-  std::vector<std::string> live;                 // "pen#3 (PS_SOLID 1 RGB(0,0,0))"
+  std::vector<std::string> live;  // "pen#3 (PS_SOLID 1 RGB(0,0,0))"
   std::vector<std::string> deletedWhileSelected;
   std::vector<std::string> dcsDeletedWithSelections;
   bool clean() const { return live.empty() && deletedWhileSelected.empty() && dcsDeletedWithSelections.empty(); }

@@ -89,7 +89,7 @@ __attribute__((visibility("default"))) void resetIdentity();
 // Makes the calling thread impersonate `user` (as the spooler does for its
 // client), as ImpersonateLoggedOnUser with that user's token would.
 __attribute__((visibility("default"))) void impersonateUser(const std::u16string& user,
-                                                           const std::u16string& domain = u"");
+                                                            const std::u16string& domain = u"");
 // The user the calling thread impersonates, "" when it does not.
 __attribute__((visibility("default"))) std::u16string impersonatedUser();
 

@@ -48,15 +48,15 @@ namespace tesnav::image {
 enum ImportSlot { kMessageBoxW = 0 };
 }
 
-#define TESNAV_MODULE_IMAGE(resources, areaBytes)                                                              \
-  namespace {                                                                                                  \
-  alignas(4096) unsigned char tesnav_image_area_[((areaBytes) + 4095) / 4096 * 4096];                          \
-  const char* const tesnav_user32_names_[] = {"MessageBoxW", nullptr};                                         \
-  const TesnavImportTable tesnav_imports_[] = {{"USER32.DLL", tesnav_user32_names_, tesnav_user32_slots()},    \
-                                               {nullptr, nullptr, nullptr}};                                   \
-  const TesnavModuleImage tesnav_module_image_{resources, sizeof(resources) / sizeof((resources)[0]),          \
+#define TESNAV_MODULE_IMAGE(resources, areaBytes)                                                               \
+  namespace {                                                                                                   \
+  alignas(4096) unsigned char tesnav_image_area_[((areaBytes) + 4095) / 4096 * 4096];                           \
+  const char* const tesnav_user32_names_[] = {"MessageBoxW", nullptr};                                          \
+  const TesnavImportTable tesnav_imports_[] = {{"USER32.DLL", tesnav_user32_names_, tesnav_user32_slots()},     \
+                                               {nullptr, nullptr, nullptr}};                                    \
+  const TesnavModuleImage tesnav_module_image_{resources, sizeof(resources) / sizeof((resources)[0]),           \
                                                tesnav_image_area_, sizeof tesnav_image_area_, tesnav_imports_}; \
-  }                                                                                                            \
+  }                                                                                                             \
   extern "C" DECLSPEC_EXPORT const TesnavModuleImage* tesnav_module_image() { return &tesnav_module_image_; }
 
 // The module's import slots (one array per module, hidden: each module has its

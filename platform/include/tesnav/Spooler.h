@@ -17,7 +17,7 @@ struct PrinterConfig {
   // folder. Parts left empty are taken from the installation file of the
   // driver folder (its first *.inf file) when the printer is added.
   std::u16string driverName;
-  std::string driverFolder;  // native path; empty = defaultDriverFolder()
+  std::string driverFolder;   // native path; empty = defaultDriverFolder()
   std::u16string driverFile;  // the graphics module
   std::u16string configFile;  // the printer interface module
   std::u16string dataFile;

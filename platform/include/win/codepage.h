@@ -120,9 +120,8 @@ extern "C" {
 // given) and set *usedDefaultChar; no best-fit mapping is made.
 WINAPI_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
                                       LPWSTR wideChar, int wideCharLength);
-WINAPI_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength,
-                                      LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
-                                      LPBOOL usedDefaultChar);
+WINAPI_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength, LPSTR multiByte,
+                                      int multiByteLength, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 WINAPI_EXPORT UINT GetACP();
 WINAPI_EXPORT UINT GetOEMCP();
 WINAPI_EXPORT BOOL IsValidCodePage(UINT codePage);

@@ -182,7 +182,6 @@ typedef struct _PSHNOTIFY {
   LPARAM lParam;
 } PSHNOTIFY, *LPPSHNOTIFY;
 
-
 static_assert(sizeof(PROPSHEETPAGEW) == 104 && offsetof(PROPSHEETPAGEW, lParam) == 48, "PROPSHEETPAGEW, 64-bit");
 static_assert(sizeof(PROPSHEETHEADERW) == 96 && offsetof(PROPSHEETHEADERW, ppsp) == 56, "PROPSHEETHEADERW, 64-bit");
 static_assert(sizeof(PSHNOTIFY) == 32, "PSHNOTIFY, 64-bit");

@@ -35,15 +35,15 @@ typedef LONG_PTR (*PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT function, LPARAM 
 #define PROPSHEETUI_REASON_BEFORE_INIT 5
 
 typedef struct _PROPSHEETUI_INFO {
-    WORD cbSize;
-    WORD Version;
-    WORD Flags;
-    WORD Reason;
-    HANDLE hComPropSheet;
-    PFNCOMPROPSHEET pfnComPropSheet;
-    LPARAM lParamInit;
-    ULONG_PTR UserData;
-    ULONG_PTR Result;
+  WORD cbSize;
+  WORD Version;
+  WORD Flags;
+  WORD Reason;
+  HANDLE hComPropSheet;
+  PFNCOMPROPSHEET pfnComPropSheet;
+  LPARAM lParamInit;
+  ULONG_PTR UserData;
+  ULONG_PTR Result;
 } PROPSHEETUI_INFO, *PPROPSHEETUI_INFO;
 static_assert(sizeof(PROPSHEETUI_INFO) == 48 && offsetof(PROPSHEETUI_INFO, lParamInit) == 24,
               "PROPSHEETUI_INFO layout");
@@ -52,12 +52,12 @@ static_assert(sizeof(PROPSHEETUI_INFO) == 48 && offsetof(PROPSHEETUI_INFO, lPara
 typedef LONG (*PFNPROPSHEETUI)(PPROPSHEETUI_INFO info, LPARAM lParam);
 
 typedef struct _PROPSHEETUI_INFO_HEADER {
-    WORD cbSize;
-    WORD Flags;
-    LPWSTR pTitle;
-    HWND hWndParent;
-    HINSTANCE hInst;
-    ULONG_PTR IconID;  // or an HICON
+  WORD cbSize;
+  WORD Flags;
+  LPWSTR pTitle;
+  HWND hWndParent;
+  HINSTANCE hInst;
+  ULONG_PTR IconID;  // or an HICON
 } PROPSHEETUI_INFO_HEADER, *PPROPSHEETUI_INFO_HEADER;
 static_assert(sizeof(PROPSHEETUI_INFO_HEADER) == 40 && offsetof(PROPSHEETUI_INFO_HEADER, pTitle) == 8,
               "PROPSHEETUI_INFO_HEADER layout");
@@ -86,13 +86,13 @@ typedef void* PDLGPAGE;
 #define CPSUIF_ABOUT_CALLBACK 0x0004
 
 typedef struct _OPTPARAM {
-    WORD cbSize;
-    BYTE Flags;
-    BYTE Style;
-    LPWSTR pData;
-    ULONG_PTR IconID;
-    LPARAM lParam;
-    ULONG_PTR dwReserved[2];
+  WORD cbSize;
+  BYTE Flags;
+  BYTE Style;
+  LPWSTR pData;
+  ULONG_PTR IconID;
+  LPARAM lParam;
+  ULONG_PTR dwReserved[2];
 } OPTPARAM, *POPTPARAM;
 
 #define OPTPF_HIDE 0x01
@@ -103,15 +103,15 @@ typedef struct _OPTPARAM {
 #define OPTPF_OVERLAY_NO_ICON 0x20
 
 typedef struct _OPTTYPE {
-    WORD cbSize;
-    BYTE Type;
-    BYTE Flags;
-    WORD Count;
-    WORD BegCtrlID;
-    POPTPARAM pOptParam;
-    WORD Style;
-    WORD wReserved[3];
-    ULONG_PTR dwReserved[3];
+  WORD cbSize;
+  BYTE Type;
+  BYTE Flags;
+  WORD Count;
+  WORD BegCtrlID;
+  POPTPARAM pOptParam;
+  WORD Style;
+  WORD wReserved[3];
+  ULONG_PTR dwReserved[3];
 } OPTTYPE, *POPTTYPE;
 
 #define TVOT_2STATES 0
@@ -127,24 +127,24 @@ typedef struct _OPTTYPE {
 #define TVOT_NSTATES_EX 10
 
 typedef struct _OPTITEM {
-    WORD cbSize;
-    BYTE Level;
-    BYTE DlgPageIdx;
-    DWORD Flags;
-    ULONG_PTR UserData;
-    LPWSTR pName;
-    union {
-        LONG Sel;
-        LPWSTR pSel;
-    };
-    void* pExtChkBox;
-    POPTTYPE pOptType;
-    DWORD HelpIndex;
-    BYTE DMPubID;
-    BYTE UserItemID;
-    WORD wReserved;
-    void* pOIExt;
-    ULONG_PTR dwReserved[3];
+  WORD cbSize;
+  BYTE Level;
+  BYTE DlgPageIdx;
+  DWORD Flags;
+  ULONG_PTR UserData;
+  LPWSTR pName;
+  union {
+    LONG Sel;
+    LPWSTR pSel;
+  };
+  void* pExtChkBox;
+  POPTTYPE pOptType;
+  DWORD HelpIndex;
+  BYTE DMPubID;
+  BYTE UserItemID;
+  WORD wReserved;
+  void* pOIExt;
+  ULONG_PTR dwReserved[3];
 } OPTITEM, *POPTITEM;
 
 #define OPTIF_COLLAPSE 0x00000001u
@@ -162,39 +162,39 @@ typedef struct _OPTITEM {
 #define OPTIF_INITIAL_TVITEM 0x00008000u
 
 typedef struct _COMPROPSHEETUI {
-    WORD cbSize;
-    WORD Flags;
-    HINSTANCE hInstCaller;
-    LPWSTR pCallerName;
-    ULONG_PTR UserData;
-    LPWSTR pHelpFile;
-    _CPSUICALLBACK pfnCallBack;
-    POPTITEM pOptItem;
-    PDLGPAGE pDlgPage;
-    WORD cOptItem;
-    WORD cDlgPage;
-    ULONG_PTR IconID;
-    LPWSTR pOptItemName;
-    WORD CallerVersion;
-    WORD OptItemVersion;
-    ULONG_PTR dwReserved[4];
+  WORD cbSize;
+  WORD Flags;
+  HINSTANCE hInstCaller;
+  LPWSTR pCallerName;
+  ULONG_PTR UserData;
+  LPWSTR pHelpFile;
+  _CPSUICALLBACK pfnCallBack;
+  POPTITEM pOptItem;
+  PDLGPAGE pDlgPage;
+  WORD cOptItem;
+  WORD cDlgPage;
+  ULONG_PTR IconID;
+  LPWSTR pOptItemName;
+  WORD CallerVersion;
+  WORD OptItemVersion;
+  ULONG_PTR dwReserved[4];
 } COMPROPSHEETUI, *PCOMPROPSHEETUI;
 
 // What the item page tells the caller's callback.
 typedef struct _CPSUICBPARAM {
-    WORD cbSize;
-    WORD Reason;
-    HWND hDlg;
-    POPTITEM pOptItem;
-    WORD cOptItem;
-    WORD Flags;
-    POPTITEM pCurItem;
-    union {
-        LONG OldSel;
-        LPWSTR pOldSel;
-    };
-    ULONG_PTR UserData;
-    ULONG_PTR Result;
+  WORD cbSize;
+  WORD Reason;
+  HWND hDlg;
+  POPTITEM pOptItem;
+  WORD cOptItem;
+  WORD Flags;
+  POPTITEM pCurItem;
+  union {
+    LONG OldSel;
+    LPWSTR pOldSel;
+  };
+  ULONG_PTR UserData;
+  ULONG_PTR Result;
 } CPSUICBPARAM, *PCPSUICBPARAM;
 
 #define CPSUICB_REASON_SEL_CHANGED 0
@@ -223,9 +223,8 @@ static_assert(sizeof(OPTTYPE) == 48 && offsetof(OPTTYPE, Type) == 2 && offsetof(
                   offsetof(OPTTYPE, pOptParam) == 8 && offsetof(OPTTYPE, Style) == 16,
               "OPTTYPE layout");
 static_assert(sizeof(OPTITEM) == 88 && offsetof(OPTITEM, Flags) == 4 && offsetof(OPTITEM, UserData) == 8 &&
-                  offsetof(OPTITEM, pName) == 16 && offsetof(OPTITEM, Sel) == 24 &&
-                  offsetof(OPTITEM, pOptType) == 40 && offsetof(OPTITEM, HelpIndex) == 48 &&
-                  offsetof(OPTITEM, pOIExt) == 56,
+                  offsetof(OPTITEM, pName) == 16 && offsetof(OPTITEM, Sel) == 24 && offsetof(OPTITEM, pOptType) == 40 &&
+                  offsetof(OPTITEM, HelpIndex) == 48 && offsetof(OPTITEM, pOIExt) == 56,
               "OPTITEM layout");
 static_assert(sizeof(COMPROPSHEETUI) == 128 && offsetof(COMPROPSHEETUI, hInstCaller) == 8 &&
                   offsetof(COMPROPSHEETUI, pfnCallBack) == 40 && offsetof(COMPROPSHEETUI, pOptItem) == 48 &&

@@ -167,19 +167,17 @@ extern "C" {
 // OPEN_ALWAYS over an existing file, with success), ERROR_ACCESS_DENIED,
 // ERROR_SHARING_VIOLATION. Folders open only with FILE_FLAG_BACKUP_SEMANTICS.
 WINAPI_EXPORT HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                                 LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition,
-                                 DWORD flagsAndAttributes, HANDLE templateFile);
+                                 LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition, DWORD flagsAndAttributes,
+                                 HANDLE templateFile);
 // The narrow name is in the thread code page.
 WINAPI_EXPORT HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                                 LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition,
-                                 DWORD flagsAndAttributes, HANDLE templateFile);
-WINAPI_EXPORT BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-                            LPOVERLAPPED overlapped);
+                                 LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition, DWORD flagsAndAttributes,
+                                 HANDLE templateFile);
+WINAPI_EXPORT BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 WINAPI_EXPORT BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                              LPOVERLAPPED overlapped);
 WINAPI_EXPORT DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
-WINAPI_EXPORT BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPointer,
-                                    DWORD moveMethod);
+WINAPI_EXPORT BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD moveMethod);
 WINAPI_EXPORT DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 WINAPI_EXPORT BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
 WINAPI_EXPORT DWORD GetFileType(HANDLE file);
@@ -192,8 +190,7 @@ WINAPI_EXPORT BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const 
                                const FILETIME* lastWriteTime);
 WINAPI_EXPORT BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 WINAPI_EXPORT BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
-WINAPI_EXPORT BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow,
-                              DWORD lengthHigh);
+WINAPI_EXPORT BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
 
 WINAPI_EXPORT DWORD GetFileAttributesW(LPCWSTR fileName);
 WINAPI_EXPORT DWORD GetFileAttributesA(LPCSTR fileName);

@@ -438,8 +438,8 @@ WINAPI_EXPORT int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int
                                 int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                                 DWORD rop);
 WINAPI_EXPORT BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
-WINAPI_EXPORT BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                              int srcWidth, int srcHeight, DWORD rop);
+WINAPI_EXPORT BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                              int srcHeight, DWORD rop);
 WINAPI_EXPORT BOOL PlgBlt(HDC dest, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height,
                           HBITMAP mask, int xMask, int yMask);
 WINAPI_EXPORT BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
@@ -461,5 +461,4 @@ WINAPI_EXPORT BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 WINAPI_EXPORT int GetTextCharset(HDC dc);
 WINAPI_EXPORT int GetTextFaceW(HDC dc, int count, LPWSTR face);
 WINAPI_EXPORT int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM param, DWORD flags);
-
 }

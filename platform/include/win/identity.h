@@ -47,7 +47,8 @@ typedef enum _SECURITY_IMPERSONATION_LEVEL {
   SecurityIdentification,
   SecurityImpersonation,
   SecurityDelegation
-} SECURITY_IMPERSONATION_LEVEL, *PSECURITY_IMPERSONATION_LEVEL;
+} SECURITY_IMPERSONATION_LEVEL,
+    *PSECURITY_IMPERSONATION_LEVEL;
 
 typedef enum _TOKEN_INFORMATION_CLASS {
   TokenUser = 1,
@@ -79,7 +80,8 @@ typedef enum _TOKEN_INFORMATION_CLASS {
   TokenMandatoryPolicy,
   TokenLogonSid,
   MaxTokenInfoClass
-} TOKEN_INFORMATION_CLASS, *PTOKEN_INFORMATION_CLASS;
+} TOKEN_INFORMATION_CLASS,
+    *PTOKEN_INFORMATION_CLASS;
 
 typedef struct _TOKEN_USER {
   SID_AND_ATTRIBUTES User;
@@ -224,12 +226,12 @@ WINAPI_EXPORT BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 WINAPI_EXPORT BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 WINAPI_EXPORT DWORD WTSGetActiveConsoleSessionId();
 // Only the local server (WTS_CURRENT_SERVER_HANDLE), reserved 0, version 1.
-WINAPI_EXPORT BOOL WTSEnumerateSessionsW(HANDLE server, DWORD reserved, DWORD version,
-                                         PWTS_SESSION_INFOW* sessionInfo, DWORD* count);
+WINAPI_EXPORT BOOL WTSEnumerateSessionsW(HANDLE server, DWORD reserved, DWORD version, PWTS_SESSION_INFOW* sessionInfo,
+                                         DWORD* count);
 // Texts (user, domain, station) and DWORD answers (session id, connect state);
 // the buffer is freed with WTSFreeMemory.
-WINAPI_EXPORT BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS infoClass,
-                                               LPWSTR* buffer, DWORD* bytesReturned);
+WINAPI_EXPORT BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS infoClass, LPWSTR* buffer,
+                                               DWORD* bytesReturned);
 WINAPI_EXPORT void WTSFreeMemory(PVOID memory);
 WINAPI_EXPORT BOOL WTSQueryUserToken(ULONG sessionId, PHANDLE token);
 
@@ -257,8 +259,8 @@ WINAPI_EXPORT BOOL RevertToSelf();
 // the sizes needed.
 WINAPI_EXPORT BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize,
                                       LPWSTR domainName, LPDWORD domainSize, PSID_NAME_USE use);
-WINAPI_EXPORT BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameSize,
-                                     LPWSTR domainName, LPDWORD domainSize, PSID_NAME_USE use);
+WINAPI_EXPORT BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameSize, LPWSTR domainName,
+                                     LPDWORD domainSize, PSID_NAME_USE use);
 
 // psapi over the scripted process list.
 WINAPI_EXPORT BOOL EnumProcesses(DWORD* processIds, DWORD bytes, DWORD* bytesReturned);

@@ -70,8 +70,7 @@ WINAPI_EXPORT LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationT
 WINAPI_EXPORT BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
 WINAPI_EXPORT BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect);
 // Only the current process (GetCurrentProcess()) can be written.
-WINAPI_EXPORT BOOL WriteProcessMemory(HANDLE process, LPVOID base, LPCVOID buffer, SIZE_T size,
-                                      SIZE_T* written);
+WINAPI_EXPORT BOOL WriteProcessMemory(HANDLE process, LPVOID base, LPCVOID buffer, SIZE_T size, SIZE_T* written);
 WINAPI_EXPORT BOOL ReadProcessMemory(HANDLE process, LPCVOID base, LPVOID buffer, SIZE_T size, SIZE_T* read);
 
 // number * numerator / denominator with 64-bit intermediate, rounded half away

@@ -16,8 +16,8 @@ extern "C" {
 // the function returns size - 1 then. section NULL lists the section names,
 // key NULL the keys of the section, each NUL-terminated, with a final NUL;
 // such a list is truncated to size - 2.
-WINAPI_EXPORT DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
-                                             LPWSTR returned, DWORD size, LPCWSTR fileName);
+WINAPI_EXPORT DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned,
+                                             DWORD size, LPCWSTR fileName);
 WINAPI_EXPORT DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned,
                                              DWORD size, LPCSTR fileName);
 // Leading decimal digits (with a sign) of the value, or "0x" hex; default

@@ -97,11 +97,26 @@ typedef PVOID PSID;
 #define SID_MAX_SUB_AUTHORITIES 15
 #define SECURITY_MAX_SID_SIZE (8 + SID_MAX_SUB_AUTHORITIES * 4)
 
-#define SECURITY_NULL_SID_AUTHORITY {{0, 0, 0, 0, 0, 0}}
-#define SECURITY_WORLD_SID_AUTHORITY {{0, 0, 0, 0, 0, 1}}
-#define SECURITY_LOCAL_SID_AUTHORITY {{0, 0, 0, 0, 0, 2}}
-#define SECURITY_CREATOR_SID_AUTHORITY {{0, 0, 0, 0, 0, 3}}
-#define SECURITY_NT_AUTHORITY {{0, 0, 0, 0, 0, 5}}
+#define SECURITY_NULL_SID_AUTHORITY \
+  {                                 \
+    { 0, 0, 0, 0, 0, 0 }            \
+  }
+#define SECURITY_WORLD_SID_AUTHORITY \
+  {                                  \
+    { 0, 0, 0, 0, 0, 1 }             \
+  }
+#define SECURITY_LOCAL_SID_AUTHORITY \
+  {                                  \
+    { 0, 0, 0, 0, 0, 2 }             \
+  }
+#define SECURITY_CREATOR_SID_AUTHORITY \
+  {                                    \
+    { 0, 0, 0, 0, 0, 3 }               \
+  }
+#define SECURITY_NT_AUTHORITY \
+  {                           \
+    { 0, 0, 0, 0, 0, 5 }      \
+  }
 
 #define SECURITY_NULL_RID 0x00000000u
 #define SECURITY_WORLD_RID 0x00000000u
@@ -131,7 +146,8 @@ typedef enum _SID_NAME_USE {
   SidTypeUnknown,
   SidTypeComputer,
   SidTypeLabel
-} SID_NAME_USE, *PSID_NAME_USE;
+} SID_NAME_USE,
+    *PSID_NAME_USE;
 
 typedef struct _SID_AND_ATTRIBUTES {
   PSID Sid;
@@ -246,9 +262,9 @@ static_assert(sizeof(SID_AND_ATTRIBUTES) == 16, "SID and attributes");
 
 extern "C" {
 // SIDs
-WINAPI_EXPORT BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount,
-                                            DWORD sub0, DWORD sub1, DWORD sub2, DWORD sub3, DWORD sub4,
-                                            DWORD sub5, DWORD sub6, DWORD sub7, PSID* sid);
+WINAPI_EXPORT BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount, DWORD sub0,
+                                            DWORD sub1, DWORD sub2, DWORD sub3, DWORD sub4, DWORD sub5, DWORD sub6,
+                                            DWORD sub7, PSID* sid);
 WINAPI_EXPORT PVOID FreeSid(PSID sid);
 WINAPI_EXPORT BOOL InitializeSid(PSID sid, PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount);
 WINAPI_EXPORT DWORD GetSidLengthRequired(UCHAR subAuthorityCount);

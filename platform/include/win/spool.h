@@ -255,8 +255,7 @@ static_assert(sizeof(PRINTER_INFO_2W) == 136 && offsetof(PRINTER_INFO_2W, pDrive
 static_assert(sizeof(PRINTER_INFO_4W) == 24, "PRINTER_INFO_4W layout");
 static_assert(sizeof(PRINTER_INFO_7W) == 16, "PRINTER_INFO_7W layout");
 static_assert(sizeof(DRIVER_INFO_2W) == 48 && offsetof(DRIVER_INFO_2W, pDriverPath) == 24, "DRIVER_INFO_2W layout");
-static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pDependentFiles) == 56,
-              "DRIVER_INFO_3W layout");
+static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pDependentFiles) == 56, "DRIVER_INFO_3W layout");
 static_assert(sizeof(PRINTER_ENUM_VALUESW) == 32 && offsetof(PRINTER_ENUM_VALUESW, pData) == 16,
               "PRINTER_ENUM_VALUESW layout");
 static_assert(sizeof(DOC_INFO_1W) == 24, "DOC_INFO_1W layout");
@@ -296,8 +295,8 @@ WINAPI_EXPORT BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE 
 // Drivers.
 WINAPI_EXPORT BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                      DWORD cbBuf, LPDWORD pcbNeeded);
-WINAPI_EXPORT BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level,
-                                              LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded);
+WINAPI_EXPORT BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                              DWORD cbBuf, LPDWORD pcbNeeded);
 
 // Printer data. The functions answer a Win32 error code; sizes are in bytes.
 WINAPI_EXPORT DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
@@ -306,8 +305,7 @@ WINAPI_EXPORT DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR
                                       const BYTE* pData, DWORD cbData);
 WINAPI_EXPORT DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                                     LPDWORD pcbNeeded);
-WINAPI_EXPORT DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, const BYTE* pData,
-                                    DWORD cbData);
+WINAPI_EXPORT DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, const BYTE* pData, DWORD cbData);
 WINAPI_EXPORT DWORD EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD cbSubkey,
                                     LPDWORD pcbSubkey);
 WINAPI_EXPORT DWORD EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
@@ -325,6 +323,6 @@ WINAPI_EXPORT BOOL AbortPrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 
 // Port monitor transceive call (a handle opened on ",XcvPort <port>").
-WINAPI_EXPORT BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
-                            PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+WINAPI_EXPORT BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                            DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 }

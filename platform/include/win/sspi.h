@@ -54,8 +54,7 @@ typedef struct _SecPkgContext_NamesW {
   SEC_WCHAR* sUserName;
 } SecPkgContext_NamesW, *PSecPkgContext_NamesW;
 
-typedef void(WINAPI* SEC_GET_KEY_FN)(void* arg, void* principal, ULONG keyVersion, void** key,
-                                     SECURITY_STATUS* status);
+typedef void(WINAPI* SEC_GET_KEY_FN)(void* arg, void* principal, ULONG keyVersion, void** key, SECURITY_STATUS* status);
 
 static_assert(sizeof(SecHandle) == 16, "SecHandle");
 static_assert(sizeof(SecBuffer) == 16, "SecBuffer, 64-bit");

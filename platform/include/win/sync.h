@@ -69,10 +69,8 @@ WINAPI_EXPORT void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 WINAPI_EXPORT DWORD SetCriticalSectionSpinCount(LPCRITICAL_SECTION cs, DWORD spinCount);
 
 // Events.
-WINAPI_EXPORT HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
-                                  LPCWSTR name);
-WINAPI_EXPORT HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
-                                  LPCSTR name);
+WINAPI_EXPORT HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
+WINAPI_EXPORT HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 WINAPI_EXPORT HANDLE CreateEventExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags, DWORD access);
 WINAPI_EXPORT HANDLE OpenEventW(DWORD access, BOOL inheritHandle, LPCWSTR name);
 WINAPI_EXPORT BOOL SetEvent(HANDLE event);
@@ -98,8 +96,8 @@ WINAPI_EXPORT BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG 
 WINAPI_EXPORT DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 WINAPI_EXPORT DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL alertable);
 WINAPI_EXPORT DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
-WINAPI_EXPORT DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll,
-                                             DWORD milliseconds, BOOL alertable);
+WINAPI_EXPORT DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                             BOOL alertable);
 WINAPI_EXPORT DWORD SignalObjectAndWait(HANDLE toSignal, HANDLE toWaitOn, DWORD milliseconds, BOOL alertable);
 WINAPI_EXPORT void Sleep(DWORD milliseconds);
 WINAPI_EXPORT DWORD SleepEx(DWORD milliseconds, BOOL alertable);

@@ -27,9 +27,8 @@ extern "C" {
 // Runs the routine on a new thread; the thread delivers DLL_THREAD_ATTACH and,
 // when it ends, DLL_THREAD_DETACH to every loaded module. The handle is
 // signalled when the thread has ended.
-WINAPI_EXPORT HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
-                                  LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creationFlags,
-                                  LPDWORD threadId);
+WINAPI_EXPORT HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                                  LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 // Ends a thread started by CreateThread (unwinding its stack).
 [[noreturn]] WINAPI_EXPORT void ExitThread(DWORD exitCode);
 WINAPI_EXPORT DWORD ResumeThread(HANDLE thread);

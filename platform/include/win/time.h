@@ -35,8 +35,8 @@ WINAPI_EXPORT BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME 
 WINAPI_EXPORT BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
 WINAPI_EXPORT BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone,
                                                    const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime);
-WINAPI_EXPORT BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone,
-                                                   const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime);
+WINAPI_EXPORT BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime,
+                                                   LPSYSTEMTIME universalTime);
 WINAPI_EXPORT DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION timeZone);
 // -1, 0 or 1.
 WINAPI_EXPORT LONG CompareFileTime(const FILETIME* a, const FILETIME* b);

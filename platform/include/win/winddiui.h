@@ -74,10 +74,10 @@
 #define DOCUMENTEVENT_SUCCESS 1
 
 typedef struct _DOCEVENT_CREATEDCPRE {
-    LPWSTR pszDriver;
-    LPWSTR pszDevice;
-    DEVMODEW* pdm;
-    BOOL bIC;
+  LPWSTR pszDriver;
+  LPWSTR pszDevice;
+  DEVMODEW* pdm;
+  BOOL bIC;
 } DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
 static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 32 && offsetof(DOCEVENT_CREATEDCPRE, bIC) == 24,
               "DOCEVENT_CREATEDCPRE layout");
@@ -103,25 +103,25 @@ static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 32 && offsetof(DOCEVENT_CREATEDCPR
 
 // DrvUpgradePrinter
 typedef struct _DRIVER_UPGRADE_INFO_1 {
-    LPWSTR pPrinterName;
-    LPWSTR pOldDriverDirectory;
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
 } DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
 static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16, "DRIVER_UPGRADE_INFO_1 layout");
 
 typedef struct _DRIVER_UPGRADE_INFO_2 {
-    LPWSTR pPrinterName;
-    LPWSTR pOldDriverDirectory;
-    DWORD cVersion;
-    LPWSTR pName;
-    LPWSTR pEnvironment;
-    LPWSTR pDriverPath;
-    LPWSTR pDataFile;
-    LPWSTR pConfigFile;
-    LPWSTR pHelpFile;
-    LPWSTR pDependentFiles;
-    LPWSTR pMonitorName;
-    LPWSTR pDefaultDataType;
-    LPWSTR pszzPreviousNames;
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+  LPWSTR pszzPreviousNames;
 } DRIVER_UPGRADE_INFO_2, *PDRIVER_UPGRADE_INFO_2;
 static_assert(offsetof(DRIVER_UPGRADE_INFO_2, pName) == 24 && sizeof(DRIVER_UPGRADE_INFO_2) == 104,
               "DRIVER_UPGRADE_INFO_2 layout");
@@ -139,14 +139,14 @@ static_assert(offsetof(DRIVER_UPGRADE_INFO_2, pName) == 24 && sizeof(DRIVER_UPGR
 #endif
 
 typedef struct _DOCUMENTPROPERTYHEADER {
-    WORD cbSize;
-    WORD Reserved;
-    HANDLE hPrinter;
-    LPWSTR pszPrinterName;
-    DEVMODEW* pdmIn;
-    DEVMODEW* pdmOut;
-    DWORD cbOut;
-    DWORD fMode;
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  DEVMODEW* pdmIn;
+  DEVMODEW* pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
 } DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
 static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24 &&
                   offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44,
@@ -155,10 +155,10 @@ static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYH
 #define DPS_NOPERMISSION 0x00000001u
 
 typedef struct _DEVICEPROPERTYHEADER {
-    WORD cbSize;
-    WORD Flags;
-    HANDLE hPrinter;
-    LPWSTR pszPrinterName;
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
 } DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
 static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADER, pszPrinterName) == 16,
               "DEVICEPROPERTYHEADER layout");

@@ -26,11 +26,8 @@ void registerClasses() {
     WNDPROC proc;
   };
   const Entry entries[] = {
-      {WC_TABCONTROLW, tabProc},
-      {UPDOWN_CLASSW, upDownProc},
-      {WC_LISTVIEWW, listViewProc},
-      {WC_TREEVIEWW, treeViewProc},
-      {WC_COMBOBOXEXW, comboBoxExProc},
+      {WC_TABCONTROLW, tabProc},    {UPDOWN_CLASSW, upDownProc},      {WC_LISTVIEWW, listViewProc},
+      {WC_TREEVIEWW, treeViewProc}, {WC_COMBOBOXEXW, comboBoxExProc},
   };
   for (const Entry& e : entries) {
     WNDCLASSEXW wc{};
@@ -55,5 +52,4 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   tesnav::comctl::registerClasses();
   return TRUE;
 }
-
 }

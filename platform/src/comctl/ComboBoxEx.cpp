@@ -24,9 +24,7 @@ struct ComboExState : user::ControlState {
   std::vector<Images> items;
 };
 
-ComboExState& state(HWND hwnd) {
-  return user::state<ComboExState>(hwnd);
-}
+ComboExState& state(HWND hwnd) { return user::state<ComboExState>(hwnd); }
 
 void fill(Images& images, const COMBOBOXEXITEMW& in) {
   if (in.mask & CBEIF_IMAGE) images.image = in.iImage;
@@ -59,8 +57,8 @@ void drawItem(HWND hwnd, const DRAWITEMSTRUCT& d) {
     r.left += images.indent * 10;
     int cx = 0, cy = 0;
     if (s.images && ImageList_GetIconSize(s.images, &cx, &cy)) {
-      const int image = (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_COMBOBOXEDIT) ? images.selectedImage
-                                                                                           : images.image;
+      const int image =
+          (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_COMBOBOXEDIT) ? images.selectedImage : images.image;
       ImageList_Draw(s.images, image, d.hDC, r.left, r.top + ((r.bottom - r.top) - cy) / 2, ILD_NORMAL);
       r.left += cx + 3;
     }
@@ -79,12 +77,11 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       const DWORD style = static_cast<DWORD>(cs->style);
       // The inner combo box is drawn by this window (its items carry images).
-      HWND combo = CreateWindowExW(0, u"ComboBox", u"",
-                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | (style & 0x0FFFu) |
-                                       CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                   0, 0, cs->cx, cs->cy, hwnd,
-                                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(GetDlgCtrlID(hwnd))), cs->hInstance,
-                                   nullptr);
+      HWND combo = CreateWindowExW(
+          0, u"ComboBox", u"",
+          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | (style & 0x0FFFu) | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0,
+          0, cs->cx, cs->cy, hwnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(GetDlgCtrlID(hwnd))), cs->hInstance,
+          nullptr);
       if (!combo) return -1;
       state(hwnd).combo = combo;
       fitToCombo(hwnd, combo);
@@ -124,7 +121,8 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), HIWORD(wParam)),
                           reinterpret_cast<LPARAM>(hwnd));
     }
-    case CBEM_GETCOMBOCONTROL: return reinterpret_cast<LRESULT>(state(hwnd).combo);
+    case CBEM_GETCOMBOCONTROL:
+      return reinterpret_cast<LRESULT>(state(hwnd).combo);
     case CBEM_SETIMAGELIST: {
       ComboExState& s = state(hwnd);
       HIMAGELIST previous = s.images;
@@ -132,7 +130,8 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       InvalidateRect(hwnd, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case CBEM_GETIMAGELIST: return reinterpret_cast<LRESULT>(state(hwnd).images);
+    case CBEM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(state(hwnd).images);
     case CBEM_INSERTITEMW: {
       const auto* in = reinterpret_cast<const COMBOBOXEXITEMW*>(lParam);
       ComboExState& s = state(hwnd);
@@ -140,8 +139,8 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       const int count = static_cast<int>(SendMessageW(s.combo, CB_GETCOUNT, 0, 0));
       const int at = (in->iItem < 0 || in->iItem > count) ? -1 : static_cast<int>(in->iItem);
       const char16_t* text = (in->mask & CBEIF_TEXT) && in->pszText ? in->pszText : u"";
-      const LRESULT index = SendMessageW(s.combo, CB_INSERTSTRING, static_cast<WPARAM>(at),
-                                         reinterpret_cast<LPARAM>(text));
+      const LRESULT index =
+          SendMessageW(s.combo, CB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
       if (index < 0) return -1;
       if (in->mask & CBEIF_LPARAM) SendMessageW(s.combo, CB_SETITEMDATA, index, in->lParam);
       Images images;
@@ -195,7 +194,8 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       s.items.clear();
       return s.combo ? SendMessageW(s.combo, CB_RESETCONTENT, 0, 0) : CB_ERR;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     default:
       if (message >= CB_GETEDITSEL && message <= CB_FINDSTRINGEXACT + 0x10) {
         HWND combo = state(hwnd).combo;

@@ -49,9 +49,7 @@ struct ListState : user::ControlState {
   }
 };
 
-ListState& state(HWND hwnd) {
-  return user::state<ListState>(hwnd);
-}
+ListState& state(HWND hwnd) { return user::state<ListState>(hwnd); }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 DWORD viewOf(HWND hwnd) { return styleOf(hwnd) & LVS_TYPEMASK; }
@@ -356,7 +354,8 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       state(hwnd).destroyLists = !(styleOf(hwnd) & LVS_SHAREIMAGELISTS);
       return 0;
-    case LVM_GETITEMCOUNT: return static_cast<LRESULT>(state(hwnd).items.size());
+    case LVM_GETITEMCOUNT:
+      return static_cast<LRESULT>(state(hwnd).items.size());
     case LVM_INSERTCOLUMNW: {
       const auto* in = reinterpret_cast<const LVCOLUMNW*>(lParam);
       if (!in) return -1;
@@ -390,7 +389,8 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
-    case LVM_INSERTITEMW: return insertItem(hwnd, reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_INSERTITEMW:
+      return insertItem(hwnd, reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_SETITEMW: {
       const auto* in = reinterpret_cast<const LVITEMW*>(lParam);
       ListState& s = state(hwnd);
@@ -441,12 +441,14 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       ListState& s = state(hwnd);
       return wParam < s.items.size() ? (s.items[wParam].state & static_cast<UINT>(lParam)) : 0;
     }
-    case LVM_GETNEXTITEM: return nextItem(hwnd, static_cast<int>(wParam), LOWORD(lParam));
+    case LVM_GETNEXTITEM:
+      return nextItem(hwnd, static_cast<int>(wParam), LOWORD(lParam));
     case LVM_GETSELECTEDCOUNT: {
       ListState& s = state(hwnd);
       return std::count_if(s.items.begin(), s.items.end(), [](const Item& i) { return i.state & LVIS_SELECTED; });
     }
-    case LVM_DELETEITEM: return deleteItem(hwnd, static_cast<int>(wParam));
+    case LVM_DELETEITEM:
+      return deleteItem(hwnd, static_cast<int>(wParam));
     case LVM_DELETEALLITEMS: {
       // A nonzero answer to LVN_DELETEALLITEMS asks for no LVN_DELETEITEM.
       const bool quiet = sendList(hwnd, LVN_DELETEALLITEMS, -1, 0, 0, 0) != 0;
@@ -466,8 +468,10 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         RECT client;
         GetClientRect(hwnd, &client);
         const int rows = std::max(1, (client.bottom - headerHeight(hwnd)) / LISTVIEW_ROW_HEIGHT);
-        if (i < s.top) s.top = i;
-        else if (i >= s.top + rows) s.top = i - rows + 1;
+        if (i < s.top)
+          s.top = i;
+        else if (i >= s.top + rows)
+          s.top = i - rows + 1;
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return TRUE;
@@ -498,7 +502,8 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(hwnd, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(previous);
     }
-    case LVM_GETIMAGELIST: return wParam <= 2 ? reinterpret_cast<LRESULT>(state(hwnd).images[wParam]) : 0;
+    case LVM_GETIMAGELIST:
+      return wParam <= 2 ? reinterpret_cast<LRESULT>(state(hwnd).images[wParam]) : 0;
     case LVM_SETICONSPACING: {
       ListState& s = state(hwnd);
       const LRESULT previous = MAKELONG(s.spacingCx, s.spacingCy);
@@ -522,7 +527,8 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(hwnd, nullptr, TRUE);
       return previous;
     }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return state(hwnd).exStyle;
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return state(hwnd).exStyle;
     case LVM_SORTITEMS: {
       auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
       if (!compare) return FALSE;
@@ -540,8 +546,10 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       UINT flags = 0;
       const int i = hitTest(hwnd, p, &flags);
-      if (i >= 0 && flags == LVHT_ONITEMSTATEICON) toggleCheck(hwnd, i);
-      else userSelect(hwnd, i);
+      if (i >= 0 && flags == LVHT_ONITEMSTATEICON)
+        toggleCheck(hwnd, i);
+      else
+        userSelect(hwnd, i);
       if (IsWindow(hwnd)) sendActivate(hwnd, NM_CLICK, i, p);
       return 0;
     }
@@ -554,12 +562,18 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       ListState& s = state(hwnd);
       const int focus = nextItem(hwnd, -1, LVNI_FOCUSED);
       const int count = static_cast<int>(s.items.size());
-      if (wParam == VK_SPACE && focus >= 0 && (s.exStyle & LVS_EX_CHECKBOXES)) toggleCheck(hwnd, focus);
-      else if (wParam == VK_DOWN && count) userSelect(hwnd, std::min(focus + 1, count - 1));
-      else if (wParam == VK_UP && count) userSelect(hwnd, std::max(focus - 1, 0));
-      else if (wParam == VK_HOME && count) userSelect(hwnd, 0);
-      else if (wParam == VK_END && count) userSelect(hwnd, count - 1);
-      else if (wParam == VK_RETURN) notify(hwnd, NM_RETURN);
+      if (wParam == VK_SPACE && focus >= 0 && (s.exStyle & LVS_EX_CHECKBOXES))
+        toggleCheck(hwnd, focus);
+      else if (wParam == VK_DOWN && count)
+        userSelect(hwnd, std::min(focus + 1, count - 1));
+      else if (wParam == VK_UP && count)
+        userSelect(hwnd, std::max(focus - 1, 0));
+      else if (wParam == VK_HOME && count)
+        userSelect(hwnd, 0);
+      else if (wParam == VK_END && count)
+        userSelect(hwnd, count - 1);
+      else if (wParam == VK_RETURN)
+        notify(hwnd, NM_RETURN);
       return 0;
     }
     case WM_MOUSEHOVER: {
@@ -567,15 +581,20 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       showInfoTip(hwnd, hitTest(hwnd, p, nullptr));
       return 0;
     }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(hwnd, nullptr, TRUE);
       notify(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
-    case WM_PAINT: paint(hwnd); return 0;
-    case WM_ERASEBKGND: return 1;
-    default: break;
+    case WM_PAINT:
+      paint(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

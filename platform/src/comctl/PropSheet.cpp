@@ -244,10 +244,9 @@ void layout(Sheet& s) {
   RECT tabRect{kMargin, kMargin, kMargin + s.pageCx + 2 * kGap, kMargin + s.pageCy + 2 * kGap + 14};
   MapDialogRect(frame, &tabRect);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(frame, WM_GETFONT, 0, 0));
-  s.tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
-                          tabRect.left, tabRect.top, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top,
-                          frame, reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDC_PS_TABCONTROL)), nullptr,
-                          nullptr);
+  s.tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, tabRect.left,
+                          tabRect.top, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, frame,
+                          reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDC_PS_TABCONTROL)), nullptr, nullptr);
   SendMessageW(s.tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   RECT display{0, 0, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top};
   SendMessageW(s.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
@@ -278,8 +277,8 @@ void layout(Sheet& s) {
     MapDialogRect(frame, &r);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (b.id == IDC_PS_APPLYNOW) style |= WS_DISABLED;
-    HWND button = CreateWindowExW(0, u"Button", b.text, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                  frame, reinterpret_cast<HMENU>(static_cast<uintptr_t>(b.id)), nullptr, nullptr);
+    HWND button = CreateWindowExW(0, u"Button", b.text, style, r.left, r.top, r.right - r.left, r.bottom - r.top, frame,
+                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(b.id)), nullptr, nullptr);
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     x += kButtonCx + kGap;
   }
@@ -292,7 +291,8 @@ LRESULT sheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       int index = lParam ? indexOfPage(s, reinterpret_cast<HPROPSHEETPAGE>(lParam)) : static_cast<int>(wParam);
       return select(s, index) ? TRUE : FALSE;
     }
-    case PSM_ADDPAGE: return addPage(s, reinterpret_cast<HPROPSHEETPAGE>(lParam), static_cast<int>(s.pages.size()));
+    case PSM_ADDPAGE:
+      return addPage(s, reinterpret_cast<HPROPSHEETPAGE>(lParam), static_cast<int>(s.pages.size()));
     case PSM_REMOVEPAGE:
       removePage(s, lParam ? indexOfPage(s, reinterpret_cast<HPROPSHEETPAGE>(lParam)) : static_cast<int>(wParam));
       return 0;
@@ -304,8 +304,12 @@ LRESULT sheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       updateApply(s);
       return 0;
     }
-    case PSM_RESTARTWINDOWS: s.restart |= ID_PSRESTARTWINDOWS; return 0;
-    case PSM_REBOOTSYSTEM: s.restart |= ID_PSREBOOTSYSTEM; return 0;
+    case PSM_RESTARTWINDOWS:
+      s.restart |= ID_PSRESTARTWINDOWS;
+      return 0;
+    case PSM_REBOOTSYSTEM:
+      s.restart |= ID_PSREBOOTSYSTEM;
+      return 0;
     case PSM_CANCELTOCLOSE: {
       if (HWND cancel = GetDlgItem(s.frame, IDCANCEL)) EnableWindow(cancel, FALSE);
       if (HWND ok = GetDlgItem(s.frame, IDOK)) SetWindowTextW(ok, u"Close");
@@ -317,38 +321,49 @@ LRESULT sheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LRESULT r = SendMessageW(p.window, PSM_QUERYSIBLINGS, wParam, lParam)) return r;
       }
       return 0;
-    case PSM_APPLY: return applyAll(s, false) ? TRUE : FALSE;
+    case PSM_APPLY:
+      return applyAll(s, false) ? TRUE : FALSE;
     case PSM_PRESSBUTTON: {
       int id = 0;
-      if (wParam == PSBTN_OK) id = IDOK;
-      else if (wParam == PSBTN_CANCEL) id = IDCANCEL;
-      else if (wParam == PSBTN_APPLYNOW) id = IDC_PS_APPLYNOW;
-      else if (wParam == PSBTN_HELP) id = IDC_PS_HELP;
+      if (wParam == PSBTN_OK)
+        id = IDOK;
+      else if (wParam == PSBTN_CANCEL)
+        id = IDCANCEL;
+      else if (wParam == PSBTN_APPLYNOW)
+        id = IDC_PS_APPLYNOW;
+      else if (wParam == PSBTN_HELP)
+        id = IDC_PS_HELP;
       HWND button = id ? GetDlgItem(s.frame, id) : nullptr;
       if (button && IsWindowEnabled(button))
         SendMessageW(s.frame, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
       return 0;
     }
-    case PSM_GETTABCONTROL: return reinterpret_cast<LRESULT>(s.tab);
-    case PSM_GETCURRENTPAGEHWND: return s.closed ? 0 : reinterpret_cast<LRESULT>(currentPage(s));
+    case PSM_GETTABCONTROL:
+      return reinterpret_cast<LRESULT>(s.tab);
+    case PSM_GETCURRENTPAGEHWND:
+      return s.closed ? 0 : reinterpret_cast<LRESULT>(currentPage(s));
     case PSM_SETTITLEW: {
       std::u16string title = resourceText(s.header.hInstance, reinterpret_cast<LPCWSTR>(lParam));
       if (wParam & PSH_PROPTITLE) title += u" Properties";
       SetWindowTextW(s.frame, title.c_str());
       return 0;
     }
-    case PSM_HWNDTOINDEX: return indexOfWindow(s, reinterpret_cast<HWND>(wParam));
+    case PSM_HWNDTOINDEX:
+      return indexOfWindow(s, reinterpret_cast<HWND>(wParam));
     case PSM_INDEXTOHWND: {
       const int i = static_cast<int>(wParam);
       return i >= 0 && i < static_cast<int>(s.pages.size()) ? reinterpret_cast<LRESULT>(s.pages[i].window) : 0;
     }
-    case PSM_PAGETOINDEX: return indexOfPage(s, reinterpret_cast<HPROPSHEETPAGE>(lParam));
+    case PSM_PAGETOINDEX:
+      return indexOfPage(s, reinterpret_cast<HPROPSHEETPAGE>(lParam));
     case PSM_INDEXTOPAGE: {
       const int i = static_cast<int>(wParam);
       return i >= 0 && i < static_cast<int>(s.pages.size()) ? reinterpret_cast<LRESULT>(s.pages[i].page) : 0;
     }
-    case PSM_GETRESULT: return s.closed ? (s.restart ? s.restart : (s.saved ? 1 : 0)) : -1;
-    default: return 0;
+    case PSM_GETRESULT:
+      return s.closed ? (s.restart ? s.restart : (s.saved ? 1 : 0)) : -1;
+    default:
+      return 0;
   }
 }
 
@@ -415,13 +430,20 @@ INT_PTR CALLBACK sheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return FALSE;
       switch (LOWORD(wParam)) {
-        case IDOK: onOk(s); return TRUE;
-        case IDCANCEL: onCancel(s, false); return TRUE;
-        case IDC_PS_APPLYNOW: onApply(s); return TRUE;
+        case IDOK:
+          onOk(s);
+          return TRUE;
+        case IDCANCEL:
+          onCancel(s, false);
+          return TRUE;
+        case IDC_PS_APPLYNOW:
+          onApply(s);
+          return TRUE;
         case IDC_PS_HELP:
           if (HWND page = currentPage(s)) tell(s, page, PSN_HELP, 0);
           return TRUE;
-        default: return FALSE;
+        default:
+          return FALSE;
       }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
@@ -455,7 +477,8 @@ INT_PTR CALLBACK sheetProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
       }
       return FALSE;
     }
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -589,5 +612,4 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   release(s);
   return result;
 }
-
 }

@@ -10,7 +10,6 @@ namespace tesnav::comctl {
 
 namespace {
 
-
 struct TabItem {
   std::u16string text;
   int image = -1;
@@ -112,7 +111,8 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
   TabState& s = tabs(hwnd);
   const int count = static_cast<int>(s.items.size());
   switch (message) {
-    case TCM_GETITEMCOUNT: return count;
+    case TCM_GETITEMCOUNT:
+      return count;
     case TCM_INSERTITEMW: {
       TabItem item;
       if (!readItem(reinterpret_cast<const TCITEMW*>(lParam), item)) return -1;
@@ -147,8 +147,10 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       const int i = static_cast<int>(wParam);
       if (i < 0 || i >= count) return FALSE;
       s.items.erase(s.items.begin() + i);
-      if (s.current == i) s.current = -1;
-      else if (s.current > i) --s.current;
+      if (s.current == i)
+        s.current = -1;
+      else if (s.current > i)
+        --s.current;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
@@ -157,8 +159,10 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       s.current = s.focus = -1;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
-    case TCM_GETCURSEL: return s.current;
-    case TCM_GETCURFOCUS: return s.focus >= 0 ? s.focus : s.current;
+    case TCM_GETCURSEL:
+      return s.current;
+    case TCM_GETCURFOCUS:
+      return s.focus >= 0 ? s.focus : s.current;
     case TCM_SETCURSEL:
     case TCM_SETCURFOCUS: {
       const int i = static_cast<int>(wParam);
@@ -208,14 +212,21 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (hitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) >= 0) notify(hwnd, NM_CLICK);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_LEFT) userSelect(hwnd, s.current - 1);
-      else if (wParam == VK_RIGHT) userSelect(hwnd, s.current + 1);
+      if (wParam == VK_LEFT)
+        userSelect(hwnd, s.current - 1);
+      else if (wParam == VK_RIGHT)
+        userSelect(hwnd, s.current + 1);
       return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_PAINT: paint(hwnd); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_PAINT:
+      paint(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
 
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

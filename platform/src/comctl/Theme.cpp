@@ -82,5 +82,4 @@ HRESULT SetWindowTheme(HWND hwnd, LPCWSTR appName, LPCWSTR) {
   settings().calls.push_back("theme:" + name);
   return S_OK;
 }
-
 }

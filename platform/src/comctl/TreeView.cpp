@@ -31,15 +31,11 @@ struct TreeState : user::ControlState {
   uintptr_t firstVisible = 0;
 };
 
-TreeState& state(HWND hwnd) {
-  return user::state<TreeState>(hwnd);
-}
+TreeState& state(HWND hwnd) { return user::state<TreeState>(hwnd); }
 
 uintptr_t idOf(HTREEITEM item) { return reinterpret_cast<uintptr_t>(item); }
 
-std::vector<uintptr_t>& siblings(TreeState& s, uintptr_t parent) {
-  return parent ? s.nodes[parent].children : s.roots;
-}
+std::vector<uintptr_t>& siblings(TreeState& s, uintptr_t parent) { return parent ? s.nodes[parent].children : s.roots; }
 
 void removeTree(TreeState& s, uintptr_t id) {
   auto it = s.nodes.find(id);
@@ -54,8 +50,7 @@ void removeTree(TreeState& s, uintptr_t id) {
 }
 
 // Visible items in display order with their depth.
-void visible(TreeState& s, const std::vector<uintptr_t>& list, int depth,
-             std::vector<std::pair<uintptr_t, int>>& out) {
+void visible(TreeState& s, const std::vector<uintptr_t>& list, int depth, std::vector<std::pair<uintptr_t, int>>& out) {
   for (uintptr_t id : list) {
     out.emplace_back(id, depth);
     const Node& n = s.nodes[id];
@@ -153,13 +148,17 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (it == s.nodes.end() || it->second.children.empty()) return FALSE;
       UINT& st = it->second.state;
       const UINT action = static_cast<UINT>(wParam) & 3;
-      if (action == TVE_EXPAND) st |= TVIS_EXPANDED;
-      else if (action == TVE_COLLAPSE) st &= ~TVIS_EXPANDED;
-      else if (action == TVE_TOGGLE) st ^= TVIS_EXPANDED;
+      if (action == TVE_EXPAND)
+        st |= TVIS_EXPANDED;
+      else if (action == TVE_COLLAPSE)
+        st &= ~TVIS_EXPANDED;
+      else if (action == TVE_TOGGLE)
+        st ^= TVIS_EXPANDED;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
-    case TVM_GETCOUNT: return static_cast<LRESULT>(state(hwnd).nodes.size());
+    case TVM_GETCOUNT:
+      return static_cast<LRESULT>(state(hwnd).nodes.size());
     case TVM_SELECTITEM: {
       TreeState& s = state(hwnd);
       const uintptr_t id = idOf(reinterpret_cast<HTREEITEM>(lParam));
@@ -183,8 +182,10 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       const uintptr_t id = idOf(reinterpret_cast<HTREEITEM>(lParam));
       const auto node = s.nodes.find(id);
       switch (wParam) {
-        case TVGN_ROOT: return s.roots.empty() ? 0 : static_cast<LRESULT>(s.roots.front());
-        case TVGN_CARET: return static_cast<LRESULT>(s.selected);
+        case TVGN_ROOT:
+          return s.roots.empty() ? 0 : static_cast<LRESULT>(s.roots.front());
+        case TVGN_CARET:
+          return static_cast<LRESULT>(s.selected);
         case TVGN_FIRSTVISIBLE:
           return static_cast<LRESULT>(s.firstVisible ? s.firstVisible : (s.roots.empty() ? 0 : s.roots.front()));
         case TVGN_CHILD:
@@ -192,7 +193,8 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return s.roots.empty() ? 0 : static_cast<LRESULT>(s.roots.front());
           if (node == s.nodes.end() || node->second.children.empty()) return 0;
           return static_cast<LRESULT>(node->second.children.front());
-        case TVGN_PARENT: return node == s.nodes.end() ? 0 : static_cast<LRESULT>(node->second.parent);
+        case TVGN_PARENT:
+          return node == s.nodes.end() ? 0 : static_cast<LRESULT>(node->second.parent);
         case TVGN_NEXT:
         case TVGN_PREVIOUS: {
           if (node == s.nodes.end()) return 0;
@@ -201,7 +203,8 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
           if (wParam == TVGN_NEXT) return at + 1 < list.end() ? static_cast<LRESULT>(*(at + 1)) : 0;
           return at > list.begin() ? static_cast<LRESULT>(*(at - 1)) : 0;
         }
-        default: return 0;
+        default:
+          return 0;
       }
     }
     case TVM_GETITEMW:
@@ -233,10 +236,15 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       return TRUE;
     }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: paint(hwnd); return 0;
-    case WM_ERASEBKGND: return 1;
-    default: break;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_PAINT:
+      paint(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

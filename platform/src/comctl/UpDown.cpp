@@ -21,9 +21,7 @@ struct UpDownState : user::ControlState {
   HWND buddy = nullptr;
 };
 
-UpDownState& state(HWND hwnd) {
-  return user::state<UpDownState>(hwnd);
-}
+UpDownState& state(HWND hwnd) { return user::state<UpDownState>(hwnd); }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
@@ -44,10 +42,14 @@ bool readBuddy(HWND buddy, int& value) {
   long long v = 0;
   bool negative = false, any = false;
   for (const WCHAR* p = text; *p; ++p) {
-    if (*p == u'-' && p == text) negative = true;
-    else if (*p == u',') continue;
-    else if (*p >= u'0' && *p <= u'9') v = v * 10 + (*p - u'0'), any = true;
-    else return false;
+    if (*p == u'-' && p == text)
+      negative = true;
+    else if (*p == u',')
+      continue;
+    else if (*p >= u'0' && *p <= u'9')
+      v = v * 10 + (*p - u'0'), any = true;
+    else
+      return false;
     if (v > 0x7FFFFFFFLL) return false;
   }
   if (!any) return false;
@@ -87,8 +89,7 @@ LRESULT CALLBACK buddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lPara
     step(hook.upDown, wParam == VK_UP ? 1 : -1);
     return 0;
   }
-  if (message == WM_GETDLGCODE)
-    return CallWindowProcW(hook.previous, buddy, message, wParam, lParam) | DLGC_WANTARROWS;
+  if (message == WM_GETDLGCODE) return CallWindowProcW(hook.previous, buddy, message, wParam, lParam) | DLGC_WANTARROWS;
   if (message == WM_NCDESTROY) buddyHooks().erase(buddy);
   return CallWindowProcW(hook.previous, buddy, message, wParam, lParam);
 }
@@ -170,8 +171,10 @@ void paint(HWND hwnd) {
   user::fillRect(dc, r, gdi::systemColor(COLOR_BTNFACE));
   const bool horizontal = (styleOf(hwnd) & UDS_HORZ) != 0;
   RECT first = r, second = r;
-  if (horizontal) first.right = second.left = (r.left + r.right) / 2;
-  else first.bottom = second.top = (r.top + r.bottom) / 2;
+  if (horizontal)
+    first.right = second.left = (r.left + r.right) / 2;
+  else
+    first.bottom = second.top = (r.top + r.bottom) / 2;
   const COLORREF shadow = gdi::systemColor(COLOR_BTNSHADOW);
   user::frameRect(dc, first, shadow);
   user::frameRect(dc, second, shadow);
@@ -238,8 +241,10 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       bool error = false;
       if (s.buddy && (styleOf(hwnd) & UDS_SETBUDDYINT)) {
         int v;
-        if (readBuddy(s.buddy, v)) s.pos = clampPos(s, v);
-        else error = true;
+        if (readBuddy(s.buddy, v))
+          s.pos = clampPos(s, v);
+        else
+          error = true;
       }
       if (message == UDM_GETPOS32) {
         if (lParam) *reinterpret_cast<BOOL*>(lParam) = error;
@@ -252,13 +257,14 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       attachBuddy(hwnd, reinterpret_cast<HWND>(wParam));
       return reinterpret_cast<LRESULT>(previous);
     }
-    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state(hwnd).buddy);
+    case UDM_GETBUDDY:
+      return reinterpret_cast<LRESULT>(state(hwnd).buddy);
     case WM_LBUTTONDOWN: {
       RECT r;
       GetClientRect(hwnd, &r);
       const bool horizontal = (styleOf(hwnd) & UDS_HORZ) != 0;
-      const bool increase = horizontal ? GET_X_LPARAM(lParam) >= (r.left + r.right) / 2
-                                       : GET_Y_LPARAM(lParam) < (r.top + r.bottom) / 2;
+      const bool increase =
+          horizontal ? GET_X_LPARAM(lParam) >= (r.left + r.right) / 2 : GET_Y_LPARAM(lParam) < (r.top + r.bottom) / 2;
       step(hwnd, increase ? 1 : -1);
       return 0;
     }
@@ -268,13 +274,21 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                      MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(state(hwnd).pos)), reinterpret_cast<LPARAM>(hwnd));
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_UP || wParam == VK_RIGHT) step(hwnd, 1);
-      else if (wParam == VK_DOWN || wParam == VK_LEFT) step(hwnd, -1);
+      if (wParam == VK_UP || wParam == VK_RIGHT)
+        step(hwnd, 1);
+      else if (wParam == VK_DOWN || wParam == VK_LEFT)
+        step(hwnd, -1);
       return 0;
-    case WM_DESTROY: unhookBuddy(hwnd); break;
-    case WM_PAINT: paint(hwnd); return 0;
-    case WM_ERASEBKGND: return 1;
-    default: break;
+    case WM_DESTROY:
+      unhookBuddy(hwnd);
+      break;
+    case WM_PAINT:
+      paint(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

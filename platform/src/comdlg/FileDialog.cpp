@@ -100,5 +100,4 @@ extern "C" {
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return run(ofn, false); }
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return run(ofn, true); }
 DWORD CommDlgExtendedError() { return g_error; }
-
 }

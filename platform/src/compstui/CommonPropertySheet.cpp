@@ -28,8 +28,8 @@ struct ItemPage {
   std::vector<BYTE> tmpl;
   std::u16string title;
   HWND page = nullptr;
-  int current = -1;           // index into pOptItem
-  bool filling = false;       // the page itself is writing its controls
+  int current = -1;             // index into pOptItem
+  bool filling = false;         // the page itself is writing its controls
   std::vector<HTREEITEM> rows;  // per item; null while hidden
 };
 
@@ -101,14 +101,13 @@ class Template {
 
 std::vector<BYTE> itemPageTemplate() {
   Template t(252, 218);
-  t.item(WC_TREEVIEWW, kTreeId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_SHOWSELALWAYS, 7, 7, 238,
-         140);
+  t.item(WC_TREEVIEWW, kTreeId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_SHOWSELALWAYS, 7, 7, 238, 140);
   t.item(u"Static", kLabelId, WS_VISIBLE | SS_LEFT, 7, 152, 238, 10);
   t.item(u"ListBox", kListId, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 164, 238, 48);
   t.item(u"Edit", kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 164, 238, 14);
   t.item(u"Edit", kNumberId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 164, 60, 14);
-  t.item(UPDOWN_CLASSW, kSpinId,
-         UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 67, 164, 10, 14);
+  t.item(UPDOWN_CLASSW, kSpinId, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 67,
+         164, 10, 14);
   return t.take();
 }
 
@@ -131,12 +130,14 @@ std::u16string valueText(const OPTITEM& item) {
     case TVOT_COMBOBOX:
       if (type->pOptParam && item.Sel >= 0 && item.Sel < type->Count) return textOf(type->pOptParam[item.Sel].pData);
       return {};
-    case TVOT_EDITBOX: return textOf(item.pSel);
+    case TVOT_EDITBOX:
+      return textOf(item.pSel);
     case TVOT_UDARROW: {
       const std::string digits = std::to_string(item.Sel);
       return std::u16string(digits.begin(), digits.end());
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -144,8 +145,10 @@ std::u16string rowText(const OPTITEM& item) {
   std::u16string row = textOf(item.pName);
   if (item.pOptType) row += u": " + valueText(item);
   if (item.Flags & OPTIF_DISABLED) row += u" (disabled)";
-  if (item.Flags & OPTIF_OVERLAY_STOP_ICON) row += u" [stop]";
-  else if (item.Flags & OPTIF_OVERLAY_WARNING_ICON) row += u" [warning]";
+  if (item.Flags & OPTIF_OVERLAY_STOP_ICON)
+    row += u" [stop]";
+  else if (item.Flags & OPTIF_OVERLAY_WARNING_ICON)
+    row += u" [warning]";
   return row;
 }
 
@@ -201,7 +204,8 @@ void showControlOf(ItemPage& p) {
         ShowWindow(spin, SW_SHOW);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   p.filling = false;
@@ -245,8 +249,10 @@ LONG callBack(ItemPage& p, WORD reason, OPTITEM* item, LONG oldSel, LPWSTR oldTe
   param.pOptItem = p.ui->pOptItem;
   param.cOptItem = p.ui->cOptItem;
   param.pCurItem = item;
-  if (oldText) param.pOldSel = oldText;
-  else param.OldSel = oldSel;
+  if (oldText)
+    param.pOldSel = oldText;
+  else
+    param.OldSel = oldSel;
   param.UserData = p.ui->UserData;
   return p.ui->pfnCallBack(&param);
 }
@@ -360,8 +366,10 @@ INT_PTR CALLBACK itemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       if (first < 0 || (p->ui->pOptItem[i].Flags & OPTIF_INITIAL_TVITEM)) first = i;
       if (p->ui->pOptItem[i].Flags & OPTIF_INITIAL_TVITEM) break;
     }
-    if (first >= 0) selectItem(*p, first);
-    else showControlOf(*p);
+    if (first >= 0)
+      selectItem(*p, first);
+    else
+      showControlOf(*p);
     return TRUE;
   }
   ItemPage* p = pageOf(page);
@@ -371,8 +379,10 @@ INT_PTR CALLBACK itemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       if (p->filling) return TRUE;
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
-      if (id == kListId && code == LBN_SELCHANGE) onListChange(*p);
-      else if (id == kEditId && code == EN_CHANGE) onEditChange(*p);
+      if (id == kListId && code == LBN_SELCHANGE)
+        onListChange(*p);
+      else if (id == kEditId && code == EN_CHANGE)
+        onEditChange(*p);
       else if (id == kNumberId && code == EN_CHANGE) {
         BOOL ok = FALSE;
         const int value = static_cast<int>(GetDlgItemInt(page, kNumberId, &ok, TRUE));
@@ -402,7 +412,8 @@ INT_PTR CALLBACK itemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       p->page = nullptr;
       SetWindowLongPtrW(page, DWLP_USER, 0);
       return FALSE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -419,9 +430,12 @@ LONG_PTR addItemPage(Session& s, COMPROPSHEETUI* ui, LPDWORD pageCount) {
   auto p = std::make_unique<ItemPage>();
   p->ui = ui;
   p->tmpl = itemPageTemplate();
-  if (ui->pDlgPage == CPSUI_PDLGPAGE_PRINTERPROP) p->title = u"Device Settings";
-  else if (ui->pDlgPage == CPSUI_PDLGPAGE_DOCPROP) p->title = u"Layout";
-  else p->title = u"Advanced";
+  if (ui->pDlgPage == CPSUI_PDLGPAGE_PRINTERPROP)
+    p->title = u"Device Settings";
+  else if (ui->pDlgPage == CPSUI_PDLGPAGE_DOCPROP)
+    p->title = u"Layout";
+  else
+    p->title = u"Advanced";
   PROPSHEETPAGEW psp{};
   psp.dwSize = sizeof psp;
   psp.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
@@ -442,7 +456,8 @@ LONG_PTR comPropSheet(HANDLE handle, UINT function, LPARAM first, LPARAM second)
   Session* s = sessionOf(handle);
   if (!s) return 0;
   switch (function) {
-    case CPSFUNC_ADD_HPROPSHEETPAGE: return addPage(*s, reinterpret_cast<HPROPSHEETPAGE>(first));
+    case CPSFUNC_ADD_HPROPSHEETPAGE:
+      return addPage(*s, reinterpret_cast<HPROPSHEETPAGE>(first));
     case CPSFUNC_ADD_PROPSHEETPAGEW:
       return first ? addPage(*s, CreatePropertySheetPageW(reinterpret_cast<LPCPROPSHEETPAGEW>(first))) : 0;
     case CPSFUNC_ADD_PCOMPROPSHEETUIW:
@@ -453,12 +468,14 @@ LONG_PTR comPropSheet(HANDLE handle, UINT function, LPARAM first, LPARAM second)
       s->start = static_cast<int>(index);
       return 1;
     }
-    case CPSFUNC_GET_PAGECOUNT: return static_cast<LONG_PTR>(s->pages.size());
+    case CPSFUNC_GET_PAGECOUNT:
+      return static_cast<LONG_PTR>(s->pages.size());
     case CPSFUNC_SET_RESULT:
       s->resultSet = true;
       s->result = static_cast<ULONG_PTR>(second);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -337,7 +337,8 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
     std::lock_guard<std::mutex> guard(f->lock);
     for (size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
-      if (!glyphIndices && c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      if (!glyphIndices && c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+          text[i + 1] < 0xE000) {
         c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
         ++i;
       }
@@ -358,8 +359,8 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
     s->so.rclBkGround = RECTL{origin.x, origin.y - ascent, static_cast<LONG>((pen + 63) >> 6), origin.y + descent};
   }
   s->so.cGlyphs = static_cast<ULONG>(s->positions.size());
-  s->so.flAccel = SO_HORIZONTAL | (glyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0) |
-                  ((f->fo.flFontType & FO_VERT_FACE) ? 0 : 0);
+  s->so.flAccel =
+      SO_HORIZONTAL | (glyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0) | ((f->fo.flFontType & FO_VERT_FACE) ? 0 : 0);
   s->so.pgp = s->positions.empty() ? nullptr : s->positions.data();
   s->so.pwszOrg = glyphIndices ? nullptr : s->text.data();
   StringImpl* p = s.release();
@@ -452,7 +453,9 @@ BOOL enumString(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos, bool withGlyphs) {
 }
 }  // namespace
 
-WINAPI_EXPORT BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) { return enumString(pstro, pc, ppgpos, true); }
+WINAPI_EXPORT BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
+  return enumString(pstro, pc, ppgpos, true);
+}
 
 WINAPI_EXPORT BOOL STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
   return enumString(pstro, pc, ppgpos, false);

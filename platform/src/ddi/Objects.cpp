@@ -108,9 +108,9 @@ std::vector<std::vector<std::pair<double, double>>> flatten(const PathImpl& p) {
         auto p0 = f.back(), p1 = pt(r.points[i]), p2 = pt(r.points[i + 1]), p3 = pt(r.points[i + 2]);
         for (int k = 1; k <= 16; ++k) {
           double t = k / 16.0, u = 1 - t;
-          f.emplace_back(u * u * u * p0.first + 3 * u * u * t * p1.first + 3 * u * t * t * p2.first + t * t * t * p3.first,
-                         u * u * u * p0.second + 3 * u * u * t * p1.second + 3 * u * t * t * p2.second +
-                             t * t * t * p3.second);
+          f.emplace_back(
+              u * u * u * p0.first + 3 * u * u * t * p1.first + 3 * u * t * t * p2.first + t * t * t * p3.first,
+              u * u * u * p0.second + 3 * u * u * t * p1.second + 3 * u * t * t * p2.second + t * t * t * p3.second);
         }
       }
     }
@@ -208,7 +208,9 @@ void pathEllipse(PATHOBJ* path, const RECTL& r) {
   const double k = 0.5522847498;
   double cx = (r.left + r.right) * 8.0, cy = (r.top + r.bottom) * 8.0;
   double rx = (r.right - r.left) * 8.0, ry = (r.bottom - r.top) * 8.0;
-  auto P = [](double x, double y) { return POINTFIX{static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))}; };
+  auto P = [](double x, double y) {
+    return POINTFIX{static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))};
+  };
   pathMoveTo(path, P(cx + rx, cy));
   pathBezierTo(path, P(cx + rx, cy + k * ry), P(cx + k * rx, cy + ry), P(cx, cy + ry));
   pathBezierTo(path, P(cx - k * rx, cy + ry), P(cx - rx, cy + k * ry), P(cx - rx, cy));
@@ -253,8 +255,7 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
         minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
         minX = std::min(minX, pt.first), maxX = std::max(maxX, pt.first);
       }
-    inside = !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top &&
-             maxY <= limit.bottom;
+    inside = !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top && maxY <= limit.bottom;
     const LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::floor(minY)));
     const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
     for (LONG y = top; y < bottom; ++y) {
@@ -523,8 +524,12 @@ WINAPI_EXPORT BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoint
   if (iMode == XF_INV_LTOL || iMode == XF_INV_FXTOL) {
     double det = double(m.eM11) * m.eM22 - double(m.eM12) * m.eM21;
     if (det == 0) return FALSE;
-    XFORML inv{static_cast<FLOATL>(m.eM22 / det), static_cast<FLOATL>(-m.eM12 / det), static_cast<FLOATL>(-m.eM21 / det),
-               static_cast<FLOATL>(m.eM11 / det), 0, 0};
+    XFORML inv{static_cast<FLOATL>(m.eM22 / det),
+               static_cast<FLOATL>(-m.eM12 / det),
+               static_cast<FLOATL>(-m.eM21 / det),
+               static_cast<FLOATL>(m.eM11 / det),
+               0,
+               0};
     inv.eDx = -(m.eDx * inv.eM11 + m.eDy * inv.eM21);
     inv.eDy = -(m.eDx * inv.eM12 + m.eDy * inv.eM22);
     m = inv;

@@ -58,13 +58,20 @@ ULONG nextUniq() {
 
 ULONG bitsOf(ULONG format) {
   switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -80,22 +87,31 @@ HSURF registerSurface(std::unique_ptr<Surface> surface) {
 }
 
 // A pixel's address and value in an engine bitmap (no bounds check).
-BYTE* rowOf(const SURFOBJ* so, LONG y) { return static_cast<BYTE*>(so->pvScan0) + static_cast<int64_t>(so->lDelta) * y; }
+BYTE* rowOf(const SURFOBJ* so, LONG y) {
+  return static_cast<BYTE*>(so->pvScan0) + static_cast<int64_t>(so->lDelta) * y;
+}
 
 bool hasBits(const SURFOBJ* so) {
   return so && so->pvScan0 && so->iType != STYPE_DEVICE && bitsOf(so->iBitmapFormat) != 0;
 }
 
-bool inside(const SURFOBJ* so, LONG x, LONG y) { return x >= 0 && y >= 0 && x < so->sizlBitmap.cx && y < so->sizlBitmap.cy; }
+bool inside(const SURFOBJ* so, LONG x, LONG y) {
+  return x >= 0 && y >= 0 && x < so->sizlBitmap.cx && y < so->sizlBitmap.cy;
+}
 
 ULONG getRaw(const SURFOBJ* so, LONG x, LONG y) {
   const BYTE* row = rowOf(so, y);
   switch (so->iBitmapFormat) {
-    case BMF_1BPP: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case BMF_4BPP: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case BMF_8BPP: return row[x];
-    case BMF_16BPP: return static_cast<ULONG>(row[2 * x] | (row[2 * x + 1] << 8));
-    case BMF_24BPP: return static_cast<ULONG>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
+    case BMF_1BPP:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case BMF_4BPP:
+      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    case BMF_8BPP:
+      return row[x];
+    case BMF_16BPP:
+      return static_cast<ULONG>(row[2 * x] | (row[2 * x + 1] << 8));
+    case BMF_24BPP:
+      return static_cast<ULONG>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
     case BMF_32BPP: {
       ULONG v;
       std::memcpy(&v, row + 4 * x, 4);
@@ -119,7 +135,9 @@ void setRaw(SURFOBJ* so, LONG x, LONG y, ULONG v) {
       else
         row[x >> 1] = static_cast<BYTE>((row[x >> 1] & 0x0F) | ((v & 0x0F) << 4));
       break;
-    case BMF_8BPP: row[x] = static_cast<BYTE>(v); break;
+    case BMF_8BPP:
+      row[x] = static_cast<BYTE>(v);
+      break;
     case BMF_16BPP:
       row[2 * x] = static_cast<BYTE>(v);
       row[2 * x + 1] = static_cast<BYTE>(v >> 8);
@@ -129,7 +147,9 @@ void setRaw(SURFOBJ* so, LONG x, LONG y, ULONG v) {
       row[3 * x + 1] = static_cast<BYTE>(v >> 8);
       row[3 * x + 2] = static_cast<BYTE>(v >> 16);
       break;
-    case BMF_32BPP: std::memcpy(row + 4 * x, &v, 4); break;
+    case BMF_32BPP:
+      std::memcpy(row + 4 * x, &v, 4);
+      break;
   }
 }
 
@@ -335,7 +355,8 @@ XLATEOBJ* createXlate(HPALETTE source, HPALETTE destination) {
     x->xo.flXlate = XO_TABLE;
     x->xo.cEntries = static_cast<ULONG>(x->table.size());
     x->xo.pulXlate = x->table.data();
-  } else if ((!s && !d) || (s && d && s->mode == d->mode && s->red == d->red && s->green == d->green && s->blue == d->blue)) {
+  } else if ((!s && !d) ||
+             (s && d && s->mode == d->mode && s->red == d->red && s->green == d->green && s->blue == d->blue)) {
     x->xo.flXlate = XO_TRIVIAL;
   }
   std::lock_guard<std::mutex> guard(engineLock());

@@ -236,8 +236,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   return result;
 }
 
-HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage) {
+HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
   GDI_LOCK;
   logf(handle, "CreateDIBitmap", header ? static_cast<int>(header->biWidth) : 0,
        header ? static_cast<int>(header->biHeight) : 0, static_cast<unsigned>(init));
@@ -266,8 +266,7 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   GDI_LOCK;
   logf(handle, "StretchDIBits", xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight);
   auto dc = findDc(handle);
-  if (!dc || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !validDibHeader(&info->bmiHeader))
-    return 0;
+  if (!dc || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !validDibHeader(&info->bmiHeader)) return 0;
   auto source = dibBuffer(info, bits);
   // A bottom-up DIB counts ySrc from its bottom row.
   int top = info->bmiHeader.biHeight > 0 ? source->height() - ySrc - srcHeight : ySrc;
@@ -295,8 +294,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
   return stretch(*dst, x, y, width, height, *source, xSrc, ySrc, width, height, nullptr) ? TRUE : FALSE;
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                DWORD rop) {
   GDI_LOCK;
   logf(dest, "StretchBlt", x, y, width, height, (const void*)src, xSrc, ySrc, srcWidth, srcHeight);
   auto dst = findDc(dest);
@@ -323,13 +322,12 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
   return stretch(*dst, x, y, width, height, *source, xSrc, ySrc, srcWidth, srcHeight, &key) ? TRUE : FALSE;
 }
 
-BOOL PlgBlt(HDC dest, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height, HBITMAP mask, int,
-            int) {
+BOOL PlgBlt(HDC dest, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height, HBITMAP mask, int, int) {
   GDI_LOCK;
   if (points)
-    logf(dest, "PlgBlt", static_cast<int>(points[0].x), static_cast<int>(points[0].y),
-         static_cast<int>(points[1].x), static_cast<int>(points[1].y), static_cast<int>(points[2].x),
-         static_cast<int>(points[2].y), (const void*)src, xSrc, ySrc, width, height);
+    logf(dest, "PlgBlt", static_cast<int>(points[0].x), static_cast<int>(points[0].y), static_cast<int>(points[1].x),
+         static_cast<int>(points[1].y), static_cast<int>(points[2].x), static_cast<int>(points[2].y), (const void*)src,
+         xSrc, ySrc, width, height);
   auto dst = findDc(dest);
   auto source = findDc(src);
   if (!dst || !source || !points || mask || width <= 0 || height <= 0) {

@@ -39,13 +39,20 @@ Registry& registry() {
 
 const char* kindName(unsigned type) {
   switch (type) {
-    case OBJ_PEN: return "pen";
-    case OBJ_BRUSH: return "brush";
-    case OBJ_FONT: return "font";
-    case OBJ_BITMAP: return "bitmap";
-    case OBJ_REGION: return "region";
-    case OBJ_DC: return "dc";
-    default: return "object";
+    case OBJ_PEN:
+      return "pen";
+    case OBJ_BRUSH:
+      return "brush";
+    case OBJ_FONT:
+      return "font";
+    case OBJ_BITMAP:
+      return "bitmap";
+    case OBJ_REGION:
+      return "region";
+    case OBJ_DC:
+      return "dc";
+    default:
+      return "object";
   }
 }
 
@@ -83,7 +90,8 @@ std::string rgbText(COLORREF c) {
 }
 
 std::string PenObject::describe() const {
-  static const char* styles[] = {"PS_SOLID", "PS_DASH", "PS_DOT", "PS_DASHDOT", "PS_DASHDOTDOT", "PS_NULL", "PS_INSIDEFRAME"};
+  static const char* styles[] = {"PS_SOLID",      "PS_DASH", "PS_DOT",        "PS_DASHDOT",
+                                 "PS_DASHDOTDOT", "PS_NULL", "PS_INSIDEFRAME"};
   const char* s = style >= 0 && style <= 6 ? styles[style] : "PS_?";
   return std::string(s) + " " + std::to_string(width) + " " + rgbText(color);
 }
@@ -181,14 +189,14 @@ std::shared_ptr<BitmapObject> stockBitmap() {
 }
 
 COLORREF systemColor(int index) {
-  static const COLORREF colors[31] = {
-      RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-      RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
-      RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-      RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
-      RGB(240, 240, 240)};
+  static const COLORREF colors[31] = {RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+                                      RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+                                      RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+                                      RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255), RGB(240, 240, 240),
+                                      RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+                                      RGB(255, 255, 225), RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234),
+                                      RGB(215, 228, 242), RGB(0, 120, 215),   RGB(240, 240, 240)};
   return index >= 0 && index < 31 ? colors[index] : 0;
 }
 
@@ -535,20 +543,33 @@ int GetDeviceCaps(HDC handle, int index) {
   int bpp = d.bitsPerPixel;
   if (dc->kind == DcObject::Memory && dc->surface()) bpp = dc->surface()->bitsPerPixel();
   switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return d.printer ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZSIZE: return MulDiv(d.width, 254, d.dpi * 10);
-    case VERTSIZE: return MulDiv(d.height, 254, d.dpi * 10);
-    case HORZRES: return d.width;
-    case VERTRES: return d.height;
-    case BITSPIXEL: return bpp;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case DRIVERVERSION:
+      return 0x4000;
+    case TECHNOLOGY:
+      return d.printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZSIZE:
+      return MulDiv(d.width, 254, d.dpi * 10);
+    case VERTSIZE:
+      return MulDiv(d.height, 254, d.dpi * 10);
+    case HORZRES:
+      return d.width;
+    case VERTRES:
+      return d.height;
+    case BITSPIXEL:
+      return bpp;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return d.dpi;
-    case PHYSICALWIDTH: return d.printer ? d.width : 0;
-    case PHYSICALHEIGHT: return d.printer ? d.height : 0;
-    default: return 0;
+    case LOGPIXELSY:
+      return d.dpi;
+    case PHYSICALWIDTH:
+      return d.printer ? d.width : 0;
+    case PHYSICALHEIGHT:
+      return d.printer ? d.height : 0;
+    default:
+      return 0;
   }
 }
 
@@ -601,9 +622,12 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
     return previous;
   };
   switch (object->type) {
-    case OBJ_PEN: return swap(dc->pen);
-    case OBJ_BRUSH: return swap(dc->brush);
-    case OBJ_FONT: return swap(dc->font);
+    case OBJ_PEN:
+      return swap(dc->pen);
+    case OBJ_BRUSH:
+      return swap(dc->brush);
+    case OBJ_FONT:
+      return swap(dc->font);
     case OBJ_BITMAP: {
       auto bitmap = std::static_pointer_cast<BitmapObject>(object);
       if (dc->kind != DcObject::Memory) return nullptr;
@@ -651,11 +675,16 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
   auto dc = findDc(handle);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->pen->handle;
-    case OBJ_BRUSH: return dc->brush->handle;
-    case OBJ_FONT: return dc->font->handle;
-    case OBJ_BITMAP: return dc->bitmap ? dc->bitmap->handle : nullptr;
-    default: return nullptr;
+    case OBJ_PEN:
+      return dc->pen->handle;
+    case OBJ_BRUSH:
+      return dc->brush->handle;
+    case OBJ_FONT:
+      return dc->font->handle;
+    case OBJ_BITMAP:
+      return dc->bitmap ? dc->bitmap->handle : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -858,6 +887,5 @@ int GetStretchBltMode(HDC handle) {
   auto dc = findDc(handle);
   return dc ? dc->stretchMode : 0;
 }
-
 
 }  // extern "C"

@@ -116,11 +116,16 @@ struct Dashes {
 Dashes dashesOf(int style) {
   static const int dash[] = {18, 6}, dot[] = {3, 3}, dashDot[] = {9, 6, 3, 6}, dashDotDot[] = {9, 3, 3, 3, 3, 3};
   switch (style) {
-    case PS_DASH: return {dash, 2};
-    case PS_DOT: return {dot, 2};
-    case PS_DASHDOT: return {dashDot, 4};
-    case PS_DASHDOTDOT: return {dashDotDot, 6};
-    default: return {nullptr, 0};
+    case PS_DASH:
+      return {dash, 2};
+    case PS_DOT:
+      return {dot, 2};
+    case PS_DASHDOT:
+      return {dashDot, 4};
+    case PS_DASHDOTDOT:
+      return {dashDotDot, 6};
+    default:
+      return {nullptr, 0};
   }
 }
 
@@ -389,7 +394,8 @@ BOOL PolylineTo(HDC handle, const POINT* points, DWORD count) {
   if (callLogOn()) {
     std::string args;
     for (DWORD i = 0; i < count && points; ++i)
-      args += (i ? ", " : "") + std::string("(") + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
+      args +=
+          (i ? ", " : "") + std::string("(") + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
     logCall(handle, "PolylineTo", args);
   }
   auto dc = findDc(handle);
@@ -412,7 +418,8 @@ BOOL PolyBezierTo(HDC handle, const POINT* points, DWORD count) {
   if (callLogOn()) {
     std::string args;
     for (DWORD i = 0; i < count && points; ++i)
-      args += (i ? ", " : "") + std::string("(") + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
+      args +=
+          (i ? ", " : "") + std::string("(") + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
     logCall(handle, "PolyBezierTo", args);
   }
   auto dc = findDc(handle);
@@ -484,8 +491,8 @@ BOOL PolyDraw(HDC handle, const POINT* points, const BYTE* types, int count) {
     dc->position = points[i];
     if (close) {
       current().closed = true;
-      dc->position = POINT{roundCoord(figures.back().points.front().first),
-                           roundCoord(figures.back().points.front().second)};
+      dc->position =
+          POINT{roundCoord(figures.back().points.front().first), roundCoord(figures.back().points.front().second)};
     }
   }
   if (dc->inPath) {
@@ -514,8 +521,10 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   if (top > bottom) std::swap(top, bottom);
   if (dc->inPath) {
     Figure f;
-    f.points = {{double(left), double(top)}, {double(right - 1), double(top)},
-                {double(right - 1), double(bottom - 1)}, {double(left), double(bottom - 1)}};
+    f.points = {{double(left), double(top)},
+                {double(right - 1), double(top)},
+                {double(right - 1), double(bottom - 1)},
+                {double(left), double(bottom - 1)}};
     f.closed = true;
     dc->path.push_back(f);
     return TRUE;

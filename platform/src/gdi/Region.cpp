@@ -120,7 +120,10 @@ int Rgn::complexity() const {
 // ---- PixelBuffer ----
 
 PixelBuffer::PixelBuffer(int width, int height, int bpp, bool topDown, std::vector<RGBQUAD> palette)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), bpp_(bpp), topDown_(topDown),
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      bpp_(bpp),
+      topDown_(topDown),
       palette_(std::move(palette)) {
   stride_ = ((width_ * bpp_ + 31) / 32) * 4;
   if (bpp_ == 1 && palette_.size() < 2) palette_ = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
@@ -129,9 +132,7 @@ PixelBuffer::PixelBuffer(int width, int height, int bpp, bool topDown, std::vect
 
 static COLORREF quadColor(const RGBQUAD& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 
-COLORREF PixelBuffer::nearest(COLORREF color) const {
-  return quadColor(palette_[nearestIndex(color)]);
-}
+COLORREF PixelBuffer::nearest(COLORREF color) const { return quadColor(palette_[nearestIndex(color)]); }
 
 int PixelBuffer::nearestIndex(COLORREF color) const {
   int best = 0;

@@ -21,7 +21,6 @@
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 
-
 namespace tesnav::gdi {
 namespace {
 
@@ -127,11 +126,11 @@ std::u16string sfntName(FT_Face face, FT_UShort id) {
 }
 
 std::vector<int> charsetsOf(FT_Face face) {
-  static const std::pair<int, int> bits[] = {
-      {0, ANSI_CHARSET},        {1, EASTEUROPE_CHARSET}, {2, RUSSIAN_CHARSET},     {3, GREEK_CHARSET},
-      {4, TURKISH_CHARSET},     {5, HEBREW_CHARSET},     {6, ARABIC_CHARSET},      {7, BALTIC_CHARSET},
-      {8, VIETNAMESE_CHARSET},  {16, THAI_CHARSET},      {17, SHIFTJIS_CHARSET},   {18, GB2312_CHARSET},
-      {19, HANGUL_CHARSET},     {20, CHINESEBIG5_CHARSET}, {31, SYMBOL_CHARSET}};
+  static const std::pair<int, int> bits[] = {{0, ANSI_CHARSET},    {1, EASTEUROPE_CHARSET},   {2, RUSSIAN_CHARSET},
+                                             {3, GREEK_CHARSET},   {4, TURKISH_CHARSET},      {5, HEBREW_CHARSET},
+                                             {6, ARABIC_CHARSET},  {7, BALTIC_CHARSET},       {8, VIETNAMESE_CHARSET},
+                                             {16, THAI_CHARSET},   {17, SHIFTJIS_CHARSET},    {18, GB2312_CHARSET},
+                                             {19, HANGUL_CHARSET}, {20, CHINESEBIG5_CHARSET}, {31, SYMBOL_CHARSET}};
   std::vector<int> out;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->version != 0xFFFF) {
@@ -279,7 +278,8 @@ RealFont realise(const LOGFONTW& lf) {
   rf.internalLeading = rf.height() - rf.em;
   double avg = os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2;
   rf.aveWidth = std::max(1, static_cast<int>(std::lround(avg * rf.em / upem)));
-  rf.maxWidth = std::max(rf.aveWidth, static_cast<int>(std::lround((face->bbox.xMax - face->bbox.xMin) * rf.em / upem)));
+  rf.maxWidth =
+      std::max(rf.aveWidth, static_cast<int>(std::lround((face->bbox.xMax - face->bbox.xMin) * rf.em / upem)));
   rf.synthBold = bold && !font->bold;
   rf.synthItalic = italic && !font->italic;
   return rf;
@@ -425,22 +425,38 @@ int resolveCharset(int charset) {
 
 std::u16string scriptName(int charset) {
   switch (charset) {
-    case ANSI_CHARSET: return u"Western";
-    case EASTEUROPE_CHARSET: return u"Central European";
-    case RUSSIAN_CHARSET: return u"Cyrillic";
-    case GREEK_CHARSET: return u"Greek";
-    case TURKISH_CHARSET: return u"Turkish";
-    case HEBREW_CHARSET: return u"Hebrew";
-    case ARABIC_CHARSET: return u"Arabic";
-    case BALTIC_CHARSET: return u"Baltic";
-    case VIETNAMESE_CHARSET: return u"Vietnamese";
-    case THAI_CHARSET: return u"Thai";
-    case SHIFTJIS_CHARSET: return u"Japanese";
-    case GB2312_CHARSET: return u"CHINESE_GB2312";
-    case HANGUL_CHARSET: return u"Hangul";
-    case CHINESEBIG5_CHARSET: return u"CHINESE_BIG5";
-    case SYMBOL_CHARSET: return u"Symbol";
-    default: return u"";
+    case ANSI_CHARSET:
+      return u"Western";
+    case EASTEUROPE_CHARSET:
+      return u"Central European";
+    case RUSSIAN_CHARSET:
+      return u"Cyrillic";
+    case GREEK_CHARSET:
+      return u"Greek";
+    case TURKISH_CHARSET:
+      return u"Turkish";
+    case HEBREW_CHARSET:
+      return u"Hebrew";
+    case ARABIC_CHARSET:
+      return u"Arabic";
+    case BALTIC_CHARSET:
+      return u"Baltic";
+    case VIETNAMESE_CHARSET:
+      return u"Vietnamese";
+    case THAI_CHARSET:
+      return u"Thai";
+    case SHIFTJIS_CHARSET:
+      return u"Japanese";
+    case GB2312_CHARSET:
+      return u"CHINESE_GB2312";
+    case HANGUL_CHARSET:
+      return u"Hangul";
+    case CHINESEBIG5_CHARSET:
+      return u"CHINESE_BIG5";
+    case SYMBOL_CHARSET:
+      return u"Symbol";
+    default:
+      return u"";
   }
 }
 
@@ -789,8 +805,8 @@ int EnumFontFamiliesExW(HDC handle, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM 
     tm.tmWeight = lf.lfWeight;
     tm.tmItalic = lf.lfItalic;
     tm.tmCharSet = static_cast<BYTE>(charset);
-    tm.tmPitchAndFamily = static_cast<BYTE>(lf.lfPitchAndFamily | TMPF_VECTOR |
-                                            (f->fontType == TRUETYPE_FONTTYPE ? TMPF_TRUETYPE : 0));
+    tm.tmPitchAndFamily =
+        static_cast<BYTE>(lf.lfPitchAndFamily | TMPF_VECTOR | (f->fontType == TRUETYPE_FONTTYPE ? TMPF_TRUETYPE : 0));
     tm.ntmFlags = (f->italic ? NTM_ITALIC : 0) | (f->bold ? NTM_BOLD : 0) | (!f->bold && !f->italic ? NTM_REGULAR : 0);
     tm.ntmSizeEM = 2048;
     tm.ntmCellHeight = 2355;

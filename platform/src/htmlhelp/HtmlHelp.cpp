@@ -35,8 +35,7 @@ void clearCalls() {
 
 }  // namespace tesnav::htmlhelp
 
-extern "C" WINAPI_EXPORT HWND WINAPI HtmlHelpW(HWND caller, LPCWSTR file, UINT command,
-                                              DWORD_PTR data) {
+extern "C" WINAPI_EXPORT HWND WINAPI HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
   tesnav::htmlhelp::Call call;
   call.caller = caller;
   call.file = file ? std::u16string(file) : std::u16string();
@@ -45,8 +44,7 @@ extern "C" WINAPI_EXPORT HWND WINAPI HtmlHelpW(HWND caller, LPCWSTR file, UINT c
   const size_t split = call.file.find(u"::");
   const std::u16string path = call.file.substr(0, split);
   struct stat info;
-  call.opened = !path.empty() && ::stat(tesnav::nativePath(path).c_str(), &info) == 0 &&
-                S_ISREG(info.st_mode);
+  call.opened = !path.empty() && ::stat(tesnav::nativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
   {
     std::lock_guard<std::mutex> guard(lock());
     log().push_back(call);

@@ -54,13 +54,17 @@ LRESULT CALLBACK mciProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       s->commands.push_back(message);
       setMode(hwnd, MCI_MODE_NOT_READY);
       return 0;
-    case MCIWNDM_GETPOSITIONW: return s->position;
-    case MCIWNDM_GETEND: return s->end;
-    case MCIWNDM_GETMODEW: return s->mode;
+    case MCIWNDM_GETPOSITIONW:
+      return s->position;
+    case MCIWNDM_GETEND:
+      return s->end;
+    case MCIWNDM_GETMODEW:
+      return s->mode;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -120,5 +124,4 @@ HWND WINAPI MCIWndCreateW(HWND parent, HINSTANCE instance, DWORD style, LPCWSTR 
   if (auto* s = tesnav::media::mci(hwnd)) s->file = file ? file : u"";
   return hwnd;
 }
-
 }

@@ -89,5 +89,4 @@ MMRESULT WINAPI timeKillEvent(UINT timerId) {
   t.live.erase(it);
   return TIMERR_NOERROR;
 }
-
 }

@@ -58,16 +58,26 @@ Kind kindOf(UINT type) {
 
 const char16_t* buttonText(int id) {
   switch (id) {
-    case IDOK: return u"OK";
-    case IDCANCEL: return u"Cancel";
-    case IDABORT: return u"&Abort";
-    case IDRETRY: return u"&Retry";
-    case IDIGNORE: return u"&Ignore";
-    case IDYES: return u"&Yes";
-    case IDNO: return u"&No";
-    case IDTRYAGAIN: return u"&Try Again";
-    case IDCONTINUE: return u"&Continue";
-    default: return u"";
+    case IDOK:
+      return u"OK";
+    case IDCANCEL:
+      return u"Cancel";
+    case IDABORT:
+      return u"&Abort";
+    case IDRETRY:
+      return u"&Retry";
+    case IDIGNORE:
+      return u"&Ignore";
+    case IDYES:
+      return u"&Yes";
+    case IDNO:
+      return u"&No";
+    case IDTRYAGAIN:
+      return u"&Try Again";
+    case IDCONTINUE:
+      return u"&Continue";
+    default:
+      return u"";
   }
 }
 
@@ -136,9 +146,9 @@ INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       for (int i = 0; i < k.count; ++i) {
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                             (static_cast<UINT>(i) == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        HWND button = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", buttonText(k.buttons[i]), style, x,
-                                      c.bottom - 12 - bh, bw, bh, box,
-                                      reinterpret_cast<HMENU>(static_cast<intptr_t>(k.buttons[i])), nullptr, nullptr);
+        HWND button =
+            CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", buttonText(k.buttons[i]), style, x, c.bottom - 12 - bh, bw,
+                            bh, box, reinterpret_cast<HMENU>(static_cast<intptr_t>(k.buttons[i])), nullptr, nullptr);
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         if (static_cast<UINT>(i) == def) first = button;
         x += bw + gap;
@@ -157,7 +167,8 @@ INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       if (hasButton(type, id)) EndDialog(box, id);
       return TRUE;
     }
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -190,13 +201,16 @@ bool autoAnswer(HWND modal) {
   }
   if (!hasButton(type, reply)) {
     if (!std::getenv("TESNAV_MSGBOX_REPLY") || reply != defaultReply(type))
-      if (strict()) tesnav::user::reportFailure("scripted reply " + std::to_string(reply) + " is not a button of the box");
+      if (strict())
+        tesnav::user::reportFailure("scripted reply " + std::to_string(reply) + " is not a button of the box");
     EndDialog(modal, reply);
     return true;
   }
   HWND button = GetDlgItem(modal, reply);
-  if (button) SendMessageW(button, BM_CLICK, 0, 0);
-  else EndDialog(modal, reply);
+  if (button)
+    SendMessageW(button, BM_CLICK, 0, 0);
+  else
+    EndDialog(modal, reply);
   return true;
 }
 
@@ -222,10 +236,10 @@ int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   const int w = s.width, h = s.height;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
   tesnav::user::pendingDialogProc = reinterpret_cast<LONG_PTR>(&boxProc);
-  HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0), u"#32770",
-                             caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, x, y, w, h, root,
-                             nullptr, root ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(root, GWLP_HINSTANCE)) : nullptr,
-                             nullptr);
+  HWND box =
+      CreateWindowExW(WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0), u"#32770", caption.c_str(),
+                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, x, y, w, h, root, nullptr,
+                      root ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(root, GWLP_HINSTANCE)) : nullptr, nullptr);
   tesnav::user::pendingDialogProc = 0;
   int reply = defaultReply(type);
   if (box) {

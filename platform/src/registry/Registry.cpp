@@ -82,9 +82,13 @@ LSTATUS loadHive(int hive, Key& root) {
   static auto* hives = new FileSnapshots<Key>;  // outlives every caller
   root = Key();
   switch (hives->read(hivePath(hive), root, decodeHive)) {
-    case SnapshotRead::Missing: root = Key(); return ERROR_SUCCESS;
-    case SnapshotRead::Malformed: return ERROR_BADKEY;
-    case SnapshotRead::Read: break;
+    case SnapshotRead::Missing:
+      root = Key();
+      return ERROR_SUCCESS;
+    case SnapshotRead::Malformed:
+      return ERROR_BADKEY;
+    case SnapshotRead::Read:
+      break;
   }
   return ERROR_SUCCESS;
 }
@@ -198,8 +202,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
-                         LPDWORD lpcbData) {
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   Key root;
   Key* key = nullptr;
   LSTATUS rc = loadKeyOf(hKey, root, key);
@@ -264,8 +267,8 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
   return copyName(key->keys[dwIndex]->name, lpName, lpcchName);
 }
 
-LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
-                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
+                      LPBYTE lpData, LPDWORD lpcbData) {
   Key root;
   Key* key = nullptr;
   LSTATUS rc = loadKeyOf(hKey, root, key);

@@ -140,15 +140,19 @@ bool layOut(Laid& l) {
   size_t ti = 0;
   for (auto& [type, byName] : tree) {
     const size_t entry = root + 16 + 8 * ti++;
-    if (type.name.empty()) put32(b, entry, type.id);
-    else names.push_back({entry, type.name});
+    if (type.name.empty())
+      put32(b, entry, type.id);
+    else
+      names.push_back({entry, type.name});
     const size_t nameDir = dir(counts(byName));
     put32(b, entry + 4, static_cast<DWORD>(nameDir) | IMAGE_RESOURCE_DATA_IS_DIRECTORY);
     size_t ni = 0;
     for (auto& [name, langs] : byName) {
       const size_t nEntry = nameDir + 16 + 8 * ni++;
-      if (name.name.empty()) put32(b, nEntry, name.id);
-      else names.push_back({nEntry, name.name});
+      if (name.name.empty())
+        put32(b, nEntry, name.id);
+      else
+        names.push_back({nEntry, name.name});
       const size_t langDir = dir({0, langs.size()});
       put32(b, nEntry + 4, static_cast<DWORD>(langDir) | IMAGE_RESOURCE_DATA_IS_DIRECTORY);
       size_t li = 0;
@@ -223,9 +227,7 @@ bool layOut(Laid& l) {
   return true;
 }
 
-bool inside(const BYTE* p, const BYTE* base) {
-  return p >= base && static_cast<size_t>(p - base) <= 0xFFFFFFFFu;
-}
+bool inside(const BYTE* p, const BYTE* base) { return p >= base && static_cast<size_t>(p - base) <= 0xFFFFFFFFu; }
 
 Laid* laid(HMODULE module) {
   module = moduleOf(module);
@@ -386,8 +388,8 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     return nullptr;
   }
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBitmap(screen, &h, CBM_INIT, reinterpret_cast<const BYTE*>(info) + offset, info,
-                                  DIB_RGB_COLORS);
+  HBITMAP bitmap =
+      CreateDIBitmap(screen, &h, CBM_INIT, reinterpret_cast<const BYTE*>(info) + offset, info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   return bitmap;
 }
@@ -424,8 +426,8 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
   HRSRC r = FindResourceW(instance, name, RT_DIALOG);
   if (!r) return -1;
-  return DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(instance, r))),
-                                 owner, proc, param);
+  return DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(instance, r))), owner,
+                                 proc, param);
 }
 
 }  // extern "C"

@@ -9,8 +9,7 @@ std::optional<IdentityAccount> findAccount(const Identity& identity, const std::
   const bool local = domain.empty() || domain == u"." || equalNoCase(domain, identity.computer);
   for (const IdentityAccount& account : identity.accounts) {
     if (!equalNoCase(account.user, user)) continue;
-    if (local ? equalNoCase(account.domain, identity.computer) : equalNoCase(account.domain, domain))
-      return account;
+    if (local ? equalNoCase(account.domain, identity.computer) : equalNoCase(account.domain, domain)) return account;
   }
   return std::nullopt;
 }

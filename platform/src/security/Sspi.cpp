@@ -234,9 +234,9 @@ SECURITY_STATUS AcquireCredentialsHandleW(SEC_WCHAR*, SEC_WCHAR* package, ULONG 
   return SEC_E_OK;
 }
 
-SECURITY_STATUS InitializeSecurityContextW(PCredHandle credential, PCtxtHandle context, SEC_WCHAR*, ULONG,
-                                           ULONG, ULONG, PSecBufferDesc input, ULONG, PCtxtHandle newContext,
-                                           PSecBufferDesc output, PULONG contextAttr, PTimeStamp expiry) {
+SECURITY_STATUS InitializeSecurityContextW(PCredHandle credential, PCtxtHandle context, SEC_WCHAR*, ULONG, ULONG, ULONG,
+                                           PSecBufferDesc input, ULONG, PCtxtHandle newContext, PSecBufferDesc output,
+                                           PULONG contextAttr, PTimeStamp expiry) {
   auto& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!isOurs(credential) || !s.credentials.count(credential->dwLower)) return SEC_E_INVALID_HANDLE;
@@ -275,8 +275,8 @@ SECURITY_STATUS InitializeSecurityContextW(PCredHandle credential, PCtxtHandle c
   return SEC_E_OK;
 }
 
-SECURITY_STATUS AcceptSecurityContext(PCredHandle credential, PCtxtHandle context, PSecBufferDesc input, ULONG,
-                                      ULONG, PCtxtHandle newContext, PSecBufferDesc output, PULONG contextAttr,
+SECURITY_STATUS AcceptSecurityContext(PCredHandle credential, PCtxtHandle context, PSecBufferDesc input, ULONG, ULONG,
+                                      PCtxtHandle newContext, PSecBufferDesc output, PULONG contextAttr,
                                       PTimeStamp expiry) {
   const tesnav::Identity identity = tesnav::currentIdentity();
   auto& s = state();
@@ -289,7 +289,8 @@ SECURITY_STATUS AcceptSecurityContext(PCredHandle credential, PCtxtHandle contex
   const BYTE* data = in ? static_cast<const BYTE*>(in->pvBuffer) : nullptr;
   const size_t size = in ? in->cbBuffer : 0;
   if (!context) {
-    if (!newContext || !TokenReader(data, size, kNegotiate).ok) return newContext ? SEC_E_INVALID_TOKEN : SEC_E_INVALID_HANDLE;
+    if (!newContext || !TokenReader(data, size, kNegotiate).ok)
+      return newContext ? SEC_E_INVALID_TOKEN : SEC_E_INVALID_HANDLE;
     Context ctx;
     ctx.server = true;
     ctx.credential = credential->dwLower;

@@ -46,5 +46,4 @@ HRESULT CoInitializeEx(LPVOID, DWORD) {
 void CoUninitialize() {
   if (g_uninit < g_init) ++g_uninit;
 }
-
 }

@@ -12,8 +12,7 @@ namespace {
 
 std::u16string installValue(const std::u16string& file, const char16_t* key) {
   std::vector<char16_t> value(512, u'\0');
-  DWORD n = GetPrivateProfileStringW(u"Driver", key, u"", value.data(), static_cast<DWORD>(value.size()),
-                                     file.c_str());
+  DWORD n = GetPrivateProfileStringW(u"Driver", key, u"", value.data(), static_cast<DWORD>(value.size()), file.c_str());
   return std::u16string(value.data(), n);
 }
 

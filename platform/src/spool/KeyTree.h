@@ -19,7 +19,7 @@ struct Value {
 
 struct Key {
   std::u16string name;
-  std::vector<Value> values;                // in creation order
+  std::vector<Value> values;               // in creation order
   std::vector<std::unique_ptr<Key>> keys;  // sorted by name, case-insensitive
 
   Key() = default;

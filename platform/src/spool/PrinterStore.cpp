@@ -130,27 +130,59 @@ bool decodePrinter(const Bytes& in, PrinterRecord& r) {
     if (!getU32(in, off, id) || !getBytes(in, off, b)) return false;
     auto& c = r.config;
     switch (id) {
-      case kName: c.name = bytesText(b); haveName = true; break;
-      case kDriverName: c.driverName = bytesText(b); break;
-      case kDriverFolder: c.driverFolder.assign(b.begin(), b.end()); break;
-      case kDriverFile: c.driverFile = bytesText(b); break;
-      case kConfigFile: c.configFile = bytesText(b); break;
-      case kDataFile: c.dataFile = bytesText(b); break;
-      case kPortName: c.portName = bytesText(b); break;
-      case kServerName: c.serverName = bytesText(b); break;
-      case kShareName: c.shareName = bytesText(b); break;
-      case kComment: c.comment = bytesText(b); break;
-      case kLocation: c.location = bytesText(b); break;
-      case kAttributes: c.attributes = bytesNumber(b); break;
-      case kDeniedAccess: c.deniedAccess = bytesNumber(b); break;
-      case kDevmode: r.devmode = std::move(b); break;
-      case kStatus: r.status = bytesNumber(b); break;
+      case kName:
+        c.name = bytesText(b);
+        haveName = true;
+        break;
+      case kDriverName:
+        c.driverName = bytesText(b);
+        break;
+      case kDriverFolder:
+        c.driverFolder.assign(b.begin(), b.end());
+        break;
+      case kDriverFile:
+        c.driverFile = bytesText(b);
+        break;
+      case kConfigFile:
+        c.configFile = bytesText(b);
+        break;
+      case kDataFile:
+        c.dataFile = bytesText(b);
+        break;
+      case kPortName:
+        c.portName = bytesText(b);
+        break;
+      case kServerName:
+        c.serverName = bytesText(b);
+        break;
+      case kShareName:
+        c.shareName = bytesText(b);
+        break;
+      case kComment:
+        c.comment = bytesText(b);
+        break;
+      case kLocation:
+        c.location = bytesText(b);
+        break;
+      case kAttributes:
+        c.attributes = bytesNumber(b);
+        break;
+      case kDeniedAccess:
+        c.deniedAccess = bytesNumber(b);
+        break;
+      case kDevmode:
+        r.devmode = std::move(b);
+        break;
+      case kStatus:
+        r.status = bytesNumber(b);
+        break;
       case kData: {
         size_t k = 0;
         if (!readKey(b, k, r.data) || k != b.size()) return false;
         break;
       }
-      default: break;  // a field of a later version
+      default:
+        break;  // a field of a later version
     }
   }
   // A record kept before printers had their driver's files recorded.
@@ -184,16 +216,35 @@ bool decodePort(const Bytes& in, spool::PortConfig& p) {
     Bytes b;
     if (!getU32(in, off, id) || !getBytes(in, off, b)) return false;
     switch (id) {
-      case kName: p.name = bytesText(b); break;
-      case kHostAddress: p.hostAddress = bytesText(b); break;
-      case kCommunity: p.community = bytesText(b); break;
-      case kProtocol: p.protocol = bytesNumber(b); break;
-      case kPortNumber: p.portNumber = bytesNumber(b); break;
-      case kSnmpEnabled: p.snmpEnabled = bytesNumber(b); break;
-      case kSnmpDevIndex: p.snmpDevIndex = bytesNumber(b); break;
-      case kQueue: p.queue = bytesText(b); break;
-      case kStandardTcpIp: p.standardTcpIp = bytesNumber(b) != 0; break;
-      default: break;
+      case kName:
+        p.name = bytesText(b);
+        break;
+      case kHostAddress:
+        p.hostAddress = bytesText(b);
+        break;
+      case kCommunity:
+        p.community = bytesText(b);
+        break;
+      case kProtocol:
+        p.protocol = bytesNumber(b);
+        break;
+      case kPortNumber:
+        p.portNumber = bytesNumber(b);
+        break;
+      case kSnmpEnabled:
+        p.snmpEnabled = bytesNumber(b);
+        break;
+      case kSnmpDevIndex:
+        p.snmpDevIndex = bytesNumber(b);
+        break;
+      case kQueue:
+        p.queue = bytesText(b);
+        break;
+      case kStandardTcpIp:
+        p.standardTcpIp = bytesNumber(b) != 0;
+        break;
+      default:
+        break;
     }
   }
   return true;
@@ -271,9 +322,12 @@ uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out) {
   // Every printer data call reads the record: the decoded one is kept.
   static auto* records = new FileSnapshots<PrinterRecord>;  // outlives every caller
   switch (records->read(printerPath(name), out, decodePrinter)) {
-    case SnapshotRead::Missing: return ERROR_INVALID_PRINTER_NAME;
-    case SnapshotRead::Malformed: return ERROR_BADKEY;
-    case SnapshotRead::Read: break;
+    case SnapshotRead::Missing:
+      return ERROR_INVALID_PRINTER_NAME;
+    case SnapshotRead::Malformed:
+      return ERROR_BADKEY;
+    case SnapshotRead::Read:
+      break;
   }
   return ERROR_SUCCESS;
 }

@@ -13,9 +13,9 @@ namespace tesnav::store {
 
 struct PrinterRecord {
   spool::PrinterConfig config;
-  Bytes devmode;     // the stored default devmode, empty when none
+  Bytes devmode;  // the stored default devmode, empty when none
   uint32_t status = 0;
-  Key data;          // printer data; the root has no name
+  Key data;  // printer data; the root has no name
 };
 
 // Win32 error codes: ERROR_SUCCESS, ERROR_INVALID_PRINTER_NAME (no such

@@ -218,13 +218,20 @@ void fillInfo4(PRINTER_INFO_4W* info, Packer& p, const PrinterRecord& r) {
 
 size_t fixedSize(DWORD level) {
   switch (level) {
-    case 1: return sizeof(PRINTER_INFO_1W);
-    case 2: return sizeof(PRINTER_INFO_2W);
-    case 4: return sizeof(PRINTER_INFO_4W);
-    case 7: return sizeof(PRINTER_INFO_7W);
-    case 8: return sizeof(PRINTER_INFO_8W);
-    case 9: return sizeof(PRINTER_INFO_9W);
-    default: return 0;
+    case 1:
+      return sizeof(PRINTER_INFO_1W);
+    case 2:
+      return sizeof(PRINTER_INFO_2W);
+    case 4:
+      return sizeof(PRINTER_INFO_4W);
+    case 7:
+      return sizeof(PRINTER_INFO_7W);
+    case 8:
+      return sizeof(PRINTER_INFO_8W);
+    case 9:
+      return sizeof(PRINTER_INFO_9W);
+    default:
+      return 0;
   }
 }
 
@@ -473,7 +480,8 @@ DWORD readValue(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, 
   return ERROR_SUCCESS;
 }
 
-DWORD changeData(HANDLE hPrinter, const std::u16string& key, const std::function<DWORD(Key& root, const std::vector<std::u16string>&)>& change) {
+DWORD changeData(HANDLE hPrinter, const std::u16string& key,
+                 const std::function<DWORD(Key& root, const std::vector<std::u16string>&)>& change) {
   SpoolHandle* h = printerHandle(hPrinter);
   if (!h) return ERROR_INVALID_HANDLE;
   auto parts = splitKeyPath(key);
@@ -559,7 +567,8 @@ BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pD
     }
     h->printer = r.config.name;
     h->granted = desired;
-    if (desired & (0x10000000u /* GENERIC_ALL */ | PRINTER_ACCESS_ADMINISTER)) h->granted |= PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
+    if (desired & (0x10000000u /* GENERIC_ALL */ | PRINTER_ACCESS_ADMINISTER))
+      h->granted |= PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
   }
   std::lock_guard<std::mutex> lock(g_handlesMutex);
   liveHandles().insert(h.get());
@@ -603,9 +612,15 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
   }
   return packAnswer(pPrinter, cbBuf, pcbNeeded, fixed, [&](LPBYTE base, Packer& p) {
     switch (Level) {
-      case 1: fillInfo1(reinterpret_cast<PRINTER_INFO_1W*>(base), p, r); break;
-      case 2: fillInfo2(reinterpret_cast<PRINTER_INFO_2W*>(base), p, r); break;
-      case 4: fillInfo4(reinterpret_cast<PRINTER_INFO_4W*>(base), p, r); break;
+      case 1:
+        fillInfo1(reinterpret_cast<PRINTER_INFO_1W*>(base), p, r);
+        break;
+      case 2:
+        fillInfo2(reinterpret_cast<PRINTER_INFO_2W*>(base), p, r);
+        break;
+      case 4:
+        fillInfo4(reinterpret_cast<PRINTER_INFO_4W*>(base), p, r);
+        break;
       case 7: {
         PRINTER_INFO_7W v{nullptr, DSPRINT_UNPUBLISH};
         if (base) *reinterpret_cast<PRINTER_INFO_7W*>(base) = v;
@@ -634,8 +649,10 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
   DWORD rc = modifyPrinter(h->printer, [&](PrinterRecord& r) -> uint32_t {
     switch (Level) {
       case 0:
-        if (Command == PRINTER_CONTROL_PAUSE) r.status |= 1;  // PRINTER_STATUS_PAUSED
-        else if (Command == PRINTER_CONTROL_RESUME) r.status &= ~1u;
+        if (Command == PRINTER_CONTROL_PAUSE)
+          r.status |= 1;  // PRINTER_STATUS_PAUSED
+        else if (Command == PRINTER_CONTROL_RESUME)
+          r.status &= ~1u;
         else if (Command != PRINTER_CONTROL_PURGE && Command != PRINTER_CONTROL_SET_STATUS)
           return ERROR_INVALID_PARAMETER;
         return ERROR_SUCCESS;
@@ -700,9 +717,12 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR, DWORD Level, LPBYTE pPrinterEnum, DWORD
   BOOL ok = packAnswer(pPrinterEnum, cbBuf, pcbNeeded, each * records.size(), [&](LPBYTE base, Packer& p) {
     for (size_t i = 0; i < records.size(); ++i) {
       LPBYTE at = base ? base + i * each : nullptr;
-      if (Level == 1) fillInfo1(reinterpret_cast<PRINTER_INFO_1W*>(at), p, records[i]);
-      else if (Level == 2) fillInfo2(reinterpret_cast<PRINTER_INFO_2W*>(at), p, records[i]);
-      else fillInfo4(reinterpret_cast<PRINTER_INFO_4W*>(at), p, records[i]);
+      if (Level == 1)
+        fillInfo1(reinterpret_cast<PRINTER_INFO_1W*>(at), p, records[i]);
+      else if (Level == 2)
+        fillInfo2(reinterpret_cast<PRINTER_INFO_2W*>(at), p, records[i]);
+      else
+        fillInfo4(reinterpret_cast<PRINTER_INFO_4W*>(at), p, records[i]);
     }
   });
   if (ok) *pcReturned = static_cast<DWORD>(records.size());
@@ -716,7 +736,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR, DWORD Level, LPBYTE pDriverInfo
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  size_t fixed = Level == 1 ? sizeof(DRIVER_INFO_1W)
+  size_t fixed = Level == 1   ? sizeof(DRIVER_INFO_1W)
                  : Level == 2 ? sizeof(DRIVER_INFO_2W)
                  : Level == 3 ? sizeof(DRIVER_INFO_3W)
                               : 0;
@@ -750,9 +770,12 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR, DWORD Level, LPBYTE pDriverInfo
       v.pDefaultDataType = p.put(u"RAW");
     }
     if (!base) return;
-    if (Level == 1) reinterpret_cast<DRIVER_INFO_1W*>(base)->pName = v.pName;
-    else if (Level == 2) std::memcpy(base, &v, sizeof(DRIVER_INFO_2W));
-    else *reinterpret_cast<DRIVER_INFO_3W*>(base) = v;
+    if (Level == 1)
+      reinterpret_cast<DRIVER_INFO_1W*>(base)->pName = v.pName;
+    else if (Level == 2)
+      std::memcpy(base, &v, sizeof(DRIVER_INFO_2W));
+    else
+      *reinterpret_cast<DRIVER_INFO_3W*>(base) = v;
   });
 }
 
@@ -770,8 +793,8 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR, LPCWSTR, DWORD Level, LPBYTE pDriverDir
   return packAnswer(pDriverDirectory, cbBuf, pcbNeeded, 0, [&](LPBYTE, Packer& p) { p.put(folder); });
 }
 
-DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
-                        DWORD nSize, LPDWORD pcbNeeded) {
+DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                        LPDWORD pcbNeeded) {
   if (!pKeyName) return ERROR_INVALID_PARAMETER;
   return readValue(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded);
 }
@@ -1019,7 +1042,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  struct stat st{};
+  struct stat st {};
   DWORD size = ::stat(tesnav::spool::spoolFilePath(JobId).c_str(), &st) == 0 ? static_cast<DWORD>(st.st_size) : 0;
   PrinterRecord printer;
   loadPrinter(h->printer, printer);

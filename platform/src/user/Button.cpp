@@ -19,8 +19,12 @@ UINT buttonType(HWND hwnd) { return styleOf(hwnd) & BS_TYPEMASK; }
 void buttonClicked(HWND hwnd) {
   auto& s = state<ButtonState>(hwnd);
   switch (buttonType(hwnd)) {
-    case BS_AUTOCHECKBOX: s.check = s.check ? 0 : 1; break;
-    case BS_AUTO3STATE: s.check = (s.check + 1) % 3; break;
+    case BS_AUTOCHECKBOX:
+      s.check = s.check ? 0 : 1;
+      break;
+    case BS_AUTO3STATE:
+      s.check = (s.check + 1) % 3;
+      break;
     case BS_AUTORADIOBUTTON: {
       // Check this one, clear the other automatic radio buttons of its group.
       HWND parent = GetParent(hwnd);
@@ -43,7 +47,8 @@ void buttonClicked(HWND hwnd) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   InvalidateRect(hwnd, nullptr, TRUE);
   notifyParent(hwnd, BN_CLICKED);
@@ -69,8 +74,9 @@ void paintButton(HWND hwnd) {
     RECT label{c.left + 8, c.top, c.right - 8, c.top + 13};
     SIZE size{};
     GetTextExtentPoint32W(p.dc, text.c_str(), static_cast<int>(text.size()), &size);
-    if (!text.empty()) fillRect(p.dc, RECT{label.left - 2, c.top, label.left + size.cx + 2, c.top + 13},
-                                gdi::systemColor(COLOR_BTNFACE));
+    if (!text.empty())
+      fillRect(p.dc, RECT{label.left - 2, c.top, label.left + size.cx + 2, c.top + 13},
+               gdi::systemColor(COLOR_BTNFACE));
     drawText(p.dc, label, text, 0, false, prefixFormat(hwnd));
     return;
   }
@@ -80,11 +86,11 @@ void paintButton(HWND hwnd) {
     RECT box{c.left, top, c.left + 13, top + 13};
     fillRect(p.dc, box, gdi::systemColor(COLOR_WINDOW));
     frameRect(p.dc, box, gdi::systemColor(COLOR_BTNSHADOW));
-    if (s.check == BST_CHECKED) fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3},
-                                         gdi::systemColor(COLOR_WINDOWTEXT));
-    if (s.check == BST_INDETERMINATE)
+    if (s.check == BST_CHECKED)
       fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3},
-               gdi::systemColor(COLOR_GRAYTEXT));
+               gdi::systemColor(COLOR_WINDOWTEXT));
+    if (s.check == BST_INDETERMINATE)
+      fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, gdi::systemColor(COLOR_GRAYTEXT));
     RECT label{c.left + 17, c.top, c.right, c.bottom};
     drawText(p.dc, label, text, 0, true, prefixFormat(hwnd));
     if (GetFocus() == hwnd) DrawFocusRect(p.dc, &label);
@@ -106,12 +112,14 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   auto& s = state<ButtonState>(hwnd);
   const UINT type = buttonType(hwnd);
   switch (message) {
-    case BM_GETCHECK: return s.check;
+    case BM_GETCHECK:
+      return s.check;
     case BM_SETCHECK:
       s.check = static_cast<UINT>(wParam) & 3;
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case BM_GETSTATE: return s.check | (s.pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
+    case BM_GETSTATE:
+      return s.check | (s.pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
     case BM_SETSTATE:
       s.pushed = wParam != 0;
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -128,13 +136,18 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_GETDLGCODE:
       switch (type) {
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON:
+          return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         case BS_PUSHBUTTON:
-        case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_OWNERDRAW:
+          return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case BS_GROUPBOX: return DLGC_STATIC;
-        default: return DLGC_BUTTON;
+        case BS_AUTORADIOBUTTON:
+          return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX:
+          return DLGC_STATIC;
+        default:
+          return DLGC_BUTTON;
       }
     case WM_NCHITTEST:
       if (type == BS_GROUPBOX) return HTTRANSPARENT;
@@ -180,9 +193,13 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (styleOf(hwnd) & BS_NOTIFY) notifyParent(hwnd, message == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_PAINT: paintButton(hwnd); return 0;
-    case WM_ERASEBKGND: return 0;  // no class brush: the parent shows through
-    default: break;
+    case WM_PAINT:
+      paintButton(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;  // no class brush: the parent shows through
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -90,7 +90,8 @@ LRESULT CALLBACK comboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   ListState* s = IsWindow(combo) ? existingState<ListState>(combo) : nullptr;
   switch (message) {
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT: {
       PaintScope p(hwnd);
       if (s) {
@@ -109,7 +110,8 @@ LRESULT CALLBACK comboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       notifyParent(combo, CBN_CLOSEUP);
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -131,9 +133,12 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s.editText = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
-    case WM_GETTEXT: return textOut(s.editText, wParam, lParam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s.editText.size());
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (kind != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0);
+    case WM_GETTEXT:
+      return textOut(s.editText, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(s.editText.size());
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (kind != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0);
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       if (!s.dropped) {
@@ -165,7 +170,9 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         notifyParent(hwnd, CBN_EDITCHANGE);
       }
       return 0;
-    case WM_SETFOCUS: notifyParent(hwnd, CBN_SETFOCUS); return 0;
+    case WM_SETFOCUS:
+      notifyParent(hwnd, CBN_SETFOCUS);
+      return 0;
     case WM_KILLFOCUS:
       if (s.dropped && GetFocus() != s.dropList) {
         setDropped(hwnd, s, false);
@@ -173,7 +180,9 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       notifyParent(hwnd, CBN_KILLFOCUS);
       return 0;
-    case WM_DESTROY: setDropped(hwnd, s, false); break;
+    case WM_DESTROY:
+      setDropped(hwnd, s, false);
+      break;
     case WM_NCCREATE: {
       // A drop-down combo box is as high as its field; the height asked for is the list's.
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -217,7 +226,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (dropsDown(hwnd)) out->bottom = out->top + std::max(s.dropHeight, s.fieldHeight);
       return TRUE;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT: {
       // Only the field shows: the dropped list of a drop-down combo box lies
       // outside its window. A simple combo box shows its list below the field.
@@ -231,7 +241,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

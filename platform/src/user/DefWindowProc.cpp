@@ -52,14 +52,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
-    case WM_GETTEXT: return textOut(w->text, wParam, lParam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT:
+      return textOut(w->text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
     case WM_SETFONT:
       w->font = reinterpret_cast<HFONT>(wParam);
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(w->font);
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) send(hwnd, WM_CLOSE, 0, 0);
       // The "?" button: the next click in the window asks for help (WM_HELP).
@@ -129,15 +134,18 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const DWORD bits = HIWORD(wParam);
       const WORD action = LOWORD(wParam);
       DWORD state = w->uiState;
-      if (action == 1) state |= bits;        // UIS_SET
-      else if (action == 2) state &= ~bits;  // UIS_CLEAR
+      if (action == 1)
+        state |= bits;  // UIS_SET
+      else if (action == 2)
+        state &= ~bits;  // UIS_CLEAR
       if (state == w->uiState) return 0;
       w->uiState = state;
       const std::vector<HWND> children = w->children;
       for (HWND c : children) send(c, WM_UPDATEUISTATE, wParam, lParam);
       return 0;
     }
-    case WM_QUERYUISTATE: return w->uiState;
+    case WM_QUERYUISTATE:
+      return w->uiState;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
@@ -155,8 +163,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SetBkColor(dc, tesnav::gdi::systemColor(COLOR_WINDOW));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
-    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
-    default: return 0;
+    case WM_MOUSEACTIVATE:
+      return 1;  // MA_ACTIVATE
+    default:
+      return 0;
   }
 }
 

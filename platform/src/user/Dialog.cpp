@@ -84,13 +84,20 @@ struct Template {
 
 std::u16string atomClass(WORD atom) {
   switch (atom) {
-    case 0x80: return u"Button";
-    case 0x81: return u"Edit";
-    case 0x82: return u"Static";
-    case 0x83: return u"ListBox";
-    case 0x84: return u"ScrollBar";
-    case 0x85: return u"ComboBox";
-    default: return u"Static";
+    case 0x80:
+      return u"Button";
+    case 0x81:
+      return u"Edit";
+    case 0x82:
+      return u"Static";
+    case 0x83:
+      return u"ListBox";
+    case 0x84:
+      return u"ScrollBar";
+    case 0x85:
+      return u"ComboBox";
+    default:
+      return u"Static";
   }
 }
 
@@ -101,8 +108,8 @@ Template parse(const void* data) {
   const bool ex = reinterpret_cast<const WORD*>(base)[1] == 0xFFFF;
   WORD count = 0;
   if (ex) {
-    r.word();  // dlgVer
-    r.word();  // signature
+    r.word();   // dlgVer
+    r.word();   // signature
     r.dword();  // helpID
     t.exStyle = r.dword();
     t.style = r.dword();
@@ -369,8 +376,8 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, HWND owner, DLGPROC proc
   }
   const std::u16string cls = t.cls.empty() ? std::u16string(u"#32770") : t.cls;
   pendingDialogProc = reinterpret_cast<LONG_PTR>(proc);
-  HWND hwnd = CreateWindowExW(exStyle, cls.c_str(), t.title.c_str(), style, x, y, r.right - r.left,
-                              r.bottom - r.top, owner, nullptr, instance, reinterpret_cast<LPVOID>(param));
+  HWND hwnd = CreateWindowExW(exStyle, cls.c_str(), t.title.c_str(), style, x, y, r.right - r.left, r.bottom - r.top,
+                              owner, nullptr, instance, reinterpret_cast<LPVOID>(param));
   pendingDialogProc = 0;
   if (!hwnd) {
     if (font) DeleteObject(font);
@@ -385,10 +392,10 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, HWND owner, DLGPROC proc
   w->ownedFont = font;
   if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   for (const Item& it : t.items) {
-    HWND c = CreateWindowExW(it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls.c_str(),
-                             it.titleOrdinal ? nullptr : it.title.c_str(), it.style | WS_CHILD,
-                             mapX(*w, it.x), mapY(*w, it.y), mapX(*w, it.cx), mapY(*w, it.cy), hwnd,
-                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(it.id)), instance, nullptr);
+    HWND c =
+        CreateWindowExW(it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls.c_str(), it.titleOrdinal ? nullptr : it.title.c_str(),
+                        it.style | WS_CHILD, mapX(*w, it.x), mapY(*w, it.y), mapX(*w, it.cx), mapY(*w, it.cy), hwnd,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(it.id)), instance, nullptr);
     if (c && font) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!IsWindow(hwnd)) return nullptr;
   }
@@ -483,7 +490,8 @@ bool dialogKey(HWND dialog, const MSG& msg) {
   if (msg.message == WM_CHAR) {
     if ((key == u'\t' || key == u'\r' || key == 27) && !(code & DLGC_WANTALLKEYS)) return true;
     // A letter typed where no character is wanted matches the mnemonics too.
-    if (key > u' ' && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && mnemonic(dialog, focus, static_cast<char16_t>(key)))
+    if (key > u' ' && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+        mnemonic(dialog, focus, static_cast<char16_t>(key)))
       return true;
     return false;
   }
@@ -529,7 +537,8 @@ bool dialogKey(HWND dialog, const MSG& msg) {
       }
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -612,7 +621,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
   switch (message) {
-    case WM_INITDIALOG: return 0;
+    case WM_INITDIALOG:
+      return 0;
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(dialog, IDCANCEL);
       if (cancel && !IsWindowEnabled(cancel)) return 0;
@@ -626,8 +636,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_NEXTDLGCTL: {
-      HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                   : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+      HWND target =
+          LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
       if (target) {
         SetFocus(target);
         if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
@@ -647,15 +657,19 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return id ? MAKELRESULT(id, DC_HASDEFID) : 0;
     }
-    case DM_SETDEFID: w->defId = static_cast<int>(wParam); return TRUE;
+    case DM_SETDEFID:
+      w->defId = static_cast<int>(wParam);
+      return TRUE;
     case WM_SETFOCUS: {
-      HWND target = w->lastFocus && IsChild(dialog, w->lastFocus) ? w->lastFocus
-                                                                  : GetNextDlgTabItem(dialog, nullptr, FALSE);
+      HWND target =
+          w->lastFocus && IsChild(dialog, w->lastFocus) ? w->lastFocus : GetNextDlgTabItem(dialog, nullptr, FALSE);
       if (target && IsWindowEnabled(target)) SetFocus(target);
       return 0;
     }
-    case WM_GETDLGCODE: return 0;
-    default: return DefWindowProcW(dialog, message, wParam, lParam);
+    case WM_GETDLGCODE:
+      return 0;
+    default:
+      return DefWindowProcW(dialog, message, wParam, lParam);
   }
 }
 

@@ -198,8 +198,10 @@ void spin(HWND upDown, int steps) {
   const bool horizontal = (GetWindowLongW(upDown, GWL_STYLE) & UDS_HORZ) != 0;
   for (int i = 0; i < std::abs(steps); ++i) {
     const bool up = steps > 0;
-    if (horizontal) click(upDown, up ? c.right * 3 / 4 : c.right / 4, c.bottom / 2);
-    else click(upDown, c.right / 2, up ? c.bottom / 4 : c.bottom * 3 / 4);
+    if (horizontal)
+      click(upDown, up ? c.right * 3 / 4 : c.right / 4, c.bottom / 2);
+    else
+      click(upDown, c.right / 2, up ? c.bottom / 4 : c.bottom * 3 / 4);
   }
 }
 

@@ -91,17 +91,22 @@ bool clickRect(HWND hwnd, const RECT& r) {
 
 std::vector<std::u16string> items(HWND hwnd) {
   switch (kindOf(hwnd)) {
-    case Kind::List: return listItems(hwnd);
-    case Kind::ComboEx: return listItems(innerCombo(hwnd));
-    case Kind::ListView: return listViewItems(hwnd);
-    case Kind::Tab: return tabItems(hwnd);
+    case Kind::List:
+      return listItems(hwnd);
+    case Kind::ComboEx:
+      return listItems(innerCombo(hwnd));
+    case Kind::ListView:
+      return listViewItems(hwnd);
+    case Kind::Tab:
+      return tabItems(hwnd);
     case Kind::Tree: {
       std::vector<HTREEITEM> handles;
       std::vector<std::u16string> texts;
       treeItems(hwnd, handles, texts);
       return texts;
     }
-    case Kind::None: break;
+    case Kind::None:
+      break;
   }
   return {};
 }
@@ -119,7 +124,8 @@ int selection(HWND hwnd) {
     }
     case Kind::ListView:
       return static_cast<int>(SendMessageW(hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    case Kind::Tab: return static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+    case Kind::Tab:
+      return static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
     case Kind::Tree: {
       std::vector<HTREEITEM> handles;
       std::vector<std::u16string> texts;
@@ -129,7 +135,8 @@ int selection(HWND hwnd) {
         if (handles[i] == selected) return static_cast<int>(i);
       return -1;
     }
-    case Kind::None: break;
+    case Kind::None:
+      break;
   }
   return -1;
 }
@@ -168,7 +175,8 @@ bool selectItem(HWND hwnd, int index) {
       user::pumpUntilIdle();
       return true;
     }
-    case Kind::None: break;
+    case Kind::None:
+      break;
   }
   return false;
 }

@@ -79,8 +79,10 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s.modified = false;
       editChanged(hwnd, true);
       return TRUE;
-    case WM_GETTEXT: return textOut(s.text, wParam, lParam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s.text.size());
+    case WM_GETTEXT:
+      return textOut(s.text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(s.text.size());
     case EM_GETSEL: {
       const DWORD a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
@@ -106,22 +108,30 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_LIMITTEXT:
       s.limit = wParam ? static_cast<DWORD>(wParam) : 0x7FFFFFFE;
       return 0;
-    case EM_GETLIMITTEXT: return s.limit;
+    case EM_GETLIMITTEXT:
+      return s.limit;
     case EM_SETPASSWORDCHAR:
       s.password = static_cast<WCHAR>(wParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case EM_GETPASSWORDCHAR: return s.password;
+    case EM_GETPASSWORDCHAR:
+      return s.password;
     case EM_SETREADONLY: {
       Window* w = find(hwnd);
-      if (wParam) w->style |= ES_READONLY;
-      else w->style &= ~ES_READONLY;
+      if (wParam)
+        w->style |= ES_READONLY;
+      else
+        w->style &= ~ES_READONLY;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
-    case EM_GETMODIFY: return s.modified;
-    case EM_SETMODIFY: s.modified = wParam != 0; return 0;
-    case EM_GETLINECOUNT: return 1 + std::count(s.text.begin(), s.text.end(), u'\n');
+    case EM_GETMODIFY:
+      return s.modified;
+    case EM_SETMODIFY:
+      s.modified = wParam != 0;
+      return 0;
+    case EM_GETLINECOUNT:
+      return 1 + std::count(s.text.begin(), s.text.end(), u'\n');
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       // A multi-line edit wants every key but a plain Tab, which leaves it;
@@ -131,9 +141,15 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if ((style & ES_MULTILINE) && !plainTab) code |= DLGC_WANTALLKEYS;
       return code;
     }
-    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-    case WM_SETFOCUS: notifyParent(hwnd, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: notifyParent(hwnd, EN_KILLFOCUS); return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+      notifyParent(hwnd, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      notifyParent(hwnd, EN_KILLFOCUS);
+      return 0;
     case WM_CHAR: {
       const char16_t ch = static_cast<char16_t>(wParam);
       if (style & ES_READONLY) {
@@ -174,12 +190,18 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
           }
           editReplace(hwnd, u"", true);
           return 0;
-        case VK_LEFT: s.selStart = s.selEnd = s.selEnd ? s.selEnd - 1 : 0; return 0;
+        case VK_LEFT:
+          s.selStart = s.selEnd = s.selEnd ? s.selEnd - 1 : 0;
+          return 0;
         case VK_RIGHT:
           s.selStart = s.selEnd = std::min<DWORD>(s.selEnd + 1, static_cast<DWORD>(s.text.size()));
           return 0;
-        case VK_HOME: s.selStart = s.selEnd = 0; return 0;
-        case VK_END: s.selStart = s.selEnd = static_cast<DWORD>(s.text.size()); return 0;
+        case VK_HOME:
+          s.selStart = s.selEnd = 0;
+          return 0;
+        case VK_END:
+          s.selStart = s.selEnd = static_cast<DWORD>(s.text.size());
+          return 0;
         case VK_RETURN:
           if ((style & ES_MULTILINE) && !(style & ES_WANTRETURN)) {
             if (HWND dialog = dialogOf(hwnd)) {
@@ -194,11 +216,16 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
           if (style & ES_MULTILINE)
             if (HWND dialog = dialogOf(hwnd)) PostMessageW(dialog, WM_CLOSE, 0, 0);
           return 0;
-        default: return 0;
+        default:
+          return 0;
       }
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: paintEdit(hwnd); return 0;
-    default: break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      paintEdit(hwnd);
+      return 0;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

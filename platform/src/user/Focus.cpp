@@ -21,7 +21,12 @@ void showWindow(HWND hwnd, bool show, bool activate) {
   send(hwnd, WM_SHOWWINDOW, show, 0);
   w = find(hwnd);
   if (!w) return;
-  WINDOWPOS pos{hwnd, nullptr, w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
+  WINDOWPOS pos{hwnd,
+                nullptr,
+                w->rect.left,
+                w->rect.top,
+                w->rect.right - w->rect.left,
+                w->rect.bottom - w->rect.top,
                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
   send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   w = find(hwnd);

@@ -64,9 +64,9 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   for (auto& h : t.hooks)
     if (h.handle == hook && !h.removed) {
       h.removed = true;
-      if (t.hookDepth == 0) t.hooks.erase(std::remove_if(t.hooks.begin(), t.hooks.end(),
-                                                         [](const Hook& x) { return x.removed; }),
-                                          t.hooks.end());
+      if (t.hookDepth == 0)
+        t.hooks.erase(std::remove_if(t.hooks.begin(), t.hooks.end(), [](const Hook& x) { return x.removed; }),
+                      t.hooks.end());
       return TRUE;
     }
   SetLastError(1404);  // ERROR_INVALID_HOOK_HANDLE

@@ -16,7 +16,8 @@ int compareNoCase(const std::u16string& a, const std::u16string& b) {
 int listInsert(ListState& s, int at, const std::u16string& text, bool sorted) {
   if (sorted) {
     at = 0;
-    while (at < static_cast<int>(s.items.size()) && compareNoCase(s.items[static_cast<size_t>(at)].text, text) <= 0) ++at;
+    while (at < static_cast<int>(s.items.size()) && compareNoCase(s.items[static_cast<size_t>(at)].text, text) <= 0)
+      ++at;
   }
   if (at < 0 || at > static_cast<int>(s.items.size())) at = static_cast<int>(s.items.size());
   s.items.insert(s.items.begin() + at, ListItem{text, 0, false});
@@ -103,26 +104,57 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
   const LRESULT err = combo ? CB_ERR : LB_ERR;
   auto changed = [&]() { InvalidateRect(hwnd, nullptr, TRUE); };
   switch (combo ? message - CB_ADDSTRING + LB_ADDSTRING : message) {
-    default: break;
+    default:
+      break;
   }
   UINT m = message;
   if (combo) {
     switch (message) {
-      case CB_ADDSTRING: m = LB_ADDSTRING; break;
-      case CB_INSERTSTRING: m = LB_INSERTSTRING; break;
-      case CB_DELETESTRING: m = LB_DELETESTRING; break;
-      case CB_RESETCONTENT: m = LB_RESETCONTENT; break;
-      case CB_SETCURSEL: m = LB_SETCURSEL; break;
-      case CB_GETCURSEL: m = LB_GETCURSEL; break;
-      case CB_GETLBTEXT: m = LB_GETTEXT; break;
-      case CB_GETLBTEXTLEN: m = LB_GETTEXTLEN; break;
-      case CB_GETCOUNT: m = LB_GETCOUNT; break;
-      case CB_GETITEMDATA: m = LB_GETITEMDATA; break;
-      case CB_SETITEMDATA: m = LB_SETITEMDATA; break;
-      case CB_FINDSTRING: m = LB_FINDSTRING; break;
-      case CB_FINDSTRINGEXACT: m = LB_FINDSTRINGEXACT; break;
-      case CB_SELECTSTRING: m = LB_SELECTSTRING; break;
-      default: m = 0; break;
+      case CB_ADDSTRING:
+        m = LB_ADDSTRING;
+        break;
+      case CB_INSERTSTRING:
+        m = LB_INSERTSTRING;
+        break;
+      case CB_DELETESTRING:
+        m = LB_DELETESTRING;
+        break;
+      case CB_RESETCONTENT:
+        m = LB_RESETCONTENT;
+        break;
+      case CB_SETCURSEL:
+        m = LB_SETCURSEL;
+        break;
+      case CB_GETCURSEL:
+        m = LB_GETCURSEL;
+        break;
+      case CB_GETLBTEXT:
+        m = LB_GETTEXT;
+        break;
+      case CB_GETLBTEXTLEN:
+        m = LB_GETTEXTLEN;
+        break;
+      case CB_GETCOUNT:
+        m = LB_GETCOUNT;
+        break;
+      case CB_GETITEMDATA:
+        m = LB_GETITEMDATA;
+        break;
+      case CB_SETITEMDATA:
+        m = LB_SETITEMDATA;
+        break;
+      case CB_FINDSTRING:
+        m = LB_FINDSTRING;
+        break;
+      case CB_FINDSTRINGEXACT:
+        m = LB_FINDSTRINGEXACT;
+        break;
+      case CB_SELECTSTRING:
+        m = LB_SELECTSTRING;
+        break;
+      default:
+        m = 0;
+        break;
     }
   }
   switch (m) {
@@ -136,8 +168,10 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
     case LB_DELETESTRING:
       if (!valid(index)) return err;
       s.items.erase(s.items.begin() + index);
-      if (s.current == index) s.current = -1;
-      else if (s.current > index) --s.current;
+      if (s.current == index)
+        s.current = -1;
+      else if (s.current > index)
+        --s.current;
       changed();
       return static_cast<LRESULT>(s.items.size());
     case LB_RESETCONTENT:
@@ -158,14 +192,16 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
       if (combo) s.editText = s.items[static_cast<size_t>(index)].text;
       changed();
       return index;
-    case LB_GETCURSEL: return s.current >= 0 ? s.current : err;
+    case LB_GETCURSEL:
+      return s.current >= 0 ? s.current : err;
     case LB_GETTEXT:
       if (!valid(index)) return err;
       return copyText(s.items[static_cast<size_t>(index)].text, lParam);
     case LB_GETTEXTLEN:
       if (!valid(index)) return err;
       return static_cast<LRESULT>(s.items[static_cast<size_t>(index)].text.size());
-    case LB_GETCOUNT: return n;
+    case LB_GETCOUNT:
+      return n;
     case LB_GETITEMDATA:
       if (!valid(index)) return err;
       return s.items[static_cast<size_t>(index)].data;
@@ -186,7 +222,8 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
       changed();
       return found;
     }
-    default: break;
+    default:
+      break;
   }
   if (!combo) {
     switch (message) {
@@ -194,15 +231,20 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
         s.tabStops.clear();
         for (WPARAM i = 0; i < wParam; ++i) s.tabStops.push_back(reinterpret_cast<const INT*>(lParam)[i]);
         return TRUE;
-      case LB_SETHORIZONTALEXTENT: s.horizontalExtent = index; return 0;
-      case LB_GETHORIZONTALEXTENT: return s.horizontalExtent;
-      case LB_GETTOPINDEX: return s.top;
+      case LB_SETHORIZONTALEXTENT:
+        s.horizontalExtent = index;
+        return 0;
+      case LB_GETHORIZONTALEXTENT:
+        return s.horizontalExtent;
+      case LB_GETTOPINDEX:
+        return s.top;
       case LB_SETTOPINDEX:
         if (!valid(index)) return err;
         s.top = index;
         changed();
         return 0;
-      case LB_GETITEMHEIGHT: return s.itemHeight;
+      case LB_GETITEMHEIGHT:
+        return s.itemHeight;
       case LB_GETSEL:
         if (!valid(index)) return err;
         return s.items[static_cast<size_t>(index)].selected || s.current == index;
@@ -216,7 +258,8 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
         }
         changed();
         return 0;
-      default: break;
+      default:
+        break;
     }
   } else {
     switch (message) {
@@ -224,11 +267,16 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM
         setDropped(hwnd, s, wParam != 0);
         changed();
         return TRUE;
-      case CB_GETDROPPEDSTATE: return s.dropped;
-      case CB_LIMITTEXT: return TRUE;
-      case CB_GETEDITSEL: return 0;
-      case CB_SETEDITSEL: return TRUE;
-      default: break;
+      case CB_GETDROPPEDSTATE:
+        return s.dropped;
+      case CB_LIMITTEXT:
+        return TRUE;
+      case CB_GETEDITSEL:
+        return 0;
+      case CB_SETEDITSEL:
+        return TRUE;
+      default:
+        break;
     }
   }
   handled = false;
@@ -253,11 +301,16 @@ int itemForKey(const ListState& s, int virtualKey) {
   const int n = static_cast<int>(s.items.size());
   if (!n) return -1;
   switch (virtualKey) {
-    case VK_UP: return std::max(0, s.current - 1);
-    case VK_DOWN: return std::min(n - 1, s.current + 1);
-    case VK_HOME: return 0;
-    case VK_END: return n - 1;
-    default: return -1;
+    case VK_UP:
+      return std::max(0, s.current - 1);
+    case VK_DOWN:
+      return std::min(n - 1, s.current + 1);
+    case VK_HOME:
+      return 0;
+    case VK_END:
+      return n - 1;
+    default:
+      return -1;
   }
 }
 

@@ -37,12 +37,18 @@ char16_t characterOf(int virtualKey) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
   switch (virtualKey) {
-    case VK_BACK: return u'\b';
-    case VK_TAB: return u'\t';
-    case VK_RETURN: return u'\r';
-    case VK_ESCAPE: return 27;
-    case VK_SPACE: return u' ';
-    default: break;
+    case VK_BACK:
+      return u'\b';
+    case VK_TAB:
+      return u'\t';
+    case VK_RETURN:
+      return u'\r';
+    case VK_ESCAPE:
+      return 27;
+    case VK_SPACE:
+      return u' ';
+    default:
+      break;
   }
   if (virtualKey >= 'A' && virtualKey <= 'Z') {
     if (ctrl) return static_cast<char16_t>(virtualKey - 'A' + 1);
@@ -135,8 +141,8 @@ BOOL TranslateMessage(const MSG* msg) {
 LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
   if (msg->message == WM_TIMER && msg->lParam)
-    return reinterpret_cast<LRESULT (*)(HWND, UINT, UINT_PTR, DWORD)>(msg->lParam)(msg->hwnd, WM_TIMER,
-                                                                                   msg->wParam, msg->time);
+    return reinterpret_cast<LRESULT (*)(HWND, UINT, UINT_PTR, DWORD)>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam,
+                                                                                   msg->time);
   return dispatch(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

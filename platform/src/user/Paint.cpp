@@ -108,7 +108,8 @@ void paintNonClient(Window& w) {
   const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
   RECT all{0, 0, width, height};
   fillRect(dc, all, gdi::systemColor(COLOR_BTNFACE));
-  if ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_BORDER) || (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
+  if ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_BORDER) ||
+      (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
     frameRect(dc, all, gdi::systemColor(COLOR_BTNSHADOW));
   if ((w.style & WS_CAPTION) == WS_CAPTION) {
     RECT cap{in.left - (in.left > 0 ? in.left : 0) + 3, 3, width - 3, 3 + 23};
@@ -130,8 +131,10 @@ void paintNonClient(Window& w) {
            c.bottom + 2 + ((w.style & WS_HSCROLL) ? 17 : 0)};
     frameRect(dc, e, gdi::systemColor(COLOR_BTNSHADOW));
   }
-  if (w.style & WS_VSCROLL) fillRect(dc, RECT{c.right, c.top, c.right + 17, c.bottom}, gdi::systemColor(COLOR_SCROLLBAR));
-  if (w.style & WS_HSCROLL) fillRect(dc, RECT{c.left, c.bottom, c.right, c.bottom + 17}, gdi::systemColor(COLOR_SCROLLBAR));
+  if (w.style & WS_VSCROLL)
+    fillRect(dc, RECT{c.right, c.top, c.right + 17, c.bottom}, gdi::systemColor(COLOR_SCROLLBAR));
+  if (w.style & WS_HSCROLL)
+    fillRect(dc, RECT{c.left, c.bottom, c.right, c.bottom + 17}, gdi::systemColor(COLOR_SCROLLBAR));
   ReleaseDC(w.handle, dc);
 }
 
@@ -377,8 +380,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   GetClientRect(hwnd, &client);
   RECT r = rect ? *rect : client;
   if (!IntersectRect(&r, &r, &client)) {
-    if (!rect) r = client;
-    else return TRUE;
+    if (!rect)
+      r = client;
+    else
+      return TRUE;
   }
   UnionRect(&w->update, &w->update, &r);
   if (IsRectEmpty(&w->update)) w->update = r;

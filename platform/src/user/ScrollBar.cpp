@@ -37,7 +37,8 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return old;
     }
-    case SBM_GETPOS: return s.pos;
+    case SBM_GETPOS:
+      return s.pos;
     case SBM_SETRANGE:
       s.min = static_cast<int>(wParam);
       s.max = static_cast<int>(lParam);
@@ -47,9 +48,12 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       if (wParam) *reinterpret_cast<LPINT>(wParam) = s.min;
       if (lParam) *reinterpret_cast<LPINT>(lParam) = s.max;
       return 0;
-    case SBM_SETSCROLLINFO: return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lParam), static_cast<BOOL>(wParam));
-    case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lParam));
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case SBM_SETSCROLLINFO:
+      return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lParam), static_cast<BOOL>(wParam));
+    case SBM_GETSCROLLINFO:
+      return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lParam));
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN: {
       // Arrows are 17 px at either end; the rest pages. The thumb is not moved
       // here: the owner answers with SetScrollInfo.
@@ -58,26 +62,34 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       const int at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
       const int length = vertical ? c.bottom : c.right;
       const int range = std::max(1, s.max - s.min + 1);
-      const int thumb = length > 34 ? 34 / 2 + 17 + static_cast<int>((static_cast<long long>(s.pos - s.min) * (length - 34)) / range) : 0;
+      const int thumb =
+          length > 34 ? 34 / 2 + 17 + static_cast<int>((static_cast<long long>(s.pos - s.min) * (length - 34)) / range)
+                      : 0;
       WORD code;
-      if (at < 17) code = SB_LINEUP;
-      else if (at >= length - 17) code = SB_LINEDOWN;
-      else code = at < thumb ? SB_PAGEUP : SB_PAGEDOWN;
+      if (at < 17)
+        code = SB_LINEUP;
+      else if (at >= length - 17)
+        code = SB_LINEDOWN;
+      else
+        code = at < thumb ? SB_PAGEUP : SB_PAGEDOWN;
       HWND parent = GetParent(hwnd);
       if (parent) {
         SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(hwnd));
-        SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(hwnd));
+        SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
+                     reinterpret_cast<LPARAM>(hwnd));
       }
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT: {
       PaintScope p(hwnd);
       fillRect(p.dc, p.client, gdi::systemColor(COLOR_SCROLLBAR));
       frameRect(p.dc, p.client, gdi::systemColor(COLOR_BTNSHADOW));
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -156,10 +168,15 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   Window* w = find(hwnd);
   if (!w) return FALSE;
-  DWORD bits = bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : bar == SB_BOTH ? (WS_VSCROLL | WS_HSCROLL) : 0;
+  DWORD bits = bar == SB_VERT   ? WS_VSCROLL
+               : bar == SB_HORZ ? WS_HSCROLL
+               : bar == SB_BOTH ? (WS_VSCROLL | WS_HSCROLL)
+                                : 0;
   if (bar == SB_CTL) return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
-  if (show) w->style |= bits;
-  else w->style &= ~bits;
+  if (show)
+    w->style |= bits;
+  else
+    w->style &= ~bits;
   return TRUE;
 }
 

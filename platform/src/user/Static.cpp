@@ -14,8 +14,10 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   const DWORD style = styleOf(hwnd);
   const DWORD type = style & SS_TYPEMASK;
   switch (message) {
-    case WM_NCHITTEST: return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST:
+      return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
     case WM_LBUTTONUP:
       if (style & SS_NOTIFY) notifyParent(hwnd, STN_CLICKED);
       return 0;
@@ -31,9 +33,13 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETIMAGE:
-    case STM_GETICON: return reinterpret_cast<LRESULT>(state<StaticState>(hwnd).image);
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 0;
+    case STM_GETICON:
+      return reinterpret_cast<LRESULT>(state<StaticState>(hwnd).image);
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
     case WM_PAINT: {
       PaintScope p(hwnd);
       const RECT& c = p.client;
@@ -70,7 +76,8 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (style & SS_SUNKEN) frameRect(p.dc, c, gdi::systemColor(COLOR_BTNSHADOW));
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -52,10 +52,10 @@ struct Window {
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
   std::vector<BYTE> extra;
-  HWND parent = nullptr;  // children only
-  HWND owner = nullptr;   // top-level windows only
+  HWND parent = nullptr;       // children only
+  HWND owner = nullptr;        // top-level windows only
   std::vector<HWND> children;  // z-order, topmost first
-  RECT rect{};  // child: parent's client coordinates; top-level: screen
+  RECT rect{};                 // child: parent's client coordinates; top-level: screen
   HFONT font = nullptr;
   HFONT ownedFont = nullptr;  // deleted with the window (a dialog's template font)
   DWORD uiState = 0;
@@ -214,9 +214,9 @@ struct Settings {
   HWND capture = nullptr;
   HWND locked = nullptr;
   int modalIdleLimit = 50;
-  std::vector<int> keysDown;  // virtual keys the test driver holds
+  std::vector<int> keysDown;   // virtual keys the test driver holds
   HWND contextHelp = nullptr;  // the window whose "?" button was pressed
-  bool strict = false;  // unscripted boxes and dialogs left open are failures
+  bool strict = false;         // unscripted boxes and dialogs left open are failures
   std::vector<HWND> modalStack;
   std::function<void(const std::string&)> failureHandler;
   std::vector<std::string> failures;

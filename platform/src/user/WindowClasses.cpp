@@ -107,8 +107,9 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
-                 wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
+  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                 wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                 wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassExW(&ex);
 }
 
@@ -164,10 +165,15 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
   Window* w = find(hwnd);
   if (!w) return static_cast<ULONG_PTR>(invalid());
   switch (index) {
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(w->cls->background);
-    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(w->cls->proc);
-    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(w->cls->windowExtra);
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case GCLP_HBRBACKGROUND:
+      return reinterpret_cast<ULONG_PTR>(w->cls->background);
+    case GCLP_WNDPROC:
+      return reinterpret_cast<ULONG_PTR>(w->cls->proc);
+    case GCL_CBWNDEXTRA:
+      return static_cast<ULONG_PTR>(w->cls->windowExtra);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
 }
 

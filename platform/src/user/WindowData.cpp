@@ -51,14 +51,23 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     return v;
   }
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    case GWLP_ID: return w->id;
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-    case GWLP_USERDATA: return w->userData;
-    default: SetLastError(1413); return 0;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    case GWLP_ID:
+      return w->id;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+    case GWLP_USERDATA:
+      return w->userData;
+    default:
+      SetLastError(1413);
+      return 0;
   }
 }
 
@@ -94,12 +103,15 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       w->id = value;
       return old;
     case GWL_STYLE:
-    case GWL_EXSTYLE: return changeStyle(hwnd, index, static_cast<DWORD>(value));
+    case GWL_EXSTYLE:
+      return changeStyle(hwnd, index, static_cast<DWORD>(value));
     case GWLP_USERDATA:
       old = w->userData;
       w->userData = value;
       return old;
-    default: SetLastError(1413); return 0;
+    default:
+      SetLastError(1413);
+      return 0;
   }
 }
 

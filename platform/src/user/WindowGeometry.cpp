@@ -202,33 +202,46 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
-    case SM_CXVIRTUALSCREEN: return s.desktopWidth;
+    case SM_CXVIRTUALSCREEN:
+      return s.desktopWidth;
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN: return s.desktopHeight;
-    case SM_CYFULLSCREEN: return s.desktopHeight - 23;
+    case SM_CYVIRTUALSCREEN:
+      return s.desktopHeight;
+    case SM_CYFULLSCREEN:
+      return s.desktopHeight - 23;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 17;
-    case SM_CYCAPTION: return 23;
+    case SM_CXHTHUMB:
+      return 17;
+    case SM_CYCAPTION:
+      return 23;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+      return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+      return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+      return 2;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+      return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 20;
-    default: return 0;
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYMENU:
+      return 20;
+    default:
+      return 0;
   }
 }
 

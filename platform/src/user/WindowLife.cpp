@@ -105,7 +105,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   // WS_VISIBLE is set after WM_CREATE, when the window is shown.
   const bool visible = (style & WS_VISIBLE) != 0;
   w->style &= ~WS_VISIBLE;
-  CREATESTRUCTW cs{param,       instance,   menu,  parent, height, width, y, x, static_cast<LONG>(style),
+  CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
   if (!send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     if (IsWindow(hwnd)) destroyTree(hwnd, false);

@@ -38,8 +38,10 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   Window* w = find(hwnd);
   if (!w) return nullptr;
   switch (flags) {
-    case GA_PARENT: return w->parent ? w->parent : GetDesktopWindow();
-    case GA_ROOT: return rootOf(hwnd);
+    case GA_PARENT:
+      return w->parent ? w->parent : GetDesktopWindow();
+    case GA_ROOT:
+      return rootOf(hwnd);
     case GA_ROOTOWNER: {
       HWND h = rootOf(hwnd);
       while (Window* r = find(h)) {
@@ -48,7 +50,8 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
       }
       return h;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -61,11 +64,17 @@ HWND GetWindow(HWND hwnd, UINT command) {
   auto it = std::find(sib.begin(), sib.end(), hwnd);
   if (it == sib.end()) return nullptr;
   switch (command) {
-    case GW_HWNDFIRST: return sib.front();
-    case GW_HWNDLAST: return sib.back();
-    case GW_HWNDNEXT: return it + 1 == sib.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == sib.begin() ? nullptr : *(it - 1);
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    case GW_HWNDFIRST:
+      return sib.front();
+    case GW_HWNDLAST:
+      return sib.back();
+    case GW_HWNDNEXT:
+      return it + 1 == sib.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return it == sib.begin() ? nullptr : *(it - 1);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
   }
 }
 

@@ -37,7 +37,6 @@ std::vector<HWND>& siblingsOf(Window& w) {
   return table().topLevels;
 }
 
-
 LRESULT invalid(DWORD error) {
   SetLastError(error);
   return 0;

@@ -43,7 +43,8 @@ void jobEvent(void* instance, uint32_t event, void* table, void* context, uint32
   BorderLinePlugin* plugin = pluginOf(instance);
   if (!plugin) return;
   try {
-    if (std::shared_ptr<PluginJob> job = plugin->getJob()) job->handleEvent(instance, event, table, context, length, buffer);
+    if (std::shared_ptr<PluginJob> job = plugin->getJob())
+      job->handleEvent(instance, event, table, context, length, buffer);
   } catch (...) {
   }
 }

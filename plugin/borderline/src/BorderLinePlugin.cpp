@@ -18,8 +18,7 @@ void BorderLineJob::handleEvent(void* /*instance*/, uint32_t event, void* cell, 
   drawIfEnabled(name_.c_str(), events->context, static_cast<const TdApiHolder*>(cell)->table, events->page);
 }
 
-bool BorderLineJob::drawIfEnabled(const WCHAR* name, void* context, const TdApi* table,
-                                  const PluginPageInfo* page) {
+bool BorderLineJob::drawIfEnabled(const WCHAR* name, void* context, const TdApi* table, const PluginPageInfo* page) {
   if (!name || !context || !table || !page || !table->TDGetSetting) return false;
   const int32_t pageNumber = static_cast<int32_t>(page->page);
   uint64_t size = 0;

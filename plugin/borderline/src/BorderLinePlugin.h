@@ -25,8 +25,7 @@ class BorderLinePlugin {
 class BorderLineJob : public PluginJob {
  public:
   explicit BorderLineJob(std::u16string name) : name_(std::move(name)) {}
-  void handleEvent(void* instance, uint32_t event, void* cell, void* record, uint32_t length,
-                   BYTE* buffer) override;
+  void handleEvent(void* instance, uint32_t event, void* cell, void* record, uint32_t length, BYTE* buffer) override;
   virtual bool drawIfEnabled(const WCHAR* name, void* context, const TdApi* table, const PluginPageInfo* page);
 
  private:

@@ -197,8 +197,8 @@ TEST_F(BorderLine, DrawsOnlyForExactlyOn) {
     const char16_t* value;  // null: the setting is missing
     bool frame;
   };
-  const Case cases[] = {{u"on", true}, {u"On", false}, {u"on ", false}, {u"onx", false},
-                        {u"off", false}, {u"", false},  {u"o", false},  {nullptr, false}};
+  const Case cases[] = {{u"on", true},   {u"On", false}, {u"on ", false}, {u"onx", false},
+                        {u"off", false}, {u"", false},   {u"o", false},   {nullptr, false}};
   for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(i);

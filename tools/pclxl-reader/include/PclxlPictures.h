@@ -15,10 +15,10 @@
 namespace pclxl {
 
 struct Picture {
-    size_t width = 0, height = 0;
-    int components = 0;           // 1 gray, 3 RGB
-    std::vector<uint8_t> pixels;  // rows of width x components bytes, no padding
-    std::string problem;          // why a block could not be decoded; empty when whole
+  size_t width = 0, height = 0;
+  int components = 0;           // 1 gray, 3 RGB
+  std::vector<uint8_t> pixels;  // rows of width x components bytes, no padding
+  std::string problem;          // why a block could not be decoded; empty when whole
 };
 
 // Every image of 8-bit direct pixels in gray or RGB handed to `take` at its

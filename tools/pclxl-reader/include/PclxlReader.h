@@ -16,60 +16,60 @@
 namespace pclxl {
 
 struct Value {
-    uint8_t type = 0;              // data-type tag (0xC0 ...)
-    std::vector<double> numbers;   // scalar: 1, xy: 2, box: 4, array: its elements
-    bool isArray() const { return type >= 0xC8 && type <= 0xCD; }
-    // Array elements as bytes (ubyte arrays: names, palettes, text).
-    std::string text() const;
-    double operator[](size_t i) const { return i < numbers.size() ? numbers[i] : 0.0; }
+  uint8_t type = 0;             // data-type tag (0xC0 ...)
+  std::vector<double> numbers;  // scalar: 1, xy: 2, box: 4, array: its elements
+  bool isArray() const { return type >= 0xC8 && type <= 0xCD; }
+  // Array elements as bytes (ubyte arrays: names, palettes, text).
+  std::string text() const;
+  double operator[](size_t i) const { return i < numbers.size() ? numbers[i] : 0.0; }
 };
 
 struct Attribute {
-    uint8_t id = 0;
-    std::string name;
-    Value value;
-    size_t offset = 0;
+  uint8_t id = 0;
+  std::string name;
+  Value value;
+  size_t offset = 0;
 };
 
 struct Operator {
-    uint8_t code = 0;
-    std::string name;
-    std::vector<Attribute> attributes;
-    bool hasData = false;
-    std::vector<uint8_t> data;  // embedded data following the operator
-    size_t offset = 0;
+  uint8_t code = 0;
+  std::string name;
+  std::vector<Attribute> attributes;
+  bool hasData = false;
+  std::vector<uint8_t> data;  // embedded data following the operator
+  size_t offset = 0;
 
-    const Attribute* attr(const std::string& attributeName) const;
-    bool has(const std::string& attributeName) const { return attr(attributeName) != nullptr; }
-    // The i-th number of an attribute's value (0 when absent).
-    double num(const std::string& attributeName, size_t i = 0) const;
-    // Names of the attributes in stream order.
-    std::vector<std::string> attributeNames() const;
+  const Attribute* attr(const std::string& attributeName) const;
+  bool has(const std::string& attributeName) const { return attr(attributeName) != nullptr; }
+  // The i-th number of an attribute's value (0 when absent).
+  double num(const std::string& attributeName, size_t i = 0) const;
+  // Names of the attributes in stream order.
+  std::vector<std::string> attributeNames() const;
 };
 
 struct Stream {
-    std::string jobCommands;  // bytes before the stream header
-    std::string header;       // the stream header line, LF included
-    std::vector<Operator> operators;
-    std::string trailer;      // bytes after the closing EndSession
-    std::vector<std::string> errors;
-    std::vector<std::string> warnings;  // empty when read strictly: they are errors then
-    int protocolClass = 0;              // from the header, ten times its number (3.0 -> 30)
+  std::string jobCommands;  // bytes before the stream header
+  std::string header;       // the stream header line, LF included
+  std::vector<Operator> operators;
+  std::string trailer;  // bytes after the closing EndSession
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;  // empty when read strictly: they are errors then
+  int protocolClass = 0;              // from the header, ten times its number (3.0 -> 30)
 
-    bool ok() const { return errors.empty(); }
-    size_t count(const std::string& operatorName) const;
-    std::vector<const Operator*> all(const std::string& operatorName) const;
-    const Operator* first(const std::string& operatorName) const;
-    std::vector<std::string> names() const;
+  bool ok() const { return errors.empty(); }
+  size_t count(const std::string& operatorName) const;
+  std::vector<const Operator*> all(const std::string& operatorName) const;
+  const Operator* first(const std::string& operatorName) const;
+  std::vector<std::string> names() const;
 };
 
 struct Options {
-    // A whole job: job commands, header, session. Off: a bare run of
-    // operators (what one step wrote); pairing is then not checked.
-    bool wholeJob = true;
-    // Warnings count as errors. Tests read strictly; the command line tool
-    // does so with --strict.
-    bool strict = true;
+  // A whole job: job commands, header, session. Off: a bare run of
+  // operators (what one step wrote); pairing is then not checked.
+  bool wholeJob = true;
+  // Warnings count as errors. Tests read strictly; the command line tool
+  // does so with --strict.
+  bool strict = true;
 };
 
 Stream read(const uint8_t* bytes, size_t length, const Options& options = Options());
@@ -79,9 +79,9 @@ Stream read(const std::vector<uint8_t>& bytes, const Options& options = Options(
 // itself holds it.
 Stream readFragment(const std::vector<uint8_t>& bytes);
 
-const char* operatorName(uint8_t code);   // "" when unknown
-const char* attributeName(uint8_t id);    // "" when unknown
-const char* typeName(uint8_t tag);        // "" when unknown
+const char* operatorName(uint8_t code);  // "" when unknown
+const char* attributeName(uint8_t id);   // "" when unknown
+const char* typeName(uint8_t tag);       // "" when unknown
 // One line: "Name Attr=value ... [data n]"; a short array of printable
 // bytes (a font name, a short text) also as text: ubyte_array[4] "Text".
 std::string describe(const Operator& op);

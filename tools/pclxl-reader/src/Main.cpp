@@ -14,72 +14,69 @@
 
 namespace {
 
-const tesnav::cli::Tool kTool{
-    "pclxl-reader",
-    "usage: pclxl-reader [--fragment] [--strict] FILE\n"
-    "  lists the job commands, the stream header, every operator with its attributes\n"
-    "  (short texts and font names as text too) and the stream's errors\n"
-    "  --fragment  FILE holds a bare run of operators, not a whole job\n"
-    "  --strict    warnings count as errors\n"};
+const tesnav::cli::Tool kTool{"pclxl-reader",
+                              "usage: pclxl-reader [--fragment] [--strict] FILE\n"
+                              "  lists the job commands, the stream header, every operator with its attributes\n"
+                              "  (short texts and font names as text too) and the stream's errors\n"
+                              "  --fragment  FILE holds a bare run of operators, not a whole job\n"
+                              "  --strict    warnings count as errors\n"};
 
-void printCommands(const char* title, const std::string& commands)
-{
-    if (commands.empty()) {
-        return;
-    }
-    std::cout << title << " (" << commands.size() << " bytes):\n";
-    for (const std::string& line : pclxl::commandLines(commands)) {
-        std::cout << "  " << line << "\n";
-    }
+void printCommands(const char* title, const std::string& commands) {
+  if (commands.empty()) {
+    return;
+  }
+  std::cout << title << " (" << commands.size() << " bytes):\n";
+  for (const std::string& line : pclxl::commandLines(commands)) {
+    std::cout << "  " << line << "\n";
+  }
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    bool fragment = false;
-    bool strict = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (tesnav::cli::isHelp(arg)) {
-            return tesnav::cli::help(kTool);
-        } else if (arg == "--fragment") {
-            fragment = true;
-        } else if (arg == "--strict") {
-            strict = true;
-        } else if (tesnav::cli::isOption(arg) || path != nullptr) {
-            return tesnav::cli::unknownWord(kTool, arg);
-        } else {
-            path = argv[i];
-        }
+int main(int argc, char** argv) {
+  bool fragment = false;
+  bool strict = false;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (tesnav::cli::isHelp(arg)) {
+      return tesnav::cli::help(kTool);
+    } else if (arg == "--fragment") {
+      fragment = true;
+    } else if (arg == "--strict") {
+      strict = true;
+    } else if (tesnav::cli::isOption(arg) || path != nullptr) {
+      return tesnav::cli::unknownWord(kTool, arg);
+    } else {
+      path = argv[i];
     }
-    if (path == nullptr) {
-        return tesnav::cli::mistake(kTool, "no file named");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return tesnav::cli::failure(kTool, std::string("cannot read ") + path, 2);
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pclxl::Options options;
-    options.wholeJob = !fragment;
-    options.strict = strict;
-    pclxl::Stream stream = pclxl::read(bytes, options);
-    printCommands("job commands", stream.jobCommands);
-    if (!stream.header.empty()) {
-        std::cout << "header: " << stream.header;
-    }
-    for (const pclxl::Operator& op : stream.operators) {
-        std::printf("%08zx  ", op.offset);
-        std::cout << pclxl::describe(op) << "\n";
-    }
-    printCommands("trailing job commands", stream.trailer);
-    for (const std::string& w : stream.warnings) {
-        std::cout << w << "\n";
-    }
-    for (const std::string& e : stream.errors) {
-        std::cout << "error: " << e << "\n";
-    }
-    return stream.ok() ? 0 : 1;
+  }
+  if (path == nullptr) {
+    return tesnav::cli::mistake(kTool, "no file named");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return tesnav::cli::failure(kTool, std::string("cannot read ") + path, 2);
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pclxl::Options options;
+  options.wholeJob = !fragment;
+  options.strict = strict;
+  pclxl::Stream stream = pclxl::read(bytes, options);
+  printCommands("job commands", stream.jobCommands);
+  if (!stream.header.empty()) {
+    std::cout << "header: " << stream.header;
+  }
+  for (const pclxl::Operator& op : stream.operators) {
+    std::printf("%08zx  ", op.offset);
+    std::cout << pclxl::describe(op) << "\n";
+  }
+  printCommands("trailing job commands", stream.trailer);
+  for (const std::string& w : stream.warnings) {
+    std::cout << w << "\n";
+  }
+  for (const std::string& e : stream.errors) {
+    std::cout << "error: " << e << "\n";
+  }
+  return stream.ok() ? 0 : 1;
 }

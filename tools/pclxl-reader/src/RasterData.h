@@ -22,13 +22,11 @@ bool unpackBits(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, std
 // Delta-row data applied to `seed` (one row, kept from block to block):
 // every row is a two-byte low-first length and its commands. False with
 // `why` when the data does not make exactly `rows` rows of the seed's length.
-bool applyDeltaRows(const std::vector<uint8_t>& data, size_t rows, std::vector<uint8_t>& seed,
-                    std::string& why);
+bool applyDeltaRows(const std::vector<uint8_t>& data, size_t rows, std::vector<uint8_t>& seed, std::string& why);
 
 // A baseline JPEG that decodes to `width` x `height` pixels of
 // `components` 8-bit components.
-bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
-                   std::string& why);
+bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components, std::string& why);
 // The same, its pixels (rows of width x components bytes) into `pixels`
 // when given.
 bool decodeJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,

@@ -10,8 +10,7 @@
 
 class LinkedDriverFolder {
  public:
-  explicit LinkedDriverFolder(const std::string& name = "linked-driver")
-      : folder_(tesnav::testing::tempFolder(name)) {
+  explicit LinkedDriverFolder(const std::string& name = "linked-driver") : folder_(tesnav::testing::tempFolder(name)) {
     for (const auto& entry : std::filesystem::directory_iterator(tesnav::testing::driverFolder()))
       if (entry.path().filename() != "tesnavcl.ini")
         std::filesystem::create_symlink(entry.path(), std::filesystem::path(folder_) / entry.path().filename());

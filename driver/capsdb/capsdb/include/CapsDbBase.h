@@ -81,8 +81,7 @@ using DataInfoList = std::vector<DataInfo>;
 // One entry of an item's data-value list.
 struct DataValue {
   DataValue() = default;
-  DataValue(int32_t r, Text t, int32_t s, Text v)
-      : reserved(r), type(std::move(t)), size(s), value(std::move(v)) {}
+  DataValue(int32_t r, Text t, int32_t s, Text v) : reserved(r), type(std::move(t)), size(s), value(std::move(v)) {}
   virtual ~DataValue() = default;
   DataValue(const DataValue&) = default;
   DataValue& operator=(const DataValue&) = default;

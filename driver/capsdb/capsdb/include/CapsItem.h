@@ -55,10 +55,10 @@ struct RangeBlock {
 
 // Kind data of a description, by its kind text.
 struct KindData {
-  ItemValueSetList options;           // "pickone"
-  bool hasRange = false;              // "range"
+  ItemValueSetList options;  // "pickone"
+  bool hasRange = false;     // "range"
   RangeBlock range;
-  bool hasLimit = false;              // "string", "table"
+  bool hasLimit = false;  // "string", "table"
   StringLimitSpec limit;
 };
 
@@ -102,8 +102,8 @@ class FixedValue {
 
 class CapsItem {
  public:
-  CapsItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-           DataInfoList dataInfos, RuleList constraints);
+  CapsItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+           RuleList constraints);
   CapsItem();
   virtual ~CapsItem();
   CapsItem(const CapsItem&) = delete;

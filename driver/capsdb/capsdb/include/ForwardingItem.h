@@ -104,9 +104,8 @@ class ForwardingItem : public ForwardingItemBase {
 
 class ForwardingListItem : public ForwardingItemBase {
  public:
-  static std::unique_ptr<ForwardingListItem> create(
-      CapsItem* target, ItemTable* table,
-      std::vector<std::unique_ptr<ForwardingTarget>> targets);
+  static std::unique_ptr<ForwardingListItem> create(CapsItem* target, ItemTable* table,
+                                                    std::vector<std::unique_ptr<ForwardingTarget>> targets);
   bool setValue(const Text& value, int32_t mode) override;
   using ForwardingItemBase::setValue;
 

@@ -42,8 +42,8 @@ using TableRuleList = std::vector<std::unique_ptr<TableRule>>;
 
 class ListValueItem : public CapsItem {
  public:
-  ListValueItem(Text name, Text category, Text valueText, bool hidden, DataInfoList dataInfos,
-                RuleList constraints, TextList columns, TableRuleList rules);
+  ListValueItem(Text name, Text category, Text valueText, bool hidden, DataInfoList dataInfos, RuleList constraints,
+                TextList columns, TableRuleList rules);
   ListValueItem() = default;
 
   bool setValue(const Text& value, int32_t mode) override;

@@ -26,9 +26,8 @@ using DataValuePtrList = std::vector<std::unique_ptr<OptionDataValue>>;
 
 class PickOneOption {
  public:
-  PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues,
-                TextPairList attributes, TextList pluginFunctions, Int32List localOptionIds,
-                Int32List optionIds);
+  PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues, TextPairList attributes,
+                TextList pluginFunctions, Int32List localOptionIds, Int32List optionIds);
   PickOneOption() = default;
   virtual ~PickOneOption() = default;
   PickOneOption(const PickOneOption&) = delete;
@@ -90,8 +89,8 @@ void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*
 
 class PickOneItem : public CapsItem {
  public:
-  PickOneItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-              DataInfoList dataInfos, RuleList constraints, OptionList options);
+  PickOneItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+              RuleList constraints, OptionList options);
   PickOneItem() = default;
   ~PickOneItem() override = default;
 

@@ -93,8 +93,8 @@ static_assert(offsetof(CDB_PluginOptionRecord, name) == 16 && offsetof(CDB_Plugi
                   offsetof(CDB_PluginOptionRecord, constraints) == 48,
               "option record");
 static_assert(offsetof(CDB_PluginStringData, minLength) == 4 && offsetof(CDB_PluginStringData, maxLength) == 8 &&
-                  offsetof(CDB_PluginStringData, charType) == 16 &&
-                  offsetof(CDB_PluginStringData, extraFlag) == 24 && offsetof(CDB_PluginStringData, required) == 28,
+                  offsetof(CDB_PluginStringData, charType) == 16 && offsetof(CDB_PluginStringData, extraFlag) == 24 &&
+                  offsetof(CDB_PluginStringData, required) == 28,
               "string data");
 static_assert(offsetof(CDB_PluginRangeData, minValue) == 4 && offsetof(CDB_PluginRangeData, decimals) == 16,
               "range data");

@@ -48,64 +48,56 @@ class PsdLoader {
   virtual bool load(const Text& modelName, ItemTable& items, bool& customized,
                     const std::vector<PluginItemSource*>& plugins);
   virtual std::unique_ptr<CapsItem> readVersionItem(PsdDocument& doc);
-  virtual std::unique_ptr<CapsItem> readModelItem(PsdDocument& doc, const XmlElement& element,
-                                                  const Text& path, ItemTable* table);
-  virtual std::unique_ptr<CapsItem> readItemElement(PsdDocument& doc, const XmlElement& element,
-                                                    const Text& path, ItemTable* table);
-  virtual RuleList readConstraints(PsdDocument& doc, const Text& ownerPath, ItemTable* table,
-                                   const Text& itemName, const Text& optionName);
-  virtual std::unique_ptr<ConditionSet> readConstraint(PsdDocument& doc, const XmlElement& element,
-                                                       const Text& path, ItemTable* table);
+  virtual std::unique_ptr<CapsItem> readModelItem(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                  ItemTable* table);
+  virtual std::unique_ptr<CapsItem> readItemElement(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                    ItemTable* table);
+  virtual RuleList readConstraints(PsdDocument& doc, const Text& ownerPath, ItemTable* table, const Text& itemName,
+                                   const Text& optionName);
+  virtual std::unique_ptr<ConditionSet> readConstraint(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                       ItemTable* table);
   virtual ConditionList readConditions(PsdDocument& doc, const Text& path, ItemTable* table);
-  virtual std::unique_ptr<ConditionExpression> readCondition(const XmlElement& element,
-                                                             ItemTable* table);
-  virtual std::unique_ptr<CapsItem> readPickOneItem(PsdDocument& doc, const XmlElement& element,
-                                                    const Text& path, ItemTable* table);
+  virtual std::unique_ptr<ConditionExpression> readCondition(const XmlElement& element, ItemTable* table);
+  virtual std::unique_ptr<CapsItem> readPickOneItem(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                    ItemTable* table);
   virtual DataInfoList readDataInfos(PsdDocument& doc, const Text& path);
   virtual bool applyDefaultOption(PickOneItem& item, const Text& valueText);
-  virtual OptionList readOptions(PsdDocument& doc, const Text& itemName, const Text& itemPath,
-                                 ItemTable* table);
-  virtual std::unique_ptr<PickOneOption> readOption(PsdDocument& doc, const Text& itemName,
-                                                    const XmlElement& element,
+  virtual OptionList readOptions(PsdDocument& doc, const Text& itemName, const Text& itemPath, ItemTable* table);
+  virtual std::unique_ptr<PickOneOption> readOption(PsdDocument& doc, const Text& itemName, const XmlElement& element,
                                                     const Text& optionPath, ItemTable* table);
   virtual DataValuePtrList readDataValues(PsdDocument& doc, const Text& optionPath);
   virtual Int32List readOptionIds(PsdDocument& doc, const Text& optionPath);
   virtual Int32List readLocalOptionIds(PsdDocument& doc, const Text& optionPath);
   virtual TextList readPlgFuncIds(PsdDocument& doc, const Text& optionPath);
   virtual TextPairList readOptionAttributes(PsdDocument& doc, const Text& optionPath);
-  virtual std::unique_ptr<CapsItem> readRangeItem(PsdDocument& doc, const XmlElement& element,
-                                                  const Text& path, ItemTable* table);
-  virtual std::unique_ptr<CapsItem> readStringItem(PsdDocument& doc, const XmlElement& element,
-                                                   const Text& path, ItemTable* table);
+  virtual std::unique_ptr<CapsItem> readRangeItem(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                  ItemTable* table);
+  virtual std::unique_ptr<CapsItem> readStringItem(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                   ItemTable* table);
   virtual LimitRuleList readStringRules(PsdDocument& doc, const Text& path, ItemTable* table);
-  virtual std::unique_ptr<StringLimitRule> readStringRule(PsdDocument& doc,
-                                                          const XmlElement& element,
-                                                          const Text& path, ItemTable* table);
+  virtual std::unique_ptr<StringLimitRule> readStringRule(PsdDocument& doc, const XmlElement& element, const Text& path,
+                                                          ItemTable* table);
   virtual std::unique_ptr<StringLimitRule> makeFallbackStringRule(const StringLimitRule& rule);
   virtual int32_t readPriority(const XmlElement& element);
   virtual std::unique_ptr<CapsItem> readAttributeItem(const XmlElement& element);
   virtual Text readDefault(const XmlElement& element);
-  virtual std::unique_ptr<ConditionSet> makeTransparencyOptionRule(ItemTable* table,
-                                                                   const Text& itemName,
+  virtual std::unique_ptr<ConditionSet> makeTransparencyOptionRule(ItemTable* table, const Text& itemName,
                                                                    const Text& optionName);
-  virtual std::unique_ptr<PsdDocument> findModelEntry(ZipArchive& archive, const Text& modelName,
-                                                      bool& customized, Text& entryName,
-                                                      uint32_t& sum);
+  virtual std::unique_ptr<PsdDocument> findModelEntry(ZipArchive& archive, const Text& modelName, bool& customized,
+                                                      Text& entryName, uint32_t& sum);
   virtual Text packagePath();
   virtual std::unique_ptr<PsdDocument> openInnerDocument(ZipArchive& archive);
   virtual void addOptionAttributeItems(ItemTable& table);
-  virtual std::unique_ptr<PsdDocument> findModelDocument(ZipArchive& archive,
-                                                         const Text& modelName, bool& customized,
+  virtual std::unique_ptr<PsdDocument> findModelDocument(ZipArchive& archive, const Text& modelName, bool& customized,
                                                          Text& entryName, uint32_t& sum);
   virtual bool isCustomized(const Text& entryName, ZipArchive& archive, uint32_t sum);
   virtual uint32_t byteSum(const Bytes& bytes);
 
-  bool readCachedModel(const Text& modelName, ItemTable& items, bool& customized,
-                       ZipArchive& archive);
-  void writeCachedModel(const Text& modelName, ItemTable& items, bool customized,
-                        const Text& entryName, uint32_t sum, ZipArchive& archive);
-  bool loadFromPackage(const Text& modelName, ItemTable& items, bool& customized,
-                       ZipArchive& archive, Text& entryName, uint32_t& sum);
+  bool readCachedModel(const Text& modelName, ItemTable& items, bool& customized, ZipArchive& archive);
+  void writeCachedModel(const Text& modelName, ItemTable& items, bool customized, const Text& entryName, uint32_t sum,
+                        ZipArchive& archive);
+  bool loadFromPackage(const Text& modelName, ItemTable& items, bool& customized, ZipArchive& archive, Text& entryName,
+                       uint32_t& sum);
 
   // The package path is the module's path with ".dll" replaced by ".psz";
   // the module path can be set (the module passes its own, tests a fixture).
@@ -129,8 +121,8 @@ class PsdLoader {
 std::unique_ptr<PickOneItem> makeEnableCollateItem();
 std::unique_ptr<PickOneItem> makeWithEncryptionItem(ItemTable& table);
 std::unique_ptr<PickOneItem> makeSupportItem(PsdLoader& loader, PsdDocument& doc, ItemTable& table,
-                                             const Text& itemsPath, const Text& newName,
-                                             const Text& sourceName, bool forced);
+                                             const Text& itemsPath, const Text& newName, const Text& sourceName,
+                                             bool forced);
 // Full path of the module file that holds this code, in Windows form.
 Text ownModulePath();
 

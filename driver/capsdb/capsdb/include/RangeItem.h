@@ -7,9 +7,8 @@ namespace capsdb {
 
 class RangeItem : public CapsItem {
  public:
-  RangeItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-            DataInfoList dataInfos, RuleList constraints, int32_t minValue, int32_t maxValue,
-            int32_t step, int32_t magnification);
+  RangeItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+            RuleList constraints, int32_t minValue, int32_t maxValue, int32_t step, int32_t magnification);
   RangeItem() = default;
 
   bool setValue(const Text& value, int32_t mode) override;

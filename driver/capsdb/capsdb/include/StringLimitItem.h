@@ -7,8 +7,8 @@ namespace capsdb {
 
 class StringLimitRule {
  public:
-  StringLimitRule(uint32_t minLength, uint32_t maxLength, Text charType, bool extraFlag,
-                  bool required, RuleList conditions);
+  StringLimitRule(uint32_t minLength, uint32_t maxLength, Text charType, bool extraFlag, bool required,
+                  RuleList conditions);
   StringLimitRule() = default;
   virtual ~StringLimitRule() = default;
   virtual StringLimitSpec getSpec() const;
@@ -43,8 +43,8 @@ bool truncateToSpec(Text& value, const StringLimitSpec& spec);
 
 class StringLimitItem : public CapsItem {
  public:
-  StringLimitItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-                  DataInfoList dataInfos, RuleList constraints, LimitRuleList rules);
+  StringLimitItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+                  RuleList constraints, LimitRuleList rules);
   StringLimitItem() = default;
 
   bool setValue(const Text& value, int32_t mode) override;

@@ -64,8 +64,8 @@ class XmlReader {
   const std::vector<void*>& selectElements(const std::string& expression) const;
   std::vector<void*> evaluate(const std::string& expression, void* contextNode) const;
 
-  void* doc_ = nullptr;      // xmlDocPtr
-  void* current_ = nullptr;  // xmlNodePtr
+  void* doc_ = nullptr;              // xmlDocPtr
+  void* current_ = nullptr;          // xmlNodePtr
   mutable void* context_ = nullptr;  // xmlXPathContextPtr
   mutable std::unordered_map<std::string, std::vector<void*>> results_;
   // Children of one element by element name, attribute name and value, in

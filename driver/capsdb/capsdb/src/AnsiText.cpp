@@ -11,8 +11,8 @@ bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 size_t AnsiByteLength(const std::u16string& text) {
   if (text.empty()) return 0;
-  int n = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
-                              nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0, nullptr,
+                              nullptr);
   // A conversion that fails counts every unit as one byte.
   return n > 0 ? size_t(n) : text.size();
 }

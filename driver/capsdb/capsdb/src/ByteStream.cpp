@@ -22,8 +22,7 @@ void StreamWriter::putText(const Text& text) {
 
 StreamReader::StreamReader(const uint8_t* data, size_t size)
     : data_(data),
-      size_(size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                        : uint32_t(size)) {}
+      size_(size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(size)) {}
 
 bool StreamReader::getU8(uint8_t& v) {
   if (!fits(1)) return short_ = true, false;
@@ -92,8 +91,7 @@ bool packBlob(const Bytes& plain, Bytes& packed) {
   uint32_t n = uint32_t(plain.size());
   for (int i = 0; i < 4; ++i) out[i] = uint8_t(n >> (8 * i));
   uLongf written = bound;
-  if (compress2(out.data() + 4, &written, plain.data(), uLong(plain.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (compress2(out.data() + 4, &written, plain.data(), uLong(plain.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
     return false;
   out.resize(4 + written);
   packed.swap(out);
@@ -102,8 +100,7 @@ bool packBlob(const Bytes& plain, Bytes& packed) {
 
 bool unpackBlob(const Bytes& packed, Bytes& plain, uint32_t maxUnpacked) {
   if (packed.size() < 5) return false;
-  uint32_t n = uint32_t(packed[0]) | uint32_t(packed[1]) << 8 | uint32_t(packed[2]) << 16 |
-               uint32_t(packed[3]) << 24;
+  uint32_t n = uint32_t(packed[0]) | uint32_t(packed[1]) << 8 | uint32_t(packed[2]) << 16 | uint32_t(packed[3]) << 24;
   if (n > maxUnpacked) return false;
   Bytes out(n);
   uLongf got = n;

@@ -5,8 +5,8 @@
 
 namespace capsdb {
 
-CapsItem::CapsItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-                   DataInfoList dataInfos, RuleList constraints)
+CapsItem::CapsItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+                   RuleList constraints)
     : order_(order),
       name_(std::move(name)),
       hidden_(hidden),
@@ -43,8 +43,7 @@ void CapsItem::deriveValueSource() {
 
 DataValueList CapsItem::getDataValues() {
   DataValueList list;
-  for (const DataInfo& info : dataInfos_)
-    list.emplace_back(-1, info.type, info.size, getDataValueText(info.id));
+  for (const DataInfo& info : dataInfos_) list.emplace_back(-1, info.type, info.size, getDataValueText(info.id));
   return list;
 }
 

@@ -53,9 +53,8 @@ bool ConditionExpression::evaluateReference(const Text& reference) {
     } else {
       size_t colon = reference.find(u':');
       size_t comma = colon == Text::npos ? Text::npos : reference.find(u',', colon + 1);
-      Text a = colon == Text::npos
-                   ? Text()
-                   : reference.substr(colon + 1, comma == Text::npos ? Text::npos : comma - colon - 1);
+      Text a = colon == Text::npos ? Text()
+                                   : reference.substr(colon + 1, comma == Text::npos ? Text::npos : comma - colon - 1);
       Text b = comma == Text::npos ? Text() : reference.substr(comma + 1);
       matchedName_ = a + u"_" + b;
       matchedValue_ = a + u"_" + right_;
@@ -103,8 +102,7 @@ void ConditionExpression::collectNames(TextList& names) const {
     names.push_back(left_);
 }
 
-ConditionSet::ConditionSet(ItemTable* table, ValueText fixValue, ValueText hiddenValue,
-                           ConditionList conditions)
+ConditionSet::ConditionSet(ItemTable* table, ValueText fixValue, ValueText hiddenValue, ConditionList conditions)
     : fixValue_(std::move(fixValue)),
       hiddenValue_(std::move(hiddenValue)),
       conditions_(std::move(conditions)),
@@ -157,14 +155,13 @@ std::unique_ptr<ConditionSet> ConditionSet::read(StreamReader& in, ItemTable* ta
   int32_t count = 0;
   in.getCount(count, 5 * 4);
   ConditionList conditions;
-  for (int32_t i = 0; i < count && !in.isShort(); ++i)
-    conditions.push_back(ConditionExpression::read(in, table));
+  for (int32_t i = 0; i < count && !in.isShort(); ++i) conditions.push_back(ConditionExpression::read(in, table));
   bool held = false;
   in.getBool(held);
   std::unique_ptr<ConditionSet> rule;
   try {
-    rule.reset(new ConditionSet(table, ValueText(fixText, fixFlag == 1),
-                                ValueText(hiddenText, hiddenFlag == 1), std::move(conditions)));
+    rule.reset(new ConditionSet(table, ValueText(fixText, fixFlag == 1), ValueText(hiddenText, hiddenFlag == 1),
+                                std::move(conditions)));
   } catch (const std::bad_alloc&) {
     throw AllocationError();
   }

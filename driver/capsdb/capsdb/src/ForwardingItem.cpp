@@ -37,8 +37,8 @@ ForwardingItemBase::ForwardingItemBase(CapsItem* target, ItemTable* table)
 
 ForwardingItemBase::~ForwardingItemBase() { delete target_; }
 
-std::unique_ptr<ForwardingItem> ForwardingItem::create(
-    CapsItem* target, ItemTable* table, std::vector<std::unique_ptr<ConditionalValue>> rules) {
+std::unique_ptr<ForwardingItem> ForwardingItem::create(CapsItem* target, ItemTable* table,
+                                                       std::vector<std::unique_ptr<ConditionalValue>> rules) {
   if (!target || !table) return nullptr;
   std::unique_ptr<ForwardingItem> item(new ForwardingItem(target, table));
   item->rules_ = std::move(rules);
@@ -65,8 +65,8 @@ void ForwardingItem::collectDependencies(TextList& names) const {
   for (auto& rule : rules_) rule->collectNames(names);
 }
 
-std::unique_ptr<ForwardingListItem> ForwardingListItem::create(
-    CapsItem* target, ItemTable* table, std::vector<std::unique_ptr<ForwardingTarget>> targets) {
+std::unique_ptr<ForwardingListItem> ForwardingListItem::create(CapsItem* target, ItemTable* table,
+                                                               std::vector<std::unique_ptr<ForwardingTarget>> targets) {
   if (!target || !table) return nullptr;
   std::unique_ptr<ForwardingListItem> item(new ForwardingListItem(target, table));
   item->targets_ = std::move(targets);
@@ -103,8 +103,7 @@ struct SizePair {
   const char16_t* large;
   const char16_t* reduced;
 };
-const SizePair kSizePairs[] = {
-    {u"a3", u"a4"}, {u"11x17", u"letter"}, {u"b4jis", u"b5jis"}, {u"8k", u"16k"}};
+const SizePair kSizePairs[] = {{u"a3", u"a4"}, {u"11x17", u"letter"}, {u"b4jis", u"b5jis"}, {u"8k", u"16k"}};
 
 std::unique_ptr<ConditionExpression> equals(ItemTable* t, const Text& name, const Text& value) {
   return std::make_unique<ConditionExpression>(t, name, u"==", value);
@@ -138,8 +137,8 @@ void wrap(ItemTable& table, const Text& name, List list) {
 bool repairReduceEnlarge(ItemTable& table) {
   std::vector<std::unique_ptr<ConditionalValue>> rules;
   for (const SizePair& p : kSizePairs)
-    rules.push_back(std::make_unique<ConditionalValue>(
-        ValueText(u"fittoprintsize"), largeDocumentConditions(&table, p.large), &table));
+    rules.push_back(std::make_unique<ConditionalValue>(ValueText(u"fittoprintsize"),
+                                                       largeDocumentConditions(&table, p.large), &table));
   wrap<ForwardingItem>(table, u"reduceenlarge", std::move(rules));
   return true;
 }
@@ -147,16 +146,16 @@ bool repairReduceEnlarge(ItemTable& table) {
 bool repairPrintSize(ItemTable& table) {
   std::vector<std::unique_ptr<ConditionalValue>> rules;
   for (const SizePair& p : kSizePairs)
-    rules.push_back(std::make_unique<ConditionalValue>(
-        ValueText(p.reduced), largeDocumentConditions(&table, p.large), &table));
+    rules.push_back(
+        std::make_unique<ConditionalValue>(ValueText(p.reduced), largeDocumentConditions(&table, p.large), &table));
   wrap<ForwardingItem>(table, u"printsize", std::move(rules));
   return true;
 }
 
 bool repairTabStockPrinting(ItemTable& table) {
   std::vector<std::unique_ptr<ForwardingTarget>> targets;
-  targets.push_back(std::make_unique<ForwardingTarget>(u"on", u"standardpages_shiftprintposition",
-                                                       u"on", ConditionList()));
+  targets.push_back(
+      std::make_unique<ForwardingTarget>(u"on", u"standardpages_shiftprintposition", u"on", ConditionList()));
   wrap<ForwardingListItem>(table, u"standardpages_tabstockprinting", std::move(targets));
   return true;
 }
@@ -164,10 +163,8 @@ bool repairTabStockPrinting(ItemTable& table) {
 bool repairDocumentSize(ItemTable& table) {
   std::vector<std::unique_ptr<ForwardingTarget>> targets;
   for (const SizePair& p : kSizePairs) {
-    targets.push_back(
-        std::make_unique<ForwardingTarget>(p.large, u"printsize", p.reduced, maxA4(&table)));
-    targets.push_back(std::make_unique<ForwardingTarget>(p.large, u"reduceenlarge",
-                                                         u"fittoprintsize", maxA4(&table)));
+    targets.push_back(std::make_unique<ForwardingTarget>(p.large, u"printsize", p.reduced, maxA4(&table)));
+    targets.push_back(std::make_unique<ForwardingTarget>(p.large, u"reduceenlarge", u"fittoprintsize", maxA4(&table)));
   }
   wrap<ForwardingListItem>(table, u"documentsize", std::move(targets));
   return true;

@@ -49,8 +49,7 @@ void ItemTable::replace(std::unique_ptr<ForwardingItemBase> item) {
 
 void ItemTable::sortByOrder() {
   if (sorted_) return;
-  std::sort(list_.begin(), list_.end(),
-            [](CapsItem* a, CapsItem* b) { return a->getOrder() < b->getOrder(); });
+  std::sort(list_.begin(), list_.end(), [](CapsItem* a, CapsItem* b) { return a->getOrder() < b->getOrder(); });
   sorted_ = true;
   invalidateIndex();
 }

@@ -65,9 +65,7 @@ bool checkTableText(const Text& text, const StringLimitSpec& limit) {
 TableRule::TableRule(int32_t smallest, int32_t largest, bool flag, RuleList conditions)
     : smallest_(smallest), largest_(largest), flag_(flag ? 1 : 0), conditions_(std::move(conditions)) {}
 
-StringLimitSpec TableRule::getSpec() const {
-  return {uint32_t(smallest_), uint32_t(largest_), Text(), flag_, 0};
-}
+StringLimitSpec TableRule::getSpec() const { return {uint32_t(smallest_), uint32_t(largest_), Text(), flag_, 0}; }
 
 bool TableRule::isConstrained() { return evaluateFirst(conditions_); }
 
@@ -86,11 +84,10 @@ bool TableRule::readRecord(StreamReader& in, ItemTable* table) {
   return !in.isShort();
 }
 
-ListValueItem::ListValueItem(Text name, Text category, Text valueText, bool hidden,
-                             DataInfoList dataInfos, RuleList constraints, TextList columns,
-                             TableRuleList rules)
-    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, 0,
-               std::move(dataInfos), std::move(constraints)),
+ListValueItem::ListValueItem(Text name, Text category, Text valueText, bool hidden, DataInfoList dataInfos,
+                             RuleList constraints, TextList columns, TableRuleList rules)
+    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, 0, std::move(dataInfos),
+               std::move(constraints)),
       columns_(std::move(columns)),
       tableRules_(std::move(rules)) {}
 
@@ -316,8 +313,7 @@ bool ChapterPagesCombinationItem::assignValue(const Text& value, int32_t mode) {
 std::unique_ptr<CapsItem> makeChapterPagesSettingItem(ItemTable& table) {
   if (!table.find(u"chapterpages")) return nullptr;
   try {
-    return std::make_unique<ChapterPagesSettingItem>(&table,
-                                                     limitFrom(table, u"chapterpages_maxentries"));
+    return std::make_unique<ChapterPagesSettingItem>(&table, limitFrom(table, u"chapterpages_maxentries"));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -326,8 +322,7 @@ std::unique_ptr<CapsItem> makeChapterPagesSettingItem(ItemTable& table) {
 std::unique_ptr<CapsItem> makeChapterPagesCombinationItem(ItemTable& table) {
   if (!table.find(u"chapterpages")) return nullptr;
   try {
-    return std::make_unique<ChapterPagesCombinationItem>(
-        &table, limitFrom(table, u"chapterpages_combinationnumber"));
+    return std::make_unique<ChapterPagesCombinationItem>(&table, limitFrom(table, u"chapterpages_combinationnumber"));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -5,10 +5,10 @@
 
 namespace capsdb {
 
-PickOneItem::PickOneItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-                         DataInfoList dataInfos, RuleList constraints, OptionList options)
-    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order,
-               std::move(dataInfos), std::move(constraints)),
+PickOneItem::PickOneItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+                         RuleList constraints, OptionList options)
+    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order, std::move(dataInfos),
+               std::move(constraints)),
       options_(std::move(options)) {
   indexOptions();
   currentOption_ = findOption(currentValue_);
@@ -33,9 +33,7 @@ PickOneOption* PickOneItem::findOption(const Text& name) const {
 
 PickOneOption* PickOneItem::firstNamed(const Text& name) const { return findOption(name); }
 
-Text PickOneItem::getCurrentValueCopy() {
-  return currentOption_ ? currentOption_->getBaseName() : Text();
-}
+Text PickOneItem::getCurrentValueCopy() { return currentOption_ ? currentOption_->getBaseName() : Text(); }
 
 bool PickOneItem::setValue(const Text& value, int32_t mode) {
   if (fixedValue_ && !fixedValue_->allows(value)) return false;

@@ -2,9 +2,8 @@
 
 namespace capsdb {
 
-PickOneOption::PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues,
-                             TextPairList attributes, TextList pluginFunctions,
-                             Int32List localOptionIds, Int32List optionIds)
+PickOneOption::PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues, TextPairList attributes,
+                             TextList pluginFunctions, Int32List localOptionIds, Int32List optionIds)
     : name_(std::move(name)),
       constraints_(std::move(constraints)),
       dataValues_(std::move(dataValues)),
@@ -146,8 +145,7 @@ void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*
       break;
     }
   for (PickOneOption* o : options)
-    if (o->isAlias() && startsWithText(o->getName(), u"+"))
-      static_cast<AliasOption*>(o)->setBaseOption(plain);
+    if (o->isAlias() && startsWithText(o->getName(), u"+")) static_cast<AliasOption*>(o)->setBaseOption(plain);
 }
 
 }  // namespace capsdb

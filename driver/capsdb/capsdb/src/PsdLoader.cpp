@@ -27,9 +27,7 @@ const Text kEndKind = u"end";
 const Text kDigestKind = u"packagedigest";
 const Text kCacheFormat = u"2";
 
-Text itemsPathFor(const Text& modelName) {
-  return u"/psd/model[@id= " + xpathLiteral(modelName) + u"]/item";
-}
+Text itemsPathFor(const Text& modelName) { return u"/psd/model[@id= " + xpathLiteral(modelName) + u"]/item"; }
 
 bool isYes(const XmlElement& e, const Text& name) { return e.text(name) == u"yes"; }
 
@@ -40,13 +38,11 @@ ConditionList oneCondition(ItemTable* table, const Text& left, const Text& op, c
 }
 
 std::unique_ptr<PickOneOption> plainOption(const Text& name) {
-  return std::make_unique<PickOneOption>(name, RuleList(), DataValuePtrList(), TextPairList(),
-                                         TextList(), Int32List(), Int32List());
+  return std::make_unique<PickOneOption>(name, RuleList(), DataValuePtrList(), TextPairList(), TextList(), Int32List(),
+                                         Int32List());
 }
 
-PickOneItem* asPickOne(CapsItem* item) {
-  return item ? dynamic_cast<PickOneItem*>(item->getRealItem()) : nullptr;
-}
+PickOneItem* asPickOne(CapsItem* item) { return item ? dynamic_cast<PickOneItem*>(item->getRealItem()) : nullptr; }
 
 }  // namespace
 
@@ -119,8 +115,7 @@ Bytes PsdLoader::cacheDigest(ZipArchive& archive, const Bytes& model) {
   return out;
 }
 
-bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& customized,
-                                ZipArchive& archive) {
+bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& customized, ZipArchive& archive) {
   Bytes packed, plain;
   if (!data_.readBlob(kCacheValueName, packed) || packed.size() < 5) return false;
   if (!unpackBlob(packed, plain)) return false;
@@ -174,8 +169,7 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
       else if (kind == kEndKind) {
         // The end record carries a checksum of everything before it.
         uint32_t crc = 0;
-        complete = in.getU32(crc) &&
-                   crc == uint32_t(crc32(0L, plain.data(), uInt(recordStart)));
+        complete = in.getU32(crc) && crc == uint32_t(crc32(0L, plain.data(), uInt(recordStart)));
         break;
       } else {
         continue;
@@ -197,8 +191,8 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
   return true;
 }
 
-void PsdLoader::writeCachedModel(const Text& modelName, ItemTable& items, bool customized,
-                                 const Text& entryName, uint32_t sum, ZipArchive& archive) {
+void PsdLoader::writeCachedModel(const Text& modelName, ItemTable& items, bool customized, const Text& entryName,
+                                 uint32_t sum, ZipArchive& archive) {
   Bytes stream;
   StreamWriter out(stream);
   out.putText(modelName);
@@ -220,8 +214,8 @@ void PsdLoader::writeCachedModel(const Text& modelName, ItemTable& items, bool c
   data_.writeBlob(kCacheValueName, packed.data(), uint32_t(packed.size()));
 }
 
-bool PsdLoader::loadFromPackage(const Text& modelName, ItemTable& items, bool& customized,
-                                ZipArchive& archive, Text& entryName, uint32_t& sum) {
+bool PsdLoader::loadFromPackage(const Text& modelName, ItemTable& items, bool& customized, ZipArchive& archive,
+                                Text& entryName, uint32_t& sum) {
   std::unique_ptr<PsdDocument> main = findModelEntry(archive, modelName, customized, entryName, sum);
   if (!main) return false;
   std::unique_ptr<PsdDocument> inner = openInnerDocument(archive);
@@ -247,8 +241,7 @@ bool PsdLoader::loadFromPackage(const Text& modelName, ItemTable& items, bool& c
     items.add(readItemElement(*inner, e, path, &items));
   }
   items.add(makeSupportItem(*this, *main, items, itemsPath, u"supportduplex", u"duplex", false));
-  items.add(makeSupportItem(*this, *main, items, itemsPath, u"supportcollate", u"enablecollate",
-                            collateGenerated));
+  items.add(makeSupportItem(*this, *main, items, itemsPath, u"supportcollate", u"enablecollate", collateGenerated));
   items.add(makeSupportItem(*this, *main, items, itemsPath, u"supportstaple", u"staple", false));
 
   for (CapsItem* item : items.items()) {
@@ -282,14 +275,12 @@ std::unique_ptr<PsdDocument> PsdLoader::openInnerDocument(ZipArchive& archive) {
   return PsdDocument::create(bytes);
 }
 
-std::unique_ptr<PsdDocument> PsdLoader::findModelEntry(ZipArchive& archive, const Text& modelName,
-                                                       bool& customized, Text& entryName,
-                                                       uint32_t& sum) {
+std::unique_ptr<PsdDocument> PsdLoader::findModelEntry(ZipArchive& archive, const Text& modelName, bool& customized,
+                                                       Text& entryName, uint32_t& sum) {
   return findModelDocument(archive, modelName, customized, entryName, sum);
 }
 
-std::unique_ptr<PsdDocument> PsdLoader::findModelDocument(ZipArchive& archive,
-                                                          const Text& modelName, bool& customized,
+std::unique_ptr<PsdDocument> PsdLoader::findModelDocument(ZipArchive& archive, const Text& modelName, bool& customized,
                                                           Text& entryName, uint32_t& sum) {
   for (const Text& name : archive.listEntries()) {
     Bytes bytes;
@@ -355,8 +346,8 @@ std::unique_ptr<CapsItem> PsdLoader::readVersionItem(PsdDocument& doc) {
   return std::make_unique<StorageItem>(u"psdversion", u"attribute", roots.front().text(u"version"));
 }
 
-std::unique_ptr<CapsItem> PsdLoader::readModelItem(PsdDocument& doc, const XmlElement& e,
-                                                   const Text& path, ItemTable* table) {
+std::unique_ptr<CapsItem> PsdLoader::readModelItem(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                   ItemTable* table) {
   if (!table) return nullptr;
   if (e.text(u"category") == u"attribute") return readAttributeItem(e);
   Text type = e.text(u"type");
@@ -370,8 +361,8 @@ std::unique_ptr<CapsItem> PsdLoader::readAttributeItem(const XmlElement& e) {
   return std::make_unique<StorageItem>(e.text(u"name"), e.text(u"category"), readDefault(e));
 }
 
-std::unique_ptr<CapsItem> PsdLoader::readPickOneItem(PsdDocument& doc, const XmlElement& e,
-                                                     const Text& path, ItemTable* table) {
+std::unique_ptr<CapsItem> PsdLoader::readPickOneItem(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                     ItemTable* table) {
   Text name = e.text(u"name");
   Text valueText = readDefault(e);
   bool hidden = isYes(e, u"hidden");
@@ -380,8 +371,8 @@ std::unique_ptr<CapsItem> PsdLoader::readPickOneItem(PsdDocument& doc, const Xml
   RuleList constraints = readConstraints(doc, path, table, Text(), Text());
   DataInfoList infos = readDataInfos(doc, path);
   int32_t order = readPriority(e);
-  auto item = std::make_unique<PickOneItem>(name, category, valueText, hidden, order, infos,
-                                            std::move(constraints), std::move(options));
+  auto item = std::make_unique<PickOneItem>(name, category, valueText, hidden, order, infos, std::move(constraints),
+                                            std::move(options));
   if (!applyDefaultOption(*item, valueText)) return nullptr;
   return item;
 }
@@ -397,14 +388,12 @@ bool PsdLoader::applyDefaultOption(PickOneItem& item, const Text& valueText) {
   return false;
 }
 
-OptionList PsdLoader::readOptions(PsdDocument& doc, const Text& itemName, const Text& itemPath,
-                                  ItemTable* table) {
+OptionList PsdLoader::readOptions(PsdDocument& doc, const Text& itemName, const Text& itemPath, ItemTable* table) {
   OptionList options;
   Text query = itemPath + u"/pickone";
   for (const XmlElement& e : doc.selectNodes(query)) {
     Text optionPath = query + namePredicate(e.text(u"name"));
-    if (auto option = readOption(doc, itemName, e, optionPath, table))
-      options.push_back(std::move(option));
+    if (auto option = readOption(doc, itemName, e, optionPath, table)) options.push_back(std::move(option));
   }
   std::vector<PickOneOption*> raw;
   for (auto& o : options) raw.push_back(o.get());
@@ -412,9 +401,8 @@ OptionList PsdLoader::readOptions(PsdDocument& doc, const Text& itemName, const 
   return options;
 }
 
-std::unique_ptr<PickOneOption> PsdLoader::readOption(PsdDocument& doc, const Text& itemName,
-                                                     const XmlElement& e, const Text& optionPath,
-                                                     ItemTable* table) {
+std::unique_ptr<PickOneOption> PsdLoader::readOption(PsdDocument& doc, const Text& itemName, const XmlElement& e,
+                                                     const Text& optionPath, ItemTable* table) {
   Text name = e.text(u"name");
   bool alias = startsWithText(name, u"+");
   RuleList rules = alias ? readConstraints(doc, optionPath, table, itemName, name)
@@ -425,10 +413,8 @@ std::unique_ptr<PickOneOption> PsdLoader::readOption(PsdDocument& doc, const Tex
   Int32List local = readLocalOptionIds(doc, optionPath);
   Int32List ids = readOptionIds(doc, optionPath);
   if (alias)
-    return std::make_unique<AliasOption>(name, std::move(rules), std::move(values), attributes,
-                                         functions, local, ids);
-  return std::make_unique<PickOneOption>(name, std::move(rules), std::move(values), attributes,
-                                         functions, local, ids);
+    return std::make_unique<AliasOption>(name, std::move(rules), std::move(values), attributes, functions, local, ids);
+  return std::make_unique<PickOneOption>(name, std::move(rules), std::move(values), attributes, functions, local, ids);
 }
 
 DataValuePtrList PsdLoader::readDataValues(PsdDocument& doc, const Text& optionPath) {
@@ -440,15 +426,13 @@ DataValuePtrList PsdLoader::readDataValues(PsdDocument& doc, const Text& optionP
 
 Int32List PsdLoader::readOptionIds(PsdDocument& doc, const Text& optionPath) {
   Int32List ids;
-  for (const XmlElement& e : doc.selectNodes(optionPath + u"/option"))
-    ids.push_back(parseDecimal(e.text(u"id")));
+  for (const XmlElement& e : doc.selectNodes(optionPath + u"/option")) ids.push_back(parseDecimal(e.text(u"id")));
   return ids;
 }
 
 Int32List PsdLoader::readLocalOptionIds(PsdDocument& doc, const Text& optionPath) {
   Int32List ids;
-  for (const XmlElement& e : doc.selectNodes(optionPath + u"/localoption"))
-    ids.push_back(parseDecimal(e.text(u"id")));
+  for (const XmlElement& e : doc.selectNodes(optionPath + u"/localoption")) ids.push_back(parseDecimal(e.text(u"id")));
   return ids;
 }
 
@@ -473,8 +457,8 @@ DataInfoList PsdLoader::readDataInfos(PsdDocument& doc, const Text& path) {
   return infos;
 }
 
-std::unique_ptr<CapsItem> PsdLoader::readRangeItem(PsdDocument& doc, const XmlElement& e,
-                                                   const Text& path, ItemTable* table) {
+std::unique_ptr<CapsItem> PsdLoader::readRangeItem(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                   ItemTable* table) {
   Text name = e.text(u"name");
   Text category = e.text(u"category");
   Text valueText = readDefault(e);
@@ -489,12 +473,12 @@ std::unique_ptr<CapsItem> PsdLoader::readRangeItem(PsdDocument& doc, const XmlEl
   int32_t step = parseDecimal(r.text(u"step"));
   int32_t max = parseDecimal(r.text(u"max"));
   int32_t min = parseDecimal(r.text(u"min"));
-  return std::make_unique<RangeItem>(name, category, valueText, hidden, order, infos,
-                                     std::move(constraints), min, max, step, magnification);
+  return std::make_unique<RangeItem>(name, category, valueText, hidden, order, infos, std::move(constraints), min, max,
+                                     step, magnification);
 }
 
-std::unique_ptr<CapsItem> PsdLoader::readStringItem(PsdDocument& doc, const XmlElement& e,
-                                                    const Text& path, ItemTable* table) {
+std::unique_ptr<CapsItem> PsdLoader::readStringItem(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                    ItemTable* table) {
   Text name = e.text(u"name");
   Text category = e.text(u"category");
   Text valueText = readDefault(e);
@@ -503,8 +487,8 @@ std::unique_ptr<CapsItem> PsdLoader::readStringItem(PsdDocument& doc, const XmlE
   LimitRuleList rules = readStringRules(doc, path, table);
   RuleList constraints = readConstraints(doc, path, table, Text(), Text());
   DataInfoList infos = readDataInfos(doc, path);
-  return std::make_unique<StringLimitItem>(name, category, valueText, hidden, order, infos,
-                                           std::move(constraints), std::move(rules));
+  return std::make_unique<StringLimitItem>(name, category, valueText, hidden, order, infos, std::move(constraints),
+                                           std::move(rules));
 }
 
 LimitRuleList PsdLoader::readStringRules(PsdDocument& doc, const Text& path, ItemTable* table) {
@@ -520,13 +504,12 @@ LimitRuleList PsdLoader::readStringRules(PsdDocument& doc, const Text& path, Ite
   return rules;
 }
 
-std::unique_ptr<StringLimitRule> PsdLoader::readStringRule(PsdDocument& doc, const XmlElement& e,
-                                                           const Text& path, ItemTable* table) {
+std::unique_ptr<StringLimitRule> PsdLoader::readStringRule(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                           ItemTable* table) {
   RuleList conditions = readConstraints(doc, path, table, Text(), Text());
   return std::make_unique<StringLimitRule>(uint32_t(parseDecimal(e.text(u"min"))),
-                                           uint32_t(parseDecimal(e.text(u"max"))),
-                                           e.text(u"chartype"), false, isYes(e, u"required"),
-                                           std::move(conditions));
+                                           uint32_t(parseDecimal(e.text(u"max"))), e.text(u"chartype"), false,
+                                           isYes(e, u"required"), std::move(conditions));
 }
 
 std::unique_ptr<StringLimitRule> PsdLoader::makeFallbackStringRule(const StringLimitRule& rule) {
@@ -541,8 +524,8 @@ int32_t PsdLoader::readPriority(const XmlElement& e) {
 
 Text PsdLoader::readDefault(const XmlElement& e) { return e.text(u"default"); }
 
-std::unique_ptr<CapsItem> PsdLoader::readItemElement(PsdDocument& doc, const XmlElement& e,
-                                                     const Text& path, ItemTable* table) {
+std::unique_ptr<CapsItem> PsdLoader::readItemElement(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                     ItemTable* table) {
   if (!table) return nullptr;
   if (isYes(e, u"inneritem")) {
     if (e.text(u"category") == u"attribute") return readAttributeItem(e);
@@ -574,26 +557,23 @@ std::unique_ptr<CapsItem> PsdLoader::readItemElement(PsdDocument& doc, const Xml
 
 // --- constraint readers --------------------------------------------------------
 
-RuleList PsdLoader::readConstraints(PsdDocument& doc, const Text& ownerPath, ItemTable* table,
-                                    const Text& itemName, const Text& optionName) {
+RuleList PsdLoader::readConstraints(PsdDocument& doc, const Text& ownerPath, ItemTable* table, const Text& itemName,
+                                    const Text& optionName) {
   RuleList rules;
   Text query = ownerPath + u"/constraint";
   Text n = u"1";
   for (const XmlElement& e : doc.selectNodes(query)) {
-    if (auto rule = readConstraint(doc, e, query + u"[" + n + u"]", table))
-      rules.push_back(std::move(rule));
+    if (auto rule = readConstraint(doc, e, query + u"[" + n + u"]", table)) rules.push_back(std::move(rule));
     n = nextIndexText(n);
   }
-  if (auto rule = makeTransparencyOptionRule(table, itemName, optionName))
-    rules.push_back(std::move(rule));
+  if (auto rule = makeTransparencyOptionRule(table, itemName, optionName)) rules.push_back(std::move(rule));
   return rules;
 }
 
-std::unique_ptr<ConditionSet> PsdLoader::readConstraint(PsdDocument& doc, const XmlElement& e,
-                                                        const Text& path, ItemTable* table) {
+std::unique_ptr<ConditionSet> PsdLoader::readConstraint(PsdDocument& doc, const XmlElement& e, const Text& path,
+                                                        ItemTable* table) {
   ConditionList conditions = readConditions(doc, path, table);
-  return std::make_unique<ConditionSet>(table, e.attribute(u"fixvalue"), e.attribute(u"hidden"),
-                                        std::move(conditions));
+  return std::make_unique<ConditionSet>(table, e.attribute(u"fixvalue"), e.attribute(u"hidden"), std::move(conditions));
 }
 
 ConditionList PsdLoader::readConditions(PsdDocument& doc, const Text& path, ItemTable* table) {
@@ -617,8 +597,7 @@ std::unique_ptr<ConditionExpression> PsdLoader::readCondition(const XmlElement& 
       text.substr(second + 1, third == Text::npos ? Text::npos : third - second - 1));
 }
 
-std::unique_ptr<ConditionSet> PsdLoader::makeTransparencyOptionRule(ItemTable* table,
-                                                                    const Text& itemName,
+std::unique_ptr<ConditionSet> PsdLoader::makeTransparencyOptionRule(ItemTable* table, const Text& itemName,
                                                                     const Text& optionName) {
   if (itemName != u"transparency_mediatype") return nullptr;
   Text left = u"@base_pickoneelement:" + itemName + u"," + optionName;
@@ -649,16 +628,15 @@ void PsdLoader::addOptionAttributeItems(ItemTable& table) {
     for (const Record& r : entry.second) {
       DataValuePtrList values;
       values.push_back(std::make_unique<OptionDataValue>(0, decimalText(i++)));
-      options.push_back(std::make_unique<PickOneOption>(r.value, RuleList(), std::move(values),
-                                                        TextPairList(), TextList(), Int32List(),
-                                                        Int32List()));
-      rules.push_back(std::make_unique<ConditionSet>(
-          &table, ValueText(r.value), ValueText(), oneCondition(&table, r.itemName, u"==", r.optionName)));
+      options.push_back(std::make_unique<PickOneOption>(r.value, RuleList(), std::move(values), TextPairList(),
+                                                        TextList(), Int32List(), Int32List()));
+      rules.push_back(std::make_unique<ConditionSet>(&table, ValueText(r.value), ValueText(),
+                                                     oneCondition(&table, r.itemName, u"==", r.optionName)));
     }
     rules.push_back(std::make_unique<ConditionSet>(&table, ValueText(u"0"), ValueText(), ConditionList()));
     table.add(std::make_unique<PickOneItem>(entry.first, u"feature", u"0", true, 600,
-                                            DataInfoList{DataInfo(0, -1, u"short", 1)},
-                                            std::move(rules), std::move(options)));
+                                            DataInfoList{DataInfo(0, -1, u"short", 1)}, std::move(rules),
+                                            std::move(options)));
   }
 }
 
@@ -667,8 +645,8 @@ void PsdLoader::addOptionAttributeItems(ItemTable& table) {
 std::unique_ptr<PickOneItem> makeEnableCollateItem() {
   OptionList options;
   options.push_back(plainOption(u"printer"));
-  return std::make_unique<PickOneItem>(u"enablecollate", u"feature", u"printer", true, -1,
-                                       DataInfoList(), RuleList(), std::move(options));
+  return std::make_unique<PickOneItem>(u"enablecollate", u"feature", u"printer", true, -1, DataInfoList(), RuleList(),
+                                       std::move(options));
 }
 
 std::unique_ptr<PickOneItem> makeWithEncryptionItem(ItemTable& table) {
@@ -676,13 +654,13 @@ std::unique_ptr<PickOneItem> makeWithEncryptionItem(ItemTable& table) {
   if (!platform || platform->getCurrentValue() != u"2") return nullptr;
   OptionList options;
   options.push_back(plainOption(u"on"));
-  return std::make_unique<PickOneItem>(u"withencryption", u"feature", u"on", true, -1,
-                                       DataInfoList(), RuleList(), std::move(options));
+  return std::make_unique<PickOneItem>(u"withencryption", u"feature", u"on", true, -1, DataInfoList(), RuleList(),
+                                       std::move(options));
 }
 
 std::unique_ptr<PickOneItem> makeSupportItem(PsdLoader& loader, PsdDocument& doc, ItemTable& table,
-                                             const Text& itemsPath, const Text& newName,
-                                             const Text& sourceName, bool forced) {
+                                             const Text& itemsPath, const Text& newName, const Text& sourceName,
+                                             bool forced) {
   if (table.find(newName)) return nullptr;
   Text sourcePath = itemsPath + namePredicate(sourceName);
   Text value = u"off";
@@ -724,8 +702,8 @@ std::unique_ptr<PickOneItem> makeSupportItem(PsdLoader& loader, PsdDocument& doc
     rules.push_back(std::make_unique<ConditionSet>(&table, ValueText(u"on"), ValueText(), ConditionList()));
   }
   options.push_back(plainOption(u"off"));
-  return std::make_unique<PickOneItem>(newName, u"feature", value, true, 200, DataInfoList(),
-                                       std::move(rules), std::move(options));
+  return std::make_unique<PickOneItem>(newName, u"feature", value, true, 200, DataInfoList(), std::move(rules),
+                                       std::move(options));
 }
 
 }  // namespace capsdb

@@ -2,11 +2,10 @@
 
 namespace capsdb {
 
-RangeItem::RangeItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
-                     DataInfoList dataInfos, RuleList constraints, int32_t minValue,
-                     int32_t maxValue, int32_t step, int32_t magnification)
-    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order,
-               std::move(dataInfos), std::move(constraints)) {
+RangeItem::RangeItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
+                     RuleList constraints, int32_t minValue, int32_t maxValue, int32_t step, int32_t magnification)
+    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order, std::move(dataInfos),
+               std::move(constraints)) {
   range_ = {minValue, maxValue, step, magnification};
 }
 

@@ -145,12 +145,11 @@ void referenceDependencies(const Text& text, TextList& names) {
   if (pages) {
     for (const Text& s : kinds) {
       if (!containsText(text, s)) continue;
-      for (const char16_t* base : {u"standardpages", u"transparency", u"slipsheet", u"frontcover",
-                                   u"backcover", u"chapterpages"})
+      for (const char16_t* base :
+           {u"standardpages", u"transparency", u"slipsheet", u"frontcover", u"backcover", u"chapterpages"})
         names.push_back(Text(base) + s);
     }
-    for (const char16_t* base : {u"slipsheet", u"frontcover", u"backcover", u"chapterpages",
-                                 u"chapterpages_setting"})
+    for (const char16_t* base : {u"slipsheet", u"frontcover", u"backcover", u"chapterpages", u"chapterpages_setting"})
       names.push_back(base);
   }
   if (containsText(text, u"@refitem")) names.push_back(afterColon(text));

@@ -5,8 +5,8 @@
 
 namespace capsdb {
 
-StringLimitRule::StringLimitRule(uint32_t minLength, uint32_t maxLength, Text charType,
-                                 bool extraFlag, bool required, RuleList conditions)
+StringLimitRule::StringLimitRule(uint32_t minLength, uint32_t maxLength, Text charType, bool extraFlag, bool required,
+                                 RuleList conditions)
     : minLength_(minLength),
       maxLength_(maxLength),
       charType_(std::move(charType)),
@@ -14,9 +14,7 @@ StringLimitRule::StringLimitRule(uint32_t minLength, uint32_t maxLength, Text ch
       required_(required ? 1 : 0),
       conditions_(std::move(conditions)) {}
 
-StringLimitSpec StringLimitRule::getSpec() const {
-  return {minLength_, maxLength_, charType_, extraFlag_, required_};
-}
+StringLimitSpec StringLimitRule::getSpec() const { return {minLength_, maxLength_, charType_, extraFlag_, required_}; }
 
 void StringLimitRule::setSpec(const StringLimitSpec& spec) {
   minLength_ = spec.minLength;
@@ -105,11 +103,10 @@ bool truncateToSpec(Text& value, const StringLimitSpec& spec) {
   return true;
 }
 
-StringLimitItem::StringLimitItem(Text name, Text category, Text valueText, bool hidden,
-                                 int32_t order, DataInfoList dataInfos, RuleList constraints,
-                                 LimitRuleList rules)
-    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order,
-               std::move(dataInfos), std::move(constraints)),
+StringLimitItem::StringLimitItem(Text name, Text category, Text valueText, bool hidden, int32_t order,
+                                 DataInfoList dataInfos, RuleList constraints, LimitRuleList rules)
+    : CapsItem(std::move(name), std::move(category), std::move(valueText), hidden, order, std::move(dataInfos),
+               std::move(constraints)),
       rules_(std::move(rules)) {}
 
 bool StringLimitItem::setValue(const Text& value, int32_t mode) {

@@ -17,9 +17,7 @@ std::mutex& xmlLock() {
   return lock;
 }
 
-Text fromXml(const xmlChar* s) {
-  return s ? Utf8ToWide(reinterpret_cast<const char*>(s)) : Text();
-}
+Text fromXml(const xmlChar* s) { return s ? Utf8ToWide(reinterpret_cast<const char*>(s)) : Text(); }
 
 void ignoreStructuredError(void*, const xmlError*) {}
 
@@ -72,9 +70,8 @@ std::unique_ptr<XmlReader> XmlReader::create(const Bytes& bytes) {
   {
     std::lock_guard<std::mutex> guard(xmlLock());
     // No network, no entity expansion, no external DTD, quiet.
-    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data() + skip),
-                                  int(bytes.size() - skip), "", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data() + skip), int(bytes.size() - skip), "",
+                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
       xmlResetLastError();
       return nullptr;
@@ -94,9 +91,7 @@ XmlReader::~XmlReader() {
   }
 }
 
-void XmlReader::rewind() {
-  current_ = doc_ ? xmlDocGetRootElement(static_cast<xmlDocPtr>(doc_)) : nullptr;
-}
+void XmlReader::rewind() { current_ = doc_ ? xmlDocGetRootElement(static_cast<xmlDocPtr>(doc_)) : nullptr; }
 
 bool XmlReader::isNotElement() const { return !current_ || node(current_)->type != XML_ELEMENT_NODE; }
 
@@ -191,8 +186,7 @@ std::vector<void*> XmlReader::evaluate(const std::string& expression, void* cont
   }
   auto ctx = static_cast<xmlXPathContextPtr>(context_);
   ctx->node = static_cast<xmlNodePtr>(contextNode);
-  xmlXPathObjectPtr result =
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), ctx);
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), ctx);
   if (result) {
     if (result->type == XPATH_NODESET && result->nodesetval) {
       xmlNodeSetPtr set = result->nodesetval;
@@ -207,8 +201,7 @@ std::vector<void*> XmlReader::evaluate(const std::string& expression, void* cont
 
 namespace {
 bool isNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 }  // namespace
 

@@ -57,8 +57,7 @@ TEST(CachedModel, WrittenOnceThenUsedWithEveryField) {
   EXPECT_EQ(second.item(u"chapterpages_setting").getKind(), u"table");
   first.items.recomputeAll();
   second.items.recomputeAll();
-  for (CapsItem* item : first.items.items())
-    EXPECT_EQ(second.value(item->getName()), item->getCurrentValueCopy());
+  for (CapsItem* item : first.items.items()) EXPECT_EQ(second.value(item->getName()), item->getCurrentValueCopy());
 }
 
 TEST(CachedModel, DamagedOrStaleCachesAreReplacedFromThePackage) {
@@ -115,8 +114,10 @@ TEST(CachedModel, DamagedOrStaleCachesAreReplacedFromThePackage) {
 
 TEST(CachedModel, AChangedPackageEntryInvalidatesTheCache) {
   MetricLocale metric;
-  std::string doc = psd("M", "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
-  std::string swapped = psd("M", "<item name=\"x\" type=\"pickone\" default=\"no\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
+  std::string doc =
+      psd("M", "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
+  std::string swapped =
+      psd("M", "<item name=\"x\" type=\"pickone\" default=\"no\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
   LoadedModel m;
   ASSERT_TRUE(m.load(writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}}), u"M"));
   EXPECT_EQ(m.value(u"x"), u"on");

@@ -16,11 +16,10 @@ namespace {
 std::unique_ptr<PickOneItem> onOff(const Text& name, const Text& value, RuleList rules = {}) {
   OptionList options;
   for (const char16_t* n : {u"off", u"on"})
-    options.push_back(std::make_unique<PickOneOption>(n, RuleList(), DataValuePtrList(),
-                                                      TextPairList(), TextList(), Int32List(),
-                                                      Int32List()));
-  return std::make_unique<PickOneItem>(name, u"feature", value, false, 0, DataInfoList(),
-                                       std::move(rules), std::move(options));
+    options.push_back(std::make_unique<PickOneOption>(n, RuleList(), DataValuePtrList(), TextPairList(), TextList(),
+                                                      Int32List(), Int32List()));
+  return std::make_unique<PickOneItem>(name, u"feature", value, false, 0, DataInfoList(), std::move(rules),
+                                       std::move(options));
 }
 
 std::unique_ptr<ConditionSet> rule(ItemTable& t, ValueText fix, ValueText hidden,
@@ -40,10 +39,14 @@ TEST(ConditionExpression, ComparesItemValuesAndMissingItems) {
     bool held;
     Text matched;
   } cases[] = {
-      {u"duplex", u"==", u"on", true, u"duplex"},   {u"duplex", u"==", u"off", false, u""},
-      {u"duplex", u"!=", u"off", true, u"duplex"},  {u"duplex", u"is", u"nothing", false, u""},
-      {u"missing", u"is", u"nothing", true, u"missing"}, {u"missing", u"!=", u"on", false, u""},
-      {u"missing", u"==", u"on", false, u""},        {u"duplex", u"<>", u"off", false, u""},
+      {u"duplex", u"==", u"on", true, u"duplex"},
+      {u"duplex", u"==", u"off", false, u""},
+      {u"duplex", u"!=", u"off", true, u"duplex"},
+      {u"duplex", u"is", u"nothing", false, u""},
+      {u"missing", u"is", u"nothing", true, u"missing"},
+      {u"missing", u"!=", u"on", false, u""},
+      {u"missing", u"==", u"on", false, u""},
+      {u"duplex", u"<>", u"off", false, u""},
   };
   for (auto& c : cases) {
     ConditionExpression e(&t, c.left, c.op, c.right);
@@ -65,8 +68,8 @@ TEST(ConditionExpression, PageReferencesExpandFromTheCoverItems) {
   t.add(onOff(u"chapterpages", u"on"));
   t.find(u"slipsheet")->setValue(u"on", 1);
   auto names = expandNames(&t, u"@all_inputtray");
-  EXPECT_EQ(*names, (TextList{u"transparency_inputtray", u"slipsheet_inputtray",
-                              u"frontcover_inputtray", u"@chapterpages_inputtray"}));
+  EXPECT_EQ(*names, (TextList{u"transparency_inputtray", u"slipsheet_inputtray", u"frontcover_inputtray",
+                              u"@chapterpages_inputtray"}));
   EXPECT_EQ(*expandNames(&t, u"@documentbody_mediatype"),
             (TextList{u"transparency_mediatype", u"slipsheet_mediatype"}));
   ItemTable empty;
@@ -101,12 +104,12 @@ TEST(ValueExpansion, ReferencesToOtherItems) {
 TEST(ConditionExpression, BasePickOneElementReportsItemAndOptionNames) {
   ItemTable t;
   OptionList options;
-  options.push_back(std::make_unique<PickOneOption>(u"plain", RuleList(), DataValuePtrList(),
-                                                    TextPairList(), TextList(), Int32List(), Int32List()));
-  options.push_back(std::make_unique<AliasOption>(u"film", RuleList(), DataValuePtrList(),
-                                                  TextPairList(), TextList(), Int32List(), Int32List()));
-  auto item = std::make_unique<PickOneItem>(u"transparency_mediatype", u"feature", u"plain", false,
-                                            0, DataInfoList(), RuleList(), std::move(options));
+  options.push_back(std::make_unique<PickOneOption>(u"plain", RuleList(), DataValuePtrList(), TextPairList(),
+                                                    TextList(), Int32List(), Int32List()));
+  options.push_back(std::make_unique<AliasOption>(u"film", RuleList(), DataValuePtrList(), TextPairList(), TextList(),
+                                                  Int32List(), Int32List()));
+  auto item = std::make_unique<PickOneItem>(u"transparency_mediatype", u"feature", u"plain", false, 0, DataInfoList(),
+                                            RuleList(), std::move(options));
   static_cast<AliasOption*>(item->findOption(u"film"))->setBaseOption(item->findOption(u"plain"));
   t.add(std::move(item));
   ConditionExpression e(&t, u"@base_pickoneelement:transparency_mediatype,film", u"!=", u"transparency");

@@ -17,14 +17,12 @@ using namespace capsdb::testing;
 
 namespace {
 
-std::unique_ptr<PickOneOption> opt(const Text& name, RuleList rules = {}, Int32List ids = {},
-                                   Int32List local = {}, TextList plg = {}) {
-  return std::make_unique<PickOneOption>(name, std::move(rules), DataValuePtrList(), TextPairList(),
-                                         plg, local, ids);
+std::unique_ptr<PickOneOption> opt(const Text& name, RuleList rules = {}, Int32List ids = {}, Int32List local = {},
+                                   TextList plg = {}) {
+  return std::make_unique<PickOneOption>(name, std::move(rules), DataValuePtrList(), TextPairList(), plg, local, ids);
 }
 
-RuleList when(ItemTable& t, const Text& left, const Text& op, const Text& right,
-              ValueText fix = ValueText()) {
+RuleList when(ItemTable& t, const Text& left, const Text& op, const Text& right, ValueText fix = ValueText()) {
   ConditionList c;
   c.push_back(std::make_unique<ConditionExpression>(&t, left, op, right));
   RuleList r;
@@ -32,10 +30,10 @@ RuleList when(ItemTable& t, const Text& left, const Text& op, const Text& right,
   return r;
 }
 
-PickOneItem* addPick(ItemTable& t, const Text& name, const Text& value, OptionList options,
-                     RuleList rules = {}, const Text& category = u"feature") {
-  auto item = std::make_unique<PickOneItem>(name, category, value, false, 0, DataInfoList(),
-                                            std::move(rules), std::move(options));
+PickOneItem* addPick(ItemTable& t, const Text& name, const Text& value, OptionList options, RuleList rules = {},
+                     const Text& category = u"feature") {
+  auto item = std::make_unique<PickOneItem>(name, category, value, false, 0, DataInfoList(), std::move(rules),
+                                            std::move(options));
   PickOneItem* raw = item.get();
   t.add(std::move(item));
   return raw;
@@ -140,8 +138,8 @@ TEST(PickOneItem, AliasOptionsFollowTheirBase) {
   addPick(t, u"standardpages_inputtray", u"auto", opts({u"auto", u"tray1"}));
   OptionList o;
   o.push_back(opt(u"plain", when(t, u"standardpages_inputtray", u"==", u"auto")));
-  o.push_back(std::make_unique<AliasOption>(u"+custom1", RuleList(), DataValuePtrList(),
-                                            TextPairList(), TextList(), Int32List(), Int32List()));
+  o.push_back(std::make_unique<AliasOption>(u"+custom1", RuleList(), DataValuePtrList(), TextPairList(), TextList(),
+                                            Int32List(), Int32List()));
   auto raw = o[1].get();
   std::vector<PickOneOption*> list{o[0].get(), raw};
   EXPECT_EQ(raw->getBaseName(), u"");
@@ -178,13 +176,20 @@ TEST(StringLimit, CharacterClasses) {
     Text charType, value;
     bool ok;
   } cases[] = {
-      {u"alphanumeric;0x2D,0x5F", u"ab-12_x", true}, {u"alphanumeric;0x2D,0x5F", u"ab 12", false},
-      {u"alphanumeric;", u"ab12", true},             {u"alphanumeric;;0x2D", u"", false},
-      {u"", u"", false},                             {u"numeric", u"12a", false},
-      {u"validpjl", u"a\"b", false},                 {u"validpjl", u"a\nb", false},
-      {u"validpjl", u"a\tb", true},                  {u"validpjl", u"caf\u00e9", true},
-      {u"printableascii", u"caf\u00e9", false},      {u"printableascii", u"a~ !", true},
-      {u"alphabet;0xE9", u"caf\u00e9", false},       {u"nocheck", u"\"\n", true},
+      {u"alphanumeric;0x2D,0x5F", u"ab-12_x", true},
+      {u"alphanumeric;0x2D,0x5F", u"ab 12", false},
+      {u"alphanumeric;", u"ab12", true},
+      {u"alphanumeric;;0x2D", u"", false},
+      {u"", u"", false},
+      {u"numeric", u"12a", false},
+      {u"validpjl", u"a\"b", false},
+      {u"validpjl", u"a\nb", false},
+      {u"validpjl", u"a\tb", true},
+      {u"validpjl", u"caf\u00e9", true},
+      {u"printableascii", u"caf\u00e9", false},
+      {u"printableascii", u"a~ !", true},
+      {u"alphabet;0xE9", u"caf\u00e9", false},
+      {u"nocheck", u"\"\n", true},
   };
   for (auto& c : cases)
     EXPECT_EQ(passesCharType(c.value, c.charType), c.ok)
@@ -219,8 +224,8 @@ TEST(StringLimit, ConstrainedRulesAreSkippedInModeZero) {
   ItemTable t;
   addPick(t, u"userauthentication", u"on", opts({u"off", u"on"}));
   LimitRuleList rules;
-  rules.push_back(std::make_unique<StringLimitRule>(1, 8, u"numeric", false, true,
-                                                    when(t, u"userauthentication", u"==", u"on")));
+  rules.push_back(
+      std::make_unique<StringLimitRule>(1, 8, u"numeric", false, true, when(t, u"userauthentication", u"==", u"on")));
   rules.push_back(std::make_unique<StringLimitRule>(0, 3, u"alphabet", false, false, RuleList()));
   StringLimitItem item(u"x", u"feature", u"", false, 0, {}, {}, std::move(rules));
   EXPECT_FALSE(item.setValue(u"1234", 0));  // the numeric rule is switched off
@@ -240,7 +245,7 @@ TEST(TableItem, RowsParseAndFormat) {
     bool ok;
     size_t rows;
   } cases[] = {{u"A4:1;A3:2;", true, 2}, {u"A4:1;A3", false, 0}, {u"A4:1", false, 0},
-               {u"A4:1:x;", false, 0},   {u"", true, 0},        {u" a : b ;", true, 1}};
+               {u"A4:1:x;", false, 0},   {u"", true, 0},         {u" a : b ;", true, 1}};
   for (auto& c : cases) {
     Rows rows;
     EXPECT_EQ(parseRows(c.text, 2, rows), c.ok) << tesnav::utf8FromUtf16(c.text);

@@ -73,7 +73,7 @@ TEST_F(SampleModel, GeneratedAndBuiltInItems) {
   EXPECT_EQ(m.value(u"supportstaple"), u"on");
   EXPECT_TRUE(m.items.find(u"wimportname"));
   EXPECT_TRUE(m.item(u"btn_deviceportal").isConstrained());  // no import name
-  EXPECT_EQ(m.value(u"papersettings_list"), u"");  // copy, not composed yet
+  EXPECT_EQ(m.value(u"papersettings_list"), u"");            // copy, not composed yet
   EXPECT_EQ(m.item(u"papersettings_list").getCurrentValue(),
             u"tray1:unspecified;tray2:unspecified;bypasstray:unspecified;");
 }
@@ -224,7 +224,8 @@ TEST(Loader, ItemReadersOnAFixture) {
       "<item name=\"opt\" category=\"option\" type=\"pickone\" default=\"x\">"
       "  <datainfo id=\"4\" type=\"short\" size=\"2\"/>"
       "  <pickone name=\"x\"><optionattribute name=\"k\" value=\"1\"/><optionattribute name=\"k\" value=\"2\"/>"
-      "    <option id=\"7\"/><localoption id=\"8\"/><plgfunc id=\"f\"/><datavalue id=\"0\" value=\"X\"/></pickone></item>"
+      "    <option id=\"7\"/><localoption id=\"8\"/><plgfunc id=\"f\"/><datavalue id=\"0\" "
+      "value=\"X\"/></pickone></item>"
       "<item name=\"c\" type=\"pickone\" default=\"on\"><pickone name=\"off\"/><pickone name=\"on\"/>"
       "  <constraint fixvalue=\"off\"><condition expression=\"opt == x extra words\"/></constraint>"
       "  <constraint hidden=\"yes\"><condition expression=\"single\"/></constraint>"
@@ -232,7 +233,8 @@ TEST(Loader, ItemReadersOnAFixture) {
   std::string doc = psd("M", items);
   MetricLocale metric;
   LoadedModel m;
-  ASSERT_TRUE(m.load(writePackage({{"m.psd", doc}, {"m.chk", checkEntryFor(doc)}, {"InnerData.psd", kEmptyInner}}), u"M"));
+  ASSERT_TRUE(
+      m.load(writePackage({{"m.psd", doc}, {"m.chk", checkEntryFor(doc)}, {"InnerData.psd", kEmptyInner}}), u"M"));
   EXPECT_EQ(m.item(u"a").getKind(), u"attribute");
   EXPECT_FALSE(m.items.find(u"auto"));  // its default names no option
   EXPECT_FALSE(m.items.find(u"norange"));
@@ -319,9 +321,10 @@ TEST(Loader, GeneratedRulesSupportItemsAndPriorities) {
 }
 
 TEST(Loader, ApostrophesInNamesStayInsideTheirLiteral) {
-  std::string a = psd("O'Neil &quot;Pro&quot;", "<item name=\"it's\" type=\"pickone\" default=\"o'n\"><datainfo id=\"0\" type=\"char\"/>"
-                                        "<pickone name=\"o'n\"><datavalue id=\"0\" value=\"q\"/></pickone>"
-                                        "<pickone name=\"off\"/></item>");
+  std::string a = psd("O'Neil &quot;Pro&quot;",
+                      "<item name=\"it's\" type=\"pickone\" default=\"o'n\"><datainfo id=\"0\" type=\"char\"/>"
+                      "<pickone name=\"o'n\"><datavalue id=\"0\" value=\"q\"/></pickone>"
+                      "<pickone name=\"off\"/></item>");
   std::string b = psd("O", "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/></item>");
   std::u16string module = writePackage({{"a.psd", a}, {"b.psd", b}, {"InnerData.psd", kEmptyInner}});
   MetricLocale metric;
@@ -350,9 +353,9 @@ TEST(Loader, PackageDiscoveryAndCheckEntries) {
                {"not xml", true}};
   for (auto& c : cases) {
     LoadedModel m;
-    ASSERT_TRUE(m.load(writePackage({{"b.1.psd", other}, {"a.1.psd", doc}, {"a.1.chk", c.chk},
-                                     {"InnerData.psd", kEmptyInner}}),
-                       u"M"));
+    ASSERT_TRUE(
+        m.load(writePackage({{"b.1.psd", other}, {"a.1.psd", doc}, {"a.1.chk", c.chk}, {"InnerData.psd", kEmptyInner}}),
+               u"M"));
     EXPECT_TRUE(m.items.find(u"x"));  // the entry that sorts first
     EXPECT_FALSE(m.items.find(u"y"));
     EXPECT_EQ(m.customized, c.customized) << c.chk;
@@ -380,8 +383,8 @@ TEST(Loader, BadPackagesFailWithoutItems) {
       truncated,
       tesnav::windowsPath(dir2 + "/tesnavcd.dll"),
       tesnav::windowsPath(tesnav::testing::tempFolder("none") + "/tesnavcd.dll"),
-      writePackage({{"m.psd", doc}}),                                       // no inner document
-      writePackage({{"m.psd", doc}, {"InnerData.psd", "<innerpsd>"}}),      // malformed inner
+      writePackage({{"m.psd", doc}}),                                                // no inner document
+      writePackage({{"m.psd", doc}, {"InnerData.psd", "<innerpsd>"}}),               // malformed inner
       writePackage({{"m.psd", doc.substr(0, 40)}, {"InnerData.psd", kEmptyInner}}),  // malformed model
       writePackage({{"m.psd", psd("Other", "")}, {"InnerData.psd", kEmptyInner}}),
   };
@@ -397,11 +400,19 @@ TEST(Loader, PostLoadRepairsOnAnA4Model) {
   std::string sizes = "<pickone name=\"a4\"/><pickone name=\"a3\"/><pickone name=\"11x17\"/><pickone name=\"letter\"/>";
   std::string items =
       "<item name=\"maxpapersize\" category=\"attribute\" default=\"a4\"/>"
-      "<item name=\"documentsize\" type=\"pickone\" default=\"a4\">" + sizes + "</item>"
-      "<item name=\"printsize\" type=\"pickone\" default=\"sameasoriginalsize\"><pickone name=\"sameasoriginalsize\"/>" + sizes + "</item>"
-      "<item name=\"reduceenlarge\" type=\"pickone\" default=\"off\"><pickone name=\"off\"/><pickone name=\"zoom\"/><pickone name=\"fittoprintsize\"/></item>"
-      "<item name=\"standardpages_tabstockprinting\" type=\"pickone\" default=\"off\"><pickone name=\"off\"/><pickone name=\"on\"/></item>"
-      "<item name=\"standardpages_shiftprintposition\" type=\"pickone\" default=\"off\"><pickone name=\"off\"/><pickone name=\"on\"/></item>";
+      "<item name=\"documentsize\" type=\"pickone\" default=\"a4\">" +
+      sizes +
+      "</item>"
+      "<item name=\"printsize\" type=\"pickone\" default=\"sameasoriginalsize\"><pickone "
+      "name=\"sameasoriginalsize\"/>" +
+      sizes +
+      "</item>"
+      "<item name=\"reduceenlarge\" type=\"pickone\" default=\"off\"><pickone name=\"off\"/><pickone "
+      "name=\"zoom\"/><pickone name=\"fittoprintsize\"/></item>"
+      "<item name=\"standardpages_tabstockprinting\" type=\"pickone\" default=\"off\"><pickone name=\"off\"/><pickone "
+      "name=\"on\"/></item>"
+      "<item name=\"standardpages_shiftprintposition\" type=\"pickone\" default=\"off\"><pickone "
+      "name=\"off\"/><pickone name=\"on\"/></item>";
   MetricLocale metric;
   LoadedModel m;
   ASSERT_TRUE(m.load(writePackage({{"m.psd", psd("M", items)}, {"InnerData.psd", kEmptyInner}}), u"M"));

@@ -25,8 +25,7 @@ struct FakePrinterData {
   int writes = 0;
   bool refuseWrites = false;
 
-  static int32_t read(void* ctx, const char16_t* name, void* buffer, uint32_t size,
-                      uint32_t* needed) {
+  static int32_t read(void* ctx, const char16_t* name, void* buffer, uint32_t size, uint32_t* needed) {
     auto* self = static_cast<FakePrinterData*>(ctx);
     auto it = self->values.find(name);
     if (it == self->values.end()) {
@@ -62,8 +61,7 @@ inline std::u16string writePackage(const std::vector<std::pair<std::string, std:
   zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
   for (auto& e : entries) {
     zip_fileinfo info{};
-    zipOpenNewFileInZip(zf, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                        Z_DEFAULT_COMPRESSION);
+    zipOpenNewFileInZip(zf, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
     zipWriteInFileInZip(zf, e.second.data(), unsigned(e.second.size()));
     zipCloseFileInZip(zf);
   }
@@ -79,10 +77,8 @@ inline std::string checkEntryFor(const std::string& doc, const char* version = "
   return buf;
 }
 
-inline std::string psd(const std::string& model, const std::string& items,
-                       const char* version = "1.0") {
-  return std::string("<psd version=\"") + version + "\"><model id=\"" + model + "\">" + items +
-         "</model></psd>";
+inline std::string psd(const std::string& model, const std::string& items, const char* version = "1.0") {
+  return std::string("<psd version=\"") + version + "\"><model id=\"" + model + "\">" + items + "</model></psd>";
 }
 
 inline const std::string kEmptyInner = "<innerpsd/>";
@@ -123,7 +119,9 @@ struct LoadedModel {
 };
 
 struct MetricLocale {
-  MetricLocale() { setMeasureQuery([] { return std::string("0"); }); }
+  MetricLocale() {
+    setMeasureQuery([] { return std::string("0"); });
+  }
   ~MetricLocale() { setMeasureQuery({}); }
 };
 

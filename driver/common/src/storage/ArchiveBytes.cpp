@@ -36,12 +36,11 @@ ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   }
   std::ifstream in(nativePath, std::ios::binary);
   if (!in) return nullptr;
-  auto bytes = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
-                                                      std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   tesnav::FileVersion after;
   // Replaced while read: the file is read by the caller.
-  if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) ||
-      off_t(bytes->size()) != before.size)
+  if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) || off_t(bytes->size()) != before.size)
     return nullptr;
   std::lock_guard<std::mutex> guard(lock);
   if (kept->size() >= kMostArchives && !kept->count(nativePath)) kept->clear();

@@ -9,8 +9,7 @@ bool FolderStorageFileAccess::read(const std::u16string& path, std::vector<uint8
   return storage_bridge::read(path, bytes);
 }
 
-bool FolderStorageFileAccess::write(const std::u16string& path,
-                                    const std::vector<uint8_t>& bytes) const {
+bool FolderStorageFileAccess::write(const std::u16string& path, const std::vector<uint8_t>& bytes) const {
   return storage_bridge::write(path, bytes);
 }
 

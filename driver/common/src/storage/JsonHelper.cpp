@@ -76,9 +76,7 @@ bool parseSteps(const std::u16string& text, const JsonPathArgs& args, std::vecto
   return true;
 }
 
-uint32_t memberCount(const Json::Value& v) {
-  return (v.isArray() || v.isObject()) ? v.size() : 0;
-}
+uint32_t memberCount(const Json::Value& v) { return (v.isArray() || v.isObject()) ? v.size() : 0; }
 
 void reportParseError(const std::u16string& fileName, const std::string& errors) {
   std::u16string message = u"Json File Parse error!\r\nFileName = ";
@@ -94,8 +92,7 @@ void reportParseError(const std::u16string& fileName, const std::string& errors)
 std::string JsonTextFromBytes(const std::vector<uint8_t>& bytes) {
   const char* begin = reinterpret_cast<const char*>(bytes.data());
   const void* zero = bytes.empty() ? nullptr : std::memchr(begin, 0, bytes.size());
-  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin)
-                             : bytes.size();
+  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin) : bytes.size();
   return std::string(begin, length);
 }
 
@@ -137,8 +134,7 @@ std::unique_ptr<JsonHelper> JsonHelper::createFromBytes(const std::vector<uint8_
   }
 }
 
-bool JsonHelper::loadText(const StorageFileAccess* storage, const std::u16string& path,
-                          std::string& text) {
+bool JsonHelper::loadText(const StorageFileAccess* storage, const std::u16string& path, std::string& text) {
   if (!storage) return false;
   try {
     std::vector<uint8_t> bytes;
@@ -180,8 +176,7 @@ Json::Path MakeJsonPath(const std::u16string& path, const JsonPathArgs& args) {
   return Json::Path(toUtf8(path), a[0], a[1], a[2], a[3], a[4]);
 }
 
-const Json::Value* JsonResolve(const Json::Value& root, const std::u16string& path,
-                               const JsonPathArgs& args) {
+const Json::Value* JsonResolve(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args) {
   std::vector<Step> steps;
   if (!parseSteps(path, args, steps)) return nullptr;
   const Json::Value* node = &root;
@@ -198,8 +193,7 @@ const Json::Value* JsonResolve(const Json::Value& root, const std::u16string& pa
   return node;
 }
 
-int32_t JsonGetTypeAt(const Json::Value& root, const std::u16string& path,
-                      const JsonPathArgs& args) {
+int32_t JsonGetTypeAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args) {
   const Json::Value* v = JsonResolve(root, path, args);
   if (!v) return JsonKindNone;
   switch (v->type()) {
@@ -220,14 +214,12 @@ int32_t JsonGetTypeAt(const Json::Value& root, const std::u16string& path,
   }
 }
 
-std::u16string JsonGetStringAt(const Json::Value& root, const std::u16string& path,
-                               const JsonPathArgs& args) {
+std::u16string JsonGetStringAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args) {
   const Json::Value* v = JsonResolve(root, path, args);
   return (v && v->isString()) ? fromUtf8(v->asString()) : std::u16string();
 }
 
-int32_t JsonGetIntAt(const Json::Value& root, const std::u16string& path,
-                     const JsonPathArgs& args) {
+int32_t JsonGetIntAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args) {
   const Json::Value* v = JsonResolve(root, path, args);
   return (v && v->type() == Json::intValue && v->isInt()) ? v->asInt() : 0;
 }
@@ -237,9 +229,8 @@ bool JsonGetBoolAt(const Json::Value& root, const std::u16string& path, const Js
   return v && v->isBool() && v->asBool();
 }
 
-std::vector<std::u16string> JsonGetMemberNamesAt(const Json::Value& root,
-                                                  const std::u16string& path,
-                                                  const JsonPathArgs& args) {
+std::vector<std::u16string> JsonGetMemberNamesAt(const Json::Value& root, const std::u16string& path,
+                                                 const JsonPathArgs& args) {
   std::vector<std::u16string> names;
   const Json::Value* v = JsonResolve(root, path, args);
   if (!v || !v->isObject()) return names;
@@ -247,14 +238,13 @@ std::vector<std::u16string> JsonGetMemberNamesAt(const Json::Value& root,
   return names;
 }
 
-uint32_t JsonGetSizeAt(const Json::Value& root, const std::u16string& path,
-                       const JsonPathArgs& args) {
+uint32_t JsonGetSizeAt(const Json::Value& root, const std::u16string& path, const JsonPathArgs& args) {
   const Json::Value* v = JsonResolve(root, path, args);
   return v ? memberCount(*v) : 0;
 }
 
-void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path,
-                        const std::u16string& member, const JsonPathArgs& args) {
+void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path, const std::u16string& member,
+                        const JsonPathArgs& args) {
   Json::Value* v = const_cast<Json::Value*>(JsonResolve(root, path, args));
   if (!v || !(v->isObject() || v->isNull())) return;
   const std::string name = toUtf8(member);
@@ -277,14 +267,30 @@ std::u16string JsonEscapeString(const std::u16string& text) {
   out.reserve(text.size());
   for (char16_t c : text) {
     switch (c) {
-      case u'\b': out += u"\\b"; break;
-      case u'\t': out += u"\\t"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\f': out += u"\\f"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'"': out += u"\\\""; break;
-      case u'/': out += u"\\/"; break;
-      case u'\\': out += u"\\\\"; break;
+      case u'\b':
+        out += u"\\b";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\f':
+        out += u"\\f";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'/':
+        out += u"\\/";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
       default:
         if (c < 0x20) {
           // Other control characters stay valid JSON as \u00XX.
@@ -315,9 +321,7 @@ void writeStorageValue(Json::Value& root, const std::u16string& path, const std:
       probe = step.index < size ? &(*probe)[step.index] : nullptr;
     } else {
       if (probe && !(probe->isObject() || probe->isNull())) return;
-      probe = (probe && probe->isObject())
-                  ? probe->find(step.key.data(), step.key.data() + step.key.size())
-                  : nullptr;
+      probe = (probe && probe->isObject()) ? probe->find(step.key.data(), step.key.data() + step.key.size()) : nullptr;
     }
   }
   Json::Value* node = &root;

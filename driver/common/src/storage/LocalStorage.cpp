@@ -39,42 +39,34 @@ std::vector<std::u16string> sectionParts(const std::u16string& section) {
 std::unique_ptr<LocalStorage> LocalStorage::create(const std::u16string& driverName,
                                                    const std::u16string& printerDirectoryName,
                                                    const StorageFileAccess* baseStorage) {
-  std::unique_ptr<LocalStorage> storage(
-      new LocalStorage(driverName, printerDirectoryName, baseStorage));
+  std::unique_ptr<LocalStorage> storage(new LocalStorage(driverName, printerDirectoryName, baseStorage));
   storage->loadCachedDirs();
   return storage;
 }
 
-LocalStorage::LocalStorage(const std::u16string& driverName,
-                           const std::u16string& printerDirectoryName,
+LocalStorage::LocalStorage(const std::u16string& driverName, const std::u16string& printerDirectoryName,
                            const StorageFileAccess* baseStorage)
-    : baseStorage_(baseStorage),
-      driverName_(driverName),
-      printerDirectoryName_(printerDirectoryName) {}
+    : baseStorage_(baseStorage), driverName_(driverName), printerDirectoryName_(printerDirectoryName) {}
 
 LocalStorage::~LocalStorage() = default;
 
 // --- folders and files -------------------------------------------------------
 
-std::u16string LocalStorage::buildFolder(const std::u16string& first, const std::u16string& second,
-                                         bool withoutUser) {
+std::u16string LocalStorage::buildFolder(const std::u16string& first, const std::u16string& second, bool withoutUser) {
   std::u16string folder = storage_bridge::commonAppDataFolder() + kStorageRoot;
   if (first.empty()) return folder;
   folder += escapeLevel(first) + u"\\";
-  if (!storage_bridge::isDirectory(folder))
-    storage_bridge::createFolder(folder, FolderAccess::Shared, {}, true);
+  if (!storage_bridge::isDirectory(folder)) storage_bridge::createFolder(folder, FolderAccess::Shared, {}, true);
   if (second.empty()) return folder;
   folder += escapeLevel(second) + u"\\";
   if (!storage_bridge::isDirectory(folder)) {
     const bool common = withoutUser && second == kCommonLevel;
-    storage_bridge::createFolder(folder, common ? FolderAccess::Common : FolderAccess::Shared, {},
-                                 true);
+    storage_bridge::createFolder(folder, common ? FolderAccess::Common : FolderAccess::Shared, {}, true);
   }
   if (withoutUser) return folder;
   const std::u16string user = storage_bridge::interactiveUserName();
   folder += escapeLevel(user) + u"\\";
-  if (!storage_bridge::isDirectory(folder))
-    storage_bridge::createFolder(folder, FolderAccess::User, user, false);
+  if (!storage_bridge::isDirectory(folder)) storage_bridge::createFolder(folder, FolderAccess::User, user, false);
   return folder;
 }
 
@@ -86,9 +78,7 @@ std::u16string LocalStorage::userFolder() {
   return userFolderPath_;
 }
 
-std::u16string LocalStorage::commonFolder() const {
-  return buildFolder(driverName_, kCommonLevel, true);
-}
+std::u16string LocalStorage::commonFolder() const { return buildFolder(driverName_, kCommonLevel, true); }
 
 std::u16string LocalStorage::makeFileName(const std::u16string& name) {
   return name.find(u'.') != std::u16string::npos ? name : name + u".json";
@@ -97,8 +87,8 @@ std::u16string LocalStorage::makeFileName(const std::u16string& name) {
 bool LocalStorage::isSafeName(const std::u16string& name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   for (char16_t c : name) {
-    if (c < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' ||
-        c == u'"' || c == u'<' || c == u'>' || c == u'|')
+    if (c < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
+        c == u'>' || c == u'|')
       return false;
   }
   return true;
@@ -121,21 +111,18 @@ std::u16string LocalStorage::resolveSection(const std::u16string& section) const
   return folder;
 }
 
-void LocalStorage::addFolderAlias(const std::u16string& section,
-                                  const std::u16string& replacement) {
+void LocalStorage::addFolderAlias(const std::u16string& section, const std::u16string& replacement) {
   folderAliases_.emplace(section, replacement);
 }
 
-bool LocalStorage::userPath(const std::u16string& section, const std::u16string& name,
-                            std::u16string& out) {
+bool LocalStorage::userPath(const std::u16string& section, const std::u16string& name, std::u16string& out) {
   std::u16string base;
   if (!basePath(section, name, base)) return false;
   out = userFolder() + base.substr(2);
   return true;
 }
 
-bool LocalStorage::basePath(const std::u16string& section, const std::u16string& name,
-                            std::u16string& out) const {
+bool LocalStorage::basePath(const std::u16string& section, const std::u16string& name, std::u16string& out) const {
   const auto alias = folderAliases_.find(section);
   const std::u16string& resolved = alias != folderAliases_.end() ? alias->second : section;
   const std::u16string file = makeFileName(name);
@@ -149,13 +136,11 @@ bool LocalStorage::existsLocal(const std::u16string& section, const std::u16stri
   return userPath(section, name, path) && storage_bridge::exists(path);
 }
 
-bool LocalStorage::readFile(std::vector<uint8_t>& bytes, const std::u16string& section,
-                            const std::u16string& name, std::u16string* outPath,
-                            bool forceBase) {
+bool LocalStorage::readFile(std::vector<uint8_t>& bytes, const std::u16string& section, const std::u16string& name,
+                            std::u16string* outPath, bool forceBase) {
   std::u16string path;
   if (!userPath(section, name, path)) return false;
-  if (forceBase || !storage_bridge::exists(path))
-    return readBaseFile(bytes, section, name, outPath);
+  if (forceBase || !storage_bridge::exists(path)) return readBaseFile(bytes, section, name, outPath);
   const bool ok = storage_bridge::read(path, bytes);
   if (ok && outPath) *outPath = path;
   return ok;
@@ -166,8 +151,8 @@ bool LocalStorage::readWithFallback(const std::u16string& section, const std::u1
   return readFile(bytes, section, name, outPath, false);
 }
 
-bool LocalStorage::readBaseFile(std::vector<uint8_t>& bytes, const std::u16string& section,
-                                const std::u16string& name, std::u16string* outPath) {
+bool LocalStorage::readBaseFile(std::vector<uint8_t>& bytes, const std::u16string& section, const std::u16string& name,
+                                std::u16string* outPath) {
   if (!bytes.empty() || !baseStorage_) return false;
   std::u16string path;
   if (!basePath(section, name, path)) return false;
@@ -206,8 +191,7 @@ FileDateTime LocalStorage::getArchiveTime() const {
 
 // --- documents ---------------------------------------------------------------
 
-std::u16string LocalStorage::makeDocumentKey(const std::u16string& section,
-                                             const std::u16string& name) {
+std::u16string LocalStorage::makeDocumentKey(const std::u16string& section, const std::u16string& name) {
   return section + u"/" + makeFileName(name);
 }
 
@@ -227,15 +211,14 @@ Json::Value* LocalStorage::getDocument(const std::u16string& section, const std:
   return cacheInsert(key, std::move(value));
 }
 
-Json::Value* LocalStorage::getOrInsertDocument(const std::u16string& section,
-                                               const std::u16string& name) {
+Json::Value* LocalStorage::getOrInsertDocument(const std::u16string& section, const std::u16string& name) {
   if (Json::Value* doc = getDocument(section, name)) return doc;
   if (!isSafeSection(section) || !isSafeName(name)) return nullptr;
   return cacheInsert(makeDocumentKey(section, name), Json::Value(Json::objectValue));
 }
 
-bool LocalStorage::parseDocument(Json::Value& out, const std::u16string& section,
-                                 const std::u16string& name, const std::u16string& shownPath) {
+bool LocalStorage::parseDocument(Json::Value& out, const std::u16string& section, const std::u16string& name,
+                                 const std::u16string& shownPath) {
   const std::u16string failedKey = section + u"/" + name;
   if (failedDocuments_.count(failedKey)) return false;
   std::vector<uint8_t> bytes;
@@ -243,8 +226,7 @@ bool LocalStorage::parseDocument(Json::Value& out, const std::u16string& section
   if (!readFile(bytes, section, name, shownPath.empty() ? &readPath : nullptr)) return false;
   std::string errors;
   if (JsonParseText(JsonTextFromBytes(bytes), out, errors)) return true;
-  const std::u16string text = (shownPath.empty() ? readPath : shownPath) + u"\n\n" +
-                              Utf8ToWide(errors);
+  const std::u16string text = (shownPath.empty() ? readPath : shownPath) + u"\n\n" + Utf8ToWide(errors);
   MessageBoxW(nullptr, text.c_str(), u"JSON Syntax Error", MB_ICONWARNING | MB_TOPMOST);
   failedDocuments_.insert(failedKey);
   return false;
@@ -257,8 +239,7 @@ void LocalStorage::preloadDocument(const std::u16string& section, const std::u16
   cacheInsert(makeDocumentKey(section, name), std::move(value));
 }
 
-void LocalStorage::saveDocument(const std::u16string& section, const std::u16string& name,
-                                bool styled) {
+void LocalStorage::saveDocument(const std::u16string& section, const std::u16string& name, bool styled) {
   const Json::Value* doc = getDocument(section, name);
   if (!doc) return;
   const std::string text = styled ? Json::StyledWriter().write(*doc) : Json::FastWriter().write(*doc);
@@ -316,16 +297,14 @@ bool LocalStorage::importFile(const std::u16string& outsidePath, const std::u16s
   return false;
 }
 
-std::vector<std::u16string> LocalStorage::getMemberNames(const std::u16string& section,
-                                                         const std::u16string& name,
-                                                         const std::u16string& path,
-                                                         const JsonPathArgs& args) {
+std::vector<std::u16string> LocalStorage::getMemberNames(const std::u16string& section, const std::u16string& name,
+                                                         const std::u16string& path, const JsonPathArgs& args) {
   const Json::Value* doc = getDocument(section, name);
   return doc ? JsonGetMemberNamesAt(*doc, path, args) : std::vector<std::u16string>();
 }
 
-uint32_t LocalStorage::getSize(const std::u16string& section, const std::u16string& name,
-                               const std::u16string& path, const JsonPathArgs& args) {
+uint32_t LocalStorage::getSize(const std::u16string& section, const std::u16string& name, const std::u16string& path,
+                               const JsonPathArgs& args) {
   const Json::Value* doc = getDocument(section, name);
   return doc ? JsonGetSizeAt(*doc, path, args) : 0;
 }
@@ -366,9 +345,7 @@ void LocalStorage::setDefaultsDocument(const std::u16string& section, const std:
   defaultsDocument_ = {section, name};
 }
 
-std::pair<std::u16string, std::u16string> LocalStorage::getDefaultsDocument() const {
-  return defaultsDocument_;
-}
+std::pair<std::u16string, std::u16string> LocalStorage::getDefaultsDocument() const { return defaultsDocument_; }
 
 void LocalStorage::loadCachedDirs() {
   try {

@@ -18,8 +18,7 @@ const UriForms& uriForms() {
 }
 }  // namespace
 
-int ResourceUriResolver::parse(const std::u16string& text, std::vector<std::u16string>& parts,
-                               std::u16string& path) {
+int ResourceUriResolver::parse(const std::u16string& text, std::vector<std::u16string>& parts, std::u16string& path) {
   parts.clear();
   path.clear();
   WideStringList groups;

@@ -13,12 +13,8 @@ std::string toAnsi(const std::u16string& text) { return WideToAnsi(text); }
 std::u16string fromAnsi(const std::string& text) { return AnsiToWide(text); }
 
 std::vector<std::u16string> list(const std::u16string& folder) { return SharedFile::list(folder); }
-bool read(const std::u16string& path, std::vector<uint8_t>& bytes) {
-  return SharedFile::read(path, bytes);
-}
-bool write(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  return SharedFile::write(path, bytes);
-}
+bool read(const std::u16string& path, std::vector<uint8_t>& bytes) { return SharedFile::read(path, bytes); }
+bool write(const std::u16string& path, const std::vector<uint8_t>& bytes) { return SharedFile::write(path, bytes); }
 bool exists(const std::u16string& path) { return SharedFile::exists(path); }
 bool isDirectory(const std::u16string& path) { return SharedFile::isDirectory(path); }
 bool remove(const std::u16string& path) { return SharedFile::remove(path); }
@@ -26,9 +22,7 @@ bool copy(const std::u16string& source, const std::u16string& target, bool overw
   return SharedFile::copy(source, target, overwrite);
 }
 FileDateTime getTime(const std::u16string& path) { return SharedFile::getTime(path); }
-bool setTime(const std::u16string& path, const FileDateTime& time) {
-  return SharedFile::setTime(path, time);
-}
+bool setTime(const std::u16string& path, const FileDateTime& time) { return SharedFile::setTime(path, time); }
 
 namespace {
 // Access rights as the access lists carry them.
@@ -46,10 +40,8 @@ AceEntry rule(int32_t kind, uint32_t mask, const std::u16string& account = {}) {
 }
 }  // namespace
 
-void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user,
-                  bool hidden) {
-  std::vector<AceEntry> entries = {rule(kAceLocalSystem, kGenericAll),
-                                   rule(kAceAdministrators, kGenericAll)};
+void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user, bool hidden) {
+  std::vector<AceEntry> entries = {rule(kAceLocalSystem, kGenericAll), rule(kAceAdministrators, kGenericAll)};
   switch (access) {
     case FolderAccess::Shared:
       entries.push_back(rule(kAceEveryone, kReadAndTraverse | kAddSubfolder));
@@ -68,8 +60,6 @@ void createFolder(const std::u16string& path, FolderAccess access, const std::u1
 std::u16string commonAppDataFolder() { return GetCommonAppDataFolder(); }
 std::u16string interactiveUserName() { return GetInteractiveUserName(); }
 
-void debugOutput(const std::u16string& text) {
-  OutputDebugStringW(text.c_str());
-}
+void debugOutput(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
 
 }  // namespace storage_bridge

@@ -3,8 +3,7 @@
 #include "LocalStorage.h"
 #include "StringUtil.h"
 
-std::vector<std::u16string> readStringChildren(const Json::Value& document,
-                                               const std::u16string& path,
+std::vector<std::u16string> readStringChildren(const Json::Value& document, const std::u16string& path,
                                                const JsonPathArgs& args) {
   std::vector<std::u16string> out;
   const Json::Value* node = JsonResolve(document, path, args);
@@ -14,10 +13,8 @@ std::vector<std::u16string> readStringChildren(const Json::Value& document,
   return out;
 }
 
-std::vector<std::u16string> readStringListAtPath(LocalStorage& storage,
-                                                 const std::u16string& section,
-                                                 const std::u16string& name,
-                                                 const std::u16string& path,
+std::vector<std::u16string> readStringListAtPath(LocalStorage& storage, const std::u16string& section,
+                                                 const std::u16string& name, const std::u16string& path,
                                                  const JsonPathArgs& args) {
   const Json::Value* document = storage.getDocument(section, name);
   if (!document) return {};
@@ -29,9 +26,8 @@ std::vector<std::u16string> readOwnerStringList(LocalStorage& storage, const std
   return readStringChildren(storage.tempDocument, path, args);
 }
 
-std::u16string readStorageText(LocalStorage& storage, const std::u16string& section,
-                               const std::u16string& name, const std::u16string& path,
-                               const JsonPathArgs& args) {
+std::u16string readStorageText(LocalStorage& storage, const std::u16string& section, const std::u16string& name,
+                               const std::u16string& path, const JsonPathArgs& args) {
   const Json::Value* document = storage.getDocument(section, name);
   if (!document) return std::u16string();
   const Json::Value* node = JsonResolve(*document, path, args);

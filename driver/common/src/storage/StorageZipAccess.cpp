@@ -19,9 +19,7 @@ bool StorageZipAccess::read(const std::u16string& path, std::vector<uint8_t>& by
   return zip->readEntry(path, bytes);
 }
 
-bool StorageZipAccess::write(const std::u16string&, const std::vector<uint8_t>&) const {
-  return false;
-}
+bool StorageZipAccess::write(const std::u16string&, const std::vector<uint8_t>&) const { return false; }
 
 FileDateTime StorageZipAccess::fileTime(const std::u16string& path) const {
   if (path.empty()) return storage_bridge::getTime(archivePath_);

@@ -43,10 +43,17 @@ long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* s = static_cast<MemoryStream*>(stream);
   ZPOS64_T base = 0;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->at; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->bytes->size(); break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = s->at;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = s->bytes->size();
+      break;
+    default:
+      return -1;
   }
   s->at = base + offset;
   return 0;
@@ -117,8 +124,8 @@ std::u16string ZipArchive::currentEntryName() {
   if (!handle_) return {};
   unz_file_info64 info{};
   char name[kNameBuffer];
-  if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &info, name, sizeof name, nullptr, 0,
-                              nullptr, 0) != UNZ_OK)
+  if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+      UNZ_OK)
     return {};
   // A name that does not fit the buffer would come back cut: such entries are skipped.
   if (info.size_filename >= kNameBuffer) return {};
@@ -184,8 +191,7 @@ FileDateTime ZipArchive::entryTime(const std::u16string& path) {
   FileDateTime time;
   if (!locate(path)) return time;
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &info, nullptr, 0, nullptr, 0, nullptr,
-                              0) != UNZ_OK)
+  if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     return time;
   time.year = static_cast<uint16_t>(info.tmu_date.tm_year);
   time.month = static_cast<uint16_t>(info.tmu_date.tm_mon + 1);

@@ -8,7 +8,8 @@
 
 namespace {
 
-const uint8_t kFirst[52] = {1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0x50, 0, 0, 0, 0, 0, 0, 0xB8, 1, 4, 1};
+const uint8_t kFirst[52] = {1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0,    0, 0, 0x48,
+                            0, 0, 0x50, 0,    0, 0, 0, 0, 0, 0xB8, 1, 4, 1};
 const uint8_t kSecond[8] = {9, 9, 9, 9, 9, 9, 9, 9};
 const uint8_t kCustom[4] = {1, 2, 3, 4};
 

@@ -25,8 +25,7 @@ bool sameText(const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
-StringHash::StringHash(bool keepList)
-    : buckets_(new Element[kBuckets]), keepList_(keepList) {}
+StringHash::StringHash(bool keepList) : buckets_(new Element[kBuckets]), keepList_(keepList) {}
 
 StringHash::~StringHash() {
   for (ElementList* node = list_; node;) {

@@ -56,10 +56,9 @@ bool writeFile(const std::u16string& path, const StringHash& table, uint64_t ini
     buffer.reserve(initialSize ? initialSize : 8192);
     const uint64_t count = table.count();
     buffer.appendQword(&count);
-    for (const StringHash::ElementList* node = table.getElementList();
-         node && node != table.getExtraList(); node = node->next) {
-      if (!buffer.writeString(node->element->key.get()) ||
-          !buffer.writeString(node->element->value.get()))
+    for (const StringHash::ElementList* node = table.getElementList(); node && node != table.getExtraList();
+         node = node->next) {
+      if (!buffer.writeString(node->element->key.get()) || !buffer.writeString(node->element->value.get()))
         return false;
     }
     const std::vector<uint8_t> bytes(buffer.data(), buffer.data() + buffer.size());
@@ -80,14 +79,13 @@ bool pathFor(const std::u16string& fileName, PrinterHandle* printer, std::u16str
 }
 }  // namespace
 
-bool read(const std::u16string& fileName, PrinterHandle* printer, StringHash& table,
-          const FileDateTime& archiveTime) {
+bool read(const std::u16string& fileName, PrinterHandle* printer, StringHash& table, const FileDateTime& archiveTime) {
   std::u16string path;
   return pathFor(fileName, printer, path) && readFile(path, table, archiveTime);
 }
 
-bool write(const std::u16string& fileName, PrinterHandle* printer, const StringHash& table,
-           uint64_t initialSize, const FileDateTime& archiveTime) {
+bool write(const std::u16string& fileName, PrinterHandle* printer, const StringHash& table, uint64_t initialSize,
+           const FileDateTime& archiveTime) {
   std::u16string path;
   return pathFor(fileName, printer, path) && writeFile(path, table, initialSize, archiveTime);
 }

@@ -52,8 +52,7 @@ bool isCurrent(const std::u16string& path, const FileDateTime& archiveTime) {
   return trusted(path);
 }
 
-bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime,
-                 std::vector<uint8_t>& bytes) {
+bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime, std::vector<uint8_t>& bytes) {
   if (!isCurrent(path, archiveTime)) return false;
   std::vector<uint8_t> data;
   if (!storage_bridge::read(path, data)) return false;
@@ -61,8 +60,7 @@ bool readCurrent(const std::u16string& path, const FileDateTime& archiveTime,
   return true;
 }
 
-bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t size,
-                  const FileDateTime& archiveTime) {
+bool writeStamped(const std::u16string& path, const uint8_t* bytes, uint64_t size, const FileDateTime& archiveTime) {
   if (path.empty()) return false;
   const std::vector<uint8_t> data(bytes, bytes + size);
   if (!storage_bridge::write(path, data)) return false;
@@ -75,8 +73,7 @@ void readCache(const TableSource& table, DataBuffer& buffer) {
   std::unique_ptr<CfzAccess> cfz = CreateCfzAccess(table.module, table.moduleLock);
   if (!cfz) return;
   std::vector<uint8_t> bytes;
-  if (readCurrent(pathFor(table.printer, table.cacheName), cfz->fileTime(u""), bytes) &&
-      !bytes.empty())
+  if (readCurrent(pathFor(table.printer, table.cacheName), cfz->fileTime(u""), bytes) && !bytes.empty())
     buffer.assign(bytes.data(), bytes.size());
 }
 
@@ -95,9 +92,7 @@ bool buildCache(const TableSource& table, DataBuffer& buffer,
   }
 }
 
-bool parseFilled(DataBuffer& buffer, const std::function<bool()>& parse) {
-  return buffer.remaining() != 0 && parse();
-}
+bool parseFilled(DataBuffer& buffer, const std::function<bool()>& parse) { return buffer.remaining() != 0 && parse(); }
 
 }  // namespace
 

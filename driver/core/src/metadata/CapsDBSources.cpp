@@ -35,8 +35,7 @@ bool CapsDBSources::optionDisplayName(const std::u16string& item, const std::u16
   return false;
 }
 
-bool CapsDBSources::limitTexts(const std::u16string& item, std::u16string& minimum,
-                               std::u16string& maximum) {
+bool CapsDBSources::limitTexts(const std::u16string& item, std::u16string& minimum, std::u16string& maximum) {
   HeldCapsItem held(caps_, item);
   if (!held.get()) return false;
   maximum = GetItemMaximumText(held.get());

@@ -43,8 +43,7 @@ void ChapterPageList::addIndexEntry(const std::u16string& tray, const std::u16st
       index_->addRow({next, mode, tray});
   } else if (mode == kLeaveBlank) {
     for (const auto& row : index_->rows())
-      if (row.cells[2] == tray && (row.cells[1] == kLeaveBlank || printedSide(row.cells[1])))
-        return;
+      if (row.cells[2] == tray && (row.cells[1] == kLeaveBlank || printedSide(row.cells[1]))) return;
     index_->addRow({next, kLeaveBlank, tray});
   }
 }

@@ -32,8 +32,7 @@ bool DeviceDB::getPrinterDevmode(DrvDevmode_S* buffer) {
     // The devmode must lie inside the answer with all of its bytes.
     const uint8_t* begin = info.data();
     const uint8_t* end = begin + info.size();
-    if (devmode < begin || devmode > end || static_cast<size_t>(end - devmode) < sizeof(PublicDevmode_S))
-      return false;
+    if (devmode < begin || devmode > end || static_cast<size_t>(end - devmode) < sizeof(PublicDevmode_S)) return false;
     PublicDevmode_S head;
     std::memcpy(&head, devmode, sizeof head);
     if (head.dmSize != 220 || head.dmDriverExtra != kDrvDevmodeSize - 220 ||

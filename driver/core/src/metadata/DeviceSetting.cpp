@@ -58,8 +58,7 @@ bool JobInfo::collect(JobInfoFormatter& formatter) { return JobInfoFormatter::co
 
 // --- DeviceSettingImpl -------------------------------------------------------
 
-DeviceSettingImpl::DeviceSettingImpl(HMODULE module, CriticalSection* moduleLock,
-                                     std::shared_ptr<Printer> printer,
+DeviceSettingImpl::DeviceSettingImpl(HMODULE module, CriticalSection* moduleLock, std::shared_ptr<Printer> printer,
                                      std::shared_ptr<MetadataInterface> metadata,
                                      std::shared_ptr<PrinterDriverInfo> driverInfo)
     : module_(module),
@@ -67,8 +66,7 @@ DeviceSettingImpl::DeviceSettingImpl(HMODULE module, CriticalSection* moduleLock
       metadata_(std::move(metadata)),
       printer_(std::move(printer)),
       driverInfo_(std::move(driverInfo)),
-      pondaMaker_([](HMODULE module, CriticalSection* lock, PrinterHandle* handle,
-                     const std::u16string& driver,
+      pondaMaker_([](HMODULE module, CriticalSection* lock, PrinterHandle* handle, const std::u16string& driver,
                      const std::u16string& printerName) -> std::shared_ptr<PrivateInfomationGRInterface> {
         std::unique_ptr<Ponda> ponda = CreatePonda(module, lock, handle, driver, printerName);
         return std::shared_ptr<PrivateInfomationGRInterface>(std::move(ponda));
@@ -146,9 +144,7 @@ std::u16string DeviceSettingImpl::getSettingValue(const std::u16string& name) {
   }
 }
 
-uint32_t DeviceSettingImpl::getSurfaceValue(const std::u16string& name) {
-  return SurfaceValue(surface_.get(), name);
-}
+uint32_t DeviceSettingImpl::getSurfaceValue(const std::u16string& name) { return SurfaceValue(surface_.get(), name); }
 
 void DeviceSettingImpl::appendPopupCodeData(JobInfoFormatter& formatter) {
   try {

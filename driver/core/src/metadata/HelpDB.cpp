@@ -21,15 +21,13 @@ constexpr char16_t kMapName[] = u"help";
 // of the storage's file: the shared folder is writable by others than the
 // user who opens the help, so a copy is only opened when it holds exactly
 // what the driver's storage holds.
-bool provideHelpFile(LocalStorage& storage, const std::u16string& language,
-                     const std::u16string& target) {
+bool provideHelpFile(LocalStorage& storage, const std::u16string& language, const std::u16string& target) {
   const std::u16string name = language + u".chm";
   std::vector<uint8_t> source;
   if (!storage.readWithFallback(kSection, name, source) || source.empty()) return false;
   const FileDateTime archiveTime = storage.getArchiveTime();
   std::vector<uint8_t> extracted;
-  if (BinaryCacheFile::readCurrent(target, archiveTime, extracted) && extracted == source)
-    return true;
+  if (BinaryCacheFile::readCurrent(target, archiveTime, extracted) && extracted == source) return true;
   if (!storage_bridge::write(target, source)) return false;
   storage_bridge::setTime(target, archiveTime);
   return true;
@@ -37,8 +35,8 @@ bool provideHelpFile(LocalStorage& storage, const std::u16string& language,
 
 }  // namespace
 
-HelpDB::HelpDB(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer,
-               std::u16string printerName, std::u16string driverName, LangDB* lang)
+HelpDB::HelpDB(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer, std::u16string printerName,
+               std::u16string driverName, LangDB* lang)
     : module_(module),
       moduleLock_(moduleLock),
       printer_(printer),
@@ -48,8 +46,8 @@ HelpDB::HelpDB(HMODULE module, CriticalSection* moduleLock, PrinterHandle* print
 
 HelpDB::~HelpDB() = default;
 
-HelpDB* HelpDB::create(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer,
-                       const char16_t* printerName, const char16_t* driverName, LangDB* lang) {
+HelpDB* HelpDB::create(HMODULE module, CriticalSection* moduleLock, PrinterHandle* printer, const char16_t* printerName,
+                       const char16_t* driverName, LangDB* lang) {
   if (!module || !moduleLock || !printer || !printerName || !driverName || !lang) return nullptr;
   try {
     return new HelpDB(module, moduleLock, printer, printerName, driverName, lang);
@@ -67,8 +65,7 @@ bool HelpDB::showHelp(const char16_t* key, bool usePatterns) {
     const std::u16string archivePath = info->getModuleConfigPath(u"Archive_FileName", u"common_scope");
     if (!archivePath.empty()) archive.setArchivePath(archivePath);
     const std::u16string printerDirectory = ReadPrinterDirectoryName(printer_, moduleLock_);
-    std::unique_ptr<LocalStorage> storage =
-        LocalStorage::create(driverName_, printerDirectory, &archive);
+    std::unique_ptr<LocalStorage> storage = LocalStorage::create(driverName_, printerDirectory, &archive);
     if (!storage) return false;
 
     const std::u16string folder = storage->commonFolder();

@@ -1,6 +1,5 @@
 #include "LangDB.h"
 
-
 #include "CfzAccess.h"
 #include "JsonHelper.h"
 #include "StringUtil.h"
@@ -51,13 +50,27 @@ std::u16string UnescapeBackslashes(const std::u16string& text) {
     if (++i == text.size()) break;  // a backslash at the end gives nothing
     const char16_t e = text[i];
     switch (e) {
-      case u'a': out += u'\a'; break;
-      case u'b': out += u'\b'; break;
-      case u'f': out += u'\f'; break;
-      case u'n': out += u'\n'; break;
-      case u'r': out += u'\r'; break;
-      case u't': out += u'\t'; break;
-      case u'v': out += u'\v'; break;
+      case u'a':
+        out += u'\a';
+        break;
+      case u'b':
+        out += u'\b';
+        break;
+      case u'f':
+        out += u'\f';
+        break;
+      case u'n':
+        out += u'\n';
+        break;
+      case u'r':
+        out += u'\r';
+        break;
+      case u't':
+        out += u'\t';
+        break;
+      case u'v':
+        out += u'\v';
+        break;
       case u'x':
       case u'X': {
         int value = 0, digits = 0;
@@ -106,13 +119,11 @@ std::u16string GetUILanguageCode() {
 }
 
 LangDB::LangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source)
-    : module_(module), moduleLock_(moduleLock), printer_(printer), source_(source) {
-}
+    : module_(module), moduleLock_(moduleLock), printer_(printer), source_(source) {}
 
 LangDB::~LangDB() = default;
 
-LangDB* CreateLangDB(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                     WordingSource* source) {
+LangDB* CreateLangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source) {
   if (!source) return nullptr;
   try {
     std::unique_ptr<LangDB> db(new LangDB(module, moduleLock, printer, source));
@@ -130,8 +141,7 @@ bool LangDB::load() {
   if (model.empty() && !source_->commonWithoutModel()) return true;  // the selection alone
   if (!model.empty() && !loadWordingFile(*storage, language_, model))
     loadWordingFile(*storage, defaultLanguage_, model);
-  return loadWordingFile(*storage, language_, u"common") ||
-         loadWordingFile(*storage, defaultLanguage_, u"common");
+  return loadWordingFile(*storage, language_, u"common") || loadWordingFile(*storage, defaultLanguage_, u"common");
 }
 
 bool LangDB::selectLanguage(const StorageFileAccess& storage) {
@@ -156,14 +166,12 @@ bool LangDB::selectLanguage(const StorageFileAccess& storage) {
     const uint32_t entries = JsonGetSizeAt(root, list);
     for (uint32_t i = 0; i < entries && chosen.empty(); ++i) {
       const std::u16string entry = list + u"[%]";
-      const std::u16string language =
-          JsonGetStringAt(root, entry + u".language", {static_cast<int32_t>(i)});
+      const std::u16string language = JsonGetStringAt(root, entry + u".language", {static_cast<int32_t>(i)});
       const std::u16string ids = entry + u".%";
-      const uint32_t idCount =
-          JsonGetSizeAt(root, ids, {static_cast<int32_t>(i), idMember});
+      const uint32_t idCount = JsonGetSizeAt(root, ids, {static_cast<int32_t>(i), idMember});
       for (uint32_t j = 0; j < idCount; ++j) {
-        if (JsonGetStringAt(root, ids + u"[%]", {static_cast<int32_t>(i), idMember,
-                                                 static_cast<int32_t>(j)}) == current) {
+        if (JsonGetStringAt(root, ids + u"[%]", {static_cast<int32_t>(i), idMember, static_cast<int32_t>(j)}) ==
+            current) {
           chosen = language;
           break;
         }
@@ -180,11 +188,8 @@ bool LangDB::loadWordingFile(const StorageFileAccess& storage, const std::u16str
                              const std::u16string& folder) {
   if (language.empty() || folder.empty()) return false;
   // The language comes from the selection file; it must not leave the folder.
-  if (language.find_first_of(u"/\\:") != std::u16string::npos || language == u".." ||
-      language == u".")
-    return false;
-  const std::u16string path =
-      std::u16string(kFolder) + EscapeFileName(folder) + u"/" + language + u".json";
+  if (language.find_first_of(u"/\\:") != std::u16string::npos || language == u".." || language == u".") return false;
+  const std::u16string path = std::u16string(kFolder) + EscapeFileName(folder) + u"/" + language + u".json";
   std::vector<uint8_t> bytes;
   if (!storage.read(path, bytes)) return false;
   std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
@@ -200,8 +205,8 @@ bool LangDB::loadWordingFile(const StorageFileAccess& storage, const std::u16str
   return true;
 }
 
-const char16_t* LangDB::finish(const std::u16string& key, const std::u16string& cacheKey,
-                               const char16_t* raw, uint32_t flags) {
+const char16_t* LangDB::finish(const std::u16string& key, const std::u16string& cacheKey, const char16_t* raw,
+                               uint32_t flags) {
   try {
     std::u16string text(raw);
     if (text.find(u'\\') != std::u16string::npos) text = UnescapeBackslashes(text);
@@ -226,11 +231,10 @@ const char16_t* LangDB::lookUp(const std::u16string& key, uint32_t flags) {
   if (const char16_t* done = resolved_.find(cacheKey.c_str())) return done;
   if (const char16_t* raw = plain_.find(key.c_str())) return finish(key, cacheKey, raw, flags);
   if (flags & kSkipPatterns) return nullptr;
-  for (const StringHash::ElementList* node = patterns_.getElementList();
-       node && node != patterns_.getExtraList(); node = node->next) {
+  for (const StringHash::ElementList* node = patterns_.getElementList(); node && node != patterns_.getExtraList();
+       node = node->next) {
     const StringHash::Element* element = node->element;
-    if (PathMatchSpecW(key.c_str(), element->key.get()))
-      return finish(key, cacheKey, element->value.get(), flags);
+    if (PathMatchSpecW(key.c_str(), element->key.get())) return finish(key, cacheKey, element->value.get(), flags);
   }
   return nullptr;
 }
@@ -241,8 +245,7 @@ const char16_t* LangDB::getWording(const char16_t* key, uint32_t flags) {
     const std::u16string name(key);
     if (!resolved_.find(key)) {
       std::u16string display;
-      if (source_->itemDisplayName(name, display) && !display.empty())
-        resolved_.insert(key, display.c_str());
+      if (source_->itemDisplayName(name, display) && !display.empty()) resolved_.insert(key, display.c_str());
     }
     const char16_t* result = lookUp(name, flags);
     if ((!result || !*result) && !recursing_) {
@@ -262,8 +265,7 @@ const char16_t* LangDB::getWording(const char16_t* key, uint32_t flags) {
   }
 }
 
-const char16_t* LangDB::getOptionWording(const char16_t* item, const char16_t* option,
-                                         uint32_t flags) {
+const char16_t* LangDB::getOptionWording(const char16_t* item, const char16_t* option, uint32_t flags) {
   if (!item || !option) return kEmpty;
   try {
     const std::u16string key = std::u16string(item) + u"_" + option;

@@ -12,17 +12,12 @@ constexpr char16_t kCacheName[] = u"mediatype_information.dat";
 constexpr uint64_t kMostEntries = 65535;
 }  // namespace
 
-MediaTypeDB::MediaTypeDB(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                         int32_t controllerPlatform)
-    : module_(module),
-      moduleLock_(moduleLock),
-      printer_(printer),
-      controllerPlatform_(controllerPlatform) {}
+MediaTypeDB::MediaTypeDB(HMODULE module, void* moduleLock, PrinterHandle* printer, int32_t controllerPlatform)
+    : module_(module), moduleLock_(moduleLock), printer_(printer), controllerPlatform_(controllerPlatform) {}
 
 MediaTypeDB::~MediaTypeDB() = default;
 
-MediaTypeDB* MediaTypeDB::create(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                                 int32_t controllerPlatform) {
+MediaTypeDB* MediaTypeDB::create(HMODULE module, void* moduleLock, PrinterHandle* printer, int32_t controllerPlatform) {
   try {
     return new MediaTypeDB(module, moduleLock, printer, controllerPlatform);
   } catch (...) {
@@ -36,8 +31,7 @@ bool MediaTypeDB::ensureLoaded() {
   if (loaded_) return true;
   const BinaryCacheFile::TableSource source{module_, moduleLock_, printer_, kSource, kCacheName, true};
   loaded_ = BinaryCacheFile::loadOrBuild(
-      source, buffer_, [this] { return parse(); },
-      [this](const std::vector<uint8_t>& json) { return build(json); });
+      source, buffer_, [this] { return parse(); }, [this](const std::vector<uint8_t>& json) { return build(json); });
   return loaded_;
 }
 
@@ -55,8 +49,7 @@ bool MediaTypeDB::parse() {
     ok = [this] {
       uint64_t count = 0;
       // Three strings of at least four bytes and eight bytes of numbers per entry.
-      if (!buffer_.readValue(count) || count > kMostEntries || count > buffer_.remaining() / 20)
-        return false;
+      if (!buffer_.readValue(count) || count > kMostEntries || count > buffer_.remaining() / 20) return false;
       const size_t n = static_cast<size_t>(count);
       for (auto* column : {&names_, &jobCommands_, &pdlCommands_}) {
         column->assign(n, nullptr);
@@ -66,8 +59,7 @@ bool MediaTypeDB::parse() {
       firstLogIds_.assign(n, 0);
       secondLogIds_.assign(n, 0);
       for (size_t i = 0; i < n; ++i)
-        if (!buffer_.readValue(firstLogIds_[i]) || !buffer_.readValue(secondLogIds_[i]))
-          return false;
+        if (!buffer_.readValue(firstLogIds_[i]) || !buffer_.readValue(secondLogIds_[i])) return false;
       return buffer_.remaining() == 0;
     }();
   } catch (...) {

@@ -29,8 +29,8 @@ CapsDBCreator& creatorSlot() {
 }
 
 // The capabilities database client over the library of the configuration.
-CapsDBIF* createClient(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBDll* dll,
-                       bool writable, PluginIF* plugins) {
+CapsDBIF* createClient(HMODULE module, CriticalSection* lock, PrinterHandle* printer, CapsDBDll* dll, bool writable,
+                       PluginIF* plugins) {
   return CreateCapsDB(module, lock, printer, dll, writable ? 1 : 0, plugins).release();
 }
 
@@ -48,10 +48,9 @@ void SetCapsDBCreator(CapsDBCreator creator) {
 
 // --- DatabaseFactory -------------------------------------------------------
 
-DatabaseFactory::DatabaseFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
-                                 int32_t mode, CapsDBDll* dll)
-    : module_(module), lock_(lock), printer_(printer), mode_(mode), dll_(dll),
-      creator_(currentCreator()) {}
+DatabaseFactory::DatabaseFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode,
+                                 CapsDBDll* dll)
+    : module_(module), lock_(lock), printer_(printer), mode_(mode), dll_(dll), creator_(currentCreator()) {}
 
 DatabaseFactory::~DatabaseFactory() {
   // Those that borrow the capabilities client go before it; the plug-in
@@ -115,8 +114,7 @@ HelpDB* DatabaseFactory::createHelpDB() {
     if (!lang_) createLangDB(0);
     const std::u16string printerName = printer_->getPrinterName();
     const std::u16string driverName = printer_->getDriverName();
-    help_.reset(HelpDB::create(module_, lock_, printer_, printerName.c_str(), driverName.c_str(),
-                               lang_.get()));
+    help_.reset(HelpDB::create(module_, lock_, printer_, printerName.c_str(), driverName.c_str(), lang_.get()));
   } catch (...) {
   }
   return help_.get();
@@ -143,13 +141,11 @@ PluginIF* DatabaseFactory::createPluginFolder(int32_t flag) {
   try {
     const auto section = ReadPluginSection(module_);
     if (section.empty()) return nullptr;
-    LocalStorage::buildFolder(printer_->getDriverName(), ReadPrinterDirectoryName(printer_, lock_),
-                              true);
+    LocalStorage::buildFolder(printer_->getDriverName(), ReadPrinterDirectoryName(printer_, lock_), true);
     std::unique_ptr<PluginFolder> folder(new PluginFolder());
     const int32_t pluginMode = flag == 1 ? 2 : (mode_ != 0 ? 1 : 0);
     for (const auto& entry : section) {
-      std::unique_ptr<Plugin> plugin =
-          Plugin::create(entry.first, module_, lock_, printer_, entry.second, pluginMode);
+      std::unique_ptr<Plugin> plugin = Plugin::create(entry.first, module_, lock_, printer_, entry.second, pluginMode);
       if (plugin) folder->add(entry.first.c_str(), std::move(plugin));
     }
     plugins_ = std::move(folder);
@@ -158,8 +154,8 @@ PluginIF* DatabaseFactory::createPluginFolder(int32_t flag) {
   return plugins_.get();
 }
 
-DatabaseFactoryIF* CreateDatabaseFactory(HMODULE module, CriticalSection* lock,
-                                         PrinterHandle* printer, int32_t mode, CapsDBDll* dll) {
+DatabaseFactoryIF* CreateDatabaseFactory(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode,
+                                         CapsDBDll* dll) {
   if (!module || !lock || !printer) return nullptr;
   try {
     return new DatabaseFactory(module, lock, printer, mode, dll);
@@ -175,8 +171,8 @@ MetaData::MetaData(int32_t mode, std::unique_ptr<DatabaseFactoryIF> factory)
 
 MetaData::~MetaData() = default;
 
-MetaDataIF* CreateMetaData(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
-                           int32_t mode, CapsDBDll* dll) {
+MetaDataIF* CreateMetaData(HMODULE module, CriticalSection* lock, PrinterHandle* printer, int32_t mode,
+                           CapsDBDll* dll) {
   if (!printer) return nullptr;
   try {
     std::unique_ptr<DatabaseFactoryIF> factory(CreateDatabaseFactory(module, lock, printer, mode, dll));

@@ -5,9 +5,7 @@
 
 CapsDBIF* MetaDataSources::getCapsDB() { return metaData_ ? metaData_->getCapsDB(0) : nullptr; }
 
-DeviceDBIF* MetaDataSources::getDeviceDB() {
-  return metaData_ ? metaData_->getDeviceDB() : nullptr;
-}
+DeviceDBIF* MetaDataSources::getDeviceDB() { return metaData_ ? metaData_->getDeviceDB() : nullptr; }
 
 bool MetaDataSources::hasPaperDB() { return metaData_ && metaData_->getPaperDB(); }
 

@@ -12,9 +12,8 @@
 #include "PrinterDriverInfo.h"
 #include "Validation.h"
 
-MetadataInterface::MetadataInterface(HMODULE module, CriticalSection* moduleLock,
-                                     std::shared_ptr<TlsAccess> tls, std::shared_ptr<Printer> printer,
-                                     std::shared_ptr<PrinterDriverInfo> driverInfo,
+MetadataInterface::MetadataInterface(HMODULE module, CriticalSection* moduleLock, std::shared_ptr<TlsAccess> tls,
+                                     std::shared_ptr<Printer> printer, std::shared_ptr<PrinterDriverInfo> driverInfo,
                                      std::shared_ptr<Encrypt> encrypt)
     : module_(module),
       moduleLock_(moduleLock),
@@ -50,8 +49,8 @@ bool MetadataInterface::validateDevmode(const DrvDevmode_S* input, DrvDevmode_S*
     driverInfo_->getPrinterName(printerName);
     driverInfo_->getDriverName(driverName);
     std::unique_ptr<ValidationIF> validation =
-        CreateValidation(module_, moduleLock_, encrypt_.get(), printer_->getPrinterHandle(),
-                         printerName, driverName, validationSources_.get(), 0);
+        CreateValidation(module_, moduleLock_, encrypt_.get(), printer_->getPrinterHandle(), printerName, driverName,
+                         validationSources_.get(), 0);
     if (!validation) return false;
     return validation->convert(input, output);
   } catch (...) {

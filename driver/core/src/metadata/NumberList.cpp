@@ -55,12 +55,10 @@ NumberList::Ranges NumberList::parse(const std::u16string& text) {
   for (const std::u16string& piece : SplitString(text, u",", false)) {
     NumberRange range;
     if (!readPiece(piece, range) || range.first == 0) continue;
-    if (std::any_of(ranges.begin(), ranges.end(), [&](const NumberRange& r) { return share(r, range); }))
-      continue;
+    if (std::any_of(ranges.begin(), ranges.end(), [&](const NumberRange& r) { return share(r, range); })) continue;
     ranges.push_back(range);
   }
-  std::sort(ranges.begin(), ranges.end(),
-            [](const NumberRange& x, const NumberRange& y) { return x.first < y.first; });
+  std::sort(ranges.begin(), ranges.end(), [](const NumberRange& x, const NumberRange& y) { return x.first < y.first; });
   return ranges;
 }
 
@@ -108,8 +106,8 @@ void NumberList::merge(Ranges& a, const Ranges& b) {
   if (extended) {
     Ranges joined;
     for (const NumberRange& r : merged) {
-      if (!joined.empty() && (r.first <= joined.back().last ||
-                              (joined.back().last != 0xFFFFFFFFu && r.first == joined.back().last + 1))) {
+      if (!joined.empty() &&
+          (r.first <= joined.back().last || (joined.back().last != 0xFFFFFFFFu && r.first == joined.back().last + 1))) {
         joined.back().last = std::max(joined.back().last, r.last);
       } else {
         joined.push_back(r);

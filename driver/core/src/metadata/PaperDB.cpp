@@ -19,7 +19,7 @@ constexpr char16_t kSource[] = u"metadata/config/paper_information.json";
 constexpr char16_t kCacheName[] = u"paper_information.dat";
 constexpr char16_t kPixelPrefix[] = u"pixel:";
 constexpr const char16_t* kGeometryKeys[] = {u"width",   u"height",     u"offsetx",
-                                              u"offsety", u"page_width", u"page_height"};
+                                             u"offsety", u"page_width", u"page_height"};
 
 int32_t clampToInt32(int64_t value) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -60,9 +60,8 @@ bool readStrings(DataBuffer& buffer, size_t count, std::vector<const char16_t*>&
 
 bool readKind(DataBuffer& buffer, PaperInfoTable::Kind& kind, uint16_t count) {
   return readStrings(buffer, count, kind.names) && readArray(buffer, count, kind.ids) &&
-         readStrings(buffer, count, kind.jobCommands) &&
-         readArray(buffer, count, kind.pdlCommands) && readArray(buffer, count, kind.logIds) &&
-         readStrings(buffer, count, kind.logStrings);
+         readStrings(buffer, count, kind.jobCommands) && readArray(buffer, count, kind.pdlCommands) &&
+         readArray(buffer, count, kind.logIds) && readStrings(buffer, count, kind.logStrings);
 }
 
 bool append16(DataBuffer& b, int32_t value) {
@@ -77,8 +76,7 @@ bool append32(DataBuffer& b, int32_t value) {
 
 // Names, ids, job commands, page-description numbers, log numbers and log
 // texts of one kind of paper; custom log numbers are cut to 16 bits.
-bool appendKind(DataBuffer& b, const Json::Value& object, const std::vector<std::u16string>& names,
-                bool custom) {
+bool appendKind(DataBuffer& b, const Json::Value& object, const std::vector<std::u16string>& names, bool custom) {
   const uint16_t count = static_cast<uint16_t>(names.size());
   b.appendWord(&count);
   for (const auto& name : names)
@@ -136,15 +134,13 @@ int32_t PaperInfoTable::findUnitRow(int32_t unit, int16_t resolution) const {
 }
 
 const PaperInfoTable::Geometry* PaperInfoTable::standardRow(int32_t paper, int32_t row) const {
-  if (paper < 0 || row < 0 || static_cast<size_t>(paper) >= standard.names.size() ||
-      static_cast<size_t>(row) >= rows())
+  if (paper < 0 || row < 0 || static_cast<size_t>(paper) >= standard.names.size() || static_cast<size_t>(row) >= rows())
     return nullptr;
   return &geometry[static_cast<size_t>(paper) * rows() + static_cast<size_t>(row)];
 }
 
 const PaperInfoTable::CustomData* PaperInfoTable::customRow(int32_t paper, int32_t row) const {
-  if (paper < 0 || row < 0 || static_cast<size_t>(paper) >= custom.names.size() ||
-      static_cast<size_t>(row) >= rows())
+  if (paper < 0 || row < 0 || static_cast<size_t>(paper) >= custom.names.size() || static_cast<size_t>(row) >= rows())
     return nullptr;
   return &customRecords[static_cast<size_t>(paper) * rows() + static_cast<size_t>(row)];
 }
@@ -234,8 +230,7 @@ bool PaperInfoTable::build(const std::vector<uint8_t>& source, bool interactive)
   if (!appendKind(buffer_, *papers, names, false)) return false;
   for (const auto& name : names)
     for (const auto& unit : units)
-      for (const char16_t* key : kGeometryKeys)
-        append32(buffer_, JsonGetIntAt(*papers, u".%.%.%", {name, unit, key}));
+      for (const char16_t* key : kGeometryKeys) append32(buffer_, JsonGetIntAt(*papers, u".%.%.%", {name, unit, key}));
   if (!appendKind(buffer_, *customs, customNames, true)) return false;
   for (const auto& name : customNames)
     for (const auto& unit : units) {
@@ -250,8 +245,7 @@ bool PaperInfoTable::build(const std::vector<uint8_t>& source, bool interactive)
 
 // --- PaperDB ---------------------------------------------------------------
 
-PaperDB::PaperDB(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                 CurrentValueSource* values, bool interactive)
+PaperDB::PaperDB(HMODULE module, void* moduleLock, PrinterHandle* printer, CurrentValueSource* values, bool interactive)
     : module_(module),
       moduleLock_(moduleLock),
       printer_(printer),
@@ -261,8 +255,8 @@ PaperDB::PaperDB(HMODULE module, void* moduleLock, PrinterHandle* printer,
 
 PaperDB::~PaperDB() = default;
 
-PaperDB* PaperDB::create(HMODULE module, void* moduleLock, PrinterHandle* printer,
-                         CurrentValueSource* values, bool interactive) {
+PaperDB* PaperDB::create(HMODULE module, void* moduleLock, PrinterHandle* printer, CurrentValueSource* values,
+                         bool interactive) {
   try {
     return new PaperDB(module, moduleLock, printer, values, interactive);
   } catch (...) {
@@ -311,8 +305,7 @@ bool PaperDB::readCustomSize(int32_t paper, int32_t unit, int16_t resolution, in
   return size[0] != 0 && size[1] != 0;
 }
 
-bool PaperDB::sizeOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,
-                     int16_t resolution) {
+bool PaperDB::sizeOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit, int16_t resolution) {
   unit = checkUnitCode(unit);
   const int32_t row = table_.findUnitRow(unit, resolution);
   if (const PaperInfoTable::Geometry* g = table_.standardRow(standardIndex, row)) {
@@ -325,8 +318,7 @@ bool PaperDB::sizeOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, 
   return readCustomSize(customIndex, unit, resolution, pair);
 }
 
-bool PaperDB::printableOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,
-                          int16_t resolution) {
+bool PaperDB::printableOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit, int16_t resolution) {
   unit = checkUnitCode(unit);
   const int32_t row = table_.findUnitRow(unit, resolution);
   if (const PaperInfoTable::Geometry* g = table_.standardRow(standardIndex, row)) {
@@ -344,8 +336,7 @@ bool PaperDB::printableOf(int32_t standardIndex, int32_t customIndex, int32_t* p
   return known;
 }
 
-bool PaperDB::offsetOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit,
-                       int16_t resolution) {
+bool PaperDB::offsetOf(int32_t standardIndex, int32_t customIndex, int32_t* pair, int32_t unit, int16_t resolution) {
   const int32_t row = table_.findUnitRow(checkUnitCode(unit), resolution);
   if (const PaperInfoTable::Geometry* g = table_.standardRow(standardIndex, row)) {
     pair[0] = g->offsetx;
@@ -360,9 +351,9 @@ bool PaperDB::offsetOf(int32_t standardIndex, int32_t customIndex, int32_t* pair
   return false;
 }
 
-#define PAPERDB_GUARD(cond)            \
-  if (!(cond)) return false;           \
-  try {                                \
+#define PAPERDB_GUARD(cond)  \
+  if (!(cond)) return false; \
+  try {                      \
     if (!ensureLoaded()) return false;
 
 #define PAPERDB_END \
@@ -371,8 +362,7 @@ bool PaperDB::offsetOf(int32_t standardIndex, int32_t customIndex, int32_t* pair
     return false;   \
   }
 
-bool PaperDB::getPaperSizeByName(int32_t* pair, const char16_t* name, int32_t unit,
-                                 int16_t resolution) {
+bool PaperDB::getPaperSizeByName(int32_t* pair, const char16_t* name, int32_t unit, int16_t resolution) {
   PAPERDB_GUARD(pair && name)
   return sizeOf(table_.standard.find(name), table_.custom.find(name), pair, unit, resolution);
   PAPERDB_END
@@ -384,8 +374,7 @@ bool PaperDB::getPaperSizeById(int32_t* pair, int32_t id, int32_t unit, int16_t 
   PAPERDB_END
 }
 
-bool PaperDB::getPrintableSizeByName(int32_t* pair, const char16_t* name, int32_t unit,
-                                     int16_t resolution) {
+bool PaperDB::getPrintableSizeByName(int32_t* pair, const char16_t* name, int32_t unit, int16_t resolution) {
   PAPERDB_GUARD(pair && name)
   return printableOf(table_.standard.find(name), table_.custom.find(name), pair, unit, resolution);
   PAPERDB_END
@@ -397,8 +386,7 @@ bool PaperDB::getPrintableSizeById(int32_t* pair, int32_t id, int32_t unit, int1
   PAPERDB_END
 }
 
-bool PaperDB::getOffsetByName(int32_t* pair, const char16_t* name, int32_t unit,
-                              int16_t resolution) {
+bool PaperDB::getOffsetByName(int32_t* pair, const char16_t* name, int32_t unit, int16_t resolution) {
   PAPERDB_GUARD(pair && name)
   return offsetOf(table_.standard.find(name), table_.custom.find(name), pair, unit, resolution);
   PAPERDB_END

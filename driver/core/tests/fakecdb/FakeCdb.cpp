@@ -35,8 +35,8 @@ char16_t* copy(const std::u16string& s) {
 
 }  // namespace
 
-FAKE_EXPORT void* CDB_CreateObject(const char16_t* model, const CDB_DataAccess_S* data,
-                                   const CDB_PrinterInfoAccess_S*, const char16_t*, int32_t, int32_t, PluginIF*) {
+FAKE_EXPORT void* CDB_CreateObject(const char16_t* model, const CDB_DataAccess_S* data, const CDB_PrinterInfoAccess_S*,
+                                   const char16_t*, int32_t, int32_t, PluginIF*) {
   auto* db = new Database;
   db->model = model ? model : u"";
   db->writable = data && data->write;
@@ -45,9 +45,7 @@ FAKE_EXPORT void* CDB_CreateObject(const char16_t* model, const CDB_DataAccess_S
 }
 FAKE_EXPORT void CDB_ReleaseObject(void* h) { delete static_cast<Database*>(h); }
 FAKE_EXPORT CdbNameRecord* CDB_GetExtendDLLFileNameList(void*) { return nullptr; }
-FAKE_EXPORT CdbNameRecord* CDB_GetFeatureNameList(void*) {
-  return new CdbNameRecord{kTagName, nullptr, copy(u"kind")};
-}
+FAKE_EXPORT CdbNameRecord* CDB_GetFeatureNameList(void*) { return new CdbNameRecord{kTagName, nullptr, copy(u"kind")}; }
 FAKE_EXPORT CdbNameRecord* CDB_GetOptionNameList(void*) { return new CdbNameRecord{kTagName, nullptr, nullptr}; }
 FAKE_EXPORT CdbNameRecord* CDB_GetAttributeNameList(void*) { return new CdbNameRecord{kTagName, nullptr, nullptr}; }
 FAKE_EXPORT char16_t* CDB_GetItemCurrentValue(void* h, const char16_t* name) {

@@ -9,8 +9,7 @@
 class AuthenticationCheckIF {
  public:
   virtual ~AuthenticationCheckIF() = default;
-  virtual bool check(const std::u16string& userName, const std::u16string& password,
-                     const std::u16string& domain) = 0;
+  virtual bool check(const std::u16string& userName, const std::u16string& password, const std::u16string& domain) = 0;
 
   // By the Windows version: 5.0 the handshake of the security support
   // provider, later versions the interactive logon; 4 and older none.

@@ -21,8 +21,8 @@ struct ModuleRect {
 // The module writers; each appends nothing unless type and name are both
 // non-empty. writeModule writes "height" only when it is not 0, "mask" only
 // when set, then a comma and the extra text when there is one.
-void writeModule(std::string& text, const std::string& type, const std::string& name, const ModuleRect& rect,
-                 bool mask, const std::string& extra);
+void writeModule(std::string& text, const std::string& type, const std::string& name, const ModuleRect& rect, bool mask,
+                 const std::string& extra);
 // "height" always; "label" and the "confirm" box with its own "label"; "mask" when set.
 void writeLabeledConfirmModule(std::string& text, const std::string& type, const std::string& name,
                                const ModuleRect& rect, int32_t labelWidth, const ModuleRect& confirm,

@@ -39,8 +39,7 @@ class SSPIAuthenticationCheck final : public AuthenticationCheckIF {
   static std::unique_ptr<SSPIAuthenticationCheck> create(const SspiFunctions& functions);
   ~SSPIAuthenticationCheck() override;
 
-  bool check(const std::u16string& userName, const std::u16string& password,
-             const std::u16string& domain) override;
+  bool check(const std::u16string& userName, const std::u16string& password, const std::u16string& domain) override;
 
  private:
   SSPIAuthenticationCheck() = default;

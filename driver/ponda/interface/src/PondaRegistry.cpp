@@ -54,8 +54,8 @@ bool writeRegistryBinary(HKEY hive, const std::u16string& keyPath, const std::u1
   if (!named(keyPath, valueName)) return false;
   OpenKey key;
   if (!key.create(hive, keyPath)) return false;
-  return RegSetValueExW(key.get(), valueName.c_str(), 0, REG_BINARY, bytes.data(),
-                        static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+  return RegSetValueExW(key.get(), valueName.c_str(), 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())) ==
+         ERROR_SUCCESS;
 }
 
 bool deleteRegistryValue(HKEY hive, const std::u16string& keyPath, const std::u16string& valueName) {

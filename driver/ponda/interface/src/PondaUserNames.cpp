@@ -40,8 +40,8 @@ std::u16string currentUserDomain() {
   try {
     DWORD sidSize = 0, domainSize = 0;
     SID_NAME_USE use = SidTypeUnknown;
-    LookupAccountNameW(computerName().c_str(), currentUserName(false).c_str(), nullptr, &sidSize, nullptr,
-                       &domainSize, &use);
+    LookupAccountNameW(computerName().c_str(), currentUserName(false).c_str(), nullptr, &sidSize, nullptr, &domainSize,
+                       &use);
     if (sidSize == 0 || domainSize == 0) return std::u16string();
     std::vector<BYTE> sid(sidSize, 0);
     std::vector<WCHAR> domain(domainSize, 0);
@@ -76,7 +76,8 @@ bool isSystemSid(PSID sid, bool orAdministrators) {
     FreeSid(known);
   }
   if (!match && orAdministrators &&
-      AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &known)) {
+      AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                               &known)) {
     match = EqualSid(sid, known) != FALSE;
     FreeSid(known);
   }

@@ -13,10 +13,9 @@
 
 namespace {
 
-const char16_t* const kGoverned[] = {u"userid",   u"password",      u"documentserver_password",
-                                     u"username", u"filename",      u"documentserver_filename",
-                                     u"usercode", u"loginusername", u"loginpassword",
-                                     u"billingcode"};
+const char16_t* const kGoverned[] = {
+    u"userid",   u"password",      u"documentserver_password", u"username",   u"filename", u"documentserver_filename",
+    u"usercode", u"loginusername", u"loginpassword",           u"billingcode"};
 const char16_t* const kSecrets[] = {u"password", u"documentserver_password", u"loginpassword"};
 
 std::map<std::u16string, std::u16string> flagTable(const char16_t* suffix) {
@@ -66,14 +65,16 @@ bool stripSecretSettings(std::vector<BYTE>& stream) {
   }
 }
 
-PopupJobCodeItem::PopupJobCodeItem(const PondaEnvironment& environment, PrinterHandle* printer,
-                                   PondaStorageIF* storage, CapsDBIF* caps)
-    : environment_(environment), printer_(printer), storage_(storage), caps_(caps),
+PopupJobCodeItem::PopupJobCodeItem(const PondaEnvironment& environment, PrinterHandle* printer, PondaStorageIF* storage,
+                                   CapsDBIF* caps)
+    : environment_(environment),
+      printer_(printer),
+      storage_(storage),
+      caps_(caps),
       serializer_([this](std::vector<BYTE>& out) { return serializeWithCore(out); }) {}
 
-std::shared_ptr<PopupJobCodeItem> PopupJobCodeItem::create(const PondaEnvironment& environment,
-                                                           PrinterHandle* printer, PondaStorageIF* storage,
-                                                           MetaDataIF* metaData) {
+std::shared_ptr<PopupJobCodeItem> PopupJobCodeItem::create(const PondaEnvironment& environment, PrinterHandle* printer,
+                                                           PondaStorageIF* storage, MetaDataIF* metaData) {
   if (!printer || !storage || !metaData) return nullptr;
   try {
     CapsDBIF* caps = metaData->getCapsDB(1);
@@ -142,8 +143,7 @@ bool PopupJobCodeItem::serialize(std::vector<BYTE>& out) {
 }
 
 bool PopupJobCodeItem::serializeWithCore(std::vector<BYTE>& out) {
-  std::unique_ptr<Serialize> serializer =
-      CreateSerialize(environment_.module, environment_.lock, printer_, caps_);
+  std::unique_ptr<Serialize> serializer = CreateSerialize(environment_.module, environment_.lock, printer_, caps_);
   if (!serializer) ThrowBadAllocation("Bad Allocation : Serialize.");
   return serializer->collectJobcodeStream(out);
 }

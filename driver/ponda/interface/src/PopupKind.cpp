@@ -69,10 +69,8 @@ struct KindRow {
 };
 
 const KindRow kKinds[] = {
-    {u"popup_jobtype", &make<JobTypePopup>},
-    {u"popup_usercode", &make<UserCodePopup>},
-    {u"popup_singlesignon", &make<SingleSignOnPopup>},
-    {u"popup_authentications", &make<AuthenticationsPopup>},
+    {u"popup_jobtype", &make<JobTypePopup>},           {u"popup_usercode", &make<UserCodePopup>},
+    {u"popup_singlesignon", &make<SingleSignOnPopup>}, {u"popup_authentications", &make<AuthenticationsPopup>},
     {u"popup_billingcode", &make<BillingCodePopup>},
 };
 

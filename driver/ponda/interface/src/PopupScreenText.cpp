@@ -71,7 +71,8 @@ const std::vector<JobTypeLayout>& jobTypeLayouts() {
       {"DIALOG_JOBTYPE_DETAILS1", {{"userid", 19, 42, false}}},
       {"DIALOG_JOBTYPE_DETAILS2", {{"userid", 19, 42, false}, {"password", 19, 151, true}}},
       {"DIALOG_JOBTYPE_DETAILS3", {{"userid", 19, 42, false}, {"filename", 19, 95, false}}},
-      {"DIALOG_JOBTYPE_DETAILS4", {{"userid", 19, 42, false}, {"filename", 19, 95, false}, {"password", 19, 151, true}}},
+      {"DIALOG_JOBTYPE_DETAILS4",
+       {{"userid", 19, 42, false}, {"filename", 19, 95, false}, {"password", 19, 151, true}}},
       {"DIALOG_JOBTYPE_DETAILS5",
        {{"userid", 19, 42, false},
         {"documentserver_filename", 19, 95, false},
@@ -87,17 +88,17 @@ struct PairRow {
 };
 
 const PairRow kJobTypeDetails[] = {
-    {u"normalprint", u"DIALOG_JOBTYPE_DETAILS1"},         {u"sampleprint", u"DIALOG_JOBTYPE_DETAILS1"},
-    {u"lockedprint", u"DIALOG_JOBTYPE_DETAILS2"},         {u"holdprint", u"DIALOG_JOBTYPE_DETAILS3"},
-    {u"storedprint", u"DIALOG_JOBTYPE_DETAILS4"},         {u"storedprintshared", u"DIALOG_JOBTYPE_DETAILS4"},
-    {u"storeandprint", u"DIALOG_JOBTYPE_DETAILS4"},       {u"storeandprintshared", u"DIALOG_JOBTYPE_DETAILS4"},
-    {u"documentserver", u"DIALOG_JOBTYPE_DETAILS5"},      {u"documentserverrgb", u"DIALOG_JOBTYPE_DETAILS5"},
+    {u"normalprint", u"DIALOG_JOBTYPE_DETAILS1"},    {u"sampleprint", u"DIALOG_JOBTYPE_DETAILS1"},
+    {u"lockedprint", u"DIALOG_JOBTYPE_DETAILS2"},    {u"holdprint", u"DIALOG_JOBTYPE_DETAILS3"},
+    {u"storedprint", u"DIALOG_JOBTYPE_DETAILS4"},    {u"storedprintshared", u"DIALOG_JOBTYPE_DETAILS4"},
+    {u"storeandprint", u"DIALOG_JOBTYPE_DETAILS4"},  {u"storeandprintshared", u"DIALOG_JOBTYPE_DETAILS4"},
+    {u"documentserver", u"DIALOG_JOBTYPE_DETAILS5"}, {u"documentserverrgb", u"DIALOG_JOBTYPE_DETAILS5"},
 };
 
 }  // namespace
 
-void writeModule(std::string& text, const std::string& type, const std::string& name, const ModuleRect& rect,
-                 bool mask, const std::string& extra) {
+void writeModule(std::string& text, const std::string& type, const std::string& name, const ModuleRect& rect, bool mask,
+                 const std::string& extra) {
   if (type.empty() || name.empty()) return;
   text += header(type, name) + rectMembers(rect, rect.height != 0);
   if (mask) text += ",\"mask\":true";
@@ -109,8 +110,8 @@ void writeLabeledConfirmModule(std::string& text, const std::string& type, const
                                const ModuleRect& rect, int32_t labelWidth, const ModuleRect& confirm,
                                int32_t confirmLabelWidth, bool mask) {
   if (type.empty() || name.empty()) return;
-  text += header(type, name) + rectMembers(rect, true) + "," + popupscreen::labelWidth(labelWidth) +
-          ",\"confirm\":{" + rectMembers(confirm, true) + "," + popupscreen::labelWidth(confirmLabelWidth) + "}";
+  text += header(type, name) + rectMembers(rect, true) + "," + popupscreen::labelWidth(labelWidth) + ",\"confirm\":{" +
+          rectMembers(confirm, true) + "," + popupscreen::labelWidth(confirmLabelWidth) + "}";
   if (mask) text += ",\"mask\":true";
   text += "}}";
 }

@@ -41,9 +41,11 @@ std::unique_ptr<SSPIAuthenticationCheck> SSPIAuthenticationCheck::create() {
     std::unique_ptr<DllFile> library = DllFile::create(u"secur32.dll");
     if (!library) ThrowBadAllocation("Bad Allocation : DllFile.");
     SspiFunctions functions;
-    functions.querySecurityPackageInfo = library->function<decltype(&QuerySecurityPackageInfoW)>("QuerySecurityPackageInfoW");
+    functions.querySecurityPackageInfo =
+        library->function<decltype(&QuerySecurityPackageInfoW)>("QuerySecurityPackageInfoW");
     functions.freeContextBuffer = library->function<decltype(&FreeContextBuffer)>("FreeContextBuffer");
-    functions.acquireCredentialsHandle = library->function<decltype(&AcquireCredentialsHandleW)>("AcquireCredentialsHandleW");
+    functions.acquireCredentialsHandle =
+        library->function<decltype(&AcquireCredentialsHandleW)>("AcquireCredentialsHandleW");
     functions.initializeSecurityContext =
         library->function<decltype(&InitializeSecurityContextW)>("InitializeSecurityContextW");
     functions.acceptSecurityContext = library->function<decltype(&AcceptSecurityContext)>("AcceptSecurityContext");

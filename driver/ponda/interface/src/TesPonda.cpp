@@ -40,7 +40,9 @@ TesPonda* TesPonda::create(const PondaEnvironment& environment, PrinterHandle* p
 
 TesPonda::TesPonda(const PondaEnvironment& environment, PrinterHandle* printer, std::u16string driverName,
                    std::u16string printerDirectoryName)
-    : environment_(environment), printer_(printer), driverName_(std::move(driverName)),
+    : environment_(environment),
+      printer_(printer),
+      driverName_(std::move(driverName)),
       printerDirectoryName_(std::move(printerDirectoryName)) {}
 
 TesPonda::~TesPonda() {

@@ -164,9 +164,9 @@ bool checkWith(const SspiFunctions& functions) {
 TEST(SspiHandshake, SixLegsInOrderAndOnlyAcquiredHandlesFreed) {
   Recorder::reset();
   EXPECT_TRUE(checkWith(Recorder::table()));
-  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"acquire client", "initialize 1", "acquire server", "accept 1",
-                                                        "initialize 2", "accept 2", "delete client", "free client",
-                                                        "delete server", "free server"}));
+  EXPECT_EQ(Recorder::calls,
+            (std::vector<std::string>{"acquire client", "initialize 1", "acquire server", "accept 1", "initialize 2",
+                                      "accept 2", "delete client", "free client", "delete server", "free server"}));
   const std::vector<std::vector<std::string>> freedAfter = {
       {},
       {"free client"},

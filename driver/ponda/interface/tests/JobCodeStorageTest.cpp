@@ -90,10 +90,8 @@ TEST_F(JobCodeStorage, RegistryValuesHaveTheirNamesTypesAndEncodedBytes) {
     DWORD type;
     Bytes plain;
   } rows[] = {
-      {u"default_jobcode", REG_BINARY, {'d'}},
-      {u"current_jobcode", REG_BINARY, {'c'}},
-      {u"temporary_4242", REG_BINARY, {'t'}},
-      {u"popupresult_4242", REG_DWORD, {0, 0, 0, 0}},
+      {u"default_jobcode", REG_BINARY, {'d'}},        {u"current_jobcode", REG_BINARY, {'c'}},
+      {u"temporary_4242", REG_BINARY, {'t'}},         {u"popupresult_4242", REG_DWORD, {0, 0, 0, 0}},
       {u"popupresult_4243", REG_DWORD, {1, 0, 0, 0}},
   };
   for (const Row& row : rows) {
@@ -196,17 +194,16 @@ TEST_F(JobCodeStorage, StaleJobRecordsArePurgedAndRecentOnesKept) {
     const char16_t* current;
     bool stale;
   } cases[] = {
-      {u"1000", u"1000", false},
-      {u"1000", u"86401000", false},           // a day later: still kept
-      {u"1000", u"86401001", true},            // more than a day
-      {u"4294967000", u"1000", false},         // across the wrap of the tick clock
-      {u"90000000", u"1000", true},            // ahead by more than a day: an earlier boot
-      {u"job", u"90000000", false},            // not a stamp: never judged
-      {u"1000", u"", false},
-      {u"99999999999", u"1", false},
+      {u"1000", u"1000", false},       {u"1000", u"86401000", false},  // a day later: still kept
+      {u"1000", u"86401001", true},                                    // more than a day
+      {u"4294967000", u"1000", false},                                 // across the wrap of the tick clock
+      {u"90000000", u"1000", true},                                    // ahead by more than a day: an earlier boot
+      {u"job", u"90000000", false},                                    // not a stamp: never judged
+      {u"1000", u"", false},           {u"99999999999", u"1", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ponda::isStaleJobId(c.stored, c.current), c.stale) << WideToUtf8(c.stored) << " " << WideToUtf8(c.current);
+    EXPECT_EQ(ponda::isStaleJobId(c.stored, c.current), c.stale)
+        << WideToUtf8(c.stored) << " " << WideToUtf8(c.current);
 
   auto storage = registry();
   storage->writeCodeData(u"1000", {1});

@@ -53,8 +53,7 @@ class ScriptedDialogs : public PopupDialogLayer {
   std::vector<std::u16string> shown;
   std::map<std::u16string, bool> answers;
   std::function<void(const std::u16string&, MetaDataIF*, PopupKind&)> onShow;
-  void showPopupDialog(const std::u16string& kindName, MetaDataIF* metaData, PopupKind& kind,
-                       bool& proceed) override {
+  void showPopupDialog(const std::u16string& kindName, MetaDataIF* metaData, PopupKind& kind, bool& proceed) override {
     proceed = true;
     shown.push_back(kindName);
     if (onShow) onShow(kindName, metaData, kind);

@@ -10,10 +10,10 @@ namespace {
 
 using namespace pondatest;
 
-const char16_t* const kJobCodeSettings[] = {u"jobtype",  u"password",      u"filename",      u"documentserver_filename",
-                                            u"documentserver_password", u"usercode", u"userid",
-                                            u"userauthentication", u"loginusername", u"loginpassword",
-                                            u"username", u"billingcode"};
+const char16_t* const kJobCodeSettings[] = {
+    u"jobtype",  u"password",   u"filename",           u"documentserver_filename", u"documentserver_password",
+    u"usercode", u"userid",     u"userauthentication", u"loginusername",           u"loginpassword",
+    u"username", u"billingcode"};
 
 class PopupDecision : public PondaFixture {
  protected:
@@ -52,7 +52,7 @@ class PopupDecision : public PondaFixture {
   std::map<std::string, std::string> stored(const char16_t* which) {
     Bytes bytes;
     bool ok = std::u16string(which) == u"current" ? storage_->readCurrentJobCode(bytes)
-                                                   : storage_->readCodeData(which, bytes);
+                                                  : storage_->readCodeData(which, bytes);
     return ok ? unpack(bytes) : std::map<std::string, std::string>{};
   }
   void on(std::initializer_list<const char16_t*> kinds) {
@@ -87,13 +87,18 @@ TEST_F(PopupDecision, KindsRunInTableOrderUnderTheirSkipRules) {
     std::vector<std::u16string> shown;
   } cases[] = {
       {u"off", u"normalprint", u"", u"", {u"popup_jobtype", u"popup_usercode", u"popup_billingcode"}},
-      {u"on", u"normalprint", u"bob", u"x",
+      {u"on",
+       u"normalprint",
+       u"bob",
+       u"x",
        {u"popup_jobtype", u"popup_usercode", u"popup_singlesignon", u"popup_authentications", u"popup_billingcode"}},
       // The Windows account accepts the login: no single sign-on question.
-      {u"on", u"documentserver", u"alice", u"Secret1",
-       {u"popup_jobtype", u"popup_usercode", u"popup_authentications"}},
+      {u"on", u"documentserver", u"alice", u"Secret1", {u"popup_jobtype", u"popup_usercode", u"popup_authentications"}},
       // Letter case counts for the login name.
-      {u"on", u"documentserverrgb", u"Alice", u"Secret1",
+      {u"on",
+       u"documentserverrgb",
+       u"Alice",
+       u"Secret1",
        {u"popup_jobtype", u"popup_usercode", u"popup_singlesignon", u"popup_authentications"}},
   };
   on({u"popup_billingcode", u"popup_authentications", u"popup_singlesignon", u"popup_usercode", u"popup_jobtype"});
@@ -187,8 +192,11 @@ TEST_F(PopupDecision, ConfirmedValuesBecomeTheJobsCodeDataAndTheKeptOnesAreStore
 
 TEST_F(PopupDecision, APrefillPutsBackKeptValuesByTheDisplayFlags) {
   on({u"popup_usercode"});
-  storage_->writeCurrentJobCode(pack({{"usercode", "4711"}, {"userid", "kept-id"}, {"loginusername", "kept"},
-                                      {"billingcode", "B9"}, {"loginpassword", "old"}}));
+  storage_->writeCurrentJobCode(pack({{"usercode", "4711"},
+                                      {"userid", "kept-id"},
+                                      {"loginusername", "kept"},
+                                      {"billingcode", "B9"},
+                                      {"loginpassword", "old"}}));
   caps_.setValue(u"usercode", u"");
   caps_.setValue(u"userid", u"now-id");
   caps_.setValue(u"loginusername", u"now");

@@ -32,9 +32,10 @@ TEST(PopupScreenText, TheBillingCodeScreenHasTheSamePlacesWithoutHeights) {
   ASSERT_EQ(root["modules"].size(), 4u);
   EXPECT_EQ(root["modules"][0]["name"].asString(), "billingcode");
   for (const Json::Value& module : root["modules"]) EXPECT_FALSE(module["params"].isMember("height"));
-  EXPECT_NE(billingCodeScreen().find(
-                "{\"type\":\"Gui::PushButton::Cancel\",\"name\":\"cancel\",\"params\":{\"x\":165,\"y\":89,\"width\":87}}"),
-            std::string::npos);
+  EXPECT_NE(
+      billingCodeScreen().find(
+          "{\"type\":\"Gui::PushButton::Cancel\",\"name\":\"cancel\",\"params\":{\"x\":165,\"y\":89,\"width\":87}}"),
+      std::string::npos);
 }
 
 TEST(PopupScreenText, TheLoginScreen) {
@@ -89,8 +90,9 @@ TEST(PopupScreenText, JobTypesChooseTheirLayoutThroughTheDetailsTable) {
     EXPECT_EQ(names, expected);
   }
   const std::string server = screenText(u"popup_jobtype", u"documentserver");
-  EXPECT_NE(server.find("\"name\":\"username\",\"params\":{\"x\":21,\"y\":206,\"width\":174,\"label\":{\"width\":297}}"),
-            std::string::npos);
+  EXPECT_NE(
+      server.find("\"name\":\"username\",\"params\":{\"x\":21,\"y\":206,\"width\":174,\"label\":{\"width\":297}}"),
+      std::string::npos);
   EXPECT_EQ(dialogName(u"popup_jobtype", u"documentserverrgb"), u"dialog_jobtype_documentserverrgb");
   EXPECT_EQ(screenText(u"popup_jobtype", u"normal"), "") << "not in the table: no controls, only cancel";
   EXPECT_EQ(jobTypeDetailsKey(u""), u"");

@@ -22,10 +22,9 @@ DECLSPEC_EXPORT const char* NtGreeting() { return "hello"; }
 DECLSPEC_EXPORT int64_t NtThrow(int64_t) { throw std::runtime_error("native failure"); }
 
 // Weighted sum, so that the order of the arguments shows.
-DECLSPEC_EXPORT int64_t NtSum20(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, int64_t a6,
-                                int64_t a7, int64_t a8, int64_t a9, int64_t a10, int64_t a11, int64_t a12,
-                                int64_t a13, int64_t a14, int64_t a15, int64_t a16, int64_t a17, int64_t a18,
-                                int64_t a19, int64_t a20) {
+DECLSPEC_EXPORT int64_t NtSum20(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, int64_t a6, int64_t a7,
+                                int64_t a8, int64_t a9, int64_t a10, int64_t a11, int64_t a12, int64_t a13, int64_t a14,
+                                int64_t a15, int64_t a16, int64_t a17, int64_t a18, int64_t a19, int64_t a20) {
   const int64_t a[] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20};
   int64_t sum = 0;
   for (int i = 0; i < 20; ++i) sum += a[i] * (i + 1);

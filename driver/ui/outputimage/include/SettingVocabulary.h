@@ -22,8 +22,8 @@ class SettingVocabulary {
   const std::array<Word, kEntries>& entries() const { return entries_; }
 
   // Keys.
-  Word orientation, duplex, staple, punch, rotated, layout, pageorder, booklet, drawframeborder, colorbw,
-      reduceenlarge, zoomvalue;
+  Word orientation, duplex, staple, punch, rotated, layout, pageorder, booklet, drawframeborder, colorbw, reduceenlarge,
+      zoomvalue;
   // Values (a word used under several keys is one pooled text).
   Word portrait, landscape, off, on, opentoleft, opentotop;
   Word topleftslant, toprightslant, topleft, topright, twoAtTop, twoAtLeft, twoAtRight, twoAtCenter;

@@ -47,9 +47,7 @@ bool PageOrderSketch::readSettings(const SettingMap& settings) {
   }
 }
 
-COLORREF PageOrderSketch::markColor() const {
-  return colorbw_ == words().color ? RGB(64, 120, 248) : RGB(88, 88, 88);
-}
+COLORREF PageOrderSketch::markColor() const { return colorbw_ == words().color ? RGB(64, 120, 248) : RGB(88, 88, 88); }
 
 void PageOrderSketch::drawArrowLine(HDC dc, POINT p, POINT q) { line(dc, p, q, 3, markColor()); }
 
@@ -58,11 +56,16 @@ void PageOrderSketch::drawHaloLine(HDC dc, POINT p, POINT q) { line(dc, p, q, 7,
 void PageOrderSketch::drawArrowHead(HDC dc, POINT p, int direction) {
   const LONG x = p.x, y = p.y;
   switch (direction) {
-    case Left: return triangle(dc, {{x - 1, y}, {x + 6, y - 7}, {x + 6, y + 7}}, markColor());
-    case Right: return triangle(dc, {{x + 2, y}, {x - 5, y - 7}, {x - 5, y + 7}}, markColor());
-    case Up: return triangle(dc, {{x, y}, {x + 7, y + 7}, {x - 7, y + 7}}, markColor());
-    case Down: return triangle(dc, {{x + 1, y + 2}, {x + 8, y - 5}, {x - 6, y - 5}}, markColor());
-    default: return;
+    case Left:
+      return triangle(dc, {{x - 1, y}, {x + 6, y - 7}, {x + 6, y + 7}}, markColor());
+    case Right:
+      return triangle(dc, {{x + 2, y}, {x - 5, y - 7}, {x - 5, y + 7}}, markColor());
+    case Up:
+      return triangle(dc, {{x, y}, {x + 7, y + 7}, {x - 7, y + 7}}, markColor());
+    case Down:
+      return triangle(dc, {{x + 1, y + 2}, {x + 8, y - 5}, {x - 6, y - 5}}, markColor());
+    default:
+      return;
   }
 }
 
@@ -70,11 +73,16 @@ void PageOrderSketch::drawHaloHead(HDC dc, POINT p, int direction) {
   const LONG x = p.x, y = p.y;
   const COLORREF white = RGB(255, 255, 255);
   switch (direction) {
-    case Left: return triangle(dc, {{x - 3, y}, {x + 8, y - 11}, {x + 8, y + 11}}, white);
-    case Right: return triangle(dc, {{x + 4, y}, {x - 7, y - 11}, {x - 7, y + 11}}, white);
-    case Up: return triangle(dc, {{x, y - 2}, {x + 11, y + 9}, {x - 11, y + 9}}, white);
-    case Down: return triangle(dc, {{x + 1, y + 4}, {x + 12, y - 7}, {x - 10, y - 7}}, white);
-    default: return;
+    case Left:
+      return triangle(dc, {{x - 3, y}, {x + 8, y - 11}, {x + 8, y + 11}}, white);
+    case Right:
+      return triangle(dc, {{x + 4, y}, {x - 7, y - 11}, {x - 7, y + 11}}, white);
+    case Up:
+      return triangle(dc, {{x, y - 2}, {x + 11, y + 9}, {x - 11, y + 9}}, white);
+    case Down:
+      return triangle(dc, {{x + 1, y + 4}, {x + 12, y - 7}, {x - 10, y - 7}}, white);
+    default:
+      return;
   }
 }
 

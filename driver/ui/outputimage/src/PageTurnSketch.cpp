@@ -57,8 +57,8 @@ void shade(HDC dc, int extent, Bar bar) {
 
 }  // namespace
 
-PageTurnSketch::PageTurnSketch(std::shared_ptr<SettingVocabulary> vocabulary,
-                               std::weak_ptr<OutputImagePainter> painter, std::shared_ptr<SketchObject> next)
+PageTurnSketch::PageTurnSketch(std::shared_ptr<SettingVocabulary> vocabulary, std::weak_ptr<OutputImagePainter> painter,
+                               std::shared_ptr<SketchObject> next)
     : SketchObject(vocabulary, std::move(painter), std::move(next)),
       duplex_(vocabulary->off),
       orientation_(vocabulary->portrait),

@@ -4,7 +4,9 @@ namespace outputimage {
 
 SketchObject::SketchObject(std::shared_ptr<SettingVocabulary> vocabulary, std::weak_ptr<OutputImagePainter> painter,
                            std::shared_ptr<SketchObject> next)
-    : painter_(std::move(painter)), next_(std::move(next)), vocabulary_(std::move(vocabulary)),
+    : painter_(std::move(painter)),
+      next_(std::move(next)),
+      vocabulary_(std::move(vocabulary)),
       booklet_(vocabulary_->off) {}
 
 SketchObject::~SketchObject() = default;

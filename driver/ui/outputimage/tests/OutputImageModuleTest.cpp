@@ -12,7 +12,6 @@
 #include "tesnav/Gdi.h"
 #include "tesnav/Paths.h"
 
-
 using namespace outputimage::testing;
 
 namespace {
@@ -72,7 +71,8 @@ void savePreview(const Target& target, const std::string& name) {
 }
 
 const Preview kPreviews[] = {
-    {"portrait", {{u"orientation", u"portrait"}},
+    {"portrait",
+     {{u"orientation", u"portrait"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(150, 61), kTopEdge);
        EXPECT_EQ(t.at(102, 200), kTopEdge);
@@ -89,13 +89,15 @@ const Preview kPreviews[] = {
        EXPECT_EQ(t.at(121, 95), RGB(231, 231, 231)) << "first colour strip in grey";
        EXPECT_EQ(t.count(kMarkGrey) + t.count(kStaple) + t.count(kHole), 0);
      }},
-    {"landscape", {{u"orientation", u"landscape"}},
+    {"landscape",
+     {{u"orientation", u"landscape"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(200, 102), kTopEdge);
        EXPECT_EQ(t.at(339, 200), kBottomEdge);
        EXPECT_EQ(t.at(200, 80), kBackground);
      }},
-    {"duplex-left", {{u"duplex", u"opentoleft"}},
+    {"duplex-left",
+     {{u"duplex", u"opentoleft"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(280, 200), kBackground) << "the sheet shows only its front";
        EXPECT_EQ(t.at(150, 340), RGB(168, 176, 210)) << "shadow under the front";
@@ -103,67 +105,92 @@ const Preview kPreviews[] = {
        EXPECT_GT(t.count(RGB(184, 184, 184), RECT{226, 34, 261, 339}), 100) << "darkest shading column";
        EXPECT_GT(t.count(kWhite, RECT{226, 34, 261, 61}), 50) << "turning page above the sheet";
      }},
-    {"duplex-top", {{u"duplex", u"opentotop"}},
+    {"duplex-top",
+     {{u"duplex", u"opentotop"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(200, 320), kBackground);
        EXPECT_GT(t.count(RGB(186, 186, 186), RECT{83, 236, 299, 287}), 100) << "second shading row";
      }},
-    {"booklet-portrait", {{u"booklet", u"on"}, {u"orientation", u"portrait"}},
+    {"booklet-portrait",
+     {{u"booklet", u"on"}, {u"orientation", u"portrait"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(200, 102), kTopEdge) << "landscape sheet";
        EXPECT_GT(t.count(kGrid), 20) << "fold";
        EXPECT_GT(t.count(kMarkGrey), 20) << "reading direction";
        EXPECT_EQ(t.at(330, 290), kWhite) << "a booklet shows the whole sheet";
      }},
-    {"booklet-landscape", {{u"booklet", u"on"}, {u"orientation", u"landscape"}},
+    {"booklet-landscape",
+     {{u"booklet", u"on"}, {u"orientation", u"landscape"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(150, 61), kTopEdge) << "portrait sheet";
        EXPECT_GT(t.count(kGrid), 20);
        EXPECT_GT(t.count(kMarkGrey), 20);
      }},
-    {"staple-topleft", {{u"staple", u"topleft"}},
-     [](const Target& t) { EXPECT_GT(t.count(kStaple, RECT{102, 55, 130, 95}), 3); }},
-    {"staple-2atleft", {{u"staple", u"2atleft"}},
+    {"staple-topleft",
+     {{u"staple", u"topleft"}},
+     [](const Target& t) {
+       EXPECT_GT(t.count(kStaple, RECT{102, 55, 130, 95}), 3);
+     }},
+    {"staple-2atleft",
+     {{u"staple", u"2atleft"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(105, 150), kStaple);
        EXPECT_EQ(t.at(106, 150), kStaple);
        EXPECT_EQ(t.at(105, 150 + 278 - 2 * 87), kStaple) << "second bar";
      }},
-    {"staple-topright-duplex-left", {{u"staple", u"topright"}, {u"duplex", u"opentoleft"}},
+    {"staple-topright-duplex-left",
+     {{u"staple", u"topright"}, {u"duplex", u"opentoleft"}},
      [](const Target& t) {
        EXPECT_GT(t.count(kStaple, RECT{226, 30, 260, 70}), 3) << "on the turning page";
        EXPECT_EQ(t.count(kStaple, RECT{280, 55, 300, 95}), 0);
      }},
-    {"staple-toprightslant", {{u"staple", u"toprightslant"}},
-     [](const Target& t) { EXPECT_GT(t.count(kStaple, RECT{286, 62, 298, 73}), 5); }},
-    {"staple-2atcenter", {{u"staple", u"2atcenter"}},
-     [](const Target& t) { EXPECT_GT(t.count(kStaple, RECT{102, 195, 298, 205}), 20); }},
-    {"punch-2atleft", {{u"punch", u"2atleft"}},
+    {"staple-toprightslant",
+     {{u"staple", u"toprightslant"}},
+     [](const Target& t) {
+       EXPECT_GT(t.count(kStaple, RECT{286, 62, 298, 73}), 5);
+     }},
+    {"staple-2atcenter",
+     {{u"staple", u"2atcenter"}},
+     [](const Target& t) {
+       EXPECT_GT(t.count(kStaple, RECT{102, 195, 298, 205}), 20);
+     }},
+    {"punch-2atleft",
+     {{u"punch", u"2atleft"}},
      [](const Target& t) {
        EXPECT_GT(t.count(kHole, RECT{106, 148, 114, 156}), 8);
        EXPECT_EQ(t.at(110, 152), kWhite) << "the hole is white inside";
      }},
-    {"punch-4attop", {{u"punch", u"4attop"}},
-     [](const Target& t) { EXPECT_GT(t.count(kHole, RECT{102, 64, 298, 74}), 30); }},
-    {"punch-3atright-booklet", {{u"punch", u"3atright"}, {u"booklet", u"on"}, {u"orientation", u"portrait"}},
+    {"punch-4attop",
+     {{u"punch", u"4attop"}},
+     [](const Target& t) {
+       EXPECT_GT(t.count(kHole, RECT{102, 64, 298, 74}), 30);
+     }},
+    {"punch-3atright-booklet",
+     {{u"punch", u"3atright"}, {u"booklet", u"on"}, {u"orientation", u"portrait"}},
      [](const Target& t) { EXPECT_GT(t.count(kHole), 24); }},
-    {"layout-2up", {{u"layout", u"2pagespersheet"}},
+    {"layout-2up",
+     {{u"layout", u"2pagespersheet"}},
      [](const Target& t) {
        EXPECT_GT(t.count(kGrid, RECT{200, 100, 201, 300}), 30) << "one vertical dotted line";
        EXPECT_GT(t.count(kMarkGrey), 30) << "numbers and arrow";
      }},
-    {"layout-2up-landscape", {{u"layout", u"2pagespersheet"}, {u"orientation", u"landscape"}},
+    {"layout-2up-landscape",
+     {{u"layout", u"2pagespersheet"}, {u"orientation", u"landscape"}},
      [](const Target& t) { EXPECT_GT(t.count(kGrid), 30); }},
-    {"layout-4up", {{u"layout", u"4pagespersheet"}},
+    {"layout-4up",
+     {{u"layout", u"4pagespersheet"}},
      [](const Target& t) {
        EXPECT_GT(t.count(kGrid), 60);
        EXPECT_GT(t.count(kMarkGrey), 60);
      }},
-    {"layout-6up", {{u"layout", u"6pagespersheet"}, {u"pageorder", u"rightthendown"}},
+    {"layout-6up",
+     {{u"layout", u"6pagespersheet"}, {u"pageorder", u"rightthendown"}},
      [](const Target& t) { EXPECT_GT(t.count(kGrid), 60); }},
-    {"layout-9up", {{u"layout", u"9pagespersheet"}, {u"pageorder", u"downthenright"}},
+    {"layout-9up",
+     {{u"layout", u"9pagespersheet"}, {u"pageorder", u"downthenright"}},
      [](const Target& t) { EXPECT_GT(t.count(kGrid), 60); }},
-    {"layout-16up-downthenleft", {{u"layout", u"16pagespersheet"}, {u"pageorder", u"downthenleft"}},
+    {"layout-16up-downthenleft",
+     {{u"layout", u"16pagespersheet"}, {u"pageorder", u"downthenleft"}},
      [](const Target& t) { EXPECT_GT(t.count(kGrid), 100); }},
     {"layout-4up-frames-color",
      {{u"layout", u"4pagespersheet"}, {u"drawframeborder", u"on"}, {u"colorbw", u"color"}},
@@ -171,20 +198,24 @@ const Preview kPreviews[] = {
        EXPECT_GT(t.count(kGrid), 300) << "frames";
        EXPECT_GT(t.count(kMarkBlue), 60);
      }},
-    {"zoom-150", {{u"reduceenlarge", u"zoom"}, {u"zoomvalue", u"150"}},
+    {"zoom-150",
+     {{u"reduceenlarge", u"zoom"}, {u"zoomvalue", u"150"}},
      [](const Target& t) { EXPECT_EQ(t.at(190, 91), kLineGrey) << "the title line grows"; }},
-    {"zoom-50", {{u"reduceenlarge", u"zoom"}, {u"zoomvalue", u"50"}},
+    {"zoom-50",
+     {{u"reduceenlarge", u"zoom"}, {u"zoomvalue", u"50"}},
      [](const Target& t) {
        EXPECT_NE(t.at(135, 91), kWhite) << "the shrunk title line";
        EXPECT_EQ(t.at(150, 91), kWhite);
        EXPECT_EQ(t.count(kLineGrey, RECT{210, 210, 280, 317}), 0) << "the lower right stays blank";
      }},
-    {"rotated", {{u"rotated", u"on"}},
+    {"rotated",
+     {{u"rotated", u"on"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(269, 308), kLineGrey) << "the title line turned to the bottom right";
        EXPECT_EQ(t.at(130, 91), kWhite);
      }},
-    {"color", {{u"colorbw", u"color"}},
+    {"color",
+     {{u"colorbw", u"color"}},
      [](const Target& t) {
        EXPECT_EQ(t.at(121, 95), RGB(255, 255, 50));
        EXPECT_EQ(t.at(130, 91), RGB(200, 224, 240));
@@ -330,7 +361,8 @@ TEST(OutputImageModule, GdiFailuresAndWhatTheyLeaveUndrawn) {
     EXPECT_EQ(target.at(200, 80) == kWhite, c.sheet);
     EXPECT_EQ(target.count(kGrid) > 0, c.grid);
     EXPECT_EQ(target.count(kMarkGrey) > 0, c.marks);
-    EXPECT_EQ(tesnav::gdi::liveObjects(), before + 2) << tesnav::gdi::objectReport().text();  // the target's DC and bitmap
+    EXPECT_EQ(tesnav::gdi::liveObjects(), before + 2)
+        << tesnav::gdi::objectReport().text();  // the target's DC and bitmap
   }
   {
     // The page image's clip fails: the page turn, the page order and the staples are not drawn.
@@ -357,9 +389,9 @@ TEST(OutputImageModule, LastNumberIsAlignedOnItsLastDigit) {
   void* handle = lib.create();
   Target target(400, 400);
   // The font the page order uses, measured on the same DC.
-  HFONT font = CreateFontW(-MulDiv(24, GetDeviceCaps(target.dc(), LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, 0x11,
-                           u"Tahoma");
+  HFONT font =
+      CreateFontW(-MulDiv(24, GetDeviceCaps(target.dc(), LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, 0x11, u"Tahoma");
   HGDIOBJ old = SelectObject(target.dc(), font);
   TEXTMETRICW tm{};
   GetTextMetricsW(target.dc(), &tm);
@@ -389,8 +421,8 @@ TEST(OutputImageModule, TinyBitmapsPaint) {
   Library lib;
   ASSERT_TRUE(lib.loaded());
   void* handle = lib.create();
-  SettingList list(Settings{{u"booklet", u"on"}, {u"orientation", u"portrait"}, {u"punch", u"3atright"},
-                            {u"staple", u"toprightslant"}});
+  SettingList list(Settings{
+      {u"booklet", u"on"}, {u"orientation", u"portrait"}, {u"punch", u"3atright"}, {u"staple", u"toprightslant"}});
   for (int size = 1; size <= 80; ++size) {
     Target target(size, size);
     EXPECT_EQ(lib.paint(handle, list.head(), kA4, kA4, target.dc()), 1) << size;
@@ -462,7 +494,8 @@ TEST(OutputImageModule, TheTurnsADuplexOrBookletPictureDraws) {
       {"booklet portrait", {{u"booklet", u"on"}, {u"orientation", u"portrait"}}, 1},
       {"booklet landscape", {{u"booklet", u"on"}, {u"orientation", u"landscape"}}, 1},
       {"left binding, booklet, landscape: both",
-       {{u"duplex", u"opentoleft"}, {u"booklet", u"on"}, {u"orientation", u"landscape"}}, 2},
+       {{u"duplex", u"opentoleft"}, {u"booklet", u"on"}, {u"orientation", u"landscape"}},
+       2},
       {"booklet in another orientation: none", {{u"booklet", u"on"}, {u"orientation", u"sideways"}}, 0},
       {"neither", {{u"duplex", u"off"}}, 0},
   };

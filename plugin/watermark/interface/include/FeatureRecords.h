@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 class WatermarkFeatureSet;
 
 namespace featuretag {
@@ -114,9 +113,9 @@ struct FeatureConstraintRecord {
 
 static_assert(sizeof(FeatureInfoRecord) == 64 && offsetof(FeatureInfoRecord, next) == 8 &&
                   offsetof(FeatureInfoRecord, name) == 16 && offsetof(FeatureInfoRecord, empty) == 24 &&
-                  offsetof(FeatureInfoRecord, defaultValue) == 32 && offsetof(FeatureInfoRecord, hostAttributeA) == 40 &&
-                  offsetof(FeatureInfoRecord, priority) == 44 && offsetof(FeatureInfoRecord, kind) == 48 &&
-                  offsetof(FeatureInfoRecord, hostAttributeB) == 56,
+                  offsetof(FeatureInfoRecord, defaultValue) == 32 &&
+                  offsetof(FeatureInfoRecord, hostAttributeA) == 40 && offsetof(FeatureInfoRecord, priority) == 44 &&
+                  offsetof(FeatureInfoRecord, kind) == 48 && offsetof(FeatureInfoRecord, hostAttributeB) == 56,
               "INFO");
 static_assert(sizeof(FeatureItemRecord) == 64 && offsetof(FeatureItemRecord, name) == 8 &&
                   offsetof(FeatureItemRecord, currentValue) == 16 && offsetof(FeatureItemRecord, constrained) == 24 &&
@@ -143,7 +142,8 @@ static_assert(sizeof(FeatureTableRecord) == 32 && offsetof(FeatureTableRecord, c
                   offsetof(FeatureTableRecord, one) == 24,
               "TABL");
 static_assert(sizeof(FeatureConstraintRecord) == 32 && offsetof(FeatureConstraintRecord, next) == 8 &&
-                  offsetof(FeatureConstraintRecord, active) == 16 && offsetof(FeatureConstraintRecord, conditions) == 24,
+                  offsetof(FeatureConstraintRecord, active) == 16 &&
+                  offsetof(FeatureConstraintRecord, conditions) == 24,
               "CONS");
 static_assert(sizeof(FeatureConditionRecord) == 40 && offsetof(FeatureConditionRecord, next) == 8 &&
                   offsetof(FeatureConditionRecord, name) == 16 && offsetof(FeatureConditionRecord, value) == 24 &&

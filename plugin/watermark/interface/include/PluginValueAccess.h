@@ -12,7 +12,7 @@
 
 extern "C" {
 struct PluginValueAccess {
-  uint64_t context;  // the host's value, handed back; 0 switches lookups off
+  uint64_t context;                                            // the host's value, handed back; 0 switches lookups off
   char16_t* (*getValue)(void* context, const char16_t* name);  // null when unknown
   void (*release)(char16_t* text);
 };

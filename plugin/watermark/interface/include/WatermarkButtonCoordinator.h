@@ -30,8 +30,8 @@ bool isWatermarkPosition(const std::u16string& name);
 
 class WatermarkButtonCoordinator : public Coordinator {
  public:
-  WatermarkButtonCoordinator(std::u16string name, std::shared_ptr<DataModel> model, HWND window,
-                             MetaDataIF* metaData, std::shared_ptr<WatermarkStore> store)
+  WatermarkButtonCoordinator(std::u16string name, std::shared_ptr<DataModel> model, HWND window, MetaDataIF* metaData,
+                             std::shared_ptr<WatermarkStore> store)
       : Coordinator(std::move(name), std::move(model), window), metaData_(metaData), store_(std::move(store)) {}
 
   void update() override {}

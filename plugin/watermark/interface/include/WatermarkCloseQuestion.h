@@ -14,8 +14,8 @@ class WatermarkStore;
 
 class WatermarkCloseQuestion {
  public:
-  static constexpr int kSaved = IDYES;       // continue after Yes
-  static constexpr int kDropped = IDNO;      // continue after No
+  static constexpr int kSaved = IDYES;   // continue after Yes
+  static constexpr int kDropped = IDNO;  // continue after No
   static constexpr int kStayOpen = IDCANCEL;
 
   WatermarkCloseQuestion(std::shared_ptr<DataModel> model, HWND window, MetaDataIF* metaData,

@@ -22,9 +22,9 @@ class StorageFileAccess;
 class WatermarkCommandJob : public PluginJob {
  public:
   static constexpr uint32_t kCommandEvent = 4;
-  static const char16_t* const kScriptFolder;    // "script/lua"
-  static const char16_t* const kScriptName;      // "ps_plugin_watermark_command.lua"
-  static const char* const kCommandFunction;     // "genarate_ps_plugin_command_watermark"
+  static const char16_t* const kScriptFolder;  // "script/lua"
+  static const char16_t* const kScriptName;    // "ps_plugin_watermark_command.lua"
+  static const char* const kCommandFunction;   // "genarate_ps_plugin_command_watermark"
 
   // Null on an exception.
   static std::shared_ptr<WatermarkCommandJob> create(CriticalSection* hostLock, HINSTANCE module,
@@ -37,8 +37,7 @@ class WatermarkCommandJob : public PluginJob {
   void queryDataSize(void* instance, uint32_t event, void* cell, void* record, uint32_t* size) override;
   // Event 4: copies the text and its zero bytes once, when the length is the
   // size last reported.
-  void handleEvent(void* instance, uint32_t event, void* cell, void* record, uint32_t length,
-                   BYTE* buffer) override;
+  void handleEvent(void* instance, uint32_t event, void* cell, void* record, uint32_t length, BYTE* buffer) override;
 
   // Once per job: the host over the driver archive, its providers and the
   // script. False when a host exists already or the script did not load.

@@ -25,8 +25,8 @@ class WatermarkStore;
 class WatermarkPlugin {
  public:
   // Null without a host lock, module handle or printer handle; raises nothing.
-  static WatermarkPlugin* create(PrinterHandle* printer, const WCHAR* name, CriticalSection* hostLock,
-                                 HINSTANCE module, int32_t mode);
+  static WatermarkPlugin* create(PrinterHandle* printer, const WCHAR* name, CriticalSection* hostLock, HINSTANCE module,
+                                 int32_t mode);
   WatermarkPlugin(CriticalSection* hostLock, HINSTANCE module, PrinterHandle* printer, int32_t mode);
   virtual ~WatermarkPlugin();
   WatermarkPlugin(const WatermarkPlugin&) = delete;

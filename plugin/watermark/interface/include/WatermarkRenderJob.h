@@ -24,8 +24,7 @@ class WatermarkRenderJob : public PluginJob {
   explicit WatermarkRenderJob(std::u16string pluginName) : pluginName_(std::move(pluginName)) {}
 
   // Draws on event 5 only; length and buffer are not used.
-  void handleEvent(void* instance, uint32_t event, void* cell, void* record, uint32_t length,
-                   BYTE* buffer) override;
+  void handleEvent(void* instance, uint32_t event, void* cell, void* record, uint32_t length, BYTE* buffer) override;
 
   // wmk_print exactly "on", and page 1 or wmk_firstpageonly not "on".
   virtual bool shouldDraw(void* context, const TdApi* table, const PluginPageInfo* page);

@@ -42,9 +42,8 @@ int CALLBACK collectFontFace(const LOGFONTW* font, const TEXTMETRICW* metric, DW
   if (type != collector->fontType) return 1;
   const auto* full = reinterpret_cast<const ENUMLOGFONTEXW*>(font);
   const auto* metrics = reinterpret_cast<const NEWTEXTMETRICEXW*>(metric);
-  collector->list->push_back({fromBuffer(font->lfFaceName, LF_FACESIZE),
-                              fromBuffer(full->elfFullName, LF_FULLFACESIZE), metrics->ntmTm.ntmFlags,
-                              font->lfCharSet});
+  collector->list->push_back({fromBuffer(font->lfFaceName, LF_FACESIZE), fromBuffer(full->elfFullName, LF_FULLFACESIZE),
+                              metrics->ntmTm.ntmFlags, font->lfCharSet});
   return 1;
 }
 

@@ -37,8 +37,7 @@ WatermarkCommandJob::~WatermarkCommandJob() {
   scriptHost_.reset();
 }
 
-void WatermarkCommandJob::queryDataSize(void* /*instance*/, uint32_t event, void* cell, void* record,
-                                        uint32_t* size) {
+void WatermarkCommandJob::queryDataSize(void* /*instance*/, uint32_t event, void* cell, void* record, uint32_t* size) {
   if (!record || event != kCommandEvent) return;
   commandBytes_.clear();
   runCommand(cell, record, commandBytes_);
@@ -46,8 +45,8 @@ void WatermarkCommandJob::queryDataSize(void* /*instance*/, uint32_t event, void
   if (size) *size = pendingSize_;
 }
 
-void WatermarkCommandJob::handleEvent(void* /*instance*/, uint32_t event, void* /*cell*/, void* record,
-                                      uint32_t length, BYTE* buffer) {
+void WatermarkCommandJob::handleEvent(void* /*instance*/, uint32_t event, void* /*cell*/, void* record, uint32_t length,
+                                      BYTE* buffer) {
   if (!record || !buffer || event != kCommandEvent || commandBytes_.empty()) return;
   if (length != pendingSize_ || pendingSize_ != commandBytes_.size() + 1) return;
   const auto end = std::find(commandBytes_.begin(), commandBytes_.end(), uint8_t(0));

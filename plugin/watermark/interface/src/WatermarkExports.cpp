@@ -68,7 +68,8 @@ LONG_PTR endSettings(void* instance, const WCHAR* /*name*/) {
 void settingsDialog(void* instance, HWND parent, MetaDataIF* metaData) {
   try {
     WatermarkPlugin* plugin = pluginOf(instance);
-    if (std::shared_ptr<WatermarkDialogContext> context = plugin ? plugin->createDialogContext(parent, metaData) : nullptr)
+    if (std::shared_ptr<WatermarkDialogContext> context =
+            plugin ? plugin->createDialogContext(parent, metaData) : nullptr)
       runWatermarkDialog(*context);
   } catch (...) {
   }
@@ -85,8 +86,8 @@ LONG_PTR createJobObject(void* instance, uint32_t type, void* /*table*/, void* /
     if (plugin->getJob()) return 0;
     if (type == 1) plugin->setJob(WatermarkRenderJob::create(plugin->getName()));
     if (type == 2)
-      plugin->setJob(WatermarkCommandJob::create(plugin->getHostLock(), plugin->getModuleHandle(),
-                                                 plugin->getPrinterHandle()));
+      plugin->setJob(
+          WatermarkCommandJob::create(plugin->getHostLock(), plugin->getModuleHandle(), plugin->getPrinterHandle()));
   } catch (...) {
   }
   return 0;

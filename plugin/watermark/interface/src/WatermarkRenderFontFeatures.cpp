@@ -41,8 +41,7 @@ std::shared_ptr<WatermarkFeature> WatermarkRenderStyleFeature::create(WatermarkF
 
 std::shared_ptr<WatermarkFeature> WatermarkRenderFontFeature::create(WatermarkFeatureDefRef definition,
                                                                      std::shared_ptr<WatermarkStore> store,
-                                                                     std::u16string printerName,
-                                                                     int32_t creationMode) {
+                                                                     std::u16string printerName, int32_t creationMode) {
   return MakeWatermarkFeature<WatermarkRenderFontFeature>(std::move(definition), std::move(store),
                                                           std::move(printerName), creationMode);
 }

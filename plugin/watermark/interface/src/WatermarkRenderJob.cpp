@@ -32,9 +32,8 @@ struct ColourRow {
   BYTE red, green, blue;
 };
 const ColourRow kColours[] = {
-    {u"wmk_color_red", 255, 0, 0},       {u"wmk_color_green", 0, 255, 0},
-    {u"wmk_color_blue", 0, 0, 255},      {u"wmk_color_yellow", 255, 255, 0},
-    {u"wmk_color_purple", 255, 0, 255},  {u"wmk_color_lightblue", 0, 255, 255},
+    {u"wmk_color_red", 255, 0, 0},      {u"wmk_color_green", 0, 255, 0},    {u"wmk_color_blue", 0, 0, 255},
+    {u"wmk_color_yellow", 255, 255, 0}, {u"wmk_color_purple", 255, 0, 255}, {u"wmk_color_lightblue", 0, 255, 255},
 };
 
 // A whole decimal number filling the text; anything else raises.
@@ -106,8 +105,8 @@ std::shared_ptr<WatermarkRenderJob> WatermarkRenderJob::create(const std::u16str
   return std::make_shared<WatermarkRenderJob>(pluginName);
 }
 
-void WatermarkRenderJob::handleEvent(void* /*instance*/, uint32_t event, void* cell, void* record,
-                                     uint32_t /*length*/, BYTE* /*buffer*/) {
+void WatermarkRenderJob::handleEvent(void* /*instance*/, uint32_t event, void* cell, void* record, uint32_t /*length*/,
+                                     BYTE* /*buffer*/) {
   if (!cell || !record || event != pluginevent::kPage) return;
   const auto* events = static_cast<const PluginEventRecord*>(record);
   void* context = events->context;
@@ -152,15 +151,15 @@ bool WatermarkRenderJob::drawPage(void* context, const TdApi* table, const Plugi
     const std::u16string yText = setting(u"wmk_positiony_inch");
     const double xOffset = xText.empty() ? 0.0 : floatNumber(xText) / 100;
     const double yOffset = yText.empty() ? 0.0 : floatNumber(yText) / 100;
-    const float x = table->TDConvertUnit(context, static_cast<float>(xOffset), kUnitInch) +
-                    static_cast<float>(page->width >> 1);
-    const float y = table->TDConvertUnit(context, static_cast<float>(yOffset), kUnitInch) +
-                    static_cast<float>(page->height >> 1);
+    const float x =
+        table->TDConvertUnit(context, static_cast<float>(xOffset), kUnitInch) + static_cast<float>(page->width >> 1);
+    const float y =
+        table->TDConvertUnit(context, static_cast<float>(yOffset), kUnitInch) + static_cast<float>(page->height >> 1);
     std::u16string opaque;
     const bool overPage = readPageSetting(context, table, u"wmk_opaque", number, opaque) && opaque == u"off";
     const std::u16string text = setting(u"wmk_text");
-    return table->TDTextOut(context, x, y, text.c_str(), static_cast<int32_t>(text.size()), objects.font,
-                            objects.brush, overPage ? kRopOverPage : kRopOpaque) == 1;
+    return table->TDTextOut(context, x, y, text.c_str(), static_cast<int32_t>(text.size()), objects.font, objects.brush,
+                            overPage ? kRopOverPage : kRopOpaque) == 1;
   } catch (...) {
     return false;
   }

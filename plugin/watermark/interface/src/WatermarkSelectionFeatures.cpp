@@ -29,8 +29,7 @@ void WatermarkPrintFeature::syncIdle(WatermarkFeatureSet& set, const FeatureCont
   const WatermarkFeatureRef nameList = findFeature(set, u"wmk_namelist");
   if (!nameString || !nameList) return;
   const std::vector<std::u16string>& names = nameList->getDefinition()->options;
-  if (!names.empty() && !listed(names, nameString->getValue()))
-    definition_->currentValue = definition_->defaultValue;
+  if (!names.empty() && !listed(names, nameString->getValue())) definition_->currentValue = definition_->defaultValue;
 }
 
 void WatermarkNameStringFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& /*context*/) {

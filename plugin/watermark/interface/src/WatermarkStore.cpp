@@ -10,22 +10,28 @@
 namespace {
 
 const char16_t* const kFeatureNames[] = {
-    u"wmk_namelist",       u"wmk_namestring",     u"wmk_text",         u"wmk_font",
-    u"wmk_fontstyle",      u"wmk_fontsize",       u"wmk_color",        u"wmk_angle",
-    u"wmk_density",        u"wmk_positionx_inch", u"wmk_positiony_inch", u"wmk_positionx_mm",
-    u"wmk_positiony_mm",   u"wmk_firstpageonly",  u"wmk_opaque",       u"wmk_type",
-    u"wmk_nameid",         u"wmk_textid",
+    u"wmk_namelist",       u"wmk_namestring",   u"wmk_text",         u"wmk_font",          u"wmk_fontstyle",
+    u"wmk_fontsize",       u"wmk_color",        u"wmk_angle",        u"wmk_density",       u"wmk_positionx_inch",
+    u"wmk_positiony_inch", u"wmk_positionx_mm", u"wmk_positiony_mm", u"wmk_firstpageonly", u"wmk_opaque",
+    u"wmk_type",           u"wmk_nameid",       u"wmk_textid",
 };
 
 // One table for every field that stores a token.
 const char16_t* const kTokens[][2] = {
-    {u"regular", u"wmk_fontstyle_regular"}, {u"bold", u"wmk_fontstyle_bold"},
-    {u"italic", u"wmk_fontstyle_italic"},   {u"bolditalic", u"wmk_fontstyle_bolditalic"},
-    {u"black", u"wmk_color_black"},         {u"red", u"wmk_color_red"},
-    {u"green", u"wmk_color_green"},         {u"blue", u"wmk_color_blue"},
-    {u"yellow", u"wmk_color_yellow"},       {u"purple", u"wmk_color_purple"},
-    {u"lightblue", u"wmk_color_lightblue"}, {u"preset", u"wmk_type_preset"},
-    {u"users", u"wmk_type_users"},          {u"on", u"on"},
+    {u"regular", u"wmk_fontstyle_regular"},
+    {u"bold", u"wmk_fontstyle_bold"},
+    {u"italic", u"wmk_fontstyle_italic"},
+    {u"bolditalic", u"wmk_fontstyle_bolditalic"},
+    {u"black", u"wmk_color_black"},
+    {u"red", u"wmk_color_red"},
+    {u"green", u"wmk_color_green"},
+    {u"blue", u"wmk_color_blue"},
+    {u"yellow", u"wmk_color_yellow"},
+    {u"purple", u"wmk_color_purple"},
+    {u"lightblue", u"wmk_color_lightblue"},
+    {u"preset", u"wmk_type_preset"},
+    {u"users", u"wmk_type_users"},
+    {u"on", u"on"},
     {u"off", u"off"},
 };
 
@@ -36,13 +42,20 @@ struct EntryField {
   bool token;
 };
 const EntryField kEntryFields[] = {
-    {u"wmk_fontstyle", u"fontstyle", true},          {u"wmk_color", u"color", true},
-    {u"wmk_opaque", u"opaque", true},                {u"wmk_firstpageonly", u"firstpageonly", true},
-    {u"wmk_type", u"type", true},                    {u"wmk_fontsize", u"fontsize", false},
-    {u"wmk_angle", u"angle", false},                 {u"wmk_density", u"density", false},
-    {u"wmk_nameid", u"name_id", false},              {u"wmk_textid", u"text_id", false},
-    {u"wmk_positionx_inch", u"position_inch_x", false}, {u"wmk_positionx_mm", u"position_mm_x", false},
-    {u"wmk_positiony_inch", u"position_inch_y", false}, {u"wmk_positiony_mm", u"position_mm_y", false},
+    {u"wmk_fontstyle", u"fontstyle", true},
+    {u"wmk_color", u"color", true},
+    {u"wmk_opaque", u"opaque", true},
+    {u"wmk_firstpageonly", u"firstpageonly", true},
+    {u"wmk_type", u"type", true},
+    {u"wmk_fontsize", u"fontsize", false},
+    {u"wmk_angle", u"angle", false},
+    {u"wmk_density", u"density", false},
+    {u"wmk_nameid", u"name_id", false},
+    {u"wmk_textid", u"text_id", false},
+    {u"wmk_positionx_inch", u"position_inch_x", false},
+    {u"wmk_positionx_mm", u"position_mm_x", false},
+    {u"wmk_positiony_inch", u"position_inch_y", false},
+    {u"wmk_positiony_mm", u"position_mm_y", false},
     {u"wmk_font", u"font", false},
 };
 
@@ -89,8 +102,7 @@ void WatermarkStore::insertPair(std::map<std::u16string, std::u16string>& map, c
   map.emplace(key, value);
 }
 
-std::u16string WatermarkStore::lookup(const std::map<std::u16string, std::u16string>& map,
-                                      const std::u16string& key) {
+std::u16string WatermarkStore::lookup(const std::map<std::u16string, std::u16string>& map, const std::u16string& key) {
   return valueOf(map, key);
 }
 

@@ -24,14 +24,10 @@ class PrinterFonts : public ::testing::Test {
   void SetUp() override {
     tesnav::gdi::PrinterDevice device;
     device.trueTypeFonts = false;
-    device.fonts = {face(u"Zeta", u"Zeta", false, false, {0, 128}),
-                    face(u"Alpha", u"Alpha", false, false),
-                    face(u"Alpha", u"Alpha Slanted", false, true),
-                    face(u"Alpha", u"Alpha Heavy Slanted", true, true),
-                    face(u"Alpha", u"Alpha Heavy", true, false),
-                    face(u"@Alpha", u"@Alpha", false, false),
-                    face(u"Kana", u"Kana", false, false, {128}),
-                    face(u"Mid", u"Mid Italic", false, true)};
+    device.fonts = {face(u"Zeta", u"Zeta", false, false, {0, 128}), face(u"Alpha", u"Alpha", false, false),
+                    face(u"Alpha", u"Alpha Slanted", false, true),  face(u"Alpha", u"Alpha Heavy Slanted", true, true),
+                    face(u"Alpha", u"Alpha Heavy", true, false),    face(u"@Alpha", u"@Alpha", false, false),
+                    face(u"Kana", u"Kana", false, false, {128}),    face(u"Mid", u"Mid Italic", false, true)};
     tesnav::gdi::registerPrinterDevice(u"Fonts", device);
     dc_ = CreateDCW(nullptr, u"Fonts", nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
@@ -71,7 +67,8 @@ TEST(FontList, TheScreensFacesAndTheirCharacterSets) {
   EXPECT_EQ(fonts.defaultFace(), defaultGuiFaceName());
   EXPECT_TRUE(fonts.containsName(u"Liberation Sans"));
   EXPECT_TRUE(fonts.contains(u"Not Installed", u"plain letters"));
-  EXPECT_EQ(fonts.contains(u"Liberation Sans", u"\u00e9"), fonts.faceHasCharset(u"Liberation Sans", fonts.screenCharset()));
+  EXPECT_EQ(fonts.contains(u"Liberation Sans", u"\u00e9"),
+            fonts.faceHasCharset(u"Liberation Sans", fonts.screenCharset()));
   EXPECT_FALSE(fonts.contains(u"Not Installed", u"\u00e9"));
 }
 

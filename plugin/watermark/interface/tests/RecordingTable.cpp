@@ -17,7 +17,8 @@ TdObject createFont(const WCHAR* face, float points, int32_t angle, int32_t bold
 }
 TdObject createBrush(const BYTE* colour, int32_t kind) {
   void* brush = newObject();
-  g_draw->calls.push_back({"brush", {double(colour[0]), double(colour[1]), double(colour[2]), double(kind)}, u"", brush});
+  g_draw->calls.push_back(
+      {"brush", {double(colour[0]), double(colour[1]), double(colour[2]), double(kind)}, u"", brush});
   return brush;
 }
 int32_t deleteObject(TdObject object) {

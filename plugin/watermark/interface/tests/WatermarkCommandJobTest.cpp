@@ -27,13 +27,18 @@ class WatermarkCommandTest : public WatermarkPluginTest {
  protected:
   void SetUp() override {
     WatermarkPluginTest::SetUp();
-    const std::pair<const char16_t*, const char16_t*> values[] = {
-        {u"wmk_print", u"on"},          {u"wmk_text", u"Draft \"A\""},
-        {u"wmk_renderfont", u"Liberation Sans"}, {u"wmk_renderfontstyle", u"wmk_fontstyle_bold"},
-        {u"wmk_fontsize", u"72"},       {u"wmk_angle", u"-45"},
-        {u"wmk_color", u"wmk_color_red"}, {u"wmk_density", u"50"},
-        {u"wmk_positionx_inch", u"100"}, {u"wmk_positiony_inch", u"-25"},
-        {u"wmk_opaque", u"off"},        {u"wmk_firstpageonly", u"on"}};
+    const std::pair<const char16_t*, const char16_t*> values[] = {{u"wmk_print", u"on"},
+                                                                  {u"wmk_text", u"Draft \"A\""},
+                                                                  {u"wmk_renderfont", u"Liberation Sans"},
+                                                                  {u"wmk_renderfontstyle", u"wmk_fontstyle_bold"},
+                                                                  {u"wmk_fontsize", u"72"},
+                                                                  {u"wmk_angle", u"-45"},
+                                                                  {u"wmk_color", u"wmk_color_red"},
+                                                                  {u"wmk_density", u"50"},
+                                                                  {u"wmk_positionx_inch", u"100"},
+                                                                  {u"wmk_positiony_inch", u"-25"},
+                                                                  {u"wmk_opaque", u"off"},
+                                                                  {u"wmk_firstpageonly", u"on"}};
     for (const auto& v : values) meta.caps.setValue(v.first, v.second);
   }
   uint32_t querySize(uint32_t event = 4) {

@@ -39,9 +39,9 @@ TEST_F(Conditions, TermsCompareExactlyAndUnknownOperatorsHold) {
   struct Case {
     const char16_t *name, *value, *op;
     bool result;
-  } cases[] = {{u"wmk_print", u"off", u"==", true},     {u"wmk_print", u"Off", u"==", false},
-               {u"wmk_print", u"on", u"!=", true},      {u"wmk_print", u"off", u"<>", true},
-               {u"wmk_none", u"off", u"~", false},      {u"documentsize", u"a4", u"==", true}};
+  } cases[] = {{u"wmk_print", u"off", u"==", true}, {u"wmk_print", u"Off", u"==", false},
+               {u"wmk_print", u"on", u"!=", true},  {u"wmk_print", u"off", u"<>", true},
+               {u"wmk_none", u"off", u"~", false},  {u"documentsize", u"a4", u"==", true}};
   for (const Case& c : cases) EXPECT_EQ(term(c.name, c.value, c.op)->evaluate(context_), c.result);
   EXPECT_EQ(g_releases, 1);  // the one text the host gave went back at once
 }

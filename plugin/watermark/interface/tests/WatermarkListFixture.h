@@ -21,8 +21,7 @@ class FakeWordings : public PluginWordings {
 };
 
 inline std::string preset(const std::string& id, const std::string& font) {
-  return R"({"settings": {"name_id": "wmk_name_)" + id + R"(", "text_id": "wmk_text_)" + id +
-         R"(", "font": ")" + font +
+  return R"({"settings": {"name_id": "wmk_name_)" + id + R"(", "text_id": "wmk_text_)" + id + R"(", "font": ")" + font +
          R"(", "fontstyle": "bold", "fontsize": "72", "color": "red", "angle": "45", "density": "50",
          "position_inch_x": "0", "position_inch_y": "0", "position_mm_x": "0", "position_mm_y": "0",
          "opaque": "off", "firstpageonly": "off", "type": "preset"}})";

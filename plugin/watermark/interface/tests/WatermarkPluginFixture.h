@@ -58,7 +58,7 @@ class WatermarkPluginTest : public ::testing::Test {
   void release(void* record) { fn<pluginfn::OneArgument>(pluginfn::kReleaseRecord)(instance_, record); }
   int32_t set(const char16_t* name, const char16_t* value) {
     return int32_t(fn<pluginfn::TwoArguments>(pluginfn::kSetItemValue)(instance_, const_cast<char16_t*>(name),
-                                                                        const_cast<char16_t*>(value)));
+                                                                       const_cast<char16_t*>(value)));
   }
   int32_t update(const char16_t* name) {
     int32_t result = -1;

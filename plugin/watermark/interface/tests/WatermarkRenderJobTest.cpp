@@ -11,9 +11,9 @@ class RenderJob : public ::testing::Test {
  protected:
   void SetUp() override {
     g_draw = &recorder_;
-    recorder_.settings = {{u"wmk_print", u"on"},         {u"wmk_renderfont", u"Liberation Sans"},
-                          {u"wmk_text", u"DRAFT"},        {u"wmk_color", u"wmk_color_red"},
-                          {u"wmk_density", u"100"},       {u"wmk_renderfontstyle", u"wmk_fontstyle_bold"}};
+    recorder_.settings = {{u"wmk_print", u"on"},    {u"wmk_renderfont", u"Liberation Sans"},
+                          {u"wmk_text", u"DRAFT"},  {u"wmk_color", u"wmk_color_red"},
+                          {u"wmk_density", u"100"}, {u"wmk_renderfontstyle", u"wmk_fontstyle_bold"}};
   }
   void TearDown() override { g_draw = nullptr; }
 
@@ -86,8 +86,8 @@ TEST_F(RenderJob, DensityBlendsTheColour) {
     const char16_t* density;  // null: no setting
     double red, green;
   } cases[] = {
-      {u"100", 255, 0},  {u"50", 255, 127}, {u"150", 255, 127}, {u"-1", 255, 127},
-      {nullptr, 255, 127}, {u"abc", 255, 0}, {u"", 255, 0},     {u"0", 255, 254},
+      {u"100", 255, 0},    {u"50", 255, 127}, {u"150", 255, 127}, {u"-1", 255, 127},
+      {nullptr, 255, 127}, {u"abc", 255, 0},  {u"", 255, 0},      {u"0", 255, 254},
   };
   for (const Case& c : cases) {
     recorder_.calls.clear();

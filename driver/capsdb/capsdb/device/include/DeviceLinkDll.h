@@ -43,8 +43,7 @@ class DeviceLinkBinding {
   virtual LinkStatus getInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d, void** info);
   virtual void freeInfo(void* info, uint32_t level);
   virtual LinkStatus getFuncCategory(uint32_t a, uint32_t* category);
-  virtual LinkStatus getFuncInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d,
-                                 void** info);
+  virtual LinkStatus getFuncInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d, void** info);
   virtual void freeFuncInfo(void* info, uint32_t level);
   virtual void close();
   // 0 with the zero-terminated address (1025 bytes), 3 when unknown, 2

@@ -54,8 +54,8 @@ class SnmpSession {
  public:
   // Null when the library is missing, the MIB cannot be opened (status = its
   // LinkStatus) or the community is refused (status 0).
-  static std::unique_ptr<SnmpSession> create(const std::string& printer, const std::string& community,
-                                             uint32_t& status, const std::u16string& modulePath = {});
+  static std::unique_ptr<SnmpSession> create(const std::string& printer, const std::string& community, uint32_t& status,
+                                             const std::u16string& modulePath = {});
   virtual ~SnmpSession();
   bool requestString(const std::string& oid, std::string& out);
   bool requestDword(const std::string& oid, uint32_t& out);
@@ -69,8 +69,8 @@ class SnmpSession {
 
 class SnmpDeviceQuery : public ModelQuery {
  public:
-  static std::unique_ptr<SnmpDeviceQuery> create(const Text& printer, const std::string& community,
-                                                 uint32_t& status, const std::u16string& modulePath = {});
+  static std::unique_ptr<SnmpDeviceQuery> create(const Text& printer, const std::string& community, uint32_t& status,
+                                                 const std::u16string& modulePath = {});
   Text deviceName(uint32_t& status) override;
   bool hasPclXl(uint32_t& status) override;
   bool isMakersDevice(uint32_t& status) override;

@@ -42,7 +42,7 @@ struct Table {
 };
 
 // Bit rows end with a terminator (empty name), as does tbl_mediatype_current.
-extern const Table<BitRow> tbl_mediatype_customcurrent;   // 9 rows
+extern const Table<BitRow> tbl_mediatype_customcurrent;    // 9 rows
 extern const Table<DimensionRow> tbl_papersize_dimension;  // 87 rows
 extern const Table<PairRow> tbl_tray_displayname;          // 27 rows
 extern const Table<CodeRow> tbl_memorysize;                // 13 rows, megabytes

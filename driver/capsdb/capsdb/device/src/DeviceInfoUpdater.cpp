@@ -133,8 +133,10 @@ uint32_t DeviceInfoUpdater::compareModel(const Text& modelName) {
 int32_t DeviceInfoUpdater::getDeviceMediaTypes(CustomMediaTypeList* out, const PrinterDataAccessor& data) {
   if (!out) return 0;
   int32_t answer = 0;
-  if (portInfo_) answer = portInfo_->getMediaTypes(*out);
-  else if (deviceSource_) answer = deviceSource_->mediaTypes(out) ? 1 : 0;
+  if (portInfo_)
+    answer = portInfo_->getMediaTypes(*out);
+  else if (deviceSource_)
+    answer = deviceSource_->mediaTypes(out) ? 1 : 0;
   if (answer == 1) data.writeString(kCustomMediaTypeValue, formatCustomMediaTypes(*out));
   return answer;
 }
@@ -169,9 +171,12 @@ bool DeviceInfoUpdater::getGenericOptionIds(Text* kind, Int32List* ids) {
 }
 
 bool DeviceInfoUpdater::getPluginFunctions(TextList& names) {
-  if (portInfo_) names = portInfo_->getPluginFunctions();
-  else if (deviceSource_) names = deviceSource_->activeEntryNames();
-  else return false;
+  if (portInfo_)
+    names = portInfo_->getPluginFunctions();
+  else if (deviceSource_)
+    names = deviceSource_->activeEntryNames();
+  else
+    return false;
   return true;
 }
 

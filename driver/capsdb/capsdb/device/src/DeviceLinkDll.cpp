@@ -66,17 +66,14 @@ std::u16string deviceLinkLibraryPath(const std::u16string& modulePath) {
 
 DeviceLinkBinding::~DeviceLinkBinding() { unload(); }
 
-void* DeviceLinkBinding::symbol(const char* name) const {
-  return library_ ? library_->symbol(name) : nullptr;
-}
+void* DeviceLinkBinding::symbol(const char* name) const { return library_ ? library_->symbol(name) : nullptr; }
 
 bool DeviceLinkBinding::bind(const std::u16string& path) {
   if (path.empty()) return false;
   library_ = DllFile::create(path);
   if (!library_) return false;
   return bindOne(this, symbol("DLGetWinPrnAddr"), bound_.getWinPrnAddr) &&
-         bindOne(this, symbol("DLDevOpen"), bound_.devOpen) &&
-         bindOne(this, symbol("DLDevClose"), bound_.devClose) &&
+         bindOne(this, symbol("DLDevOpen"), bound_.devOpen) && bindOne(this, symbol("DLDevClose"), bound_.devClose) &&
          bindOne(this, symbol("DLDevConnectInfo"), bound_.connectInfo) &&
          bindOne(this, symbol("DLDevGetCategory"), bound_.getCategory) &&
          bindOne(this, symbol("DLDevGetInfo"), bound_.getInfo) &&
@@ -93,8 +90,7 @@ LinkStatus DeviceLinkBinding::getCategory(uint32_t a, uint32_t* category) {
   return connectStatus(bound_.getCategory(device_, a, 0, category));
 }
 
-LinkStatus DeviceLinkBinding::getInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d,
-                                      void** info) {
+LinkStatus DeviceLinkBinding::getInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d, void** info) {
   if (!device_ || !bound_.getInfo) return kLinkFailed;
   return infoStatus(bound_.getInfo(device_, category, b, level, d, 0, info));
 }
@@ -108,8 +104,7 @@ LinkStatus DeviceLinkBinding::getFuncCategory(uint32_t a, uint32_t* category) {
   return connectStatus(bound_.getFuncCategory(device_, 1, a, 0, category));
 }
 
-LinkStatus DeviceLinkBinding::getFuncInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d,
-                                          void** info) {
+LinkStatus DeviceLinkBinding::getFuncInfo(uint32_t category, uint32_t b, uint32_t level, uint32_t d, void** info) {
   if (!device_ || !bound_.getFuncInfo) return kLinkFailed;
   return infoStatus(bound_.getFuncInfo(device_, 1, category, b, level, d, 0, info));
 }
@@ -208,9 +203,7 @@ bool CommDll::mibRequestValue(char* buffer, uint32_t size) {
   return mib_ && mibRequestValue_(mib_, kSnmpGet, buffer, size, 0) == 1;
 }
 
-bool CommDll::mibRequestDwordValue(uint32_t* value) {
-  return mib_ && mibRequestDword_(mib_, kSnmpGet, value, 0) == 1;
-}
+bool CommDll::mibRequestDwordValue(uint32_t* value) { return mib_ && mibRequestDword_(mib_, kSnmpGet, value, 0) == 1; }
 
 uint32_t CommDll::mibValueCount(uint32_t a, uint32_t b) { return mib_ ? valueNum_(mib_, a, b) : 0; }
 
@@ -242,8 +235,7 @@ void CommDll::closeMib() {
   mib_ = nullptr;
 }
 
-uint32_t CommDll::openPort(const std::string& printer, const std::string& community,
-                           uint32_t* portState) {
+uint32_t CommDll::openPort(const std::string& printer, const std::string& community, uint32_t* portState) {
   closePort();
   initBidi_(&bidi_);
   std::u16string name = AnsiToWide(printer), wideCommunity = AnsiToWide(community);

@@ -22,18 +22,16 @@ constexpr uint32_t kSnmpBuffer = 256;
 constexpr uint32_t kMicrometres = 4;
 
 // Device-link categories.
-constexpr uint32_t kGeneral = 1, kTrays = 2, kCodes64 = 64, kCodes128 = 128, kColour = 256,
-                   kEntries = 2048, kInterpreterFunctions = 4, kFunctionRecord = 1024;
+constexpr uint32_t kGeneral = 1, kTrays = 2, kCodes64 = 64, kCodes128 = 128, kColour = 256, kEntries = 2048,
+                   kInterpreterFunctions = 4, kFunctionRecord = 1024;
 constexpr uint32_t kInfoLevel = 4, kInterpreterLevel = 3, kFunctionLevel = 1;
 
 // Port-monitor requests and value ids.
 constexpr uint32_t kPortLanguages = 0x100, kPortOptions = 0x20004, kPortMemory = 0x4, kPortTrays = 0x8,
                    kPortMediaTypes = 0x2000004, kPortPlugins = 0x20000000, kPortSecurity = 0x8000000;
-constexpr uint32_t kLanguageIds = 3, kPclXlLanguage = 17, kOptionIds = 2, kMemoryKiB = 11,
-                   kTrayCodes = 1, kPaperCodes = 20, kMediaCodes = 21, kMediaNames = 82,
-                   kMediaOptionCodes = 80, kMediaBaseCodes = 81, kMediaCharsets = 83,
-                   kPluginNames = 304, kPluginBytes = 306, kSecurityBytes = 300;
-
+constexpr uint32_t kLanguageIds = 3, kPclXlLanguage = 17, kOptionIds = 2, kMemoryKiB = 11, kTrayCodes = 1,
+                   kPaperCodes = 20, kMediaCodes = 21, kMediaNames = 82, kMediaOptionCodes = 80, kMediaBaseCodes = 81,
+                   kMediaCharsets = 83, kPluginNames = 304, kPluginBytes = 306, kSecurityBytes = 300;
 
 size_t boundedLength(const char* text) {
   size_t n = 0;
@@ -42,10 +40,8 @@ size_t boundedLength(const char* text) {
 }
 std::string fromDevice(const char* text) { return text ? std::string(text, boundedLength(text)) : std::string(); }
 
-void appendTrays(DeviceTrayList& out, const NameList& trays, const std::string& paper,
-                 const std::string& media) {
-  for (const std::string& tray : trays)
-    out.push_back({AnsiToWide(tray), AnsiToWide(paper), AnsiToWide(media)});
+void appendTrays(DeviceTrayList& out, const NameList& trays, const std::string& paper, const std::string& media) {
+  for (const std::string& tray : trays) out.push_back({AnsiToWide(tray), AnsiToWide(paper), AnsiToWide(media)});
 }
 
 }  // namespace
@@ -228,10 +224,9 @@ bool CommDeviceQuery::listTrays(DeviceTrayList& out, bool withCustom) {
       if (!t) continue;
       NameList trays = driverTrayNames(fromDevice(t->name));
       std::string paper = paperSizeByDimensions(t->flags, t->firstSize, t->secondSize);
-      std::string media =
-          withCustom ? mediaTypeNameWithCustom(t->mediaBits, t->codeBytes, t->codeByteCount, t->customBytes,
-                                               t->customByteCount)
-                     : mediaTypeName(t->mediaBits, t->codeBytes, t->codeByteCount);
+      std::string media = withCustom ? mediaTypeNameWithCustom(t->mediaBits, t->codeBytes, t->codeByteCount,
+                                                               t->customBytes, t->customByteCount)
+                                     : mediaTypeName(t->mediaBits, t->codeBytes, t->codeByteCount);
       appendTrays(out, trays, paper, media);
     }
   });
@@ -279,7 +274,10 @@ Text CommDeviceQuery::deviceName(uint32_t& status) {
   Text name;
   LinkStatus categoryStatus = kLinkDone;
   bool ok = readInfo(
-      kGeneral, [&](const DL_InfoBlock& block) { if (block.general) name = deviceText(fromDevice(block.general->deviceName)); },
+      kGeneral,
+      [&](const DL_InfoBlock& block) {
+        if (block.general) name = deviceText(fromDevice(block.general->deviceName));
+      },
       &categoryStatus);
   // Every failed read is a failure, and so is a device without a name: the
   // caller must never take an empty name for another model.
@@ -290,8 +288,12 @@ Text CommDeviceQuery::deviceName(uint32_t& status) {
 Text CommDeviceQuery::colourType(uint32_t& status) {
   Text type = u"monochrome";
   LinkStatus categoryStatus = kLinkDone;
-  readInfo(kColour, [&](const DL_InfoBlock& block) { if (block.colour && *block.colour >= 4) type = u"color"; },
-           &categoryStatus);
+  readInfo(
+      kColour,
+      [&](const DL_InfoBlock& block) {
+        if (block.colour && *block.colour >= 4) type = u"color";
+      },
+      &categoryStatus);
   if (categoryStatus != kLinkDone) status = kLinkFailed;
   return type;
 }
@@ -340,8 +342,7 @@ std::unique_ptr<LinkedDeviceQuery> LinkedDeviceQuery::create(const Text& printer
 
 // --- device sources ------------------------------------------------------------------
 
-std::unique_ptr<PortMonitorMediaTypes> PortMonitorMediaTypes::create(const Text& printer,
-                                                                     const std::string& community,
+std::unique_ptr<PortMonitorMediaTypes> PortMonitorMediaTypes::create(const Text& printer, const std::string& community,
                                                                      uint32_t& status,
                                                                      const std::u16string& modulePath) {
   auto dll = CommDll::create(modulePath);
@@ -382,9 +383,8 @@ bool PortMonitorMediaTypes::mediaTypes(CustomMediaTypeList* out) {
       const DL_MediaTypeEntry* e = list->entries[i];
       if (!e) continue;
       Built b;
-      b.type.optionName = AnsiToWide(
-          mediaTypeNameWithCustom(e->typeBits, e->codeBytes, e->codeBytes ? 256 : 0, e->customBytes,
-                                  e->customBytes ? 256 : 0));
+      b.type.optionName = AnsiToWide(mediaTypeNameWithCustom(e->typeBits, e->codeBytes, e->codeBytes ? 256 : 0,
+                                                             e->customBytes, e->customBytes ? 256 : 0));
       b.type.displayName = boundedText(decodeDeviceText(fromDevice(e->name), charsetOfMibEnum(e->mibEnum)));
       // The stored list carries 0 here, as it always has.
       b.type.number = static_cast<int32_t>(charsetOfMibEnum(charsetOfMibEnum(e->mibEnum)));

@@ -26,8 +26,10 @@ const char16_t* const kGenericModel = u"Teska Printer";
 bool applyDeviceOptions(DeviceInfoUpdater& updater, ItemTable& table, const Text& modelName) {
   Text kind;
   Int32List ids;
-  if (modelName == kGenericModel) updater.getGenericOptionIds(&kind, &ids);
-  else updater.getOptionIds(&kind, &ids);
+  if (modelName == kGenericModel)
+    updater.getGenericOptionIds(&kind, &ids);
+  else
+    updater.getOptionIds(&kind, &ids);
   for (const Text& name : itemNames(table)) {
     CapsItem* item = table.find(name);
     if (item && item->getValueSource() == u"device") item->applyDeviceValues(kind, ids);

@@ -11,9 +11,7 @@ constexpr uint32_t kTolerance = 20;  // tenths of a millimetre, exclusive
 constexpr size_t kMaxCodeBytes = 256;
 constexpr uint32_t kThreadAnsiCodePage = 3;
 
-bool within(uint32_t value, uint32_t row) {
-  return value > row - kTolerance && value < row + kTolerance;
-}
+bool within(uint32_t value, uint32_t row) { return value > row - kTolerance && value < row + kTolerance; }
 
 template <typename Row>
 const Row* firstRow(const Table<Row>& table, uint32_t code) {
@@ -70,8 +68,7 @@ std::string mediaTypeByCodeBytes(const uint8_t* bytes, size_t size, const Table<
 
 std::string mediaTypeName(uint32_t bits, const uint8_t* codeBytes, size_t codeSize) {
   std::string name = mediaTypeByBit(bits);
-  if (name == "tbl_mediatype_current2")
-    name = mediaTypeByCodeBytes(codeBytes, codeSize, tbl_mediatype_current2);
+  if (name == "tbl_mediatype_current2") name = mediaTypeByCodeBytes(codeBytes, codeSize, tbl_mediatype_current2);
   return name;
 }
 

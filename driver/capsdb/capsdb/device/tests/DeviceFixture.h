@@ -34,7 +34,5 @@ class FakePrinter : public ::testing::Test {
     tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt", text);
   }
   void describeSample(const std::string& extra = {}) { describe(std::string(kSample) + extra); }
-  static std::u16string modulePath() {
-    return tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavcd.dll");
-  }
+  static std::u16string modulePath() { return tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/tesnavcd.dll"); }
 };

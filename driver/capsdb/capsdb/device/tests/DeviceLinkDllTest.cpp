@@ -14,9 +14,8 @@ TEST_F(DeviceLinkDllTest, StatusMappings) {
   struct Case {
     uint32_t result;
     LinkStatus connect, info;
-  } cases[] = {{0, kLinkDone, kLinkDone},        {1053, kLinkBusy, kLinkBusy},
-               {1223, kLinkBusy, kLinkBusy},     {12, kLinkFailed, kLinkBusy},
-               {1237, kLinkFailed, kLinkBusy},   {5, kLinkFailed, kLinkFailed}};
+  } cases[] = {{0, kLinkDone, kLinkDone},    {1053, kLinkBusy, kLinkBusy},   {1223, kLinkBusy, kLinkBusy},
+               {12, kLinkFailed, kLinkBusy}, {1237, kLinkFailed, kLinkBusy}, {5, kLinkFailed, kLinkFailed}};
   for (const Case& c : cases) {
     EXPECT_EQ(connectStatus(c.result), c.connect) << c.result;
     EXPECT_EQ(infoStatus(c.result), c.info) << c.result;
@@ -115,8 +114,7 @@ TEST_F(DeviceLinkDllTest, PortStatesAndReads) {
   struct Case {
     const char* faults;
     uint32_t result, state;
-  } cases[] = {{"", 0, 0}, {"port=2\n", 0, 1}, {"port=5\n", 0, 1},
-               {"port=4\n", 1, 99}, {"port.error=5\n", 2, 99}};
+  } cases[] = {{"", 0, 0}, {"port=2\n", 0, 1}, {"port=5\n", 0, 1}, {"port=4\n", 1, 99}, {"port.error=5\n", 2, 99}};
   for (const Case& c : cases) {
     describeSample(c.faults);
     auto comm = CommDll::create(modulePath());

@@ -89,8 +89,9 @@ class DeviceUpdateTest : public FakePrinter {
 };
 
 TEST_F(DeviceUpdateTest, SameModelAppliesOptionsMemoryAndTrays) {
-  describeSample("model=Teska Sample Printer\nmemory=1073741824\n"
-                 "mediatype=0|2024|\\x83\\x65|0||0|100|1\n");
+  describeSample(
+      "model=Teska Sample Printer\nmemory=1073741824\n"
+      "mediatype=0|2024|\\x83\\x65|0||0|100|1\n");
   SampleDatabase db(u"Teska Sample Printer", packageModule());
   ASSERT_TRUE(db.loaded_);
   EXPECT_EQ(updateNow(db, packageModule()), 0u);
@@ -157,11 +158,11 @@ TEST_F(DeviceUpdateTest, EveryFailureLeavesTheDatabaseAsItWas) {
       {"port.error=5\nopen.error=31\n", 6},
       {"port.error=5\naddress.error=50\n", 6},
       // Routes open but the model read fails.
-      {"languages=5,6\n", 4},             // no PCL XL: the model is kept
-      {"text.error=56\n", 5},             // busy device text
-      {"text.error=5\n", 6},              // failed device text
-      {"model=\n", 6},                    // an empty name is no other model
-      {"port.error=5\ncb.open.error=31\ninfo.error=31\n", 6},  // device-link route
+      {"languages=5,6\n", 4},                                    // no PCL XL: the model is kept
+      {"text.error=56\n", 5},                                    // busy device text
+      {"text.error=5\n", 6},                                     // failed device text
+      {"model=\n", 6},                                           // an empty name is no other model
+      {"port.error=5\ncb.open.error=31\ninfo.error=31\n", 6},    // device-link route
       {"port.error=5\ncb.open.error=31\ninfo.error=1223\n", 6},  // device-link questions only fail
       {"port.error=5\ncb.open.error=31\ninfo.error=1237\n", 6},  // 1237 is busy only for the information calls
   };
@@ -210,8 +211,7 @@ TEST_F(DeviceUpdateTest, RoutesAndCommunity) {
   // The port name of "dptportname".
   describeSample();
   Text address;
-  auto fetch = makePortNameFetcher(data.accessor(), {[] { return Text(u"P1"); }, [] { return Text(); }},
-                                   modulePath());
+  auto fetch = makePortNameFetcher(data.accessor(), {[] { return Text(u"P1"); }, [] { return Text(); }}, modulePath());
   EXPECT_TRUE(fetch(address));
   EXPECT_EQ(address, u"192.0.2.10");
 }

@@ -26,20 +26,23 @@ TEST(VocabularyTables, PaperSizeByDimensions) {
     uint32_t flags, first, second;
     const char* name;
   } cases[] = {
-      {0, 210, 297, "a4"},         {0, 297, 210, "a4"},
-      {0, 212, 297, ""},           // 20 tenths off: outside the tolerance
-      {0, 211, 297, "a4"},         // 10 tenths off
+      {0, 210, 297, "a4"},
+      {0, 297, 210, "a4"},
+      {0, 212, 297, ""},    // 20 tenths off: outside the tolerance
+      {0, 211, 297, "a4"},  // 10 tenths off
       {0, UINT32_MAX, UINT32_MAX, ""},
       {0x100, 1, 2, "custompapersize"},
       {0x100, UINT32_MAX, UINT32_MAX, "custompapersize"},
-      {0, 235, 120, "chou3jenv"},  {0, 120, 235, "youchou3jenv"},
-      {0, 241, 105, "com10env"},   {0, 220, 110, "dlenv"},
-      {0, 98, 191, "monarchenv"},  {0, 162, 114, "c6env"},  // the envelopes' real sizes
+      {0, 235, 120, "chou3jenv"},
+      {0, 120, 235, "youchou3jenv"},
+      {0, 241, 105, "com10env"},
+      {0, 220, 110, "dlenv"},
+      {0, 98, 191, "monarchenv"},
+      {0, 162, 114, "c6env"},  // the envelopes' real sizes
       {0, 1, 1, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(paperSizeByDimensions(c.flags, c.first, c.second), c.name)
-        << c.first << "x" << c.second;
+    EXPECT_EQ(paperSizeByDimensions(c.flags, c.first, c.second), c.name) << c.first << "x" << c.second;
 }
 
 TEST(VocabularyTables, TrayNames) {
@@ -77,8 +80,8 @@ TEST(VocabularyTables, MediaTypes) {
   struct Case {
     uint32_t code;
     const char* name;
-  } byCode[] = {{8, "tabstock"}, {16, "tabstock"}, {1, "plain"}, {107, "+custom8"},
-                {59, "plainandrecycled"}, {47, ""}, {0, ""}};
+  } byCode[] = {{8, "tabstock"},          {16, "tabstock"}, {1, "plain"}, {107, "+custom8"},
+                {59, "plainandrecycled"}, {47, ""},         {0, ""}};
   for (const Case& c : byCode) EXPECT_EQ(mediaTypeByCode(c.code), c.name) << c.code;
 }
 
@@ -92,8 +95,8 @@ TEST(VocabularyTables, PaperSizeCodesAndMemory) {
   struct Case {
     uint32_t mib;
     const char* name;
-  } memory[] = {{100, ""}, {127, ""}, {128, "128mb"}, {300, "256mb"}, {768, "768mb"},
-                {2048, "2048mb"}, {4095, "2048mb"}};
+  } memory[] = {{100, ""},      {127, ""},        {128, "128mb"},  {300, "256mb"},
+                {768, "768mb"}, {2048, "2048mb"}, {4095, "2048mb"}};
   for (const Case& c : memory) EXPECT_EQ(memorySizeLabel(c.mib << 20), c.name) << c.mib;
   EXPECT_EQ(memorySizeLabel(805306368u), "768mb");
 }

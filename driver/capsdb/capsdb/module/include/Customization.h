@@ -61,8 +61,8 @@ class CustomizationApplier {
   virtual ~CustomizationApplier() = default;
   // True when the document has at least one feature-lock item.
   virtual bool apply(ItemTable* items, const Bytes& bytes, const Text& accountName);
-  virtual void applyItem(CustomizationDocument& document, const Text& name, const XmlElement& element,
-                         const Text& path, ItemTable& items);
+  virtual void applyItem(CustomizationDocument& document, const Text& name, const XmlElement& element, const Text& path,
+                         ItemTable& items);
   virtual TextList readOptionNames(CustomizationDocument& document, const Text& path);
   Text resolveReference(const Text& fixed) const;
 
@@ -80,8 +80,7 @@ class UiCustomization {
   virtual ~UiCustomization() = default;
   virtual bool applyDeviceSettings(ItemTable* items, const Bytes& bytes, const Text& driverName);
   virtual bool applyStringLimits(ItemTable* items, const Bytes& bytes);
-  virtual bool applyPopupBeforePrint(ItemTable* items, const Bytes& bytes, const Text& accountName,
-                                     bool creationFlag);
+  virtual bool applyPopupBeforePrint(ItemTable* items, const Bytes& bytes, const Text& accountName, bool creationFlag);
   virtual void addPopupFieldItems(ItemTable& items, const Text& field, const Text& display, const Text& store);
   virtual bool applyPopupKindItems(CustomizationDocument& document, ItemTable* items, const Text& kind);
   virtual bool setPopupDisplay(const Text& value, ItemTable& items, const Text& name);

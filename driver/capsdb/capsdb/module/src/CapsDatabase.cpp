@@ -121,8 +121,8 @@ CDB_PluginItemRecord* PluginFolderHost::listItems(const Text& plugin) {
 }
 
 int32_t PluginFolderHost::setItemValue(const Text& plugin, const Text& item, const Text& value) {
-  return int32_t(folder_->setItemValue(plugin.c_str(), const_cast<char16_t*>(item.c_str()),
-                                       const_cast<char16_t*>(value.c_str())));
+  return int32_t(
+      folder_->setItemValue(plugin.c_str(), const_cast<char16_t*>(item.c_str()), const_cast<char16_t*>(value.c_str())));
 }
 
 CDB_PluginItemInfo* PluginFolderHost::getItemInfo(const Text& plugin, const Text& item) {
@@ -161,9 +161,8 @@ TextList PluginFolderHost::listPluginNames() {
 // --- the object ----------------------------------------------------------------
 
 std::unique_ptr<CapsDatabase> CapsDatabase::create(const Text& modelName, const CDB_DataAccess_S* dataAccess,
-                                                   const CDB_PrinterInfoAccess_S* printerInfo,
-                                                   const Text& accountName, bool customizationFlag,
-                                                   int32_t reserved, PluginIF* folder) {
+                                                   const CDB_PrinterInfoAccess_S* printerInfo, const Text& accountName,
+                                                   bool customizationFlag, int32_t reserved, PluginIF* folder) {
   // The log settings beside the module are read at every creation; nothing
   // of the database logs.
   int32_t target = 0, level = 0, output = 0;
@@ -212,7 +211,8 @@ CapsDatabase::~CapsDatabase() {
 }
 
 bool CapsDatabase::load(const Text& modelName, ItemTable& table, bool customizationFlag, int32_t) {
-  PsdLoader loader(dataAccessor_, device::makePortNameFetcher(dataAccessor_, devicePrinterInfo(printerInfo_), modulePath()));
+  PsdLoader loader(dataAccessor_,
+                   device::makePortNameFetcher(dataAccessor_, devicePrinterInfo(printerInfo_), modulePath()));
   loader.setModulePath(modulePath());
   bool customized = false;
   std::vector<PluginItemSource*> sources;
@@ -232,8 +232,7 @@ bool CapsDatabase::load(const Text& modelName, ItemTable& table, bool customizat
     host_->attachDatabase(plugin->name(), &record);
   }
   valuesCurrent_ = false;
-  if (hasDocument && ui.applyPopupBeforePrint(&table, document, accountName_, customizationFlag))
-    customized = true;
+  if (hasDocument && ui.applyPopupBeforePrint(&table, document, accountName_, customizationFlag)) customized = true;
   if (customized && !table.find(u"customize_enable"))
     table.add(std::make_unique<StorageItem>(u"customize_enable", u"attribute", u"on"));
   return true;
@@ -295,16 +294,20 @@ bool CapsDatabase::setCurrentValue(const Text& name, const Text& value, uint32_t
     // A refused set may still have moved the item (a fix rule that now
     // holds): the dependents are brought in line with it.
     if (item->getCurrentValueCopy() != before) {
-      if (valuesCurrent_) items_->recomputeAfterChange({name});
-      else recompute(items_.get());
+      if (valuesCurrent_)
+        items_->recomputeAfterChange({name});
+      else
+        recompute(items_.get());
     }
     return false;
   }
   if (flag == 0) {
     // Only what depends on the changed item is refreshed when everything
     // else is current; the state is the one of a full recomputation.
-    if (valuesCurrent_) items_->recomputeAfterChange({name});
-    else recompute(items_.get());
+    if (valuesCurrent_)
+      items_->recomputeAfterChange({name});
+    else
+      recompute(items_.get());
     valuesCurrent_ = true;
   } else {
     valuesCurrent_ = false;

@@ -39,7 +39,7 @@ bool CustomizationDocument::findFeatureLock() {
   Text root = reader_->getName();
   bool versioned = reader_->getAttribute(u"version").getText() == u"1.0";
   bool moved = (versioned && (root == u"modification" || root == u"ucf")) ? reader_->toFirstChildElement()
-                                                                           : reader_->toNextSiblingElement();
+                                                                          : reader_->toNextSiblingElement();
   return moved && walkTo(u"featurelock");
 }
 
@@ -107,8 +107,8 @@ void LockedValue::lockDescription(ItemDescription& description) const {
     description.locked = false;
     for (auto& option : description.kindData.options) {
       if (!option) continue;
-      option->locked = !(contains(allowed_, option->name) || option->name == fixed_ ||
-                         option->name == description.currentValue);
+      option->locked =
+          !(contains(allowed_, option->name) || option->name == fixed_ || option->name == description.currentValue);
     }
   } else if (description.kind == u"string") {
     description.locked = true;
@@ -260,8 +260,7 @@ void UiCustomization::buildPopupRules() {
   for (auto& entry : built) rules_.insert(entry);  // keys already present stay
 }
 
-void UiCustomization::addPopupFieldItems(ItemTable& items, const Text& field, const Text& display,
-                                         const Text& store) {
+void UiCustomization::addPopupFieldItems(ItemTable& items, const Text& field, const Text& display, const Text& store) {
   addAttribute(items, u"popup_" + field + u"_display", display);
   addAttribute(items, u"popup_" + field + u"_store", store);
 }
@@ -300,9 +299,8 @@ bool UiCustomization::applyPopupBeforePrint(ItemTable* items, const Bytes& bytes
 bool UiCustomization::applyPopupSections(CustomizationDocument& document, ItemTable& items, bool creationFlag) {
   for (auto& entry : rules_) addAttribute(items, entry.first, u"off");
   ElementList sections = document.selectPopupBeforePrint();
-  bool authentications = std::any_of(sections.begin(), sections.end(), [](const XmlElement& e) {
-    return e.text(u"type") == u"authentications";
-  });
+  bool authentications = std::any_of(sections.begin(), sections.end(),
+                                     [](const XmlElement& e) { return e.text(u"type") == u"authentications"; });
   for (const XmlElement& section : sections) {
     Text type = section.text(u"type");
     if (authentications && type == u"singlesignon") continue;
@@ -344,8 +342,10 @@ bool UiCustomization::applyPopupKindItems(CustomizationDocument& document, ItemT
     if (display && target) {
       const Text shown = display->getCurrentValue();
       if (shown == u"default") continue;
-      if (shown == u"loginname") ok = target->setValue(accountName_, 2);
-      else if (shown == u"blank") ok = target->setValue(Text(), 1);
+      if (shown == u"loginname")
+        ok = target->setValue(accountName_, 2);
+      else if (shown == u"blank")
+        ok = target->setValue(Text(), 1);
       if (ok) items->notifyChanged(target->getName());
     }
     if (!ok) setPopupDisplay(u"default", *items, displayName);

@@ -33,8 +33,7 @@ struct Cdb {
   HMODULE module = nullptr;
   CDB_CreateObjectFn create = nullptr;
   CDB_ReleaseObjectFn release = nullptr;
-  CDB_GetNameListFn extendNames = nullptr, featureNames = nullptr, optionNames = nullptr,
-                    attributeNames = nullptr;
+  CDB_GetNameListFn extendNames = nullptr, featureNames = nullptr, optionNames = nullptr, attributeNames = nullptr;
   CDB_GetItemFn getItem = nullptr;
   CDB_GetItemCurrentValueFn getValue = nullptr;
   CDB_GetItemStaticInfoFn getStaticInfo = nullptr;
@@ -74,9 +73,9 @@ struct Cdb {
     if (module) FreeLibrary(module);
   }
   bool complete() const {
-    return create && release && extendNames && featureNames && optionNames && attributeNames && getItem &&
-           getValue && getStaticInfo && getDataItems && getModelName && setValue && setMulti && resetMulti &&
-           resetValue && updateNow && releaseList && releaseStream;
+    return create && release && extendNames && featureNames && optionNames && attributeNames && getItem && getValue &&
+           getStaticInfo && getDataItems && getModelName && setValue && setMulti && resetMulti && resetValue &&
+           updateNow && releaseList && releaseStream;
   }
 
   // A copy of the current value ("<null>" for a null answer); the module's text is released.

@@ -97,13 +97,19 @@ TEST_F(CdbTest, DocumentsThatLockNothing) {
   } cases[] = {
       {"not xml", "<ucf version=\"1.0\"><featurelock>", false},
       {"binary", std::string("\x00\xff\x13\x07", 4), false},
-      {"modification root", "<modification version=\"1.0\"><featurelock><item name=\"orientation\" "
-                            "fixvalue=\"landscape\"/></featurelock></modification>", false},
+      {"modification root",
+       "<modification version=\"1.0\"><featurelock><item name=\"orientation\" "
+       "fixvalue=\"landscape\"/></featurelock></modification>",
+       false},
       {"empty section", "<ucf version=\"1.0\"><featurelock/></ucf>", false},
-      {"unknown items only", "<ucf version=\"1.0\"><featurelock><item name=\"nosuch\" fixvalue=\"x\"/>"
-                             "<item name=\"a']|//*[@name='b\" fixvalue=\"x\"/></featurelock></ucf>", true},
-      {"value outside the options", "<ucf version=\"1.0\"><featurelock><item name=\"orientation\" "
-                                    "fixvalue=\"sideways\"/></featurelock></ucf>", true},
+      {"unknown items only",
+       "<ucf version=\"1.0\"><featurelock><item name=\"nosuch\" fixvalue=\"x\"/>"
+       "<item name=\"a']|//*[@name='b\" fixvalue=\"x\"/></featurelock></ucf>",
+       true},
+      {"value outside the options",
+       "<ucf version=\"1.0\"><featurelock><item name=\"orientation\" "
+       "fixvalue=\"sideways\"/></featurelock></ucf>",
+       true},
   };
   for (const Case& c : cases) {
     data.values.clear();

@@ -190,15 +190,20 @@ TEST_F(CdbTest, ConstraintRulesShowInValuesAndRecords) {
 TEST_F(CdbTest, MultiItemValues) {
   void* h = open();
   ASSERT_NE(h, nullptr);
-  cdb.setMulti(h, u"{\"orientation\": \"landscape\", /* comment */ \"copies\": \"3\", \"nosuchitem\": \"x\", "
-                  u"\"duplex\": 2}");
+  cdb.setMulti(h,
+               u"{\"orientation\": \"landscape\", /* comment */ \"copies\": \"3\", \"nosuchitem\": \"x\", "
+               u"\"duplex\": 2}");
   EXPECT_EQ(cdb.value(h, u"orientation"), "landscape");
   EXPECT_EQ(cdb.value(h, u"copies"), "3");
   EXPECT_EQ(cdb.value(h, u"duplex"), "off");  // a number is not a string
 
   // Wrong shapes and broken texts change nothing.
-  const char16_t* ignored[] = {u"", u"not json", u"{\"orientation\": ", u"[\"orientation\", \"portrait\"]",
-                               u"\"portrait\"", u"{\"orientation\": [\"portrait\"]}"};
+  const char16_t* ignored[] = {u"",
+                               u"not json",
+                               u"{\"orientation\": ",
+                               u"[\"orientation\", \"portrait\"]",
+                               u"\"portrait\"",
+                               u"{\"orientation\": [\"portrait\"]}"};
   for (const char16_t* text : ignored) {
     cdb.setMulti(h, text);
     EXPECT_EQ(cdb.value(h, u"orientation"), "landscape") << WideToUtf8(text);
@@ -222,8 +227,9 @@ TEST_F(CdbTest, CurrentValuesSurviveInPrinterDataIntoANewObject) {
   void* first = open();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(data.values.count(u"CDB_SERIALIZEDPSD"));  // the cached model is written
-  cdb.setMulti(first, u"{\"orientation\": \"landscape\", \"copies\": \"7\", \"duplex\": \"opentotop\", "
-                      u"\"usercode\": \"1234\"}");
+  cdb.setMulti(first,
+               u"{\"orientation\": \"landscape\", \"copies\": \"7\", \"duplex\": \"opentotop\", "
+               u"\"usercode\": \"1234\"}");
   // The host keeps the current values as a multi-item text in its printer data.
   std::vector<std::string> features = cdb.names(cdb.featureNames, first);
   std::string stored = "{";
@@ -241,8 +247,7 @@ TEST_F(CdbTest, CurrentValuesSurviveInPrinterDataIntoANewObject) {
   ASSERT_NE(second, nullptr);
   const Bytes& kept = data.values[u"host_current_values"];
   cdb.setMulti(second, Utf8ToWide(std::string(kept.begin(), kept.end())).c_str());
-  for (auto& entry : before)
-    EXPECT_EQ(cdb.value(second, Utf8ToWide(entry.first).c_str()), entry.second) << entry.first;
+  for (auto& entry : before) EXPECT_EQ(cdb.value(second, Utf8ToWide(entry.first).c_str()), entry.second) << entry.first;
   EXPECT_EQ(cdb.value(second, u"copies"), "7");
   cdb.release(second);
 }
@@ -253,8 +258,8 @@ TEST_F(CdbTest, DamagedCachedModelLoadsFromThePackage) {
   cdb.release(first);
   Bytes& cache = data.values[u"CDB_SERIALIZEDPSD"];
   ASSERT_GT(cache.size(), 64u);
-  for (Bytes damaged : {Bytes(cache.begin(), cache.begin() + cache.size() / 2), Bytes(cache.size(), 0xA5),
-                        Bytes{1, 2, 3}}) {
+  for (Bytes damaged :
+       {Bytes(cache.begin(), cache.begin() + cache.size() / 2), Bytes(cache.size(), 0xA5), Bytes{1, 2, 3}}) {
     data.values[u"CDB_SERIALIZEDPSD"] = damaged;
     void* h = open();
     ASSERT_NE(h, nullptr);
@@ -268,8 +273,8 @@ TEST_F(CdbTest, PluginsAreOpenedAttachedAndClosed) {
   FakePluginFolder folder({u"stamp", u"secure"});
   void* h = open(u"alice", &folder);
   ASSERT_NE(h, nullptr);
-  std::vector<std::string> expected = {"free", "open:stamp", "open:secure", "list:stamp", "list:secure",
-                                       "attach:stamp", "attach:secure"};
+  std::vector<std::string> expected = {"free",        "open:stamp",   "open:secure",  "list:stamp",
+                                       "list:secure", "attach:stamp", "attach:secure"};
   EXPECT_EQ(folder.calls, expected);
   // The attach record: the handle, the value query and the release of its texts.
   ASSERT_EQ(folder.attached.database, h);

@@ -12,7 +12,8 @@ class DoUpdateNow : public CdbTest {
     tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
                                "address=192.0.2.10\ninterpreters=PCL XL Emulation\nlanguages=17\n"
                                "colorants=4\nmediaunit=4\nmediafeed=420000\nmediacross=297000\n"
-                               "tray=Tray 1|297|210|1||0|3|8|1\n" + extra);
+                               "tray=Tray 1|297|210|1||0|3|8|1\n" +
+                                   extra);
   }
   std::string model(void* h) {
     char16_t* text = cdb.getModelName(h);
@@ -23,8 +24,9 @@ class DoUpdateNow : public CdbTest {
 };
 
 TEST_F(DoUpdateNow, SameModelTakesTheDeviceValues) {
-  describe("model=Teska Sample Printer\nmemory=1073741824\nlocaloptions=1\n"
-           "mediatype=0|2252|Heavy 2|0||0|100|6\n");
+  describe(
+      "model=Teska Sample Printer\nmemory=1073741824\nlocaloptions=1\n"
+      "mediatype=0|2252|Heavy 2|0||0|100|6\n");
   void* h = open();
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(cdb.updateNow(h), 0);

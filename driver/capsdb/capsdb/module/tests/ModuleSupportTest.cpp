@@ -56,8 +56,8 @@ TEST(ModuleSupport, SplitText) {
     const char16_t* separator;
     TextList pieces;
   } cases[] = {
-      {u"a;;b", u";", {u"a", u"", u"b"}}, {u"a;", u";", {u"a"}}, {u";a", u";", {u"", u"a"}},
-      {u"", u";", {}},                    {u"a,b", u",", {u"a", u"b"}}, {u",", u",", {u""}},
+      {u"a;;b", u";", {u"a", u"", u"b"}}, {u"a;", u";", {u"a"}}, {u";a", u";", {u"", u"a"}}, {u"", u";", {}},
+      {u"a,b", u",", {u"a", u"b"}},       {u",", u",", {u""}},
   };
   for (const Case& c : cases) EXPECT_EQ(splitText(c.text, c.separator), c.pieces) << WideToUtf8(c.text);
 }

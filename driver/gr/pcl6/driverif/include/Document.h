@@ -16,8 +16,8 @@ class BrushRealizer {
  public:
   explicit BrushRealizer(std::shared_ptr<GraphicsCoreConnector> connector) : connector_(std::move(connector)) {}
   virtual ~BrushRealizer() = default;
-  virtual BOOL realize(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
-                       ULONG hatch, BYTE backgroundMode);
+  virtual BOOL realize(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch,
+                       BYTE backgroundMode);
 
  private:
   BOOL realizePattern(BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch, BYTE backgroundMode);

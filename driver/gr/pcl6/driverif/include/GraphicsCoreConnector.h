@@ -72,8 +72,8 @@ namespace GRDDI {
 
 class SerializedConnector : public GraphicsCoreConnector {
  public:
-  SerializedConnector(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer,
-                      DeviceSettingIF* setting, JobCoreFactory factory);
+  SerializedConnector(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer, DeviceSettingIF* setting,
+                      JobCoreFactory factory);
   // Releases a job core still held (a document deleted without EndDoc).
   ~SerializedConnector() override;
 

@@ -116,8 +116,8 @@ class NullBitmapRendering : public BitmapRendering {
               ROP4) override {
     return TRUE;
   }
-  BOOL StretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                  POINTL*, ULONG) override {
+  BOOL StretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*,
+                  ULONG) override {
     return TRUE;
   }
   BOOL StretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
@@ -162,15 +162,14 @@ class BitmapRenderer : public BitmapRendering {
                  std::shared_ptr<IPP_Interface> primitives, BitmapSettings settings)
       : BitmapRendering(std::move(attribute), std::move(connector), std::move(primitives)),
         settings_(std::move(settings)) {}
-  BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect,
-                POINTL* srcPoint) override;
+  BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect, POINTL* srcPoint) override;
   BOOL BitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect,
               POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) override;
   BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
                   POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode) override;
   BOOL StretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
-                     POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode,
-                     BRUSHOBJ* brush, ROP4 rop4) override;
+                     POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush,
+                     ROP4 rop4) override;
   BOOL outputBand(SURFOBJ* band, const RECTL* place) override;
 
   // Halves the size for a ratio below 2, makes it three quarters for a ratio
@@ -195,8 +194,8 @@ class PathRenderer : public PathRendering {
                   LINEATTRS* line, MIX mix) override;
   BOOL FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                 FLONG options) override;
-  BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
-                         LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) override;
+  BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke, LINEATTRS* line,
+                         BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) override;
 
  private:
   bool lineAttributes(XFORMOBJ* xform, LINEATTRS* line);

@@ -290,12 +290,11 @@ DECLSPEC_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask,
 }
 DECLSPEC_EXPORT BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                                 BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) {
-  return forward(so, [&](Document* d) {
-    return d->TextOut(so, str, font, clip, extra, opaque, fore, opaqueBrush, origin, mix);
-  });
+  return forward(
+      so, [&](Document* d) { return d->TextOut(so, str, font, clip, extra, opaque, fore, opaqueBrush, origin, mix); });
 }
-DECLSPEC_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
-                                     XLATEOBJ* xlate, ULONG hatch) {
+DECLSPEC_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                                     ULONG hatch) {
   return forward(target, [&](Document* d) { return d->RealizeBrush(brush, target, pattern, mask, xlate, hatch); });
 }
 DECLSPEC_EXPORT ULONG DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return DCR_HALFTONE; }
@@ -312,18 +311,30 @@ PFN fn(F f) {
 
 extern "C" DECLSPEC_EXPORT BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
   static DRVFN table[] = {
-      {INDEX_DrvDisableDriver, fn(&DrvDisableDriver)},   {INDEX_DrvEnablePDEV, fn(&DrvEnablePDEV)},
-      {INDEX_DrvDisablePDEV, fn(&DrvDisablePDEV)},       {INDEX_DrvResetPDEV, fn(&DrvResetPDEV)},
-      {INDEX_DrvCompletePDEV, fn(&DrvCompletePDEV)},     {INDEX_DrvEnableSurface, fn(&DrvEnableSurface)},
-      {INDEX_DrvDisableSurface, fn(&DrvDisableSurface)}, {INDEX_DrvStartDoc, fn(&DrvStartDoc)},
-      {INDEX_DrvEndDoc, fn(&DrvEndDoc)},                 {INDEX_DrvStartPage, fn(&DrvStartPage)},
-      {INDEX_DrvSendPage, fn(&DrvSendPage)},             {INDEX_DrvStartBanding, fn(&DrvStartBanding)},
-      {INDEX_DrvNextBand, fn(&DrvNextBand)},             {INDEX_DrvStrokePath, fn(&DrvStrokePath)},
-      {INDEX_DrvStrokeAndFillPath, fn(&DrvStrokeAndFillPath)}, {INDEX_DrvFillPath, fn(&DrvFillPath)},
-      {INDEX_DrvCopyBits, fn(&DrvCopyBits)},             {INDEX_DrvBitBlt, fn(&DrvBitBlt)},
-      {INDEX_DrvStretchBlt, fn(&DrvStretchBlt)},         {INDEX_DrvStretchBltROP, fn(&DrvStretchBltROP)},
-      {INDEX_DrvTextOut, fn(&DrvTextOut)},               {INDEX_DrvRealizeBrush, fn(&DrvRealizeBrush)},
-      {INDEX_DrvDitherColor, fn(&DrvDitherColor)},       {INDEX_DrvEscape, fn(&DrvEscape)},
+      {INDEX_DrvDisableDriver, fn(&DrvDisableDriver)},
+      {INDEX_DrvEnablePDEV, fn(&DrvEnablePDEV)},
+      {INDEX_DrvDisablePDEV, fn(&DrvDisablePDEV)},
+      {INDEX_DrvResetPDEV, fn(&DrvResetPDEV)},
+      {INDEX_DrvCompletePDEV, fn(&DrvCompletePDEV)},
+      {INDEX_DrvEnableSurface, fn(&DrvEnableSurface)},
+      {INDEX_DrvDisableSurface, fn(&DrvDisableSurface)},
+      {INDEX_DrvStartDoc, fn(&DrvStartDoc)},
+      {INDEX_DrvEndDoc, fn(&DrvEndDoc)},
+      {INDEX_DrvStartPage, fn(&DrvStartPage)},
+      {INDEX_DrvSendPage, fn(&DrvSendPage)},
+      {INDEX_DrvStartBanding, fn(&DrvStartBanding)},
+      {INDEX_DrvNextBand, fn(&DrvNextBand)},
+      {INDEX_DrvStrokePath, fn(&DrvStrokePath)},
+      {INDEX_DrvStrokeAndFillPath, fn(&DrvStrokeAndFillPath)},
+      {INDEX_DrvFillPath, fn(&DrvFillPath)},
+      {INDEX_DrvCopyBits, fn(&DrvCopyBits)},
+      {INDEX_DrvBitBlt, fn(&DrvBitBlt)},
+      {INDEX_DrvStretchBlt, fn(&DrvStretchBlt)},
+      {INDEX_DrvStretchBltROP, fn(&DrvStretchBltROP)},
+      {INDEX_DrvTextOut, fn(&DrvTextOut)},
+      {INDEX_DrvRealizeBrush, fn(&DrvRealizeBrush)},
+      {INDEX_DrvDitherColor, fn(&DrvDitherColor)},
+      {INDEX_DrvEscape, fn(&DrvEscape)},
   };
   static_assert(sizeof(table) / sizeof(table[0]) == 24, "hook table");
   if (!data) return FALSE;

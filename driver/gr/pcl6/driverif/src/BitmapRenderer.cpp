@@ -10,13 +10,20 @@ namespace {
 
 ULONG bitsOfFormat(ULONG format) {
   switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -85,8 +92,8 @@ bool BitmapRenderer::sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, 
     copy = size.cx != src->sizlBitmap.cx || size.cy != src->sizlBitmap.cy;
   }
   ULONG format = src->iBitmapFormat;
-  bool convert = !(format == BMF_1BPP || format == BMF_8BPP || format == BMF_24BPP) ||
-                 (format == BMF_8BPP && blackAndWhite);
+  bool convert =
+      !(format == BMF_1BPP || format == BMF_8BPP || format == BMF_24BPP) || (format == BMF_8BPP && blackAndWhite);
   ULONG target = convert ? BMF_24BPP : format;
   bool reduce = false;
   if (target == BMF_24BPP && settings_.imageProcessing == u"standard" && settings_.imageShrink == u"1") {
@@ -121,17 +128,16 @@ bool BitmapRenderer::sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, 
     FLONG flags = (image->fjBitmap & BMF_TOPDOWN) ? BMF_TOPDOWN : 0;
     gray = std::make_unique<TemporaryBitmap>(image->sizlBitmap, BMF_8BPP, flags, hdev);
     SURFOBJ* g = gray->surface();
-    bool ok = g && image->pvBits && g->pvBits &&
-              convertToGray(static_cast<BYTE*>(g->pvBits), static_cast<const BYTE*>(image->pvBits),
-                            static_cast<DWORD>(image->sizlBitmap.cx), static_cast<DWORD>(image->sizlBitmap.cy), 4,
-                            4) != 0;
+    bool ok =
+        g && image->pvBits && g->pvBits &&
+        convertToGray(static_cast<BYTE*>(g->pvBits), static_cast<const BYTE*>(image->pvBits),
+                      static_cast<DWORD>(image->sizlBitmap.cx), static_cast<DWORD>(image->sizlBitmap.cy), 4, 4) != 0;
     if (!ok) gray.reset();
   }
   if (gray) image = gray->surface();
   const bool isGray = gray != nullptr;
   return connector_->setPalette(image, isGray ? nullptr : xlate, isGray) &&
-         connector_->beginImage(image, dst, isGray) && connector_->writeImageData(image, dst) &&
-         connector_->endImage();
+         connector_->beginImage(image, dst, isGray) && connector_->writeImageData(image, dst) && connector_->endImage();
 }
 
 BOOL BitmapRenderer::CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect,
@@ -151,9 +157,8 @@ BOOL BitmapRenderer::CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOB
   }
 }
 
-BOOL BitmapRenderer::BitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
-                            RECTL* dstRect, POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin,
-                            ROP4 rop4) {
+BOOL BitmapRenderer::BitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect,
+                            POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
   try {
     bool ok = settings_.raster
                   ? rasterBitBlt(dst, src, mask, clip, xlate, dstRect, srcPoint, maskPoint, brush, brushOrigin, rop4)
@@ -199,8 +204,8 @@ bool BitmapRenderer::rasterBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLI
   return EngBitBlt(dst, src, mask, clip, xlate, dstRect, srcPoint, maskPoint, brush, &origin, rop4) != FALSE;
 }
 
-BOOL BitmapRenderer::StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate,
-                                COLORADJUSTMENT*, POINTL*, RECTL* dstRect, RECTL* srcRect, POINTL*, ULONG) {
+BOOL BitmapRenderer::StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*,
+                                POINTL*, RECTL* dstRect, RECTL* srcRect, POINTL*, ULONG) {
   try {
     if (!dst || !dst->dhpdev || !src || !dstRect) return FALSE;
     attribute_->applyClip(dst, clip);

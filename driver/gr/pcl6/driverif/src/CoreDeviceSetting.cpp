@@ -46,8 +46,7 @@ namespace {
 
 using PaperQuery = bool (PaperDB::*)(int32_t*, const char16_t*, int32_t, int16_t);
 
-bool askPaper(PaperDB* db, PaperQuery query, const std::u16string& paper, int unit, DWORD resolution,
-              int32_t pair[2]) {
+bool askPaper(PaperDB* db, PaperQuery query, const std::u16string& paper, int unit, DWORD resolution, int32_t pair[2]) {
   if (!db || paper.empty() || resolution > 0x7FFF) return false;
   try {
     pair[0] = pair[1] = 0;

@@ -158,8 +158,8 @@ class PrintDocument : public RenderingContext {
       return parts_.path->FillPath(so, path, clip, brush, origin, mix, options);
     });
   }
-  BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
-                         LINEATTRS* line, BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options) override {
+  BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke, LINEATTRS* line,
+                         BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options) override {
     return draw([&] {
       background_ = backgroundModeFromMix(mix);
       return parts_.path->StrokeAndFillPath(so, path, clip, xform, stroke, line, fill, origin, mix, options);
@@ -172,8 +172,7 @@ class PrintDocument : public RenderingContext {
       return parts_.bitmap->BitBlt(dst, src, mask, clip, xlate, dstRect, srcPoint, maskPoint, brush, origin, rop4);
     });
   }
-  BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect,
-                POINTL* srcPoint) override {
+  BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect, POINTL* srcPoint) override {
     return draw([&] { return parts_.bitmap->CopyBits(dst, src, clip, xlate, dstRect, srcPoint); });
   }
   BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
@@ -183,12 +182,12 @@ class PrintDocument : public RenderingContext {
     });
   }
   BOOL StretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
-                     POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode,
-                     BRUSHOBJ* brush, ROP4 rop4) override {
+                     POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush,
+                     ROP4 rop4) override {
     return draw([&] {
       background_ = backgroundModeFromRop4(rop4);
-      return parts_.bitmap->StretchBltROP(dst, src, mask, clip, xlate, ca, htOrigin, dstRect, srcRect, maskPoint,
-                                          mode, brush, rop4);
+      return parts_.bitmap->StretchBltROP(dst, src, mask, clip, xlate, ca, htOrigin, dstRect, srcRect, maskPoint, mode,
+                                          brush, rop4);
     });
   }
   BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
@@ -239,7 +238,9 @@ class NullDocument : public RenderingContext {
     return TRUE;
   }
   BOOL useDeviceSetting(DeviceSettingIF*) override { return TRUE; }
-  BOOL StrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) override { return TRUE; }
+  BOOL StrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) override {
+    return TRUE;
+  }
   BOOL FillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) override { return TRUE; }
   BOOL StrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
                          FLONG) override {
@@ -250,8 +251,8 @@ class NullDocument : public RenderingContext {
     return TRUE;
   }
   BOOL CopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) override { return TRUE; }
-  BOOL StretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                  POINTL*, ULONG) override {
+  BOOL StretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*,
+                  ULONG) override {
     return TRUE;
   }
   BOOL StretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,

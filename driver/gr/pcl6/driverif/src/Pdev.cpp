@@ -19,8 +19,9 @@ BYTE charsetOfLanguage(LANGID language) {
     std::initializer_list<LANGID> ids;
   };
   static const Row rows[] = {
-      {178, {0x0401, 0x0801, 0x0C01, 0x1001, 0x1401, 0x1801, 0x1C01, 0x2001, 0x2401, 0x2801, 0x2C01, 0x3001, 0x3401,
-             0x3801, 0x3C01, 0x4001}},
+      {178,
+       {0x0401, 0x0801, 0x0C01, 0x1001, 0x1401, 0x1801, 0x1C01, 0x2001, 0x2401, 0x2801, 0x2C01, 0x3001, 0x3401, 0x3801,
+        0x3C01, 0x4001}},
       {238, {0x0402, 0x0405, 0x040E, 0x0415, 0x0418, 0x041B, 0x0422, 0x0423, 0x0818}},
       {136, {0x0404, 0x0C04, 0x1404}},
       {134, {0x0804, 0x1004}},
@@ -107,7 +108,8 @@ bool fillDevInfo(DeviceSettingIF& setting, DEVINFO* info, HPALETTE palette, LANG
     DWORD r = resolutionOf(setting);
     info->flGraphicsCaps = GCAPS_HALFTONE | GCAPS_DONTJOURNAL;
     if (setting.settingText(u"graphicsmode") != u"raster")
-      info->flGraphicsCaps |= 0x40000000 | GCAPS_WINDINGFILL | GCAPS_ALTERNATEFILL | GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE;
+      info->flGraphicsCaps |=
+          0x40000000 | GCAPS_WINDINGFILL | GCAPS_ALTERNATEFILL | GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE;
     info->hpalDefault = palette;
     info->iDitherFormat = BMF_24BPP;
     LOGFONTW& lf = info->lfDefaultFont;
@@ -231,15 +233,15 @@ HSURF PdevController::enableSurface(PDEVICE* pdev, HDEV device) {
       const DWORD width = setting_->integer(u"bandsize_x"), height = setting_->integer(u"bandsize_y");
       const uint64_t stride = ((uint64_t(width) * setting_->bitsPerPixel() + 31) >> 5) << 2;
       // An empty band, or a row no bitmap can address, gets no surface.
-      if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || stride > 0x7FFFFFFF)
-        return nullptr;
+      if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || stride > 0x7FFFFFFF) return nullptr;
       SIZEL size{static_cast<LONG>(width), static_cast<LONG>(height)};
       surface = reinterpret_cast<HSURF>(
           EngCreateBitmap(size, static_cast<LONG>(stride), setting_->surfaceFormat(), BMF_TOPDOWN, nullptr));
       if (surface && setting_->integer(u"bandnum") > 1) EngMarkBandingSurface(surface);
       hooks = HOOK_BITBLT;
     } else {
-      SIZEL size{static_cast<LONG>(setting_->integer(u"pagesize_x")), static_cast<LONG>(setting_->integer(u"pagesize_y"))};
+      SIZEL size{static_cast<LONG>(setting_->integer(u"pagesize_x")),
+                 static_cast<LONG>(setting_->integer(u"pagesize_y"))};
       ULONG format = setting_->surfaceFormat();
       surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, format);
       hooks = kDeviceSurfaceHooks;

@@ -70,8 +70,10 @@ ROP4 RenderingAttribute::mixToRop4(MIX mix) {
 bool RenderingAttribute::applyBrush(SURFOBJ* surface, BRUSHOBJ* pen, BRUSHOBJ* fill) {
   connector_->setPalette(surface, nullptr, false);
   bool ok = true;
-  if (!pen) ok = connector_->setNullPen();
-  else if (pen->iSolidColor != 0xFFFFFFFFu) ok = connector_->setPenColor(pen->iSolidColor);
+  if (!pen)
+    ok = connector_->setNullPen();
+  else if (pen->iSolidColor != 0xFFFFFFFFu)
+    ok = connector_->setPenColor(pen->iSolidColor);
   if (!fill) return connector_->setNullBrush();
   if (fill->iSolidColor != 0xFFFFFFFFu) return connector_->setBrushColor(fill->iSolidColor);
   auto* realized = static_cast<RealizedBrush*>(fill->pvRbrush ? fill->pvRbrush : BRUSHOBJ_pvGetRbrush(fill));

@@ -29,11 +29,20 @@ bool guarded(F&& f) {
 // formats an image cannot have.
 bool imageDepth(ULONG format, bool gray, DWORD& indexed, DWORD& depth) {
   switch (format) {
-    case BMF_1BPP: indexed = 1, depth = 1; return true;
-    case BMF_4BPP: indexed = 1, depth = 3; return true;
-    case BMF_8BPP: indexed = gray ? 0 : 1, depth = 4; return true;
-    case BMF_24BPP: indexed = 0, depth = 4; return true;
-    default: return false;
+    case BMF_1BPP:
+      indexed = 1, depth = 1;
+      return true;
+    case BMF_4BPP:
+      indexed = 1, depth = 3;
+      return true;
+    case BMF_8BPP:
+      indexed = gray ? 0 : 1, depth = 4;
+      return true;
+    case BMF_24BPP:
+      indexed = 0, depth = 4;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -155,13 +164,18 @@ bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gra
     if (!surface) return false;
     DWORD depth = 0, entries = 0, step = 0, mapping = 1;
     switch (surface->iBitmapFormat) {
-      case BMF_1BPP: depth = 1, entries = 2, step = 255; break;
-      case BMF_4BPP: depth = 3, entries = 16, step = 17; break;
+      case BMF_1BPP:
+        depth = 1, entries = 2, step = 255;
+        break;
+      case BMF_4BPP:
+        depth = 3, entries = 16, step = 17;
+        break;
       case BMF_8BPP:
         depth = 4, entries = gray ? 0 : 256, step = 1;
         mapping = gray ? 0 : 1;
         break;
-      default: break;
+      default:
+        break;
     }
     InnerWriter w(records::SetPalette);
     w.u32(mapping).u32(depth);
@@ -188,10 +202,19 @@ bool SerializedConnector::setPaletteBytes(ULONG format, DWORD count, const BYTE*
   return guarded([&] {
     DWORD depth = 0;
     switch (format) {
-      case BMF_1BPP: depth = 1; break;
-      case BMF_4BPP: depth = 3; break;
-      case BMF_8BPP: case BMF_24BPP: case BMF_32BPP: depth = 4; break;
-      default: break;
+      case BMF_1BPP:
+        depth = 1;
+        break;
+      case BMF_4BPP:
+        depth = 3;
+        break;
+      case BMF_8BPP:
+      case BMF_24BPP:
+      case BMF_32BPP:
+        depth = 4;
+        break;
+      default:
+        break;
     }
     if (count == 0 || !bytes) depth = 0;
     InnerWriter w(records::SetPalette);
@@ -309,8 +332,7 @@ bool SerializedConnector::addRectanglePath(const RECTL& r) {
   });
 }
 
-bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* path, const POINTL* offset,
-                                               bool* drawn) {
+bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* path, const POINTL* offset, bool* drawn) {
   return guarded([&] {
     if (!path) return false;
     if (!simple(records::NewPath)) return false;
@@ -371,7 +393,8 @@ bool SerializedConnector::setLineWidth(XFORMOBJ* xform, const LINEATTRS* a) {
 
 bool SerializedConnector::setLineJoin(const LINEATTRS* a) {
   DWORD join = 1;
-  if (a && (a->fl & LA_GEOMETRIC)) join = a->iJoin == JOIN_ROUND ? 1 : a->iJoin == JOIN_BEVEL ? 2 : a->iJoin == JOIN_MITER ? 0 : 3;
+  if (a && (a->fl & LA_GEOMETRIC))
+    join = a->iJoin == JOIN_ROUND ? 1 : a->iJoin == JOIN_BEVEL ? 2 : a->iJoin == JOIN_MITER ? 0 : 3;
   return u32Record(records::SetLineJoin, join);
 }
 
@@ -387,12 +410,17 @@ bool SerializedConnector::setLineCap(const LINEATTRS* a) {
   return u32Record(records::SetLineCap, cap);
 }
 
-bool SerializedConnector::setFillMode(FLONG mode) { return u32Record(records::SetFillMode, mode == FP_WINDINGMODE ? 0 : 1); }
-bool SerializedConnector::setClipMode(FLONG mode) { return u32Record(records::SetClipMode, mode == FP_WINDINGMODE ? 0 : 1); }
+bool SerializedConnector::setFillMode(FLONG mode) {
+  return u32Record(records::SetFillMode, mode == FP_WINDINGMODE ? 0 : 1);
+}
+bool SerializedConnector::setClipMode(FLONG mode) {
+  return u32Record(records::SetClipMode, mode == FP_WINDINGMODE ? 0 : 1);
+}
 
 bool SerializedConnector::beginText() { return simple(records::BeginText); }
 
-bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs, bool flag) {
+bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs,
+                                   bool flag) {
   return guarded([&] {
     if ((length && !text) || (glyphs && !positions)) return false;
     InnerWriter w(records::Text);
@@ -407,7 +435,8 @@ bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHP
 bool SerializedConnector::endText() { return simple(records::EndText); }
 
 bool SerializedConnector::setFont(const std::u16string& face, float size, bool flag) {
-  return guarded([&] { return inner(InnerWriter(records::SetFont).f32(size).f32(size).u32(flag ? 1 : 0).wide(face).bytes()); });
+  return guarded(
+      [&] { return inner(InnerWriter(records::SetFont).f32(size).f32(size).u32(flag ? 1 : 0).wide(face).bytes()); });
 }
 
 bool SerializedConnector::setTextMatrix(const float m[6], LONG x, LONG y) {
@@ -419,7 +448,9 @@ bool SerializedConnector::setTextMatrix(const float m[6], LONG x, LONG y) {
   });
 }
 
-bool SerializedConnector::setVerticalText(bool vertical) { return u32Record(records::SetVerticalText, vertical ? 1 : 0); }
+bool SerializedConnector::setVerticalText(bool vertical) {
+  return u32Record(records::SetVerticalText, vertical ? 1 : 0);
+}
 
 bool SerializedConnector::setCharShear(float x, float y) {
   return guarded([&] { return inner(InnerWriter(records::SetCharShear).f32(x).f32(y).bytes()); });
@@ -433,7 +464,10 @@ bool SerializedConnector::beginFontHeader(const std::u16string& name) {
 
 bool SerializedConnector::readFontHeader(std::vector<BYTE> bytes) {
   return guarded([&] {
-    return inner(InnerWriter(records::ReadFontHeader).u32(static_cast<DWORD>(bytes.size())).raw(bytes.data(), bytes.size()).bytes());
+    return inner(InnerWriter(records::ReadFontHeader)
+                     .u32(static_cast<DWORD>(bytes.size()))
+                     .raw(bytes.data(), bytes.size())
+                     .bytes());
   });
 }
 

@@ -71,8 +71,8 @@ void TextRenderer::drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR
   XFORML m{1, 0, 0, 1, 0, 0};
   bool haveXform = XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font), &m) != 0xFFFFFFFFu;
   auto matrix = [&](const POINTL& origin, bool identity) {
-    float f[6] = {identity ? 1.0f : m.eM11, identity ? 0.0f : m.eM12, identity ? 0.0f : m.eM21,
-                  identity ? 1.0f : m.eM22, 0, 0};
+    float f[6] = {
+        identity ? 1.0f : m.eM11, identity ? 0.0f : m.eM12, identity ? 0.0f : m.eM21, identity ? 1.0f : m.eM22, 0, 0};
     if (identity || haveXform) connector_->setTextMatrix(f, origin.x, origin.y);
   };
   if (str->pgp) {
@@ -171,7 +171,7 @@ void TextRenderer::graphicsText(STROBJ* str, FONTOBJ* font, const std::u16string
 BOOL TextRenderer::TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*, RECTL*, BRUSHOBJ* fore,
                            BRUSHOBJ*, POINTL*, MIX mix) {
   try {
-    if (!attribute_->applyClip(so, clip)) return FALSE;  // "RenderingBase::setClip is failed."
+    if (!attribute_->applyClip(so, clip)) return FALSE;                   // "RenderingBase::setClip is failed."
     if (!attribute_->applyROP(attribute_->mixToRop4(mix))) return FALSE;  // "RenderingBase::setRop is failed."
     if (!attribute_->applyBrush(so, nullptr, fore)) return FALSE;
     if (!str || !str->pwszOrg || !font) return FALSE;

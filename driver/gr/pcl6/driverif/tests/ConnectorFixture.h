@@ -72,4 +72,3 @@ struct Job {
     return all;
   }
 };
-

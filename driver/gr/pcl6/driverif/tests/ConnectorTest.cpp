@@ -14,7 +14,6 @@
 
 using namespace records;
 
-
 TEST(ConnectorTest, JobDocumentAndPageEventsBecomeOuterRecords) {
   Job job;
   EXPECT_FALSE(job.connector->setPenColor(0x112233));  // no job core yet
@@ -81,13 +80,13 @@ TEST(ConnectorTest, DrawingOperationsReadBackEqual) {
   BYTE rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_TRUE(c.writePatternData(8, 8, rows));
   EXPECT_TRUE(c.readChar(65, {1, 2, 3}));
-  EXPECT_EQ(job.drawn(), (std::vector<std::string>{
-                             "SetPenColor 112233", "SetBrushColor 010203", "SetROP 204", "NewPath",
-                             "RectanglePath 1,2,3,4", "SetFillMode 0", "SetClipMode 1", "SetNullBrush",
-                             "SetFont size=12.5/12.5 flag=1 face=Arial", "Text kind=2 \"Hi\" (10,20) (15,20)",
-                             "SetTextMatrix", "SetPatternBrush 32x32 name=DB1_8_8_1", "SetPatternBrush 8x8 name=H",
-                             "BeginPattern 8x8 indexed=1 depth=1 name=DB1_8_8_1", "PatternData rows=8 bytes=8",
-                             "ReadChar char=65 bytes=3"}));
+  EXPECT_EQ(job.drawn(),
+            (std::vector<std::string>{"SetPenColor 112233", "SetBrushColor 010203", "SetROP 204", "NewPath",
+                                      "RectanglePath 1,2,3,4", "SetFillMode 0", "SetClipMode 1", "SetNullBrush",
+                                      "SetFont size=12.5/12.5 flag=1 face=Arial", "Text kind=2 \"Hi\" (10,20) (15,20)",
+                                      "SetTextMatrix", "SetPatternBrush 32x32 name=DB1_8_8_1",
+                                      "SetPatternBrush 8x8 name=H", "BeginPattern 8x8 indexed=1 depth=1 name=DB1_8_8_1",
+                                      "PatternData rows=8 bytes=8", "ReadChar char=65 bytes=3"}));
   // Record lengths as the format fixes them.
   auto in = job.inner();
   std::vector<size_t> lengths;
@@ -142,9 +141,9 @@ TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {
   c.setLineCap(&geo);
   c.setMiterLimit(&geo);
   c.setLineWidth(nullptr, nullptr);
-  EXPECT_EQ(job.drawn(), (std::vector<std::string>{"SetLineJoin 1", "SetLineCap 0", "SetMiterLimit 5",
-                                                   "SetLineWidth 3", "SetLineWidth 4.5", "SetLineJoin 0",
-                                                   "SetLineCap 2", "SetMiterLimit 32767", "SetLineWidth 1"}));
+  EXPECT_EQ(job.drawn(), (std::vector<std::string>{"SetLineJoin 1", "SetLineCap 0", "SetMiterLimit 5", "SetLineWidth 3",
+                                                   "SetLineWidth 4.5", "SetLineJoin 0", "SetLineCap 2",
+                                                   "SetMiterLimit 32767", "SetLineWidth 1"}));
   tesnav::ddi::deleteXform(x);
 }
 
@@ -186,9 +185,9 @@ TEST_F(ConnectorImageTest, ImagesAreTurnedAndPackedAsAsked) {
   BYTE* bits = static_cast<BYTE*>(so->pvBits);
   for (int i = 0; i < 8; ++i) bits[i] = static_cast<BYTE>(i);
   EXPECT_TRUE(job.connector->beginImage(so, RECTL{10, 30, 50, 10}, false));
-  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 10, 50, 30}));   // flipped (bottom-up)
-  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 30, 50, 10}));   // as it lies (both say flip)
-  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{50, 30, 10, 10}));   // mirrored only
+  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 10, 50, 30}));  // flipped (bottom-up)
+  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 30, 50, 10}));  // as it lies (both say flip)
+  EXPECT_TRUE(job.connector->writeImageData(so, RECTL{50, 30, 10, 10}));  // mirrored only
   job.setting.set(u"graphicsmode", u"raster");
   EXPECT_TRUE(job.connector->writeImageData(so, RECTL{10, 30, 50, 10}));
   auto in = job.inner();

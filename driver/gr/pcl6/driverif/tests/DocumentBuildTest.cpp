@@ -231,9 +231,7 @@ class RefusingJobCore : public RecordingJobCore {
 TEST(DocumentBuildTest, AJobThatCannotBeEndedFails) {
   std::shared_ptr<Printer> writer = spoolWriter();
   ASSERT_NE(writer, nullptr);
-  const struct {
-    bool pageEnd, jobEnd;
-  } cases[] = {{true, false}, {false, true}, {false, false}};
+  const struct { bool pageEnd, jobEnd; } cases[] = {{true, false}, {false, true}, {false, false}};
   for (const auto& c : cases) {
     TableSetting setting({}, writer);
     auto document = buildDocument(nullptr, &setting, [&](const JobCoreParams&) {

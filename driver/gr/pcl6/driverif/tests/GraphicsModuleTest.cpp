@@ -137,8 +137,8 @@ struct Device {
   SURFOBJ* so = nullptr;
   Device(Module& module, std::vector<BYTE> devmode, HANDLE printer = samplePrinter()) : m(module) {
     pdev = m.hook<EnablePdevFn>(INDEX_DrvEnablePDEV)(reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr,
-                                                      sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
-                                                      nullptr, nullptr, printer);
+                                                     sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
+                                                     nullptr, nullptr, printer);
     if (!pdev) return;
     hdev = tesnav::ddi::createDevice(m.ded, pdev);
     m.hook<CompletePdevFn>(INDEX_DrvCompletePDEV)(pdev, hdev);
@@ -193,8 +193,8 @@ TEST(GraphicsEntryTest, EnableDriverAndQuery) {
   ASSERT_EQ(ded.c, 24u);
   std::vector<ULONG> order;
   for (ULONG i = 0; i < ded.c; ++i) order.push_back(ded.pdrvfn[i].iFunc);
-  EXPECT_EQ(order, (std::vector<ULONG>{8, 0, 2, 7, 1, 3, 4, 35, 34, 33, 32, 57, 58, 14, 16, 15, 19, 18, 20, 69, 23, 12,
-                                       13, 24}));
+  EXPECT_EQ(order, (std::vector<ULONG>{8,  0,  2,  7,  1,  3,  4,  35, 34, 33, 32, 57,
+                                       58, 14, 16, 15, 19, 18, 20, 69, 23, 12, 13, 24}));
   auto query = m.get<QueryFn>("DrvQueryDriverInfo");
   DWORD needed = 0, value = 0;
   BYTE small[3];
@@ -217,15 +217,54 @@ TEST(GraphicsPdevTest, DeviceInformationFollowsTheDevmode) {
     LONG lfHeight, offsetX;
   };
   const Case cases[] = {
-      {"a4 portrait 600", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR), {}, 4961, 7016, 4763, 600,
-       0xFFFFFF, HT_FORMAT_24BPP, 0x4000201F, 83, 99},
-      {"a4 landscape", publicDevmode(DMPAPER_A4, DMORIENT_LANDSCAPE, 600, DMCOLOR_COLOR), {}, 7016, 4961, 6818, 600,
-       0xFFFFFF, HT_FORMAT_24BPP, 0x4000201F, 83, 99},
-      {"1200 black and white", publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 1200, DMCOLOR_MONOCHROME), {}, 9921, 14031,
-       9525, 1200, 256, HT_FORMAT_1BPP, 0x4000201F, 167, 198},
-      {"1200x600 raster edge to edge", publicDevmode(DMPAPER_LETTER, DMORIENT_PORTRAIT, 1200, DMCOLOR_COLOR, 600),
-       {{u"resolution", u"1200x600"}, {u"graphicsmode", u"raster"}, {u"edgetoedgeprint", u"on"}}, 5100, 6600, 5100,
-       600, 0xFFFFFF, HT_FORMAT_24BPP, 0x2010, 83, 0},
+      {"a4 portrait 600",
+       publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR),
+       {},
+       4961,
+       7016,
+       4763,
+       600,
+       0xFFFFFF,
+       HT_FORMAT_24BPP,
+       0x4000201F,
+       83,
+       99},
+      {"a4 landscape",
+       publicDevmode(DMPAPER_A4, DMORIENT_LANDSCAPE, 600, DMCOLOR_COLOR),
+       {},
+       7016,
+       4961,
+       6818,
+       600,
+       0xFFFFFF,
+       HT_FORMAT_24BPP,
+       0x4000201F,
+       83,
+       99},
+      {"1200 black and white",
+       publicDevmode(DMPAPER_A4, DMORIENT_PORTRAIT, 1200, DMCOLOR_MONOCHROME),
+       {},
+       9921,
+       14031,
+       9525,
+       1200,
+       256,
+       HT_FORMAT_1BPP,
+       0x4000201F,
+       167,
+       198},
+      {"1200x600 raster edge to edge",
+       publicDevmode(DMPAPER_LETTER, DMORIENT_PORTRAIT, 1200, DMCOLOR_COLOR, 600),
+       {{u"resolution", u"1200x600"}, {u"graphicsmode", u"raster"}, {u"edgetoedgeprint", u"on"}},
+       5100,
+       6600,
+       5100,
+       600,
+       0xFFFFFF,
+       HT_FORMAT_24BPP,
+       0x2010,
+       83,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -431,7 +470,7 @@ TEST(GraphicsHookTest, DrawingHooksBecomeRecordsAndPatternsGoDownOnce) {
   EXPECT_EQ(count("SetFont size=2048/2048 flag=0 face=TT_"), 2);
   EXPECT_EQ(count("Text kind=2 \"A\" (300,500)"), 1);
   EXPECT_EQ(count("BeginFontHeader"), 2);  // the TrueType header and the bitmap font of the vertical face
-  EXPECT_EQ(count("PaintPath"), 3);  // two fills and the hatched rectangle
+  EXPECT_EQ(count("PaintPath"), 3);        // two fills and the hatched rectangle
 
   tesnav::ddi::deleteString(str);
   tesnav::ddi::deleteFont(font);
@@ -564,7 +603,6 @@ TEST(GraphicsHookTest, ResetHandsTheDocumentToTheNewPdev) {
   EXPECT_EQ(pages, 2);
 }
 
-
 namespace {
 
 // The texts of the job events in a spool stream, by record code.
@@ -635,10 +673,18 @@ TEST(GraphicsJobSettingsTest, TheSampleModelCarriesTheJobVocabulary) {
   const Case cases[] = {
       {"n-up",
        a3,
-       {{u"graphicsmode", u"raster"}, {u"resolution", u"1200x600"}, {u"colorbw", u"blackandwhite"},
-        {u"orientation", u"landscape"}, {u"documentsize", u"a3"}, {u"copies", u"3"},
-        {u"layout", u"4pagespersheet"}, {u"pageorder", u"downthenright"}, {u"drawframeborder", u"on"},
-        {u"reverseorder", u"on"}, {u"imageprocessing", u"best"}, {u"edgetoedgeprint", u"on"}}},
+       {{u"graphicsmode", u"raster"},
+        {u"resolution", u"1200x600"},
+        {u"colorbw", u"blackandwhite"},
+        {u"orientation", u"landscape"},
+        {u"documentsize", u"a3"},
+        {u"copies", u"3"},
+        {u"layout", u"4pagespersheet"},
+        {u"pageorder", u"downthenright"},
+        {u"drawframeborder", u"on"},
+        {u"reverseorder", u"on"},
+        {u"imageprocessing", u"best"},
+        {u"edgetoedgeprint", u"on"}}},
       {"poster", a4, {{u"poster", u"on"}, {u"posternum", u"9"}, {u"postersticktab", u"1"}}},
       {"booklet", a4, {{u"booklet", u"nonreductionbooklet"}, {u"duplex", u"opentoleft"}}},
       {"chapters", a4, {{u"chapterpages", u"on"}, {u"chapterpages_setting", u"1:bothsides:tray2;"}}},

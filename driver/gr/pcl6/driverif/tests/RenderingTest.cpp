@@ -35,9 +35,8 @@ struct Page : Job {
   }
   int count(const std::string& prefix) const {
     auto all = sent();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& s) {
-      return s.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(
+        std::count_if(all.begin(), all.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
   }
   std::string first(const std::string& prefix) const {
     for (const auto& s : sent())
@@ -105,10 +104,10 @@ TEST(BitmapRendererTest, ReductionFollowsTheRatio) {
     bool reduced;
     SIZEL result;
   } cases[] = {
-      {{400, 400}, {600, 600}, true, {200, 200}},   // ratio 1.5: halved
-      {{400, 400}, {1000, 1000}, true, {300, 300}}, // 2.5: three quarters
-      {{400, 400}, {1600, 1600}, true, {400, 400}}, // 4: as it is
-      {{40, 400}, {60, 600}, false, {40, 400}},     // narrower than 50
+      {{400, 400}, {600, 600}, true, {200, 200}},    // ratio 1.5: halved
+      {{400, 400}, {1000, 1000}, true, {300, 300}},  // 2.5: three quarters
+      {{400, 400}, {1600, 1600}, true, {400, 400}},  // 4: as it is
+      {{40, 400}, {60, 600}, false, {40, 400}},      // narrower than 50
       {{400, 0}, {600, 600}, false, {400, 0}},
   };
   for (const Case& c : cases) {
@@ -161,8 +160,8 @@ TEST_F(BitmapImageTest, SourcesAreNormalisedBeforeTheyAreSent) {
     Page page;
     Bitmap narrow(40, 400, BMF_24BPP);
     RECTL dst{0, 0, 60, 600}, src{0, 0, 40, 400};
-    EXPECT_TRUE(page.bitmaps(shrink)->StretchBlt(&page.device, narrow.so, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr, &dst, &src, nullptr, COLORONCOLOR));
+    EXPECT_TRUE(page.bitmaps(shrink)->StretchBlt(&page.device, narrow.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 &dst, &src, nullptr, COLORONCOLOR));
     EXPECT_EQ(page.first("BeginImage"), "BeginImage indexed=0 depth=4 40x400 at 0,0 size 60x600");
   }
 }
@@ -186,8 +185,8 @@ TEST(RenderingComponentTest, NoDrawBitsAndPermissionChooseTheNoOpVariants) {
     bool permitted;
     DWORD noDraw;
     bool images, text, paths;
-  } cases[] = {{true, 0, true, true, true},   {true, 1, false, true, true}, {true, 2, true, false, true},
-               {true, 4, true, true, false},  {true, 6, true, false, false}, {false, 0, false, false, false}};
+  } cases[] = {{true, 0, true, true, true},  {true, 1, false, true, true},  {true, 2, true, false, true},
+               {true, 4, true, true, false}, {true, 6, true, false, false}, {false, 0, false, false, false}};
   PublicDevmodeSetting setting(nullptr, {}, nullptr);
   for (const Case& c : cases) {
     RenderingParts parts;

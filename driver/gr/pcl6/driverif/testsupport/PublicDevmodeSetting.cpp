@@ -13,9 +13,8 @@ struct Paper {
   DWORD width, height;  // tenths of a millimetre
 };
 const Paper kPapers[] = {
-    {u"a4", DMPAPER_A4, 2100, 2970},     {u"a3", DMPAPER_A3, 2970, 4200},   {u"a5", DMPAPER_A5, 1480, 2100},
-    {u"b5jis", DMPAPER_B5, 1820, 2570},  {u"letter", DMPAPER_LETTER, 2159, 2794},
-    {u"legal", DMPAPER_LEGAL, 2159, 3556},
+    {u"a4", DMPAPER_A4, 2100, 2970},    {u"a3", DMPAPER_A3, 2970, 4200},         {u"a5", DMPAPER_A5, 1480, 2100},
+    {u"b5jis", DMPAPER_B5, 1820, 2570}, {u"letter", DMPAPER_LETTER, 2159, 2794}, {u"legal", DMPAPER_LEGAL, 2159, 3556},
 };
 const DWORD kMargin = 42;  // tenths of a millimetre
 
@@ -35,9 +34,9 @@ DWORD toUnit(DWORD tenths, DeviceSettingIF::Unit unit, DWORD resolution) {
 PublicDevmodeSetting::PublicDevmodeSetting(const DEVMODEW* dm, std::map<std::u16string, std::u16string> settings,
                                            std::shared_ptr<Printer> printer)
     : printer_(std::move(printer)) {
-  std::map<std::u16string, std::u16string> base{{u"graphicsmode", u"vector"}, {u"resolution", u"600"},
+  std::map<std::u16string, std::u16string> base{{u"graphicsmode", u"vector"},  {u"resolution", u"600"},
                                                 {u"orientation", u"portrait"}, {u"documentsize", u"a4"},
-                                                {u"colorbw", u"color"}, {u"edgetoedgeprint", u"off"}};
+                                                {u"colorbw", u"color"},        {u"edgetoedgeprint", u"off"}};
   if (dm && dm->dmSize >= sizeof(DEVMODEW)) {
     if (dm->dmFields & DM_ORIENTATION)
       base[u"orientation"] = dm->dmOrientation == DMORIENT_LANDSCAPE ? u"landscape" : u"portrait";
@@ -61,7 +60,8 @@ std::u16string PublicDevmodeSetting::settingText(const std::u16string& name) {
 bool PublicDevmodeSetting::paperSize(const std::u16string& paper, Unit unit, DWORD resolution, SIZEL& out) {
   const Paper* p = findPaper(paper);
   if (!p) return false;
-  out = SIZEL{static_cast<LONG>(toUnit(p->width, unit, resolution)), static_cast<LONG>(toUnit(p->height, unit, resolution))};
+  out = SIZEL{static_cast<LONG>(toUnit(p->width, unit, resolution)),
+              static_cast<LONG>(toUnit(p->height, unit, resolution))};
   return true;
 }
 
@@ -120,4 +120,3 @@ DWORD PublicDevmodeSetting::noDrawObjects() {
   std::string v = WideToUtf8(settingText(u"NODRAW_OBJECT"));
   return v.empty() ? 0 : static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
 }
-

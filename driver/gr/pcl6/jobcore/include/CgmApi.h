@@ -39,8 +39,8 @@ struct CgmContext;
 // The heap cell holding the job's context. Every holder shares the one cell,
 // so a context destroyed through one holder is seen as gone by all.
 struct CgmHandleCell {
-    CgmContext* context = nullptr;
-    ~CgmHandleCell();
+  CgmContext* context = nullptr;
+  ~CgmHandleCell();
 };
 using CgmHandle = std::shared_ptr<CgmHandleCell>;
 
@@ -49,37 +49,37 @@ using CgmHandle = std::shared_ptr<CgmHandleCell>;
 
 // The page definition handed to CGM_BeginPage (page units).
 struct CgmPageDefinition {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t xOffset = 0;
-    int32_t yOffset = 0;
-    int32_t unit = 0;         // 0 inch, 1 millimetre, 2 centimetre
-    int32_t origin = 0;       // 0..3
-    int32_t xResolution = 0;  // page units per unit
-    int32_t yResolution = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t xOffset = 0;
+  int32_t yOffset = 0;
+  int32_t unit = 0;         // 0 inch, 1 millimetre, 2 centimetre
+  int32_t origin = 0;       // 0..3
+  int32_t xResolution = 0;  // page units per unit
+  int32_t yResolution = 0;
 };
 static_assert(sizeof(CgmPageDefinition) == 32, "eight 32-bit values");
 
 // A coordinate system for CGM_DefineCoordinateSystem.
 struct CgmCoordinateSystem {
-    int32_t unit = 0;    // 0..2
-    int32_t origin = 0;  // 0..3
-    int32_t xUnits = 0;  // units per unit, non-zero
-    int32_t yUnits = 0;
+  int32_t unit = 0;    // 0..2
+  int32_t origin = 0;  // 0..3
+  int32_t xUnits = 0;  // units per unit, non-zero
+  int32_t yUnits = 0;
 };
 static_assert(sizeof(CgmCoordinateSystem) == 16, "four 32-bit values");
 
 // Page width, height and offsets in device units, then the device's unit
 // code, origin code and resolutions.
 struct CgmDeviceGeometry {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t xOffset = 0;
-    int32_t yOffset = 0;
-    int32_t unit = 0;
-    int32_t origin = 0;
-    int32_t xResolution = 0;
-    int32_t yResolution = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t xOffset = 0;
+  int32_t yOffset = 0;
+  int32_t unit = 0;
+  int32_t origin = 0;
+  int32_t xResolution = 0;
+  int32_t yResolution = 0;
 };
 static_assert(sizeof(CgmDeviceGeometry) == 32, "eight 32-bit values");
 
@@ -88,46 +88,46 @@ struct CgmPageState;
 // The page as the PCL XL writer reads it: the current graphics state of the
 // page, presented in the writer's terms (rebuilt when a call changed it).
 class CgmElementView : public XLElementStack {
-public:
-    explicit CgmElementView(const CgmPageState& page) : page_(page) {}
-    const XLElement* top() const override;
-    void invalidate() { dirty_ = true; }
+ public:
+  explicit CgmElementView(const CgmPageState& page) : page_(page) {}
+  const XLElement* top() const override;
+  void invalidate() { dirty_ = true; }
 
-private:
-    const CgmPageState& page_;
-    mutable XLElement element_;
-    mutable bool dirty_ = true;
+ private:
+  const CgmPageState& page_;
+  mutable XLElement element_;
+  mutable bool dirty_ = true;
 };
 
 // Made by CGM_BeginPage from the page definition.
 struct CgmPageState {
-    CgmPageDefinition definition;
-    CgmStateStack<CgmGraphicsState> states{kCgmStateCapacity};
-    CgmElementView view{*this};
-    // While image processing releases an image that carries its own clip:
-    // the clip the image is drawn with, under its own serial.
-    bool imageClipActive = false;
-    CgmPath imageClip;
-    uint32_t imageClipSerial = 0;
+  CgmPageDefinition definition;
+  CgmStateStack<CgmGraphicsState> states{kCgmStateCapacity};
+  CgmElementView view{*this};
+  // While image processing releases an image that carries its own clip:
+  // the clip the image is drawn with, under its own serial.
+  bool imageClipActive = false;
+  CgmPath imageClip;
+  uint32_t imageClipSerial = 0;
 
-    CgmGraphicsState* current() { return states.top(); }
-    const CgmGraphicsState* current() const { return states.top(); }
+  CgmGraphicsState* current() { return states.top(); }
+  const CgmGraphicsState* current() const { return states.top(); }
 };
 
 struct CgmContext {
-    std::unique_ptr<CgmPageState> page;       // only between BeginPage and EndPage
-    const XLPrintMode* printMode = nullptr;   // the job's settings, not owned
-    XlTranslator* translator = nullptr;       // owned
-    ResourceSpool* spool = nullptr;           // owned
-    SpoolResource* currentResource = nullptr; // opened by CGM_BeginResource
-    std::unique_ptr<GenericResourceCreater> creator;
-    CgmDeviceGeometry device;
-    IsmHandle image = nullptr;                // owned
-    int32_t imageMode = 1;
-    // The writer's font download entry when the translator brought none.
-    XL_ResourceEntry* fontEntry = nullptr;
-    // Set while the context is torn down: image outputs write nothing.
-    bool closing = false;
+  std::unique_ptr<CgmPageState> page;        // only between BeginPage and EndPage
+  const XLPrintMode* printMode = nullptr;    // the job's settings, not owned
+  XlTranslator* translator = nullptr;        // owned
+  ResourceSpool* spool = nullptr;            // owned
+  SpoolResource* currentResource = nullptr;  // opened by CGM_BeginResource
+  std::unique_ptr<GenericResourceCreater> creator;
+  CgmDeviceGeometry device;
+  IsmHandle image = nullptr;  // owned
+  int32_t imageMode = 1;
+  // The writer's font download entry when the translator brought none.
+  XL_ResourceEntry* fontEntry = nullptr;
+  // Set while the context is torn down: image outputs write nothing.
+  bool closing = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -244,8 +244,8 @@ int32_t CGM_EndChar(CgmHandle& handle);
 // The values of an image start (destination x, y, width, height in page
 // units) and its extension record (required; restored before returning).
 int32_t CGM_BeginImage(CgmHandle& handle, int32_t colourMapping, int32_t colourDepth, int32_t compression,
-                       int32_t rowAlignment, int32_t sourceWidth, int32_t sourceHeight, float x, float y,
-                       float width, float height, int32_t flag, IsmExtParam* ext);
+                       int32_t rowAlignment, int32_t sourceWidth, int32_t sourceHeight, float x, float y, float width,
+                       float height, int32_t flag, IsmExtParam* ext);
 // Rows and end of the image started last, to the image-processing stage.
 int32_t CGM_TransferImage(CgmHandle& handle, uint32_t startLine, uint32_t lineCount, uint32_t byteLength,
                           uint8_t* rows);
@@ -259,8 +259,7 @@ int32_t CGM_FlushImages(CgmHandle& handle);
 int32_t CGM_BeginResource(CgmHandle& handle, const char* name, int32_t lifetime, uint32_t width, uint32_t height,
                           int32_t colourMapping, int32_t depthCode, uint8_t flag);
 // Rows of the current resource (rows and length non-zero); no page needed.
-int32_t CGM_AddResourceData(CgmHandle& handle, int32_t startLine, int32_t rows, uint32_t length,
-                            const uint8_t* bytes);
+int32_t CGM_AddResourceData(CgmHandle& handle, int32_t startLine, int32_t rows, uint32_t length, const uint8_t* bytes);
 // Closes the current resource; the context forgets it. No page needed.
 int32_t CGM_EndResource(CgmHandle& handle);
 

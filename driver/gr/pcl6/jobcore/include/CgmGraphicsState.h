@@ -18,26 +18,26 @@
 // to (x*a + y*c + tx, x*b + y*d + ty).
 
 struct CgmMatrix {
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 };
 
 struct CgmPointF {
-    float x = 0;
-    float y = 0;
+  float x = 0;
+  float y = 0;
 };
 
 // A rectangle {x0, y0, x1, y1}: left, top, right, bottom.
 struct CgmRect {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 // The coordinate definition of a CTM: unit code, origin code and the units
 // per unit along x and y.
 struct CgmCoordDefinition {
-    int32_t unit = 1;
-    int32_t origin = 0;
-    int32_t xUnits = 1;
-    int32_t yUnits = 1;
+  int32_t unit = 1;
+  int32_t origin = 0;
+  int32_t xUnits = 1;
+  int32_t yUnits = 1;
 };
 
 // Unit codes.
@@ -70,46 +70,44 @@ void CgmRotate(float m[4], int32_t degrees, int32_t origin);
 
 template <typename T>
 class CgmStateStack {
-public:
-    explicit CgmStateStack(int32_t capacity) : capacity_(capacity) {}
-    CgmStateStack(const CgmStateStack&) = delete;
-    CgmStateStack& operator=(const CgmStateStack&) = delete;
+ public:
+  explicit CgmStateStack(int32_t capacity) : capacity_(capacity) {}
+  CgmStateStack(const CgmStateStack&) = delete;
+  CgmStateStack& operator=(const CgmStateStack&) = delete;
 
-    // False when full or when memory runs out.
-    bool push()
-    {
-        if (int32_t(entries_.size()) >= capacity_) {
-            return false;
-        }
-        try {
-            entries_.push_back(std::make_unique<T>());
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+  // False when full or when memory runs out.
+  bool push() {
+    if (int32_t(entries_.size()) >= capacity_) {
+      return false;
     }
-    // False when empty.
-    bool pop()
-    {
-        if (entries_.empty()) {
-            return false;
-        }
-        entries_.pop_back();
-        return true;
+    try {
+      entries_.push_back(std::make_unique<T>());
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
     }
-    T* top() { return entries_.empty() ? nullptr : entries_.back().get(); }
-    const T* top() const { return entries_.empty() ? nullptr : entries_.back().get(); }
-    // Entry i counted from the bottom; null outside.
-    T* at(int32_t i) { return i >= 0 && i < size() ? entries_[size_t(i)].get() : nullptr; }
-    const T* at(int32_t i) const { return i >= 0 && i < size() ? entries_[size_t(i)].get() : nullptr; }
-    int32_t size() const { return int32_t(entries_.size()); }
-    int32_t capacity() const { return capacity_; }
-    bool empty() const { return entries_.empty(); }
-    void clear() { entries_.clear(); }
+  }
+  // False when empty.
+  bool pop() {
+    if (entries_.empty()) {
+      return false;
+    }
+    entries_.pop_back();
+    return true;
+  }
+  T* top() { return entries_.empty() ? nullptr : entries_.back().get(); }
+  const T* top() const { return entries_.empty() ? nullptr : entries_.back().get(); }
+  // Entry i counted from the bottom; null outside.
+  T* at(int32_t i) { return i >= 0 && i < size() ? entries_[size_t(i)].get() : nullptr; }
+  const T* at(int32_t i) const { return i >= 0 && i < size() ? entries_[size_t(i)].get() : nullptr; }
+  int32_t size() const { return int32_t(entries_.size()); }
+  int32_t capacity() const { return capacity_; }
+  bool empty() const { return entries_.empty(); }
+  void clear() { entries_.clear(); }
 
-private:
-    int32_t capacity_;
-    std::vector<std::unique_ptr<T>> entries_;
+ private:
+  int32_t capacity_;
+  std::vector<std::unique_ptr<T>> entries_;
 };
 
 constexpr int32_t kCgmStateCapacity = 64;
@@ -119,14 +117,14 @@ constexpr int32_t kCgmClipCapacity = 2;
 // Path elements.
 
 enum CgmElementKind : int32_t {
-    kCgmLines = 1,
-    kCgmRectangle = 2,
-    kCgmRoundRectangle = 4,
-    kCgmBezier = 8,
-    kCgmEllipse = 16,
-    kCgmPie = 32,
-    kCgmChord = 64,
-    kCgmArc = 128,
+  kCgmLines = 1,
+  kCgmRectangle = 2,
+  kCgmRoundRectangle = 4,
+  kCgmBezier = 8,
+  kCgmEllipse = 16,
+  kCgmPie = 32,
+  kCgmChord = 64,
+  kCgmArc = 128,
 };
 constexpr int32_t kCgmKindMask = 0xFFFFF;
 constexpr int32_t kCgmClosedFigure = 1 << 28;
@@ -142,63 +140,63 @@ int32_t CgmElementIndex(int32_t kind);
 //   round rectangle: 28 bytes (value, box, corner width and height);
 //   pie, chord, arc: 36 bytes (value, box, start and end point).
 struct CgmPathElement {
-    int32_t kind = 0;
-    std::vector<uint8_t> data;
-    // A translated copy a translator may attach while writing.
-    std::vector<uint8_t> deviceCopy;
+  int32_t kind = 0;
+  std::vector<uint8_t> data;
+  // A translated copy a translator may attach while writing.
+  std::vector<uint8_t> deviceCopy;
 
-    int32_t baseKind() const { return kind & kCgmKindMask; }
-    bool closed() const { return (kind & kCgmClosedFigure) != 0; }
-    // The first int32: the flags of points, the value of a shape.
-    int32_t head() const;
-    // Lines and Bezier: the number of points and one of them.
-    int32_t pointCount() const;
-    CgmPointF point(size_t i) const;
-    // Shapes: the device box.
-    CgmRect box() const;
-    // Float i after the head (shapes: 0..3 the box, then the extras).
-    float shapeValue(size_t i) const;
+  int32_t baseKind() const { return kind & kCgmKindMask; }
+  bool closed() const { return (kind & kCgmClosedFigure) != 0; }
+  // The first int32: the flags of points, the value of a shape.
+  int32_t head() const;
+  // Lines and Bezier: the number of points and one of them.
+  int32_t pointCount() const;
+  CgmPointF point(size_t i) const;
+  // Shapes: the device box.
+  CgmRect box() const;
+  // Float i after the head (shapes: 0..3 the box, then the extras).
+  float shapeValue(size_t i) const;
 
-    static CgmPathElement points(int32_t kind, int32_t flags, const std::vector<CgmPointF>& devicePoints);
-    static CgmPathElement shape(int32_t kind, int32_t value, const CgmRect& deviceBox);
+  static CgmPathElement points(int32_t kind, int32_t flags, const std::vector<CgmPointF>& devicePoints);
+  static CgmPathElement shape(int32_t kind, int32_t value, const CgmRect& deviceBox);
 };
 
 // A path: the OR of its element kinds, their number, a value compared with
 // the path, the new-path mark and the element list with its read cursor.
 class CgmPath {
-public:
-    int32_t kinds = 0;
-    int32_t count = 0;
-    int32_t value = 0;
-    int32_t newPathMark = 0;
-    std::vector<CgmPathElement> elements;
-    size_t cursor = 0;
+ public:
+  int32_t kinds = 0;
+  int32_t count = 0;
+  int32_t value = 0;
+  int32_t newPathMark = 0;
+  std::vector<CgmPathElement> elements;
+  size_t cursor = 0;
 
-    bool empty() const { return elements.empty(); }
-    // Frees every element: kinds 0, count 0 (the mark stays).
-    void clear();
-    bool append(CgmPathElement element);
-    // Lines (kind 1) or Bezier points (kind 8), taken through the CTM. With
-    // flag bit 0 clear the path must not be empty.
-    bool addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF* points, const CgmMatrix& ctm);
-    // x0 <= x1 and y0 <= y1 required. Axis-aligned CTM: a rectangle element;
-    // otherwise a closed figure of four corners in the winding's order.
-    bool addRectangle(const CgmRect& r, int32_t winding, const CgmMatrix& ctm);
-    // x0 <= x1 and y0 <= y1 required; under a CTM that is not axis-aligned
-    // nothing is added (and the call succeeds).
-    bool addEllipse(const CgmRect& r, const CgmMatrix& ctm);
-    // Marks the last element closed; nothing on an empty path.
-    void closeLast();
-    // Clip equality: same kinds, count and value, only line and Bezier
-    // elements, and element by element the same kinds, flags and points.
-    bool sameAs(const CgmPath& other) const;
-    // This path becomes a copy of other (elements one by one).
-    bool copyFrom(const CgmPath& other);
-    // The element at the cursor as (index 1..8, closed flag, data); false at
-    // the end of the list.
-    bool nextElement(int32_t& index, bool& closed, const std::vector<uint8_t>*& data);
-    // Back to the first element; a device copy left on the cursor is freed.
-    void rewind();
+  bool empty() const { return elements.empty(); }
+  // Frees every element: kinds 0, count 0 (the mark stays).
+  void clear();
+  bool append(CgmPathElement element);
+  // Lines (kind 1) or Bezier points (kind 8), taken through the CTM. With
+  // flag bit 0 clear the path must not be empty.
+  bool addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF* points, const CgmMatrix& ctm);
+  // x0 <= x1 and y0 <= y1 required. Axis-aligned CTM: a rectangle element;
+  // otherwise a closed figure of four corners in the winding's order.
+  bool addRectangle(const CgmRect& r, int32_t winding, const CgmMatrix& ctm);
+  // x0 <= x1 and y0 <= y1 required; under a CTM that is not axis-aligned
+  // nothing is added (and the call succeeds).
+  bool addEllipse(const CgmRect& r, const CgmMatrix& ctm);
+  // Marks the last element closed; nothing on an empty path.
+  void closeLast();
+  // Clip equality: same kinds, count and value, only line and Bezier
+  // elements, and element by element the same kinds, flags and points.
+  bool sameAs(const CgmPath& other) const;
+  // This path becomes a copy of other (elements one by one).
+  bool copyFrom(const CgmPath& other);
+  // The element at the cursor as (index 1..8, closed flag, data); false at
+  // the end of the list.
+  bool nextElement(int32_t& index, bool& closed, const std::vector<uint8_t>*& data);
+  // Back to the first element; a device copy left on the cursor is freed.
+  void rewind();
 };
 
 // ---------------------------------------------------------------------------
@@ -209,15 +207,15 @@ public:
 // new whenever the clip changes, unique on the page, and kept by a pushed
 // state that inherits the clip below it.
 struct CgmClip {
-    int32_t counter = 0;
-    CgmStateStack<CgmPath> stack{kCgmClipCapacity};
-    uint32_t serial = 0;
-    // A pushed state that has not yet set or reset its own clip draws with
-    // the clip copied from the state below (the entry under the top).
-    bool inherited = false;
+  int32_t counter = 0;
+  CgmStateStack<CgmPath> stack{kCgmClipCapacity};
+  uint32_t serial = 0;
+  // A pushed state that has not yet set or reset its own clip draws with
+  // the clip copied from the state below (the entry under the top).
+  bool inherited = false;
 
-    // The path the page is clipped by (empty: none); null without entries.
-    const CgmPath* current() const;
+  // The path the page is clipped by (empty: none); null without entries.
+  const CgmPath* current() const;
 };
 
 // A fresh clip serial (never 0).
@@ -225,12 +223,12 @@ uint32_t CgmNextClipSerial();
 
 // Slots 2 and 3. Kind 0 none, 1 solid colour, 2 named pattern.
 struct CgmPaint {
-    int32_t colourSpace = 0;
-    int32_t kind = 0;
-    uint8_t colour[12] = {};
-    std::string patternName;
-    int32_t patternValues[2] = {};
-    float width = 0, height = 0;  // already scaled by the CTM
+  int32_t colourSpace = 0;
+  int32_t kind = 0;
+  uint8_t colour[12] = {};
+  std::string patternName;
+  int32_t patternValues[2] = {};
+  float width = 0, height = 0;  // already scaled by the CTM
 };
 
 // Colour bytes per colour space code 0..3: 1, 3, 12, 4 (0 otherwise).
@@ -239,87 +237,87 @@ int32_t CgmColourBytes(int32_t colourSpace);
 uint32_t CgmPaletteEntries(int32_t depthCode);
 
 struct CgmBrushInfo {
-    int32_t colourSpace = 0;
-    int32_t kind = 0;
-    uint32_t colourLength = 0;     // kind 1
-    const uint8_t* colour = nullptr;
-    int32_t patternValues[2] = {};  // kind 2
+  int32_t colourSpace = 0;
+  int32_t kind = 0;
+  uint32_t colourLength = 0;  // kind 1
+  const uint8_t* colour = nullptr;
+  int32_t patternValues[2] = {};  // kind 2
 };
 
 // Slot 4.
 struct CgmColourSpace {
-    int32_t code = 0;
-    int32_t depth = 0;
-    std::vector<uint8_t> palette;
+  int32_t code = 0;
+  int32_t depth = 0;
+  std::vector<uint8_t> palette;
 };
 
 // Slot 5.
 struct CgmTextState {
-    int32_t flags = 0;  // bit 0: a text object is open
-    CgmMatrix matrix;
-    float sizeX = 0, sizeY = 0;
-    float shearX = 0, shearY = 0;
-    float bold = 0;
-    uint8_t reserved[16] = {};
-    std::u16string fontName;
-    int32_t fontNameLength = 0;
-    int32_t zero = 0;
-    int32_t fontValue = 0;
-    int32_t vertical = 0;
+  int32_t flags = 0;  // bit 0: a text object is open
+  CgmMatrix matrix;
+  float sizeX = 0, sizeY = 0;
+  float shearX = 0, shearY = 0;
+  float bold = 0;
+  uint8_t reserved[16] = {};
+  std::u16string fontName;
+  int32_t fontNameLength = 0;
+  int32_t zero = 0;
+  int32_t fontValue = 0;
+  int32_t vertical = 0;
 
-    // Whole degrees 0..359 of the text matrix's c and d.
-    int16_t rotationAngle() const;
-    // The defaults: no text object, no font, sizes 1, no shear or bold (the
-    // matrix and the vertical-writing value stay).
-    void reset();
+  // Whole degrees 0..359 of the text matrix's c and d.
+  int16_t rotationAngle() const;
+  // The defaults: no text object, no font, sizes 1, no shear or bold (the
+  // matrix and the vertical-writing value stay).
+  void reset();
 };
 
 // Slot 6.
 struct CgmLineAttributes {
-    float width = 0;
-    int32_t cap = 0;
-    int32_t join = 0;
-    float miterLimit = 0;
-    // Fill mode, clip mode, pattern transparency, source transparency.
-    int32_t modes[4] = {};
-    int32_t rop = 0;
-    std::vector<float> dashes;
-    uint8_t dashCount = 0;  // at most 30
-    float dashOffset = 0;
-    int32_t solid = 0;      // 1: no dash array
+  float width = 0;
+  int32_t cap = 0;
+  int32_t join = 0;
+  float miterLimit = 0;
+  // Fill mode, clip mode, pattern transparency, source transparency.
+  int32_t modes[4] = {};
+  int32_t rop = 0;
+  std::vector<float> dashes;
+  uint8_t dashCount = 0;  // at most 30
+  float dashOffset = 0;
+  int32_t solid = 0;  // 1: no dash array
 };
 constexpr uint32_t kCgmMaxDashes = 30;
 
 // Slot 7.
 struct CgmCtm {
-    CgmMatrix matrix;
-    CgmCoordDefinition definition;
-    int32_t rotation = 0;
+  CgmMatrix matrix;
+  CgmCoordDefinition definition;
+  int32_t rotation = 0;
 };
 
 class CgmGraphicsState {
-public:
-    CgmPath path;             // slot 0
-    CgmClip clip;             // slot 1
-    CgmPaint brush;           // slot 2
-    CgmPaint pen;             // slot 3
-    CgmColourSpace colourSpace;  // slot 4
-    CgmTextState text;        // slot 5
-    CgmLineAttributes line;   // slot 6
-    CgmCtm ctm;               // slot 7
+ public:
+  CgmPath path;                // slot 0
+  CgmClip clip;                // slot 1
+  CgmPaint brush;              // slot 2
+  CgmPaint pen;                // slot 3
+  CgmColourSpace colourSpace;  // slot 4
+  CgmTextState text;           // slot 5
+  CgmLineAttributes line;      // slot 6
+  CgmCtm ctm;                  // slot 7
 
-    // The four tables, run slot by slot; each stops at the first failure.
-    bool create();
-    bool reset();
-    void free(bool contentsOnly);
-    bool copyFrom(const CgmGraphicsState& below);
+  // The four tables, run slot by slot; each stops at the first failure.
+  bool create();
+  bool reset();
+  void free(bool contentsOnly);
+  bool copyFrom(const CgmGraphicsState& below);
 
-    CgmBrushInfo brushInfo() const;
+  CgmBrushInfo brushInfo() const;
 
-    // The clip rules: the current path becomes the clip (nothing when it is
-    // empty or equal to the clip); the clip is reset to none.
-    void setClipFromPath();
-    void resetClip();
+  // The clip rules: the current path becomes the clip (nothing when it is
+  // empty or equal to the clip); the clip is reset to none.
+  void setClipFromPath();
+  void resetClip();
 };
 
 // Push a state copied from the one below (false when the stack is full or

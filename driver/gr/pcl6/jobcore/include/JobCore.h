@@ -271,8 +271,8 @@ bool FormNupParam(const PMS::PrintMode& printMode, NupParam& out);
 void FillLogicalPage(const PaperInfoRecord& record, DWORD pageNumber, CLogicalPage& page);
 // A page's logical page and sheet from its "SrcPaperInfo", "Chapter" and
 // "DestPaperInfo" records; false when a paper record cannot be read.
-bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, DWORD pagesEnded,
-                      CLogicalPage& logical, CLogicalPage& sheet);
+bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, DWORD pagesEnded, CLogicalPage& logical,
+                      CLogicalPage& sheet);
 // Which page output the settings ask for ("Poster" on: the tile count as the
 // repeat count; "BookBinding" kind 144: the booklet).
 struct DocumentOutput {

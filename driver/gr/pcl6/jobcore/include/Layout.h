@@ -72,7 +72,7 @@ class CLayout {
   int32_t fitType_ = 2;
   uint8_t singlePage_ = 0;
   uint8_t sheetWholeExtent_ = 0;
-  int32_t nupZoomX_ = 0;   // the "Nup" record's zooms, hundredths of a percent
+  int32_t nupZoomX_ = 0;  // the "Nup" record's zooms, hundredths of a percent
   int32_t nupZoomY_ = 0;
 };
 

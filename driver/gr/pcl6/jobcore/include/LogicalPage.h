@@ -8,23 +8,23 @@
 class CLogicalPage {
  public:
   std::u16string paperName;
-  int32_t leftOffset = 0;       // printable area, dots
+  int32_t leftOffset = 0;  // printable area, dots
   int32_t topOffset = 0;
   int32_t printableWidth = 0;
   int32_t printableHeight = 0;
-  int32_t fullWidth = 0;        // printable size plus the margins
+  int32_t fullWidth = 0;  // printable size plus the margins
   int32_t fullHeight = 0;
-  int32_t paperWidth = 0;       // in the paper table's own unit
+  int32_t paperWidth = 0;  // in the paper table's own unit
   int32_t paperHeight = 0;
-  int32_t orientation = 1;      // 1 portrait, 2 landscape
-  int32_t unitCode = 1;         // 1 inch
-  int32_t xResolution = 0;      // dots per unit
+  int32_t orientation = 1;  // 1 portrait, 2 landscape
+  int32_t unitCode = 1;     // 1 inch
+  int32_t xResolution = 0;  // dots per unit
   int32_t yResolution = 0;
-  std::u16string chapterMode;   // the chapter print mode of the page
+  std::u16string chapterMode;  // the chapter print mode of the page
   int32_t pageNumber = 0;
-  uint8_t blank = 0;            // 1: a page without drawing
-  uint8_t wholeExtent = 0;      // 1: the full size is the page's size
-  uint8_t zeroOffset = 0;       // 1: placed at its origin, not shifted by its offsets
+  uint8_t blank = 0;        // 1: a page without drawing
+  uint8_t wholeExtent = 0;  // 1: the full size is the page's size
+  uint8_t zeroOffset = 0;   // 1: placed at its origin, not shifted by its offsets
 
   // Portrait when the printable width is less than the printable height.
   bool isPortrait() const { return printableWidth < printableHeight; }
@@ -48,7 +48,7 @@ class CLogicalPage {
 
 // The seven N-up parameters of a document.
 struct NupParam {
-  int32_t mode = 1;             // 1 N-up, 2 poster
+  int32_t mode = 1;  // 1 N-up, 2 poster
   int32_t rows = 1;
   int32_t columns = 1;
   int32_t order = 1;            // 1 column by column, 2 row by row

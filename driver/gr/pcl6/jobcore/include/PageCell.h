@@ -17,20 +17,20 @@ class PageCell {
   int32_t cellY = 0;
   int32_t cellWidth = 0;
   int32_t cellHeight = 0;
-  int32_t offsetX = 0;      // where the placed page starts inside the cell
+  int32_t offsetX = 0;  // where the placed page starts inside the cell
   int32_t offsetY = 0;
   int32_t placedWidth = 0;
   int32_t placedHeight = 0;
   int32_t orientation = 1;  // 1 portrait, 2 landscape
   float scaleX = 1.0f;
   float scaleY = 1.0f;
-  int32_t rotation = 0;     // 0, 90 or 270
+  int32_t rotation = 0;  // 0, 90 or 270
   float zoomX = 1.0f;
   float zoomY = 1.0f;
-  int32_t alignX = 1;       // 1 centre, 3 far edge, other near edge
+  int32_t alignX = 1;  // 1 centre, 3 far edge, other near edge
   int32_t alignY = 1;
-  uint8_t freeAspect = 0;   // 0: one scale (the smaller) for both axes
-  uint8_t fit = 1;          // 1: scales from the cell
+  uint8_t freeAspect = 0;  // 0: one scale (the smaller) for both axes
+  uint8_t fit = 1;         // 1: scales from the cell
 
   // Places the page in the cell. turnCode: 1 always 90, 2 90 in a portrait
   // cell and 270 in a landscape one, 3 the reverse, 4 always 270; others as 2.

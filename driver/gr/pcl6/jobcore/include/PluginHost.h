@@ -39,10 +39,10 @@ class PluginHostBase {
   // raster operation 204 afterwards. page counts from 1; height and width are
   // the printable size in the page's dots. False without a job or when a
   // plug-in call threw.
-  virtual bool sendPageEvent5(int32_t page, int32_t height, int32_t width, int32_t xResolution,
-                              int32_t yResolution, PluginIF* folder) = 0;
-  virtual bool sendPageEvent3(int32_t page, int32_t height, int32_t width, int32_t xResolution,
-                              int32_t yResolution, PluginIF* folder) = 0;
+  virtual bool sendPageEvent5(int32_t page, int32_t height, int32_t width, int32_t xResolution, int32_t yResolution,
+                              PluginIF* folder) = 0;
+  virtual bool sendPageEvent3(int32_t page, int32_t height, int32_t width, int32_t xResolution, int32_t yResolution,
+                              PluginIF* folder) = 0;
   // A new output stream for the drawing context (ignored when empty or before beginJob).
   virtual void setOutputStream(const XLStreamRef& stream) = 0;
 };

@@ -15,27 +15,26 @@ CgmRect rect(float x0, float y0, float x1, float y1) { return CgmRect{x0, y0, x1
 
 }  // namespace
 
-TEST_F(CgmJob, FilledRectangleReachesTheStream)
-{
-    beginPage();
-    const uint8_t red[3] = {0, 0, 255};
-    ASSERT_EQ(CGM_SetBrushRGB(handle, red), 1);
-    ASSERT_EQ(CGM_SetNullPen(handle), 1);
-    ASSERT_EQ(CGM_NewPath(handle), 1);
-    ASSERT_EQ(CGM_SetRectanglePath(handle, rect(100, 200, 300, 400), 1), 1);
-    ASSERT_EQ(CGM_PaintPath(handle), 1);
-    pclxl::Stream s = finish();
-    ASSERT_TRUE(s.ok()) << s.errors[0];
-    EXPECT_EQ(s.count("BeginPage"), 1u);
-    ASSERT_EQ(s.count("RectanglePath"), 1u);
-    // Tenths of a millimetre to 600 dpi: 100 -> 236.2 device units.
-    const pclxl::Operator* r = s.first("RectanglePath");
-    EXPECT_NEAR(r->num("BoundingBox", 0), 236, 1);
-    EXPECT_NEAR(r->num("BoundingBox", 1), 472, 1);
-    EXPECT_NEAR(r->num("BoundingBox", 2), 708, 1);
-    EXPECT_NEAR(r->num("BoundingBox", 3), 945, 1);
-    EXPECT_EQ(s.count("PaintPath"), 1u);
-    EXPECT_EQ(s.count("EndPage"), 1u);
+TEST_F(CgmJob, FilledRectangleReachesTheStream) {
+  beginPage();
+  const uint8_t red[3] = {0, 0, 255};
+  ASSERT_EQ(CGM_SetBrushRGB(handle, red), 1);
+  ASSERT_EQ(CGM_SetNullPen(handle), 1);
+  ASSERT_EQ(CGM_NewPath(handle), 1);
+  ASSERT_EQ(CGM_SetRectanglePath(handle, rect(100, 200, 300, 400), 1), 1);
+  ASSERT_EQ(CGM_PaintPath(handle), 1);
+  pclxl::Stream s = finish();
+  ASSERT_TRUE(s.ok()) << s.errors[0];
+  EXPECT_EQ(s.count("BeginPage"), 1u);
+  ASSERT_EQ(s.count("RectanglePath"), 1u);
+  // Tenths of a millimetre to 600 dpi: 100 -> 236.2 device units.
+  const pclxl::Operator* r = s.first("RectanglePath");
+  EXPECT_NEAR(r->num("BoundingBox", 0), 236, 1);
+  EXPECT_NEAR(r->num("BoundingBox", 1), 472, 1);
+  EXPECT_NEAR(r->num("BoundingBox", 2), 708, 1);
+  EXPECT_NEAR(r->num("BoundingBox", 3), 945, 1);
+  EXPECT_EQ(s.count("PaintPath"), 1u);
+  EXPECT_EQ(s.count("EndPage"), 1u);
 }
 
 namespace {
@@ -43,150 +42,146 @@ namespace {
 // A TrueType face downloaded through the context's resource creator, as the
 // playback and the plug-in text do: header, then the glyphs of the text.
 std::vector<uint16_t> downloadFont(CgmHandle& handle, TrueTypeFontSource& source, const std::u16string& name,
-                                   const std::u16string& text)
-{
-    std::vector<uint16_t> glyphs;
-    std::vector<uint8_t> header;
-    EXPECT_EQ(source.buildFontHeader(header), 0);
-    EXPECT_EQ(CGM_BeginFontHeader(handle, name.c_str()), 0);
-    EXPECT_EQ(CGM_ReadFontHeader(handle, header.data(), uint32_t(header.size())), 0);
-    EXPECT_EQ(CGM_EndFontHeader(handle), 0);
-    EXPECT_EQ(CGM_BeginChar(handle, name.c_str()), 0);
-    for (char16_t ch : text) {
-        const uint16_t g = source.GetGlyphIndex(uint16_t(ch));
-        glyphs.push_back(g);
-        std::vector<GlyphData> list;
-        if (source.markGlyph(g, list) == 0) {
-            for (const GlyphData& d : list) {
-                EXPECT_EQ(CGM_ReadChar(handle, d.index, d.bytes.data(), uint32_t(d.bytes.size())), 0);
-            }
-        }
+                                   const std::u16string& text) {
+  std::vector<uint16_t> glyphs;
+  std::vector<uint8_t> header;
+  EXPECT_EQ(source.buildFontHeader(header), 0);
+  EXPECT_EQ(CGM_BeginFontHeader(handle, name.c_str()), 0);
+  EXPECT_EQ(CGM_ReadFontHeader(handle, header.data(), uint32_t(header.size())), 0);
+  EXPECT_EQ(CGM_EndFontHeader(handle), 0);
+  EXPECT_EQ(CGM_BeginChar(handle, name.c_str()), 0);
+  for (char16_t ch : text) {
+    const uint16_t g = source.GetGlyphIndex(uint16_t(ch));
+    glyphs.push_back(g);
+    std::vector<GlyphData> list;
+    if (source.markGlyph(g, list) == 0) {
+      for (const GlyphData& d : list) {
+        EXPECT_EQ(CGM_ReadChar(handle, d.index, d.bytes.data(), uint32_t(d.bytes.size())), 0);
+      }
     }
-    EXPECT_EQ(CGM_EndChar(handle), 0);
-    return glyphs;
+  }
+  EXPECT_EQ(CGM_EndChar(handle), 0);
+  return glyphs;
 }
 
-std::vector<uint8_t> fileBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<uint8_t> fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
 
-TEST_F(CgmJob, StrokesClipsTextImagesAndPatterns)
-{
-    beginPage();
-    // A stroked Bezier figure with dashes, cap and join.
-    const uint8_t blue[3] = {255, 0, 0};
-    ASSERT_EQ(CGM_SetNullBrush(handle), 1);
-    ASSERT_EQ(CGM_SetPenRGB(handle, blue), 1);
-    ASSERT_EQ(CGM_SetPenWidth(handle, 5), 1);
-    const float dashes[] = {20, 10};
-    ASSERT_EQ(CGM_SetLineDash(handle, dashes, 2, 0, 0), 1);
-    ASSERT_EQ(CGM_SetLineCap(handle, 2), 1);
-    ASSERT_EQ(CGM_SetLineJoin(handle, 0), 1);
-    ASSERT_EQ(CGM_NewPath(handle), 1);
-    const CgmPointF start[] = {{100, 100}};
-    const CgmPointF curve[] = {{200, 50}, {300, 150}, {400, 100}};
-    ASSERT_EQ(CGM_SetLinePath(handle, kCgmNewFigure, 1, start), 1);
-    ASSERT_EQ(CGM_SetBezierPath(handle, 0, 3, curve), 1);
-    ASSERT_EQ(CGM_CloseSubpath(handle), 1);
-    ASSERT_EQ(CGM_PaintPath(handle), 1);
+TEST_F(CgmJob, StrokesClipsTextImagesAndPatterns) {
+  beginPage();
+  // A stroked Bezier figure with dashes, cap and join.
+  const uint8_t blue[3] = {255, 0, 0};
+  ASSERT_EQ(CGM_SetNullBrush(handle), 1);
+  ASSERT_EQ(CGM_SetPenRGB(handle, blue), 1);
+  ASSERT_EQ(CGM_SetPenWidth(handle, 5), 1);
+  const float dashes[] = {20, 10};
+  ASSERT_EQ(CGM_SetLineDash(handle, dashes, 2, 0, 0), 1);
+  ASSERT_EQ(CGM_SetLineCap(handle, 2), 1);
+  ASSERT_EQ(CGM_SetLineJoin(handle, 0), 1);
+  ASSERT_EQ(CGM_NewPath(handle), 1);
+  const CgmPointF start[] = {{100, 100}};
+  const CgmPointF curve[] = {{200, 50}, {300, 150}, {400, 100}};
+  ASSERT_EQ(CGM_SetLinePath(handle, kCgmNewFigure, 1, start), 1);
+  ASSERT_EQ(CGM_SetBezierPath(handle, 0, 3, curve), 1);
+  ASSERT_EQ(CGM_CloseSubpath(handle), 1);
+  ASSERT_EQ(CGM_PaintPath(handle), 1);
 
-    // A clip of two rectangles (a line figure and a shape), kept for a
-    // pushed state, in which a filled ellipse is drawn.
-    ASSERT_EQ(CGM_SetLineDash(handle, nullptr, 0, 0, 1), 1);
-    ASSERT_EQ(CGM_NewPath(handle), 1);
-    ASSERT_EQ(CGM_SetRectanglePath(handle, CgmRect{0, 0, 1000, 1000}, 1), 1);
-    ASSERT_EQ(CGM_SetRectanglePath(handle, CgmRect{1200, 0, 1500, 500}, 1), 1);
-    ASSERT_EQ(CGM_SetClipPath(handle), 1);
-    ASSERT_EQ(CGM_PushGS(handle), 1);
-    const uint8_t green[3] = {0, 255, 0};
-    ASSERT_EQ(CGM_SetBrushRGB(handle, green), 1);
-    ASSERT_EQ(CGM_NewPath(handle), 1);
-    ASSERT_EQ(CGM_SetEllipsePath(handle, CgmRect{100, 600, 900, 900}), 1);
-    ASSERT_EQ(CGM_PaintPath(handle), 1);
-    ASSERT_EQ(CGM_PopGS(handle), 1);
-    ASSERT_EQ(CGM_SetDefaultClipPath(handle), 1);
+  // A clip of two rectangles (a line figure and a shape), kept for a
+  // pushed state, in which a filled ellipse is drawn.
+  ASSERT_EQ(CGM_SetLineDash(handle, nullptr, 0, 0, 1), 1);
+  ASSERT_EQ(CGM_NewPath(handle), 1);
+  ASSERT_EQ(CGM_SetRectanglePath(handle, CgmRect{0, 0, 1000, 1000}, 1), 1);
+  ASSERT_EQ(CGM_SetRectanglePath(handle, CgmRect{1200, 0, 1500, 500}, 1), 1);
+  ASSERT_EQ(CGM_SetClipPath(handle), 1);
+  ASSERT_EQ(CGM_PushGS(handle), 1);
+  const uint8_t green[3] = {0, 255, 0};
+  ASSERT_EQ(CGM_SetBrushRGB(handle, green), 1);
+  ASSERT_EQ(CGM_NewPath(handle), 1);
+  ASSERT_EQ(CGM_SetEllipsePath(handle, CgmRect{100, 600, 900, 900}), 1);
+  ASSERT_EQ(CGM_PaintPath(handle), 1);
+  ASSERT_EQ(CGM_PopGS(handle), 1);
+  ASSERT_EQ(CGM_SetDefaultClipPath(handle), 1);
 
-    // Text in a downloaded TrueType face.
-    TrueTypeFontSource source;
-    std::vector<uint8_t> face = fileBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-    ASSERT_FALSE(face.empty());
-    ASSERT_TRUE(source.RegistFontData(face.data(), face.size(), u"Liberation Sans", u"LiberationSans"));
-    const std::vector<uint16_t> glyphs = downloadFont(handle, source, u"LiberationSans", u"Hello");
-    ASSERT_EQ(CGM_BeginText(handle), 1);
-    ASSERT_EQ(CGM_SetFont(handle, u"LiberationSans", 100, 100, 0), 1);
-    ASSERT_EQ(CGM_SetTextScale(handle, 100, 100), 1);
-    ASSERT_EQ(CGM_SetTextTranslate(handle, 3, 20), 1);  // in text units: (300, 2000) on the device
-    ASSERT_EQ(CGM_Text(handle, glyphs.data(), uint32_t(glyphs.size()), nullptr, 0, 0, nullptr), 1);
-    ASSERT_EQ(CGM_EndText(handle), 1);
+  // Text in a downloaded TrueType face.
+  TrueTypeFontSource source;
+  std::vector<uint8_t> face = fileBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  ASSERT_FALSE(face.empty());
+  ASSERT_TRUE(source.RegistFontData(face.data(), face.size(), u"Liberation Sans", u"LiberationSans"));
+  const std::vector<uint16_t> glyphs = downloadFont(handle, source, u"LiberationSans", u"Hello");
+  ASSERT_EQ(CGM_BeginText(handle), 1);
+  ASSERT_EQ(CGM_SetFont(handle, u"LiberationSans", 100, 100, 0), 1);
+  ASSERT_EQ(CGM_SetTextScale(handle, 100, 100), 1);
+  ASSERT_EQ(CGM_SetTextTranslate(handle, 3, 20), 1);  // in text units: (300, 2000) on the device
+  ASSERT_EQ(CGM_Text(handle, glyphs.data(), uint32_t(glyphs.size()), nullptr, 0, 0, nullptr), 1);
+  ASSERT_EQ(CGM_EndText(handle), 1);
 
-    // A 16 x 8 RGB image through the image-processing stage.
-    IsmExtParam ext;
-    ASSERT_EQ(CGM_BeginImage(handle, 0, 4, 0, 4, 16, 8, 500, 1500, 320, 160, 0, &ext), 1);
-    EXPECT_EQ(ext.colourSpace, 0);  // the caller's record is given back as it was
-    std::vector<uint8_t> rows(16 * 3 * 8, 0x80);
-    ASSERT_EQ(CGM_TransferImage(handle, 0, 8, uint32_t(rows.size()), rows.data()), 1);
-    ASSERT_EQ(CGM_EndImage(handle), 1);
+  // A 16 x 8 RGB image through the image-processing stage.
+  IsmExtParam ext;
+  ASSERT_EQ(CGM_BeginImage(handle, 0, 4, 0, 4, 16, 8, 500, 1500, 320, 160, 0, &ext), 1);
+  EXPECT_EQ(ext.colourSpace, 0);  // the caller's record is given back as it was
+  std::vector<uint8_t> rows(16 * 3 * 8, 0x80);
+  ASSERT_EQ(CGM_TransferImage(handle, 0, 8, uint32_t(rows.size()), rows.data()), 1);
+  ASSERT_EQ(CGM_EndImage(handle), 1);
 
-    // A pattern brush from an 8 x 8 RGB resource.
-    ASSERT_EQ(CGM_BeginResource(handle, "hatch", 2, 8, 8, 0, 4, 4), 1);
-    std::vector<uint8_t> cells(8 * 3 * 8, 0x33);
-    ASSERT_EQ(CGM_AddResourceData(handle, 0, 8, uint32_t(cells.size()), cells.data()), 1);
-    ASSERT_EQ(CGM_EndResource(handle), 1);
-    ASSERT_EQ(CGM_SetBrushPattern(handle, "hatch", 0, 0, 80, 80), 1);
-    ASSERT_EQ(CGM_NewPath(handle), 1);
-    ASSERT_EQ(CGM_SetRectanglePath(handle, CgmRect{1000, 2000, 1800, 2800}, 0), 1);
-    ASSERT_EQ(CGM_PaintPath(handle), 1);
+  // A pattern brush from an 8 x 8 RGB resource.
+  ASSERT_EQ(CGM_BeginResource(handle, "hatch", 2, 8, 8, 0, 4, 4), 1);
+  std::vector<uint8_t> cells(8 * 3 * 8, 0x33);
+  ASSERT_EQ(CGM_AddResourceData(handle, 0, 8, uint32_t(cells.size()), cells.data()), 1);
+  ASSERT_EQ(CGM_EndResource(handle), 1);
+  ASSERT_EQ(CGM_SetBrushPattern(handle, "hatch", 0, 0, 80, 80), 1);
+  ASSERT_EQ(CGM_NewPath(handle), 1);
+  ASSERT_EQ(CGM_SetRectanglePath(handle, CgmRect{1000, 2000, 1800, 2800}, 0), 1);
+  ASSERT_EQ(CGM_PaintPath(handle), 1);
 
-    pclxl::Stream s = finish();
-    EXPECT_EQ(faults(s), std::vector<std::string>());
-    EXPECT_EQ(s.jobCommands, "@PJL START\n");
-    EXPECT_EQ(s.trailer, "@PJL END\n");
-    ASSERT_EQ(s.count("BezierRelPath"), 1u);
-    EXPECT_EQ(s.count("CloseSubPath"), 1u);
-    const pclxl::Operator* dash = s.first("SetLineDash");
-    ASSERT_NE(dash, nullptr);
-    ASSERT_TRUE(dash->has("LineDashStyle"));
-    EXPECT_EQ(dash->attr("LineDashStyle")->value.numbers.size(), 2u);
-    // The page's defaults (round cap and join) first, then the stroke's.
-    ASSERT_EQ(s.count("SetLineCap"), 2u);
-    EXPECT_EQ(s.all("SetLineCap")[0]->num("LineCapStyle"), 1);
-    EXPECT_EQ(s.all("SetLineCap")[1]->num("LineCapStyle"), 2);
-    ASSERT_EQ(s.count("SetLineJoin"), 2u);
-    EXPECT_EQ(s.all("SetLineJoin")[1]->num("LineJoinStyle"), 0);
-    EXPECT_EQ(s.count("EllipsePath"), 1u);
-    // The clip is sent once: the pushed state draws with it as it is.
-    EXPECT_EQ(s.count("SetClipReplace"), 1u);
-    EXPECT_EQ(s.count("PushGS"), 1u);
-    EXPECT_EQ(s.count("PopGS"), 1u);
-    ASSERT_EQ(s.count("BeginFontHeader"), 1u);
-    EXPECT_EQ(s.first("SetFont")->attr("FontName")->value.text(), "LiberationSans");
-    EXPECT_EQ(s.count("ReadChar"), 4u);  // H, e, l, o
-    ASSERT_EQ(s.count("Text"), 1u);
-    EXPECT_EQ(s.first("Text")->attr("TextData")->value.numbers.size(), 5u);
-    EXPECT_EQ(s.count("BeginImage"), 1u);
-    EXPECT_GE(s.count("ReadImage"), 1u);
-    EXPECT_EQ(s.count("EndImage"), 1u);
-    EXPECT_EQ(s.first("BeginImage")->num("SourceWidth"), 16);
-    EXPECT_EQ(s.count("BeginRastPattern"), 1u);
-    EXPECT_EQ(s.count("PaintPath"), 3u);
+  pclxl::Stream s = finish();
+  EXPECT_EQ(faults(s), std::vector<std::string>());
+  EXPECT_EQ(s.jobCommands, "@PJL START\n");
+  EXPECT_EQ(s.trailer, "@PJL END\n");
+  ASSERT_EQ(s.count("BezierRelPath"), 1u);
+  EXPECT_EQ(s.count("CloseSubPath"), 1u);
+  const pclxl::Operator* dash = s.first("SetLineDash");
+  ASSERT_NE(dash, nullptr);
+  ASSERT_TRUE(dash->has("LineDashStyle"));
+  EXPECT_EQ(dash->attr("LineDashStyle")->value.numbers.size(), 2u);
+  // The page's defaults (round cap and join) first, then the stroke's.
+  ASSERT_EQ(s.count("SetLineCap"), 2u);
+  EXPECT_EQ(s.all("SetLineCap")[0]->num("LineCapStyle"), 1);
+  EXPECT_EQ(s.all("SetLineCap")[1]->num("LineCapStyle"), 2);
+  ASSERT_EQ(s.count("SetLineJoin"), 2u);
+  EXPECT_EQ(s.all("SetLineJoin")[1]->num("LineJoinStyle"), 0);
+  EXPECT_EQ(s.count("EllipsePath"), 1u);
+  // The clip is sent once: the pushed state draws with it as it is.
+  EXPECT_EQ(s.count("SetClipReplace"), 1u);
+  EXPECT_EQ(s.count("PushGS"), 1u);
+  EXPECT_EQ(s.count("PopGS"), 1u);
+  ASSERT_EQ(s.count("BeginFontHeader"), 1u);
+  EXPECT_EQ(s.first("SetFont")->attr("FontName")->value.text(), "LiberationSans");
+  EXPECT_EQ(s.count("ReadChar"), 4u);  // H, e, l, o
+  ASSERT_EQ(s.count("Text"), 1u);
+  EXPECT_EQ(s.first("Text")->attr("TextData")->value.numbers.size(), 5u);
+  EXPECT_EQ(s.count("BeginImage"), 1u);
+  EXPECT_GE(s.count("ReadImage"), 1u);
+  EXPECT_EQ(s.count("EndImage"), 1u);
+  EXPECT_EQ(s.first("BeginImage")->num("SourceWidth"), 16);
+  EXPECT_EQ(s.count("BeginRastPattern"), 1u);
+  EXPECT_EQ(s.count("PaintPath"), 3u);
 }
 
-TEST_F(CgmJob, SettingsFromTheJobsPrintMode)
-{
-    PMS::PrintMode settings;
-    ASSERT_TRUE(settings.set(PMS::PrintMode::kJob, 1,
-                             R"({"resolution":"600","drivername":"Tesnav Driver",)"
-                             R"("printericonlocaldirpath":"C:\\icons","colorbw":"color"})"));
-    ASSERT_EQ(CGM_BeginJob(handle, &job, stream, &settings), 1);
-    ASSERT_EQ(CGM_BeginPage(handle, &page, &paper), 1);
-    ASSERT_EQ(CGM_InitGraphics(handle), 1);
-    EXPECT_EQ(CGM_Context(handle)->device.xResolution, 600);
-    EXPECT_EQ(CGM_Context(handle)->device.width, 4960);
-    pclxl::Stream s = finish();
-    ASSERT_TRUE(s.ok()) << s.errors[0];
-    EXPECT_EQ(s.count("BeginPage"), 1u);
+TEST_F(CgmJob, SettingsFromTheJobsPrintMode) {
+  PMS::PrintMode settings;
+  ASSERT_TRUE(settings.set(PMS::PrintMode::kJob, 1,
+                           R"({"resolution":"600","drivername":"Tesnav Driver",)"
+                           R"("printericonlocaldirpath":"C:\\icons","colorbw":"color"})"));
+  ASSERT_EQ(CGM_BeginJob(handle, &job, stream, &settings), 1);
+  ASSERT_EQ(CGM_BeginPage(handle, &page, &paper), 1);
+  ASSERT_EQ(CGM_InitGraphics(handle), 1);
+  EXPECT_EQ(CGM_Context(handle)->device.xResolution, 600);
+  EXPECT_EQ(CGM_Context(handle)->device.width, 4960);
+  pclxl::Stream s = finish();
+  ASSERT_TRUE(s.ok()) << s.errors[0];
+  EXPECT_EQ(s.count("BeginPage"), 1u);
 }

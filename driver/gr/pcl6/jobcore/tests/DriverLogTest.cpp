@@ -84,9 +84,9 @@ TEST_F(DriverLogTest, LoggingOffOrAccountingClientGivesTheNullLog) {
   EXPECT_NE(dynamic_cast<DriverLog*>(DriverLog::create(u"1").get()), nullptr);
   for (const std::u16string& key : AccountingClientKeys()) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+        ERROR_SUCCESS);
     DWORD version = 2;
     RegSetValueExW(handle, u"Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version), sizeof version);
     RegCloseKey(handle);
@@ -128,16 +128,39 @@ TEST_F(DriverLogTest, JobRecordCarriesTheSettingsWithIdentitiesMasked) {
   ASSERT_TRUE(driverLog->writeRecord(settings, FakeSources()));
 
   std::map<std::string, std::string> r = record();
-  const std::map<std::string, std::string> expected = {
-      {"type", "10"},           {"head", "-1"},           {"head4", "255"},        {"head8", "-1"},
-      {"hostmachinename", "********"}, {"windowslogonusername", "********"}, {"userid", "********"},
-      {"loginusername", "********"},   {"usercode", "(none)"},  {"drivername", "Office Printer"},
-      {"portname", "IP_10.0.0.5"},      {"jobname", "Report.docx"},  {"copies", "3"},
-      {"duplex", "1"},           {"layout", "5"},          {"staple", "2"},         {"colorbw", "1"},
-      {"inputtray", "100"},      {"mediatype1", "3"},      {"mediatype2", "103"},   {"jobtype", "3"},
-      {"booklet", "4"},          {"ringbinding", "1"},     {"perfectbinding", "1"}, {"tonersaving", "1"},
-      {"slipsheet", "-9"},       {"trackid", "TRK0001"},   {"zero452", "0"},        {"one488", "1"},
-      {"seven496", "7"},         {"max500", "2147483647"}, {"firstpaper", "(none)"}, {"driverfilename", "(none)"}};
+  const std::map<std::string, std::string> expected = {{"type", "10"},
+                                                       {"head", "-1"},
+                                                       {"head4", "255"},
+                                                       {"head8", "-1"},
+                                                       {"hostmachinename", "********"},
+                                                       {"windowslogonusername", "********"},
+                                                       {"userid", "********"},
+                                                       {"loginusername", "********"},
+                                                       {"usercode", "(none)"},
+                                                       {"drivername", "Office Printer"},
+                                                       {"portname", "IP_10.0.0.5"},
+                                                       {"jobname", "Report.docx"},
+                                                       {"copies", "3"},
+                                                       {"duplex", "1"},
+                                                       {"layout", "5"},
+                                                       {"staple", "2"},
+                                                       {"colorbw", "1"},
+                                                       {"inputtray", "100"},
+                                                       {"mediatype1", "3"},
+                                                       {"mediatype2", "103"},
+                                                       {"jobtype", "3"},
+                                                       {"booklet", "4"},
+                                                       {"ringbinding", "1"},
+                                                       {"perfectbinding", "1"},
+                                                       {"tonersaving", "1"},
+                                                       {"slipsheet", "-9"},
+                                                       {"trackid", "TRK0001"},
+                                                       {"zero452", "0"},
+                                                       {"one488", "1"},
+                                                       {"seven496", "7"},
+                                                       {"max500", "2147483647"},
+                                                       {"firstpaper", "(none)"},
+                                                       {"driverfilename", "(none)"}};
   for (const auto& field : expected) EXPECT_EQ(r[field.first], field.second) << field.first;
   // Nothing of the codes and names reached the file in any form.
   const std::string file = readFile(logFile());
@@ -150,7 +173,9 @@ TEST_F(DriverLogTest, SettingsVariantsAndTheDefaultsTheyLeave) {
     std::map<std::string, std::string> fields;
   } cases[] = {
       {{{u"duplex", u"off"}, {u"layout", u"9pagespersheet"}}, {{"duplex", "-9"}, {"layout", "3"}}},
-      {{{u"slipsheet", u"on"}, {u"standardpages_inputtray", u"tray1"}, {u"transparency_inputtray", u"bypasstray"},
+      {{{u"slipsheet", u"on"},
+        {u"standardpages_inputtray", u"tray1"},
+        {u"transparency_inputtray", u"bypasstray"},
         {u"transparency_mediatype", u"plain"}},
        {{"slipsheet", "1"}, {"inputtray", "254"}, {"mediatype1", "0"}, {"mediatype2", "0"}}},
       {{{u"layout", u"3pagespersheet"}, {u"tonersaving", u"off"}, {u"economycolormode", u"off"}},

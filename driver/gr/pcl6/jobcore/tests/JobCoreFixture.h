@@ -52,11 +52,19 @@ inline std::string settingsText(const Settings& settings) {
 
 // The job text of a plain A4 portrait job at 600 dpi, with changes.
 inline Settings jobSettings(const Settings& changes = {}) {
-  Settings s = {{"resolution", "600"},           {"documentsize", "a4"},      {"printsize", "a4"},
-                {"orientation", "portrait"},     {"booklet", "off"},          {"layout", "1pagepersheet"},
-                {"pageorder", "rightthendown"},  {"colorbw", "color"},        {"duplex", "off"},
-                {"graphicsmode", "vector"},      {"drivername", "Teska PCL6 Driver"},
-                {"printericonlocaldirpath", "C:\\tesnav\\icons"}, {"copies", "1"}};
+  Settings s = {{"resolution", "600"},
+                {"documentsize", "a4"},
+                {"printsize", "a4"},
+                {"orientation", "portrait"},
+                {"booklet", "off"},
+                {"layout", "1pagepersheet"},
+                {"pageorder", "rightthendown"},
+                {"colorbw", "color"},
+                {"duplex", "off"},
+                {"graphicsmode", "vector"},
+                {"drivername", "Teska PCL6 Driver"},
+                {"printericonlocaldirpath", "C:\\tesnav\\icons"},
+                {"copies", "1"}};
   for (const auto& c : changes) {
     if (c.second.empty())
       s.erase(c.first);
@@ -77,7 +85,9 @@ struct TargetLog {
 
 class RecordingTarget : public DrawCommand {
  public:
-  RecordingTarget(TargetLog* log, bool reversed) : log_(log) { log_->calls.push_back(reversed ? "reversed" : "direct"); }
+  RecordingTarget(TargetLog* log, bool reversed) : log_(log) {
+    log_->calls.push_back(reversed ? "reversed" : "direct");
+  }
   ~RecordingTarget() override { ++log_->destroyed; }
   bool EndJob() override { return note("EndJob", !log_->failEndJob); }
   bool StartPage(const CLogicalPage& sheet) override {
@@ -168,7 +178,8 @@ class JobCoreFixture : public ::testing::Test {
   bool drawRectangle(float x, float y, float w, float h) {
     std::vector<BYTE> brush = records::InnerWriter(records::SetBrushColor).u8(0).u8(0).u8(255).u8(0).bytes();
     std::vector<BYTE> path = records::InnerWriter(records::NewPath).bytes();
-    std::vector<BYTE> rect = records::InnerWriter(records::RectanglePath).f32(x).f32(y).f32(x + w).f32(y + h).u32(1).bytes();
+    std::vector<BYTE> rect =
+        records::InnerWriter(records::RectanglePath).f32(x).f32(y).f32(x + w).f32(y + h).u32(1).bytes();
     std::vector<BYTE> paint = records::InnerWriter(records::PaintPath).bytes();
     std::vector<BYTE> all;
     for (const auto* r : {&brush, &path, &rect, &paint}) all.insert(all.end(), r->begin(), r->end());

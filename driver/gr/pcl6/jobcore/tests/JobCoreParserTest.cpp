@@ -37,9 +37,7 @@ class RecordingDocManager : public CDocManagerIF {
   }
 };
 
-Bytes block(BYTE code, const std::string& payload) {
-  return records::outerBlock(code, payload.data(), payload.size());
-}
+Bytes block(BYTE code, const std::string& payload) { return records::outerBlock(code, payload.data(), payload.size()); }
 
 Bytes join(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -56,9 +54,9 @@ std::vector<Bytes> twoPageJob() {
           block(records::DrawingRecords, "C"),  block(records::PageEnd, "")};
 }
 
-const std::vector<std::string> kTwoPageCalls = {"StartJob {job}",   "StartDoc {doc}", "StartPage {page1}",
-                                                "Draw AB",          "EndPage",        "StartPage {page2}",
-                                                "Draw C",           "EndPage"};
+const std::vector<std::string> kTwoPageCalls = {"StartJob {job}", "StartDoc {doc}", "StartPage {page1}",
+                                                "Draw AB",        "EndPage",        "StartPage {page2}",
+                                                "Draw C",         "EndPage"};
 
 TEST(JobCoreParser, EventsArriveWhenTheFollowingRecordDecidesThem) {
   RecordingDocManager manager;
@@ -118,9 +116,9 @@ TEST(JobCoreParser, DrawingRecordsAreHandedOnWithTheirLength) {
   RecordingDocManager manager;
   CIobject parser(&manager);
   std::string payload("\x10\x00\x00\x00\x08\x00\x00\x00", 8);
-  Bytes stream = join({block(records::JobText, "{}"), block(records::DocumentText, "{}"),
-                       block(records::PageText, "{}"), block(records::PageBody, ""),
-                       block(records::DrawingRecords, payload), block(records::DrawingRecords, "")});
+  Bytes stream =
+      join({block(records::JobText, "{}"), block(records::DocumentText, "{}"), block(records::PageText, "{}"),
+            block(records::PageBody, ""), block(records::DrawingRecords, payload), block(records::DrawingRecords, "")});
   ASSERT_TRUE(parser.parse(stream.data(), DWORD(stream.size())));
   ASSERT_EQ(manager.calls.size(), 5u);
   EXPECT_EQ(manager.calls[3], "Draw " + payload);
@@ -129,7 +127,7 @@ TEST(JobCoreParser, DrawingRecordsAreHandedOnWithTheirLength) {
 
 struct RefusedCase {
   const char* name;
-  std::vector<Bytes> blocks;    // all but the last are accepted
+  std::vector<Bytes> blocks;  // all but the last are accepted
   std::vector<std::string> calls;
 };
 
@@ -140,14 +138,15 @@ TEST(JobCoreParser, BlocksOutOfOrderOrDamagedAreRefused) {
               page = block(records::PageText, "{p}"), body = block(records::PageBody, "");
   const RefusedCase cases[] = {
       {"document text before any job text", {doc}, {}},
-      {"document text after a page", {job, doc, page, body, block(records::DocumentText, "{x}")},
+      {"document text after a page",
+       {job, doc, page, body, block(records::DocumentText, "{x}")},
        {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
       {"page body without a page text", {job, doc, body}, {"StartJob {j}"}},
-      {"a second page body", {job, doc, page, body, body},
-       {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
+      {"a second page body", {job, doc, page, body, body}, {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
       {"unknown outer code", {job, block(7, "")}, {}},
       {"outer code 246", {job, block(246, "x")}, {}},
-      {"drawing records cut at the block's end", {job, doc, page, body, cutDrawing},
+      {"drawing records cut at the block's end",
+       {job, doc, page, body, cutDrawing},
        {"StartJob {j}", "StartDoc {d}", "StartPage {p}"}},
   };
   for (const auto& c : cases) {
@@ -234,7 +233,7 @@ TEST(JobCoreParser, GridTables) {
   struct Row {
     int32_t count, posterRows, posterColumns, rows, columns;
   };
-  const Row rows[] = {{1, 1, 1, 1, 1}, {2, 2, 1, 1, 2}, {4, 2, 2, 2, 2}, {6, 3, 2, 2, 3}, {8, 4, 2, 2, 4},
+  const Row rows[] = {{1, 1, 1, 1, 1}, {2, 2, 1, 1, 2},  {4, 2, 2, 2, 2},  {6, 3, 2, 2, 3}, {8, 4, 2, 2, 4},
                       {9, 3, 3, 3, 3}, {16, 4, 4, 4, 4}, {25, 5, 5, 5, 5}, {3, 1, 1, 1, 1}, {0, 1, 1, 1, 1}};
   for (const auto& r : rows) {
     EXPECT_EQ(posterGrid(r.count).rows, r.posterRows) << r.count;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using jobcoretest::Settings;
 using jobcoretest::jobSettings;
+using jobcoretest::Settings;
 using jobcoretest::settingsText;
 
 std::unique_ptr<PMS::PrintMode> modeOf(const Settings& settings) {
@@ -39,7 +39,6 @@ TEST(JobCoreRecords, PagesAreReversedForReverseOrderCentreStapleAndOutsideFolds)
       {{{"multisheetfold", "off"}, {"fold", "outsidehalffold"}}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(PagesReversed(*modeOf(c.settings)), c.reversed) << settingsText(c.settings);
-
 }
 
 TEST(JobCoreRecords, NupParametersFromPosterAndPagesPerSheet) {
@@ -97,7 +96,6 @@ TEST(JobCoreRecords, LogicalPagesTakeTheirMarginsFromTheirOwnOffsets) {
   r.orientation = u"landscape";
   FillLogicalPage(r, 0, page);
   EXPECT_EQ(page.orientation, 2);
-
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 namespace {
 
 using jobcoretest::JobCoreFixture;
-using jobcoretest::Settings;
-using jobcoretest::TargetLog;
 using jobcoretest::jobSettings;
+using jobcoretest::Settings;
 using jobcoretest::settingsText;
+using jobcoretest::TargetLog;
 
 std::unique_ptr<PMS::PrintMode> modeOf(const Settings& settings) {
   auto mode = std::make_unique<PMS::PrintMode>();
@@ -77,7 +77,8 @@ TEST_F(JobCoreTest, JobDocumentAndPagesBecomeLayersOfTheJobSettings) {
   // The job's clients exist from its start.
   EXPECT_NE(core->settingInfo()->trackId, nullptr);
   EXPECT_NE(core->settingInfo()->encrypt, nullptr);
-  EXPECT_EQ(core->settingInfo()->jobRecord()->value6, static_cast<TrackIDProvider*>(core->settingInfo()->trackId.get()));
+  EXPECT_EQ(core->settingInfo()->jobRecord()->value6,
+            static_cast<TrackIDProvider*>(core->settingInfo()->trackId.get()));
 }
 
 TEST_F(JobCoreTest, ADocumentWithReversedPagesGetsThePageStore) {

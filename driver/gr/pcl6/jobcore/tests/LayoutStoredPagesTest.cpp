@@ -191,8 +191,7 @@ TEST(LayoutPoster, EveryTileIsAPageOfItsOwn) {
   for (size_t i = 0; i + 1 < p.target.calls.size(); ++i)
     if (p.target.calls[i] == "Reset" && p.target.calls[i + 1].compare(0, 7, "Offset ") == 0)
       places.push_back(p.target.calls[i + 1]);
-  EXPECT_EQ(places, (std::vector<std::string>{"Offset 0,0", "Offset -4750,0", "Offset 0,-6806",
-                                              "Offset -4750,-6806"}));
+  EXPECT_EQ(places, (std::vector<std::string>{"Offset 0,0", "Offset -4750,0", "Offset 0,-6806", "Offset -4750,-6806"}));
   // The next page fills the next poster's tiles.
   p.page(2);
   EXPECT_EQ(p.target.count("StartPage"), 8u);
@@ -245,8 +244,8 @@ TEST(LayoutPageStoreFile, RecordsReadBackAreCheckedAgainstTheFile) {
   EXPECT_FALSE(file.play(0, file.size(), draw));
   EXPECT_EQ(drawn, (std::vector<std::string>{"12"}));  // the whole record before it
   drawn.clear();
-  EXPECT_FALSE(file.play(8, 24, draw));   // beyond the end of the file
-  EXPECT_FALSE(file.play(0, 10, draw));   // a record cut by the size asked for
+  EXPECT_FALSE(file.play(8, 24, draw));  // beyond the end of the file
+  EXPECT_FALSE(file.play(0, 10, draw));  // a record cut by the size asked for
   EXPECT_TRUE(file.play(0, 12, draw));
   uint8_t byte = 0;
   EXPECT_FALSE(file.read(file.size(), &byte, 1));

@@ -17,7 +17,7 @@ TEST(LayoutBookletOrder, CentreStitchForOneToNinePages) {
   struct Row {
     int32_t pages;
     const std::vector<int32_t>* order;
-  } rows[] = {{1, &four}, {2, &four}, {3, &four}, {4, &four}, {5, &eight},
+  } rows[] = {{1, &four},  {2, &four},  {3, &four},  {4, &four},  {5, &eight},
               {6, &eight}, {7, &eight}, {8, &eight}, {9, &twelve}};
   auto strategy = makeBookletOrder("BookletCenter");
   ASSERT_TRUE(strategy);
@@ -143,11 +143,37 @@ TEST(LayoutGrid, PlacementOrderForEachPageOrderAndDirection) {
       {"4 bottom up", 2, 2, 2, 1, 2, true, {{1, 0}, {1, 1}, {0, 0}, {0, 1}}},
       {"6 rightthendown", 2, 3, 2, 1, 1, false, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}},
       {"6 downthenleft", 2, 3, 1, 2, 1, false, {{0, 2}, {1, 2}, {0, 1}, {1, 1}, {0, 0}, {1, 0}}},
-      {"9 rightthendown", 3, 3, 2, 1, 1, true,
+      {"9 rightthendown",
+       3,
+       3,
+       2,
+       1,
+       1,
+       true,
        {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}},
-      {"16 downthenleft", 4, 4, 1, 2, 1, true,
-       {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 2}, {1, 2}, {2, 2}, {3, 2},
-        {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {"16 downthenleft",
+       4,
+       4,
+       1,
+       2,
+       1,
+       true,
+       {{0, 3},
+        {1, 3},
+        {2, 3},
+        {3, 3},
+        {0, 2},
+        {1, 2},
+        {2, 2},
+        {3, 2},
+        {0, 1},
+        {1, 1},
+        {2, 1},
+        {3, 1},
+        {0, 0},
+        {1, 0},
+        {2, 0},
+        {3, 0}}},
   };
   for (const Row& row : rows) {
     NupParam nup;
@@ -223,9 +249,16 @@ TEST(LayoutDirectOutput, PageSetUpSequenceOfACell) {
   // The second cell: top right. Cell 2380 x 3408 of the printable sheet, the
   // page's full size (margins included) fitted into it.
   const float scale = std::min(2380.0f / 4960.0f, 3408.0f / 7016.0f);
-  std::vector<std::string> expected{
-      "Reset", "Offset 2380,0", "Coord 1 600 600", "Offset 0," + num(float((3408 - int32_t(7016 * double(scale))) / 2)),
-      "Rotate 0", "Scale " + num(scale) + "," + num(scale), "Offset 100,100", "ROP 2", "Clip", "Notify 0"};
+  std::vector<std::string> expected{"Reset",
+                                    "Offset 2380,0",
+                                    "Coord 1 600 600",
+                                    "Offset 0," + num(float((3408 - int32_t(7016 * double(scale))) / 2)),
+                                    "Rotate 0",
+                                    "Scale " + num(scale) + "," + num(scale),
+                                    "Offset 100,100",
+                                    "ROP 2",
+                                    "Clip",
+                                    "Notify 0"};
   auto it = std::find(doc.target.calls.begin(), doc.target.calls.end(), "Notify 0");
   ASSERT_NE(it, doc.target.calls.end());
   std::vector<std::string> second(it + 1, it + 1 + expected.size());
@@ -319,8 +352,8 @@ TEST(LayoutDirectOutput, APageWhoseSetUpFailsIsDroppedAndTheNextPagesPrint) {
   struct Row {
     const char* name;
     NupParam nup;
-    size_t sheets;   // StartPage calls for the three pages
-    size_t ended;    // EndPage calls once the document ended
+    size_t sheets;  // StartPage calls for the three pages
+    size_t ended;   // EndPage calls once the document ended
   } rows[] = {
       {"one-up", grid(1, 1), 3, 3},
       {"2-up: the first cell stays empty", grid(1, 2), 2, 2},

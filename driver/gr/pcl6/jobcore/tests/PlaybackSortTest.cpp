@@ -57,11 +57,15 @@ TEST(PlaybackSort, PlaysLastSheetFirstWithABlankForOddDuplex) {
     int sheets;
     std::vector<std::string> order;
   } rows[] = {
-      {"on", 3, {"StartPage", "EndPage", "StartPage", "record 48:3", "EndPage", "StartPage", "record 48:2",
-                 "EndPage", "StartPage", "record 48:1", "EndPage"}},
+      {"on",
+       3,
+       {"StartPage", "EndPage", "StartPage", "record 48:3", "EndPage", "StartPage", "record 48:2", "EndPage",
+        "StartPage", "record 48:1", "EndPage"}},
       {"on", 2, {"StartPage", "record 48:2", "EndPage", "StartPage", "record 48:1", "EndPage"}},
-      {"off", 3, {"StartPage", "record 48:3", "EndPage", "StartPage", "record 48:2", "EndPage", "StartPage",
-                  "record 48:1", "EndPage"}},
+      {"off",
+       3,
+       {"StartPage", "record 48:3", "EndPage", "StartPage", "record 48:2", "EndPage", "StartPage", "record 48:1",
+        "EndPage"}},
   };
   for (const Row& row : rows) {
     PlaybackJob job(std::string(R"(, "duplex":")") + row.duplex + R"(", "booklet":"off")");
@@ -84,9 +88,9 @@ TEST(PlaybackSort, FontRecordsOnceBeforeTheFirstPlayedSheet) {
   auto store = job.make<PaperSortOutput>();
   storeSheets(*store, 3, {1, 2});
   ASSERT_TRUE(store->EndJob());
-  EXPECT_EQ(job.pages(), (std::vector<std::string>{"StartPage", "record 20:0", "record 20:0", "record 48:3",
-                                                   "EndPage", "StartPage", "record 48:2", "EndPage", "StartPage",
-                                                   "record 48:1", "EndPage"}));
+  EXPECT_EQ(job.pages(),
+            (std::vector<std::string>{"StartPage", "record 20:0", "record 20:0", "record 48:3", "EndPage", "StartPage",
+                                      "record 48:2", "EndPage", "StartPage", "record 48:1", "EndPage"}));
 }
 
 TEST(PlaybackSort, StoredRecordsOfThePageSetUp) {
@@ -124,18 +128,18 @@ TEST(PlaybackSort, TemporaryFilesAreUniqueAndRemoved) {
   EXPECT_NE(a->pageFile().path(), b->pageFile().path());
   EXPECT_NE(a->fontFile().path(), b->fontFile().path());
   EXPECT_NE(a->pageFile().path().find("sortpaper"), std::string::npos);
-  const std::string folder =
-      std::filesystem::path(tesnav::nativePath(std::u16string(a->pageFile().path().begin(), a->pageFile().path().end())))
-          .parent_path()
-          .string();
+  const std::string folder = std::filesystem::path(tesnav::nativePath(std::u16string(a->pageFile().path().begin(),
+                                                                                     a->pageFile().path().end())))
+                                 .parent_path()
+                                 .string();
   // The stores are removed with their handles: their names go as they are
   // opened, so that a job that is killed leaves nothing behind.
   EXPECT_EQ(filesIn(folder), 0u);
   ASSERT_TRUE(a->EndJob());
   ASSERT_TRUE(b->EndJob());
   // Each job played its own sheets.
-  EXPECT_EQ(first.pages(), (std::vector<std::string>{"StartPage", "record 48:2", "EndPage", "StartPage",
-                                                     "record 48:1", "EndPage"}));
+  EXPECT_EQ(first.pages(),
+            (std::vector<std::string>{"StartPage", "record 48:2", "EndPage", "StartPage", "record 48:1", "EndPage"}));
   EXPECT_EQ(second.pages(), (std::vector<std::string>{"StartPage", "record 48:1", "EndPage"}));
   EXPECT_EQ(filesIn(folder), 0u);
 

@@ -45,18 +45,21 @@ TEST(PlaybackTarget, BadBlocksStopAfterTheRecordsBeforeThem) {
     std::vector<uint8_t> bad;
   } rows[] = {
       {"code 19", record(records::InnerWriter(19))},
-      {"length beyond the block", [] {
+      {"length beyond the block",
+       [] {
          auto r = record(records::InnerWriter(records::NewPath));
          r[4] = 40;
          return r;
        }()},
       {"fewer than 8 bytes", std::vector<uint8_t>{112, 0, 0, 0}},
-      {"length below the header", [] {
+      {"length below the header",
+       [] {
          auto r = record(records::InnerWriter(records::NewPath));
          r[4] = 4;
          return r;
        }()},
-      {"fields shorter than the record needs", [] {
+      {"fields shorter than the record needs",
+       [] {
          records::InnerWriter w(records::LinePath);
          w.u8(1).zeros(3).u32(1000).f32(1).f32(2);  // claims 1000 points
          return w.bytes();
@@ -114,9 +117,9 @@ TEST(PlaybackTarget, PluginEventsOfPagesAndRecords) {
   w.u32(0).u32(7).u32(4760).u32(6816).u32(600).u32(300);
   auto event = w.bytes();
   EXPECT_TRUE(target->DrawFunction(event.data(), uint32_t(event.size())));
-  EXPECT_EQ(job.events, (std::vector<std::string>{"begin", "event3 page 5 6816x4760 @600/600",
-                                                  "event5 page 5 6816x4760 @600/600",
-                                                  "event5 page 7 6816x4760 @600/300"}));
+  EXPECT_EQ(job.events,
+            (std::vector<std::string>{"begin", "event3 page 5 6816x4760 @600/600", "event5 page 5 6816x4760 @600/600",
+                                      "event5 page 7 6816x4760 @600/300"}));
 }
 
 TEST(PlaybackTarget, FailedDrawingCallEmptiesTheHandle) {
@@ -189,17 +192,18 @@ TEST(PlaybackTarget, TwoUpLayoutOntoTheDrawingJob) {
   ASSERT_EQ(s.count("BeginPage"), 2u);
   EXPECT_EQ(s.first("BeginPage")->num("Orientation"), 1.0);  // landscape
   EXPECT_EQ(s.count("RectanglePath"), 3u);
-  EXPECT_EQ(job.events, (std::vector<std::string>{"begin", "event5 page 1 6816x4760 @600/600",
-                                                  "event5 page 2 6816x4760 @600/600",
-                                                  "event3 page 1 4760x6816 @600/600",
-                                                  "event5 page 3 6816x4760 @600/600",
-                                                  "event3 page 2 4760x6816 @600/600", "end"}));
+  EXPECT_EQ(job.events,
+            (std::vector<std::string>{"begin", "event5 page 1 6816x4760 @600/600", "event5 page 2 6816x4760 @600/600",
+                                      "event3 page 1 4760x6816 @600/600", "event5 page 3 6816x4760 @600/600",
+                                      "event3 page 2 4760x6816 @600/600", "end"}));
 }
 
 class CountingLog : public DriverLogInterface {
  public:
   std::vector<std::string> counts;
-  void countPaper(const std::u16string& paper) override { counts.push_back("paper " + std::string(paper.begin(), paper.end())); }
+  void countPaper(const std::u16string& paper) override {
+    counts.push_back("paper " + std::string(paper.begin(), paper.end()));
+  }
   void countEvent() override { counts.push_back("page"); }
   void writeJobRecord(const XLPrintMode*, PaperDB*, MediaTypeDB*, TrackIDProvider*) override {}
 };

@@ -68,7 +68,8 @@ struct PlaybackJob {
   std::vector<std::string> pages() const {
     std::vector<std::string> out;
     for (auto& t : trace)
-      if (t == "StartPage" || t == "EndPage" || t.compare(0, 10, "record 48:") == 0 || t.compare(0, 10, "record 20:") == 0)
+      if (t == "StartPage" || t == "EndPage" || t.compare(0, 10, "record 48:") == 0 ||
+          t.compare(0, 10, "record 20:") == 0)
         out.push_back(t);
     return out;
   }
@@ -91,8 +92,8 @@ inline std::vector<uint8_t> record(records::InnerWriter w) { return w.bytes(); }
 inline std::vector<uint8_t> box(float left, float top, float right, float bottom) {
   records::InnerWriter r(records::RectanglePath);
   r.f32(left).f32(top).f32(right).f32(bottom).u32(1);
-  return concat({record(records::InnerWriter(records::NewPath)), r.bytes(),
-                 record(records::InnerWriter(records::PaintPath))});
+  return concat(
+      {record(records::InnerWriter(records::NewPath)), r.bytes(), record(records::InnerWriter(records::PaintPath))});
 }
 
 }  // namespace playtest

@@ -110,7 +110,8 @@ std::vector<std::vector<const pclxl::Operator*>> pages(const pclxl::Stream& xl) 
   return out;
 }
 size_t count(const std::vector<const pclxl::Operator*>& ops, const std::string& name) {
-  return static_cast<size_t>(std::count_if(ops.begin(), ops.end(), [&](const pclxl::Operator* op) { return op->name == name; }));
+  return static_cast<size_t>(
+      std::count_if(ops.begin(), ops.end(), [&](const pclxl::Operator* op) { return op->name == name; }));
 }
 const pclxl::Operator* first(const std::vector<const pclxl::Operator*>& ops, const std::string& name, size_t skip = 0) {
   for (const pclxl::Operator* op : ops)
@@ -128,7 +129,8 @@ bool hasValue(const std::vector<const pclxl::Operator*>& ops, const std::string&
 std::vector<std::string> streamErrors(const pclxl::Stream& xl) {
   std::vector<std::string> errors;
   for (const std::string& e : xl.errors)
-    if (e.find("BeginFontHeader inside page") == std::string::npos && e.find("BeginChar inside page") == std::string::npos)
+    if (e.find("BeginFontHeader inside page") == std::string::npos &&
+        e.find("BeginChar inside page") == std::string::npos)
       errors.push_back(e);
   return errors;
 }
@@ -206,7 +208,7 @@ TEST_F(PluginHostJob, RecordingPluginGetsEveryEventAndEveryDrawingReachesTheStre
   ASSERT_EQ(count(p[0], "Text"), 1u);
   EXPECT_EQ(first(p[0], "Text")->attr("TextData")->value.numbers.size(), 5u);
   EXPECT_EQ(first(p[0], "SetCharScale")->attr("CharScale")->value.numbers, (std::vector<double>{200, 200}));
-  EXPECT_NE(first(p[0], "SetCharShear"), nullptr);     // italic
+  EXPECT_NE(first(p[0], "SetCharShear"), nullptr);      // italic
   EXPECT_NE(first(p[0], "SetCharBoldValue"), nullptr);  // bold
   // Event 3 is not the drawing event of this plug-in: the page stays empty.
   EXPECT_EQ(count(p[1], "PaintPath"), 0u);

@@ -24,12 +24,13 @@ TEST(PluginTable, SizeFirstAndTheEightAnd144EntriesNeverSet) {
   EXPECT_EQ(table.size, 152u);
   EXPECT_EQ(table.unused8, nullptr);
   EXPECT_EQ(table.unused144, nullptr);
-  const void* entries[] = {reinterpret_cast<void*>(table.TDCreatePen),   reinterpret_cast<void*>(table.TDCreateBrush),
-                           reinterpret_cast<void*>(table.TDCreateBezier), reinterpret_cast<void*>(table.TDCreatePolyline),
-                           reinterpret_cast<void*>(table.TDCreateRoundRect), reinterpret_cast<void*>(table.TDCreateEllipse),
-                           reinterpret_cast<void*>(table.TDStrokeAndFillPath), reinterpret_cast<void*>(table.TDCreateFont),
-                           reinterpret_cast<void*>(table.TDTextOut),     reinterpret_cast<void*>(table.reserved120),
-                           reinterpret_cast<void*>(table.TDGetSetting),  reinterpret_cast<void*>(table.TDConvertUnit)};
+  const void* entries[] = {
+      reinterpret_cast<void*>(table.TDCreatePen),         reinterpret_cast<void*>(table.TDCreateBrush),
+      reinterpret_cast<void*>(table.TDCreateBezier),      reinterpret_cast<void*>(table.TDCreatePolyline),
+      reinterpret_cast<void*>(table.TDCreateRoundRect),   reinterpret_cast<void*>(table.TDCreateEllipse),
+      reinterpret_cast<void*>(table.TDStrokeAndFillPath), reinterpret_cast<void*>(table.TDCreateFont),
+      reinterpret_cast<void*>(table.TDTextOut),           reinterpret_cast<void*>(table.reserved120),
+      reinterpret_cast<void*>(table.TDGetSetting),        reinterpret_cast<void*>(table.TDConvertUnit)};
   for (const void* entry : entries) EXPECT_NE(entry, nullptr);
   // One delete function at all four places.
   EXPECT_EQ(table.TDDeletePen, table.TDDeleteBrush);
@@ -58,9 +59,13 @@ TEST(PluginTable, CreatingFunctionsRefuseBadArguments) {
       {"font without face", t.TDCreateFont(nullptr, 10, 0, 0, 0)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.object, nullptr) << c.what;
-  TdObject made[] = {t.TDCreatePen(5, 2.0f, rgb, 10), t.TDCreateBrush(rgb, 11), t.TDCreatePolyline(points, 2),
-                     t.TDCreateBezier(points, 2),     t.TDCreateRoundRect(0, 0, 5, 5, 1, 1),
-                     t.TDCreateEllipse(0, 0, 5, 5),   t.TDCreateFont(u"DejaVu Sans", 12, 0, 1, 0)};
+  TdObject made[] = {t.TDCreatePen(5, 2.0f, rgb, 10),
+                     t.TDCreateBrush(rgb, 11),
+                     t.TDCreatePolyline(points, 2),
+                     t.TDCreateBezier(points, 2),
+                     t.TDCreateRoundRect(0, 0, 5, 5, 1, 1),
+                     t.TDCreateEllipse(0, 0, 5, 5),
+                     t.TDCreateFont(u"DejaVu Sans", 12, 0, 1, 0)};
   for (TdObject object : made) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(t.TDDeletePen(object), 1);
@@ -99,7 +104,7 @@ TEST(PluginTable, GetSettingInTwoCallsByJobAndPage) {
     int32_t page;
     const char16_t* value;  // null: not found
   } cases[] = {
-      {u"stamp", 0, u"Confidential"},   {u"drawframeborder", 0, u"off"}, {u"drawframeborder", 1, u"on"},
+      {u"stamp", 0, u"Confidential"},   {u"drawframeborder", 0, u"off"},  {u"drawframeborder", 1, u"on"},
       {u"drawframeborder", 2, nullptr}, {u"drawframeborder", 7, nullptr}, {u"missing", 0, nullptr},
   };
   for (const Case& c : cases) {

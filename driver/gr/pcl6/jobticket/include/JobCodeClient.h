@@ -19,8 +19,8 @@ class JobCodeClient {
   virtual bool translateB(const std::string& source, std::vector<uint8_t>& output) = 0;
   // (login user name, data, driver encryption key) -> bytes; names of at most
   // 128 characters.
-  virtual bool translateC(const std::u16string& userName, const std::string& source,
-                          const std::u16string& key, std::vector<uint8_t>& output) = 0;
+  virtual bool translateC(const std::u16string& userName, const std::string& source, const std::u16string& key,
+                          std::vector<uint8_t>& output) = 0;
 
   // A client for the module's ini; null when none can be made.
   static std::unique_ptr<JobCodeClient> create(HMODULE module);

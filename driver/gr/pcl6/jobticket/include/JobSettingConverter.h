@@ -38,8 +38,7 @@ class JobSettingConverter {
   // The chain of the generation over the password: "2" A, "3" B then A,
   // "4" C(login, password, key) then A.
   virtual bool encodePassword(const std::u16string& generation, const std::u16string& password,
-                              const std::u16string& loginUserName, const std::u16string& key,
-                              std::u16string& result);
+                              const std::u16string& loginUserName, const std::u16string& key, std::u16string& result);
 
   static bool findSetting(const JobSettingsMap& settings, const std::u16string& name, std::u16string& value);
   // The character set code of a user interface language ("2" for any other).
@@ -57,4 +56,3 @@ class JobSettingConverter {
 // The user interface language: the user default language when fewer than
 // two user interface languages are installed, else the user's UI language.
 LANGID GetUILanguage();
-

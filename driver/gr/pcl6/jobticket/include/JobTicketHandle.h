@@ -25,8 +25,7 @@ class JobTicketHandle {
   static JobTicketHandle* create(HMODULE hostModule, void* hostValue, const JobNamesRecord* names);
 
   virtual bool initialize(HMODULE hostModule, void* hostValue, const JobNamesRecord* names);
-  virtual char* createCommand(int32_t event, const JobExtraRecord* extra, const char* settingsText,
-                              int32_t* length);
+  virtual char* createCommand(int32_t event, const JobExtraRecord* extra, const char* settingsText, int32_t* length);
   virtual void releaseCommand(char* command);
   // UTF-8 JSON object of string members -> map; non-string members read as "".
   virtual bool parseSettings(const char* settingsText, JobSettingsMap& settings);

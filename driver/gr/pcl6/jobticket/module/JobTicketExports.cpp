@@ -57,8 +57,8 @@ DECLSPEC_EXPORT char* TJT_createCommand(void* handle, int32_t event, void* const
                                         int32_t* length) {
   if (!handle) return nullptr;
   try {
-    return static_cast<JobTicketHandle*>(handle)->createCommand(
-        event, reinterpret_cast<const JobExtraRecord*>(extra), settings, length);
+    return static_cast<JobTicketHandle*>(handle)->createCommand(event, reinterpret_cast<const JobExtraRecord*>(extra),
+                                                                settings, length);
   } catch (...) {
     return nullptr;
   }

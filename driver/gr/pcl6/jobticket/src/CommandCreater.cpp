@@ -22,7 +22,7 @@ const char16_t* const CommandCreater::kScriptFolder = u"script/lua/jobcommand";
 namespace {
 
 const char16_t* const kEventScripts[] = {
-    u"startjob.lua",          u"endjob.lua",          u"startdoc.lua",          u"enddoc.lua",
+    u"startjob.lua",          u"endjob.lua",          u"startdoc.lua",         u"enddoc.lua",
     u"startphysicalpage.lua", u"endphysicalpage.lua", u"startlogicalpage.lua", u"endlogicalpage.lua",
 };
 
@@ -143,8 +143,8 @@ bool CommandCreater::scriptExists(int32_t event) {
   return false;
 }
 
-char* CommandCreater::generate(int32_t event, const ScriptSettingsMap& settings,
-                               const JobEncryptIdentity& identity, int32_t* length) {
+char* CommandCreater::generate(int32_t event, const ScriptSettingsMap& settings, const JobEncryptIdentity& identity,
+                               int32_t* length) {
   if (!scriptHost_ || !length || !scriptHost_->state()) return nullptr;
   *length = -1;
   try {

@@ -30,8 +30,7 @@ std::shared_ptr<EncryptModule> EncryptModule::create(HMODULE hostModule, const s
   return makeShared(new EncryptModule(hostModule, loginUserName, driverKey));
 }
 
-EncryptModule::EncryptModule(HMODULE hostModule, const std::u16string& loginUserName,
-                             const std::u16string& driverKey)
+EncryptModule::EncryptModule(HMODULE hostModule, const std::u16string& loginUserName, const std::u16string& driverKey)
     : hostModule_(hostModule), loginUserName_(loginUserName), driverKey_(driverKey) {
   moduleNames_ = {"Tesk.Encrypt"};
 }

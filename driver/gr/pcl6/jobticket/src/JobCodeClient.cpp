@@ -29,4 +29,3 @@ std::unique_ptr<JobCodeClient> JobCodeClient::create(HMODULE module) {
   if (!client) return nullptr;
   return std::unique_ptr<JobCodeClient>(new EncryptJobCodeClient(std::move(client)));
 }
-

@@ -156,8 +156,7 @@ void JobSettingConverter::convertPaperJobCommands(const JobExtraRecord& extra, J
     addCommand(settings, u"jt_paper_jobcommand", extra.paperDB->getPaperJobCommand(paper.c_str()));
   if (findSetting(settings, u"perfectbinding_printsize", paper)) {
     addCommand(settings, u"jt_prefectbind_paper_jobcommand", extra.paperDB->getPaperJobCommand(paper.c_str()));
-    addCommand(settings, u"jt_prefectbind_cutpos_paper_jobcommand",
-               extra.paperDB->getPaperJobCommand(paper.c_str()));
+    addCommand(settings, u"jt_prefectbind_cutpos_paper_jobcommand", extra.paperDB->getPaperJobCommand(paper.c_str()));
   }
 }
 
@@ -183,14 +182,28 @@ void JobSettingConverter::addTrackId(const JobExtraRecord& extra, JobSettingsMap
 
 std::u16string JobSettingConverter::charsetOf(LANGID language) {
   switch (language) {
-    case 0x0411: return u"1";
-    case 0x0415: case 0x040E: case 0x0405: return u"3";
-    case 0x0419: case 0x0819: return u"5";
-    case 0x041F: return u"6";
-    case 0x0804: case 0x1004: return u"8";
-    case 0x0C04: case 0x0404: case 0x1404: return u"9";
-    case 0x0412: return u"13";
-    default: return u"2";
+    case 0x0411:
+      return u"1";
+    case 0x0415:
+    case 0x040E:
+    case 0x0405:
+      return u"3";
+    case 0x0419:
+    case 0x0819:
+      return u"5";
+    case 0x041F:
+      return u"6";
+    case 0x0804:
+    case 0x1004:
+      return u"8";
+    case 0x0C04:
+    case 0x0404:
+    case 0x1404:
+      return u"9";
+    case 0x0412:
+      return u"13";
+    default:
+      return u"2";
   }
 }
 
@@ -251,8 +264,7 @@ bool JobSettingConverter::encodePassword(const std::u16string& generation, const
   } else if (generation == u"3") {
     if (!client_->translateB(bytes, first) || !client_->translateA(first, output)) return false;
   } else if (generation == u"4") {
-    if (!client_->translateC(loginUserName, bytes, key, first) || !client_->translateA(first, output))
-      return false;
+    if (!client_->translateC(loginUserName, bytes, key, first) || !client_->translateA(first, output)) return false;
   } else {
     return false;
   }
@@ -336,4 +348,3 @@ LANGID GetUILanguage() {
     return 0;
   }
 }
-

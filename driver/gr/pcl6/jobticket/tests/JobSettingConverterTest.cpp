@@ -50,7 +50,8 @@ class RecordingClient : public JobCodeClient {
 class ConverterTest : public ::testing::Test {
  protected:
   ConverterTest()
-      : converter_(JobSettingConverter::createWith(std::unique_ptr<JobCodeClient>(new RecordingClient(&calls_, &fail_)))),
+      : converter_(
+            JobSettingConverter::createWith(std::unique_ptr<JobCodeClient>(new RecordingClient(&calls_, &fail_)))),
         extra_{&paperDB_, &mediaDB_, &trackId_, nullptr} {}
 
   JobSettingsMap convert(JobSettingsMap settings) {
@@ -73,8 +74,9 @@ class ConverterTest : public ::testing::Test {
 
 TEST_F(ConverterTest, PaperKeysForDocumentAndPrintSize) {
   JobSettingsMap same = convert({{u"documentsize", u"a4"}, {u"printsize", u"sameasoriginalsize"}});
-  const std::u16string stems[] = {u"paperwidth_mm", u"paperheight_pixel", u"printablearea_width_mm",
-                                  u"printablearea_height_pixel", u"printoffset_width_mm", u"printoffset_height_pixel"};
+  const std::u16string stems[] = {u"paperwidth_mm",          u"paperheight_pixel",
+                                  u"printablearea_width_mm", u"printablearea_height_pixel",
+                                  u"printoffset_width_mm",   u"printoffset_height_pixel"};
   const std::u16string values[] = {u"210", u"7016", u"202", u"6826", u"4", u"95"};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(at(same, u"jt_document_" + stems[i]), values[i]);
@@ -82,8 +84,8 @@ TEST_F(ConverterTest, PaperKeysForDocumentAndPrintSize) {
   }
   EXPECT_EQ(at(same, u"jt_paper_jobcommand"), u"<absent>");
 
-  JobSettingsMap other = convert({{u"documentsize", u"a4"}, {u"printsize", u"letter"},
-                                  {u"jt_document_paperwidth_mm", u"999"}});
+  JobSettingsMap other =
+      convert({{u"documentsize", u"a4"}, {u"printsize", u"letter"}, {u"jt_document_paperwidth_mm", u"999"}});
   EXPECT_EQ(at(other, u"jt_document_paperwidth_mm"), u"999");  // the settings' own value wins
   EXPECT_EQ(at(other, u"jt_document_paperheight_mm"), u"297");
   EXPECT_EQ(at(other, u"jt_print_paperwidth_mm"), u"216");
@@ -101,7 +103,8 @@ TEST_F(ConverterTest, PaperKeysForDocumentAndPrintSize) {
 
 TEST_F(ConverterTest, JobCommandsTrackIdAndCharset) {
   setenv("TESNAV_LCID", "0x0411", 1);
-  JobSettingsMap settings = convert({{u"perfectbinding_printsize", u"a4"}, {u"standardpages_mediatype", u"thick1"},
+  JobSettingsMap settings = convert({{u"perfectbinding_printsize", u"a4"},
+                                     {u"standardpages_mediatype", u"thick1"},
                                      {u"transparency_mediatype", u"transparency"}});
   EXPECT_EQ(at(settings, u"jt_prefectbind_paper_jobcommand"), u"A4");
   EXPECT_EQ(at(settings, u"jt_prefectbind_cutpos_paper_jobcommand"), u"A4");
@@ -124,8 +127,8 @@ TEST_F(ConverterTest, JobCommandsTrackIdAndCharset) {
   const struct {
     LANGID language;
     const char16_t* charset;
-  } table[] = {{0x0411, u"1"}, {0x0415, u"3"}, {0x040E, u"3"}, {0x0405, u"3"}, {0x0419, u"5"}, {0x0819, u"5"},
-               {0x041F, u"6"}, {0x0804, u"8"}, {0x1004, u"8"}, {0x0C04, u"9"}, {0x0404, u"9"}, {0x1404, u"9"},
+  } table[] = {{0x0411, u"1"},  {0x0415, u"3"}, {0x040E, u"3"}, {0x0405, u"3"}, {0x0419, u"5"}, {0x0819, u"5"},
+               {0x041F, u"6"},  {0x0804, u"8"}, {0x1004, u"8"}, {0x0C04, u"9"}, {0x0404, u"9"}, {0x1404, u"9"},
                {0x0412, u"13"}, {0x0409, u"2"}, {0x0809, u"2"}, {0, u"2"}};
   for (const auto& row : table) EXPECT_EQ(JobSettingConverter::charsetOf(row.language), row.charset) << row.language;
 }
@@ -199,8 +202,8 @@ TEST_F(ConverterTest, CustomMediaNames) {
 
 TEST_F(ConverterTest, PasswordChainsByGeneration) {
   const std::u16string key = u"K3y";
-  JobSettingsMap two = convert({{u"jobpasswordgeneration", u"2"}, {u"password", u"secret"},
-                                {u"documentserver_password", u"ds"}});
+  JobSettingsMap two =
+      convert({{u"jobpasswordgeneration", u"2"}, {u"password", u"secret"}, {u"documentserver_password", u"ds"}});
   EXPECT_EQ(WideToAnsi(at(two, u"jt_jobpassword2")), codeA("secret"));
   EXPECT_EQ(WideToAnsi(at(two, u"jt_documentserver_password2")), codeA("ds"));
   EXPECT_EQ(calls_, (std::vector<std::string>{"A:secret", "A:ds"}));
@@ -211,8 +214,10 @@ TEST_F(ConverterTest, PasswordChainsByGeneration) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"B:secret", "A:terces"}));
 
   calls_.clear();
-  JobSettingsMap four = convert({{u"jobpasswordgeneration", u"4"}, {u"password", u"login"},
-                                 {u"loginusername", u"alice"}, {u"driverencryptionkey", key}});
+  JobSettingsMap four = convert({{u"jobpasswordgeneration", u"4"},
+                                 {u"password", u"login"},
+                                 {u"loginusername", u"alice"},
+                                 {u"driverencryptionkey", key}});
   EXPECT_EQ(WideToAnsi(at(four, u"jt_jobpassword4")), codeA(codeC(u"alice", "login", key)));
   EXPECT_EQ(calls_.front(), "C:alice/login/K3y");
 
@@ -228,17 +233,21 @@ TEST_F(ConverterTest, PasswordsAreRemovedWhateverHappens) {
     const char16_t* key;
     const char16_t* value;
   } cases[] = {
-      {{{u"jobpasswordgeneration", u"4"}, {u"password", u"pw"}, {u"loginusername", u"alice"}}, u"jt_jobpassword4",
+      {{{u"jobpasswordgeneration", u"4"}, {u"password", u"pw"}, {u"loginusername", u"alice"}},
+       u"jt_jobpassword4",
        u"<absent>"},
       {{{u"jobpasswordgeneration", u"1"}, {u"password", u"pw"}, {u"documentserver_password", u"ds"}},
-       u"jt_jobpassword1", u"<absent>"},
+       u"jt_jobpassword1",
+       u"<absent>"},
       {{{u"password", u"pw"}}, u"jt_jobpassword2", u"<absent>"},
       {{{u"jobpasswordgeneration", u"3"}, {u"password", u""}}, u"jt_jobpassword3", u""},
       {{{u"jobpasswordgeneration", u"4"}, {u"documentserver_password", u""}}, u"jt_documentserver_password4", u""},
       {{{u"userauthentication", u"off"}, {u"withencryption", u"off"}, {u"loginpassword", u"pw"}},
-       u"jt_loginpassword3", u"<absent>"},
+       u"jt_loginpassword3",
+       u"<absent>"},
       {{{u"userauthentication", u"on"}, {u"withencryption", u"on"}, {u"loginpassword", u"pw"}},
-       u"jt_loginpassword4", u"<absent>"},
+       u"jt_loginpassword4",
+       u"<absent>"},
   };
   for (const auto& row : cases) {
     calls_.clear();
@@ -256,10 +265,14 @@ TEST_F(ConverterTest, PasswordsAreRemovedWhateverHappens) {
 }
 
 TEST_F(ConverterTest, LoginPasswordByEncryption) {
-  JobSettingsMap on = convert({{u"userauthentication", u"on"}, {u"withencryption", u"on"}, {u"loginpassword", u"pw"},
-                               {u"loginusername", u"bob"}, {u"driverencryptionkey", u"k"}});
+  JobSettingsMap on = convert({{u"userauthentication", u"on"},
+                               {u"withencryption", u"on"},
+                               {u"loginpassword", u"pw"},
+                               {u"loginusername", u"bob"},
+                               {u"driverencryptionkey", u"k"}});
   EXPECT_EQ(WideToAnsi(at(on, u"jt_loginpassword4")), codeA(codeC(u"bob", "pw", u"k")));
-  JobSettingsMap off = convert({{u"userauthentication", u"on"}, {u"withencryption", u"off"}, {u"loginpassword", u"pw"}});
+  JobSettingsMap off =
+      convert({{u"userauthentication", u"on"}, {u"withencryption", u"off"}, {u"loginpassword", u"pw"}});
   EXPECT_EQ(WideToAnsi(at(off, u"jt_loginpassword3")), codeA(codeB("pw")));
   EXPECT_EQ(at(off, u"jt_loginpassword4"), u"<absent>");
 }

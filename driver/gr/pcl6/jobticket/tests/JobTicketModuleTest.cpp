@@ -52,8 +52,7 @@ class JobTicketTest : public ::testing::Test {
     command.length = 12345;
     void* extra[4] = {static_cast<JobPaperDB*>(&paperDB_), static_cast<JobMediaTypeDB*>(&mediaDB_),
                       static_cast<TrackIDProvider*>(&trackId_), nullptr};
-    char* text = module_->createCommand(handle, event, withExtra ? extra : nullptr, settings.c_str(),
-                                        &command.length);
+    char* text = module_->createCommand(handle, event, withExtra ? extra : nullptr, settings.c_str(), &command.length);
     if (text) {
       command.returned = true;
       command.text = text;
@@ -165,10 +164,14 @@ TEST_F(JobTicketTest, SecuredJobSendsOnlyEncodedPasswordsAndCodes) {
   const std::string jobPassword = codeA(codeB("secret42"));
   const std::string loginPassword = codeA(codeC(u"alice", "login", u"K3y"));
   const std::string billing = (Base64EncodeText(codeA("dept7")));
-  EXPECT_NE(begin.text.find("@PJL SET JOBTYPE=SECURED\r\n@PJL SET JOBPASSWORD=\"" + jobPassword + "\"\r\n"
-                            "@PJL SET USERCODE=\"12345\"\r\n@PJL SET BILLINGCODE=\"" + billing + "\"\r\n"
+  EXPECT_NE(begin.text.find("@PJL SET JOBTYPE=SECURED\r\n@PJL SET JOBPASSWORD=\"" + jobPassword +
+                            "\"\r\n"
+                            "@PJL SET USERCODE=\"12345\"\r\n@PJL SET BILLINGCODE=\"" +
+                            billing +
+                            "\"\r\n"
                             "@PJL SET AUTHENTICATIONUSERNAME=\"alice\"\r\n"
-                            "@PJL SET AUTHENTICATIONPASSWORD=\"" + loginPassword + "\"\r\n"),
+                            "@PJL SET AUTHENTICATIONPASSWORD=\"" +
+                            loginPassword + "\"\r\n"),
             std::string::npos)
       << begin.text;
   for (const char* secret : {"secret42", "login\"", "K3y", "dept7"})
@@ -187,8 +190,7 @@ TEST_F(JobTicketTest, HostileValuesCannotEndOrStartACommand) {
     "copies": "1\r\n@PJL SET QTY=99"})");
   ASSERT_TRUE(begin.returned);
   expectOnlyPjlLines(begin.text);
-  EXPECT_NE(begin.text.find("@PJL JOB NAME=\"Evil'@PJL SET KILL=ON%-12345X\"\r\n"), std::string::npos)
-      << begin.text;
+  EXPECT_NE(begin.text.find("@PJL JOB NAME=\"Evil'@PJL SET KILL=ON%-12345X\"\r\n"), std::string::npos) << begin.text;
   EXPECT_EQ(begin.text.find("@PJL SET USERNAME"), std::string::npos);  // cleared: held a quote
   EXPECT_NE(begin.text.find("@PJL SET AUTHENTICATIONUSERNAME=\"\"\r\n"), std::string::npos);
   EXPECT_EQ(begin.text.find("USERCODE"), std::string::npos);  // cleared: held a space
@@ -372,8 +374,9 @@ TEST_F(ProbeFolderTest, OnlyTheDriversOwnArchiveRuns) {
 }
 
 TEST_F(ProbeFolderTest, HandlesHaveTheirOwnLuaStates) {
-  makeFolder({script("startjob.lua", "count = (count or 0) + 1\n"
-                                     "function generate_command(t) return tostring(count) end")});
+  makeFolder({script("startjob.lua",
+                     "count = (count or 0) + 1\n"
+                     "function generate_command(t) return tostring(count) end")});
   void* first = start();
   void* second = start();
   ASSERT_NE(first, nullptr);

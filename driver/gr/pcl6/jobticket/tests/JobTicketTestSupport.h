@@ -20,7 +20,7 @@
 namespace jobtest {
 
 struct Paper {
-  int32_t size[2][2];    // unit 0, unit 2
+  int32_t size[2][2];  // unit 0, unit 2
   int32_t area[2][2];
   int32_t offset[2][2];
   const char16_t* command;

@@ -11,41 +11,41 @@
 class ResourceSpool;
 
 class GenericResourceCreater {
-public:
-    // 0, or -1 when memory runs out (out is then empty).
-    static int create(std::unique_ptr<GenericResourceCreater>& out, ResourceSpool* spool);
-    explicit GenericResourceCreater(ResourceSpool* spool) : spool_(spool) {}
-    virtual ~GenericResourceCreater() = default;
+ public:
+  // 0, or -1 when memory runs out (out is then empty).
+  static int create(std::unique_ptr<GenericResourceCreater>& out, ResourceSpool* spool);
+  explicit GenericResourceCreater(ResourceSpool* spool) : spool_(spool) {}
+  virtual ~GenericResourceCreater() = default;
 
-    // The font name, converted to the thread's ANSI code page; 0 (a name
-    // that cannot be converted leaves the creator unnamed, and then stores
-    // and finds nothing).
-    virtual int setName(const std::u16string& fontName);
-    // The header / a character of the current font: 0, or -1 on failure.
-    // A piece of the same name is replaced.
-    virtual int AddData(const uint8_t* bytes, uint32_t length);
-    virtual int AddData(uint16_t code, const uint8_t* bytes, uint32_t length);
-    // No buffer: size = the stored piece's size; else size = bytes copied.
-    // A piece that is not in the spool gives size 0 and 0; -1 on failure.
-    virtual int GetData(uint8_t* buffer, uint32_t length, uint32_t& size);
-    virtual int GetData(uint16_t code, uint8_t* buffer, uint32_t length, uint32_t& size);
-    // The end of a font header or character record: nothing to do.
-    virtual int endRecord(int32_t, int32_t, int32_t) { return 0; }
+  // The font name, converted to the thread's ANSI code page; 0 (a name
+  // that cannot be converted leaves the creator unnamed, and then stores
+  // and finds nothing).
+  virtual int setName(const std::u16string& fontName);
+  // The header / a character of the current font: 0, or -1 on failure.
+  // A piece of the same name is replaced.
+  virtual int AddData(const uint8_t* bytes, uint32_t length);
+  virtual int AddData(uint16_t code, const uint8_t* bytes, uint32_t length);
+  // No buffer: size = the stored piece's size; else size = bytes copied.
+  // A piece that is not in the spool gives size 0 and 0; -1 on failure.
+  virtual int GetData(uint8_t* buffer, uint32_t length, uint32_t& size);
+  virtual int GetData(uint16_t code, uint8_t* buffer, uint32_t length, uint32_t& size);
+  // The end of a font header or character record: nothing to do.
+  virtual int endRecord(int32_t, int32_t, int32_t) { return 0; }
 
-    // Advances of the codes in the unit of the character size, from the
-    // stored header's unitsPerEm and the characters' advance widths
-    // (0 where they cannot be read). Always 0.
-    static int advanceWidths(GenericResourceCreater& creator, const std::u16string& fontName, double charSize,
-                             const uint16_t* codes, double* advances, uint32_t count);
+  // Advances of the codes in the unit of the character size, from the
+  // stored header's unitsPerEm and the characters' advance widths
+  // (0 where they cannot be read). Always 0.
+  static int advanceWidths(GenericResourceCreater& creator, const std::u16string& fontName, double charSize,
+                           const uint16_t* codes, double* advances, uint32_t count);
 
-    const std::string& name() const { return name_; }
-    std::string headerName() const { return name_ + ".header"; }
-    std::string charName(uint16_t code) const;
+  const std::string& name() const { return name_; }
+  std::string headerName() const { return name_ + ".header"; }
+  std::string charName(uint16_t code) const;
 
-private:
-    int put(const std::string& resource, const uint8_t* bytes, uint32_t length);
-    int get(const std::string& resource, uint8_t* buffer, uint32_t length, uint32_t& size);
+ private:
+  int put(const std::string& resource, const uint8_t* bytes, uint32_t length);
+  int get(const std::string& resource, uint8_t* buffer, uint32_t length, uint32_t& size);
 
-    ResourceSpool* spool_;
-    std::string name_;
+  ResourceSpool* spool_;
+  std::string name_;
 };

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 class GlyphCodeSet {
-public:
-    bool contains(uint16_t code) const { return bits_.test(code); }
-    void add(uint16_t code) { bits_.set(code); }
-    void clear() { bits_.reset(); }
+ public:
+  bool contains(uint16_t code) const { return bits_.test(code); }
+  void add(uint16_t code) { bits_.set(code); }
+  void clear() { bits_.reset(); }
 
-private:
-    std::bitset<65536> bits_;
+ private:
+  std::bitset<65536> bits_;
 };

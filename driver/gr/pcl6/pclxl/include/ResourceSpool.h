@@ -11,80 +11,80 @@
 #include <vector>
 
 struct SpoolBlock {
-    int32_t startLine = 0;
-    int32_t blockHeight = 0;
-    std::vector<uint8_t> bytes;
+  int32_t startLine = 0;
+  int32_t blockHeight = 0;
+  std::vector<uint8_t> bytes;
 };
 
 // Pattern store (type 0) parameters and the blocks of every store.
 struct SpoolStore {
-    int32_t type = 0;
-    uint32_t width = 0, height = 0;
-    int32_t colourMapping = 0;
-    int32_t depthCode = 0;    // 1, 2, 3, 4 for 1, 2, 4, 8 bits
-    int32_t colourSpace = 0;  // 0 one component, 3 four, other three
-    int32_t pad = 0;
-    std::vector<SpoolBlock> blocks;
-    bool readerAttached = false;
+  int32_t type = 0;
+  uint32_t width = 0, height = 0;
+  int32_t colourMapping = 0;
+  int32_t depthCode = 0;    // 1, 2, 3, 4 for 1, 2, 4, 8 bits
+  int32_t colourSpace = 0;  // 0 one component, 3 four, other three
+  int32_t pad = 0;
+  std::vector<SpoolBlock> blocks;
+  bool readerAttached = false;
 };
 
 struct SpoolResource {
-    std::string name;
-    int32_t type = 0;
-    int32_t lifetime = 0;  // 0, 1 (page) or 2 (job)
-    int32_t state = 0;     // 1 created, 2 being written, 3 written to, 4 closed, 5 read copy
-    std::shared_ptr<SpoolStore> store;
-    // Reader of a read copy.
-    size_t block = 0;
-    size_t position = 0;
+  std::string name;
+  int32_t type = 0;
+  int32_t lifetime = 0;  // 0, 1 (page) or 2 (job)
+  int32_t state = 0;     // 1 created, 2 being written, 3 written to, 4 closed, 5 read copy
+  std::shared_ptr<SpoolStore> store;
+  // Reader of a read copy.
+  size_t block = 0;
+  size_t position = 0;
 };
 
 class ResourceSpool {
-public:
-    static int create(ResourceSpool** out);
-    static void destroy(ResourceSpool* spool);
+ public:
+  static int create(ResourceSpool** out);
+  static void destroy(ResourceSpool* spool);
 
-    static int addPatternData(SpoolResource* resource, int32_t startLine, int32_t blockHeight,
-                              uint32_t length, const uint8_t* bytes);
-    // The pipeline's pattern begin: parameters, then state 2.
-    static int beginPattern(SpoolResource* resource, uint32_t width, uint32_t height, int32_t colourMapping,
-                            int32_t depthCode, int32_t colourSpace, int32_t pad);
-    static int closeResource(ResourceSpool* spool, SpoolResource* resource, int32_t type);
-    static int32_t patternRowBytes(const SpoolResource* copy);
-    static int64_t readPatternBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer);
-    static int64_t readBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer);
-    static int closeReader(SpoolResource* copy);
-    // Deletes what the scope covers; a page's purge (scope 0 or 1) visits
-    // only the resources that live for a page, whatever the job holds.
-    static int purge(ResourceSpool* spool, int32_t scope);
-    // Deletes the resource of that name from a kind; false when there is none.
-    static bool removeResource(ResourceSpool* spool, int32_t kind, const std::string& name);
+  static int addPatternData(SpoolResource* resource, int32_t startLine, int32_t blockHeight, uint32_t length,
+                            const uint8_t* bytes);
+  // The pipeline's pattern begin: parameters, then state 2.
+  static int beginPattern(SpoolResource* resource, uint32_t width, uint32_t height, int32_t colourMapping,
+                          int32_t depthCode, int32_t colourSpace, int32_t pad);
+  static int closeResource(ResourceSpool* spool, SpoolResource* resource, int32_t type);
+  static int32_t patternRowBytes(const SpoolResource* copy);
+  static int64_t readPatternBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer);
+  static int64_t readBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer);
+  static int closeReader(SpoolResource* copy);
+  // Deletes what the scope covers; a page's purge (scope 0 or 1) visits
+  // only the resources that live for a page, whatever the job holds.
+  static int purge(ResourceSpool* spool, int32_t scope);
+  // Deletes the resource of that name from a kind; false when there is none.
+  static bool removeResource(ResourceSpool* spool, int32_t kind, const std::string& name);
 
-    const std::string& tempFolder() const { return tempFolder_; }
+  const std::string& tempFolder() const { return tempFolder_; }
 
-    // Internals of the RS_ calls.
-    using Bucket = std::list<std::unique_ptr<SpoolResource>>;
-    struct Place {
-        uint32_t bucket;
-        Bucket::iterator at;
-    };
-    struct Kind {
-        int32_t id;
-        uint32_t buckets;
-        bool lookup;
-        std::vector<Bucket> table;
-        // Where every resource is, by name: a name is found at once however
-        // many resources the job holds.
-        std::unordered_map<std::string, Place> byName;
-        // Where the resources of lifetime 0 and 1 are.
-        std::unordered_map<const SpoolResource*, Place> shortLived;
-    };
-    Kind* kind(int32_t id);
-    static int32_t kindOfType(int32_t type);
+  // Internals of the RS_ calls.
+  using Bucket = std::list<std::unique_ptr<SpoolResource>>;
+  struct Place {
+    uint32_t bucket;
+    Bucket::iterator at;
+  };
+  struct Kind {
+    int32_t id;
+    uint32_t buckets;
+    bool lookup;
+    std::vector<Bucket> table;
+    // Where every resource is, by name: a name is found at once however
+    // many resources the job holds.
+    std::unordered_map<std::string, Place> byName;
+    // Where the resources of lifetime 0 and 1 are.
+    std::unordered_map<const SpoolResource*, Place> shortLived;
+  };
+  Kind* kind(int32_t id);
+  static int32_t kindOfType(int32_t type);
 
-private:
-    std::vector<Kind> kinds_;
-    std::string tempFolder_;
+ private:
+  std::vector<Kind> kinds_;
+  std::string tempFolder_;
 };
 
 SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, int32_t type, int32_t lifetime,
@@ -95,18 +95,18 @@ SpoolResource* RS_OpenResource(ResourceSpool* spool, int32_t kind, const std::st
 
 // Whole data resources (types 2 and 3) by name.
 class SpooledResource {
-public:
-    static std::unique_ptr<SpooledResource> create(ResourceSpool* spool, int32_t type, const std::string& name);
-    bool write(const uint8_t* bytes, uint32_t length, int32_t flags, int32_t lifetime);
-    // No buffer: the total size (-1 for type 3); else the bytes read.
-    int64_t read(uint8_t* buffer, uint32_t length);
-    bool readAll(std::vector<uint8_t>& bytes);
-    bool unsupported() { return false; }
+ public:
+  static std::unique_ptr<SpooledResource> create(ResourceSpool* spool, int32_t type, const std::string& name);
+  bool write(const uint8_t* bytes, uint32_t length, int32_t flags, int32_t lifetime);
+  // No buffer: the total size (-1 for type 3); else the bytes read.
+  int64_t read(uint8_t* buffer, uint32_t length);
+  bool readAll(std::vector<uint8_t>& bytes);
+  bool unsupported() { return false; }
 
-private:
-    SpooledResource(ResourceSpool* spool, int32_t type, std::string name)
-        : spool_(spool), type_(type), name_(std::move(name)) {}
-    ResourceSpool* spool_;
-    int32_t type_;
-    std::string name_;
+ private:
+  SpooledResource(ResourceSpool* spool, int32_t type, std::string name)
+      : spool_(spool), type_(type), name_(std::move(name)) {}
+  ResourceSpool* spool_;
+  int32_t type_;
+  std::string name_;
 };

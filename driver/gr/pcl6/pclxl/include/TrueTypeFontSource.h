@@ -14,36 +14,35 @@
 #include "TrueTypeFont.h"
 
 class TrueTypeFontSource {
-public:
-    TrueTypeFontSource() = default;
-    virtual ~TrueTypeFontSource();
-    TrueTypeFontSource(const TrueTypeFontSource&) = delete;
-    TrueTypeFontSource& operator=(const TrueTypeFontSource&) = delete;
+ public:
+  TrueTypeFontSource() = default;
+  virtual ~TrueTypeFontSource();
+  TrueTypeFontSource(const TrueTypeFontSource&) = delete;
+  TrueTypeFontSource& operator=(const TrueTypeFontSource&) = delete;
 
-    // An installed face by full name becomes current (not cached).
-    virtual bool RegistFont(const std::u16string& fullName);
-    // Font data of the caller (valid while the font is in use) becomes
-    // current under the download name; a name seen before only has its
-    // data moved.
-    virtual bool RegistFontData(const uint8_t* data, size_t size, const char16_t* faceName,
-                                const char16_t* downloadName);
-    // 0: the header is in the vector; 1: built before (vector empty);
-    // -1: no current font or its data could not be read.
-    virtual int buildFontHeader(std::vector<uint8_t>& header);
-    // 1: sent before, nothing added; 0: the list holds the glyph and what
-    // it needs; -1: no current font.
-    virtual int markGlyph(uint16_t glyph, std::vector<GlyphData>& list);
-    // Null when the font has no PostScript name.
-    virtual const char* GetPostScriptName();
-    virtual uint16_t GetGlyphIndex(uint16_t code);
-    // 0, or -1 when total is null or a lookup fails.
-    virtual int GetStringMetrics(double size, const uint16_t* glyphs, uint32_t count, double* total, double* ascent,
-                                 double* descent);
+  // An installed face by full name becomes current (not cached).
+  virtual bool RegistFont(const std::u16string& fullName);
+  // Font data of the caller (valid while the font is in use) becomes
+  // current under the download name; a name seen before only has its
+  // data moved.
+  virtual bool RegistFontData(const uint8_t* data, size_t size, const char16_t* faceName, const char16_t* downloadName);
+  // 0: the header is in the vector; 1: built before (vector empty);
+  // -1: no current font or its data could not be read.
+  virtual int buildFontHeader(std::vector<uint8_t>& header);
+  // 1: sent before, nothing added; 0: the list holds the glyph and what
+  // it needs; -1: no current font.
+  virtual int markGlyph(uint16_t glyph, std::vector<GlyphData>& list);
+  // Null when the font has no PostScript name.
+  virtual const char* GetPostScriptName();
+  virtual uint16_t GetGlyphIndex(uint16_t code);
+  // 0, or -1 when total is null or a lookup fails.
+  virtual int GetStringMetrics(double size, const uint16_t* glyphs, uint32_t count, double* total, double* ascent,
+                               double* descent);
 
-    const std::shared_ptr<CTrueTypeGlyph>& current() const { return current_; }
+  const std::shared_ptr<CTrueTypeGlyph>& current() const { return current_; }
 
-private:
-    std::map<std::u16string, std::shared_ptr<CTrueTypeGlyph>> cache_;
-    std::shared_ptr<CTrueTypeGlyph> current_;
-    std::string postScript_;
+ private:
+  std::map<std::u16string, std::shared_ptr<CTrueTypeGlyph>> cache_;
+  std::shared_ptr<CTrueTypeGlyph> current_;
+  std::string postScript_;
 };

@@ -51,15 +51,14 @@ int OP_SetPatternTxMode(XLS s);
 int OP_SetSourceTxMode(XLS s);
 
 // Images and raster patterns.
-int OP_BeginImage(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width, uint16_t height,
-                  uint16_t destWidth, uint16_t destHeight);
-int OP_ReadImage(XLS s, uint16_t startLine, uint16_t blockHeight, uint8_t compressMode,
-                 uint8_t padBytes, uint32_t length, const uint8_t* data);
+int OP_BeginImage(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width, uint16_t height, uint16_t destWidth,
+                  uint16_t destHeight);
+int OP_ReadImage(XLS s, uint16_t startLine, uint16_t blockHeight, uint8_t compressMode, uint8_t padBytes,
+                 uint32_t length, const uint8_t* data);
 int OP_EndImage(XLS s);
-int OP_BeginRastPattern(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width,
-                        uint16_t height, uint16_t destWidth, uint16_t destHeight, int16_t id);
-int OP_ReadRastPattern(XLS s, uint16_t blockHeight, uint8_t padBytes, uint32_t length,
-                       const uint8_t* data);
+int OP_BeginRastPattern(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width, uint16_t height,
+                        uint16_t destWidth, uint16_t destHeight, int16_t id);
+int OP_ReadRastPattern(XLS s, uint16_t blockHeight, uint8_t padBytes, uint32_t length, const uint8_t* data);
 int OP_EndRastPattern(XLS s);
 
 // Paths and page origin.
@@ -78,8 +77,7 @@ int OP_PiePath(XLS s);
 int OP_RoundRectanglePathU16(XLS s, uint16_t width, uint16_t height);
 int OP_RoundRectanglePathU8(XLS s, uint8_t width, uint8_t height);
 int OP_LineRelPath(XLS s, int16_t x, int16_t y);
-int OP_BezierRelPath(XLS s, int16_t c1x, int16_t c1y, int16_t c2x, int16_t c2y, int16_t ex,
-                     int16_t ey);
+int OP_BezierRelPath(XLS s, int16_t c1x, int16_t c1y, int16_t c2x, int16_t c2y, int16_t ex, int16_t ey);
 int OP_SetPageOriginS16(XLS s, int16_t x, int16_t y);
 int OP_SetPageOriginU16(XLS s, uint16_t x, uint16_t y);
 
@@ -94,8 +92,7 @@ int DATA_SInt16Array(XLS s, uint16_t count, const uint16_t* values);
 int DATA_TextArray(XLS s, uint16_t count, const uint16_t* values);
 int DATA_SpacingArray(XLS s, uint16_t count, const uint16_t* values);
 int ATTR_Id(XLS s, uint8_t id);
-int OP_Text(XLS s, uint16_t count, const uint16_t* codes, const uint16_t* xSpacing,
-            const uint16_t* ySpacing);
+int OP_Text(XLS s, uint16_t count, const uint16_t* codes, const uint16_t* xSpacing, const uint16_t* ySpacing);
 int ATTR_FontName(XLS s, const uint8_t* name, uint16_t length);
 int OP_BeginFontHeader(XLS s, const uint8_t* name, uint16_t length);
 int OP_ReadFontHeader(XLS s, const uint8_t* data, uint16_t length);

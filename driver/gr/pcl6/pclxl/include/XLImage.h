@@ -11,48 +11,48 @@
 
 // Compression codes of the image output.
 enum XLImageCompression : int32_t {
-    kCompressNone = 0,
-    kCompressRle = 6,
-    kCompressJpeg = 7,
-    kCompressDeltaRow = 10,
+  kCompressNone = 0,
+  kCompressRle = 6,
+  kCompressJpeg = 7,
+  kCompressDeltaRow = 10,
 };
 
 // ReadImage CompressMode of a compression code (0 for unknown codes).
 uint8_t XL_CompressMode(int32_t code);
 
 struct XLImageInfo {
-    int32_t colourType = 0;  // 0 gray, 1 BGR, 3 four bytes
-    int32_t photo = 0;
-    uint8_t quality = 70;    // JPEG quality of the job
+  int32_t colourType = 0;  // 0 gray, 1 BGR, 3 four bytes
+  int32_t photo = 0;
+  uint8_t quality = 70;  // JPEG quality of the job
 };
 
 struct XLImageDescriptor {
-    int32_t indexed = 0;
-    int32_t bitDepth = 4;   // bit-depth code
-    int32_t format = 0;     // must be 0
-    uint8_t alignment = 1;  // row alignment in bytes
-    int32_t width = 0;
-    int32_t height = 0;
-    const XLImageInfo* info = nullptr;
-    int32_t compression = 0;  // output descriptor: the chosen code
+  int32_t indexed = 0;
+  int32_t bitDepth = 4;   // bit-depth code
+  int32_t format = 0;     // must be 0
+  uint8_t alignment = 1;  // row alignment in bytes
+  int32_t width = 0;
+  int32_t height = 0;
+  const XLImageInfo* info = nullptr;
+  int32_t compression = 0;  // output descriptor: the chosen code
 };
 
 // A band handed to a compression callback.
 struct XLBand {
-    const uint8_t* data = nullptr;
-    uint32_t width = 0;
-    uint32_t rowBytes = 0;
-    uint32_t rows = 0;
-    uint32_t alignment = 1;
-    uint32_t count = 0;
-    int32_t bitDepth = 4;
-    int32_t colourType = 0;
-    uint8_t colourOutput = 0;
-    int32_t indexed = 0;
-    std::vector<uint8_t>* reference = nullptr;  // delta row: kept from band to band
-    std::vector<uint8_t> out;
-    uint8_t quality = 70;
-    XLJpegEncoder* jpeg = nullptr;
+  const uint8_t* data = nullptr;
+  uint32_t width = 0;
+  uint32_t rowBytes = 0;
+  uint32_t rows = 0;
+  uint32_t alignment = 1;
+  uint32_t count = 0;
+  int32_t bitDepth = 4;
+  int32_t colourType = 0;
+  uint8_t colourOutput = 0;
+  int32_t indexed = 0;
+  std::vector<uint8_t>* reference = nullptr;  // delta row: kept from band to band
+  std::vector<uint8_t> out;
+  uint8_t quality = 70;
+  XLJpegEncoder* jpeg = nullptr;
 };
 
 using XLCompression = uint32_t (*)(XLBand&);
@@ -64,60 +64,59 @@ uint32_t XL_ImageCompress(XLBand& band);
 uint32_t XL_PackBits(const uint8_t* row, uint32_t length, uint8_t* out);
 
 struct XLBandOutput {
-    int32_t startRow = 0;
-    int32_t rows = 0;
-    uint32_t count = 0;
-    std::vector<uint8_t> bytes;
+  int32_t startRow = 0;
+  int32_t rows = 0;
+  uint32_t count = 0;
+  std::vector<uint8_t> bytes;
 };
 
 struct XLImageFilterRecord {
-    XLImageDescriptor input;
-    XLImageDescriptor output;
-    int32_t colourType = 0;
-    uint8_t colourOutput = 0;
-    XLCompression compress = nullptr;
-    XLColourConversion convert = nullptr;
-    std::vector<uint8_t> reference;
-    uint8_t quality = 70;
-    XLBandOutput last;
-    XLJpegEncoder* jpeg = nullptr;
+  XLImageDescriptor input;
+  XLImageDescriptor output;
+  int32_t colourType = 0;
+  uint8_t colourOutput = 0;
+  XLCompression compress = nullptr;
+  XLColourConversion convert = nullptr;
+  std::vector<uint8_t> reference;
+  uint8_t quality = 70;
+  XLBandOutput last;
+  XLJpegEncoder* jpeg = nullptr;
 };
 
 // Message arguments of the filter.
-struct XLFilterCreate {                 // message 0
-    const XLImageDescriptor* input = nullptr;
-    XLImageFilterRecord* filter = nullptr;  // out
-    XLImageDescriptor output;           // out
-    int32_t bandHeight = 0;             // out: 128, or -1 for the whole image
+struct XLFilterCreate {  // message 0
+  const XLImageDescriptor* input = nullptr;
+  XLImageFilterRecord* filter = nullptr;  // out
+  XLImageDescriptor output;               // out
+  int32_t bandHeight = 0;                 // out: 128, or -1 for the whole image
 };
-struct XLFilterBand {                   // messages 1 and 11
-    XLImageFilterRecord* filter = nullptr;
-    int32_t startRow = 0;
-    int32_t rows = 0;
-    uint32_t count = 0;
-    const uint8_t* data = nullptr;
-    const XLBandOutput* output = nullptr;  // out of message 1
+struct XLFilterBand {  // messages 1 and 11
+  XLImageFilterRecord* filter = nullptr;
+  int32_t startRow = 0;
+  int32_t rows = 0;
+  uint32_t count = 0;
+  const uint8_t* data = nullptr;
+  const XLBandOutput* output = nullptr;  // out of message 1
 };
 
 enum : int {
-    kFilterCreate = 0,
-    kFilterBand = 1,
-    kFilterDestroy = 2,  // argument: XLImageFilterRecord*
-    kFilterNothing = 10,
-    kFilterRelease = 11,
+  kFilterCreate = 0,
+  kFilterBand = 1,
+  kFilterDestroy = 2,  // argument: XLImageFilterRecord*
+  kFilterNothing = 10,
+  kFilterRelease = 11,
 };
 
 // 1 for success, 255 for failure.
 int XL_ImageFilter(XLGraphicsContext* g, int message, void* argument);
 
-int XL_BeginImage(XLSR s, int32_t colourMapping, int32_t bitDepth, uint32_t width, uint32_t height,
-                  float destWidth, float destHeight);
+int XL_BeginImage(XLSR s, int32_t colourMapping, int32_t bitDepth, uint32_t width, uint32_t height, float destWidth,
+                  float destHeight);
 int XL_EndImage(XLSR s);
 int XL_BeginImageCallback(XLGraphicsContext& g, int32_t colourMapping, int32_t bitDepth, int32_t compression,
                           uint8_t pad, uint32_t width, uint32_t height, float x, float y, float destWidth,
                           float destHeight);
-int XL_ReadImageCallback(XLGraphicsContext& g, uint32_t startRow, uint32_t rows, uint32_t count,
-                         const uint8_t* data);
+int XL_ReadImageCallback(XLGraphicsContext& g, uint32_t startRow, uint32_t rows, uint32_t count, const uint8_t* data);
 int XL_EndImageCallback(XLGraphicsContext& g);
 
 // The image chain's calling order over one whole image (the part of the

@@ -40,8 +40,8 @@ int XL_CreateDevice(XLDevice** out, XLStreamRef stream, const XLPrintMode* mode)
 int XL_DestroyDevice(XLDevice* device);
 int XL_GetJobParams(const XLPrintMode* mode, XLJobParams* params);
 int XL_InitJobParams(XLDevice* device);
-int XL_StartJob(const PrintJobRecord* job, XLDevice* device, uint32_t pageWidth, uint32_t pageHeight,
-                int32_t offsetX, int32_t offsetY, const PagePaperRecord* paper);
+int XL_StartJob(const PrintJobRecord* job, XLDevice* device, uint32_t pageWidth, uint32_t pageHeight, int32_t offsetX,
+                int32_t offsetY, const PagePaperRecord* paper);
 int XL_TransEndPage(XLDevice* device);
 int XL_TransEndJob(XLDevice* device, const PrintJobRecord* job);
 int XL_TransPassthrough(XLDevice* device, uint32_t length, const void* bytes);

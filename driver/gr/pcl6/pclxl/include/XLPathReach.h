@@ -17,8 +17,8 @@ constexpr float kXLReach = 32000;
 constexpr uint32_t kXLMaxPoints = 65535;
 
 struct XLSubpath {
-    std::vector<XLPoint> points;  // the first is the move
-    bool closed = false;
+  std::vector<XLPoint> points;  // the first is the move
+  bool closed = false;
 };
 
 // True when every element can be written as it stands (the cursor being

@@ -38,16 +38,16 @@ void XL_UsePlainTextColourWriters(XLGraphicsContext& g);
 // The plain writers for the life of the guard; text group A gets its own
 // writers back on every path out of a text run, failures included.
 class XLPlainTextWritersScope {
-public:
-    explicit XLPlainTextWritersScope(XLGraphicsContext& g);
-    ~XLPlainTextWritersScope();
-    XLPlainTextWritersScope(const XLPlainTextWritersScope&) = delete;
-    XLPlainTextWritersScope& operator=(const XLPlainTextWritersScope&) = delete;
+ public:
+  explicit XLPlainTextWritersScope(XLGraphicsContext& g);
+  ~XLPlainTextWritersScope();
+  XLPlainTextWritersScope(const XLPlainTextWritersScope&) = delete;
+  XLPlainTextWritersScope& operator=(const XLPlainTextWritersScope&) = delete;
 
-private:
-    XLGraphicsContext& g_;
-    XLStateWriter space_;
-    XLStateWriter brush_;
+ private:
+  XLGraphicsContext& g_;
+  XLStateWriter space_;
+  XLStateWriter brush_;
 };
 
 // The drawing layer's page set-up after XL_StartJob: state writers, page

@@ -53,28 +53,22 @@ int XL_ColourSpaceIndex(int32_t colourType, int32_t mode);
 
 // A colour conversion: (dst, src, width, height, dst alignment, src alignment).
 using XLColourConversion = int (*)(uint8_t*, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t);
-int XL_ConvertBgrToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
-                        uint32_t srcAlign);
-int XL_ConvertBgrToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
-                       uint32_t srcAlign);
+int XL_ConvertBgrToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign);
+int XL_ConvertBgrToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign);
 int XL_ConvertQuadToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
                          uint32_t srcAlign);
-int XL_ConvertQuadToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
-                        uint32_t srcAlign);
+int XL_ConvertQuadToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign);
 XLColourConversion XL_SelectColorConversion(int32_t colourType, int32_t mode);
 // Components a converted pixel has: 1 for mono, 3 for colour.
 uint32_t XL_OutputComponents(int32_t mode);
 
-int XL_SetColorSpace(XLSR s, XLImageOutput& image, int32_t colourType, int32_t paletteDepth,
-                     const uint8_t* palette, int32_t mode);
+int XL_SetColorSpace(XLSR s, XLImageOutput& image, int32_t colourType, int32_t paletteDepth, const uint8_t* palette,
+                     int32_t mode);
 using XLColourWriter = int (*)(const XLStreamRef&, const uint8_t*, int);
-int XL_SetSourceColor(XLSR s, int32_t colourType, int32_t mode, const uint8_t* colour,
-                      XLColourWriter writer);
+int XL_SetSourceColor(XLSR s, int32_t colourType, int32_t mode, const uint8_t* colour, XLColourWriter writer);
 int XL_SetPatternPlacement(XLSR s, uint32_t originX, uint32_t originY, float width, float height);
-int XL_SetBrushPattern(XLSR s, uint16_t id, uint32_t originX, uint32_t originY, float width,
-                       float height);
-int XL_SetPenPattern(XLSR s, uint16_t id, uint32_t originX, uint32_t originY, float width,
-                     float height);
+int XL_SetBrushPattern(XLSR s, uint16_t id, uint32_t originX, uint32_t originY, float width, float height);
+int XL_SetPenPattern(XLSR s, uint16_t id, uint32_t originX, uint32_t originY, float width, float height);
 int XL_TextColorTreatment(XLGraphicsContext& g);
 int XL_GraphicsColorTreatment(XLGraphicsContext& g);
 int XL_ImageColorTreatment(XLGraphicsContext& g);
@@ -117,8 +111,6 @@ int XL_RemoveFont(XLSR s, const char16_t* name);
 
 // The last font selected, kept in the sent state.
 struct XL_FontCache {
-    static int matches(const XLSentState& cache, const char16_t* name, uint32_t length, float size1,
-                       float size2);
-    static void store(XLSentState& cache, const char16_t* name, uint32_t length, float size1,
-                      float size2);
+  static int matches(const XLSentState& cache, const char16_t* name, uint32_t length, float size1, float size2);
+  static void store(XLSentState& cache, const char16_t* name, uint32_t length, float size1, float size2);
 };

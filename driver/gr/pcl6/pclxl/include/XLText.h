@@ -20,58 +20,58 @@ class GenericResourceCreater;
 // Fonts downloaded in the job, each with the codes already sent for it,
 // ordered by font name (16-bit code units).
 class XL_FontDownloadList {
-public:
-    // A new empty list, or null when memory runs out.
-    static XL_FontDownloadList* create(uint32_t capacity);
-    // RemoveFont for every font in name order (results not checked), then
-    // the list is emptied.
-    static void removeAll(XLSR s, XL_FontDownloadList* list);
+ public:
+  // A new empty list, or null when memory runs out.
+  static XL_FontDownloadList* create(uint32_t capacity);
+  // RemoveFont for every font in name order (results not checked), then
+  // the list is emptied.
+  static void removeAll(XLSR s, XL_FontDownloadList* list);
 
-    bool find(const std::u16string& name) const { return fonts_.count(name) != 0; }
-    void addFont(const std::u16string& name) { fonts_[name]; }
-    bool hasCode(const std::u16string& name, uint16_t code) const;
-    // The codes sent for a font, null for a font not in the list; valid
-    // until the list is emptied.
-    const GlyphCodeSet* codesOf(const std::u16string& name) const;
-    void addCode(const std::u16string& name, uint16_t code);
-    // The n-th font name in map order, null past the end.
-    const std::u16string* nthKey(size_t n) const;
-    size_t size() const { return fonts_.size(); }
-    uint32_t capacity() const { return capacity_; }
-    void clear() { fonts_.clear(); }
+  bool find(const std::u16string& name) const { return fonts_.count(name) != 0; }
+  void addFont(const std::u16string& name) { fonts_[name]; }
+  bool hasCode(const std::u16string& name, uint16_t code) const;
+  // The codes sent for a font, null for a font not in the list; valid
+  // until the list is emptied.
+  const GlyphCodeSet* codesOf(const std::u16string& name) const;
+  void addCode(const std::u16string& name, uint16_t code);
+  // The n-th font name in map order, null past the end.
+  const std::u16string* nthKey(size_t n) const;
+  size_t size() const { return fonts_.size(); }
+  uint32_t capacity() const { return capacity_; }
+  void clear() { fonts_.clear(); }
 
-private:
-    explicit XL_FontDownloadList(uint32_t capacity) : capacity_(capacity) {}
-    std::map<std::u16string, GlyphCodeSet> fonts_;
-    uint32_t capacity_;
+ private:
+  explicit XL_FontDownloadList(uint32_t capacity) : capacity_(capacity) {}
+  std::map<std::u16string, GlyphCodeSet> fonts_;
+  uint32_t capacity_;
 };
 
 // The job's font download entry, from the process heap: the download list
 // followed by two 32-bit values.
 struct XL_ResourceEntry {
-    XL_FontDownloadList* downloads;
-    int32_t first;
-    int32_t second;
-    // 1, or 0 when an allocation fails (out is then null).
-    static int create(XLSR s, int32_t first, uint32_t listNumber, int32_t second, XL_ResourceEntry** out);
+  XL_FontDownloadList* downloads;
+  int32_t first;
+  int32_t second;
+  // 1, or 0 when an allocation fails (out is then null).
+  static int create(XLSR s, int32_t first, uint32_t listNumber, int32_t second, XL_ResourceEntry** out);
 };
 static_assert(sizeof(XL_ResourceEntry) == 16, "list pointer and two 32-bit values");
 static_assert(offsetof(XL_ResourceEntry, first) == 8 && offsetof(XL_ResourceEntry, second) == 12,
               "XL_ResourceEntry layout");
 
 struct XL_ResourceList {
-    // Frees the download list, then the entry.
-    static void clear(XLSR s, XL_ResourceEntry* entry);
+  // Frees the download list, then the entry.
+  static void clear(XLSR s, XL_ResourceEntry* entry);
 };
 
 // A character position in device units.
 struct XLTextPosition {
-    int32_t x = 0;
-    int32_t y = 0;
+  int32_t x = 0;
+  int32_t y = 0;
 };
 
 struct XLTextOptions {
-    int32_t plugin = 0;  // 1: text drawn through the plug-in drawing table
+  int32_t plugin = 0;  // 1: text drawn through the plug-in drawing table
 };
 
 // One text run: codes (glyph indices of the downloaded font), optional
@@ -82,8 +82,7 @@ int XL_Text(XLGraphicsContext& g, const uint16_t* codes, uint32_t count, const X
 // The message of the last failed run of this thread (empty after success).
 const std::string& XL_TextError();
 
-bool XL_DownloadRunFont(XLGraphicsContext& g, const std::u16string& fontName, const uint16_t* codes,
-                        uint32_t count);
+bool XL_DownloadRunFont(XLGraphicsContext& g, const std::u16string& fontName, const uint16_t* codes, uint32_t count);
 bool XL_DownloadFontHeader(XLSR s, GenericResourceCreater& creator, XL_FontDownloadList& list,
                            const std::u16string& fontName);
 bool XL_DownloadGlyphs(XLSR s, GenericResourceCreater& creator, XL_FontDownloadList& list,

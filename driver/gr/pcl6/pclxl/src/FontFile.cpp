@@ -10,25 +10,23 @@
 
 // --- CByteStreamAccess -------------------------------------------------------
 
-void CByteStreamAccess::seek(uint64_t offset)
-{
-    // Past the end: the next read fails.
-    cursor_ = offset <= size_ ? size_t(offset) : size_ + 1;
+void CByteStreamAccess::seek(uint64_t offset) {
+  // Past the end: the next read fails.
+  cursor_ = offset <= size_ ? size_t(offset) : size_ + 1;
 }
 
 template <typename T>
-T CByteStreamAccess::ReadData()
-{
-    if (start_ == nullptr || cursor_ > size_ || size_ - cursor_ < sizeof(T)) {
-        OutputDebugStringW(u"[CByteStreamAccess::ReadData(template)] Catch Unknown Exception");
-        throw FontReadError();
-    }
-    uint32_t value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        value = (value << 8) | start_[cursor_ + i];
-    }
-    cursor_ += sizeof(T);
-    return T(value);
+T CByteStreamAccess::ReadData() {
+  if (start_ == nullptr || cursor_ > size_ || size_ - cursor_ < sizeof(T)) {
+    OutputDebugStringW(u"[CByteStreamAccess::ReadData(template)] Catch Unknown Exception");
+    throw FontReadError();
+  }
+  uint32_t value = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) {
+    value = (value << 8) | start_[cursor_ + i];
+  }
+  cursor_ += sizeof(T);
+  return T(value);
 }
 
 template uint8_t CByteStreamAccess::ReadData<uint8_t>();
@@ -39,43 +37,41 @@ template uint32_t CByteStreamAccess::ReadData<uint32_t>();
 
 FontFile::~FontFile() { unmap(); }
 
-const uint8_t* FontFile::map(const std::u16string& path)
-{
-    unmap();
-    file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) {
-        return nullptr;
-    }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0) {
-        return nullptr;
-    }
-    HANDLE mapping = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (mapping == nullptr) {
-        return nullptr;
-    }
-    mapping_ = mapping;
-    view_ = static_cast<const uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
-    size_ = view_ ? size_t(size.QuadPart) : 0;
-    return view_;
+const uint8_t* FontFile::map(const std::u16string& path) {
+  unmap();
+  file_ =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0) {
+    return nullptr;
+  }
+  HANDLE mapping = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) {
+    return nullptr;
+  }
+  mapping_ = mapping;
+  view_ = static_cast<const uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+  size_ = view_ ? size_t(size.QuadPart) : 0;
+  return view_;
 }
 
-void FontFile::unmap()
-{
-    if (view_ != nullptr) {
-        UnmapViewOfFile(view_);
-        view_ = nullptr;
-    }
-    size_ = 0;
-    if (mapping_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(mapping_);
-        mapping_ = INVALID_HANDLE_VALUE;
-    }
-    if (file_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
+void FontFile::unmap() {
+  if (view_ != nullptr) {
+    UnmapViewOfFile(view_);
+    view_ = nullptr;
+  }
+  size_ = 0;
+  if (mapping_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(mapping_);
+    mapping_ = INVALID_HANDLE_VALUE;
+  }
+  if (file_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
 }
 
 // --- FontMap -----------------------------------------------------------------
@@ -96,92 +92,87 @@ bool isCollection(const uint8_t* data, size_t size) { return size >= 4 && std::m
 
 }  // namespace
 
-bool FontMap::lookup(const std::u16string& fullName, std::u16string& path)
-{
-    std::lock_guard<std::mutex> guard(mapLock());
-    auto& map = theMap();
-    if (map.empty()) {
-        build(map);
-    }
-    auto it = map.find(fullName);
-    if (it == map.end()) {
-        return false;
-    }
-    path = it->second;
-    return true;
+bool FontMap::lookup(const std::u16string& fullName, std::u16string& path) {
+  std::lock_guard<std::mutex> guard(mapLock());
+  auto& map = theMap();
+  if (map.empty()) {
+    build(map);
+  }
+  auto it = map.find(fullName);
+  if (it == map.end()) {
+    return false;
+  }
+  path = it->second;
+  return true;
 }
 
-std::map<std::u16string, std::u16string> FontMap::entries()
-{
-    std::lock_guard<std::mutex> guard(mapLock());
-    auto& map = theMap();
-    if (map.empty()) {
-        build(map);
-    }
-    return map;
+std::map<std::u16string, std::u16string> FontMap::entries() {
+  std::lock_guard<std::mutex> guard(mapLock());
+  auto& map = theMap();
+  if (map.empty()) {
+    build(map);
+  }
+  return map;
 }
 
-std::vector<std::u16string> FontMap::collectEntries(const uint8_t* data, size_t size)
-{
-    std::vector<std::u16string> names;
-    CByteStreamAccess stream(data, size);
-    try {
-        std::vector<uint32_t> faces;
-        if (isCollection(data, size)) {
-            stream.seek(8);
-            uint32_t count = stream.u32();
-            for (uint32_t i = 0; i < count; ++i) {
-                faces.push_back(stream.u32());  // a count past the data ends in a read failure
-            }
-        } else {
-            faces.push_back(0);
-        }
-        for (uint32_t face : faces) {
-            std::unique_ptr<NameTable> table = NameTable::Find(stream, uint64_t(face) + 4);
-            for (auto& n : table->GetFullNames()) {
-                names.push_back(std::move(n));
-            }
-        }
-    } catch (const std::exception&) {
-        // The names gathered so far.
+std::vector<std::u16string> FontMap::collectEntries(const uint8_t* data, size_t size) {
+  std::vector<std::u16string> names;
+  CByteStreamAccess stream(data, size);
+  try {
+    std::vector<uint32_t> faces;
+    if (isCollection(data, size)) {
+      stream.seek(8);
+      uint32_t count = stream.u32();
+      for (uint32_t i = 0; i < count; ++i) {
+        faces.push_back(stream.u32());  // a count past the data ends in a read failure
+      }
+    } else {
+      faces.push_back(0);
     }
-    return names;
+    for (uint32_t face : faces) {
+      std::unique_ptr<NameTable> table = NameTable::Find(stream, uint64_t(face) + 4);
+      for (auto& n : table->GetFullNames()) {
+        names.push_back(std::move(n));
+      }
+    }
+  } catch (const std::exception&) {
+    // The names gathered so far.
+  }
+  return names;
 }
 
-void FontMap::build(std::map<std::u16string, std::u16string>& map)
-{
-    // The stand-in fills its fonts folder from the system's font packages
-    // the first time anybody asks for the installed fonts.
-    tesnav::gdi::installedFonts();
+void FontMap::build(std::map<std::u16string, std::u16string>& map) {
+  // The stand-in fills its fonts folder from the system's font packages
+  // the first time anybody asks for the installed fonts.
+  tesnav::gdi::installedFonts();
 
-    char16_t windows[261] = {};
-    UINT length = GetSystemWindowsDirectoryW(windows, 261);
-    if (length == 0 || length >= 261) {
-        return;
-    }
-    const std::u16string folder(windows, length);
-    scanFolder(folder + u"\\fonts\\*.ttc", map);
-    scanFolder(folder + u"\\fonts\\*.ttf", map);
+  char16_t windows[261] = {};
+  UINT length = GetSystemWindowsDirectoryW(windows, 261);
+  if (length == 0 || length >= 261) {
+    return;
+  }
+  const std::u16string folder(windows, length);
+  scanFolder(folder + u"\\fonts\\*.ttc", map);
+  scanFolder(folder + u"\\fonts\\*.ttf", map);
 }
 
-void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map)
-{
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(pattern.c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) {
-        return;
+void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map) {
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  const std::u16string folder = pattern.substr(0, pattern.find_last_of(u'\\') + 1);
+  do {
+    std::u16string path = folder + found.cFileName;
+    FontFile file;
+    const uint8_t* view = file.map(path);
+    if (view == nullptr) {
+      continue;
     }
-    const std::u16string folder = pattern.substr(0, pattern.find_last_of(u'\\') + 1);
-    do {
-        std::u16string path = folder + found.cFileName;
-        FontFile file;
-        const uint8_t* view = file.map(path);
-        if (view == nullptr) {
-            continue;
-        }
-        for (const auto& fullName : collectEntries(view, file.size())) {
-            map[fullName] = path;  // a later file wins
-        }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    for (const auto& fullName : collectEntries(view, file.size())) {
+      map[fullName] = path;  // a later file wins
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
 }

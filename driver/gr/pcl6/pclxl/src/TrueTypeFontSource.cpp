@@ -1,92 +1,85 @@
 // Font registration, glyph marking and run metrics of the font download.
 #include "TrueTypeFontSource.h"
 
-TrueTypeFontSource::~TrueTypeFontSource()
-{
-    current_.reset();
-    cache_.clear();
+TrueTypeFontSource::~TrueTypeFontSource() {
+  current_.reset();
+  cache_.clear();
 }
 
-bool TrueTypeFontSource::RegistFont(const std::u16string& fullName)
-{
-    try {
-        current_ = CTrueTypeGlyph::CreateFromName(fullName);
-    } catch (const std::exception&) {
-        current_.reset();
-    }
-    return current_ != nullptr;
+bool TrueTypeFontSource::RegistFont(const std::u16string& fullName) {
+  try {
+    current_ = CTrueTypeGlyph::CreateFromName(fullName);
+  } catch (const std::exception&) {
+    current_.reset();
+  }
+  return current_ != nullptr;
 }
 
 bool TrueTypeFontSource::RegistFontData(const uint8_t* data, size_t size, const char16_t* faceName,
-                                        const char16_t* downloadName)
-{
-    if (data == nullptr || size == 0 || faceName == nullptr || downloadName == nullptr) {
-        return false;
+                                        const char16_t* downloadName) {
+  if (data == nullptr || size == 0 || faceName == nullptr || downloadName == nullptr) {
+    return false;
+  }
+  try {
+    const std::u16string name(downloadName);
+    auto it = cache_.find(name);
+    if (it != cache_.end()) {
+      current_ = it->second;
+      current_->SetFontData(data, size);
+      return true;
     }
-    try {
-        const std::u16string name(downloadName);
-        auto it = cache_.find(name);
-        if (it != cache_.end()) {
-            current_ = it->second;
-            current_->SetFontData(data, size);
-            return true;
-        }
-        current_.reset();
-        current_ = CTrueTypeGlyph::CreateFromData(data, size, faceName, name);
-        if (!current_) {
-            return false;
-        }
-        cache_[name] = current_;
-        return true;
-    } catch (const std::exception&) {
-        current_.reset();
-        return false;
-    }
-}
-
-int TrueTypeFontSource::buildFontHeader(std::vector<uint8_t>& header)
-{
+    current_.reset();
+    current_ = CTrueTypeGlyph::CreateFromData(data, size, faceName, name);
     if (!current_) {
-        header.clear();
-        return -1;
+      return false;
     }
-    try {
-        return current_->buildFontHeader(header);
-    } catch (const std::exception&) {
-        header.clear();
-        return -1;
-    }
+    cache_[name] = current_;
+    return true;
+  } catch (const std::exception&) {
+    current_.reset();
+    return false;
+  }
 }
 
-int TrueTypeFontSource::markGlyph(uint16_t glyph, std::vector<GlyphData>& list)
-{
-    if (!current_) {
-        return -1;
-    }
-    const std::u16string& name = current_->fontName();
-    if (current_->downloaded().contains(name, glyph)) {
-        return 1;
-    }
-    // A glyph that failed to build is recorded all the same: what was built
-    // is sent once and never rebuilt.
-    current_->DownloadGlyph(glyph, 0, list);
-    current_->downloaded().add(name, glyph);
-    return 0;
+int TrueTypeFontSource::buildFontHeader(std::vector<uint8_t>& header) {
+  if (!current_) {
+    header.clear();
+    return -1;
+  }
+  try {
+    return current_->buildFontHeader(header);
+  } catch (const std::exception&) {
+    header.clear();
+    return -1;
+  }
 }
 
-const char* TrueTypeFontSource::GetPostScriptName()
-{
-    if (!current_ || !current_->name) {
-        return nullptr;
-    }
-    postScript_ = current_->GetPostScriptName();
-    return postScript_.empty() ? nullptr : postScript_.c_str();
+int TrueTypeFontSource::markGlyph(uint16_t glyph, std::vector<GlyphData>& list) {
+  if (!current_) {
+    return -1;
+  }
+  const std::u16string& name = current_->fontName();
+  if (current_->downloaded().contains(name, glyph)) {
+    return 1;
+  }
+  // A glyph that failed to build is recorded all the same: what was built
+  // is sent once and never rebuilt.
+  current_->DownloadGlyph(glyph, 0, list);
+  current_->downloaded().add(name, glyph);
+  return 0;
+}
+
+const char* TrueTypeFontSource::GetPostScriptName() {
+  if (!current_ || !current_->name) {
+    return nullptr;
+  }
+  postScript_ = current_->GetPostScriptName();
+  return postScript_.empty() ? nullptr : postScript_.c_str();
 }
 
 uint16_t TrueTypeFontSource::GetGlyphIndex(uint16_t code) { return current_ ? current_->GetGlyphIndex(code) : 0; }
 
 int TrueTypeFontSource::GetStringMetrics(double size, const uint16_t* glyphs, uint32_t count, double* total,
-                                         double* ascent, double* descent)
-{
-    return current_ ? current_->GetStringMetrics(size, glyphs, count, total, ascent, descent) : -1;
+                                         double* ascent, double* descent) {
+  return current_ ? current_->GetStringMetrics(size, glyphs, count, total, ascent, descent) : -1;
 }

@@ -6,26 +6,25 @@
 
 namespace {
 
-bool threadCodePage(const std::u16string& wide, std::string& ansi)
-{
-    ansi.clear();
-    std::u16string text = wide.substr(0, wide.find(u'\0'));
-    if (text.empty()) {
-        return true;
-    }
-    const int length = int(text.size());
-    int size = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), length, nullptr, 0,
-                                   nullptr, nullptr);
-    if (size <= 0) {
-        return true;
-    }
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), length, bytes.data(), size,
-                            nullptr, nullptr) != size) {
-        return false;  // "WideCharToMultiByte failed."
-    }
-    ansi.assign(bytes.begin(), bytes.end());
+bool threadCodePage(const std::u16string& wide, std::string& ansi) {
+  ansi.clear();
+  std::u16string text = wide.substr(0, wide.find(u'\0'));
+  if (text.empty()) {
     return true;
+  }
+  const int length = int(text.size());
+  int size =
+      WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    return true;
+  }
+  std::vector<char> bytes(static_cast<size_t>(size));
+  if (WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), length, bytes.data(), size, nullptr,
+                          nullptr) != size) {
+    return false;  // "WideCharToMultiByte failed."
+  }
+  ansi.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 XLAnsiConverter gConverter = threadCodePage;

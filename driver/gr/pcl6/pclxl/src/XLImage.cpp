@@ -8,372 +8,368 @@
 #include "XLEncoders.h"
 #include "XLStateWriters.h"
 
-uint8_t XL_CompressMode(int32_t code)
-{
-    static const struct {
-        int32_t code;
-        uint8_t mode;
-    } kRows[] = {{kCompressNone, 0}, {kCompressRle, 1}, {kCompressJpeg, 2}, {kCompressDeltaRow, 3}};
-    for (const auto& row : kRows) {
-        if (row.code == code) {
-            return row.mode;
-        }
+uint8_t XL_CompressMode(int32_t code) {
+  static const struct {
+    int32_t code;
+    uint8_t mode;
+  } kRows[] = {{kCompressNone, 0}, {kCompressRle, 1}, {kCompressJpeg, 2}, {kCompressDeltaRow, 3}};
+  for (const auto& row : kRows) {
+    if (row.code == code) {
+      return row.mode;
     }
-    return 0;
+  }
+  return 0;
 }
 
 namespace {
 
-XLCompression compression(int32_t code)
-{
-    switch (code) {
-    case kCompressNone: return XL_CompressNone;
-    case kCompressRle: return XL_CompressRle;
-    case kCompressJpeg: return XL_CompressJpeg;
-    case kCompressDeltaRow: return XL_ImageCompress;
-    default: return nullptr;
-    }
+XLCompression compression(int32_t code) {
+  switch (code) {
+    case kCompressNone:
+      return XL_CompressNone;
+    case kCompressRle:
+      return XL_CompressRle;
+    case kCompressJpeg:
+      return XL_CompressJpeg;
+    case kCompressDeltaRow:
+      return XL_ImageCompress;
+    default:
+      return nullptr;
+  }
 }
 
 // Four-byte pixels to blue-green-red, for the JPEG coder on a colour device.
-int quadToBgr(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign)
-{
-    if (!dst || !src || !w || !h) {
-        return 0;
+int quadToBgr(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign) {
+  if (!dst || !src || !w || !h) {
+    return 0;
+  }
+  uint32_t in = imageRowBytes(w, srcAlign, 8, 4), out = imageRowBytes(w, dstAlign, 8, 3);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      std::memcpy(dst + size_t(y) * out + 3 * x, src + size_t(y) * in + 4 * x, 3);
     }
-    uint32_t in = imageRowBytes(w, srcAlign, 8, 4), out = imageRowBytes(w, dstAlign, 8, 3);
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            std::memcpy(dst + size_t(y) * out + 3 * x, src + size_t(y) * in + 4 * x, 3);
-        }
-    }
-    return 1;
+  }
+  return 1;
 }
 
-int create(XLGraphicsContext* g, XLFilterCreate* a)
-{
-    if (!g || !a || !a->input || !a->input->info || a->input->format != 0) {
-        return 255;
-    }
-    auto f = new (std::nothrow) XLImageFilterRecord;
-    if (!f) {
-        return 255;
-    }
-    const XLImageDescriptor& d = *a->input;
-    f->input = d;
-    f->output = d;
-    f->colourType = d.info->colourType;
-    f->colourOutput = g->image.colourOutput;
-    f->quality = d.info->quality;
-    f->jpeg = g->jpeg;
-    const bool jpeg = d.info->quality != 90 && d.width >= 8 && d.height >= 8 && !d.indexed && d.bitDepth == 4
-        && d.info->photo == 1;
-    if (jpeg) {
-        f->output.compression = g->image.photoCompression;
-        f->output.alignment = 1;
-        a->bandHeight = -1;
+int create(XLGraphicsContext* g, XLFilterCreate* a) {
+  if (!g || !a || !a->input || !a->input->info || a->input->format != 0) {
+    return 255;
+  }
+  auto f = new (std::nothrow) XLImageFilterRecord;
+  if (!f) {
+    return 255;
+  }
+  const XLImageDescriptor& d = *a->input;
+  f->input = d;
+  f->output = d;
+  f->colourType = d.info->colourType;
+  f->colourOutput = g->image.colourOutput;
+  f->quality = d.info->quality;
+  f->jpeg = g->jpeg;
+  const bool jpeg =
+      d.info->quality != 90 && d.width >= 8 && d.height >= 8 && !d.indexed && d.bitDepth == 4 && d.info->photo == 1;
+  if (jpeg) {
+    f->output.compression = g->image.photoCompression;
+    f->output.alignment = 1;
+    a->bandHeight = -1;
+  } else {
+    f->output.compression = g->image.defaultCompression;
+    a->bandHeight = 128;
+  }
+  f->compress = compression(f->output.compression);
+  if (!f->compress) {
+    delete f;
+    return 255;
+  }
+  if (!d.indexed) {
+    if (jpeg && f->colourOutput) {
+      f->convert = f->colourType == 3 ? quadToBgr : nullptr;
     } else {
-        f->output.compression = g->image.defaultCompression;
-        a->bandHeight = 128;
+      f->convert = XL_SelectColorConversion(f->colourType, f->colourOutput);
     }
-    f->compress = compression(f->output.compression);
-    if (!f->compress) {
-        delete f;
-        return 255;
-    }
-    if (!d.indexed) {
-        if (jpeg && f->colourOutput) {
-            f->convert = f->colourType == 3 ? quadToBgr : nullptr;
-        } else {
-            f->convert = XL_SelectColorConversion(f->colourType, f->colourOutput);
-        }
-    }
-    a->filter = f;
-    a->output = f->output;
-    return 1;
+  }
+  a->filter = f;
+  a->output = f->output;
+  return 1;
 }
 
 // Whether the band's bytes hold its rows at the image's width, as the
 // conversion or the JPEG coder reads them (rowBytes each). A band whose
 // record disagrees with the image's width or colour type is refused rather
 // than read past its end.
-bool holdsRows(const XLFilterBand& a, uint32_t rowBytes)
-{
-    return rowBytes != 0 && size_t(rowBytes) * uint32_t(a.rows) <= a.count;
+bool holdsRows(const XLFilterBand& a, uint32_t rowBytes) {
+  return rowBytes != 0 && size_t(rowBytes) * uint32_t(a.rows) <= a.count;
 }
 
-int band(XLFilterBand* a)
-{
-    if (!a || !a->filter || a->filter->input.format != 0 || a->rows <= 0 || !a->data) {
-        return 255;
+int band(XLFilterBand* a) {
+  if (!a || !a->filter || a->filter->input.format != 0 || a->rows <= 0 || !a->data) {
+    return 255;
+  }
+  XLImageFilterRecord& f = *a->filter;
+  const XLImageDescriptor& d = f.input;
+  const uint32_t width = uint32_t(d.width);
+  if (f.convert && !holdsRows(*a, imageRowBytes(width, d.alignment, 8, uint32_t(XL_BytesPerPixel(f.colourType))))) {
+    return 255;
+  }
+  if (!f.convert && f.compress == XL_CompressJpeg &&
+      !holdsRows(*a, imageRowBytes(width, d.alignment, 8, f.colourType != 0 ? 3 : 1))) {
+    return 255;
+  }
+  XLBand b;
+  b.width = width;
+  b.rows = uint32_t(a->rows);
+  b.alignment = d.alignment;
+  b.bitDepth = d.bitDepth;
+  b.colourType = f.colourType;
+  b.colourOutput = f.colourOutput;
+  b.indexed = d.indexed;
+  b.reference = &f.reference;
+  b.quality = f.quality;
+  b.jpeg = f.jpeg;
+  std::vector<uint8_t> converted;
+  if (f.convert) {
+    const bool toBgr = f.convert == quadToBgr;
+    uint32_t components = toBgr ? 3 : (d.indexed || !f.colourOutput) ? 1 : 3;
+    uint32_t row = imageRowBytes(b.width, d.alignment, uint32_t(XL_BitsPerChannel(d.bitDepth)), components);
+    converted.assign(std::max<size_t>(a->count, size_t(row) * b.rows) + 16, 0);
+    if (!f.convert(converted.data(), a->data, b.width, b.rows, d.alignment, d.alignment)) {
+      return 255;
     }
-    XLImageFilterRecord& f = *a->filter;
-    const XLImageDescriptor& d = f.input;
-    const uint32_t width = uint32_t(d.width);
-    if (f.convert && !holdsRows(*a, imageRowBytes(width, d.alignment, 8, uint32_t(XL_BytesPerPixel(f.colourType))))) {
-        return 255;
-    }
-    if (!f.convert && f.compress == XL_CompressJpeg
-        && !holdsRows(*a, imageRowBytes(width, d.alignment, 8, f.colourType != 0 ? 3 : 1))) {
-        return 255;
-    }
-    XLBand b;
-    b.width = width;
-    b.rows = uint32_t(a->rows);
-    b.alignment = d.alignment;
-    b.bitDepth = d.bitDepth;
-    b.colourType = f.colourType;
-    b.colourOutput = f.colourOutput;
-    b.indexed = d.indexed;
-    b.reference = &f.reference;
-    b.quality = f.quality;
-    b.jpeg = f.jpeg;
-    std::vector<uint8_t> converted;
-    if (f.convert) {
-        const bool toBgr = f.convert == quadToBgr;
-        uint32_t components = toBgr ? 3 : (d.indexed || !f.colourOutput) ? 1 : 3;
-        uint32_t row = imageRowBytes(b.width, d.alignment, uint32_t(XL_BitsPerChannel(d.bitDepth)), components);
-        converted.assign(std::max<size_t>(a->count, size_t(row) * b.rows) + 16, 0);
-        if (!f.convert(converted.data(), a->data, b.width, b.rows, d.alignment, d.alignment)) {
-            return 255;
-        }
-        b.colourType = toBgr ? 1 : f.colourOutput;
-        b.data = converted.data();
-        b.rowBytes = row;
-        b.count = row * b.rows;
-    } else {
-        b.data = a->data;
-        b.rowBytes = a->count / b.rows;
-        b.count = a->count;
-    }
-    uint32_t n = f.compress(b);
-    if (n == 0) {
-        return 255;
-    }
-    f.last.startRow = a->startRow;
-    f.last.rows = a->rows;
-    f.last.count = n;
-    b.out.resize(n);
-    f.last.bytes.swap(b.out);
-    a->output = &f.last;
-    return 1;
+    b.colourType = toBgr ? 1 : f.colourOutput;
+    b.data = converted.data();
+    b.rowBytes = row;
+    b.count = row * b.rows;
+  } else {
+    b.data = a->data;
+    b.rowBytes = a->count / b.rows;
+    b.count = a->count;
+  }
+  uint32_t n = f.compress(b);
+  if (n == 0) {
+    return 255;
+  }
+  f.last.startRow = a->startRow;
+  f.last.rows = a->rows;
+  f.last.count = n;
+  b.out.resize(n);
+  f.last.bytes.swap(b.out);
+  a->output = &f.last;
+  return 1;
 }
 
 }  // namespace
 
-int XL_ImageFilter(XLGraphicsContext* g, int message, void* argument)
-{
-    switch (message) {
+int XL_ImageFilter(XLGraphicsContext* g, int message, void* argument) {
+  switch (message) {
     case kFilterCreate:
-        return create(g, static_cast<XLFilterCreate*>(argument));
+      return create(g, static_cast<XLFilterCreate*>(argument));
     case kFilterBand:
-        return band(static_cast<XLFilterBand*>(argument));
+      return band(static_cast<XLFilterBand*>(argument));
     case kFilterDestroy:
-        delete static_cast<XLImageFilterRecord*>(argument);
-        return 1;
+      delete static_cast<XLImageFilterRecord*>(argument);
+      return 1;
     case kFilterNothing:
-        return 1;
+      return 1;
     case kFilterRelease: {
-        auto a = static_cast<XLFilterBand*>(argument);
-        if (a && a->filter) {
-            std::vector<uint8_t>().swap(a->filter->last.bytes);
-            a->filter->last.count = 0;
-            a->output = nullptr;
-        }
-        return 1;
+      auto a = static_cast<XLFilterBand*>(argument);
+      if (a && a->filter) {
+        std::vector<uint8_t>().swap(a->filter->last.bytes);
+        a->filter->last.count = 0;
+        a->output = nullptr;
+      }
+      return 1;
     }
     default:
-        return 255;
-    }
+      return 255;
+  }
 }
 
 // ---------------------------------------------------------------------------
 // Compression callbacks.
 
-uint32_t XL_CompressNone(XLBand& b)
-{
-    if (!b.data || b.count == 0) {
-        return 0;
-    }
-    b.out.assign(b.data, b.data + b.count);
-    return b.count;
+uint32_t XL_CompressNone(XLBand& b) {
+  if (!b.data || b.count == 0) {
+    return 0;
+  }
+  b.out.assign(b.data, b.data + b.count);
+  return b.count;
 }
 
-uint32_t XL_PackBits(const uint8_t* row, uint32_t length, uint8_t* out)
-{
-    uint32_t n = 0, i = 0;
-    while (i < length) {
-        uint32_t run = 1;
-        while (i + run < length && run < 128 && row[i + run] == row[i]) {
-            ++run;
-        }
-        if (run >= 2) {
-            out[n++] = uint8_t(1 - int(run));
-            out[n++] = row[i];
-            i += run;
-            continue;
-        }
-        // Literal bytes up to the next run of two or the end of the row.
-        uint32_t start = i, count = 0;
-        while (i < length && count < 128 && !(i + 1 < length && row[i + 1] == row[i])) {
-            ++i;
-            ++count;
-        }
-        out[n++] = uint8_t(count - 1);
-        std::memcpy(out + n, row + start, count);
-        n += count;
+uint32_t XL_PackBits(const uint8_t* row, uint32_t length, uint8_t* out) {
+  uint32_t n = 0, i = 0;
+  while (i < length) {
+    uint32_t run = 1;
+    while (i + run < length && run < 128 && row[i + run] == row[i]) {
+      ++run;
     }
-    return n;
+    if (run >= 2) {
+      out[n++] = uint8_t(1 - int(run));
+      out[n++] = row[i];
+      i += run;
+      continue;
+    }
+    // Literal bytes up to the next run of two or the end of the row.
+    uint32_t start = i, count = 0;
+    while (i < length && count < 128 && !(i + 1 < length && row[i + 1] == row[i])) {
+      ++i;
+      ++count;
+    }
+    out[n++] = uint8_t(count - 1);
+    std::memcpy(out + n, row + start, count);
+    n += count;
+  }
+  return n;
 }
 
-uint32_t XL_CompressRle(XLBand& b)
-{
-    if (!b.data || b.rows == 0 || b.rowBytes == 0) {
-        return 0;
+uint32_t XL_CompressRle(XLBand& b) {
+  if (!b.data || b.rows == 0 || b.rowBytes == 0) {
+    return 0;
+  }
+  b.out.resize(size_t(b.rowBytes) * b.rows * 2 + 2);
+  uint32_t n = 0;
+  for (uint32_t r = 0; r < b.rows; ++r) {
+    n += XL_PackBits(b.data + size_t(r) * b.rowBytes, b.rowBytes, b.out.data() + n);
+  }
+  return n;
+}
+
+uint32_t XL_CompressJpeg(XLBand& b) {
+  if (!b.data || !b.jpeg) {
+    return 0;
+  }
+  uint32_t capacity = b.rowBytes * b.rows + 4096;
+  b.out.resize(capacity);
+  return b.jpeg->encode(b.out.data(), capacity, b.data, b.width, b.rows, b.alignment, 8, b.colourType != 0 ? 3 : 1,
+                        b.quality);
+}
+
+uint32_t XL_ImageCompress(XLBand& b) {
+  try {
+    // One component for indexed and gray rows (a gray image stays gray on
+    // a colour device), three for colour rows.
+    const uint32_t components = (b.indexed || !b.colourOutput || b.colourType == 0) ? 1 : 3;
+    const uint32_t bits = uint32_t(XL_BitsPerChannel(b.bitDepth));
+    if (bits == 0) {
+      throw std::runtime_error("cChannel or ucBitDepth = 0");
     }
-    b.out.resize(size_t(b.rowBytes) * b.rows * 2 + 2);
-    uint32_t n = 0;
+    if (!b.data || b.width == 0 || b.rows == 0) {
+      throw std::runtime_error("ISMEnt_SUP_ClearAlign failed.");
+    }
+    const uint32_t length = (b.width * components * bits + 7) / 8;
+    const uint32_t padded = imageRowBytes(b.width, b.alignment, bits, components);
+    const uint32_t stride = std::max(b.rowBytes, padded);
+    if (size_t(stride) * b.rows > b.count + size_t(stride)) {
+      throw std::runtime_error("ISMEnt_SUP_ClearAlign failed.");
+    }
+    // Pad bytes are cleared in a copy: the chain's data is left alone.
+    std::vector<uint8_t> rows(b.data, b.data + std::min<size_t>(b.count, size_t(stride) * b.rows));
+    rows.resize(size_t(stride) * b.rows, 0);
+    for (uint32_t r = 0; r < b.rows && padded > length; ++r) {
+      std::memset(rows.data() + size_t(r) * stride + length, 0, padded - length);
+    }
+    if (b.reference->size() != padded) {
+      b.reference->assign(padded, 0);
+    }
+    // Room for the worst case of every row: its length field, every byte
+    // replaced, a command byte per eight and the offset bytes.
+    const size_t perRow = 2 + size_t(padded) * 2 + 8;
+    b.out.resize(perRow * b.rows);
+    size_t n = 0;
+    const uint8_t* seed = b.reference->data();
     for (uint32_t r = 0; r < b.rows; ++r) {
-        n += XL_PackBits(b.data + size_t(r) * b.rowBytes, b.rowBytes, b.out.data() + n);
+      const uint8_t* row = rows.data() + size_t(r) * stride;
+      int32_t size = compressDeltaRow(row, seed, padded, b.out.data() + n + 2, uint32_t(perRow - 2));
+      if (size < 0) {
+        throw std::runtime_error("lCompressSize < 0");
+      }
+      b.out[n] = uint8_t(size);
+      b.out[n + 1] = uint8_t(size >> 8);
+      n += 2 + size_t(size);
+      seed = row;
     }
-    return n;
-}
-
-uint32_t XL_CompressJpeg(XLBand& b)
-{
-    if (!b.data || !b.jpeg) {
-        return 0;
-    }
-    uint32_t capacity = b.rowBytes * b.rows + 4096;
-    b.out.resize(capacity);
-    return b.jpeg->encode(b.out.data(), capacity, b.data, b.width, b.rows, b.alignment, 8,
-                          b.colourType != 0 ? 3 : 1, b.quality);
-}
-
-uint32_t XL_ImageCompress(XLBand& b)
-{
-    try {
-        // One component for indexed and gray rows (a gray image stays gray on
-        // a colour device), three for colour rows.
-        const uint32_t components = (b.indexed || !b.colourOutput || b.colourType == 0) ? 1 : 3;
-        const uint32_t bits = uint32_t(XL_BitsPerChannel(b.bitDepth));
-        if (bits == 0) {
-            throw std::runtime_error("cChannel or ucBitDepth = 0");
-        }
-        if (!b.data || b.width == 0 || b.rows == 0) {
-            throw std::runtime_error("ISMEnt_SUP_ClearAlign failed.");
-        }
-        const uint32_t length = (b.width * components * bits + 7) / 8;
-        const uint32_t padded = imageRowBytes(b.width, b.alignment, bits, components);
-        const uint32_t stride = std::max(b.rowBytes, padded);
-        if (size_t(stride) * b.rows > b.count + size_t(stride)) {
-            throw std::runtime_error("ISMEnt_SUP_ClearAlign failed.");
-        }
-        // Pad bytes are cleared in a copy: the chain's data is left alone.
-        std::vector<uint8_t> rows(b.data, b.data + std::min<size_t>(b.count, size_t(stride) * b.rows));
-        rows.resize(size_t(stride) * b.rows, 0);
-        for (uint32_t r = 0; r < b.rows && padded > length; ++r) {
-            std::memset(rows.data() + size_t(r) * stride + length, 0, padded - length);
-        }
-        if (b.reference->size() != padded) {
-            b.reference->assign(padded, 0);
-        }
-        // Room for the worst case of every row: its length field, every byte
-        // replaced, a command byte per eight and the offset bytes.
-        const size_t perRow = 2 + size_t(padded) * 2 + 8;
-        b.out.resize(perRow * b.rows);
-        size_t n = 0;
-        const uint8_t* seed = b.reference->data();
-        for (uint32_t r = 0; r < b.rows; ++r) {
-            const uint8_t* row = rows.data() + size_t(r) * stride;
-            int32_t size = compressDeltaRow(row, seed, padded, b.out.data() + n + 2, uint32_t(perRow - 2));
-            if (size < 0) {
-                throw std::runtime_error("lCompressSize < 0");
-            }
-            b.out[n] = uint8_t(size);
-            b.out[n + 1] = uint8_t(size >> 8);
-            n += 2 + size_t(size);
-            seed = row;
-        }
-        std::memcpy(b.reference->data(), seed, padded);
-        return uint32_t(n);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    std::memcpy(b.reference->data(), seed, padded);
+    return uint32_t(n);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 // ---------------------------------------------------------------------------
 // Image statements.
 
 int XL_BeginImage(XLSR s, int32_t mapping, int32_t bitDepth, uint32_t width, uint32_t height, float destWidth,
-                  float destHeight)
-{
-    uint8_t depth;
-    switch (bitDepth) {
-    case 1: depth = 0; break;
-    case 3: depth = 1; break;
-    case 4: depth = 2; break;
-    default: return 0;
-    }
-    int64_t dw, dh;
-    // Destination sizes that uint16 cannot carry are refused, not cut.
-    if ((mapping != 0 && mapping != 1) || width > 65535 || height > 65535 || !XL_Truncate(destWidth, dw)
-        || !XL_Truncate(destHeight, dh) || dw < 0 || dh < 0 || dw > 65535 || dh > 65535) {
-        return 0;
-    }
-    return OP_BeginImage(s, uint8_t(mapping), depth, uint16_t(width), uint16_t(height), uint16_t(dw), uint16_t(dh));
+                  float destHeight) {
+  uint8_t depth;
+  switch (bitDepth) {
+    case 1:
+      depth = 0;
+      break;
+    case 3:
+      depth = 1;
+      break;
+    case 4:
+      depth = 2;
+      break;
+    default:
+      return 0;
+  }
+  int64_t dw, dh;
+  // Destination sizes that uint16 cannot carry are refused, not cut.
+  if ((mapping != 0 && mapping != 1) || width > 65535 || height > 65535 || !XL_Truncate(destWidth, dw) ||
+      !XL_Truncate(destHeight, dh) || dw < 0 || dh < 0 || dw > 65535 || dh > 65535) {
+    return 0;
+  }
+  return OP_BeginImage(s, uint8_t(mapping), depth, uint16_t(width), uint16_t(height), uint16_t(dw), uint16_t(dh));
 }
 
 int XL_EndImage(XLSR s) { return OP_EndImage(s); }
 
 int XL_BeginImageCallback(XLGraphicsContext& g, int32_t mapping, int32_t bitDepth, int32_t code, uint8_t pad,
-                          uint32_t width, uint32_t height, float x, float y, float destWidth, float destHeight)
-{
-    if (!XL_FlushImageGroup(g)) {
-        return 0;
-    }
-    g.image.compression = code;
-    g.image.pad = pad;
-    return XL_SetCursor(g.stream, x, y) && XL_BeginImage(g.stream, mapping, bitDepth, width, height, destWidth, destHeight);
+                          uint32_t width, uint32_t height, float x, float y, float destWidth, float destHeight) {
+  if (!XL_FlushImageGroup(g)) {
+    return 0;
+  }
+  g.image.compression = code;
+  g.image.pad = pad;
+  return XL_SetCursor(g.stream, x, y) &&
+         XL_BeginImage(g.stream, mapping, bitDepth, width, height, destWidth, destHeight);
 }
 
-int XL_ReadImageCallback(XLGraphicsContext& g, uint32_t startRow, uint32_t rows, uint32_t count, const uint8_t* data)
-{
-    if (startRow > 65535 || rows > 65535 || !data) {
-        return 0;
-    }
-    return OP_ReadImage(g.stream, uint16_t(startRow), uint16_t(rows), XL_CompressMode(g.image.compression), g.image.pad,
-                        count, data);
+int XL_ReadImageCallback(XLGraphicsContext& g, uint32_t startRow, uint32_t rows, uint32_t count, const uint8_t* data) {
+  if (startRow > 65535 || rows > 65535 || !data) {
+    return 0;
+  }
+  return OP_ReadImage(g.stream, uint16_t(startRow), uint16_t(rows), XL_CompressMode(g.image.compression), g.image.pad,
+                      count, data);
 }
 
 int XL_EndImageCallback(XLGraphicsContext& g) { return XL_EndImage(g.stream); }
 
-int XL_SendImage(XLGraphicsContext& g, const XLImageDescriptor& d, const uint8_t* pixels, uint32_t rowBytes,
-                 float x, float y, float destWidth, float destHeight)
-{
-    XLFilterCreate create;
-    create.input = &d;
-    if (XL_ImageFilter(&g, kFilterCreate, &create) != 1) {
-        return 0;
-    }
-    XLImageFilterRecord* filter = create.filter;
-    int ok = XL_BeginImageCallback(g, d.indexed ? 1 : 0, d.bitDepth, create.output.compression,
-                                   create.output.alignment, uint32_t(d.width), uint32_t(d.height), x, y, destWidth,
-                                   destHeight);
-    const int32_t bandHeight = create.bandHeight < 0 ? d.height : create.bandHeight;
-    for (int32_t row = 0; ok && row < d.height; row += bandHeight) {
-        XLFilterBand band;
-        band.filter = filter;
-        band.startRow = row;
-        band.rows = std::min(bandHeight, d.height - row);
-        band.count = uint32_t(band.rows) * rowBytes;
-        band.data = pixels + size_t(row) * rowBytes;
-        ok = XL_ImageFilter(&g, kFilterBand, &band) == 1
-            && XL_ReadImageCallback(g, uint32_t(band.output->startRow), uint32_t(band.output->rows),
-                                    band.output->count, band.output->bytes.data());
-        XL_ImageFilter(&g, kFilterRelease, &band);
-    }
-    ok = ok && XL_EndImageCallback(g);
-    XL_ImageFilter(&g, kFilterDestroy, filter);
-    return ok;
+int XL_SendImage(XLGraphicsContext& g, const XLImageDescriptor& d, const uint8_t* pixels, uint32_t rowBytes, float x,
+                 float y, float destWidth, float destHeight) {
+  XLFilterCreate create;
+  create.input = &d;
+  if (XL_ImageFilter(&g, kFilterCreate, &create) != 1) {
+    return 0;
+  }
+  XLImageFilterRecord* filter = create.filter;
+  int ok = XL_BeginImageCallback(g, d.indexed ? 1 : 0, d.bitDepth, create.output.compression, create.output.alignment,
+                                 uint32_t(d.width), uint32_t(d.height), x, y, destWidth, destHeight);
+  const int32_t bandHeight = create.bandHeight < 0 ? d.height : create.bandHeight;
+  for (int32_t row = 0; ok && row < d.height; row += bandHeight) {
+    XLFilterBand band;
+    band.filter = filter;
+    band.startRow = row;
+    band.rows = std::min(bandHeight, d.height - row);
+    band.count = uint32_t(band.rows) * rowBytes;
+    band.data = pixels + size_t(row) * rowBytes;
+    ok = XL_ImageFilter(&g, kFilterBand, &band) == 1 &&
+         XL_ReadImageCallback(g, uint32_t(band.output->startRow), uint32_t(band.output->rows), band.output->count,
+                              band.output->bytes.data());
+    XL_ImageFilter(&g, kFilterRelease, &band);
+  }
+  ok = ok && XL_EndImageCallback(g);
+  XL_ImageFilter(&g, kFilterDestroy, filter);
+  return ok;
 }

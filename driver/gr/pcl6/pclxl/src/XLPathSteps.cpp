@@ -17,65 +17,61 @@ bool inU16(int64_t v) { return v >= 0 && v <= 65535; }
 
 // A bounding box in its chosen form.
 struct BoxForm {
-    bool sint = false;
-    int64_t v[4] = {};
+  bool sint = false;
+  int64_t v[4] = {};
 };
 
 // The rounded values; false when one is not a number.
-bool boxValues(const XLBox& box, BoxForm& f)
-{
-    const float in[4] = {box.x1, box.y1, box.x2, box.y2};
-    bool negative = false;
-    for (int i = 0; i < 4; ++i) {
-        if (!XL_Round(in[i], f.v[i])) {
-            return false;
-        }
-        negative = negative || f.v[i] < 0;
+bool boxValues(const XLBox& box, BoxForm& f) {
+  const float in[4] = {box.x1, box.y1, box.x2, box.y2};
+  bool negative = false;
+  for (int i = 0; i < 4; ++i) {
+    if (!XL_Round(in[i], f.v[i])) {
+      return false;
     }
-    f.sint = negative;
-    return true;
+    negative = negative || f.v[i] < 0;
+  }
+  f.sint = negative;
+  return true;
 }
 
 // Whether the chosen form carries the values.
 template <typename Form>
-bool inRange(const Form& f)
-{
-    for (int64_t v : f.v) {
-        if (f.sint ? !inS16(v) : !inU16(v)) {
-            return false;
-        }
+bool inRange(const Form& f) {
+  for (int64_t v : f.v) {
+    if (f.sint ? !inS16(v) : !inU16(v)) {
+      return false;
     }
-    return true;
+  }
+  return true;
 }
 
 bool boxForm(const XLBox& box, BoxForm& f) { return boxValues(box, f) && inRange(f); }
 
-int writeBox(XLSR s, const BoxForm& f)
-{
-    if (f.sint) {
-        return ATTR_BoundingBoxS16(s, int16_t(f.v[0]), int16_t(f.v[1]), int16_t(f.v[2]), int16_t(f.v[3]));
-    }
-    return ATTR_BoundingBoxU16(s, uint16_t(f.v[0]), uint16_t(f.v[1]), uint16_t(f.v[2]), uint16_t(f.v[3]));
+int writeBox(XLSR s, const BoxForm& f) {
+  if (f.sint) {
+    return ATTR_BoundingBoxS16(s, int16_t(f.v[0]), int16_t(f.v[1]), int16_t(f.v[2]), int16_t(f.v[3]));
+  }
+  return ATTR_BoundingBoxU16(s, uint16_t(f.v[0]), uint16_t(f.v[1]), uint16_t(f.v[2]), uint16_t(f.v[3]));
 }
 
 // Start and end point, truncated.
 struct PointsForm {
-    bool sint = false;
-    int64_t v[4] = {};
+  bool sint = false;
+  int64_t v[4] = {};
 };
 
-bool pointsValues(XLPoint start, XLPoint end, PointsForm& f)
-{
-    const float in[4] = {start.x, start.y, end.x, end.y};
-    bool negative = false;
-    for (int i = 0; i < 4; ++i) {
-        if (!XL_Truncate(in[i], f.v[i])) {
-            return false;
-        }
-        negative = negative || in[i] < 0;
+bool pointsValues(XLPoint start, XLPoint end, PointsForm& f) {
+  const float in[4] = {start.x, start.y, end.x, end.y};
+  bool negative = false;
+  for (int i = 0; i < 4; ++i) {
+    if (!XL_Truncate(in[i], f.v[i])) {
+      return false;
     }
-    f.sint = negative;
-    return true;
+    negative = negative || in[i] < 0;
+  }
+  f.sint = negative;
+  return true;
 }
 
 bool pointsForm(XLPoint start, XLPoint end, PointsForm& f) { return pointsValues(start, end, f) && inRange(f); }
@@ -83,59 +79,58 @@ bool pointsForm(XLPoint start, XLPoint end, PointsForm& f) { return pointsValues
 // The cursor forms: ubyte or uint16 when both are at least 0, else sint16.
 bool cursorInRange(int64_t x, int64_t y) { return x >= 0 && y >= 0 ? inU16(x) && inU16(y) : inS16(x) && inS16(y); }
 
-int writePoints(XLSR s, const PointsForm& f)
-{
-    if (f.sint) {
-        return ATTR_StartEndPointS16(s, int16_t(f.v[0]), int16_t(f.v[1]), int16_t(f.v[2]), int16_t(f.v[3]));
-    }
-    return ATTR_StartEndPointU16(s, uint16_t(f.v[0]), uint16_t(f.v[1]), uint16_t(f.v[2]), uint16_t(f.v[3]));
+int writePoints(XLSR s, const PointsForm& f) {
+  if (f.sint) {
+    return ATTR_StartEndPointS16(s, int16_t(f.v[0]), int16_t(f.v[1]), int16_t(f.v[2]), int16_t(f.v[3]));
+  }
+  return ATTR_StartEndPointU16(s, uint16_t(f.v[0]), uint16_t(f.v[1]), uint16_t(f.v[2]), uint16_t(f.v[3]));
 }
 
-int boxedShape(XLSR s, const XLBox& box, int (*op)(XLS))
-{
-    BoxForm f;
-    return boxForm(box, f) && writeBox(s, f) && op(s);
+int boxedShape(XLSR s, const XLBox& box, int (*op)(XLS)) {
+  BoxForm f;
+  return boxForm(box, f) && writeBox(s, f) && op(s);
 }
 
-int boxAndPoints(const XLBox& box, XLPoint start, XLPoint end, BoxForm& bf, PointsForm& pf)
-{
-    return boxForm(box, bf) && pointsForm(start, end, pf);
+int boxAndPoints(const XLBox& box, XLPoint start, XLPoint end, BoxForm& bf, PointsForm& pf) {
+  return boxForm(box, bf) && pointsForm(start, end, pf);
 }
 
 bool roundPoint(XLPoint p, int64_t& x, int64_t& y) { return XL_Round(p.x, x) && XL_Round(p.y, y); }
 
 // Header of an embedded point list, then the data.
-int pointList(XLSR s, uint8_t op, uint32_t count, uint8_t type, const std::vector<uint8_t>& data)
-{
-    return S().uint16(uint16_t(count)).attr(NumberOfPoints).ubyte(type).attr(PointType).op(op)
-               .embedded(uint32_t(data.size())).send(s)
-        && XL_WriteBytes(s, data.data(), data.size());
+int pointList(XLSR s, uint8_t op, uint32_t count, uint8_t type, const std::vector<uint8_t>& data) {
+  return S().uint16(uint16_t(count))
+             .attr(NumberOfPoints)
+             .ubyte(type)
+             .attr(PointType)
+             .op(op)
+             .embedded(uint32_t(data.size()))
+             .send(s) &&
+         XL_WriteBytes(s, data.data(), data.size());
 }
 
-void putDifference(std::vector<uint8_t>& data, int64_t d, bool wide)
-{
-    data.push_back(uint8_t(d));
-    if (wide) {
-        data.push_back(uint8_t(uint16_t(d) >> 8));
-    }
+void putDifference(std::vector<uint8_t>& data, int64_t d, bool wide) {
+  data.push_back(uint8_t(d));
+  if (wide) {
+    data.push_back(uint8_t(uint16_t(d) >> 8));
+  }
 }
 
 // Differences of every point from its base; false when one is outside sint16.
-int encodeDifferences(XLSR s, uint8_t op, uint32_t count, const std::vector<int64_t>& diffs)
-{
-    bool small = true;
-    for (int64_t d : diffs) {
-        if (!inS16(d)) {
-            return 0;
-        }
-        small = small && d >= -128 && d <= 127;
+int encodeDifferences(XLSR s, uint8_t op, uint32_t count, const std::vector<int64_t>& diffs) {
+  bool small = true;
+  for (int64_t d : diffs) {
+    if (!inS16(d)) {
+      return 0;
     }
-    std::vector<uint8_t> data;
-    data.reserve(diffs.size() * (small ? 1 : 2));
-    for (int64_t d : diffs) {
-        putDifference(data, d, !small);
-    }
-    return pointList(s, op, count, small ? eSByte : eSInt16, data);
+    small = small && d >= -128 && d <= 127;
+  }
+  std::vector<uint8_t> data;
+  data.reserve(diffs.size() * (small ? 1 : 2));
+  for (int64_t d : diffs) {
+    putDifference(data, d, !small);
+  }
+  return pointList(s, op, count, small ? eSByte : eSInt16, data);
 }
 
 }  // namespace
@@ -146,174 +141,160 @@ int XL_CloseSubPath(XLSR s) { return OP_Single(s, CloseSubPath); }
 int XL_SetClipReplace(XLSR s) { return S().ubyte(eInterior).attr(ClipRegion).op(SetClipReplace).send(s); }
 int XL_SetClipToPage(XLSR s) { return OP_Single(s, SetClipToPage); }
 
-int XL_SetCursor(XLSR s, float x, float y)
-{
-    int64_t ix, iy;
-    if (!XL_Round(x, ix) || !XL_Round(y, iy)) {
-        return 0;
-    }
-    // Above 65535, or below -32768, no form carries the point.
-    if (!cursorInRange(ix, iy)) {
-        return 0;
-    }
-    if (ix >= 0 && iy >= 0) {
-        return ix <= 255 && iy <= 255 ? OP_SetCursorU8(s, uint8_t(ix), uint8_t(iy))
-                                      : OP_SetCursorU16(s, uint16_t(ix), uint16_t(iy));
-    }
-    return OP_SetCursorS16(s, int16_t(ix), int16_t(iy));
+int XL_SetCursor(XLSR s, float x, float y) {
+  int64_t ix, iy;
+  if (!XL_Round(x, ix) || !XL_Round(y, iy)) {
+    return 0;
+  }
+  // Above 65535, or below -32768, no form carries the point.
+  if (!cursorInRange(ix, iy)) {
+    return 0;
+  }
+  if (ix >= 0 && iy >= 0) {
+    return ix <= 255 && iy <= 255 ? OP_SetCursorU8(s, uint8_t(ix), uint8_t(iy))
+                                  : OP_SetCursorU16(s, uint16_t(ix), uint16_t(iy));
+  }
+  return OP_SetCursorS16(s, int16_t(ix), int16_t(iy));
 }
 
-bool XL_CursorCarries(XLPoint p)
-{
-    int64_t x, y;
-    return !XL_Round(p.x, x) || !XL_Round(p.y, y) || cursorInRange(x, y);
+bool XL_CursorCarries(XLPoint p) {
+  int64_t x, y;
+  return !XL_Round(p.x, x) || !XL_Round(p.y, y) || cursorInRange(x, y);
 }
 
-bool XL_BoxCarries(const XLBox& box)
-{
-    BoxForm f;
-    return !boxValues(box, f) || inRange(f);
+bool XL_BoxCarries(const XLBox& box) {
+  BoxForm f;
+  return !boxValues(box, f) || inRange(f);
 }
 
-bool XL_StartEndCarries(XLPoint start, XLPoint end)
-{
-    PointsForm f;
-    return !pointsValues(start, end, f) || inRange(f);
+bool XL_StartEndCarries(XLPoint start, XLPoint end) {
+  PointsForm f;
+  return !pointsValues(start, end, f) || inRange(f);
 }
 
-bool XL_DifferencesCarry(XLPoint start, uint32_t count, const XLPoint* points, bool curves)
-{
-    int64_t bx, by;
-    if (!roundPoint(start, bx, by)) {
-        return true;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        int64_t x, y;
-        if (!roundPoint(points[i], x, y)) {
-            return true;
-        }
-        if (!inS16(x - bx) || !inS16(y - by)) {
-            return false;
-        }
-        if (!curves || i % 3 == 2) {
-            bx = x;  // a curve's three points are taken from its base
-            by = y;
-        }
-    }
+bool XL_DifferencesCarry(XLPoint start, uint32_t count, const XLPoint* points, bool curves) {
+  int64_t bx, by;
+  if (!roundPoint(start, bx, by)) {
     return true;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t x, y;
+    if (!roundPoint(points[i], x, y)) {
+      return true;
+    }
+    if (!inS16(x - bx) || !inS16(y - by)) {
+      return false;
+    }
+    if (!curves || i % 3 == 2) {
+      bx = x;  // a curve's three points are taken from its base
+      by = y;
+    }
+  }
+  return true;
 }
 
-int XL_LinePoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points)
-{
-    if (count == 0 || points == nullptr || count >= 65536) {
-        return 0;
+int XL_LinePoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) {
+  if (count == 0 || points == nullptr || count >= 65536) {
+    return 0;
+  }
+  int64_t bx, by;
+  if (!roundPoint(start, bx, by)) {
+    return 0;
+  }
+  std::vector<int64_t> diffs;
+  diffs.reserve(size_t(count) * 2);
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t x, y;
+    if (!roundPoint(points[i], x, y)) {
+      return 0;
     }
-    int64_t bx, by;
-    if (!roundPoint(start, bx, by)) {
-        return 0;
+    diffs.push_back(x - bx);
+    diffs.push_back(y - by);
+    bx = x;
+    by = y;
+  }
+  if (count == 1) {
+    if (!inS16(diffs[0]) || !inS16(diffs[1])) {
+      return 0;
     }
-    std::vector<int64_t> diffs;
-    diffs.reserve(size_t(count) * 2);
-    for (uint32_t i = 0; i < count; ++i) {
-        int64_t x, y;
-        if (!roundPoint(points[i], x, y)) {
-            return 0;
-        }
-        diffs.push_back(x - bx);
-        diffs.push_back(y - by);
-        bx = x;
-        by = y;
-    }
-    if (count == 1) {
-        if (!inS16(diffs[0]) || !inS16(diffs[1])) {
-            return 0;
-        }
-        return OP_LineRelPath(s, int16_t(diffs[0]), int16_t(diffs[1]));
-    }
-    return encodeDifferences(s, LineRelPath, count, diffs);
+    return OP_LineRelPath(s, int16_t(diffs[0]), int16_t(diffs[1]));
+  }
+  return encodeDifferences(s, LineRelPath, count, diffs);
 }
 
-int XL_BezierPoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points)
-{
-    if (count == 0 || count % 3 != 0 || points == nullptr || count >= 65536) {
+int XL_BezierPoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) {
+  if (count == 0 || count % 3 != 0 || points == nullptr || count >= 65536) {
+    return 0;
+  }
+  int64_t bx, by;
+  if (!roundPoint(start, bx, by)) {
+    return 0;
+  }
+  std::vector<int64_t> diffs;
+  diffs.reserve(size_t(count) * 2);
+  for (uint32_t i = 0; i < count; i += 3) {
+    int64_t x = 0, y = 0;
+    for (uint32_t k = 0; k < 3; ++k) {
+      if (!roundPoint(points[i + k], x, y)) {
         return 0;
+      }
+      diffs.push_back(x - bx);
+      diffs.push_back(y - by);
     }
-    int64_t bx, by;
-    if (!roundPoint(start, bx, by)) {
+    bx = x;  // the next curve is relative to this curve's end point
+    by = y;
+  }
+  if (count == 3) {
+    for (int64_t d : diffs) {
+      if (!inS16(d)) {
         return 0;
+      }
     }
-    std::vector<int64_t> diffs;
-    diffs.reserve(size_t(count) * 2);
-    for (uint32_t i = 0; i < count; i += 3) {
-        int64_t x = 0, y = 0;
-        for (uint32_t k = 0; k < 3; ++k) {
-            if (!roundPoint(points[i + k], x, y)) {
-                return 0;
-            }
-            diffs.push_back(x - bx);
-            diffs.push_back(y - by);
-        }
-        bx = x;  // the next curve is relative to this curve's end point
-        by = y;
-    }
-    if (count == 3) {
-        for (int64_t d : diffs) {
-            if (!inS16(d)) {
-                return 0;
-            }
-        }
-        return OP_BezierRelPath(s, int16_t(diffs[0]), int16_t(diffs[1]), int16_t(diffs[2]),
-                                int16_t(diffs[3]), int16_t(diffs[4]), int16_t(diffs[5]));
-    }
-    return encodeDifferences(s, BezierRelPath, count, diffs);
+    return OP_BezierRelPath(s, int16_t(diffs[0]), int16_t(diffs[1]), int16_t(diffs[2]), int16_t(diffs[3]),
+                            int16_t(diffs[4]), int16_t(diffs[5]));
+  }
+  return encodeDifferences(s, BezierRelPath, count, diffs);
 }
 
-int XL_SetBoundingBox(XLSR s, const XLBox& box)
-{
-    BoxForm f;
-    return boxForm(box, f) && writeBox(s, f);
+int XL_SetBoundingBox(XLSR s, const XLBox& box) {
+  BoxForm f;
+  return boxForm(box, f) && writeBox(s, f);
 }
 
 int XL_RectanglePath(XLSR s, const XLBox& box) { return boxedShape(s, box, OP_RectanglePath); }
 int XL_EllipsePath(XLSR s, const XLBox& box) { return boxedShape(s, box, OP_EllipsePath); }
 
-int XL_RoundRectanglePath(XLSR s, const XLBox& box, float width, float height)
-{
-    int64_t w, h;
-    BoxForm f;
-    if (!(width >= 0) || !(height >= 0) || !XL_Truncate(width, w) || !XL_Truncate(height, h)
-        || w > 65535 || h > 65535 || !boxForm(box, f)) {
-        return 0;
-    }
-    if (!writeBox(s, f)) {
-        return 0;
-    }
-    if (w <= 255 && h <= 255) {
-        return OP_RoundRectanglePathU8(s, uint8_t(w), uint8_t(h));
-    }
-    return OP_RoundRectanglePathU16(s, uint16_t(w), uint16_t(h));
+int XL_RoundRectanglePath(XLSR s, const XLBox& box, float width, float height) {
+  int64_t w, h;
+  BoxForm f;
+  if (!(width >= 0) || !(height >= 0) || !XL_Truncate(width, w) || !XL_Truncate(height, h) || w > 65535 || h > 65535 ||
+      !boxForm(box, f)) {
+    return 0;
+  }
+  if (!writeBox(s, f)) {
+    return 0;
+  }
+  if (w <= 255 && h <= 255) {
+    return OP_RoundRectanglePathU8(s, uint8_t(w), uint8_t(h));
+  }
+  return OP_RoundRectanglePathU16(s, uint16_t(w), uint16_t(h));
 }
 
-int XL_ArcPath(XLSR s, const XLBox& box, XLPoint start, XLPoint end, int32_t direction)
-{
-    BoxForm bf;
-    PointsForm pf;
-    return boxAndPoints(box, start, end, bf, pf) && writeBox(s, bf) && writePoints(s, pf)
-        && OP_ArcPath(s, direction ? 1 : 0);
+int XL_ArcPath(XLSR s, const XLBox& box, XLPoint start, XLPoint end, int32_t direction) {
+  BoxForm bf;
+  PointsForm pf;
+  return boxAndPoints(box, start, end, bf, pf) && writeBox(s, bf) && writePoints(s, pf) &&
+         OP_ArcPath(s, direction ? 1 : 0);
 }
 
-int XL_ChordPath(XLSR s, const XLBox& box, XLPoint start, XLPoint end)
-{
-    BoxForm bf;
-    PointsForm pf;
-    return boxAndPoints(box, start, end, bf, pf) && writeBox(s, bf) && writePoints(s, pf)
-        && OP_ChordPath(s);
+int XL_ChordPath(XLSR s, const XLBox& box, XLPoint start, XLPoint end) {
+  BoxForm bf;
+  PointsForm pf;
+  return boxAndPoints(box, start, end, bf, pf) && writeBox(s, bf) && writePoints(s, pf) && OP_ChordPath(s);
 }
 
-int XL_PiePath(XLSR s, const XLBox& box, XLPoint start, XLPoint end)
-{
-    BoxForm bf;
-    PointsForm pf;
-    return boxAndPoints(box, start, end, bf, pf) && writeBox(s, bf) && writePoints(s, pf)
-        && OP_PiePath(s);
+int XL_PiePath(XLSR s, const XLBox& box, XLPoint start, XLPoint end) {
+  BoxForm bf;
+  PointsForm pf;
+  return boxAndPoints(box, start, end, bf, pf) && writeBox(s, bf) && writePoints(s, pf) && OP_PiePath(s);
 }

@@ -5,142 +5,137 @@
 namespace {
 
 class SpoolTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(ResourceSpool::create(&spool), 1); }
-    void TearDown() override { ResourceSpool::destroy(spool); }
-    std::unique_ptr<SpooledResource> data(const std::string& name, int32_t type = 2)
-    {
-        return SpooledResource::create(spool, type, name);
-    }
-    ResourceSpool* spool = nullptr;
+ protected:
+  void SetUp() override { ASSERT_EQ(ResourceSpool::create(&spool), 1); }
+  void TearDown() override { ResourceSpool::destroy(spool); }
+  std::unique_ptr<SpooledResource> data(const std::string& name, int32_t type = 2) {
+    return SpooledResource::create(spool, type, name);
+  }
+  ResourceSpool* spool = nullptr;
 };
 
-TEST_F(SpoolTest, NamesSharingABucketStayApart)
-{
-    const uint8_t one[] = {1}, two[] = {2, 2};
-    ASSERT_TRUE(data("ab")->write(one, 1, 1, 2));
-    ASSERT_TRUE(data("ba")->write(two, 2, 1, 2));
-    EXPECT_EQ(data("ab")->read(nullptr, 0), 1);
-    EXPECT_EQ(data("ba")->read(nullptr, 0), 2);
-    // A rewrite keeps only the second content.
-    const uint8_t three[] = {7, 8, 9};
-    ASSERT_TRUE(data("ab")->write(three, 3, 1, 2));
-    std::vector<uint8_t> all;
-    ASSERT_TRUE(data("ab")->readAll(all));
-    EXPECT_EQ(all, (std::vector<uint8_t>{7, 8, 9}));
-    EXPECT_EQ(data("nosuch")->read(nullptr, 0), 0);
-    EXPECT_EQ(data("x", 3)->write(one, 1, 1, 2), true);
-    EXPECT_EQ(data("x", 3)->read(nullptr, 0), -1);
-    EXPECT_FALSE(data("x", 3)->readAll(all));
+TEST_F(SpoolTest, NamesSharingABucketStayApart) {
+  const uint8_t one[] = {1}, two[] = {2, 2};
+  ASSERT_TRUE(data("ab")->write(one, 1, 1, 2));
+  ASSERT_TRUE(data("ba")->write(two, 2, 1, 2));
+  EXPECT_EQ(data("ab")->read(nullptr, 0), 1);
+  EXPECT_EQ(data("ba")->read(nullptr, 0), 2);
+  // A rewrite keeps only the second content.
+  const uint8_t three[] = {7, 8, 9};
+  ASSERT_TRUE(data("ab")->write(three, 3, 1, 2));
+  std::vector<uint8_t> all;
+  ASSERT_TRUE(data("ab")->readAll(all));
+  EXPECT_EQ(all, (std::vector<uint8_t>{7, 8, 9}));
+  EXPECT_EQ(data("nosuch")->read(nullptr, 0), 0);
+  EXPECT_EQ(data("x", 3)->write(one, 1, 1, 2), true);
+  EXPECT_EQ(data("x", 3)->read(nullptr, 0), -1);
+  EXPECT_FALSE(data("x", 3)->readAll(all));
 }
 
-TEST_F(SpoolTest, BeginFlagsStatesAndReaders)
-{
-    EXPECT_EQ(RS_BeginResource(spool, "p", 0, 0, 2), nullptr);
-    EXPECT_EQ(RS_BeginResource(spool, "", 2, 0, 0), nullptr);
-    EXPECT_EQ(RS_BeginResource(spool, "t1", 1, 0, 0), nullptr);
-    SpoolResource* r = RS_BeginResource(spool, "d", 2, 1, 0);
+TEST_F(SpoolTest, BeginFlagsStatesAndReaders) {
+  EXPECT_EQ(RS_BeginResource(spool, "p", 0, 0, 2), nullptr);
+  EXPECT_EQ(RS_BeginResource(spool, "", 2, 0, 0), nullptr);
+  EXPECT_EQ(RS_BeginResource(spool, "t1", 1, 0, 0), nullptr);
+  SpoolResource* r = RS_BeginResource(spool, "d", 2, 1, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RS_BeginResource(spool, "d", 2, 1, 2), r);
+  // Never closed: cannot be opened.
+  EXPECT_EQ(RS_OpenResource(spool, 1, "d"), nullptr);
+  r->state = 2;
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  ASSERT_EQ(RS_RegistFontData(r, bytes, 4), 1);
+  ASSERT_EQ(ResourceSpool::closeResource(spool, r, 2), 1);
+  EXPECT_EQ(ResourceSpool::closeResource(spool, r, 2), 0);
+  SpoolResource* copy = RS_OpenResource(spool, 1, "d");
+  ASSERT_NE(copy, nullptr);
+  // A second reader of the same store is refused rather than shared.
+  EXPECT_EQ(RS_OpenResource(spool, 1, "d"), nullptr);
+  uint8_t out[4];
+  EXPECT_EQ(ResourceSpool::readBytes(copy, 3, out), 3);
+  EXPECT_EQ(ResourceSpool::readBytes(copy, 2, out), -1);
+  EXPECT_EQ(ResourceSpool::closeReader(copy), 1);
+  copy = RS_OpenResource(spool, 1, "d");
+  ASSERT_NE(copy, nullptr);
+  // Purging at the end of a page while a reader is open keeps its store alive.
+  ResourceSpool::purge(spool, 1);
+  EXPECT_EQ(ResourceSpool::readBytes(copy, 4, out), 4);
+  EXPECT_EQ(ResourceSpool::closeReader(copy), 1);
+  EXPECT_EQ(RS_OpenResource(spool, 1, "d"), nullptr);
+}
+
+TEST_F(SpoolTest, PatternRowsAndLifetimes) {
+  const struct {
+    uint32_t width;
+    int32_t depth, space, pad, mapping;
+    int32_t row;
+  } rows[] = {{10, 1, 0, 4, 0, 4}, {5, 4, 3, 0, 0, 20}, {5, 4, 1, 0, 0, 15}, {5, 4, 1, 0, 1, 5}, {3, 3, 0, 0, 0, 2}};
+  for (const auto& c : rows) {
+    SpoolResource* r = RS_BeginResource(spool, "pat", 0, 0, 0);
+    ASSERT_EQ(ResourceSpool::beginPattern(r, c.width, 2, c.mapping, c.depth, c.space, c.pad), 1);
+    std::vector<uint8_t> bytes(64, 1);
+    EXPECT_EQ(ResourceSpool::addPatternData(r, 0, 0, 4, bytes.data()), 0);
+    ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 2, 64, bytes.data()), 1);
+    ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
+    SpoolResource* copy = RS_OpenResource(spool, 0, "pat");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ResourceSpool::patternRowBytes(copy), c.row);
+    EXPECT_EQ(ResourceSpool::readBytes(copy, 1, bytes.data()), -1);
+    EXPECT_EQ(ResourceSpool::readPatternBytes(copy, 64, bytes.data()), 64);
+    ResourceSpool::closeReader(copy);
+  }
+  const uint8_t b[] = {1};
+  ASSERT_TRUE(data("font", 2)->write(b, 1, 1, 2));
+  ASSERT_TRUE(data("page", 2)->write(b, 1, 1, 1));
+  ResourceSpool::purge(spool, 1);
+  EXPECT_EQ(data("font")->read(nullptr, 0), 1);
+  EXPECT_EQ(data("page")->read(nullptr, 0), 0);
+  EXPECT_EQ(RS_OpenResource(spool, 0, "pat"), nullptr);
+}
+
+TEST_F(SpoolTest, APagePurgeTakesThePagesResourcesAndKeepsTheJobs) {
+  auto pattern = [&](const std::string& name, int32_t lifetime) {
+    SpoolResource* r = RS_BeginResource(spool, name, 0, lifetime, 0);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(RS_BeginResource(spool, "d", 2, 1, 2), r);
-    // Never closed: cannot be opened.
-    EXPECT_EQ(RS_OpenResource(spool, 1, "d"), nullptr);
-    r->state = 2;
-    const uint8_t bytes[] = {1, 2, 3, 4};
-    ASSERT_EQ(RS_RegistFontData(r, bytes, 4), 1);
-    ASSERT_EQ(ResourceSpool::closeResource(spool, r, 2), 1);
-    EXPECT_EQ(ResourceSpool::closeResource(spool, r, 2), 0);
-    SpoolResource* copy = RS_OpenResource(spool, 1, "d");
-    ASSERT_NE(copy, nullptr);
-    // A second reader of the same store is refused rather than shared.
-    EXPECT_EQ(RS_OpenResource(spool, 1, "d"), nullptr);
-    uint8_t out[4];
-    EXPECT_EQ(ResourceSpool::readBytes(copy, 3, out), 3);
-    EXPECT_EQ(ResourceSpool::readBytes(copy, 2, out), -1);
-    EXPECT_EQ(ResourceSpool::closeReader(copy), 1);
-    copy = RS_OpenResource(spool, 1, "d");
-    ASSERT_NE(copy, nullptr);
-    // Purging at the end of a page while a reader is open keeps its store alive.
-    ResourceSpool::purge(spool, 1);
-    EXPECT_EQ(ResourceSpool::readBytes(copy, 4, out), 4);
-    EXPECT_EQ(ResourceSpool::closeReader(copy), 1);
-    EXPECT_EQ(RS_OpenResource(spool, 1, "d"), nullptr);
-}
-
-TEST_F(SpoolTest, PatternRowsAndLifetimes)
-{
-    const struct {
-        uint32_t width;
-        int32_t depth, space, pad, mapping;
-        int32_t row;
-    } rows[] = {{10, 1, 0, 4, 0, 4}, {5, 4, 3, 0, 0, 20}, {5, 4, 1, 0, 0, 15}, {5, 4, 1, 0, 1, 5}, {3, 3, 0, 0, 0, 2}};
-    for (const auto& c : rows) {
-        SpoolResource* r = RS_BeginResource(spool, "pat", 0, 0, 0);
-        ASSERT_EQ(ResourceSpool::beginPattern(r, c.width, 2, c.mapping, c.depth, c.space, c.pad), 1);
-        std::vector<uint8_t> bytes(64, 1);
-        EXPECT_EQ(ResourceSpool::addPatternData(r, 0, 0, 4, bytes.data()), 0);
-        ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 2, 64, bytes.data()), 1);
-        ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
-        SpoolResource* copy = RS_OpenResource(spool, 0, "pat");
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(ResourceSpool::patternRowBytes(copy), c.row);
-        EXPECT_EQ(ResourceSpool::readBytes(copy, 1, bytes.data()), -1);
-        EXPECT_EQ(ResourceSpool::readPatternBytes(copy, 64, bytes.data()), 64);
-        ResourceSpool::closeReader(copy);
+    ASSERT_EQ(ResourceSpool::beginPattern(r, 1, 1, 0, 4, 0, 0), 1);
+    const uint8_t byte = 7;
+    ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 1, 1, &byte), 1);
+    ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
+  };
+  auto present = [&](int32_t kind, const std::string& name) {
+    SpoolResource* copy = RS_OpenResource(spool, kind, name);
+    const bool found = copy != nullptr;
+    if (copy) {
+      ResourceSpool::closeReader(copy);
     }
-    const uint8_t b[] = {1};
-    ASSERT_TRUE(data("font", 2)->write(b, 1, 1, 2));
-    ASSERT_TRUE(data("page", 2)->write(b, 1, 1, 1));
-    ResourceSpool::purge(spool, 1);
-    EXPECT_EQ(data("font")->read(nullptr, 0), 1);
-    EXPECT_EQ(data("page")->read(nullptr, 0), 0);
-    EXPECT_EQ(RS_OpenResource(spool, 0, "pat"), nullptr);
-}
-
-TEST_F(SpoolTest, APagePurgeTakesThePagesResourcesAndKeepsTheJobs)
-{
-    auto pattern = [&](const std::string& name, int32_t lifetime) {
-        SpoolResource* r = RS_BeginResource(spool, name, 0, lifetime, 0);
-        ASSERT_NE(r, nullptr);
-        ASSERT_EQ(ResourceSpool::beginPattern(r, 1, 1, 0, 4, 0, 0), 1);
-        const uint8_t byte = 7;
-        ASSERT_EQ(ResourceSpool::addPatternData(r, 0, 1, 1, &byte), 1);
-        ASSERT_EQ(ResourceSpool::closeResource(spool, r, 0), 1);
-    };
-    auto present = [&](int32_t kind, const std::string& name) {
-        SpoolResource* copy = RS_OpenResource(spool, kind, name);
-        const bool found = copy != nullptr;
-        if (copy) {
-            ResourceSpool::closeReader(copy);
-        }
-        return found;
-    };
-    for (int i = 0; i < 500; ++i) {
-        pattern("job" + std::to_string(i), 2);
-    }
-    // A page pattern replaced twice under its name, another removed by name
-    // before the page ends: each leaves the page's list with its record.
-    pattern("page", 1);
-    pattern("page", 1);
-    pattern("page", 0);
-    pattern("gone", 1);
-    EXPECT_TRUE(ResourceSpool::removeResource(spool, 0, "gone"));
-    EXPECT_FALSE(ResourceSpool::removeResource(spool, 0, "gone"));
-    pattern("kept", 2);
-    pattern("kept", 1);  // now a page resource
-    ResourceSpool::purge(spool, 1);
-    EXPECT_FALSE(present(0, "page"));
-    EXPECT_FALSE(present(0, "kept"));
-    EXPECT_TRUE(present(0, "job0"));
-    EXPECT_TRUE(present(0, "job499"));
-    // Scope 0 leaves class 1.
-    pattern("one", 1);
-    pattern("zero", 0);
-    ResourceSpool::purge(spool, 0);
-    EXPECT_TRUE(present(0, "one"));
-    EXPECT_FALSE(present(0, "zero"));
-    ResourceSpool::purge(spool, 2);
-    EXPECT_FALSE(present(0, "job0"));
-    EXPECT_FALSE(present(0, "one"));
+    return found;
+  };
+  for (int i = 0; i < 500; ++i) {
+    pattern("job" + std::to_string(i), 2);
+  }
+  // A page pattern replaced twice under its name, another removed by name
+  // before the page ends: each leaves the page's list with its record.
+  pattern("page", 1);
+  pattern("page", 1);
+  pattern("page", 0);
+  pattern("gone", 1);
+  EXPECT_TRUE(ResourceSpool::removeResource(spool, 0, "gone"));
+  EXPECT_FALSE(ResourceSpool::removeResource(spool, 0, "gone"));
+  pattern("kept", 2);
+  pattern("kept", 1);  // now a page resource
+  ResourceSpool::purge(spool, 1);
+  EXPECT_FALSE(present(0, "page"));
+  EXPECT_FALSE(present(0, "kept"));
+  EXPECT_TRUE(present(0, "job0"));
+  EXPECT_TRUE(present(0, "job499"));
+  // Scope 0 leaves class 1.
+  pattern("one", 1);
+  pattern("zero", 0);
+  ResourceSpool::purge(spool, 0);
+  EXPECT_TRUE(present(0, "one"));
+  EXPECT_FALSE(present(0, "zero"));
+  ResourceSpool::purge(spool, 2);
+  EXPECT_FALSE(present(0, "job0"));
+  EXPECT_FALSE(present(0, "one"));
 }
 
 }  // namespace

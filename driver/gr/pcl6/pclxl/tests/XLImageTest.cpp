@@ -11,205 +11,198 @@ namespace {
 // A plain libjpeg coder that counts its calls, so tests can see it ran and
 // the stream carries JPEG data that decodes.
 struct FakeJpeg : XLJpegEncoder {
-    int calls = 0;
-    int components = 0;
-    uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
-                    uint32_t alignment, int, int c, int quality) override
-    {
-        ++calls;
-        components = c;
-        const std::vector<uint8_t> coded =
-            encodeTestJpeg(pixels, width, height, imageRowBytes(width, alignment, 8, uint32_t(c)), c, quality);
-        const uint32_t written = coded.size() <= capacity ? uint32_t(coded.size()) : 0;
-        if (written) {
-            std::memcpy(out, coded.data(), written);
-        }
-        return written;
+  int calls = 0;
+  int components = 0;
+  uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
+                  uint32_t alignment, int, int c, int quality) override {
+    ++calls;
+    components = c;
+    const std::vector<uint8_t> coded =
+        encodeTestJpeg(pixels, width, height, imageRowBytes(width, alignment, 8, uint32_t(c)), c, quality);
+    const uint32_t written = coded.size() <= capacity ? uint32_t(coded.size()) : 0;
+    if (written) {
+      std::memcpy(out, coded.data(), written);
     }
+    return written;
+  }
 };
 
 class ImageTest : public XLGraphicsFixture {
-public:
-    int send(int32_t width, int32_t height, int32_t colourType, int photo, uint8_t quality = 70, int32_t bitDepth = 4)
-    {
-        info.colourType = colourType;
-        info.photo = photo;
-        info.quality = quality;
-        XLImageDescriptor d;
-        d.bitDepth = bitDepth;
-        d.width = width;
-        d.height = height;
-        d.info = &info;
-        uint32_t row = imageRowBytes(uint32_t(width), 1, uint32_t(XL_BitsPerChannel(bitDepth)),
-                                     uint32_t(XL_BytesPerPixel(colourType)));
-        pixels.assign(size_t(row) * uint32_t(height), 0);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = uint8_t(i * 7);
-        }
-        g.jpeg = &jpeg;
-        return XL_SendImage(g, d, pixels.data(), row, 10, 10, float(width), float(height));
+ public:
+  int send(int32_t width, int32_t height, int32_t colourType, int photo, uint8_t quality = 70, int32_t bitDepth = 4) {
+    info.colourType = colourType;
+    info.photo = photo;
+    info.quality = quality;
+    XLImageDescriptor d;
+    d.bitDepth = bitDepth;
+    d.width = width;
+    d.height = height;
+    d.info = &info;
+    uint32_t row = imageRowBytes(uint32_t(width), 1, uint32_t(XL_BitsPerChannel(bitDepth)),
+                                 uint32_t(XL_BytesPerPixel(colourType)));
+    pixels.assign(size_t(row) * uint32_t(height), 0);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = uint8_t(i * 7);
     }
-    XLImageInfo info;
-    std::vector<uint8_t> pixels;
-    FakeJpeg jpeg;
+    g.jpeg = &jpeg;
+    return XL_SendImage(g, d, pixels.data(), row, 10, 10, float(width), float(height));
+  }
+  XLImageInfo info;
+  std::vector<uint8_t> pixels;
+  FakeJpeg jpeg;
 };
 
-TEST_F(ImageTest, CompressionByClassAndPhoto)
-{
-    const struct {
-        uint32_t protocol;
-        int32_t w, h;
-        int photo;
-        uint8_t quality;
-        size_t blocks;
-        double mode;
-    } cases[] = {
-        {kClass20, 100, 100, 0, 70, 1, 1},    // gray, not a photo: run-length
-        {kClass30, 100, 300, 0, 70, 3, 3},    // 128-row blocks, delta row
-        {kClass21, 8, 8, 1, 70, 1, 2},        // a photo: one JPEG block
-        {kClass30, 8, 200, 1, 90, 2, 3},      // quality 90 never uses JPEG
-        {kClass30, 7, 100, 1, 70, 1, 3},      // narrower than 8 pixels
-    };
-    for (const auto& c : cases) {
-        quality.protocolClass = c.protocol;
-        beginPage();
-        sink.clear();
-        ASSERT_EQ(send(c.w, c.h, 0, c.photo, c.quality), 1) << c.w << "x" << c.h << " class " << c.protocol;
-        pclxl::Stream s = sink.ops();
-        ASSERT_TRUE(s.ok()) << s.errors[0];
-        auto blocks = s.all("ReadImage");
-        ASSERT_EQ(blocks.size(), c.blocks) << c.w << "x" << c.h;
-        EXPECT_EQ(blocks[0]->num("CompressMode"), c.mode);
-        EXPECT_EQ(blocks[0]->num("BlockHeight"), c.blocks == 1 ? c.h : 128);
-        EXPECT_EQ(s.count("BeginImage"), 1u);
-        EXPECT_EQ(s.count("EndImage"), 1u);
-    }
-}
-
-TEST_F(ImageTest, ColourImagesAreConverted)
-{
-    // A BGR image on mono goes out as gray rows; on colour as RGB.
-    quality.monochrome = 1;
-    beginPage();
-    ASSERT_EQ(send(4, 2, 1, 0), 1);
-    EXPECT_EQ(XL_BeginImage(sink.s, 0, 2, 1, 1, 1, 1), 0);
-    quality.monochrome = 0;
-    quality.protocolClass = kClass20;
+TEST_F(ImageTest, CompressionByClassAndPhoto) {
+  const struct {
+    uint32_t protocol;
+    int32_t w, h;
+    int photo;
+    uint8_t quality;
+    size_t blocks;
+    double mode;
+  } cases[] = {
+      {kClass20, 100, 100, 0, 70, 1, 1},  // gray, not a photo: run-length
+      {kClass30, 100, 300, 0, 70, 3, 3},  // 128-row blocks, delta row
+      {kClass21, 8, 8, 1, 70, 1, 2},      // a photo: one JPEG block
+      {kClass30, 8, 200, 1, 90, 2, 3},    // quality 90 never uses JPEG
+      {kClass30, 7, 100, 1, 70, 1, 3},    // narrower than 8 pixels
+  };
+  for (const auto& c : cases) {
+    quality.protocolClass = c.protocol;
     beginPage();
     sink.clear();
-    ASSERT_EQ(send(2, 1, 3, 0), 1);  // four-byte pixels: RGB, fourth byte dropped
+    ASSERT_EQ(send(c.w, c.h, 0, c.photo, c.quality), 1) << c.w << "x" << c.h << " class " << c.protocol;
     pclxl::Stream s = sink.ops();
-    const pclxl::Operator* block = s.first("ReadImage");
-    // PackBits of the row R G B R G B from pixels 0,7,14,(21) 28,35,42,(49).
-    EXPECT_EQ(block->data, (Bytes{5, 14, 7, 0, 42, 35, 28}));
-    // JPEG on colour gets three components, JPEG on mono one.
-    ASSERT_EQ(send(8, 8, 1, 1), 1);
-    EXPECT_EQ(jpeg.components, 3);
-    quality.monochrome = 1;
-    beginPage();
-    ASSERT_EQ(send(8, 8, 1, 1), 1);
-    EXPECT_EQ(jpeg.components, 1);
+    ASSERT_TRUE(s.ok()) << s.errors[0];
+    auto blocks = s.all("ReadImage");
+    ASSERT_EQ(blocks.size(), c.blocks) << c.w << "x" << c.h;
+    EXPECT_EQ(blocks[0]->num("CompressMode"), c.mode);
+    EXPECT_EQ(blocks[0]->num("BlockHeight"), c.blocks == 1 ? c.h : 128);
+    EXPECT_EQ(s.count("BeginImage"), 1u);
+    EXPECT_EQ(s.count("EndImage"), 1u);
+  }
 }
 
-TEST_F(ImageTest, PackBitsAndDeltaRow)
-{
-    const uint8_t row[] = {1, 1, 1, 2, 3};
-    uint8_t out[16];
-    ASSERT_EQ(XL_PackBits(row, 5, out), 5u);
-    EXPECT_EQ(Bytes(out, out + 5), (Bytes{0xFE, 0x01, 0x01, 0x02, 0x03}));
-    const uint8_t single[] = {9};
-    ASSERT_EQ(XL_PackBits(single, 1, out), 2u);
-    EXPECT_EQ(Bytes(out, out + 2), (Bytes{0x00, 0x09}));
+TEST_F(ImageTest, ColourImagesAreConverted) {
+  // A BGR image on mono goes out as gray rows; on colour as RGB.
+  quality.monochrome = 1;
+  beginPage();
+  ASSERT_EQ(send(4, 2, 1, 0), 1);
+  EXPECT_EQ(XL_BeginImage(sink.s, 0, 2, 1, 1, 1, 1), 0);
+  quality.monochrome = 0;
+  quality.protocolClass = kClass20;
+  beginPage();
+  sink.clear();
+  ASSERT_EQ(send(2, 1, 3, 0), 1);  // four-byte pixels: RGB, fourth byte dropped
+  pclxl::Stream s = sink.ops();
+  const pclxl::Operator* block = s.first("ReadImage");
+  // PackBits of the row R G B R G B from pixels 0,7,14,(21) 28,35,42,(49).
+  EXPECT_EQ(block->data, (Bytes{5, 14, 7, 0, 42, 35, 28}));
+  // JPEG on colour gets three components, JPEG on mono one.
+  ASSERT_EQ(send(8, 8, 1, 1), 1);
+  EXPECT_EQ(jpeg.components, 3);
+  quality.monochrome = 1;
+  beginPage();
+  ASSERT_EQ(send(8, 8, 1, 1), 1);
+  EXPECT_EQ(jpeg.components, 1);
+}
 
-    std::vector<uint8_t> reference;
-    const uint8_t two[] = {5, 0, 6, 5, 0, 6};
-    XLBand b;
-    b.data = two;
-    b.width = 3;
-    b.rowBytes = 3;
-    b.rows = 2;
-    b.count = 6;
-    b.reference = &reference;
-    uint32_t n = XL_ImageCompress(b);
-    // First row against zeros: two commands; the identical second row: length 0.
-    ASSERT_GT(n, 4u);
-    EXPECT_EQ(b.out[0], n - 4);
-    EXPECT_EQ(b.out[n - 2], 0);
-    EXPECT_EQ(b.out[n - 1], 0);
-    EXPECT_EQ(reference, (std::vector<uint8_t>{5, 0, 6}));
-    // A changed one-byte row fits (the coder's room covers the worst case).
-    std::vector<uint8_t> ref1;
-    const uint8_t one[] = {0xAA};
-    XLBand narrow;
-    narrow.data = one;
-    narrow.width = 1;
-    narrow.rowBytes = 1;
-    narrow.rows = 1;
-    narrow.count = 1;
-    narrow.reference = &ref1;
-    EXPECT_EQ(XL_ImageCompress(narrow), 4u);
-    narrow.bitDepth = 9;
-    EXPECT_EQ(XL_ImageCompress(narrow), 0u);
+TEST_F(ImageTest, PackBitsAndDeltaRow) {
+  const uint8_t row[] = {1, 1, 1, 2, 3};
+  uint8_t out[16];
+  ASSERT_EQ(XL_PackBits(row, 5, out), 5u);
+  EXPECT_EQ(Bytes(out, out + 5), (Bytes{0xFE, 0x01, 0x01, 0x02, 0x03}));
+  const uint8_t single[] = {9};
+  ASSERT_EQ(XL_PackBits(single, 1, out), 2u);
+  EXPECT_EQ(Bytes(out, out + 2), (Bytes{0x00, 0x09}));
+
+  std::vector<uint8_t> reference;
+  const uint8_t two[] = {5, 0, 6, 5, 0, 6};
+  XLBand b;
+  b.data = two;
+  b.width = 3;
+  b.rowBytes = 3;
+  b.rows = 2;
+  b.count = 6;
+  b.reference = &reference;
+  uint32_t n = XL_ImageCompress(b);
+  // First row against zeros: two commands; the identical second row: length 0.
+  ASSERT_GT(n, 4u);
+  EXPECT_EQ(b.out[0], n - 4);
+  EXPECT_EQ(b.out[n - 2], 0);
+  EXPECT_EQ(b.out[n - 1], 0);
+  EXPECT_EQ(reference, (std::vector<uint8_t>{5, 0, 6}));
+  // A changed one-byte row fits (the coder's room covers the worst case).
+  std::vector<uint8_t> ref1;
+  const uint8_t one[] = {0xAA};
+  XLBand narrow;
+  narrow.data = one;
+  narrow.width = 1;
+  narrow.rowBytes = 1;
+  narrow.rows = 1;
+  narrow.count = 1;
+  narrow.reference = &ref1;
+  EXPECT_EQ(XL_ImageCompress(narrow), 4u);
+  narrow.bitDepth = 9;
+  EXPECT_EQ(XL_ImageCompress(narrow), 0u);
 }
 
 // A band shorter than its rows at the image's width (a record whose sizes
 // disagree) is refused before the conversion or the JPEG coder reads it.
-TEST_F(ImageTest, BandsShorterThanTheirRowsAreRefused)
-{
-    const struct {
-        const char* what;
-        int monochrome;
-        int photo;
-    } cases[] = {
-        {"BGR converted to RGB", 0, 0},
-        {"BGR converted to gray", 1, 0},
-        {"BGR photo to the JPEG coder", 0, 1},
-    };
-    for (const auto& c : cases) {
-        quality.monochrome = c.monochrome;
-        quality.protocolClass = kClass30;
-        beginPage();
-        info.colourType = 1;
-        info.photo = c.photo;
-        info.quality = 70;
-        XLImageDescriptor d;
-        d.width = 64;
-        d.height = 16;
-        d.info = &info;
-        g.jpeg = &jpeg;
-        XLFilterCreate create;
-        create.input = &d;
-        ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &create), 1) << c.what;
-        std::vector<uint8_t> bytes(64 * 3 * 16, 9);
-        XLFilterBand band;
-        band.filter = create.filter;
-        band.rows = 16;
-        band.data = bytes.data();
-        band.count = uint32_t(bytes.size() - 1);
-        EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 255) << c.what;
-        band.count = uint32_t(bytes.size());
-        EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 1) << c.what;
-        XL_ImageFilter(&g, kFilterDestroy, create.filter);
-    }
-}
-
-TEST_F(ImageTest, FilterMessagesAndRefusals)
-{
-    EXPECT_EQ(XL_ImageFilter(&g, kFilterNothing, nullptr), 1);
-    EXPECT_EQ(XL_ImageFilter(&g, 42, nullptr), 255);
+TEST_F(ImageTest, BandsShorterThanTheirRowsAreRefused) {
+  const struct {
+    const char* what;
+    int monochrome;
+    int photo;
+  } cases[] = {
+      {"BGR converted to RGB", 0, 0},
+      {"BGR converted to gray", 1, 0},
+      {"BGR photo to the JPEG coder", 0, 1},
+  };
+  for (const auto& c : cases) {
+    quality.monochrome = c.monochrome;
+    quality.protocolClass = kClass30;
+    beginPage();
+    info.colourType = 1;
+    info.photo = c.photo;
+    info.quality = 70;
     XLImageDescriptor d;
-    d.format = 1;
+    d.width = 64;
+    d.height = 16;
     d.info = &info;
+    g.jpeg = &jpeg;
     XLFilterCreate create;
     create.input = &d;
-    EXPECT_EQ(XL_ImageFilter(&g, kFilterCreate, &create), 255);
-    // A refused BeginImage leaves no open image behind.
-    EXPECT_EQ(send(4, 4, 0, 0, 70, 2), 0);
-    EXPECT_EQ(sink.ops().count("BeginImage"), 0u);
-    sink.clear();
-    EXPECT_EQ(XL_BeginImage(sink.s, 0, 4, 10, 10, 70000, 10), 0);
-    EXPECT_EQ(XL_BeginImage(sink.s, 2, 4, 10, 10, 10, 10), 0);
-    EXPECT_TRUE(sink.bytes().empty());
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &create), 1) << c.what;
+    std::vector<uint8_t> bytes(64 * 3 * 16, 9);
+    XLFilterBand band;
+    band.filter = create.filter;
+    band.rows = 16;
+    band.data = bytes.data();
+    band.count = uint32_t(bytes.size() - 1);
+    EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 255) << c.what;
+    band.count = uint32_t(bytes.size());
+    EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 1) << c.what;
+    XL_ImageFilter(&g, kFilterDestroy, create.filter);
+  }
+}
+
+TEST_F(ImageTest, FilterMessagesAndRefusals) {
+  EXPECT_EQ(XL_ImageFilter(&g, kFilterNothing, nullptr), 1);
+  EXPECT_EQ(XL_ImageFilter(&g, 42, nullptr), 255);
+  XLImageDescriptor d;
+  d.format = 1;
+  d.info = &info;
+  XLFilterCreate create;
+  create.input = &d;
+  EXPECT_EQ(XL_ImageFilter(&g, kFilterCreate, &create), 255);
+  // A refused BeginImage leaves no open image behind.
+  EXPECT_EQ(send(4, 4, 0, 0, 70, 2), 0);
+  EXPECT_EQ(sink.ops().count("BeginImage"), 0u);
+  sink.clear();
+  EXPECT_EQ(XL_BeginImage(sink.s, 0, 4, 10, 10, 70000, 10), 0);
+  EXPECT_EQ(XL_BeginImage(sink.s, 2, 4, 10, 10, 10, 10), 0);
+  EXPECT_TRUE(sink.bytes().empty());
 }
 
 }  // namespace

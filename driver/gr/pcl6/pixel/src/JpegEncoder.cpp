@@ -148,12 +148,11 @@ int encodeImage(const IPP_Interface& ipp, MarkerWriter& w, const BYTE* source, D
     IppiSize sourceSize{static_cast<int>(width), static_cast<int>(rowsHere)};
     IppiSize bufferSize{static_cast<int>(paddedWidth), static_cast<int>(mcu)};
     const BYTE* sourceRows = source + static_cast<size_t>(top) * sourceStep;
-    IppStatus copied =
-        components == 3
-            ? ipp.ippiCopyReplicateBorder_8u_C3R(sourceRows, static_cast<int>(sourceStep), sourceSize, buffer,
-                                                 bufferStep, bufferSize, 0, 0)
-            : ipp.ippiCopyReplicateBorder_8u_C1R(sourceRows, static_cast<int>(sourceStep), sourceSize, buffer,
-                                                 bufferStep, bufferSize, 0, 0);
+    IppStatus copied = components == 3
+                           ? ipp.ippiCopyReplicateBorder_8u_C3R(sourceRows, static_cast<int>(sourceStep), sourceSize,
+                                                                buffer, bufferStep, bufferSize, 0, 0)
+                           : ipp.ippiCopyReplicateBorder_8u_C1R(sourceRows, static_cast<int>(sourceStep), sourceSize,
+                                                                buffer, bufferStep, bufferSize, 0, 0);
     if (copied != ippStsNoErr) return kConvertFailed;
     for (DWORD left = 0; left < paddedWidth; left += mcu) {
       if (ipp.ippsZero_16s(coef, 384) != ippStsNoErr) return kPrimitiveFailed;
@@ -161,8 +160,7 @@ int encodeImage(const IPP_Interface& ipp, MarkerWriter& w, const BYTE* source, D
       int blocks = 1;
       if (components == 3) {
         Ipp16s* planes[3] = {coef, coef + 256, coef + 320};
-        if (ipp.ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(pixels, bufferStep, planes) != ippStsNoErr)
-          return kConvertFailed;
+        if (ipp.ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(pixels, bufferStep, planes) != ippStsNoErr) return kConvertFailed;
         blocks = 6;
       } else {
         for (int y = 0; y < 8; ++y)

@@ -21,9 +21,9 @@ std::vector<BYTE> bgrPicture(DWORD width, DWORD height) {
   for (DWORD y = 0; y < height; ++y)
     for (DWORD x = 0; x < width; ++x) {
       BYTE* p = &rows[y * step + 3 * x];
-      p[2] = static_cast<BYTE>(255 * x / (width > 1 ? width - 1 : 1));                 // red
-      p[1] = static_cast<BYTE>(255 * y / (height > 1 ? height - 1 : 1));               // green
-      p[0] = static_cast<BYTE>(128 + 100 * std::sin((x + y) / 9.0));                    // blue
+      p[2] = static_cast<BYTE>(255 * x / (width > 1 ? width - 1 : 1));    // red
+      p[1] = static_cast<BYTE>(255 * y / (height > 1 ? height - 1 : 1));  // green
+      p[0] = static_cast<BYTE>(128 + 100 * std::sin((x + y) / 9.0));      // blue
     }
   return rows;
 }
@@ -140,10 +140,10 @@ TEST_F(JpegEncoderTest, RefusesOtherComponentCountsAndShortOutput) {
 TEST_F(JpegEncoderTest, QuantisationTablesAreWrittenInZigzagOrder) {
   auto jpeg = encode(bgrPicture(16, 16), 16, 16, 3, 50);
   // At quality 50 the example tables stand unscaled; the segment carries them in zigzag order.
-  const BYTE luminance[] = {0xFF, 0xDB, 0x00, 67, 0x00, 16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24,
-                            40, 26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51, 56, 55, 64, 72,
-                            92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87, 95, 98, 103, 104, 103, 62, 77, 113,
-                            121, 112, 100, 120, 92, 101, 103, 99};
+  const BYTE luminance[] = {0xFF, 0xDB, 0x00, 67,  0x00, 16, 11,  12,  14,  12,  10,  16, 14,  13,  14,  18, 17, 16,
+                            19,   24,   40,   26,  24,   22, 22,  24,  49,  35,  37,  29, 40,  58,  51,  61, 60, 57,
+                            51,   56,   55,   64,  72,   92, 78,  64,  68,  87,  69,  55, 56,  80,  109, 81, 87, 95,
+                            98,   103,  104,  103, 62,   77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
   const BYTE chrominance[] = {0xFF, 0xDB, 0x00, 67, 0x01, 17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66, 99};
   EXPECT_NE(std::search(jpeg.begin(), jpeg.end(), std::begin(luminance), std::end(luminance)), jpeg.end());
   EXPECT_NE(std::search(jpeg.begin(), jpeg.end(), std::begin(chrominance), std::end(chrominance)), jpeg.end());

@@ -19,7 +19,7 @@ TEST_F(PixelOpsTest, GrayUsesTheWeightsOfBlueGreenRed) {
   std::vector<BYTE> src = {0, 0, 255, 255, 255, 255, 0, 0};
   std::vector<BYTE> dst(4, 0xEE);
   ASSERT_EQ(convertToGray(dst.data(), src.data(), 2, 1, 4, 4), 1);
-  EXPECT_EQ(dst[0], 76);   // 0.299 x 255
+  EXPECT_EQ(dst[0], 76);  // 0.299 x 255
   EXPECT_EQ(dst[1], 255);
   EXPECT_EQ(convertToGray(dst.data(), nullptr, 2, 1, 4, 4), 0);
   EXPECT_EQ(convertToGray(dst.data(), src.data(), 0, 1, 4, 4), 0);

@@ -158,20 +158,53 @@ struct Name {
   const char* name;
 };
 const Name kNames[] = {
-    {SetFont, "SetFont"}, {BeginText, "BeginText"}, {EndText, "EndText"}, {BeginFontHeader, "BeginFontHeader"},
-    {EndFontHeader, "EndFontHeader"}, {ReadFontHeader, "ReadFontHeader"}, {BeginChar, "BeginChar"},
-    {ReadChar, "ReadChar"}, {EndChar, "EndChar"}, {SetPageOrigin, "SetPageOrigin"}, {SetPageRotate, "SetPageRotate"},
-    {SetPageScale, "SetPageScale"}, {SetDefaultCTM, "SetDefaultCTM"},
-    {DefineCoordinateSystem, "DefineCoordinateSystem"}, {SetROP, "SetROP"}, {SetFillMode, "SetFillMode"},
-    {SetLineCap, "SetLineCap"}, {SetLineJoin, "SetLineJoin"}, {SetMiterLimit, "SetMiterLimit"},
-    {SetLineWidth, "SetLineWidth"}, {SetClipMode, "SetClipMode"}, {SetClipPath, "SetClipPath"},
-    {SetDefaultClipPath, "SetDefaultClipPath"}, {SetPalette, "SetPalette"}, {SetTextMatrix, "SetTextMatrix"},
-    {SetCharShear, "SetCharShear"}, {SetCharBold, "SetCharBold"}, {SetVerticalText, "SetVerticalText"},
-    {SetNullBrush, "SetNullBrush"}, {SetBrushColor, "SetBrushColor"}, {SetPatternBrush, "SetPatternBrush"},
-    {SetNullPen, "SetNullPen"}, {SetPenColor, "SetPenColor"}, {NewPath, "NewPath"}, {CloseSubpath, "CloseSubpath"},
-    {PaintPath, "PaintPath"}, {RectanglePath, "RectanglePath"}, {LinePath, "LinePath"}, {BezierPath, "BezierPath"},
-    {BeginImage, "BeginImage"}, {ImageData, "ImageData"}, {EndImage, "EndImage"}, {BeginPattern, "BeginPattern"},
-    {PatternData, "PatternData"}, {EndPattern, "EndPattern"}, {Text, "Text"}, {PluginPageEvent, "PluginPageEvent"},
+    {SetFont, "SetFont"},
+    {BeginText, "BeginText"},
+    {EndText, "EndText"},
+    {BeginFontHeader, "BeginFontHeader"},
+    {EndFontHeader, "EndFontHeader"},
+    {ReadFontHeader, "ReadFontHeader"},
+    {BeginChar, "BeginChar"},
+    {ReadChar, "ReadChar"},
+    {EndChar, "EndChar"},
+    {SetPageOrigin, "SetPageOrigin"},
+    {SetPageRotate, "SetPageRotate"},
+    {SetPageScale, "SetPageScale"},
+    {SetDefaultCTM, "SetDefaultCTM"},
+    {DefineCoordinateSystem, "DefineCoordinateSystem"},
+    {SetROP, "SetROP"},
+    {SetFillMode, "SetFillMode"},
+    {SetLineCap, "SetLineCap"},
+    {SetLineJoin, "SetLineJoin"},
+    {SetMiterLimit, "SetMiterLimit"},
+    {SetLineWidth, "SetLineWidth"},
+    {SetClipMode, "SetClipMode"},
+    {SetClipPath, "SetClipPath"},
+    {SetDefaultClipPath, "SetDefaultClipPath"},
+    {SetPalette, "SetPalette"},
+    {SetTextMatrix, "SetTextMatrix"},
+    {SetCharShear, "SetCharShear"},
+    {SetCharBold, "SetCharBold"},
+    {SetVerticalText, "SetVerticalText"},
+    {SetNullBrush, "SetNullBrush"},
+    {SetBrushColor, "SetBrushColor"},
+    {SetPatternBrush, "SetPatternBrush"},
+    {SetNullPen, "SetNullPen"},
+    {SetPenColor, "SetPenColor"},
+    {NewPath, "NewPath"},
+    {CloseSubpath, "CloseSubpath"},
+    {PaintPath, "PaintPath"},
+    {RectanglePath, "RectanglePath"},
+    {LinePath, "LinePath"},
+    {BezierPath, "BezierPath"},
+    {BeginImage, "BeginImage"},
+    {ImageData, "ImageData"},
+    {EndImage, "EndImage"},
+    {BeginPattern, "BeginPattern"},
+    {PatternData, "PatternData"},
+    {EndPattern, "EndPattern"},
+    {Text, "Text"},
+    {PluginPageEvent, "PluginPageEvent"},
 };
 
 std::string utf8(const std::u16string& s) {
@@ -199,14 +232,22 @@ std::string describe(const InnerRecord& record) {
       o << " size=" << a << "/" << b << " flag=" << flag << " face=" << utf8(r.wide());
       break;
     }
-    case SetROP: case SetFillMode: case SetLineCap: case SetLineJoin: case SetClipMode: case SetVerticalText:
+    case SetROP:
+    case SetFillMode:
+    case SetLineCap:
+    case SetLineJoin:
+    case SetClipMode:
+    case SetVerticalText:
     case SetPageRotate:
       o << " " << r.u32();
       break;
-    case SetMiterLimit: case SetLineWidth: case SetCharBold:
+    case SetMiterLimit:
+    case SetLineWidth:
+    case SetCharBold:
       o << " " << r.f32();
       break;
-    case SetBrushColor: case SetPenColor: {
+    case SetBrushColor:
+    case SetPenColor: {
       auto c = r.raw(3);
       char buf[16];
       if (c.size() == 3) std::snprintf(buf, sizeof buf, " %02X%02X%02X", c[0], c[1], c[2]);
@@ -218,7 +259,8 @@ std::string describe(const InnerRecord& record) {
       o << " " << l << "," << t << "," << rr << "," << b;
       break;
     }
-    case LinePath: case BezierPath: {
+    case LinePath:
+    case BezierPath: {
       BYTE first = r.u8();
       r.skip(3);
       DWORD n = r.u32();
@@ -243,7 +285,8 @@ std::string describe(const InnerRecord& record) {
         << dw << "x" << dh;
       break;
     }
-    case ImageData: case PatternData: {
+    case ImageData:
+    case PatternData: {
       r.u32();
       DWORD rows = r.u32(), n = r.u32();
       o << " rows=" << rows << " bytes=" << n;
@@ -273,16 +316,24 @@ std::string describe(const InnerRecord& record) {
       }
       break;
     }
-    case BeginFontHeader: r.u32(); o << " " << utf8(r.wide()); break;
-    case BeginChar: o << " " << utf8(r.wide()); break;
-    case ReadFontHeader: o << " bytes=" << r.u32(); break;
+    case BeginFontHeader:
+      r.u32();
+      o << " " << utf8(r.wide());
+      break;
+    case BeginChar:
+      o << " " << utf8(r.wide());
+      break;
+    case ReadFontHeader:
+      o << " bytes=" << r.u32();
+      break;
     case ReadChar: {
       WORD ch = r.u16();
       r.skip(2);
       o << " char=" << ch << " bytes=" << r.u32();
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return o.str();
 }

@@ -15,13 +15,13 @@
 
 // Deep copies: the record points into its own extension record and palette.
 struct IsmBeginImageCopy {
-    IsmBeginImage record;
-    IsmExtParam ext;
-    std::vector<uint8_t> palette;
+  IsmBeginImage record;
+  IsmExtParam ext;
+  std::vector<uint8_t> palette;
 };
 struct IsmTransferImageCopy {
-    IsmTransferImage record;
-    std::vector<uint8_t> rows;
+  IsmTransferImage record;
+  std::vector<uint8_t> rows;
 };
 using IsmBeginImagePtr = std::unique_ptr<IsmBeginImageCopy>;
 using IsmTransferImagePtr = std::unique_ptr<IsmTransferImageCopy>;
@@ -39,105 +39,105 @@ IsmTransferImagePtr ISM_CopyTransferImage(const IsmTransferImage& source);
 IsmTransferImagePtr ISM_NewTransferImage(uint32_t startLine, uint32_t lineCount, uint32_t byteLength);
 
 class IsmFilter {
-public:
-    virtual ~IsmFilter() = default;
-    virtual bool EndImage() = 0;
-    virtual bool TransferImage(const IsmTransferImage* record) = 0;
-    virtual bool BeginImage(const IsmBeginImage* record) = 0;
-    virtual bool Flush() { return true; }
-    virtual int32_t rowsPerBlock() { return 0; }
+ public:
+  virtual ~IsmFilter() = default;
+  virtual bool EndImage() = 0;
+  virtual bool TransferImage(const IsmTransferImage* record) = 0;
+  virtual bool BeginImage(const IsmBeginImage* record) = 0;
+  virtual bool Flush() { return true; }
+  virtual int32_t rowsPerBlock() { return 0; }
 };
 
 // Last element of every chain: calls the creator's outputs and the hook.
 class IsmOutputStage : public IsmFilter {
-public:
-    explicit IsmOutputStage(const IsmParam* param) : param_(param) {}
-    // An image begun but not ended lets the hook free what it keeps.
-    ~IsmOutputStage() override;
-    bool EndImage() override;
-    bool TransferImage(const IsmTransferImage* record) override;
-    bool BeginImage(const IsmBeginImage* record) override;
-    int32_t rowsPerBlock() override { return rowsPerBlock_; }
+ public:
+  explicit IsmOutputStage(const IsmParam* param) : param_(param) {}
+  // An image begun but not ended lets the hook free what it keeps.
+  ~IsmOutputStage() override;
+  bool EndImage() override;
+  bool TransferImage(const IsmTransferImage* record) override;
+  bool BeginImage(const IsmBeginImage* record) override;
+  int32_t rowsPerBlock() override { return rowsPerBlock_; }
 
-private:
-    int hook(int32_t event, void* record, void** replacement, int32_t* rows);
-    const IsmParam* param_;
-    uintptr_t state_ = 0;
-    int32_t rowsPerBlock_ = 0;
+ private:
+  int hook(int32_t event, void* record, void** replacement, int32_t* rows);
+  const IsmParam* param_;
+  uintptr_t state_ = 0;
+  int32_t rowsPerBlock_ = 0;
 };
 
 // A spool keeps operations in arrival order and plays them later.
 class IsmSpoolFilter : public IsmFilter {
-public:
-    IsmSpoolFilter(const IsmParam* param, IsmFilter* next) : param_(param), next_(next) {}
-    // What is still held is dropped: the element it would go to may be gone.
-    ~IsmSpoolFilter() override = default;
-    bool EndImage() override;
-    bool TransferImage(const IsmTransferImage* record) override;
-    bool BeginImage(const IsmBeginImage* record) override;
-    bool Flush() override;
-    // Plays every entry into target (the next element when null) with the
-    // image type stamped on each BeginImage; true when the spool ends empty.
-    bool play(IsmFilter* target, int32_t imageType);
-    // Entries with that operator name; all entries when name is null.
-    uint32_t count(const char* name) const;
-    // Copies of the n-th held BeginImage / TransferImage (null when absent).
-    IsmBeginImagePtr beginImageAt(uint32_t n) const;
-    IsmTransferImagePtr transferImageAt(uint32_t n);
-    // Drops everything held.
-    void clear() { entries_.clear(); }
+ public:
+  IsmSpoolFilter(const IsmParam* param, IsmFilter* next) : param_(param), next_(next) {}
+  // What is still held is dropped: the element it would go to may be gone.
+  ~IsmSpoolFilter() override = default;
+  bool EndImage() override;
+  bool TransferImage(const IsmTransferImage* record) override;
+  bool BeginImage(const IsmBeginImage* record) override;
+  bool Flush() override;
+  // Plays every entry into target (the next element when null) with the
+  // image type stamped on each BeginImage; true when the spool ends empty.
+  bool play(IsmFilter* target, int32_t imageType);
+  // Entries with that operator name; all entries when name is null.
+  uint32_t count(const char* name) const;
+  // Copies of the n-th held BeginImage / TransferImage (null when absent).
+  IsmBeginImagePtr beginImageAt(uint32_t n) const;
+  IsmTransferImagePtr transferImageAt(uint32_t n);
+  // Drops everything held.
+  void clear() { entries_.clear(); }
 
-protected:
-    struct HeldImageRows {
-        uint32_t startLine = 0;
-        uint32_t lineCount = 0;
-        uint32_t byteLength = 0;
-        std::unique_ptr<SpooledResource> resource;
-        std::string name;
-    };
-    struct Entry {
-        std::string name;
-        IsmBeginImagePtr begin;
-        IsmTransferImagePtr transfer;
-        std::unique_ptr<HeldImageRows> held;
-    };
-    // How the rows of a TransferImage are kept and read back.
-    virtual void holdRows(Entry& entry, const IsmTransferImage& record);
-    virtual IsmTransferImagePtr readRows(Entry& entry);
-    virtual void releaseRows(Entry& entry);
+ protected:
+  struct HeldImageRows {
+    uint32_t startLine = 0;
+    uint32_t lineCount = 0;
+    uint32_t byteLength = 0;
+    std::unique_ptr<SpooledResource> resource;
+    std::string name;
+  };
+  struct Entry {
+    std::string name;
+    IsmBeginImagePtr begin;
+    IsmTransferImagePtr transfer;
+    std::unique_ptr<HeldImageRows> held;
+  };
+  // How the rows of a TransferImage are kept and read back.
+  virtual void holdRows(Entry& entry, const IsmTransferImage& record);
+  virtual IsmTransferImagePtr readRows(Entry& entry);
+  virtual void releaseRows(Entry& entry);
 
-    const IsmParam* param_;
-    IsmFilter* next_;
-    std::vector<Entry> entries_;
+  const IsmParam* param_;
+  IsmFilter* next_;
+  std::vector<Entry> entries_;
 };
 
 // Keeps the rows of each TransferImage as a type-2 resource of the job's
 // resource spool, named "TransferImage<n>.res" with n counting up for the
 // life of the spool, and removes the resource when the rows are played.
 class IsmResourceSpoolFilter : public IsmSpoolFilter {
-public:
-    using IsmSpoolFilter::IsmSpoolFilter;
-    ~IsmResourceSpoolFilter() override;
-    uint32_t heldResources() const { return held_; }
-    // Name the next held rows will get.
-    std::string nextName() const;
+ public:
+  using IsmSpoolFilter::IsmSpoolFilter;
+  ~IsmResourceSpoolFilter() override;
+  uint32_t heldResources() const { return held_; }
+  // Name the next held rows will get.
+  std::string nextName() const;
 
-protected:
-    void holdRows(Entry& entry, const IsmTransferImage& record) override;
-    IsmTransferImagePtr readRows(Entry& entry) override;
-    void releaseRows(Entry& entry) override;
+ protected:
+  void holdRows(Entry& entry, const IsmTransferImage& record) override;
+  IsmTransferImagePtr readRows(Entry& entry) override;
+  void releaseRows(Entry& entry) override;
 
-private:
-    uint32_t held_ = 0;
-    uint32_t serial_ = 0;
+ private:
+  uint32_t held_ = 0;
+  uint32_t serial_ = 0;
 };
 
 struct ImageTypeBand {
-    uint32_t runLength = 1;
-    uint32_t breaks = 0;
-    uint32_t sum = 0;
-    uint32_t squares = 0;
-    uint8_t last[3] = {};
+  uint32_t runLength = 1;
+  uint32_t breaks = 0;
+  uint32_t sum = 0;
+  uint32_t squares = 0;
+  uint8_t last[3] = {};
 };
 
 // The bands of the image being analysed: bandCount of them, of which only
@@ -145,19 +145,19 @@ struct ImageTypeBand {
 // untouched bands when folded, so an image that declares a huge height costs
 // only the bands its rows reach.
 struct ImageTypeStatistics {
-    std::map<uint32_t, ImageTypeBand> bands;
-    uint32_t bandCount = 0;
-    uint32_t runs = 0;
-    uint32_t sum = 0;
-    uint32_t squares = 0;
-    uint32_t bandHeight = 20;
+  std::map<uint32_t, ImageTypeBand> bands;
+  uint32_t bandCount = 0;
+  uint32_t runs = 0;
+  uint32_t sum = 0;
+  uint32_t squares = 0;
+  uint32_t bandHeight = 20;
 };
 
 std::unique_ptr<ImageTypeStatistics> ISM_Ent_ANA_EnableImageType();
 // Analyses the first row of every band that lies in the block (start line,
 // line count, byte length); false on bad arguments.
-bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* stats, const IsmTransferImage& block, uint32_t width,
-                           uint32_t height, uint8_t alignment, uint32_t bits, uint32_t components, bool vertical);
+bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* stats, const IsmTransferImage& block, uint32_t width, uint32_t height,
+                           uint8_t alignment, uint32_t bits, uint32_t components, bool vertical);
 void ISM_Ent_ANA_Fold(ImageTypeStatistics& stats);
 // 1 photographic, 0 other (folds first).
 int32_t ISM_Ent_ANA_Classify(ImageTypeStatistics& stats);
@@ -166,66 +166,66 @@ int32_t ISM_Ent_ANA_Classify(ImageTypeStatistics& stats);
 int32_t isAdjacentImage(const IsmBeginImage& held, const IsmBeginImage& next);
 
 class IsmGroupingFilter : public IsmFilter {
-public:
-    IsmGroupingFilter(const IsmParam* param, IsmFilter* next);
-    bool EndImage() override;
-    bool TransferImage(const IsmTransferImage* record) override;
-    bool BeginImage(const IsmBeginImage* record) override;
-    bool Flush() override;
-    IsmSpoolFilter* spool() { return spool_.get(); }
-    int32_t runLength() const { return runLength_; }
+ public:
+  IsmGroupingFilter(const IsmParam* param, IsmFilter* next);
+  bool EndImage() override;
+  bool TransferImage(const IsmTransferImage* record) override;
+  bool BeginImage(const IsmBeginImage* record) override;
+  bool Flush() override;
+  IsmSpoolFilter* spool() { return spool_.get(); }
+  int32_t runLength() const { return runLength_; }
 
-private:
-    void flushPrimary();
-    IsmFilter* next_;
-    int32_t previousCode_ = 0;
-    std::unique_ptr<IsmSpoolFilter> spool_;
-    std::unique_ptr<ImageTypeStatistics> statistics_;
-    int32_t runLength_ = 0;
-    int32_t joinCode_ = 0;  // code of the image being received
+ private:
+  void flushPrimary();
+  IsmFilter* next_;
+  int32_t previousCode_ = 0;
+  std::unique_ptr<IsmSpoolFilter> spool_;
+  std::unique_ptr<ImageTypeStatistics> statistics_;
+  int32_t runLength_ = 0;
+  int32_t joinCode_ = 0;  // code of the image being received
 };
 
 class IsmBlockFilter : public IsmFilter {
-public:
-    IsmBlockFilter(const IsmParam* param, IsmFilter* next);
-    bool EndImage() override;
-    bool TransferImage(const IsmTransferImage* record) override;
-    bool BeginImage(const IsmBeginImage* record) override;
-    int32_t rowsHeld() const { return rowsHeld_; }
+ public:
+  IsmBlockFilter(const IsmParam* param, IsmFilter* next);
+  bool EndImage() override;
+  bool TransferImage(const IsmTransferImage* record) override;
+  bool BeginImage(const IsmBeginImage* record) override;
+  int32_t rowsHeld() const { return rowsHeld_; }
 
-private:
-    void resetHold();
-    void hold(const IsmTransferImage& record);
-    // Sends the held rows in blocks of `rows`, keeping a last part shorter
-    // than that; every row when rows is 0.
-    bool send(uint32_t rows);
-    IsmFilter* next_;
-    // The rows held back, one run from heldStart_ on.
-    std::vector<uint8_t> held_;
-    uint32_t heldStart_ = 0;
-    uint32_t rowBytes_ = 0;
-    uint32_t imageRows_ = 0;
-    int32_t rowsPerBlock_ = 0;
-    int32_t rowsHeld_ = 0;
+ private:
+  void resetHold();
+  void hold(const IsmTransferImage& record);
+  // Sends the held rows in blocks of `rows`, keeping a last part shorter
+  // than that; every row when rows is 0.
+  bool send(uint32_t rows);
+  IsmFilter* next_;
+  // The rows held back, one run from heldStart_ on.
+  std::vector<uint8_t> held_;
+  uint32_t heldStart_ = 0;
+  uint32_t rowBytes_ = 0;
+  uint32_t imageRows_ = 0;
+  int32_t rowsPerBlock_ = 0;
+  int32_t rowsHeld_ = 0;
 };
 
 class IsmFilterChain {
-public:
-    explicit IsmFilterChain(const IsmParam& param);
-    // The filters go first: nothing they hold reaches the output stage later.
-    ~IsmFilterChain();
-    IsmParam param;
-    std::unique_ptr<IsmOutputStage> output;
-    std::unique_ptr<IsmFilter> filter;  // the mode's filter, or none
-    IsmFilter* first = nullptr;         // the filter, else the output stage
-    IsmBeginImage beginArgs;
-    IsmTransferImage transferArgs;
+ public:
+  explicit IsmFilterChain(const IsmParam& param);
+  // The filters go first: nothing they hold reaches the output stage later.
+  ~IsmFilterChain();
+  IsmParam param;
+  std::unique_ptr<IsmOutputStage> output;
+  std::unique_ptr<IsmFilter> filter;  // the mode's filter, or none
+  IsmFilter* first = nullptr;         // the filter, else the output stage
+  IsmBeginImage beginArgs;
+  IsmTransferImage transferArgs;
 };
 
 class CISMInterface {
-public:
-    explicit CISMInterface(const IsmParam& param);
-    virtual ~CISMInterface() = default;
-    IsmParam param;
-    IsmFilterChain chain;
+ public:
+  explicit CISMInterface(const IsmParam& param);
+  virtual ~CISMInterface() = default;
+  IsmParam param;
+  IsmFilterChain chain;
 };

@@ -9,21 +9,20 @@
 struct XlWriter;
 
 // Outputs of the PCL XL level interface; user is the XlWriter.
-int XL_BeginImageStep(void* user, int32_t colourMapping, int32_t colourDepth, int32_t compression,
-                      uint8_t rowAlignment, int32_t sourceWidth, int32_t sourceHeight, float x, float y, float width,
-                      float height, uint8_t flag, IsmExtParam* ext);
+int XL_BeginImageStep(void* user, int32_t colourMapping, int32_t colourDepth, int32_t compression, uint8_t rowAlignment,
+                      int32_t sourceWidth, int32_t sourceHeight, float x, float y, float width, float height,
+                      uint8_t flag, IsmExtParam* ext);
 int XL_ReadImageStep(void* user, uint32_t startLine, uint32_t lineCount, uint32_t byteLength, uint8_t* rows);
 int XL_EndImageStep(void* user);
 // Stage hook: event 0 chooses the compression (JPEG for photographic 8-bit
 // direct images unless the quality is 90, else the default code) and the
 // rows per block (-1 or 128); event 1 compresses a block; 11 and 2 free.
-int XL_ImageHook(void* user, uintptr_t* state, int32_t event, void* record, void** replacement,
-                 int32_t* rowsPerBlock);
+int XL_ImageHook(void* user, uintptr_t* state, int32_t event, void* record, void** replacement, int32_t* rowsPerBlock);
 
 // XLJpegEncoder over JpegEncoder::encode.
 class PixelJpegEncoder : public XLJpegEncoder {
-public:
-    uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
-                    uint32_t alignment, int bits, int components, int quality) override;
-    static PixelJpegEncoder& instance();
+ public:
+  uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
+                  uint32_t alignment, int bits, int components, int quality) override;
+  static PixelJpegEncoder& instance();
 };

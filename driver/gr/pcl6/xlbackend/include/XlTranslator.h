@@ -17,36 +17,36 @@ class ResourceSpool;
 // The font download list the writer keeps for the job (filled and written
 // by the font steps).
 class XlFontDownloadList {
-public:
-    virtual ~XlFontDownloadList() = default;
-    virtual int write(XLGraphicsContext& g) = 0;
-    virtual void clear() = 0;
-    int32_t value = 0;       // 32 when job settings are given
-    uint8_t perPage = 0;     // 1: written at every page end
+ public:
+  virtual ~XlFontDownloadList() = default;
+  virtual int write(XLGraphicsContext& g) = 0;
+  virtual void clear() = 0;
+  int32_t value = 0;    // 32 when job settings are given
+  uint8_t perPage = 0;  // 1: written at every page end
 };
 
 struct XlPageRestore {
-    uint32_t xResolution = 0;
-    uint32_t yResolution = 0;
-    uint8_t pushed = 0;       // graphics states pushed since the page start
-    uint8_t flag = 0;
-    int (*restore)(XLGraphicsContext& g, const XlPageRestore& record) = nullptr;
+  uint32_t xResolution = 0;
+  uint32_t yResolution = 0;
+  uint8_t pushed = 0;  // graphics states pushed since the page start
+  uint8_t flag = 0;
+  int (*restore)(XLGraphicsContext& g, const XlPageRestore& record) = nullptr;
 };
 
 struct XlWriter {
-    // Stream, print-quality record, graphics state, resource spool, the
-    // page's drawing objects and the image compression record.
-    XLGraphicsContext g;
-    XlPageRestore restore;
-    std::unique_ptr<XlFontDownloadList> fonts;
+  // Stream, print-quality record, graphics state, resource spool, the
+  // page's drawing objects and the image compression record.
+  XLGraphicsContext g;
+  XlPageRestore restore;
+  std::unique_ptr<XlFontDownloadList> fonts;
 };
 
 struct XlTranslator {
-    const PrintJobRecord* job = nullptr;
-    XLDevice* device = nullptr;
-    XlWriter* writer = nullptr;
-    IsmHandle image = nullptr;
-    uint8_t jpegQuality = 70;
+  const PrintJobRecord* job = nullptr;
+  XLDevice* device = nullptr;
+  XlWriter* writer = nullptr;
+  IsmHandle image = nullptr;
+  uint8_t jpegQuality = 70;
 };
 
 // 70, 85 or 90 from the image processing code of the settings' "ImageQuality"
@@ -59,8 +59,7 @@ void XL_DestroyTranslator(XlTranslator* translator);
 int XL_CreateWriter(XLStreamRef stream, ResourceSpool* spool, PrintQuality* quality, const XLPrintMode* settings,
                     XlWriter** out);
 int XL_DestroyWriter(XlWriter* writer);
-int XL_BeginPageWriter(XlWriter* writer, const XLElementStack* pageStack, uint32_t xResolution,
-                       uint32_t yResolution);
+int XL_BeginPageWriter(XlWriter* writer, const XLElementStack* pageStack, uint32_t xResolution, uint32_t yResolution);
 int XL_EndPageFonts(XlWriter* writer);
 int XL_EndJobFonts(XlWriter* writer);
 int XL_SetOutputStream(XlTranslator* translator, XLStreamRef stream);

@@ -13,294 +13,279 @@ namespace {
 
 void fail(const char* text) { throw std::domain_error(text); }
 
-bool unscaled(const IsmBeginImage& b)
-{
-    return int32_t(b.width) == b.sourceWidth && int32_t(b.height) == b.sourceHeight;
+bool unscaled(const IsmBeginImage& b) {
+  return int32_t(b.width) == b.sourceWidth && int32_t(b.height) == b.sourceHeight;
 }
 
 bool within(int32_t distance, int32_t size) { return std::abs(distance - size) <= int32_t(size * 0.05); }
 
 }  // namespace
 
-int32_t isAdjacentImage(const IsmBeginImage& held, const IsmBeginImage& next)
-{
-    if (held.colourMapping != next.colourMapping || held.compression != next.compression
-        || held.colourDepth != next.colourDepth || uint8_t(held.rowAlignment) != uint8_t(next.rowAlignment)
-        || (unscaled(held) && !unscaled(next))) {
-        return 0;
+int32_t isAdjacentImage(const IsmBeginImage& held, const IsmBeginImage& next) {
+  if (held.colourMapping != next.colourMapping || held.compression != next.compression ||
+      held.colourDepth != next.colourDepth || uint8_t(held.rowAlignment) != uint8_t(next.rowAlignment) ||
+      (unscaled(held) && !unscaled(next))) {
+    return 0;
+  }
+  const int32_t hx = int32_t(held.x), hy = int32_t(held.y), hw = int32_t(held.width), hh = int32_t(held.height);
+  const int32_t nx = int32_t(next.x), ny = int32_t(next.y), nw = int32_t(next.width), nh = int32_t(next.height);
+  if (hx == nx) {
+    if (held.sourceWidth != next.sourceWidth || hw != nw) {
+      return 0;
     }
-    const int32_t hx = int32_t(held.x), hy = int32_t(held.y), hw = int32_t(held.width), hh = int32_t(held.height);
-    const int32_t nx = int32_t(next.x), ny = int32_t(next.y), nw = int32_t(next.width), nh = int32_t(next.height);
-    if (hx == nx) {
-        if (held.sourceWidth != next.sourceWidth || hw != nw) {
-            return 0;
-        }
-        const int32_t dy = ny - hy;
-        if (dy >= 0 && within(dy, hh)) {
-            return 18;
-        }
-        if (dy < 0 && within(-dy, nh)) {
-            return 34;
-        }
-        return 0;
+    const int32_t dy = ny - hy;
+    if (dy >= 0 && within(dy, hh)) {
+      return 18;
     }
-    if (hy != ny || held.sourceHeight != next.sourceHeight || hh != nh) {
-        return 0;
-    }
-    const int32_t dx = nx - hx;
-    if (dx >= 0 && within(dx, hw)) {
-        return 5;
-    }
-    if (dx < 0 && within(-dx, nw)) {
-        return 9;
+    if (dy < 0 && within(-dy, nh)) {
+      return 34;
     }
     return 0;
+  }
+  if (hy != ny || held.sourceHeight != next.sourceHeight || hh != nh) {
+    return 0;
+  }
+  const int32_t dx = nx - hx;
+  if (dx >= 0 && within(dx, hw)) {
+    return 5;
+  }
+  if (dx < 0 && within(-dx, nw)) {
+    return 9;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<ImageTypeStatistics> ISM_Ent_ANA_EnableImageType()
-{
-    return std::make_unique<ImageTypeStatistics>();
+std::unique_ptr<ImageTypeStatistics> ISM_Ent_ANA_EnableImageType() { return std::make_unique<ImageTypeStatistics>(); }
+
+void ISM_Ent_ANA_Fold(ImageTypeStatistics& s) {
+  for (const auto& entry : s.bands) {
+    const ImageTypeBand& b = entry.second;
+    s.runs += b.breaks + 1;
+    s.sum += b.runLength + b.sum;
+    s.squares += b.runLength * b.runLength + b.squares;
+  }
+  // Each band no block reached adds what an untouched band holds: one run of one.
+  const uint32_t untouched = s.bandCount - uint32_t(s.bands.size());
+  s.runs += untouched;
+  s.sum += untouched;
+  s.squares += untouched;
+  s.bands.clear();
+  s.bandCount = 0;
 }
 
-void ISM_Ent_ANA_Fold(ImageTypeStatistics& s)
-{
-    for (const auto& entry : s.bands) {
-        const ImageTypeBand& b = entry.second;
-        s.runs += b.breaks + 1;
-        s.sum += b.runLength + b.sum;
-        s.squares += b.runLength * b.runLength + b.squares;
-    }
-    // Each band no block reached adds what an untouched band holds: one run of one.
-    const uint32_t untouched = s.bandCount - uint32_t(s.bands.size());
-    s.runs += untouched;
-    s.sum += untouched;
-    s.squares += untouched;
-    s.bands.clear();
-    s.bandCount = 0;
-}
-
-int32_t ISM_Ent_ANA_Classify(ImageTypeStatistics& s)
-{
-    ISM_Ent_ANA_Fold(s);
-    if (s.runs == 0) {
-        return 0;
-    }
-    const double mean = double(s.sum) / s.runs;
-    const double variance = double(s.squares) / s.runs - mean * mean;
-    return variance == 0 || variance > 1000 ? 0 : 1;
+int32_t ISM_Ent_ANA_Classify(ImageTypeStatistics& s) {
+  ISM_Ent_ANA_Fold(s);
+  if (s.runs == 0) {
+    return 0;
+  }
+  const double mean = double(s.sum) / s.runs;
+  const double variance = double(s.squares) / s.runs - mean * mean;
+  return variance == 0 || variance > 1000 ? 0 : 1;
 }
 
 bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* s, const IsmTransferImage& block, uint32_t width, uint32_t height,
-                           uint8_t alignment, uint32_t bits, uint32_t components, bool vertical)
-{
-    if (!s || !block.pucSourceImageData || width == 0 || height == 0) {
-        return false;
+                           uint8_t alignment, uint32_t bits, uint32_t components, bool vertical) {
+  if (!s || !block.pucSourceImageData || width == 0 || height == 0) {
+    return false;
+  }
+  const uint32_t rowBytes = imageRowBytes(width, alignment, uint8_t(bits), uint8_t(components));
+  const uint32_t w = (bits * components + 7) / 8;
+  const uint32_t length = (width * bits * components + 7) / 8;
+  if (w == 0) {
+    return false;
+  }
+  const uint32_t n = uint32_t(float(height) / float(s->bandHeight) + 0.5f);
+  if (vertical || (s->bandCount != 0 && s->bandCount != n)) {
+    ISM_Ent_ANA_Fold(*s);
+  }
+  if (s->bandCount == 0) {
+    s->bandCount = n;
+  }
+  // Only bands whose first row lies in this block are examined; the rows
+  // are read where the block holds them.
+  const uint64_t bandHeight = s->bandHeight ? s->bandHeight : 1;
+  const uint64_t end = uint64_t(block.startLine) + block.lineCount;
+  const uint64_t first = (uint64_t(block.startLine) + bandHeight - 1) / bandHeight;
+  const uint64_t last = std::min<uint64_t>(s->bandCount, (end + bandHeight - 1) / bandHeight);
+  for (uint64_t index = first; index < last; ++index) {
+    const uint32_t i = uint32_t(index);
+    const uint64_t row = index * bandHeight;
+    const uint64_t offset = (row - block.startLine) * rowBytes;
+    if (offset + length > block.ulBlockByteLength) {
+      continue;
     }
-    const uint32_t rowBytes = imageRowBytes(width, alignment, uint8_t(bits), uint8_t(components));
-    const uint32_t w = (bits * components + 7) / 8;
-    const uint32_t length = (width * bits * components + 7) / 8;
-    if (w == 0) {
-        return false;
-    }
-    const uint32_t n = uint32_t(float(height) / float(s->bandHeight) + 0.5f);
-    if (vertical || (s->bandCount != 0 && s->bandCount != n)) {
-        ISM_Ent_ANA_Fold(*s);
-    }
-    if (s->bandCount == 0) {
-        s->bandCount = n;
-    }
-    // Only bands whose first row lies in this block are examined; the rows
-    // are read where the block holds them.
-    const uint64_t bandHeight = s->bandHeight ? s->bandHeight : 1;
-    const uint64_t end = uint64_t(block.startLine) + block.lineCount;
-    const uint64_t first = (uint64_t(block.startLine) + bandHeight - 1) / bandHeight;
-    const uint64_t last = std::min<uint64_t>(s->bandCount, (end + bandHeight - 1) / bandHeight);
-    for (uint64_t index = first; index < last; ++index) {
-        const uint32_t i = uint32_t(index);
-        const uint64_t row = index * bandHeight;
-        const uint64_t offset = (row - block.startLine) * rowBytes;
-        if (offset + length > block.ulBlockByteLength) {
-            continue;
+    const uint8_t* line = block.pucSourceImageData + offset;
+    auto pixel = [&](uint32_t p, uint8_t out[3]) {
+      if (w == 1) {
+        out[0] = out[1] = out[2] = line[p];
+      } else {
+        for (uint32_t k = 0; k < 3; ++k) {
+          out[k] = p + k < length ? line[p + k] : 0;
         }
-        const uint8_t* line = block.pucSourceImageData + offset;
-        auto pixel = [&](uint32_t p, uint8_t out[3]) {
-            if (w == 1) {
-                out[0] = out[1] = out[2] = line[p];
-            } else {
-                for (uint32_t k = 0; k < 3; ++k) {
-                    out[k] = p + k < length ? line[p + k] : 0;
-                }
-            }
-        };
-        ImageTypeBand& b = s->bands[i];
-        uint32_t p = 0;
-        if (b.last[0] == 0 && b.last[1] == 0 && b.last[2] == 0) {
-            pixel(0, b.last);
-            p = w;
-        }
-        for (; p + 1 < length; p += w) {
-            uint8_t current[3], after[3] = {};
-            pixel(p, current);
-            const bool hasAfter = p + w < length;
-            if (hasAfter) {
-                pixel(p + w, after);
-            }
-            if (std::memcmp(current, b.last, 3) == 0 || (hasAfter && std::memcmp(after, b.last, 3) == 0)) {
-                ++b.runLength;
-            } else {
-                std::memcpy(b.last, current, 3);
-                ++b.breaks;
-                b.sum += b.runLength;
-                b.squares += b.runLength * b.runLength;
-                b.runLength = 1;
-            }
-        }
+      }
+    };
+    ImageTypeBand& b = s->bands[i];
+    uint32_t p = 0;
+    if (b.last[0] == 0 && b.last[1] == 0 && b.last[2] == 0) {
+      pixel(0, b.last);
+      p = w;
     }
-    return true;
+    for (; p + 1 < length; p += w) {
+      uint8_t current[3], after[3] = {};
+      pixel(p, current);
+      const bool hasAfter = p + w < length;
+      if (hasAfter) {
+        pixel(p + w, after);
+      }
+      if (std::memcmp(current, b.last, 3) == 0 || (hasAfter && std::memcmp(after, b.last, 3) == 0)) {
+        ++b.runLength;
+      } else {
+        std::memcpy(b.last, current, 3);
+        ++b.breaks;
+        b.sum += b.runLength;
+        b.squares += b.runLength * b.runLength;
+        b.runLength = 1;
+      }
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
 
-IsmGroupingFilter::IsmGroupingFilter(const IsmParam* param, IsmFilter* next) : next_(next)
-{
-    if (param->resourceSpool) {
-        spool_ = std::make_unique<IsmResourceSpoolFilter>(param, next);
-    } else {
-        spool_ = std::make_unique<IsmSpoolFilter>(param, next);
-    }
+IsmGroupingFilter::IsmGroupingFilter(const IsmParam* param, IsmFilter* next) : next_(next) {
+  if (param->resourceSpool) {
+    spool_ = std::make_unique<IsmResourceSpoolFilter>(param, next);
+  } else {
+    spool_ = std::make_unique<IsmSpoolFilter>(param, next);
+  }
 }
 
-void IsmGroupingFilter::flushPrimary()
-{
+void IsmGroupingFilter::flushPrimary() {
+  if (!spool_) {
+    fail("Spool Filter invalid");
+  }
+  const int32_t type = statistics_ ? ISM_Ent_ANA_Classify(*statistics_) : 0;
+  statistics_.reset();
+  if (!spool_->play(next_, type)) {
+    fail("Next Filter call error");
+  }
+}
+
+bool IsmGroupingFilter::BeginImage(const IsmBeginImage* record) {
+  try {
     if (!spool_) {
-        fail("Spool Filter invalid");
+      fail("Spool Filter handle invalid");
     }
-    const int32_t type = statistics_ ? ISM_Ent_ANA_Classify(*statistics_) : 0;
-    statistics_.reset();
-    if (!spool_->play(next_, type)) {
-        fail("Next Filter call error");
+    if (!record) {
+      fail("BeginImage address invalid");
     }
-}
-
-bool IsmGroupingFilter::BeginImage(const IsmBeginImage* record)
-{
-    try {
-        if (!spool_) {
-            fail("Spool Filter handle invalid");
+    int32_t code = 0;
+    const uint32_t held = spool_->count("BeginImage");
+    if (held > 0) {
+      IsmBeginImagePtr last = spool_->beginImageAt(held - 1);
+      if (!last) {
+        fail("Old BeginImage can't get");
+      }
+      code = isAdjacentImage(last->record, *record);
+      if (code == 0) {
+        if (previousCode_ != 0 && uint32_t(runLength_) <= held) {
+          IsmBeginImagePtr first = spool_->beginImageAt(held - uint32_t(runLength_));
+          if (!first) {
+            fail("Old BeginImage can't get");
+          }
+          code = isAdjacentImage(first->record, *record);
         }
-        if (!record) {
-            fail("BeginImage address invalid");
+        if (code == 0) {
+          flushPrimary();
         }
-        int32_t code = 0;
-        const uint32_t held = spool_->count("BeginImage");
-        if (held > 0) {
-            IsmBeginImagePtr last = spool_->beginImageAt(held - 1);
-            if (!last) {
-                fail("Old BeginImage can't get");
-            }
-            code = isAdjacentImage(last->record, *record);
-            if (code == 0) {
-                if (previousCode_ != 0 && uint32_t(runLength_) <= held) {
-                    IsmBeginImagePtr first = spool_->beginImageAt(held - uint32_t(runLength_));
-                    if (!first) {
-                        fail("Old BeginImage can't get");
-                    }
-                    code = isAdjacentImage(first->record, *record);
-                }
-                if (code == 0) {
-                    flushPrimary();
-                }
-                runLength_ = 0;
-            }
-        } else {
-            runLength_ = 0;
-        }
-        if (!spool_->BeginImage(record)) {
-            fail("Next Filter call error");
-        }
-        if (!statistics_) {
-            statistics_ = ISM_Ent_ANA_EnableImageType();
-        }
-        ++runLength_;
-        previousCode_ = code;
-        joinCode_ = code;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool IsmGroupingFilter::TransferImage(const IsmTransferImage* record)
-{
-    try {
-        if (!spool_ || !next_) {
-            fail("Filter handle invalid");
-        }
-        if (!record) {
-            fail("TransferImage address invalid");
-        }
-        const uint32_t held = spool_->count("BeginImage");
-        if (held == 0) {
-            if (!next_->TransferImage(record)) {
-                fail("Next Filter call error");
-            }
-            return true;
-        }
-        if (statistics_) {
-            IsmBeginImagePtr last = spool_->beginImageAt(held - 1);
-            if (!last) {
-                fail("Old BeginImage can't get");
-            }
-            const IsmBeginImage& b = last->record;
-            const uint32_t components
-                = b.colourMapping == 1 ? 1 : (b.hExtParam ? ISM_Components(b.hExtParam->colourSpace) : 0);
-            if (!ISM_Ent_ANA_ImageType(statistics_.get(), *record, uint32_t(b.sourceWidth),
-                                       uint32_t(b.sourceHeight), uint8_t(b.rowAlignment), ISM_Bits(b.colourDepth),
-                                       components, (joinCode_ & 2) != 0)) {
-                fail("ISM_Ent_ANA_ImageType() call error");
-            }
-        }
-        if (!spool_->TransferImage(record)) {
-            fail("Next Filter call error");
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool IsmGroupingFilter::EndImage()
-{
-    try {
-        if (!spool_ || !next_) {
-            fail("Filter handle invalid");
-        }
-        const bool ok = spool_->count("BeginImage") > 0 ? spool_->EndImage() : next_->EndImage();
-        if (!ok) {
-            fail("Next Filter call error");
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool IsmGroupingFilter::Flush()
-{
-    try {
-        flushPrimary();
-        if (!next_) {
-            fail("Next Filter handle invalid");
-        }
-        if (!next_->Flush()) {
-            fail("Next Filter call error");
-        }
-        previousCode_ = 0;
         runLength_ = 0;
-        return true;
-    } catch (const std::exception&) {
-        return false;
+      }
+    } else {
+      runLength_ = 0;
     }
+    if (!spool_->BeginImage(record)) {
+      fail("Next Filter call error");
+    }
+    if (!statistics_) {
+      statistics_ = ISM_Ent_ANA_EnableImageType();
+    }
+    ++runLength_;
+    previousCode_ = code;
+    joinCode_ = code;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool IsmGroupingFilter::TransferImage(const IsmTransferImage* record) {
+  try {
+    if (!spool_ || !next_) {
+      fail("Filter handle invalid");
+    }
+    if (!record) {
+      fail("TransferImage address invalid");
+    }
+    const uint32_t held = spool_->count("BeginImage");
+    if (held == 0) {
+      if (!next_->TransferImage(record)) {
+        fail("Next Filter call error");
+      }
+      return true;
+    }
+    if (statistics_) {
+      IsmBeginImagePtr last = spool_->beginImageAt(held - 1);
+      if (!last) {
+        fail("Old BeginImage can't get");
+      }
+      const IsmBeginImage& b = last->record;
+      const uint32_t components =
+          b.colourMapping == 1 ? 1 : (b.hExtParam ? ISM_Components(b.hExtParam->colourSpace) : 0);
+      if (!ISM_Ent_ANA_ImageType(statistics_.get(), *record, uint32_t(b.sourceWidth), uint32_t(b.sourceHeight),
+                                 uint8_t(b.rowAlignment), ISM_Bits(b.colourDepth), components, (joinCode_ & 2) != 0)) {
+        fail("ISM_Ent_ANA_ImageType() call error");
+      }
+    }
+    if (!spool_->TransferImage(record)) {
+      fail("Next Filter call error");
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool IsmGroupingFilter::EndImage() {
+  try {
+    if (!spool_ || !next_) {
+      fail("Filter handle invalid");
+    }
+    const bool ok = spool_->count("BeginImage") > 0 ? spool_->EndImage() : next_->EndImage();
+    if (!ok) {
+      fail("Next Filter call error");
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool IsmGroupingFilter::Flush() {
+  try {
+    flushPrimary();
+    if (!next_) {
+      fail("Next Filter handle invalid");
+    }
+    if (!next_->Flush()) {
+      fail("Next Filter call error");
+    }
+    previousCode_ = 0;
+    runLength_ = 0;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }

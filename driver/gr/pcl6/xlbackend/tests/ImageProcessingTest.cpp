@@ -13,459 +13,437 @@
 namespace {
 
 struct Received {
-    std::string op;  // "B", "T", "E"
-    IsmBeginImage begin;
-    IsmExtParam ext;
-    bool hasExt = false;
-    uint32_t paletteBytes = 0;
-    IsmTransferImage block;
-    std::vector<uint8_t> rows;
+  std::string op;  // "B", "T", "E"
+  IsmBeginImage begin;
+  IsmExtParam ext;
+  bool hasExt = false;
+  uint32_t paletteBytes = 0;
+  IsmTransferImage block;
+  std::vector<uint8_t> rows;
 };
 
 struct Recorder {
-    std::vector<Received> got;
-    std::vector<int32_t> events;
-    int hookAnswerAtBegin = 1;
-    int32_t rowsPerBlock = 0;
-    bool refuse = false;
+  std::vector<Received> got;
+  std::vector<int32_t> events;
+  int hookAnswerAtBegin = 1;
+  int32_t rowsPerBlock = 0;
+  bool refuse = false;
 
-    std::string ops() const
-    {
-        std::string s;
-        for (const auto& r : got) {
-            s += r.op;
-        }
-        return s;
+  std::string ops() const {
+    std::string s;
+    for (const auto& r : got) {
+      s += r.op;
     }
-    std::vector<uint32_t> blockLines() const
-    {
-        std::vector<uint32_t> lines;
-        for (const auto& r : got) {
-            if (r.op == "T") {
-                lines.push_back(r.block.lineCount);
-            }
-        }
-        return lines;
+    return s;
+  }
+  std::vector<uint32_t> blockLines() const {
+    std::vector<uint32_t> lines;
+    for (const auto& r : got) {
+      if (r.op == "T") {
+        lines.push_back(r.block.lineCount);
+      }
     }
+    return lines;
+  }
 };
 
 int onBegin(void* user, int32_t mapping, int32_t depth, int32_t compression, uint8_t alignment, int32_t w, int32_t h,
-            float x, float y, float dw, float dh, uint8_t flag, IsmExtParam* ext)
-{
-    auto rec = static_cast<Recorder*>(user);
-    Received r;
-    r.op = "B";
-    r.begin = IsmBeginImage{mapping, depth, compression, alignment, w, h, x, y, dw, dh, flag, nullptr};
-    if (ext) {
-        r.hasExt = true;
-        r.ext = *ext;
-        r.paletteBytes = ext->pucPaletteData ? ext->ulPaletteSize : 0;
-    }
-    rec->got.push_back(r);
-    return rec->refuse ? 0 : 1;
+            float x, float y, float dw, float dh, uint8_t flag, IsmExtParam* ext) {
+  auto rec = static_cast<Recorder*>(user);
+  Received r;
+  r.op = "B";
+  r.begin = IsmBeginImage{mapping, depth, compression, alignment, w, h, x, y, dw, dh, flag, nullptr};
+  if (ext) {
+    r.hasExt = true;
+    r.ext = *ext;
+    r.paletteBytes = ext->pucPaletteData ? ext->ulPaletteSize : 0;
+  }
+  rec->got.push_back(r);
+  return rec->refuse ? 0 : 1;
 }
 
-int onTransfer(void* user, uint32_t start, uint32_t lines, uint32_t bytes, uint8_t* rows)
-{
-    auto rec = static_cast<Recorder*>(user);
-    Received r;
-    r.op = "T";
-    r.block = IsmTransferImage{start, lines, bytes, nullptr};
-    r.rows.assign(rows, rows + bytes);
-    rec->got.push_back(r);
-    return 1;
+int onTransfer(void* user, uint32_t start, uint32_t lines, uint32_t bytes, uint8_t* rows) {
+  auto rec = static_cast<Recorder*>(user);
+  Received r;
+  r.op = "T";
+  r.block = IsmTransferImage{start, lines, bytes, nullptr};
+  r.rows.assign(rows, rows + bytes);
+  rec->got.push_back(r);
+  return 1;
 }
 
-int onEnd(void* user)
-{
-    static_cast<Recorder*>(user)->got.push_back(Received{"E", {}, {}, false, 0, {}, {}});
-    return 1;
+int onEnd(void* user) {
+  static_cast<Recorder*>(user)->got.push_back(Received{"E", {}, {}, false, 0, {}, {}});
+  return 1;
 }
 
-int hook(void* user, uintptr_t*, int32_t event, void*, void**, int32_t* rows)
-{
-    auto rec = static_cast<Recorder*>(user);
-    rec->events.push_back(event);
-    if (event == kIsmEventBegin) {
-        *rows = rec->rowsPerBlock;
-        return rec->hookAnswerAtBegin;
-    }
-    return 1;
+int hook(void* user, uintptr_t*, int32_t event, void*, void**, int32_t* rows) {
+  auto rec = static_cast<Recorder*>(user);
+  rec->events.push_back(event);
+  if (event == kIsmEventBegin) {
+    *rows = rec->rowsPerBlock;
+    return rec->hookAnswerAtBegin;
+  }
+  return 1;
 }
 
 // Byte i of a block: short runs of varying length along each row.
-uint8_t pattern(uint32_t start, uint8_t value, uint32_t rowBytes, size_t i)
-{
-    const size_t x = i % rowBytes, y = i / rowBytes + start;
-    return uint8_t(value + (x / (1 + (x + y) % 4)) * 37);
+uint8_t pattern(uint32_t start, uint8_t value, uint32_t rowBytes, size_t i) {
+  const size_t x = i % rowBytes, y = i / rowBytes + start;
+  return uint8_t(value + (x / (1 + (x + y) % 4)) * 37);
 }
 
 class IsmTest : public ::testing::Test {
-public:
-    void TearDown() override
-    {
-        if (handle) {
-            ISM_Ent_Destroy(handle);
-        }
-        if (spool) {
-            ResourceSpool::destroy(spool);
-        }
+ public:
+  void TearDown() override {
+    if (handle) {
+      ISM_Ent_Destroy(handle);
     }
-    IsmHandle create(int32_t mode, bool withHook = true, bool resourceSpool = false)
-    {
-        IsmParam p;
-        p.mode = mode;
-        p.user = &rec;
-        p.beginImage = onBegin;
-        p.transferImage = onTransfer;
-        p.endImage = onEnd;
-        p.hook = withHook ? hook : nullptr;
-        if (resourceSpool) {
-            EXPECT_EQ(ResourceSpool::create(&spool), 1);
-            p.resourceSpool = spool;
-        }
-        handle = ISM_Ent_Create(&p);
-        return handle;
+    if (spool) {
+      ResourceSpool::destroy(spool);
     }
-    // An 8-bit gray image of w x h at (x, y), drawn at its own size unless dw/dh say otherwise.
-    int begin(int32_t w, int32_t h, float x, float y, IsmExtParam* ext = nullptr, float dw = 0, float dh = 0)
-    {
-        return ISM_Ent_BeginImage(handle, 0, 4, 0, 1, w, h, ISM_FloatBits(x), ISM_FloatBits(y),
-                                  ISM_FloatBits(dw ? dw : float(w)), ISM_FloatBits(dh ? dh : float(h)), 0, ext);
-    }
-    int transfer(uint32_t start, uint32_t lines, uint32_t rowBytes, uint8_t value = 0)
-    {
-        std::vector<uint8_t> rows(size_t(lines) * rowBytes);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i] = pattern(start, value, rowBytes, i);
-        }
-        return ISM_Ent_TransferImage(handle, start, lines, uint32_t(rows.size()), rows.data());
-    }
-
-    Recorder rec;
-    IsmHandle handle = nullptr;
-    ResourceSpool* spool = nullptr;
-};
-
-TEST_F(IsmTest, CreationNeedsAllOutputsAndHandlesFailSafely)
-{
+  }
+  IsmHandle create(int32_t mode, bool withHook = true, bool resourceSpool = false) {
     IsmParam p;
-    p.mode = 3;
+    p.mode = mode;
+    p.user = &rec;
     p.beginImage = onBegin;
     p.transferImage = onTransfer;
-    EXPECT_EQ(ISM_Ent_Create(&p), nullptr);
-    EXPECT_STREQ(ISM_LastError(), "Invalid Parameter");
-    EXPECT_EQ(ISM_Ent_Create(nullptr), nullptr);
-
-    EXPECT_EQ(ISM_Ent_BeginImage(nullptr, 0, 4, 0, 1, 1, 1, 0, 0, 0, 0, 0, nullptr), 0);
-    EXPECT_STREQ(ISM_LastError(), "ISM Handle invalid");
-    IsmHandleCell empty;
-    EXPECT_EQ(ISM_Ent_Flush(&empty), 0);
-    EXPECT_EQ(ISM_Ent_Destroy(&empty), 0);
-    EXPECT_STREQ(ISM_LastError(), "CISMInterface instance invalid");
-
-    ASSERT_NE(create(1), nullptr);
-    EXPECT_EQ(ISM_Ent_Flush(handle), 1);  // nothing held
-}
-
-TEST_F(IsmTest, OutputStageHookEvents)
-{
-    ASSERT_NE(create(2), nullptr);  // output stage alone
-    rec.hookAnswerAtBegin = kIsmHookFailed;
-    EXPECT_EQ(begin(4, 4, 0, 0), 0);
-    EXPECT_EQ(rec.ops(), "");  // BeginImage output suppressed ...
-    EXPECT_EQ(rec.events, (std::vector<int32_t>{0, 10}));  // ... event 10 still called
-
-    rec.events.clear();
-    EXPECT_EQ(ISM_Ent_TransferImage(handle, 0, 4, 0, nullptr), 1);  // no rows: not forwarded
-    EXPECT_EQ(transfer(0, 4, 4), 1);
-    EXPECT_EQ(ISM_Ent_EndImage(handle), 1);
-    EXPECT_EQ(rec.ops(), "TE");
-    EXPECT_EQ(rec.events, (std::vector<int32_t>{1, 11, 1, 11, 2}));
-}
-
-TEST_F(IsmTest, ModeZeroNeverCallsTheHookAndPalettesCopyWhole)
-{
-    ASSERT_NE(create(0), nullptr);
-    struct {
-        int32_t colourSpace, depth;
-        uint32_t bytes;
-    } cases[] = {{1, 4, 768}, {3, 5, 16384}, {0, 1, 2}};
-    for (const auto& c : cases) {
-        std::vector<uint8_t> palette(c.bytes, 0x5A);
-        IsmExtParam ext;
-        ext.colourSpace = c.colourSpace;
-        ext.paletteDepth = c.depth;
-        ext.pucPaletteData = palette.data();
-        rec.got.clear();
-        ASSERT_EQ(ISM_Ent_BeginImage(handle, 1, c.depth, 0, 1, 2, 2, 0, 0, 0, 0, 0, &ext), 1);
-        ASSERT_EQ(rec.got.size(), 1u);
-        EXPECT_EQ(rec.got[0].paletteBytes, c.bytes) << c.colourSpace << "/" << c.depth;
+    p.endImage = onEnd;
+    p.hook = withHook ? hook : nullptr;
+    if (resourceSpool) {
+      EXPECT_EQ(ResourceSpool::create(&spool), 1);
+      p.resourceSpool = spool;
     }
-    EXPECT_TRUE(rec.events.empty());
-
-    IsmExtParam bad;  // a palette whose size works out to 0
-    bad.paletteDepth = 0;
-    uint8_t entry = 0;
-    bad.pucPaletteData = &entry;
-    EXPECT_EQ(ISM_Ent_BeginImage(handle, 1, 4, 0, 1, 2, 2, 0, 0, 0, 0, 0, &bad), 0);
-    EXPECT_STREQ(ISM_LastError(), "ulPaletteSize is zero.");
-}
-
-TEST(IsmAdjacency, CodesAndTolerance)
-{
-    auto image = [](float x, float y, int32_t w = 100, int32_t h = 50, float dw = 100, float dh = 50) {
-        IsmBeginImage b;
-        b.colourDepth = 4;
-        b.sourceWidth = w;
-        b.sourceHeight = h;
-        b.x = x;
-        b.y = y;
-        b.width = dw;
-        b.height = dh;
-        return b;
-    };
-    const struct {
-        IsmBeginImage held, next;
-        int32_t code;
-    } cases[] = {
-        {image(0, 0), image(103, 0), 5},      // 3-pixel gap at width 100 joins
-        {image(0, 0), image(106, 0), 0},      // 6 does not
-        {image(200, 0), image(100, 0), 9},    // to the left
-        {image(0, 0), image(0, 50), 18},      // below
-        {image(0, 100), image(0, 52), 34},    // above, 2 pixels of overlap
-        {image(0, 0), image(100, 0, 50, 50, 100, 50), 0},   // scaled after unscaled never joins
-        {image(0, 0, 50, 50, 100, 50), image(100, 0), 5},   // unscaled after scaled can
-        {image(0, 0), image(100, 1), 0},      // different y
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(isAdjacentImage(c.held, c.next), c.code) << c.next.x << "," << c.next.y;
+    handle = ISM_Ent_Create(&p);
+    return handle;
+  }
+  // An 8-bit gray image of w x h at (x, y), drawn at its own size unless dw/dh say otherwise.
+  int begin(int32_t w, int32_t h, float x, float y, IsmExtParam* ext = nullptr, float dw = 0, float dh = 0) {
+    return ISM_Ent_BeginImage(handle, 0, 4, 0, 1, w, h, ISM_FloatBits(x), ISM_FloatBits(y),
+                              ISM_FloatBits(dw ? dw : float(w)), ISM_FloatBits(dh ? dh : float(h)), 0, ext);
+  }
+  int transfer(uint32_t start, uint32_t lines, uint32_t rowBytes, uint8_t value = 0) {
+    std::vector<uint8_t> rows(size_t(lines) * rowBytes);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = pattern(start, value, rowBytes, i);
     }
+    return ISM_Ent_TransferImage(handle, start, lines, uint32_t(rows.size()), rows.data());
+  }
+
+  Recorder rec;
+  IsmHandle handle = nullptr;
+  ResourceSpool* spool = nullptr;
+};
+
+TEST_F(IsmTest, CreationNeedsAllOutputsAndHandlesFailSafely) {
+  IsmParam p;
+  p.mode = 3;
+  p.beginImage = onBegin;
+  p.transferImage = onTransfer;
+  EXPECT_EQ(ISM_Ent_Create(&p), nullptr);
+  EXPECT_STREQ(ISM_LastError(), "Invalid Parameter");
+  EXPECT_EQ(ISM_Ent_Create(nullptr), nullptr);
+
+  EXPECT_EQ(ISM_Ent_BeginImage(nullptr, 0, 4, 0, 1, 1, 1, 0, 0, 0, 0, 0, nullptr), 0);
+  EXPECT_STREQ(ISM_LastError(), "ISM Handle invalid");
+  IsmHandleCell empty;
+  EXPECT_EQ(ISM_Ent_Flush(&empty), 0);
+  EXPECT_EQ(ISM_Ent_Destroy(&empty), 0);
+  EXPECT_STREQ(ISM_LastError(), "CISMInterface instance invalid");
+
+  ASSERT_NE(create(1), nullptr);
+  EXPECT_EQ(ISM_Ent_Flush(handle), 1);  // nothing held
 }
 
-TEST(IsmAnalysis, Classification)
-{
-    auto classify = [](uint32_t w, uint32_t h, auto pixel) {
-        std::vector<uint8_t> rows(size_t(w) * h);
-        for (uint32_t y = 0; y < h; ++y) {
-            for (uint32_t x = 0; x < w; ++x) {
-                rows[size_t(y) * w + x] = pixel(x, y);
-            }
-        }
-        auto stats = ISM_Ent_ANA_EnableImageType();
-        IsmTransferImage block{0, h, uint32_t(rows.size()), rows.data()};
-        EXPECT_TRUE(ISM_Ent_ANA_ImageType(stats.get(), block, w, h, 1, 8, 1, false));
-        return ISM_Ent_ANA_Classify(*stats);
-    };
-    EXPECT_EQ(classify(64, 9, [](uint32_t x, uint32_t) { return uint8_t(x * 4); }), 0);  // < 10 rows: no band
-    EXPECT_EQ(classify(64, 80, [](uint32_t, uint32_t) { return uint8_t(90); }), 0);     // uniform
-    // Short runs of varying length: a photograph.
-    EXPECT_EQ(classify(64, 80, [](uint32_t x, uint32_t y) { return uint8_t((x / (1 + (x + y) % 4)) * 37); }), 1);
+TEST_F(IsmTest, OutputStageHookEvents) {
+  ASSERT_NE(create(2), nullptr);  // output stage alone
+  rec.hookAnswerAtBegin = kIsmHookFailed;
+  EXPECT_EQ(begin(4, 4, 0, 0), 0);
+  EXPECT_EQ(rec.ops(), "");                              // BeginImage output suppressed ...
+  EXPECT_EQ(rec.events, (std::vector<int32_t>{0, 10}));  // ... event 10 still called
 
-    // Bands beyond a short block are not read: a block of 10 rows of a
-    // 200-row image leaves nine of its ten bands untouched.
-    std::vector<uint8_t> rows(64 * 10, 7);
+  rec.events.clear();
+  EXPECT_EQ(ISM_Ent_TransferImage(handle, 0, 4, 0, nullptr), 1);  // no rows: not forwarded
+  EXPECT_EQ(transfer(0, 4, 4), 1);
+  EXPECT_EQ(ISM_Ent_EndImage(handle), 1);
+  EXPECT_EQ(rec.ops(), "TE");
+  EXPECT_EQ(rec.events, (std::vector<int32_t>{1, 11, 1, 11, 2}));
+}
+
+TEST_F(IsmTest, ModeZeroNeverCallsTheHookAndPalettesCopyWhole) {
+  ASSERT_NE(create(0), nullptr);
+  struct {
+    int32_t colourSpace, depth;
+    uint32_t bytes;
+  } cases[] = {{1, 4, 768}, {3, 5, 16384}, {0, 1, 2}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> palette(c.bytes, 0x5A);
+    IsmExtParam ext;
+    ext.colourSpace = c.colourSpace;
+    ext.paletteDepth = c.depth;
+    ext.pucPaletteData = palette.data();
+    rec.got.clear();
+    ASSERT_EQ(ISM_Ent_BeginImage(handle, 1, c.depth, 0, 1, 2, 2, 0, 0, 0, 0, 0, &ext), 1);
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(rec.got[0].paletteBytes, c.bytes) << c.colourSpace << "/" << c.depth;
+  }
+  EXPECT_TRUE(rec.events.empty());
+
+  IsmExtParam bad;  // a palette whose size works out to 0
+  bad.paletteDepth = 0;
+  uint8_t entry = 0;
+  bad.pucPaletteData = &entry;
+  EXPECT_EQ(ISM_Ent_BeginImage(handle, 1, 4, 0, 1, 2, 2, 0, 0, 0, 0, 0, &bad), 0);
+  EXPECT_STREQ(ISM_LastError(), "ulPaletteSize is zero.");
+}
+
+TEST(IsmAdjacency, CodesAndTolerance) {
+  auto image = [](float x, float y, int32_t w = 100, int32_t h = 50, float dw = 100, float dh = 50) {
+    IsmBeginImage b;
+    b.colourDepth = 4;
+    b.sourceWidth = w;
+    b.sourceHeight = h;
+    b.x = x;
+    b.y = y;
+    b.width = dw;
+    b.height = dh;
+    return b;
+  };
+  const struct {
+    IsmBeginImage held, next;
+    int32_t code;
+  } cases[] = {
+      {image(0, 0), image(103, 0), 5},                   // 3-pixel gap at width 100 joins
+      {image(0, 0), image(106, 0), 0},                   // 6 does not
+      {image(200, 0), image(100, 0), 9},                 // to the left
+      {image(0, 0), image(0, 50), 18},                   // below
+      {image(0, 100), image(0, 52), 34},                 // above, 2 pixels of overlap
+      {image(0, 0), image(100, 0, 50, 50, 100, 50), 0},  // scaled after unscaled never joins
+      {image(0, 0, 50, 50, 100, 50), image(100, 0), 5},  // unscaled after scaled can
+      {image(0, 0), image(100, 1), 0},                   // different y
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isAdjacentImage(c.held, c.next), c.code) << c.next.x << "," << c.next.y;
+  }
+}
+
+TEST(IsmAnalysis, Classification) {
+  auto classify = [](uint32_t w, uint32_t h, auto pixel) {
+    std::vector<uint8_t> rows(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        rows[size_t(y) * w + x] = pixel(x, y);
+      }
+    }
     auto stats = ISM_Ent_ANA_EnableImageType();
-    IsmTransferImage block{0, 10, uint32_t(rows.size()), rows.data()};
-    ASSERT_TRUE(ISM_Ent_ANA_ImageType(stats.get(), block, 64, 200, 1, 8, 1, false));
-    ASSERT_EQ(stats->bandCount, 10u);
-    ASSERT_EQ(stats->bands.size(), 1u);
-    EXPECT_EQ(stats->bands.at(0).runLength, 63u);
-    // The untouched bands still count when folded: one run of one each.
-    ISM_Ent_ANA_Fold(*stats);
-    EXPECT_EQ(stats->runs, 1u + 9u);
-    EXPECT_EQ(stats->sum, 63u + 9u);
-    EXPECT_EQ(stats->squares, 63u * 63u + 9u);
+    IsmTransferImage block{0, h, uint32_t(rows.size()), rows.data()};
+    EXPECT_TRUE(ISM_Ent_ANA_ImageType(stats.get(), block, w, h, 1, 8, 1, false));
+    return ISM_Ent_ANA_Classify(*stats);
+  };
+  EXPECT_EQ(classify(64, 9, [](uint32_t x, uint32_t) { return uint8_t(x * 4); }), 0);  // < 10 rows: no band
+  EXPECT_EQ(classify(64, 80, [](uint32_t, uint32_t) { return uint8_t(90); }), 0);      // uniform
+  // Short runs of varying length: a photograph.
+  EXPECT_EQ(classify(64, 80, [](uint32_t x, uint32_t y) { return uint8_t((x / (1 + (x + y) % 4)) * 37); }), 1);
 
-    // An image claiming nearly 2^32 rows costs only the bands its rows reach.
-    auto huge = ISM_Ent_ANA_EnableImageType();
-    IsmTransferImage tall{4000000000u, 10, uint32_t(rows.size()), rows.data()};
-    ASSERT_TRUE(ISM_Ent_ANA_ImageType(huge.get(), tall, 64, 4294967000u, 1, 8, 1, false));
-    EXPECT_GT(huge->bandCount, 200000000u);
-    EXPECT_EQ(huge->bands.size(), 1u);
+  // Bands beyond a short block are not read: a block of 10 rows of a
+  // 200-row image leaves nine of its ten bands untouched.
+  std::vector<uint8_t> rows(64 * 10, 7);
+  auto stats = ISM_Ent_ANA_EnableImageType();
+  IsmTransferImage block{0, 10, uint32_t(rows.size()), rows.data()};
+  ASSERT_TRUE(ISM_Ent_ANA_ImageType(stats.get(), block, 64, 200, 1, 8, 1, false));
+  ASSERT_EQ(stats->bandCount, 10u);
+  ASSERT_EQ(stats->bands.size(), 1u);
+  EXPECT_EQ(stats->bands.at(0).runLength, 63u);
+  // The untouched bands still count when folded: one run of one each.
+  ISM_Ent_ANA_Fold(*stats);
+  EXPECT_EQ(stats->runs, 1u + 9u);
+  EXPECT_EQ(stats->sum, 63u + 9u);
+  EXPECT_EQ(stats->squares, 63u * 63u + 9u);
+
+  // An image claiming nearly 2^32 rows costs only the bands its rows reach.
+  auto huge = ISM_Ent_ANA_EnableImageType();
+  IsmTransferImage tall{4000000000u, 10, uint32_t(rows.size()), rows.data()};
+  ASSERT_TRUE(ISM_Ent_ANA_ImageType(huge.get(), tall, 64, 4294967000u, 1, 8, 1, false));
+  EXPECT_GT(huge->bandCount, 200000000u);
+  EXPECT_EQ(huge->bands.size(), 1u);
 }
 
-TEST_F(IsmTest, BlockFilterCutsRows)
-{
-    ASSERT_NE(create(3), nullptr);
-    rec.rowsPerBlock = 128;
-    ASSERT_EQ(begin(4, 200, 0, 0), 1);
-    ASSERT_EQ(transfer(0, 100, 4), 1);
-    EXPECT_TRUE(rec.blockLines().empty());  // nothing sent at the first block
-    ASSERT_EQ(transfer(100, 100, 4), 1);
-    EXPECT_EQ(rec.blockLines(), (std::vector<uint32_t>{128}));  // 72 held
+TEST_F(IsmTest, BlockFilterCutsRows) {
+  ASSERT_NE(create(3), nullptr);
+  rec.rowsPerBlock = 128;
+  ASSERT_EQ(begin(4, 200, 0, 0), 1);
+  ASSERT_EQ(transfer(0, 100, 4), 1);
+  EXPECT_TRUE(rec.blockLines().empty());  // nothing sent at the first block
+  ASSERT_EQ(transfer(100, 100, 4), 1);
+  EXPECT_EQ(rec.blockLines(), (std::vector<uint32_t>{128}));  // 72 held
+  ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+  EXPECT_EQ(rec.blockLines(), (std::vector<uint32_t>{128, 72}));
+  EXPECT_EQ(rec.got[2].block.startLine, 128u);
+  // Rows leave unchanged and in order.
+  std::vector<uint8_t> expected, got;
+  for (uint32_t start : {0u, 100u}) {
+    for (uint32_t i = 0; i < 400; ++i) {
+      expected.push_back(pattern(start, 0, 4, i));
+    }
+  }
+  for (const auto& r : rec.got) {
+    got.insert(got.end(), r.rows.begin(), r.rows.end());
+  }
+  EXPECT_EQ(got, expected);
+
+  const struct {
+    int32_t rowsPerBlock;
+    std::vector<uint32_t> lines;
+  } cases[] = {{128, {128, 128, 44}}, {-1, {300}}, {0, {300}}};
+  for (const auto& c : cases) {
+    rec.got.clear();
+    rec.rowsPerBlock = c.rowsPerBlock;
+    ASSERT_EQ(begin(4, 300, 0, 0), 1);
+    ASSERT_EQ(transfer(0, 300, 4), 1);
     ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-    EXPECT_EQ(rec.blockLines(), (std::vector<uint32_t>{128, 72}));
-    EXPECT_EQ(rec.got[2].block.startLine, 128u);
-    // Rows leave unchanged and in order.
-    std::vector<uint8_t> expected, got;
-    for (uint32_t start : {0u, 100u}) {
-        for (uint32_t i = 0; i < 400; ++i) {
-            expected.push_back(pattern(start, 0, 4, i));
-        }
-    }
-    for (const auto& r : rec.got) {
-        got.insert(got.end(), r.rows.begin(), r.rows.end());
-    }
-    EXPECT_EQ(got, expected);
-
-    const struct {
-        int32_t rowsPerBlock;
-        std::vector<uint32_t> lines;
-    } cases[] = {{128, {128, 128, 44}}, {-1, {300}}, {0, {300}}};
-    for (const auto& c : cases) {
-        rec.got.clear();
-        rec.rowsPerBlock = c.rowsPerBlock;
-        ASSERT_EQ(begin(4, 300, 0, 0), 1);
-        ASSERT_EQ(transfer(0, 300, 4), 1);
-        ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-        EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock;
-        EXPECT_EQ(rec.ops().back(), 'E');
-    }
+    EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock;
+    EXPECT_EQ(rec.ops().back(), 'E');
+  }
 }
 
-TEST(IsmSpool, CountsAndInMemoryFlush)
-{
-    IsmParam p;
-    IsmSpoolFilter spool(&p, nullptr);
-    IsmBeginImage b;
-    uint8_t rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    IsmTransferImage t{0, 2, 8, rows};
-    EXPECT_EQ(spool.count(nullptr), 0u);
-    ASSERT_TRUE(spool.BeginImage(&b));
-    ASSERT_TRUE(spool.TransferImage(&t));
-    ASSERT_TRUE(spool.TransferImage(&t));
-    ASSERT_TRUE(spool.EndImage());
-    EXPECT_FALSE(spool.TransferImage(nullptr));
-    EXPECT_EQ(spool.count(nullptr), 4u);
-    EXPECT_EQ(spool.count("TransferImage"), 2u);
-    auto copy = spool.transferImageAt(1);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->rows, std::vector<uint8_t>(rows, rows + 8));
-    EXPECT_TRUE(spool.Flush());  // no next element: discards
-    EXPECT_EQ(spool.count(nullptr), 0u);
+TEST(IsmSpool, CountsAndInMemoryFlush) {
+  IsmParam p;
+  IsmSpoolFilter spool(&p, nullptr);
+  IsmBeginImage b;
+  uint8_t rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  IsmTransferImage t{0, 2, 8, rows};
+  EXPECT_EQ(spool.count(nullptr), 0u);
+  ASSERT_TRUE(spool.BeginImage(&b));
+  ASSERT_TRUE(spool.TransferImage(&t));
+  ASSERT_TRUE(spool.TransferImage(&t));
+  ASSERT_TRUE(spool.EndImage());
+  EXPECT_FALSE(spool.TransferImage(nullptr));
+  EXPECT_EQ(spool.count(nullptr), 4u);
+  EXPECT_EQ(spool.count("TransferImage"), 2u);
+  auto copy = spool.transferImageAt(1);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->rows, std::vector<uint8_t>(rows, rows + 8));
+  EXPECT_TRUE(spool.Flush());  // no next element: discards
+  EXPECT_EQ(spool.count(nullptr), 0u);
 }
 
-TEST_F(IsmTest, PlayWithoutExtensionRecordAndRefusedOutput)
-{
-    ASSERT_NE(create(3, false), nullptr);
-    IsmSpoolFilter held(&handle->object->chain.param, handle->object->chain.first);
-    IsmBeginImage b;
-    b.sourceWidth = 3;
-    b.sourceHeight = 1;
-    ASSERT_TRUE(held.BeginImage(&b));
-    ASSERT_TRUE(held.EndImage());
-    ASSERT_TRUE(held.play(nullptr, 1));
-    ASSERT_EQ(rec.ops(), "BE");
-    EXPECT_FALSE(rec.got[0].hasExt);
-    EXPECT_EQ(rec.got[0].begin.sourceWidth, 3);
+TEST_F(IsmTest, PlayWithoutExtensionRecordAndRefusedOutput) {
+  ASSERT_NE(create(3, false), nullptr);
+  IsmSpoolFilter held(&handle->object->chain.param, handle->object->chain.first);
+  IsmBeginImage b;
+  b.sourceWidth = 3;
+  b.sourceHeight = 1;
+  ASSERT_TRUE(held.BeginImage(&b));
+  ASSERT_TRUE(held.EndImage());
+  ASSERT_TRUE(held.play(nullptr, 1));
+  ASSERT_EQ(rec.ops(), "BE");
+  EXPECT_FALSE(rec.got[0].hasExt);
+  EXPECT_EQ(rec.got[0].begin.sourceWidth, 3);
 
-    rec.refuse = true;
-    EXPECT_EQ(begin(4, 4, 0, 0), 0);
-    EXPECT_STREQ(ISM_LastError(), "Next Filte call error");
-    EXPECT_NE(handle->object, nullptr);  // a refusal leaves the interface usable
+  rec.refuse = true;
+  EXPECT_EQ(begin(4, 4, 0, 0), 0);
+  EXPECT_STREQ(ISM_LastError(), "Next Filte call error");
+  EXPECT_NE(handle->object, nullptr);  // a refusal leaves the interface usable
 }
 
 // Two tiles side by side are held until the run ends, then leave together
 // with one image type; a far image ends the run.
-TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType)
-{
-    for (bool resources : {false, true}) {
-        rec = Recorder();
-        if (handle) {
-            ISM_Ent_Destroy(handle);
-        }
-        if (spool) {
-            ResourceSpool::destroy(spool);
-            spool = nullptr;
-        }
-        ASSERT_NE(create(1, false, resources), nullptr);
-        IsmExtParam ext;
-        ext.imageType = 7;
-        ASSERT_EQ(begin(100, 40, 0, 0, &ext), 1);
-        ASSERT_EQ(transfer(0, 40, 100), 1);
-        ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-        ASSERT_EQ(begin(100, 40, 102, 0, &ext), 1);
-        ASSERT_EQ(transfer(0, 40, 100, 50), 1);
-        ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-        EXPECT_EQ(rec.ops(), "") << resources;
-        ASSERT_EQ(begin(10, 9, 900, 900, &ext), 1);  // not adjacent: the run leaves
-        EXPECT_EQ(rec.ops(), "BTEBTE");
-        EXPECT_TRUE(rec.got[0].hasExt);
-        EXPECT_EQ(rec.got[0].ext.imageType, 1);  // the rows above vary in short runs
-        EXPECT_EQ(rec.got[3].ext.imageType, 1);
-        // The rows replay equal.
-        for (size_t i = 0; i < 4000; ++i) {
-            ASSERT_EQ(rec.got[1].rows[i], pattern(0, 0, 100, i));
-            ASSERT_EQ(rec.got[4].rows[i], pattern(0, 50, 100, i));
-        }
-        ASSERT_EQ(transfer(0, 9, 10), 1);
-        ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-        ASSERT_EQ(ISM_Ent_Flush(handle), 1);
-        EXPECT_EQ(rec.ops(), "BTEBTEBTE");
-        EXPECT_EQ(rec.got[6].ext.imageType, 0);  // fewer than 10 rows
+TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType) {
+  for (bool resources : {false, true}) {
+    rec = Recorder();
+    if (handle) {
+      ISM_Ent_Destroy(handle);
     }
+    if (spool) {
+      ResourceSpool::destroy(spool);
+      spool = nullptr;
+    }
+    ASSERT_NE(create(1, false, resources), nullptr);
+    IsmExtParam ext;
+    ext.imageType = 7;
+    ASSERT_EQ(begin(100, 40, 0, 0, &ext), 1);
+    ASSERT_EQ(transfer(0, 40, 100), 1);
+    ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    ASSERT_EQ(begin(100, 40, 102, 0, &ext), 1);
+    ASSERT_EQ(transfer(0, 40, 100, 50), 1);
+    ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    EXPECT_EQ(rec.ops(), "") << resources;
+    ASSERT_EQ(begin(10, 9, 900, 900, &ext), 1);  // not adjacent: the run leaves
+    EXPECT_EQ(rec.ops(), "BTEBTE");
+    EXPECT_TRUE(rec.got[0].hasExt);
+    EXPECT_EQ(rec.got[0].ext.imageType, 1);  // the rows above vary in short runs
+    EXPECT_EQ(rec.got[3].ext.imageType, 1);
+    // The rows replay equal.
+    for (size_t i = 0; i < 4000; ++i) {
+      ASSERT_EQ(rec.got[1].rows[i], pattern(0, 0, 100, i));
+      ASSERT_EQ(rec.got[4].rows[i], pattern(0, 50, 100, i));
+    }
+    ASSERT_EQ(transfer(0, 9, 10), 1);
+    ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    ASSERT_EQ(ISM_Ent_Flush(handle), 1);
+    EXPECT_EQ(rec.ops(), "BTEBTEBTE");
+    EXPECT_EQ(rec.got[6].ext.imageType, 0);  // fewer than 10 rows
+  }
 }
 
 // Images still held when the interface goes are dropped: the output stage
 // they would reach is destroyed with them.
-TEST_F(IsmTest, DestroyDropsHeldImages)
-{
-    ASSERT_NE(create(1, true, true), nullptr);
-    IsmExtParam ext;
-    ASSERT_EQ(begin(16, 16, 0, 0, &ext), 1);
-    ASSERT_EQ(transfer(0, 16, 16), 1);
-    ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-    ASSERT_EQ(ISM_Ent_Destroy(handle), 1);
-    handle = nullptr;
-    EXPECT_EQ(rec.ops(), "");
-    EXPECT_TRUE(rec.events.empty());
-    EXPECT_EQ(RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage0.res"), nullptr);
+TEST_F(IsmTest, DestroyDropsHeldImages) {
+  ASSERT_NE(create(1, true, true), nullptr);
+  IsmExtParam ext;
+  ASSERT_EQ(begin(16, 16, 0, 0, &ext), 1);
+  ASSERT_EQ(transfer(0, 16, 16), 1);
+  ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+  ASSERT_EQ(ISM_Ent_Destroy(handle), 1);
+  handle = nullptr;
+  EXPECT_EQ(rec.ops(), "");
+  EXPECT_TRUE(rec.events.empty());
+  EXPECT_EQ(RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage0.res"), nullptr);
 }
 
 // Held rows go to the job's resource spool under names that are never
 // handed out twice, and leave it when played.
-TEST_F(IsmTest, ResourceSpoolNamesAndReplay)
-{
-    ASSERT_EQ(ResourceSpool::create(&spool), 1);
-    IsmParam p;
-    p.resourceSpool = spool;
-    IsmParam none;
-    {
-        IsmResourceSpoolFilter held(&none, nullptr);
-        uint8_t row[4] = {1, 2, 3, 4};
-        IsmTransferImage t{0, 1, 4, row};
-        EXPECT_FALSE(held.TransferImage(&t));  // no resource spool: reported, nothing held
-        EXPECT_EQ(held.count(nullptr), 0u);
-    }
-    ASSERT_NE(create(2, false), nullptr);
-    IsmResourceSpoolFilter s(&p, handle->object->chain.output.get());
-    std::vector<std::vector<uint8_t>> blocks = {std::vector<uint8_t>(64, 0x11), std::vector<uint8_t>(64, 0x22)};
-    IsmBeginImage b;
-    b.sourceWidth = 8;
-    b.sourceHeight = 16;
-    ASSERT_TRUE(s.BeginImage(&b));
-    for (uint32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(s.nextName(), "TransferImage" + std::to_string(i) + ".res");
-        IsmTransferImage t{i * 8, 8, 64, blocks[i].data()};
-        ASSERT_TRUE(s.TransferImage(&t));
-    }
-    ASSERT_TRUE(s.EndImage());
-    EXPECT_EQ(s.heldResources(), 2u);
-    SpoolResource* reader = RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage1.res");
-    ASSERT_NE(reader, nullptr);
-    ResourceSpool::closeReader(reader);
-    auto back = s.transferImageAt(1);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->rows, blocks[1]);
+TEST_F(IsmTest, ResourceSpoolNamesAndReplay) {
+  ASSERT_EQ(ResourceSpool::create(&spool), 1);
+  IsmParam p;
+  p.resourceSpool = spool;
+  IsmParam none;
+  {
+    IsmResourceSpoolFilter held(&none, nullptr);
+    uint8_t row[4] = {1, 2, 3, 4};
+    IsmTransferImage t{0, 1, 4, row};
+    EXPECT_FALSE(held.TransferImage(&t));  // no resource spool: reported, nothing held
+    EXPECT_EQ(held.count(nullptr), 0u);
+  }
+  ASSERT_NE(create(2, false), nullptr);
+  IsmResourceSpoolFilter s(&p, handle->object->chain.output.get());
+  std::vector<std::vector<uint8_t>> blocks = {std::vector<uint8_t>(64, 0x11), std::vector<uint8_t>(64, 0x22)};
+  IsmBeginImage b;
+  b.sourceWidth = 8;
+  b.sourceHeight = 16;
+  ASSERT_TRUE(s.BeginImage(&b));
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(s.nextName(), "TransferImage" + std::to_string(i) + ".res");
+    IsmTransferImage t{i * 8, 8, 64, blocks[i].data()};
+    ASSERT_TRUE(s.TransferImage(&t));
+  }
+  ASSERT_TRUE(s.EndImage());
+  EXPECT_EQ(s.heldResources(), 2u);
+  SpoolResource* reader = RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage1.res");
+  ASSERT_NE(reader, nullptr);
+  ResourceSpool::closeReader(reader);
+  auto back = s.transferImageAt(1);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->rows, blocks[1]);
 
-    ASSERT_TRUE(s.play(nullptr, 0));
-    EXPECT_EQ(rec.ops(), "BTTE");
-    EXPECT_EQ(rec.got[1].rows, blocks[0]);
-    EXPECT_EQ(rec.got[2].rows, blocks[1]);
-    EXPECT_EQ(s.heldResources(), 0u);
-    EXPECT_EQ(RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage0.res"), nullptr);
-    EXPECT_EQ(s.nextName(), "TransferImage2.res");
+  ASSERT_TRUE(s.play(nullptr, 0));
+  EXPECT_EQ(rec.ops(), "BTTE");
+  EXPECT_EQ(rec.got[1].rows, blocks[0]);
+  EXPECT_EQ(rec.got[2].rows, blocks[1]);
+  EXPECT_EQ(s.heldResources(), 0u);
+  EXPECT_EQ(RS_OpenResource(spool, ResourceSpool::kindOfType(2), "TransferImage0.res"), nullptr);
+  EXPECT_EQ(s.nextName(), "TransferImage2.res");
 }
 
 }  // namespace

@@ -9,6 +9,5 @@
 
 class GuiPopupDialogLayer : public PopupDialogLayer {
  public:
-  void showPopupDialog(const std::u16string& kindName, MetaDataIF* metaData, PopupKind& kind,
-                       bool& proceed) override;
+  void showPopupDialog(const std::u16string& kindName, MetaDataIF* metaData, PopupKind& kind, bool& proceed) override;
 };

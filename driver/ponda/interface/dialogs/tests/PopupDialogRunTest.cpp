@@ -68,8 +68,7 @@ TEST(PopupDialogs, EachKindMakesItsDialog) {
   // Login and single sign-on share their name and screen; only single sign-on checks the account.
   JobTypeKind kind(u"");
   EXPECT_TRUE(std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_singlesignon", {}, kind)));
-  EXPECT_FALSE(
-      std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_authentications", {}, kind)));
+  EXPECT_FALSE(std::dynamic_pointer_cast<SingleSignOnDialog>(PopupDialog::create(u"popup_authentications", {}, kind)));
 }
 
 TEST(PopupDialogs, TheRepositoryKnowsTheThirteenComponentTypesAndNoScreenFunctions) {
@@ -77,11 +76,11 @@ TEST(PopupDialogs, TheRepositoryKnowsTheThirteenComponentTypesAndNoScreenFunctio
   registerPopupComponentTypes(repository);
   ASSERT_TRUE(repository.registry());
   for (const char16_t* type :
-       {u"Gui::EditBox::Feature", u"Gui::EditBox::Confirm::Feature", u"Gui::Line", u"Gui::StaticText",
-        u"Gui::GroupBox", u"Gui::Frame", u"Screen::SubScreen", u"Screen::Dialog", u"Gui::PushButton::Pure",
-        u"Gui::PushButton::Ok", u"Gui::PushButton::Cancel", u"Gui::PushButton::Help",
-        u"Gui::PushButton::RestoreDefaults"})
-    EXPECT_TRUE(repository.registry()->lookupType(type)) << std::string(type, type + std::char_traits<char16_t>::length(type));
+       {u"Gui::EditBox::Feature", u"Gui::EditBox::Confirm::Feature", u"Gui::Line", u"Gui::StaticText", u"Gui::GroupBox",
+        u"Gui::Frame", u"Screen::SubScreen", u"Screen::Dialog", u"Gui::PushButton::Pure", u"Gui::PushButton::Ok",
+        u"Gui::PushButton::Cancel", u"Gui::PushButton::Help", u"Gui::PushButton::RestoreDefaults"})
+    EXPECT_TRUE(repository.registry()->lookupType(type))
+        << std::string(type, type + std::char_traits<char16_t>::length(type));
   EXPECT_FALSE(repository.registry()->lookupFunction(u"Screen::Dialog", u"help"));
   // What only the property sheets use is not there.
   EXPECT_FALSE(repository.registry()->lookupType(u"Gui::CheckBox::Feature"));

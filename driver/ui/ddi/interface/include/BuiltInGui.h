@@ -20,44 +20,44 @@ class MetaDataIF;
 class PrinterHandle;
 
 class BuiltInGui : public GuiIF {
-public:
-    // Null without module, printer or metadata, or when the metadata has no
-    // capabilities or wording database.
-    static std::unique_ptr<GuiIF> create(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
-                                         MetaDataIF* metaData, UpdateDelegateIF* delegate);
-    ~BuiltInGui() override;
+ public:
+  // Null without module, printer or metadata, or when the metadata has no
+  // capabilities or wording database.
+  static std::unique_ptr<GuiIF> create(HMODULE module, CriticalSection* lock, PrinterHandle* printer,
+                                       MetaDataIF* metaData, UpdateDelegateIF* delegate);
+  ~BuiltInGui() override;
 
-    bool addPages(bool isDevice, HANDLE comPropSheet, PFNCOMPROPSHEET comPropSheetFunction) override;
-    // The common property sheet does not tell its callback of a Cancel: only
-    // Apply (or OK) reports, so the sheet writes nothing it did not hear applied.
-    bool reportsCancel() const override { return false; }
+  bool addPages(bool isDevice, HANDLE comPropSheet, PFNCOMPROPSHEET comPropSheetFunction) override;
+  // The common property sheet does not tell its callback of a Cancel: only
+  // Apply (or OK) reports, so the sheet writes nothing it did not hear applied.
+  bool reportsCancel() const override { return false; }
 
-    // The callback of the item page (COMPROPSHEETUI::pfnCallBack).
-    static LONG onCallback(CPSUICBPARAM* param);
+  // The callback of the item page (COMPROPSHEETUI::pfnCallBack).
+  static LONG onCallback(CPSUICBPARAM* param);
 
-    const COMPROPSHEETUI& sheet() const { return m_sheet; }
-    CpsuiTree& tree() { return *m_tree; }
+  const COMPROPSHEETUI& sheet() const { return m_sheet; }
+  CpsuiTree& tree() { return *m_tree; }
 
-private:
-    BuiltInGui(HMODULE module, CriticalSection* lock, PrinterHandle* printer);
-    bool buildItems(bool isDevice);
+ private:
+  BuiltInGui(HMODULE module, CriticalSection* lock, PrinterHandle* printer);
+  bool buildItems(bool isDevice);
 
-    // What the callback finds in COMPROPSHEETUI::UserData.
-    struct CallbackRecord {
-        CpsuiTree* tree;
-        UpdateDelegateIF* delegate;
-        void (*call)(void* context, int result, LPARAM a, LPARAM b);
-    };
+  // What the callback finds in COMPROPSHEETUI::UserData.
+  struct CallbackRecord {
+    CpsuiTree* tree;
+    UpdateDelegateIF* delegate;
+    void (*call)(void* context, int result, LPARAM a, LPARAM b);
+  };
 
-    HMODULE m_module;
-    CriticalSection* m_lock;
-    PrinterHandle* m_printer;
-    COMPROPSHEETUI m_sheet{};
-    std::unique_ptr<CpsuiTree> m_tree;
-    CapsDBIF* m_capsDB = nullptr;
-    LangDB* m_langDB = nullptr;
-    std::u16string m_printerName;
-    std::u16string m_driverName;
-    CallbackRecord m_record{};
-    std::vector<OPTITEM> m_items;
+  HMODULE m_module;
+  CriticalSection* m_lock;
+  PrinterHandle* m_printer;
+  COMPROPSHEETUI m_sheet{};
+  std::unique_ptr<CpsuiTree> m_tree;
+  CapsDBIF* m_capsDB = nullptr;
+  LangDB* m_langDB = nullptr;
+  std::u16string m_printerName;
+  std::u16string m_driverName;
+  CallbackRecord m_record{};
+  std::vector<OPTITEM> m_items;
 };

@@ -17,36 +17,36 @@ class CriticalSection;
 class PrinterHandle;
 
 class DefaultUserSettings {
-public:
-    // installFolder ends with a backslash; moduleBaseName is the module's
-    // file name without extension (the default customization file is
-    // installFolder + moduleBaseName + ".ucf").
-    DefaultUserSettings(const std::u16string& installFolder, const std::u16string& moduleBaseName,
-                        CriticalSection* lock, PrinterHandle* printer);
-    virtual ~DefaultUserSettings();
+ public:
+  // installFolder ends with a backslash; moduleBaseName is the module's
+  // file name without extension (the default customization file is
+  // installFolder + moduleBaseName + ".ucf").
+  DefaultUserSettings(const std::u16string& installFolder, const std::u16string& moduleBaseName, CriticalSection* lock,
+                      PrinterHandle* printer);
+  virtual ~DefaultUserSettings();
 
-    // Reads the printer's section of the settings file (if any) and removes
-    // it. True unless memory ran out.
-    bool load();
-    // Copies the customization file into UI_Customize when the printer has
-    // none yet.
-    bool storeCustomization();
-    // Hands the values read to the database (flag 1) and switches the
-    // print-time pop-up on when a pop-up item is on. Nothing for a null db.
-    void applyToCapsDB(CapsDBIF* capsDB);
+  // Reads the printer's section of the settings file (if any) and removes
+  // it. True unless memory ran out.
+  bool load();
+  // Copies the customization file into UI_Customize when the printer has
+  // none yet.
+  bool storeCustomization();
+  // Hands the values read to the database (flag 1) and switches the
+  // print-time pop-up on when a pop-up item is on. Nothing for a null db.
+  void applyToCapsDB(CapsDBIF* capsDB);
 
-    const std::u16string& customizationPath() const { return m_customizationPath; }
-    const std::map<std::u16string, std::u16string>& values() const { return m_values; }
-    std::u16string settingsPath() const { return m_installFolder + u"tpcl.ini"; }
+  const std::u16string& customizationPath() const { return m_customizationPath; }
+  const std::map<std::u16string, std::u16string>& values() const { return m_values; }
+  std::u16string settingsPath() const { return m_installFolder + u"tpcl.ini"; }
 
-private:
-    std::u16string m_installFolder;
-    std::u16string m_moduleBaseName;
-    CriticalSection* m_lock;
-    PrinterHandle* m_printer;
-    std::u16string m_customizationPath;
-    std::map<std::u16string, std::u16string> m_keys;    // ini key -> item
-    std::map<std::u16string, std::u16string> m_values;  // item -> value
+ private:
+  std::u16string m_installFolder;
+  std::u16string m_moduleBaseName;
+  CriticalSection* m_lock;
+  PrinterHandle* m_printer;
+  std::u16string m_customizationPath;
+  std::map<std::u16string, std::u16string> m_keys;    // ini key -> item
+  std::map<std::u16string, std::u16string> m_values;  // item -> value
 };
 
 // True for a plain file name: not empty, no separators, no drive colon, not

@@ -33,8 +33,7 @@ bool IsValidDeviceSettings(const std::vector<uint8_t>& stored, Encrypt* encrypt)
 // IO-assist library; true when one of them stored valid device settings as
 // Device_Settings (ui_scope). Settings that fail IsValidDeviceSettings are
 // not stored and count as a failed exchange.
-bool SyncDeviceSettings(CriticalSection* lock, PrinterHandle* printer, HMODULE module, Encrypt* encrypt,
-                        DWORD event);
+bool SyncDeviceSettings(CriticalSection* lock, PrinterHandle* printer, HMODULE module, Encrypt* encrypt, DWORD event);
 
 // "Meta Printer Driver Name" (REG_BINARY, base key): the driver name in the
 // ANSI code page without a terminating zero. False when the name is
@@ -43,8 +42,6 @@ bool WriteMetaDriverName(CriticalSection* lock, PrinterHandle* printer);
 
 // Initialisation: the driver name, the exchange with event 3, then the
 // mirror of Device_Settings into PrinterData/PrinterDataSize.
-void ApplyDeviceSettingsAtInitialize(CriticalSection* lock, PrinterHandle* printer, HMODULE module,
-                                     Encrypt* encrypt);
+void ApplyDeviceSettingsAtInitialize(CriticalSection* lock, PrinterHandle* printer, HMODULE module, Encrypt* encrypt);
 // A new connection: the exchange with event 1.
-void ApplyDeviceSettingsAtConnection(CriticalSection* lock, PrinterHandle* printer, HMODULE module,
-                                     Encrypt* encrypt);
+void ApplyDeviceSettingsAtConnection(CriticalSection* lock, PrinterHandle* printer, HMODULE module, Encrypt* encrypt);

@@ -16,8 +16,8 @@ class PrinterHandle;
 
 // An error that ends the printer initialisation.
 class InitialisationError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // "<folder><base name><extension>" when the folder is non-empty and the base
@@ -29,35 +29,35 @@ std::u16string InstallFilePath(const std::u16string& moduleFolder, const std::u1
 bool ReadInstallJson(const std::u16string& path, Json::Value& root);
 
 class InstallData {
-public:
-    InstallData(PrinterHandle* printer, CriticalSection* lock, Encrypt* encrypt);
+ public:
+  InstallData(PrinterHandle* printer, CriticalSection* lock, Encrypt* encrypt);
 
-    // Applies "common" then the section of the printer's driver name; the
-    // result is that of "common".
-    bool apply(const Json::Value& root);
-    // The result of the last value written; false when none was.
-    bool applySection(const Json::Value& root, const std::string& section);
-    bool writeValue(const std::u16string& scope, const std::u16string& name, const std::u16string& type,
-                    const std::u16string& text, const std::u16string& flag);
+  // Applies "common" then the section of the printer's driver name; the
+  // result is that of "common".
+  bool apply(const Json::Value& root);
+  // The result of the last value written; false when none was.
+  bool applySection(const Json::Value& root, const std::string& section);
+  bool writeValue(const std::u16string& scope, const std::u16string& name, const std::u16string& type,
+                  const std::u16string& text, const std::u16string& flag);
 
-private:
-    PrinterHandle* m_printer;
-    CriticalSection* m_lock;
-    Encrypt* m_encrypt;
+ private:
+  PrinterHandle* m_printer;
+  CriticalSection* m_lock;
+  Encrypt* m_encrypt;
 };
 
 class DriverRegistration {
-public:
-    DriverRegistration(const std::u16string& moduleFolder, const std::u16string& moduleBaseName);
-    virtual ~DriverRegistration();
-    // Writes every model of the registration file into tesdb.ini; the result
-    // of the last model written. A missing or broken file throws
-    // InitialisationError("Bad Allocation : JsonHelper.").
-    bool run();
-    // <Windows folder>\system32\tesdb.ini, "" without a Windows folder.
-    static std::u16string registrationIniPath();
+ public:
+  DriverRegistration(const std::u16string& moduleFolder, const std::u16string& moduleBaseName);
+  virtual ~DriverRegistration();
+  // Writes every model of the registration file into tesdb.ini; the result
+  // of the last model written. A missing or broken file throws
+  // InitialisationError("Bad Allocation : JsonHelper.").
+  bool run();
+  // <Windows folder>\system32\tesdb.ini, "" without a Windows folder.
+  static std::u16string registrationIniPath();
 
-private:
-    std::u16string m_folder;
-    std::u16string m_baseName;
+ private:
+  std::u16string m_folder;
+  std::u16string m_baseName;
 };

@@ -33,7 +33,7 @@ const char16_t kSetupEvent[] = u"DeleteObsoleterLocalStorageThread:Setup";
 bool IsPlainFolderName(const std::u16string& name) { return IsPlainFileName(name); }
 
 std::u16string DriverFolder(const std::u16string& driverName) {
-    return LocalStorage::buildFolder(driverName, u"", true);
+  return LocalStorage::buildFolder(driverName, u"", true);
 }
 
 std::mutex g_threadsMutex;
@@ -41,192 +41,190 @@ std::condition_variable g_threadsDone;
 int g_runningThreads = 0;
 
 struct CleanUpParameters {
-    std::u16string driverName;
-    CriticalSection* lock = nullptr;
-    bool onlyEmpty = true;
-    HANDLE setupEvent = nullptr;
+  std::u16string driverName;
+  CriticalSection* lock = nullptr;
+  bool onlyEmpty = true;
+  HANDLE setupEvent = nullptr;
 };
 
 DWORD WINAPI CleanUpThread(LPVOID argument) {
-    std::unique_ptr<CleanUpParameters> parameters(static_cast<CleanUpParameters*>(argument));
-    if (parameters->setupEvent) {
-        SetEvent(parameters->setupEvent);
-        const std::u16string mutexName =
-            u"DeleteObsoleterLocalStorageThread:" + ReplaceAll(parameters->driverName, u"\\", u"/");
-        HANDLE mutex = nullptr;
-        try {
-            mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
-            const bool running = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
-            if (!running) DeleteObsoleteLocalStorage(parameters->driverName, parameters->lock, parameters->onlyEmpty);
-        } catch (...) {
-        }
-        if (mutex) CloseHandle(mutex);
+  std::unique_ptr<CleanUpParameters> parameters(static_cast<CleanUpParameters*>(argument));
+  if (parameters->setupEvent) {
+    SetEvent(parameters->setupEvent);
+    const std::u16string mutexName =
+        u"DeleteObsoleterLocalStorageThread:" + ReplaceAll(parameters->driverName, u"\\", u"/");
+    HANDLE mutex = nullptr;
+    try {
+      mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+      const bool running = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+      if (!running) DeleteObsoleteLocalStorage(parameters->driverName, parameters->lock, parameters->onlyEmpty);
+    } catch (...) {
     }
-    parameters.reset();
-    {
-        std::lock_guard<std::mutex> guard(g_threadsMutex);
-        --g_runningThreads;
-    }
-    g_threadsDone.notify_all();
-    return 0;
+    if (mutex) CloseHandle(mutex);
+  }
+  parameters.reset();
+  {
+    std::lock_guard<std::mutex> guard(g_threadsMutex);
+    --g_runningThreads;
+  }
+  g_threadsDone.notify_all();
+  return 0;
 }
 
 }  // namespace
 
 bool WriteFileLocked(const std::u16string& path, const std::vector<uint8_t>& bytes,
                      const std::vector<AceEntry>* access) {
-    PathLock lock(path);
-    if (!lock.held()) return false;
-    const size_t slash = path.find_last_of(u"\\/");
-    if (slash != std::u16string::npos) SharedFile::createDirectories(path.substr(0, slash + 1));
-    PSECURITY_DESCRIPTOR descriptor = access ? BuildSecurityDescriptor(*access) : nullptr;
-    SECURITY_ATTRIBUTES attributes = {};
-    attributes.nLength = sizeof(attributes);
-    attributes.lpSecurityDescriptor = descriptor;
-    attributes.bInheritHandle = TRUE;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, descriptor ? &attributes : nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (descriptor) FreeSecurityDescriptor(descriptor);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool written = true;
-    if (!bytes.empty()) {
-        DWORD count = 0;
-        written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
-                  count == bytes.size();
-    }
-    CloseHandle(file);
-    return written;
+  PathLock lock(path);
+  if (!lock.held()) return false;
+  const size_t slash = path.find_last_of(u"\\/");
+  if (slash != std::u16string::npos) SharedFile::createDirectories(path.substr(0, slash + 1));
+  PSECURITY_DESCRIPTOR descriptor = access ? BuildSecurityDescriptor(*access) : nullptr;
+  SECURITY_ATTRIBUTES attributes = {};
+  attributes.nLength = sizeof(attributes);
+  attributes.lpSecurityDescriptor = descriptor;
+  attributes.bInheritHandle = TRUE;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, descriptor ? &attributes : nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (descriptor) FreeSecurityDescriptor(descriptor);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = true;
+  if (!bytes.empty()) {
+    DWORD count = 0;
+    written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) && count == bytes.size();
+  }
+  CloseHandle(file);
+  return written;
 }
 
 std::u16string PrepareLocalStorage(const std::u16string& driverName, PrinterHandle* printer, CriticalSection* lock) {
-    if (driverName.empty()) return u"";
-    const std::u16string root = LocalStorage::buildFolder(u"", u"", true);
-    if (!SharedFile::isDirectory(root)) SharedFile::createDirectories(root);
-    const std::u16string driverFolder = DriverFolder(driverName);
-    const std::u16string marker = driverFolder + kMarkerFile;
-    if (!SharedFile::exists(marker)) {
-        std::vector<AceEntry> access(2);
-        access[0].kind = kAceLocalSystem;
-        access[0].accessMask = GENERIC_ALL;
-        access[1].kind = kAceAdministrators;
-        access[1].accessMask = GENERIC_ALL;
-        WriteFileLocked(marker, {}, &access);
-        SetFileAttributesW(marker.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    }
-    if (!printer) return u"";
+  if (driverName.empty()) return u"";
+  const std::u16string root = LocalStorage::buildFolder(u"", u"", true);
+  if (!SharedFile::isDirectory(root)) SharedFile::createDirectories(root);
+  const std::u16string driverFolder = DriverFolder(driverName);
+  const std::u16string marker = driverFolder + kMarkerFile;
+  if (!SharedFile::exists(marker)) {
+    std::vector<AceEntry> access(2);
+    access[0].kind = kAceLocalSystem;
+    access[0].accessMask = GENERIC_ALL;
+    access[1].kind = kAceAdministrators;
+    access[1].accessMask = GENERIC_ALL;
+    WriteFileLocked(marker, {}, &access);
+    SetFileAttributesW(marker.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  }
+  if (!printer) return u"";
 
-    // A printer keeps its folder across initialisations (driver upgrades).
-    std::u16string name = ReadPrinterDirectoryName(printer, lock);
-    if (name.empty() || !IsPlainFolderName(name) || !SharedFile::isDirectory(driverFolder + EscapeFileName(name))) {
-        RandomIdGenerator generator;
-        name = generator.generate();
-        while (SharedFile::isDirectory(driverFolder + EscapeFileName(name))) name += generator.generate().substr(0, 1);
-        RegistoryAccess registry(printer, lock, u"PrinterDriverData");
-        registry.setPrinterDataValue(u"PrinterDirectoryName", name, u"common_scope");
-    }
-    LocalStorage::buildFolder(driverName, name, true);
-    LocalStorage::buildFolder(driverName, kCommonLevel, true);
-    return name;
+  // A printer keeps its folder across initialisations (driver upgrades).
+  std::u16string name = ReadPrinterDirectoryName(printer, lock);
+  if (name.empty() || !IsPlainFolderName(name) || !SharedFile::isDirectory(driverFolder + EscapeFileName(name))) {
+    RandomIdGenerator generator;
+    name = generator.generate();
+    while (SharedFile::isDirectory(driverFolder + EscapeFileName(name))) name += generator.generate().substr(0, 1);
+    RegistoryAccess registry(printer, lock, u"PrinterDriverData");
+    registry.setPrinterDataValue(u"PrinterDirectoryName", name, u"common_scope");
+  }
+  LocalStorage::buildFolder(driverName, name, true);
+  LocalStorage::buildFolder(driverName, kCommonLevel, true);
+  return name;
 }
 
 void RemoveLocalStorageFolder(const std::u16string& driverName, const std::u16string& printerDirectoryName) {
-    if (driverName.empty()) return;
-    const std::u16string driverFolder = LocalStorage::buildFolder(u"", u"", true) + EscapeFileName(driverName) + u"\\";
-    if (printerDirectoryName.empty()) {
-        DeleteFolderTree(driverFolder);
-        return;
-    }
-    if (!IsPlainFolderName(printerDirectoryName)) return;
-    DeleteFolderTree(driverFolder + EscapeFileName(printerDirectoryName) + u"\\");
+  if (driverName.empty()) return;
+  const std::u16string driverFolder = LocalStorage::buildFolder(u"", u"", true) + EscapeFileName(driverName) + u"\\";
+  if (printerDirectoryName.empty()) {
+    DeleteFolderTree(driverFolder);
+    return;
+  }
+  if (!IsPlainFolderName(printerDirectoryName)) return;
+  DeleteFolderTree(driverFolder + EscapeFileName(printerDirectoryName) + u"\\");
 }
 
 void DeleteObsoleteLocalStorage(const std::u16string& driverName, CriticalSection* lock, bool onlyEmpty) {
-    if (driverName.empty()) return;
-    const std::u16string driverFolder = LocalStorage::buildFolder(u"", u"", true) + EscapeFileName(driverName) + u"\\";
-    std::vector<FolderEntry> candidates;
-    for (const FolderEntry& entry : ListFolder(driverFolder)) {
-        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) candidates.push_back(entry);
-    }
+  if (driverName.empty()) return;
+  const std::u16string driverFolder = LocalStorage::buildFolder(u"", u"", true) + EscapeFileName(driverName) + u"\\";
+  std::vector<FolderEntry> candidates;
+  for (const FolderEntry& entry : ListFolder(driverFolder)) {
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) candidates.push_back(entry);
+  }
 
-    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count);
-    if (needed == 0) return;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &count)) return;
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  DWORD needed = 0, count = 0;
+  EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count);
+  if (needed == 0) return;
+  std::vector<BYTE> buffer(needed);
+  if (!EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &count)) return;
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
 
-    std::set<std::u16string> inUse = {kCommonLevel};
-    for (DWORD i = 0; i < count; ++i) {
-        if (!printers[i].pDriverName || driverName != printers[i].pDriverName || !printers[i].pPrinterName) continue;
-        std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(printers[i].pPrinterName, 0);
-        const std::u16string name = printer ? ReadPrinterDirectoryName(printer.get(), lock) : std::u16string();
-        // An unreadable printer might own any folder: without the only-empty
-        // rule its users' files would be lost, so the pass stops.
-        if (name.empty() && !onlyEmpty) return;
-        if (!name.empty()) inUse.insert(EscapeFileName(name));
+  std::set<std::u16string> inUse = {kCommonLevel};
+  for (DWORD i = 0; i < count; ++i) {
+    if (!printers[i].pDriverName || driverName != printers[i].pDriverName || !printers[i].pPrinterName) continue;
+    std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(printers[i].pPrinterName, 0);
+    const std::u16string name = printer ? ReadPrinterDirectoryName(printer.get(), lock) : std::u16string();
+    // An unreadable printer might own any folder: without the only-empty
+    // rule its users' files would be lost, so the pass stops.
+    if (name.empty() && !onlyEmpty) return;
+    if (!name.empty()) inUse.insert(EscapeFileName(name));
+  }
+  for (const FolderEntry& candidate : candidates) {
+    if (inUse.count(candidate.name)) continue;
+    const std::u16string folder = driverFolder + candidate.name + u"\\";
+    if (candidate.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      DeleteFolderTree(folder);  // removes the link only
+      continue;
     }
-    for (const FolderEntry& candidate : candidates) {
-        if (inUse.count(candidate.name)) continue;
-        const std::u16string folder = driverFolder + candidate.name + u"\\";
-        if (candidate.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            DeleteFolderTree(folder);  // removes the link only
-            continue;
-        }
-        if (onlyEmpty && !IsFolderEmpty(folder)) continue;
-        DeleteFolderTree(folder);
-    }
+    if (onlyEmpty && !IsFolderEmpty(folder)) continue;
+    DeleteFolderTree(folder);
+  }
 }
 
 void StartLocalStorageCleanUp(const std::u16string& driverName, CriticalSection* lock, bool onlyEmpty) {
-    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kSetupEvent);
-    if (!event) return;
-    auto parameters = std::make_unique<CleanUpParameters>();
-    parameters->driverName = driverName;
-    parameters->lock = lock;
-    parameters->onlyEmpty = onlyEmpty;
-    parameters->setupEvent = event;
-    {
-        std::lock_guard<std::mutex> guard(g_threadsMutex);
-        ++g_runningThreads;
-    }
-    HANDLE thread = CreateThread(nullptr, 0, CleanUpThread, parameters.get(), 0, nullptr);
-    if (thread) {
-        parameters.release();  // the thread owns them now
-        CloseHandle(thread);
-        WaitForSingleObject(event, 10000);
-    } else {
-        std::lock_guard<std::mutex> guard(g_threadsMutex);
-        --g_runningThreads;
-    }
-    CriticalSection::lock(lock);
-    ResetEvent(event);
-    CloseHandle(event);
-    CriticalSection::unlock(lock);
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kSetupEvent);
+  if (!event) return;
+  auto parameters = std::make_unique<CleanUpParameters>();
+  parameters->driverName = driverName;
+  parameters->lock = lock;
+  parameters->onlyEmpty = onlyEmpty;
+  parameters->setupEvent = event;
+  {
+    std::lock_guard<std::mutex> guard(g_threadsMutex);
+    ++g_runningThreads;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, CleanUpThread, parameters.get(), 0, nullptr);
+  if (thread) {
+    parameters.release();  // the thread owns them now
+    CloseHandle(thread);
+    WaitForSingleObject(event, 10000);
+  } else {
+    std::lock_guard<std::mutex> guard(g_threadsMutex);
+    --g_runningThreads;
+  }
+  CriticalSection::lock(lock);
+  ResetEvent(event);
+  CloseHandle(event);
+  CriticalSection::unlock(lock);
 }
 
 bool WaitForLocalStorageCleanUps(uint32_t milliseconds) {
-    std::unique_lock<std::mutex> guard(g_threadsMutex);
-    return g_threadsDone.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                  [] { return g_runningThreads == 0; });
+  std::unique_lock<std::mutex> guard(g_threadsMutex);
+  return g_threadsDone.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return g_runningThreads == 0; });
 }
 
 int HandleDriverEvent(uint32_t event, uint32_t level, const void* driverInfo) {
-    try {
-        std::u16string driverName;
-        if (driverInfo && level >= 1 && level <= 3) {
-            // DRIVER_INFO_1 holds the name first; DRIVER_INFO_2/3 after cVersion.
-            const char16_t* name = level == 1 ? static_cast<const DRIVER_INFO_1W*>(driverInfo)->pName
-                                              : static_cast<const DRIVER_INFO_2W*>(driverInfo)->pName;
-            if (name) driverName = name;
-        }
-        if (event == DRIVER_EVENT_INITIALIZE) {
-            PrepareLocalStorage(driverName, nullptr, nullptr);
-        } else if (event == DRIVER_EVENT_DELETE) {
-            RemoveLocalStorageFolder(driverName, u"");
-        }
-        return TRUE;
-    } catch (...) {
-        return FALSE;
+  try {
+    std::u16string driverName;
+    if (driverInfo && level >= 1 && level <= 3) {
+      // DRIVER_INFO_1 holds the name first; DRIVER_INFO_2/3 after cVersion.
+      const char16_t* name = level == 1 ? static_cast<const DRIVER_INFO_1W*>(driverInfo)->pName
+                                        : static_cast<const DRIVER_INFO_2W*>(driverInfo)->pName;
+      if (name) driverName = name;
     }
+    if (event == DRIVER_EVENT_INITIALIZE) {
+      PrepareLocalStorage(driverName, nullptr, nullptr);
+    } else if (event == DRIVER_EVENT_DELETE) {
+      RemoveLocalStorageFolder(driverName, u"");
+    }
+    return TRUE;
+  } catch (...) {
+    return FALSE;
+  }
 }

@@ -20,8 +20,7 @@ class ComboBoxComponent : public GuiComponent {
  public:
   static std::shared_ptr<ComboBoxComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                    std::weak_ptr<Coordinator> owner,
-                                                   const std::shared_ptr<ControlIdPool>& pool,
-                                                   MetaDataIF* textSource,
+                                                   const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
                                                    std::shared_ptr<LocalStorage> storage = nullptr);
   ComboBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                     std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);

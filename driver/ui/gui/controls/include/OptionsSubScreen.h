@@ -26,8 +26,8 @@ class OptionsSubScreen : public SubScreen {
   // True when every option is named "on" or "off" (also for none).
   virtual bool isOnOffOption(const CdbPickOneRecord* options);
   // Appends one module object (a comma first when the text is not empty).
-  virtual void appendModule(std::string& out, const std::u16string& type, const std::u16string& name,
-                            int32_t x, int32_t y, int32_t width, int32_t height, const std::string& children);
+  virtual void appendModule(std::string& out, const std::u16string& type, const std::u16string& name, int32_t x,
+                            int32_t y, int32_t width, int32_t height, const std::string& children);
 
   // The definition text for the option names; W is the area's width in layout units.
   std::string writeDefinition();

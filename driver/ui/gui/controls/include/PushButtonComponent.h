@@ -8,8 +8,8 @@ class PushButtonComponent : public GuiComponent {
   // A control id of 0xFFFF takes one from the pool; any other is used as it is.
   static std::shared_ptr<PushButtonComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                      std::weak_ptr<Coordinator> owner,
-                                                     const std::shared_ptr<ControlIdPool>& pool,
-                                                     MetaDataIF* textSource, uint16_t controlId = kNoControlId);
+                                                     const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
+                                                     uint16_t controlId = kNoControlId);
   PushButtonComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                       std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
 

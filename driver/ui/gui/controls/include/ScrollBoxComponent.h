@@ -12,8 +12,7 @@ class ScrollBoxComponent : public GuiComponent {
   static std::shared_ptr<ScrollBoxComponent> create(const std::u16string& name, const ItemRect& rect,
                                                     const ItemRect& valueRect, HWND parent,
                                                     std::weak_ptr<Coordinator> owner,
-                                                    const std::shared_ptr<ControlIdPool>& pool,
-                                                    MetaDataIF* textSource);
+                                                    const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource);
   ScrollBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                      std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
 

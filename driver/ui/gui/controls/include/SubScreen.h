@@ -61,9 +61,7 @@ class SubScreen : public ScreenWindow {
   virtual void createWindows();
   virtual void scrollTo(int32_t offset);
   virtual void setMenuComponent(std::shared_ptr<GuiComponent> component) { menuComponent_ = std::move(component); }
-  virtual void setBackgroundOwner(std::shared_ptr<GuiComponent> component) {
-    backgroundOwner_ = std::move(component);
-  }
+  virtual void setBackgroundOwner(std::shared_ptr<GuiComponent> component) { backgroundOwner_ = std::move(component); }
   virtual void ensureFocusVisible();
   virtual HWND getParentWindow() { return parentWindow_; }
   virtual void rebuild();

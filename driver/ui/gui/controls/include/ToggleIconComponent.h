@@ -9,13 +9,12 @@ class ToggleIconComponent : public ImageBoxComponent {
  public:
   static std::shared_ptr<ToggleIconComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                      std::weak_ptr<Coordinator> owner,
-                                                     const std::shared_ptr<ControlIdPool>& pool,
-                                                     MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
+                                                     const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
+                                                     std::shared_ptr<LocalStorage> storage,
                                                      std::shared_ptr<ControlAdapter> adapter, bool transparent);
   ToggleIconComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                       std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource,
-                      std::shared_ptr<LocalStorage> storage, std::shared_ptr<ControlAdapter> adapter,
-                      bool transparent);
+                      std::shared_ptr<LocalStorage> storage, std::shared_ptr<ControlAdapter> adapter, bool transparent);
 
   // The picture's own messages first; then the mouse over it, in the
   // parent's coordinates: a hand cursor, and a left click steps the feature.

@@ -7,8 +7,8 @@
 
 class TwoStateButtonComponent : public GuiComponent {
  public:
-  static std::shared_ptr<TwoStateButtonComponent> create(const std::u16string& name, const ItemRect& rect,
-                                                         HWND parent, std::weak_ptr<Coordinator> owner,
+  static std::shared_ptr<TwoStateButtonComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
+                                                         std::weak_ptr<Coordinator> owner,
                                                          const std::shared_ptr<ControlIdPool>& pool,
                                                          MetaDataIF* textSource);
   TwoStateButtonComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,

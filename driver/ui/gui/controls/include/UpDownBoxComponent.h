@@ -11,8 +11,7 @@ class UpDownBoxComponent : public GuiComponent {
  public:
   static std::shared_ptr<UpDownBoxComponent> create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                     std::weak_ptr<Coordinator> owner,
-                                                    const std::shared_ptr<ControlIdPool>& pool,
-                                                    MetaDataIF* textSource);
+                                                    const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource);
   UpDownBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                      std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
 

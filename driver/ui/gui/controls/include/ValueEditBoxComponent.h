@@ -13,8 +13,7 @@ class ValueEditBoxComponent : public EditBoxComponent {
                                                        const std::shared_ptr<ControlIdPool>& pool,
                                                        MetaDataIF* textSource);
   ValueEditBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
-                        std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
-                        MetaDataIF* textSource);
+                        std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
 
   void onCommandNotification(int32_t code) override;
   std::u16string getClassName() const override { return u"ValueEditBoxComponent"; }

@@ -33,12 +33,9 @@ BalloonCoordinator::BalloonCoordinator(std::u16string name, std::u16string optio
       watchOptions_(watchOptions),
       textSource_(textSource) {}
 
-std::shared_ptr<BalloonCoordinator> BalloonCoordinator::create(const std::u16string& name,
-                                                               std::shared_ptr<DataModel> model, HWND screen,
-                                                               MetaDataIF* textSource,
-                                                               std::shared_ptr<LocalStorage> storage,
-                                                               std::shared_ptr<CommandBinding> command,
-                                                               bool watchOptions) {
+std::shared_ptr<BalloonCoordinator> BalloonCoordinator::create(
+    const std::u16string& name, std::shared_ptr<DataModel> model, HWND screen, MetaDataIF* textSource,
+    std::shared_ptr<LocalStorage> storage, std::shared_ptr<CommandBinding> command, bool watchOptions) {
   return createCoordinator<BalloonCoordinator>(name, u"", std::move(model), screen, textSource, std::move(storage),
                                                std::move(command), watchOptions);
 }
@@ -81,8 +78,10 @@ void BalloonCoordinator::onValueChanged() {
     if (watchOptions_)
       for (const CdbPickOneRecord* option = optionsOf(*item); option && !held; option = option->next)
         held = (option->disabled || option->locked) && passesFilter(recordText(option->name));
-    if (held) icon_->showIcon();
-    else icon_->hideIcon();
+    if (held)
+      icon_->showIcon();
+    else
+      icon_->hideIcon();
   } catch (...) {
   }
 }

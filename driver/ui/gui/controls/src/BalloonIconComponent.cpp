@@ -73,12 +73,12 @@ void BalloonIconComponent::updateText() {
   try {
     if (cursorHandled_) return;
     cursorHandled_ = true;
-    addMessageHandler(MessagePredicates::isCursorOrMouse,
-                      bindCommand(makeShared(new TargetCommand([](const AnyRef& target) {
-                                    static_cast<BalloonIconComponent*>(static_cast<GuiComponent*>(target.get()))
-                                        ->setHandCursor();
-                                  })),
-                                  std::static_pointer_cast<void>(shared_from_this())));
+    addMessageHandler(
+        MessagePredicates::isCursorOrMouse,
+        bindCommand(makeShared(new TargetCommand([](const AnyRef& target) {
+                      static_cast<BalloonIconComponent*>(static_cast<GuiComponent*>(target.get()))->setHandCursor();
+                    })),
+                    std::static_pointer_cast<void>(shared_from_this())));
     suppressMessage(WM_SETCURSOR);
   } catch (...) {
   }

@@ -110,8 +110,7 @@ LRESULT ComboBoxComponent::answerText(WPARAM capacity, LPARAM buffer) {
   if (!out || capacity == 0) return 0;
   const std::u16string option = selectedItem();
   const auto shown = option.empty() ? shownTexts_.end() : shownTexts_.find(numbers_.numberOf(option));
-  std::u16string text =
-      shown != shownTexts_.end() ? shown->second : wordings_.lookupInSection(getName(), option);
+  std::u16string text = shown != shownTexts_.end() ? shown->second : wordings_.lookupInSection(getName(), option);
   if (text.empty()) text = option;
   const size_t count = std::min<size_t>(text.size(), capacity - 1);
   std::copy_n(text.begin(), count, out);

@@ -11,8 +11,10 @@ namespace {
 // Appends the binding at the end of the chain, or starts the chain with it.
 void chain(std::shared_ptr<CommandBinding>& head, const std::shared_ptr<CommandBinding>& binding) {
   if (!binding) throw std::invalid_argument("command is NULL");
-  if (head) head->append(binding);
-  else head = binding;
+  if (head)
+    head->append(binding);
+  else
+    head = binding;
 }
 
 }  // namespace

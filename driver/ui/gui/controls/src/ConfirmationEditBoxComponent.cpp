@@ -23,8 +23,7 @@ std::shared_ptr<ConfirmationEditBoxComponent> ConfirmationEditBoxComponent::crea
   }
 }
 
-bool ConfirmationEditBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                             LRESULT& result) {
+bool ConfirmationEditBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   try {
     if (EditBoxComponent::onCommand(window, message, wParam, lParam, result)) return true;
     return confirmation_->onCommand(window, message, wParam, lParam, result);

@@ -44,8 +44,10 @@ bool isHostName(const std::u16string& text) {
 bool isIpv6(const std::u16string& text) {
   size_t colons = 0;
   for (char16_t c : text) {
-    if (c == u':') ++colons;
-    else if (!isHex(c) && c != u'.') return false;
+    if (c == u':')
+      ++colons;
+    else if (!isHex(c) && c != u'.')
+      return false;
   }
   return colons >= 2 && colons <= 7 && text.find(u":::") == std::u16string::npos;
 }

@@ -62,7 +62,9 @@ class EditBoxInput : public CheckedInput {
   std::shared_ptr<EditBoxComponent> box_;
 };
 
-bool contains(const std::vector<char16_t>& set, char16_t c) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool contains(const std::vector<char16_t>& set, char16_t c) {
+  return std::find(set.begin(), set.end(), c) != set.end();
+}
 
 }  // namespace
 
@@ -189,8 +191,8 @@ bool EditBoxComponent::refuses(char16_t character) const {
 
 uint32_t EditBoxComponent::ansiLength(const std::u16string& text) {
   if (text.empty()) return 0;
-  const int bytes = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                                        static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  const int bytes = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, nullptr);
   return bytes > 0 ? static_cast<uint32_t>(bytes) : static_cast<uint32_t>(text.size());
 }
 
@@ -210,8 +212,7 @@ bool EditBoxComponent::filterText(std::u16string& text) {
 int EditBoxComponent::validate() {
   try {
     const std::u16string text = readWindowText();
-    if (isEnabled() && !(text.empty() && !required_) &&
-        (text.size() < minimumLength_ || text.size() > maximumLength_))
+    if (isEnabled() && !(text.empty() && !required_) && (text.size() < minimumLength_ || text.size() > maximumLength_))
       return 1;
     return std::find(ngWords_.begin(), ngWords_.end(), text) != ngWords_.end() ? 1 : 0;
   } catch (...) {

@@ -22,8 +22,10 @@ void FeatureCoordinator::update() {
     if (wholeGui_) {
       if (available_) {
         ItemRecord item = model() ? model()->getItem(name()) : nullptr;
-        if (!item || item->hidden) wholeGui_->setHidden();
-        else wholeGui_->setEnabled();
+        if (!item || item->hidden)
+          wholeGui_->setHidden();
+        else
+          wholeGui_->setEnabled();
         wholeGui_->show();
       } else {
         wholeGui_->setHidden();
@@ -65,8 +67,10 @@ void FeatureCoordinator::onValueChanged() {
     }
     currentValue_ = recordText(item->currentValue);
     if (wholeGui_) {
-      if (item->disabled || item->locked) wholeGui_->setDisabled();
-      else wholeGui_->setEnabled();
+      if (item->disabled || item->locked)
+        wholeGui_->setDisabled();
+      else
+        wholeGui_->setEnabled();
     }
     applyItem(*item);
   } catch (...) {

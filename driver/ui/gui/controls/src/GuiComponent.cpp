@@ -39,11 +39,10 @@ std::shared_ptr<GuiComponent> asGuiComponent(const std::shared_ptr<void>& value)
   return std::dynamic_pointer_cast<GuiComponent>(std::static_pointer_cast<ScreenComponent>(value));
 }
 
-HWND GuiComponent::makeWindow(DWORD exStyle, const char16_t* className, const std::u16string& text,
-                              DWORD windowStyle) {
+HWND GuiComponent::makeWindow(DWORD exStyle, const char16_t* className, const std::u16string& text, DWORD windowStyle) {
   return CreateWindowExW(exStyle, className, text.c_str(), windowStyle, pixels_.x, pixels_.y, pixels_.width,
-                         pixels_.height, parent_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId_)),
-                         nullptr, nullptr);
+                         pixels_.height, parent_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId_)), nullptr,
+                         nullptr);
 }
 
 bool GuiComponent::onCommand(HWND, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -177,8 +176,7 @@ void GuiComponent::moveBy(int32_t dx, int32_t dy) {
     pixels_.x += dx;
     pixels_.y += dy;
     if (window_)
-      SetWindowPos(window_, GetWindow(window_, GW_HWNDPREV), pixels_.x, pixels_.y, 0, 0,
-                   SWP_NOSIZE | SWP_SHOWWINDOW);
+      SetWindowPos(window_, GetWindow(window_, GW_HWNDPREV), pixels_.x, pixels_.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
   } catch (...) {
   }
 }

@@ -109,8 +109,10 @@ void GuiContainer::focusNext(const std::shared_ptr<GuiComponent>& child) {
     if (position != children_.end())
       for (auto next = position + 1; next != children_.end(); ++next)
         if ((*next)->setFocus()) return;
-    if (auto parent = parentContainer()) parent->focusNext(shared_from_this());
-    else if (!children_.empty()) children_.front()->setFocus();
+    if (auto parent = parentContainer())
+      parent->focusNext(shared_from_this());
+    else if (!children_.empty())
+      children_.front()->setFocus();
   } catch (...) {
   }
 }

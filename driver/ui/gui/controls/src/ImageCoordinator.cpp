@@ -11,9 +11,8 @@ ImageCoordinator::ImageCoordinator(std::u16string name, std::shared_ptr<DataMode
   if (itemName_.empty()) itemName_ = this->name();
 }
 
-std::shared_ptr<ImageCoordinator> ImageCoordinator::create(const std::u16string& name,
-                                                           std::shared_ptr<DataModel> model, HWND window,
-                                                           const std::u16string& itemName,
+std::shared_ptr<ImageCoordinator> ImageCoordinator::create(const std::u16string& name, std::shared_ptr<DataModel> model,
+                                                           HWND window, const std::u16string& itemName,
                                                            const std::u16string& prefix) {
   return createCoordinator<ImageCoordinator>(name, std::move(model), window, itemName, prefix);
 }

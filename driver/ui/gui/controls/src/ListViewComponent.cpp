@@ -38,8 +38,8 @@ std::shared_ptr<ListViewComponent> ListViewComponent::create(const std::u16strin
     ItemRect styled = rect;
     styled.style |= static_cast<int32_t>(LVS_SINGLESEL | LVS_SHAREIMAGELISTS | (older ? 0u : LVS_SHOWSELALWAYS));
     for (ListColumn& column : columns) column.width = ScaleDialogX(column.width);
-    auto list = makeShared(new ListViewComponent(name, styled, id, parent, std::move(owner), pool, textSource,
-                                                 viewMode, std::move(columns)));
+    auto list = makeShared(new ListViewComponent(name, styled, id, parent, std::move(owner), pool, textSource, viewMode,
+                                                 std::move(columns)));
     list->oldWindows_ = older;
     list->normalIcons_.setStorage(storage);
     list->smallIcons_.setStorage(std::move(storage));
@@ -63,8 +63,8 @@ DWORD ListViewComponent::viewBits() const { return (viewMode_ & Icons) ? kIconBi
 
 HWND ListViewComponent::createWindow() {
   const ItemRect& place = pixelRect();
-  HWND window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"SysListView32", u"", style() | 0x50830000 | viewBits(),
-                                place.x, place.y, place.width, place.height, parentWindow(),
+  HWND window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"SysListView32", u"", style() | 0x50830000 | viewBits(), place.x,
+                                place.y, place.width, place.height, parentWindow(),
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(getControlId())), nullptr, nullptr);
   if (!window) return nullptr;
   const LRESULT extended = SendMessageW(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
@@ -81,8 +81,7 @@ void ListViewComponent::updateText() {
     setIconLayout(0, 0, 0, 0);
     if (columns_.empty()) columns_.push_back({u"", pixelRect().width});
     for (size_t i = 0; i < columns_.size(); ++i) {
-      std::u16string header =
-          TruncateAtAnyOf(wordings_.lookupInSection(getName(), columns_[i].name), u":\uFF1A");
+      std::u16string header = TruncateAtAnyOf(wordings_.lookupInSection(getName(), columns_[i].name), u":\uFF1A");
       LVCOLUMNW column{};
       column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
       column.fmt = LVCFMT_LEFT;
@@ -225,7 +224,8 @@ void ListViewComponent::addRow(const std::u16string& key, const std::vector<std:
         SendMessageW(window, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(normalIcons_.handle()));
       if (smallIcon != -1 && !SendMessageW(window, LVM_GETIMAGELIST, LVSIL_SMALL, 0))
         SendMessageW(window, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallIcons_.handle()));
-      const int32_t image = (viewMode_ & Icons) ? (icon != -1 ? icon : smallIcon) : (smallIcon != -1 ? smallIcon : icon);
+      const int32_t image =
+          (viewMode_ & Icons) ? (icon != -1 ? icon : smallIcon) : (smallIcon != -1 ? smallIcon : icon);
       for (size_t i = 0; i < std::min(columns_.size(), texts.size()); ++i) {
         std::u16string text = oneLine(texts[i]);
         LVITEMW item{};
@@ -338,8 +338,10 @@ void ListViewComponent::setViewMode(int32_t mode) {
     if ((mode & viewMode_ & (Details | Icons)) || (viewMode_ & Fixed)) return;
     viewMode_ = mode;
     if (!getHwnd()) return;
-    if (mode & Details) setWindowStyle(kIconBits, kReportBits);
-    else if (mode & Icons) setWindowStyle(kReportBits, kIconBits);
+    if (mode & Details)
+      setWindowStyle(kIconBits, kReportBits);
+    else if (mode & Icons)
+      setWindowStyle(kReportBits, kIconBits);
   } catch (...) {
   }
 }

@@ -61,8 +61,10 @@ void PickOneConfigCoordinator::update() {
     adapter_->clearItems();
     const std::vector<std::u16string> lines = referWordings_ ? options_ : expandedOptions();
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (referWordings_) adapter_->addItem(lines[i], false);
-      else adapter_->addKeyedItem(FormatFixedPoint(static_cast<int32_t>(i), 0), lines[i], false);
+      if (referWordings_)
+        adapter_->addItem(lines[i], false);
+      else
+        adapter_->addKeyedItem(FormatFixedPoint(static_cast<int32_t>(i), 0), lines[i], false);
     }
     currentValue_ = StoredText::read(storage_.get(), storeUri_);
     if (storeUri_.empty()) return;

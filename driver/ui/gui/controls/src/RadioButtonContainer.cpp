@@ -69,7 +69,8 @@ void RadioButtonContainer::moveBy(int32_t dx, int32_t dy) {
 
 RECT RadioButtonContainer::getRect() { return inner_ ? inner_->getRect() : RECT{}; }
 
-void RadioButtonContainer::addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) {
+void RadioButtonContainer::addMessageHandler(MessagePredicate predicate,
+                                             const std::shared_ptr<CommandBinding>& handler) {
   if (inner_) inner_->addMessageHandler(predicate, handler);
 }
 
@@ -98,9 +99,12 @@ void RadioButtonContainer::setEnabled() {
   try {
     for (RadioMember& member : members_) {
       if (!member.button) continue;
-      if (member.state == Enabled) member.button->setEnabled();
-      else if (member.state == Disabled) member.button->setDisabled();
-      else member.button->setHidden();
+      if (member.state == Enabled)
+        member.button->setEnabled();
+      else if (member.state == Disabled)
+        member.button->setDisabled();
+      else
+        member.button->setHidden();
     }
   } catch (...) {
   }
@@ -121,8 +125,7 @@ std::shared_ptr<GuiComponent> RadioButtonContainer::findComponent(const std::u16
 void RadioButtonContainer::addMember(const std::u16string& option, const ItemRect& rect) {
   ItemRect place = rect;
   place.style = members_.empty() ? kFirstRadioStyle : kRadioStyle;
-  auto button =
-      TwoStateButtonComponent::create(option, place, parentWindow(), ownerWeak(), pool_, textSource());
+  auto button = TwoStateButtonComponent::create(option, place, parentWindow(), ownerWeak(), pool_, textSource());
   if (!button) return;
   members_.push_back({button, Hidden});
   if (inner_) inner_->addChild(button);
@@ -194,8 +197,10 @@ void RadioButtonAdapter::addKeyedItem(const std::u16string& key, const std::u16s
 
 void RadioButtonAdapter::addItem(const std::u16string& key, bool unavailable) {
   if (!group_) return;
-  if (unavailable) group_->disableMember(key);
-  else group_->enableMember(key);
+  if (unavailable)
+    group_->disableMember(key);
+  else
+    group_->enableMember(key);
 }
 
 void RadioButtonAdapter::setValue(const std::u16string& value) {

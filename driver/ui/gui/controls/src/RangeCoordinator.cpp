@@ -35,8 +35,8 @@ int32_t decimalsOfMagnification(int32_t magnification) {
   return decimals;
 }
 
-std::shared_ptr<RangeCoordinator> RangeCoordinator::create(const std::u16string& name,
-                                                           std::shared_ptr<DataModel> model, HWND screen) {
+std::shared_ptr<RangeCoordinator> RangeCoordinator::create(const std::u16string& name, std::shared_ptr<DataModel> model,
+                                                           HWND screen) {
   return createCoordinator<RangeCoordinator>(name, std::move(model), screen);
 }
 

@@ -5,8 +5,8 @@
 #include "ControlIdPool.h"
 #include "MakeShared.h"
 
-std::shared_ptr<StaticComponent> StaticComponent::create(const std::u16string& name, const ItemRect& rect,
-                                                         HWND parent, const std::shared_ptr<ControlIdPool>& pool,
+std::shared_ptr<StaticComponent> StaticComponent::create(const std::u16string& name, const ItemRect& rect, HWND parent,
+                                                         const std::shared_ptr<ControlIdPool>& pool,
                                                          MetaDataIF* textSource, Kind kind,
                                                          const std::u16string& displayText, bool labelMode) {
   try {

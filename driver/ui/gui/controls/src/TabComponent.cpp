@@ -9,8 +9,7 @@
 
 std::shared_ptr<TabComponent> TabComponent::create(const std::u16string& name, const ItemRect& rect, HWND parent,
                                                    std::weak_ptr<Coordinator> owner,
-                                                   const std::shared_ptr<ControlIdPool>& pool,
-                                                   MetaDataIF* textSource) {
+                                                   const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource) {
   try {
     const uint16_t id = pool ? static_cast<uint16_t>(pool->acquire()) : kNoControlId;
     return makeShared(new TabComponent(name, rect, id, parent, std::move(owner), pool, textSource));

@@ -13,8 +13,7 @@ constexpr int32_t kScrollBarWidth = 17;
 }  // namespace
 
 std::shared_ptr<TextComponent> TextComponent::create(const std::u16string& name, const ItemRect& rect, HWND parent,
-                                                     const std::shared_ptr<ControlIdPool>& pool,
-                                                     MetaDataIF* textSource,
+                                                     const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource,
                                                      const std::shared_ptr<CommandBinding>& enterHandler,
                                                      const std::shared_ptr<CommandBinding>& escapeHandler,
                                                      bool automaticScrollBars, const std::u16string& initialText) {

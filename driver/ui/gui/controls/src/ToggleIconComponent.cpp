@@ -15,13 +15,10 @@ ToggleIconComponent::ToggleIconComponent(std::u16string name, const ItemRect& re
                         std::move(storage), u"", transparent),
       adapter_(std::move(adapter)) {}
 
-std::shared_ptr<ToggleIconComponent> ToggleIconComponent::create(const std::u16string& name, const ItemRect& rect,
-                                                                 HWND parent, std::weak_ptr<Coordinator> owner,
-                                                                 const std::shared_ptr<ControlIdPool>& pool,
-                                                                 MetaDataIF* textSource,
-                                                                 std::shared_ptr<LocalStorage> storage,
-                                                                 std::shared_ptr<ControlAdapter> adapter,
-                                                                 bool transparent) {
+std::shared_ptr<ToggleIconComponent> ToggleIconComponent::create(
+    const std::u16string& name, const ItemRect& rect, HWND parent, std::weak_ptr<Coordinator> owner,
+    const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource, std::shared_ptr<LocalStorage> storage,
+    std::shared_ptr<ControlAdapter> adapter, bool transparent) {
   try {
     if (!textSource) throw std::invalid_argument("metadata is NULL.");
     const uint16_t id = pool ? static_cast<uint16_t>(pool->acquire()) : kNoControlId;

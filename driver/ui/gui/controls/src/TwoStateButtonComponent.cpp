@@ -61,8 +61,10 @@ void TwoStateButtonComponent::setChecked(bool checked) {
   if (!getHwnd()) return;
   const bool now = SendMessageW(getHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
   if (now == checked) return;
-  if (checked) check();
-  else uncheck();
+  if (checked)
+    check();
+  else
+    uncheck();
 }
 
 bool TwoStateButtonComponent::isChecked() { return IsDlgButtonChecked(parentWindow(), getControlId()) != 0; }
@@ -81,8 +83,10 @@ void TwoStateButtonComponent::toggle() {
 
 void CheckBoxAdapter::setValue(const std::u16string& value) {
   if (!box_) return;
-  if (value == u"on" && !box_->isChecked()) box_->check();
-  else if (value == u"off" && box_->isChecked()) box_->uncheck();
+  if (value == u"on" && !box_->isChecked())
+    box_->check();
+  else if (value == u"off" && box_->isChecked())
+    box_->uncheck();
 }
 
 std::u16string CheckBoxAdapter::getValue() {

@@ -35,10 +35,10 @@ UpDownBoxComponent::UpDownBoxComponent(std::u16string name, const ItemRect& rect
 HWND UpDownBoxComponent::createWindow() {
   const ItemRect& place = pixelRect();
   const int32_t arrows = std::min<int32_t>(GetSystemMetrics(SM_CXVSCROLL), place.width);
-  HWND window = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"msctls_updown32", text().c_str(),
-                                style() | 0x50800024, place.x + place.width - arrows, place.y, arrows, place.height,
-                                parentWindow(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(getControlId())),
-                                nullptr, nullptr);
+  HWND window =
+      CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, u"msctls_updown32", text().c_str(), style() | 0x50800024,
+                      place.x + place.width - arrows, place.y, arrows, place.height, parentWindow(),
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(getControlId())), nullptr, nullptr);
   if (window && buddy_ && buddy_->getHwnd())
     SendMessageW(window, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy_->getHwnd()), 0);
   if (window && buddy_) {
@@ -64,8 +64,7 @@ void UpDownBoxComponent::updateText() {
     GetWindowRect(getHwnd(), &rect);
     MapWindowPoints(nullptr, parentWindow(), reinterpret_cast<POINT*>(&rect), 2);
     const int32_t shift = pixelRect().width - (rect.right - rect.left);
-    SetWindowPos(getHwnd(), nullptr, pixelRect().x + shift, rect.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(getHwnd(), nullptr, pixelRect().x + shift, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } catch (...) {
   }
 }

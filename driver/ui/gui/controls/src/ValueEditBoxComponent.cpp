@@ -42,11 +42,10 @@ std::shared_ptr<ValueEditBoxComponent> ValueEditBoxComponent::create(const std::
   }
 }
 
-ValueEditBoxComponent::ValueEditBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId,
-                                             HWND parent, std::weak_ptr<Coordinator> owner,
-                                             std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource)
-    : EditBoxComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource,
-                       false),
+ValueEditBoxComponent::ValueEditBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
+                                             std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool,
+                                             MetaDataIF* textSource)
+    : EditBoxComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource, false),
       separator_(GetDecimalSeparator()) {}
 
 void ValueEditBoxComponent::setRange(int32_t minimum, int32_t maximum, int32_t decimals) {

@@ -148,8 +148,8 @@ TEST_F(Balloons, CoordinatedIconsShowWhileTheItemOrAWatchedOptionIsHeld) {
 TEST_F(Balloons, AnAutomaticIconShowsWhileItsGroupIsDisabled) {
   auto group = GuiContainer::create(u"jobname", screen_);
   auto coordinator = BalloonCoordinator::create(u"jobname", model_, screen_, &meta_, storage_, opened(), false);
-  auto icon = BalloonIconComponent::create(u"jobname", {0, 0, 17, 17, 0}, screen_, coordinator, pool_, &meta_,
-                                           storage_, false);
+  auto icon =
+      BalloonIconComponent::create(u"jobname", {0, 0, 17, 17, 0}, screen_, coordinator, pool_, &meta_, storage_, false);
   group->addChild(icon);
   page_->addChild(group);
   group->setEnabled();
@@ -181,9 +181,9 @@ TEST_F(Balloons, AClickWritesTheReasonsAndOpensTheDialog) {
 TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
   auto coordinator = balloon(u"duplex", true);
   // One held constraint of two conditions, one not held.
-  CdbConstraintRecord* two = records_.constraint(
-      true, {{u"booklet", u"!=", u"off"}, {u"orientation", u"==", u"landscape"}},
-      records_.constraint(false, {{u"orientation", u"==", u"portrait"}}));
+  CdbConstraintRecord* two =
+      records_.constraint(true, {{u"booklet", u"!=", u"off"}, {u"orientation", u"==", u"landscape"}},
+                          records_.constraint(false, {{u"orientation", u"==", u"portrait"}}));
   std::vector<BalloonEntry> entries;
   coordinator->collectItemMessages(entries, records_.item(1, 0, two));
   EXPECT_EQ((std::vector<std::u16string>{u"Duplex (Sample Printer) cannot be chosen while:",

@@ -38,8 +38,8 @@ class Choices : public ::testing::Test {
     screenClass.lpfnWndProc = screenProc;
     screenClass.lpszClassName = u"ChoiceScreen";
     RegisterClassW(&screenClass);
-    screen_ = CreateWindowExW(0, u"ChoiceScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
+    screen_ = CreateWindowExW(0, u"ChoiceScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
   }
   void TearDown() override {
     g_control = nullptr;
@@ -49,7 +49,8 @@ class Choices : public ::testing::Test {
     auto box = ComboBoxComponent::create(u"papersize", {10, 10, 120, 22, 0}, screen_, owner_, pool_, nullptr);
     g_control = box.get();
     box->updateText();
-    for (const char16_t* option : {u"A4", u"Letter", u"Legal"}) box->insertItem(option, option + std::u16string(u" paper"));
+    for (const char16_t* option : {u"A4", u"Letter", u"Legal"})
+      box->insertItem(option, option + std::u16string(u" paper"));
     return box;
   }
 
@@ -60,7 +61,8 @@ class Choices : public ::testing::Test {
 
 TEST_F(Choices, ItemsAreKnownByOptionName) {
   auto box = paperCombo();
-  EXPECT_EQ((std::vector<std::u16string>{u"A4 paper", u"Letter paper", u"Legal paper"}), tesnav::ui::items(box->getHwnd()));
+  EXPECT_EQ((std::vector<std::u16string>{u"A4 paper", u"Letter paper", u"Legal paper"}),
+            tesnav::ui::items(box->getHwnd()));
   struct Case {
     const char16_t* chosen;
     const char16_t* selected;

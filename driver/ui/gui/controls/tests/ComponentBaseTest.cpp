@@ -116,8 +116,9 @@ TEST_F(ComponentBase, ATextBoxWhoseScrollBarsChangeKeepsItsHandlersAndState) {
   const std::u16string tall = u"a line of text\nb\nc\nd\ne\nf\ng\nh";
   const TextExtent extent = GetTextWidth(tall, screen_, true);
   int returns = 0;
-  auto text = TextComponent::create(u"list", {0, 0, extent.width + 10, extent.height / 2, ES_AUTOVSCROLL | ES_AUTOHSCROLL},
-                                    screen_, pool_, nullptr, counter(returns), nullptr, true, u"");
+  auto text =
+      TextComponent::create(u"list", {0, 0, extent.width + 10, extent.height / 2, ES_AUTOVSCROLL | ES_AUTOHSCROLL},
+                            screen_, pool_, nullptr, counter(returns), nullptr, true, u"");
   text->updateText();
   text->setDisabled();
   HWND before = text->getHwnd();

@@ -19,8 +19,8 @@ class Components : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(screen_); }
   std::shared_ptr<StaticComponent> text(const std::u16string& name, const std::u16string& display = u"") {
-    return StaticComponent::create(name, {10, 10, 100, 14, 0}, screen_, pool_, nullptr, StaticComponent::Text,
-                                   display, false);
+    return StaticComponent::create(name, {10, 10, 100, 14, 0}, screen_, pool_, nullptr, StaticComponent::Text, display,
+                                   false);
   }
   HWND screen_ = nullptr;
   std::shared_ptr<ControlIdPool> pool_;
@@ -61,8 +61,8 @@ TEST_F(Components, StateIsRecordedBeforeTheWindowAndAppliedByShow) {
 TEST_F(Components, ContainersFindNamesAndOwnersAmongTheirChildren) {
   auto root = GuiContainer::create(u"root", screen_);
   auto inner = GuiContainer::create(u"inner", screen_);
-  auto owned = StaticComponent::create(u"duplex", {0, 0, 10, 10, 0}, screen_, pool_, nullptr, StaticComponent::Text,
-                                       u"", false);
+  auto owned =
+      StaticComponent::create(u"duplex", {0, 0, 10, 10, 0}, screen_, pool_, nullptr, StaticComponent::Text, u"", false);
   root->addChild(inner);
   inner->addChild(owned);
   root->updateText();

@@ -37,8 +37,8 @@ class Fields : public ::testing::Test {
     screenClass.lpfnWndProc = screenProc;
     screenClass.lpszClassName = u"FieldScreen";
     RegisterClassW(&screenClass);
-    screen_ = CreateWindowExW(0, u"FieldScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
+    screen_ = CreateWindowExW(0, u"FieldScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
   }
   void TearDown() override {
     g_field = nullptr;
@@ -161,7 +161,7 @@ TEST_F(Fields, ValidateRefusesLengthsOutOfRangeAndNgWords) {
     int answer;
   };
   const Case cases[] = {
-      {u"", false, false, 0}, {u"", true, false, 1},     {u"ab", false, false, 1}, {u"abc", true, false, 0},
+      {u"", false, false, 0},       {u"", true, false, 1},      {u"ab", false, false, 1},  {u"abc", true, false, 0},
       {u"abcdefg", true, false, 1}, {u"guest", true, false, 1}, {u"guest", true, true, 1}, {u"ab", true, true, 0},
   };
   for (const Case& c : cases) {

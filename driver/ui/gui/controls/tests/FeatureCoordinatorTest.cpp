@@ -32,8 +32,8 @@ class FeatureCoordinatorTest : public ControlFixture {
     auto coordinator = std::make_shared<HookCoordinator>(feature, model_, screen_);
     coordinator->attach();
     coordinator->setWholeGui(group_);
-    coordinator->setWholeGui(std::make_shared<StaticComponent>(u"other", ItemRect{}, 0, screen_, nullptr, nullptr,
-                                                               StaticComponent::Text));
+    coordinator->setWholeGui(
+        std::make_shared<StaticComponent>(u"other", ItemRect{}, 0, screen_, nullptr, nullptr, StaticComponent::Text));
     coordinator->setWholeGui(nullptr);  // refused without reaching the caller
     return coordinator;
   }

@@ -29,7 +29,8 @@ class ListViews : public ControlFixture {
     InitCommonControls();
     ControlFixture::SetUp();
   }
-  std::shared_ptr<ListViewComponent> list(int32_t mode, std::vector<ListColumn> columns = {{u"name", 60}, {u"comment", 90}}) {
+  std::shared_ptr<ListViewComponent> list(int32_t mode,
+                                          std::vector<ListColumn> columns = {{u"name", 60}, {u"comment", 90}}) {
     auto view = ListViewComponent::create(u"shortcuts", {10, 10, 200, 60, 0}, screen_, owner_, pool_, nullptr, nullptr,
                                           mode, std::move(columns));
     root() = view.get();

@@ -42,8 +42,10 @@ class RadioButtons : public ControlFixture {
     std::string out;
     for (size_t i = 0; i < radios_->members().size(); ++i) {
       HWND window = button(i);
-      if (!IsWindowVisible(window)) out += 'h';
-      else out += IsWindowEnabled(window) ? 'e' : 'd';
+      if (!IsWindowVisible(window))
+        out += 'h';
+      else
+        out += IsWindowEnabled(window) ? 'e' : 'd';
       if (SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED) out += 'c';
       out += ' ';
     }
@@ -85,7 +87,7 @@ TEST_F(RadioButtons, EachOptionKeepsItsOwnStateWhileTheGroupIsDisabled) {
   caps_.items[u"duplex"].locked = 1;
   model_->refresh(false, false);
   EXPECT_EQ("dc d d ", states());
-  radios_->enableMember(u"opentotop");  // no effect while the group is disabled
+  radios_->enableMember(u"opentotop");    // no effect while the group is disabled
   radios_->disableMember(u"opentoleft");  // recorded
   EXPECT_EQ("dc d d ", states());
   radios_->setEnabled();
@@ -100,9 +102,9 @@ TEST_F(RadioButtons, TheStepMovesToTheNextEnabledOptionAndWraps) {
   };
   const Case cases[] = {
       {u"off", {}, u"opentoleft"},
-      {u"opentotop", {}, u"off"},                         // the last wraps to the first
-      {u"off", {u"opentoleft"}, u"opentotop"},            // disabled ones are skipped
-      {u"off", {u"opentoleft", u"opentotop"}, u"off"},    // a single enabled one stays checked
+      {u"opentotop", {}, u"off"},                       // the last wraps to the first
+      {u"off", {u"opentoleft"}, u"opentotop"},          // disabled ones are skipped
+      {u"off", {u"opentoleft", u"opentotop"}, u"off"},  // a single enabled one stays checked
   };
   for (const Case& c : cases) {
     caps_.items[u"duplex"].current = c.current;

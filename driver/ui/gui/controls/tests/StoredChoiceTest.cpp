@@ -37,8 +37,8 @@ class StoredChoices : public ControlFixture {
     storage_->tempDocument["words"].append("secret");
   }
   std::shared_ptr<ComboBoxComponent> comboFor(const std::shared_ptr<PickOneConfigCoordinator>& coordinator) {
-    auto box = ComboBoxComponent::create(coordinator->name(), {10, 10, 120, 22, 0}, screen_, coordinator, pool_,
-                                         &meta_);
+    auto box =
+        ComboBoxComponent::create(coordinator->name(), {10, 10, 120, 22, 0}, screen_, coordinator, pool_, &meta_);
     root() = box.get();
     box->updateText();
     coordinator->setControlAdapter(std::make_shared<ComboBoxAdapter>(box));
@@ -54,8 +54,8 @@ class StoredChoices : public ControlFixture {
 TEST_F(StoredChoices, PlainTextsAreShownAndStoredAsTheyStand) {
   const std::u16string store = u"local:gui/user/choices?path=.paper";
   writeStorageByUri(storage_.get(), store, u"Letter");
-  auto coordinator =
-      PickOneConfigCoordinator::create(u"paper", model_, screen_, storage_, Options{u"A4", u"Letter\nLegal"}, store, false);
+  auto coordinator = PickOneConfigCoordinator::create(u"paper", model_, screen_, storage_,
+                                                      Options{u"A4", u"Letter\nLegal"}, store, false);
   auto box = comboFor(coordinator);
   model_->notifyUpdate();
   EXPECT_EQ((std::vector<std::u16string>{u"A4", u"Letter", u"Legal"}), tesnav::ui::items(box->getHwnd()));
@@ -91,7 +91,8 @@ TEST_F(StoredChoices, ListedOptionsAreReadOnceAndWordingsReferredTo) {
 }
 
 TEST_F(StoredChoices, WithoutAStoreNothingIsSelectedOrKept) {
-  auto coordinator = PickOneConfigCoordinator::create(u"paper", model_, screen_, storage_, Options{u"A4", u"B5"}, u"", false);
+  auto coordinator =
+      PickOneConfigCoordinator::create(u"paper", model_, screen_, storage_, Options{u"A4", u"B5"}, u"", false);
   auto box = comboFor(coordinator);
   model_->notifyUpdate();
   EXPECT_EQ(-1, tesnav::ui::selection(box->getHwnd()));
@@ -122,11 +123,13 @@ TEST_F(StoredChoices, OptionListsComeFromEveryKindOfResourceUri) {
       {u"A4", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.options, PickOneConfigCoordinator::readOptionList(storage_.get(), c.uri)) << std::string(c.uri, c.uri + 8);
+    EXPECT_EQ(c.options, PickOneConfigCoordinator::readOptionList(storage_.get(), c.uri))
+        << std::string(c.uri, c.uri + 8);
 }
 
 TEST_F(StoredChoices, AUriOutsideTheStorageIsRefused) {
-  for (const char16_t* uri : {u"local:../../etc/notes?path=.a", u"local:gui/../../x?path=.a", u"local:gui/..?path=.a"}) {
+  for (const char16_t* uri :
+       {u"local:../../etc/notes?path=.a", u"local:gui/../../x?path=.a", u"local:gui/..?path=.a"}) {
     writeStorageByUri(storage_.get(), uri, u"x");
     EXPECT_EQ(u"", stored(uri));
   }

@@ -15,7 +15,8 @@ class BidiCommunicator : public Coordinator {
  public:
   static std::shared_ptr<BidiCommunicator> create(const std::u16string& name, std::shared_ptr<DataModel> model,
                                                   HWND window, std::shared_ptr<SubDialog> dialog);
-  BidiCommunicator(std::u16string name, std::shared_ptr<DataModel> model, HWND window, std::shared_ptr<SubDialog> dialog)
+  BidiCommunicator(std::u16string name, std::shared_ptr<DataModel> model, HWND window,
+                   std::shared_ptr<SubDialog> dialog)
       : Coordinator(std::move(name), std::move(model), window), dialog_(std::move(dialog)) {}
   ~BidiCommunicator() override;
 

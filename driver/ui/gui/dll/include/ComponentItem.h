@@ -9,7 +9,8 @@
 #include "DataItem.h"
 
 // A component type's creator: (component name, parameter set) -> agent.
-using ComponentCreator = std::shared_ptr<ComponentAgent> (*)(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params);
+using ComponentCreator = std::shared_ptr<ComponentAgent> (*)(const std::u16string& name,
+                                                             const std::shared_ptr<DI::Set::Hash>& params);
 
 class ComponentItem : public DataItem {
  public:

@@ -8,7 +8,8 @@
 
 class ControlIdPool {
  public:
-  ControlIdPool(int32_t first, int32_t last, int32_t invalid) : first_(first), last_(last), invalid_(invalid), next_(first) {}
+  ControlIdPool(int32_t first, int32_t last, int32_t invalid)
+      : first_(first), last_(last), invalid_(invalid), next_(first) {}
   virtual ~ControlIdPool() = default;
   int32_t acquire();
   void release(int32_t id);

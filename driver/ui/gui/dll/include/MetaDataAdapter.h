@@ -24,7 +24,8 @@ class MetaDataAdapter {
   // commit would ever carry it there.
   virtual bool setValue(const std::u16string& name, const std::u16string& value);
   virtual bool resetValue(const std::u16string& name);
-  virtual std::map<std::u16string, std::u16string> filterUnhandled(const std::map<std::u16string, std::u16string>& values);
+  virtual std::map<std::u16string, std::u16string> filterUnhandled(
+      const std::map<std::u16string, std::u16string>& values);
   virtual std::vector<std::u16string> filterReset(const std::vector<std::u16string>& names);
   // A string item's record with its pending value laid over the current one;
   // null for other items. Each record stays valid while it is held.

@@ -104,7 +104,8 @@ class ScreenWindow : public std::enable_shared_from_this<ScreenWindow> {
   const std::shared_ptr<FeatureAccess>& sessionFeatureAccess() const { return featureAccess_; }
   // Hands the definition the parameters, builds it and keeps it with its
   // object of the screen's name as the content's root.
-  void buildDefinition(std::shared_ptr<DefinitionLoader> definition, const std::vector<DefinitionParameter>& parameters);
+  void buildDefinition(std::shared_ptr<DefinitionLoader> definition,
+                       const std::vector<DefinitionParameter>& parameters);
 
  private:
   std::vector<DefinitionParameter> makeParameters();

@@ -63,8 +63,8 @@ DECLSPEC_EXPORT HPROPSHEETPAGE* CreateProperty(MetaDataIF* metaData, BOOL isDevi
                                                int* pageCount, int* initialPage, void** session) {
   try {
     GuiObjects_S* made = nullptr;
-    HPROPSHEETPAGE* pages = GuiSession::createProperty(metaData, isDevice, printer, lock, callback, context,
-                                                       pageCount, initialPage, &made);
+    HPROPSHEETPAGE* pages =
+        GuiSession::createProperty(metaData, isDevice, printer, lock, callback, context, pageCount, initialPage, &made);
     if (session) *session = made;
     return pages;
   } catch (...) {

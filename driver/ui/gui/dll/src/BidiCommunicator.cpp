@@ -4,9 +4,8 @@
 #include "DataModel.h"
 #include "SubDialog.h"
 
-std::shared_ptr<BidiCommunicator> BidiCommunicator::create(const std::u16string& name,
-                                                           std::shared_ptr<DataModel> model, HWND window,
-                                                           std::shared_ptr<SubDialog> dialog) {
+std::shared_ptr<BidiCommunicator> BidiCommunicator::create(const std::u16string& name, std::shared_ptr<DataModel> model,
+                                                           HWND window, std::shared_ptr<SubDialog> dialog) {
   return createCoordinator<BidiCommunicator>(name, std::move(model), window, std::move(dialog));
 }
 
@@ -18,8 +17,10 @@ BidiCommunicator::~BidiCommunicator() {
 void BidiCommunicator::setCommand(int32_t event, std::shared_ptr<CommandBinding> binding) {
   if (!binding) return;
   auto& chain = commands_[event];
-  if (chain) chain->append(std::move(binding));
-  else chain = std::move(binding);
+  if (chain)
+    chain->append(std::move(binding));
+  else
+    chain = std::move(binding);
 }
 
 void BidiCommunicator::raiseEvent(int32_t event) {

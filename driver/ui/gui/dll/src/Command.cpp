@@ -79,9 +79,7 @@ AnyRef attachedObject(const AnyRef& target, const std::u16string& className) {
 
 }  // namespace
 
-AnyRef TextPairFunction::call(const AnyRef& target) {
-  return makeBinding<TextPairFunctionCommand>(operation_, target);
-}
+AnyRef TextPairFunction::call(const AnyRef& target) { return makeBinding<TextPairFunctionCommand>(operation_, target); }
 
 AnyRef TextFunction::call(const AnyRef& target) { return makeBinding<TextFunctionCommand>(operation_, target); }
 

@@ -104,8 +104,10 @@ std::shared_ptr<CommandBinding> collectFunctionItems(const DataItemRef& actions)
     if (item->type() == ItemType::kFunction) {
       current = valueAs<CommandBinding>(item->value());
       if (!current) continue;
-      if (!result) result = current;
-      else result->append(current);
+      if (!result)
+        result = current;
+      else
+        result->append(current);
     } else if (current && current->command()) {
       addArgument(*current->command(), item);
     }

@@ -48,7 +48,8 @@ namespace {
 // an observer makes); the records read in it are dropped at both ends.
 class NoticePass {
  public:
-  NoticePass(bool& flag, std::unordered_map<std::u16string, ItemRecord>& items) : flag_(flag), items_(items), outer_(flag) {
+  NoticePass(bool& flag, std::unordered_map<std::u16string, ItemRecord>& items)
+      : flag_(flag), items_(items), outer_(flag) {
     items_.clear();
     flag_ = true;
   }
@@ -109,8 +110,7 @@ bool DataModel::setValue(const std::u16string& name, const std::u16string& value
 
 void DataModel::applyValues(const std::map<std::u16string, std::u16string>& values, bool all) {
   try {
-    std::map<std::u16string, std::u16string> toSend =
-        adapter_ ? adapter_->filterUnhandled(values) : values;
+    std::map<std::u16string, std::u16string> toSend = adapter_ ? adapter_->filterUnhandled(values) : values;
     if (all) toSend = values;
     const std::u16string text = writeJsonObject(toSend);
     items_.clear();
@@ -138,8 +138,10 @@ ItemRecord DataModel::getItem(const std::u16string& name) {
     ItemRecord item = fetchItemRecord(caps(), name);
     if (adapter_)
       if (ItemRecord overlaid = adapter_->overlay(name, item)) item = overlaid;
-    if (item) items_[name] = item;
-    else items_.erase(name);
+    if (item)
+      items_[name] = item;
+    else
+      items_.erase(name);
     return item;
   } catch (...) {
     return nullptr;

@@ -121,9 +121,12 @@ void DefinitionBuilder::beginSet(const std::u16string& setTypeName, const std::u
       return;
     }
     std::shared_ptr<DataItemSet> set;
-    if (setTypeName == ItemType::kArray) set = makeShared(new DI::Set::Array);
-    else if (setTypeName == ItemType::kHash) set = makeShared(new DI::Set::Hash);
-    else return;
+    if (setTypeName == ItemType::kArray)
+      set = makeShared(new DI::Set::Array);
+    else if (setTypeName == ItemType::kHash)
+      set = makeShared(new DI::Set::Hash);
+    else
+      return;
     if (putValue(set, key)) {
       openSets_.push_back(set);
       created_.push_back(set);

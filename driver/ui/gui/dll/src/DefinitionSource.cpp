@@ -70,9 +70,12 @@ void DefinitionSource::walkModule(const Json::Value& value, bool topLevel) {
     const std::u16string typeName = type && type->isString() ? Utf8ToWide(type->asString()) : u"";
     std::u16string moduleName = name && name->isString() ? Utf8ToWide(name->asString()) : u"";
     if (moduleName.empty()) moduleName = name_;
-    if (!topLevel) builder_->defineComponent(moduleName, typeName);
-    else if (typeName.empty()) builder_->begin();
-    else builder_->beginModule(moduleName, typeName);
+    if (!topLevel)
+      builder_->defineComponent(moduleName, typeName);
+    else if (typeName.empty())
+      builder_->begin();
+    else
+      builder_->beginModule(moduleName, typeName);
     if (value.isObject()) {
       const Json::Value* params = value.find("params", "params" + 6);
       if (params && params->isObject()) walkParams(*params);
@@ -80,8 +83,10 @@ void DefinitionSource::walkModule(const Json::Value& value, bool topLevel) {
       if (modules && modules->isArray())
         for (const Json::Value& module : *modules) walkModule(module, false);
     }
-    if (topLevel) builder_->endModule();
-    else builder_->endComponent();
+    if (topLevel)
+      builder_->endModule();
+    else
+      builder_->endComponent();
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {

@@ -10,8 +10,10 @@ int32_t ObserverIdPool::take() {
   }
   if (exhausted_) return kInvalid;
   const int32_t id = next_;
-  if (next_ == kHighest) exhausted_ = true;
-  else ++next_;
+  if (next_ == kHighest)
+    exhausted_ = true;
+  else
+    ++next_;
   return id;
 }
 

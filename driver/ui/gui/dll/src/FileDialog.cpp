@@ -32,13 +32,12 @@ std::u16string showFileDialog(int mode, HWND owner, const std::u16string& descri
 
   // The extension is kept whole: a long name gives way to it.
   const size_t nameRoom = kBufferLength - 1 - std::min(kBufferLength - 1, ext.size() + 1);
-  std::vector<WCHAR> file = defaultName.empty() ? buffer({u"*.", ext}, 1)
-                                                : buffer({defaultName.substr(0, nameRoom), u".", ext}, 1);
+  std::vector<WCHAR> file =
+      defaultName.empty() ? buffer({u"*.", ext}, 1) : buffer({defaultName.substr(0, nameRoom), u".", ext}, 1);
   // Description, null, pattern, and two nulls after the pattern.
   const std::u16string pattern = u"*." + ext;
   const size_t descriptionRoom = kBufferLength - 3 - std::min(kBufferLength - 3, pattern.size());
-  std::vector<WCHAR> filter =
-      buffer({description.substr(0, descriptionRoom), std::u16string(1, u'\0'), pattern}, 2);
+  std::vector<WCHAR> filter = buffer({description.substr(0, descriptionRoom), std::u16string(1, u'\0'), pattern}, 2);
 
   WCHAR desktop[MAX_PATH] = {};
   if (!SHGetSpecialFolderPathW(owner, desktop, CSIDL_DESKTOP, FALSE)) desktop[0] = 0;

@@ -58,8 +58,10 @@ bool InputChecker::check(bool showMessages) {
       } else {
         code = checkItem(name);
       }
-      if (code == 2) keys.push_back(u"warning_different_" + name);
-      else if (code == 1) keys.push_back(u"warning_invalid_" + name);
+      if (code == 2)
+        keys.push_back(u"warning_different_" + name);
+      else if (code == 1)
+        keys.push_back(u"warning_invalid_" + name);
     }
     for (const auto& validator : validators_)
       if (!validator->isValid()) keys.push_back(u"warning_invalid_" + validator->getName());

@@ -38,8 +38,8 @@ std::shared_ptr<DefinitionLoader> LayoutRepository::getDefinition(const std::u16
     if (cached == documents_.end()) {
       auto document = std::make_shared<Json::Value>();
       DefinitionSource source(localStorage_);
-      const bool read = text.empty() ? source.readFile(section_, name, *document)
-                                     : DefinitionSource::readText(name, text, *document);
+      const bool read =
+          text.empty() ? source.readFile(section_, name, *document) : DefinitionSource::readText(name, text, *document);
       if (!read) return {};
       cached = documents_.emplace(name, std::move(document)).first;
     }

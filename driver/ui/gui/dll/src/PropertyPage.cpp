@@ -76,8 +76,7 @@ bool PropertyPage::build(HWND window) {
     if (!controlIdPool()) setControlIdPool(makeShared(new ControlIdPool(1000, 0x7FFF, -1)));
     if (!ScreenWindow::build(window)) return false;
     if (auto hook = hook_.lock())
-      if (hookPageId_ < 0)
-        hookPageId_ = hook->registerPage(std::static_pointer_cast<PropertyPage>(shared_from_this()));
+      if (hookPageId_ < 0) hookPageId_ = hook->registerPage(std::static_pointer_cast<PropertyPage>(shared_from_this()));
     return true;
   } catch (...) {
     teardown();

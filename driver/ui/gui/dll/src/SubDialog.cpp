@@ -85,8 +85,7 @@ void SubDialog::doModal() {
     if (!dialogTemplate) return;
     startRun();
     modeless_ = false;
-    DialogBoxIndirectParamW(instanceOf(owner_), dialogTemplate, owner_, subDialogProc,
-                            reinterpret_cast<LPARAM>(this));
+    DialogBoxIndirectParamW(instanceOf(owner_), dialogTemplate, owner_, subDialogProc, reinterpret_cast<LPARAM>(this));
     forgetWindow();
   } catch (...) {
   }
@@ -164,11 +163,10 @@ bool SubDialog::build(HWND window) {
     SetWindowTextW(window, wordingOf(metaData(), getName(), getName()).c_str());
     RECT rect{0, 0, width_, height_};
     const auto* bytes = static_cast<const uint8_t*>(template_);
-    const DWORD style = bytes ? (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<DWORD>(bytes[3]) << 24)
-                              : kStyle;
+    const DWORD style =
+        bytes ? (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<DWORD>(bytes[3]) << 24) : kStyle;
     AdjustWindowRect(&rect, style, FALSE);
-    SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
     if (localStorage()) localStorage()->pushState();
     return true;
   } catch (...) {

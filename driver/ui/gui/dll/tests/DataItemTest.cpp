@@ -97,8 +97,7 @@ TEST(DataItems, ActionListBecomesChainWithFlattenedArguments) {
   ASSERT_TRUE(chain);
   chain->execute();
   ASSERT_EQ(2u, runs.size());
-  EXPECT_EQ((std::vector<CommandArgument>{int32_t(1), true, std::u16string(u"text"), int32_t(2), int32_t(3)}),
-            runs[0]);
+  EXPECT_EQ((std::vector<CommandArgument>{int32_t(1), true, std::u16string(u"text"), int32_t(2), int32_t(3)}), runs[0]);
   EXPECT_TRUE(runs[1].empty());
   EXPECT_FALSE(collectFunctionItems(std::make_shared<DI::Set::Array>()));
 }
@@ -118,9 +117,8 @@ TEST(Commands, ChainStopsAtTheFirstFalse) {
 
 TEST(Commands, TextCommandsNeedTextArgumentsAndALiveTarget) {
   std::vector<std::u16string> seen;
-  TextPairFunction setValue([&](const AnyRef&, const std::u16string& a, const std::u16string& b) {
-    seen.push_back(a + u"=" + b);
-  });
+  TextPairFunction setValue(
+      [&](const AnyRef&, const std::u16string& a, const std::u16string& b) { seen.push_back(a + u"=" + b); });
   auto target = std::make_shared<int>(0);
   auto good = valueAs<CommandBinding>(setValue.call(target));
   good->command()->addTextArgument(u"duplex");

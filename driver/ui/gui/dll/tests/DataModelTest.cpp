@@ -78,7 +78,7 @@ TEST_F(Values, ChangeTravelsToOwnListenersAndOtherModelsButNotTheSender) {
   first->setSuspended(1);
   second->setValue(u"duplex", u"off", false);
   EXPECT_EQ(1, own->changes);  // suspended, and no notify-others asked for
-  other.reset();  // a coordinator that died is skipped
+  other.reset();               // a coordinator that died is skipped
   first->setSuspended(0);
   EXPECT_TRUE(first->setValue(u"duplex", u"on", true));
   EXPECT_EQ(2, own->changes);

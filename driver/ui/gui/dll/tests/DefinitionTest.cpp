@@ -95,10 +95,18 @@ TEST_F(Definitions, ParameterValuesBecomeTypedItems) {
     const char16_t* key;
     const char16_t* type;  // null: skipped
   };
-  const Case cases[] = {{u"a", u"DI::Integer"}, {u"b", u"DI::Integer"}, {u"c", u"DI::Boolean"},
-                        {u"d", u"DI::String"},  {u"e", nullptr},        {u"f", nullptr},
-                        {u"g", nullptr},        {u"h", nullptr},        {u"list", u"DI::Set::Array"},
-                        {u"hash", u"DI::Set::Hash"}, {u"ref", u"#Undefined#"}, {u"text", u"DI::String"}};
+  const Case cases[] = {{u"a", u"DI::Integer"},
+                        {u"b", u"DI::Integer"},
+                        {u"c", u"DI::Boolean"},
+                        {u"d", u"DI::String"},
+                        {u"e", nullptr},
+                        {u"f", nullptr},
+                        {u"g", nullptr},
+                        {u"h", nullptr},
+                        {u"list", u"DI::Set::Array"},
+                        {u"hash", u"DI::Set::Hash"},
+                        {u"ref", u"#Undefined#"},
+                        {u"text", u"DI::String"}};
   for (const Case& c : cases) {
     DataItemRef item = page->params->get(c.key);
     if (!c.type) {

@@ -18,8 +18,13 @@ struct FakeItem {
   FakeItem() = default;
   FakeItem(std::u16string k, std::u16string c, std::u16string d, uint32_t off = 0, int32_t min = 0, int32_t max = 0,
            bool check = false)
-      : kind(std::move(k)), current(std::move(c)), defaultValue(std::move(d)), disabled(off), minLength(min),
-        maxLength(max), lengthCheck(check) {}
+      : kind(std::move(k)),
+        current(std::move(c)),
+        defaultValue(std::move(d)),
+        disabled(off),
+        minLength(min),
+        maxLength(max),
+        lengthCheck(check) {}
   std::u16string kind = u"pickone";
   std::u16string current;
   std::u16string defaultValue;
@@ -32,10 +37,10 @@ struct FakeItem {
   std::set<std::u16string> lockedOptions;
   uint32_t hidden = 0;
   uint32_t locked = 0;
-  std::u16string charType;      // string items
-  int32_t magnification = 1;    // range items: minLength..maxLength are the limits
-  std::u16string columns;       // table items: the column definition; minLength..maxLength rows
-  bool refuseValues = false;    // every new value is refused
+  std::u16string charType;    // string items
+  int32_t magnification = 1;  // range items: minLength..maxLength are the limits
+  std::u16string columns;     // table items: the column definition; minLength..maxLength rows
+  bool refuseValues = false;  // every new value is refused
 };
 
 class FakeCapsDB : public CapsDBIF {
@@ -56,7 +61,8 @@ class FakeCapsDB : public CapsDBIF {
   // Every item's name (the list stays the database's).
   CdbNameRecord* getFeatureNameList() override {
     freeNames();
-    for (auto it = items.rbegin(); it != items.rend(); ++it) names_ = new CdbNameRecord{kTagName, names_, copy(it->first)};
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      names_ = new CdbNameRecord{kTagName, names_, copy(it->first)};
     return names_;
   }
   // The names of optionNames, in order (the list stays the database's).
@@ -86,8 +92,10 @@ class FakeCapsDB : public CapsDBIF {
       pick->name = copy(option);
       pick->disabled = found->second.unavailable.count(option) ? 1 : 0;
       pick->locked = found->second.lockedOptions.count(option) ? 1 : 0;
-      if (!next) record->kindRecord = pick;
-      else *next = pick;
+      if (!next)
+        record->kindRecord = pick;
+      else
+        *next = pick;
       next = &pick->next;
     }
     if (found->second.kind == u"string") {
@@ -99,8 +107,8 @@ class FakeCapsDB : public CapsDBIF {
       record->kindRecord = limits;
     }
     if (found->second.kind == u"range")
-      record->kindRecord = new CdbRangeRecord{0, found->second.minLength, found->second.maxLength, 1,
-                                              found->second.magnification};
+      record->kindRecord =
+          new CdbRangeRecord{0, found->second.minLength, found->second.maxLength, 1, found->second.magnification};
     if (found->second.kind == u"table")
       record->kindRecord = new CdbTableRecord{kTagTabl, copy(found->second.columns), found->second.minLength,
                                               found->second.maxLength, 0};

@@ -77,7 +77,8 @@ TEST_F(FileDialogTest, OpenWantsAnExistingFileAndKeepsTheCurrentFolder) {
 
   tesnav::msgbox::scriptReplies({IDOK, IDOK, IDOK});
   record(path("missing.json"));
-  EXPECT_EQ(showFileDialog(0, nullptr, u"Shortcut file", u"", u".json"), u"") << "not found: picked again, then given up";
+  EXPECT_EQ(showFileDialog(0, nullptr, u"Shortcut file", u"", u".json"), u"")
+      << "not found: picked again, then given up";
   tesnav::msgbox::reset();
   EXPECT_EQ(std::filesystem::current_path(), before);
 }

@@ -58,9 +58,10 @@ TEST_F(Checks, BadInputsAreListedInOrderAndTheFirstTakesTheFocus) {
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());
   // No wordings: each key stands for itself; "long" is 10 code units.
-  EXPECT_EQ(u"warning_invalid_mail\nwarning_different_password\nwarning_invalid_short\n"
-            u"warning_invalid_long\nwarning_invalid_shortcut\n",
-            boxes[0].text);
+  EXPECT_EQ(
+      u"warning_invalid_mail\nwarning_different_password\nwarning_invalid_short\n"
+      u"warning_invalid_long\nwarning_invalid_shortcut\n",
+      boxes[0].text);
   EXPECT_EQ(UINT(MB_ICONEXCLAMATION), boxes[0].flags);
 }
 

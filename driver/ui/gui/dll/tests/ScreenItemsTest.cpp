@@ -133,11 +133,12 @@ class DeviceQuery : public ScreenHostFixture {
   std::shared_ptr<BidiCommunicator> communicator() {
     auto params = std::make_shared<DI::Set::Hash>();
     params->add(std::make_shared<ObjectItem>(screen_->createScreenContext(), u"ScreenContext"), u"context");
-    params->add(std::make_shared<ObjectItem>(std::static_pointer_cast<ScreenWindow>(screen_), ScreenType::kPropertyPage),
-                u"screen");
+    params->add(
+        std::make_shared<ObjectItem>(std::static_pointer_cast<ScreenWindow>(screen_), ScreenType::kPropertyPage),
+        u"screen");
     factory_ = repository_->registry()->lookupType(u"Command::BidiCommunication")(u"bidi", params);
-    return factory_ ? std::static_pointer_cast<BidiCommunicator>(std::static_pointer_cast<Coordinator>(
-                          factory_->getComponent()))
+    return factory_ ? std::static_pointer_cast<BidiCommunicator>(
+                          std::static_pointer_cast<Coordinator>(factory_->getComponent()))
                     : nullptr;
   }
   WatchedCaps watched_;

@@ -68,8 +68,8 @@ class Sessions : public ::testing::Test {
   // The pages are the caller's until a sheet takes them; no sheet is shown
   // here, so the fixture destroys them as a sheet would.
   HPROPSHEETPAGE* open(BOOL device, PrinterHandle* printer) {
-    HPROPSHEETPAGE* pages = GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr,
-                                                       &count_, &start_, &session_);
+    HPROPSHEETPAGE* pages =
+        GuiSession::createProperty(meta_.get(), device, printer, &lock_, nullptr, nullptr, &count_, &start_, &session_);
     if (pages) pages_.insert(pages_.end(), pages, pages + count_);
     return pages;
   }
@@ -77,7 +77,8 @@ class Sessions : public ::testing::Test {
   void writeUserFile(const std::u16string& section, const std::u16string& name, const std::string& text) {
     auto info = DriverInfo::create(&lock_, module_, printer_.get());
     FolderStorageFileAccess storage;
-    auto local = LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(printer_.get(), &lock_), &storage);
+    auto local =
+        LocalStorage::create(info->getDriverName(), ReadPrinterDirectoryName(printer_.get(), &lock_), &storage);
     ASSERT_TRUE(local->writeFile(std::vector<uint8_t>(text.begin(), text.end()), section, name));
   }
   void writeUserLayout(const std::u16string& name, const std::string& text) {
@@ -108,8 +109,7 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   for (const auto& page : session_->pages) names.push_back(page->getName());
   EXPECT_EQ((std::vector<std::u16string>{u"page_basic", u"page_layout", u"page_quality", u"page_finishing",
                                          u"page_imposition", u"page_job", u"page_trays", u"page_chapters",
-                                         u"page_shortcuts",
-                                         u"page_about"}),
+                                         u"page_shortcuts", u"page_about"}),
             names);
   EXPECT_EQ(u"Layout", wordingOf(meta_.get(), u"page_layout", u""));
   EXPECT_EQ((std::pair<int, int>{300, 280}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
@@ -131,8 +131,8 @@ TEST_F(Sessions, OnlyPreferencesClosedWithOkAreCounted) {
   };
   for (Closing closing : {Closing{FALSE, true}, Closing{FALSE, false}, Closing{TRUE, true}, Closing{FALSE, true}}) {
     ASSERT_TRUE(open(closing.device, printer_.get()));
-    HWND sheet = CreateWindowExW(0, u"Static", u"sheet", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND sheet =
+        CreateWindowExW(0, u"Static", u"sheet", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     HWND page = CreateWindowExW(0, u"Static", u"page", WS_CHILD, 0, 0, 100, 100, sheet, nullptr, nullptr, nullptr);
     session_->sheetOwnerHook->attach(page);
     if (closing.ok) SendMessageW(sheet, WM_COMMAND, IDOK, 0);

@@ -61,8 +61,8 @@ class StoredItems : public ::testing::Test {
     pageClass.lpfnWndProc = pageProc;
     pageClass.lpszClassName = u"StoredItemsPage";
     RegisterClassW(&pageClass);
-    window_ = CreateWindowExW(0, u"StoredItemsPage", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExW(0, u"StoredItemsPage", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
     access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
     model_ = DataModel::create(&meta_, nullptr, access_);
     checker_ = InputChecker::create(window_, &meta_);
@@ -85,12 +85,12 @@ class StoredItems : public ::testing::Test {
   }
   // The page's modules built and shown; the page container.
   std::shared_ptr<GuiContainer> build(const std::string& modules) {
-    definition_ = repository_->getDefinition(
-        u"page_stored", R"({"type": "Screen::PropertyPage", "modules": [)" + modules + "]}");
+    definition_ =
+        repository_->getDefinition(u"page_stored", R"({"type": "Screen::PropertyPage", "modules": [)" + modules + "]}");
     if (!definition_) return nullptr;
     definition_->builder()->setParameter(makeParameter(u"context", u"ScreenContext", context_));
-    definition_->builder()->setParameter(
-        makeParameter(u"application", u"Application", std::make_shared<Application>(context_, std::vector<DefinitionParameter>())));
+    definition_->builder()->setParameter(makeParameter(
+        u"application", u"Application", std::make_shared<Application>(context_, std::vector<DefinitionParameter>())));
     definition_->builder()->build();
     root_ = std::static_pointer_cast<GuiContainer>(
         std::static_pointer_cast<ScreenComponent>(getBuiltObject(definition_, u"page_stored")));

@@ -57,21 +57,23 @@ TEST_F(SubScreens, AnIconMenuPlacesItsSubScreenByItsAreaWithTitleBarAndRestoreBu
     int32_t x, y, width;
     uint32_t flags;
   } cases[] = {
-      {"", 10, 20, 200, 7},                                              // the icons' own rectangle
-      {R"(, "subscreen_area": {"height": 100})", 10, 70, 200, 7},        // directly below the icons
-      {R"(, "restoredefaults": false, "subscreen_area": {"x": 30, "y": 90, "width": 150, "height": 80})", 30, 90,
-       150, 3},
+      {"", 10, 20, 200, 7},                                        // the icons' own rectangle
+      {R"(, "subscreen_area": {"height": 100})", 10, 70, 200, 7},  // directly below the icons
+      {R"(, "restoredefaults": false, "subscreen_area": {"x": 30, "y": 90, "width": 150, "height": 80})", 30, 90, 150,
+       3},
   };
   for (const Case& c : cases) {
     open(std::string(R"({"type": "Gui::MenuList::Icon", "name": "icons", "params": {"x": 10, "y": 20, "width": 200,
-        "height": 50, "subscreen_names": ["short_tab", "tall_tab"])") + c.area + "}}");
+        "height": 50, "subscreen_names": ["short_tab", "tall_tab"])") +
+         c.area + "}}");
     ASSERT_TRUE(sub());
     EXPECT_EQ(c.flags, sub()->flags()) << c.area;
     EXPECT_EQ(c.x + 1, sub()->layoutRect().x) << c.area;
     EXPECT_EQ(c.y + 30, sub()->layoutRect().y) << c.area << ": below the title bar";
     EXPECT_EQ(c.width - 2, sub()->layoutRect().width) << c.area;
     EXPECT_EQ(c.flags & SubScreen::RestoreButton ? 1u : 0u, sub()->restoreButton() ? 1u : 0u) << c.area;
-    EXPECT_EQ((std::vector<std::u16string>{u"short_tab", u"tall_tab"}), tesnav::ui::items(find(window_, u"SysListView32")));
+    EXPECT_EQ((std::vector<std::u16string>{u"short_tab", u"tall_tab"}),
+              tesnav::ui::items(find(window_, u"SysListView32")));
     DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -199,11 +201,8 @@ TEST_F(SubScreens, TheOptionsAreWrittenAsCheckBoxesAndComboBoxesInTwoColumns) {
     std::vector<std::u16string> options;
     uint32_t hidden;
   } items[] = {
-      {u"relayunit", {u"off", u"on"}, 0},
-      {u"hiddenunit", {u"off", u"on"}, 1},
-      {u"finisherunit", {u"on"}, 0},
-      {u"trayunit", {u"off", u"on", u"auto"}, 0},
-      {u"punch\"unit", {u"off"}, 0},
+      {u"relayunit", {u"off", u"on"}, 0},         {u"hiddenunit", {u"off", u"on"}, 1}, {u"finisherunit", {u"on"}, 0},
+      {u"trayunit", {u"off", u"on", u"auto"}, 0}, {u"punch\"unit", {u"off"}, 0},
   };
   for (const Option& o : items) {
     caps_.items[o.name] = {u"pickone", u"off", u"off"};
@@ -218,10 +217,14 @@ TEST_F(SubScreens, TheOptionsAreWrittenAsCheckBoxesAndComboBoxesInTwoColumns) {
   EXPECT_EQ(
       "{\"type\":\"Screen::SubScreen\",\"modules\":[{\"type\":\"Gui::GroupBox\",\"name\":\"options\","
       "\"params\":{\"x\":4,\"y\":4,\"width\":172,\"height\":129},\"modules\":["
-      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"relayunit\",\"params\":{\"x\":25,\"y\":32,\"width\":63,\"height\":0}},"
-      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"finisherunit\",\"params\":{\"x\":109,\"y\":32,\"width\":63,\"height\":0}},"
-      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"punch\\\"unit\",\"params\":{\"x\":25,\"y\":60,\"width\":63,\"height\":0}},"
-      "{\"type\":\"Gui::ComboBox::Feature\",\"name\":\"trayunit\",\"params\":{\"x\":25,\"y\":101,\"width\":63,\"height\":0}}]}]}",
+      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"relayunit\",\"params\":{\"x\":25,\"y\":32,\"width\":63,"
+      "\"height\":0}},"
+      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"finisherunit\",\"params\":{\"x\":109,\"y\":32,\"width\":63,"
+      "\"height\":0}},"
+      "{\"type\":\"Gui::CheckBox::Feature\",\"name\":\"punch\\\"unit\",\"params\":{\"x\":25,\"y\":60,\"width\":63,"
+      "\"height\":0}},"
+      "{\"type\":\"Gui::ComboBox::Feature\",\"name\":\"trayunit\",\"params\":{\"x\":25,\"y\":101,\"width\":63,"
+      "\"height\":0}}]}]}",
       options->writeDefinition())
       << "the hidden item is left out; a quote in a name stays inside its string";
   caps_.optionNames.clear();

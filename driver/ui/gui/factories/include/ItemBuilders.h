@@ -45,6 +45,7 @@ void addItemIcons(AgentFactory& factory, const Params& params, GuiContainer& gro
                   int32_t offset, bool watchOptions, const std::u16string& name,
                   const std::shared_ptr<ControlAdapter>& adapter);
 // The components of the array's elements whose type matches the pattern (all for an empty one).
-std::vector<std::shared_ptr<GuiComponent>> collectComponentItems(const DataItemRef& array, const std::u16string& pattern);
+std::vector<std::shared_ptr<GuiComponent>> collectComponentItems(const DataItemRef& array,
+                                                                 const std::u16string& pattern);
 
 }  // namespace ItemBuilders

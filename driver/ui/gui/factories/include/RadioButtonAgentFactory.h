@@ -17,7 +17,7 @@ class RadioButtonAgentFactory : public GuiAgentFactory {
   // The options "members" places away from the running position: entries in
   // ascending key order, each defaulting to the previous one's x, y and
   // width (the item's for the first), as high as its option's text.
-  static std::map<std::u16string, ItemRect> memberPositions(const std::shared_ptr<DI::Set::Hash>& members,
-                                                            const ItemRect& item,
-                                                            const std::function<std::u16string(const std::u16string&)>& text);
+  static std::map<std::u16string, ItemRect> memberPositions(
+      const std::shared_ptr<DI::Set::Hash>& members, const ItemRect& item,
+      const std::function<std::u16string(const std::u16string&)>& text);
 };

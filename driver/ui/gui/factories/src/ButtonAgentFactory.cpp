@@ -21,9 +21,9 @@ void ButtonAgentFactory::build(const std::u16string& name, const std::shared_ptr
   if (!group || !context) return;
   ItemRect buttonRect = rect;
   buttonRect.style = static_cast<int32_t>(style_);
-  group->addChild(keep(PushButtonComponent::create(name, buttonRect, context->window, command_,
-                                                   context->getControlIdPool(), context->metaData,
-                                                   static_cast<uint16_t>(controlId_))));
+  group->addChild(
+      keep(PushButtonComponent::create(name, buttonRect, context->window, command_, context->getControlIdPool(),
+                                       context->metaData, static_cast<uint16_t>(controlId_))));
   auto model = context->getDataModel();
   if (balloonMode_ == BalloonAuto && model && model->getItem(name)) {
     auto follower = keep(NoValueItemCoordinator::create(name, model, context->window));

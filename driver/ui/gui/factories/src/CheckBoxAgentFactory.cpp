@@ -22,8 +22,8 @@ void CheckBoxAgentFactory::build(const std::u16string& name, const std::shared_p
   auto group = ItemBuilders::createGroup(*this, params, name, {}, 1);
   if (!group) return;
   auto coordinator = keep(PickOneCoordinator::create(name, context->getDataModel(), context->window));
-  auto box = keep(TwoStateButtonComponent::create(name, rect, context->window, coordinator,
-                                                  context->getControlIdPool(), context->metaData));
+  auto box = keep(TwoStateButtonComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
+                                                  context->metaData));
   group->addChild(box);
   std::shared_ptr<ControlAdapter> adapter = keep(std::make_shared<CheckBoxAdapter>(box));
   if (coordinator) {

@@ -44,6 +44,5 @@ void BidiAgentFactory::build(const std::u16string& name, const std::shared_ptr<D
   setComponent(communicator);
   communicator->setCommand(0, makeTargetBoolCommand(screen, &setBusy, true));
   communicator->setCommand(1, makeTargetBoolCommand(screen, &setBusy, false));
-  communicator->setCommand(
-      1, makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.applyNow(); }));
+  communicator->setCommand(1, makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.applyNow(); }));
 }

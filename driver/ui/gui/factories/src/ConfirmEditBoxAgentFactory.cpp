@@ -18,8 +18,8 @@ constexpr int32_t kConfirmationBelow = 40;
 
 std::shared_ptr<ComponentAgent> ConfirmEditBoxAgentFactory::createComponent(
     const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
-  return createAgent<ConfirmEditBoxAgentFactory>("Bad Allocation in ConfirmEditBoxAgentFactory::createComponent",
-                                                 name, params);
+  return createAgent<ConfirmEditBoxAgentFactory>("Bad Allocation in ConfirmEditBoxAgentFactory::createComponent", name,
+                                                 params);
 }
 
 void ConfirmEditBoxAgentFactory::build(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
@@ -46,9 +46,9 @@ void ConfirmEditBoxAgentFactory::build(const std::u16string& name, const std::sh
   if (!group || !coordinator || !pair) return;
   group->addChild(pair);
   const ItemRect captionRect = ItemBuilders::getLabelLayout(confirm ? confirm : params, name, second);
-  auto caption = keep(StaticComponent::create(name + u"_confirmation", captionRect, context->window,
-                                              context->getControlIdPool(), context->metaData, StaticComponent::Text,
-                                              u"", true));
+  auto caption =
+      keep(StaticComponent::create(name + u"_confirmation", captionRect, context->window, context->getControlIdPool(),
+                                   context->metaData, StaticComponent::Text, u"", true));
   pair->setLabel(caption);
   group->addChild(caption);
   coordinator->setControlAdapter(keep(EditBoxComponent::makeAdapter(pair)));

@@ -20,8 +20,7 @@ ScreenWindow& screenOf(const AnyRef& target) { return *static_cast<ScreenWindow*
 
 bool DialogButtonAgentFactory::buildFor(const std::u16string& screenPattern, int16_t controlId, uint32_t style,
                                         bool closesDialog, const std::u16string& name,
-                                        const std::shared_ptr<DI::Set::Hash>& params,
-                                        const CommandMaker& makeCommand) {
+                                        const std::shared_ptr<DI::Set::Hash>& params, const CommandMaker& makeCommand) {
   try {
     auto context = ItemBuilders::screenContext(params);
     auto screen = valueAs<ScreenWindow>(LayoutParams::getObject(params, u"screen", nullptr, screenPattern));

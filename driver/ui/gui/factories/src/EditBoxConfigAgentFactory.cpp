@@ -25,8 +25,10 @@ std::shared_ptr<ComponentAgent> EditBoxConfigAgentFactory::createComponent(
 void EditBoxConfigAgentFactory::build(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
   ItemRect rect = ItemBuilders::itemRect(params);
   rect.height = LayoutParams::getInt(params, u"height", -1);
-  if (rect.height == -1) rect.height = 22;
-  else rect.style = kMultiLineStyle;
+  if (rect.height == -1)
+    rect.height = 22;
+  else
+    rect.style = kMultiLineStyle;
   const bool mask = LayoutParams::getBool(params, u"mask", false);
   std::u16string resourceUri = LayoutParams::getText(params, u"resource_uri", u"");
   if (mask && !StoredText::isTemporary(resourceUri)) resourceUri.clear();

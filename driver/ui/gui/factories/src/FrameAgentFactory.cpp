@@ -20,8 +20,9 @@ void FrameAgentFactory::build(const std::u16string& name, const std::shared_ptr<
   const bool frameEdge = LayoutParams::getBool(params, u"frame_edge", true);
   auto screen = SubScreenParts::holdingScreen(params);
   if (!screen || !context) return;
-  auto subScreen = makeShared(new SubScreen(makeGuiContext(*context), rect.x, rect.y, rect.width, rect.height, screen,
-                                            context->getControlIdPool(), frameEdge ? uint32_t{SubScreen::Frame} : 0u, false));
+  auto subScreen =
+      makeShared(new SubScreen(makeGuiContext(*context), rect.x, rect.y, rect.width, rect.height, screen,
+                               context->getControlIdPool(), frameEdge ? uint32_t{SubScreen::Frame} : 0u, false));
   SubScreenParts::adopt(*this, subScreen, *screen);
   auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
   if (!group) return;

@@ -57,10 +57,9 @@ std::shared_ptr<GuiContainer> createGroup(AgentFactory& factory, const Params& p
   std::shared_ptr<GuiContainer> group;
   if (rect.width >= 1 && rect.height >= 1 && LayoutParams::getBool(params, u"label", true)) {
     auto label = std::static_pointer_cast<DI::Set::Hash>(LayoutParams::getAny(params, u"label", ItemType::kHash));
-    group = GuiContainer::createFromMetadata(name, rect, window, context ? context->getControlIdPool() : nullptr,
-                                             context ? context->metaData : nullptr,
-                                             static_cast<GuiContainer::Kind>(kind),
-                                             label ? LayoutParams::getText(label, u"text", u"") : u"");
+    group = GuiContainer::createFromMetadata(
+        name, rect, window, context ? context->getControlIdPool() : nullptr, context ? context->metaData : nullptr,
+        static_cast<GuiContainer::Kind>(kind), label ? LayoutParams::getText(label, u"text", u"") : u"");
   } else {
     group = GuiContainer::create(name, window);
   }
@@ -89,12 +88,11 @@ std::shared_ptr<GuiComponent> createBalloonIcon(AgentFactory& factory, const Par
           u"dialog_balloon"));
     auto storage = context->getLocalStorage();
     auto model = context->getDataModel();
-    auto coordinator = factory.keep(
-        option.empty()
-            ? BalloonCoordinator::create(name, model, context->window, context->metaData, storage, command,
-                                         watchOptions)
-            : BalloonCoordinator::createForBalloon(name, option, model, context->window, context->metaData, storage,
-                                                   command));
+    auto coordinator =
+        factory.keep(option.empty() ? BalloonCoordinator::create(name, model, context->window, context->metaData,
+                                                                 storage, command, watchOptions)
+                                    : BalloonCoordinator::createForBalloon(name, option, model, context->window,
+                                                                           context->metaData, storage, command));
     auto place = std::static_pointer_cast<DI::Set::Hash>(LayoutParams::getAny(params, u"balloon", ItemType::kHash));
     const int32_t x = LayoutParams::getInt(place, u"x", -1);
     const int32_t y = LayoutParams::getInt(place, u"y", -1);
@@ -103,9 +101,9 @@ std::shared_ptr<GuiComponent> createBalloonIcon(AgentFactory& factory, const Par
     rect.y = (y == -1 ? item.y : y) + offset;
     rect.width = 17;
     rect.height = 17;
-    auto icon = factory.keep(BalloonIconComponent::create(name, rect, context->window, coordinator,
-                                                          context->getControlIdPool(), context->metaData, storage,
-                                                          watchOptions));
+    auto icon =
+        factory.keep(BalloonIconComponent::create(name, rect, context->window, coordinator, context->getControlIdPool(),
+                                                  context->metaData, storage, watchOptions));
     if (coordinator) coordinator->setIcon(icon);
     return icon;
   } catch (const std::bad_alloc&) {

@@ -22,6 +22,6 @@ void LineAgentFactory::build(const std::u16string& name, const std::shared_ptr<D
   const bool vertical = LayoutParams::getBool(params, u"vertical", false);
   if (!context) return;
   const ItemRect rect = vertical ? ItemRect{x, y, kThickness, length, 0} : ItemRect{x, y, length, kThickness, 0};
-  setComponent(keep(StaticComponent::create(name, rect, context->window, context->getControlIdPool(),
-                                            context->metaData, StaticComponent::SunkenLine, u"", false)));
+  setComponent(keep(StaticComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,
+                                            StaticComponent::SunkenLine, u"", false)));
 }

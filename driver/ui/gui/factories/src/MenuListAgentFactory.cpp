@@ -74,7 +74,7 @@ void MenuListAgentFactory::build(const std::u16string& name, const std::shared_p
   const bool restoreDefaults = LayoutParams::getBool(params, u"restoredefaults", true);
   const int32_t iconNumber = LayoutParams::getInt(params, u"icon_number", 5);
   const ItemRect area = kind_ == TabMenu ? tabArea(menu) : iconArea(menu, params);
-  const uint32_t options = kind_ == TabMenu ? 0
+  const uint32_t options = kind_ == TabMenu  ? 0
                            : restoreDefaults ? SubScreen::Frame | SubScreen::TitleBar | SubScreen::RestoreButton
                                              : SubScreen::Frame | SubScreen::TitleBar;
   if (!screen || !context) return;
@@ -85,8 +85,8 @@ void MenuListAgentFactory::build(const std::u16string& name, const std::shared_p
   if (!group) return;
   auto coordinator = SubScreenParts::coordinate(*this, name, *context, subScreen, names, initial);
   if (kind_ == TabMenu) {
-    auto tabs = keep(TabComponent::create(name, menu, context->window, coordinator, context->getControlIdPool(),
-                                          context->metaData));
+    auto tabs = keep(
+        TabComponent::create(name, menu, context->window, coordinator, context->getControlIdPool(), context->metaData));
     group->addChild(tabs);
     if (coordinator) coordinator->setSwitcher(keep(makeShared(new TabMenuAdapter(tabs))));
     screen->enableTheme();
@@ -94,9 +94,9 @@ void MenuListAgentFactory::build(const std::u16string& name, const std::shared_p
   } else {
     ItemRect icons = menu;
     icons.style = LVS_ALIGNLEFT;
-    auto list = keep(ListViewComponent::create(name, icons, context->window, coordinator, context->getControlIdPool(),
-                                               context->metaData, context->getLocalStorage(),
-                                               ListViewComponent::Icons, {}));
+    auto list =
+        keep(ListViewComponent::create(name, icons, context->window, coordinator, context->getControlIdPool(),
+                                       context->metaData, context->getLocalStorage(), ListViewComponent::Icons, {}));
     group->addChild(list);
     if (coordinator) coordinator->setSwitcher(keep(makeShared(new MenuListAdapter(list))));
     if (list) list->setIconLayout(0, 0, iconNumber, 1);

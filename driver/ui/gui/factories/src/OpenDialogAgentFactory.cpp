@@ -15,7 +15,9 @@ std::shared_ptr<CommandBinding> openDialogCommand(const std::shared_ptr<ScreenWi
                                                   const std::u16string& dialogName) {
   return makeTargetTextCommand(
       screen,
-      [](const AnyRef& target, const std::u16string& name) { static_cast<ScreenWindow*>(target.get())->openDialog(name); },
+      [](const AnyRef& target, const std::u16string& name) {
+        static_cast<ScreenWindow*>(target.get())->openDialog(name);
+      },
       dialogName);
 }
 
@@ -23,8 +25,7 @@ std::shared_ptr<CommandBinding> openDialogCommand(const std::shared_ptr<ScreenWi
 
 std::shared_ptr<ComponentAgent> OpenDialogAgentFactory::createComponent(const std::u16string& name,
                                                                         const std::shared_ptr<DI::Set::Hash>& params) {
-  return createAgent<OpenDialogAgentFactory>("Bad Allocation in OpenDialogAgentFactory::createComponent", name,
-                                             params);
+  return createAgent<OpenDialogAgentFactory>("Bad Allocation in OpenDialogAgentFactory::createComponent", name, params);
 }
 
 bool OpenDialogAgentFactory::buildButton(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
@@ -35,8 +36,8 @@ bool OpenDialogAgentFactory::buildButton(const std::u16string& name, const std::
     auto dialogs =
         std::static_pointer_cast<DI::Set::Hash>(LayoutParams::getAny(params, u"dialog_names", ItemType::kHash));
     if (dialogs) {
-      auto switcher = keep(CommandSwitcher::create(LayoutParams::getText(params, u"target", u""),
-                                                   context->getDataModel()));
+      auto switcher =
+          keep(CommandSwitcher::create(LayoutParams::getText(params, u"target", u""), context->getDataModel()));
       command_ = switcher;
       for (const std::u16string& value : dialogs->keys()) {
         const std::u16string dialogName = LayoutParams::getText(dialogs, value, u"");

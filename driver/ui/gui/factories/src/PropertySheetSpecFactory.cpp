@@ -2,8 +2,8 @@
 
 #include "LayoutParams.h"
 
-std::shared_ptr<ComponentAgent> PropertySheetSpecFactory::createComponent(const std::u16string& name,
-                                                                          const std::shared_ptr<DI::Set::Hash>& params) {
+std::shared_ptr<ComponentAgent> PropertySheetSpecFactory::createComponent(
+    const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
   return createAgent<PropertySheetSpecFactory>("Bad Allocation in PropertySheetSpecFactory::createComponent", name,
                                                params);
 }

@@ -18,8 +18,10 @@ bool PureButtonAgentFactory::buildButton(const std::u16string& name, const std::
     command_ = keep(CommandInvoker::create(name, context ? context->getDataModel() : nullptr, nullptr));
     // Exactly these texts (letter case counts); anything else is automatic.
     const std::u16string mode = LayoutParams::getText(params, u"balloon_mode", u"auto");
-    if (mode == u"manual") balloonMode_ = BalloonManual;
-    else if (mode == u"none") balloonMode_ = BalloonNone;
+    if (mode == u"manual")
+      balloonMode_ = BalloonManual;
+    else if (mode == u"none")
+      balloonMode_ = BalloonNone;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {

@@ -66,8 +66,8 @@ void RadioButtonAgentFactory::build(const std::u16string& name, const Params& pa
     coordinator->setWholeGui(group);
   }
   MetaDataIF* metaData = context->metaData;
-  const auto positions = memberPositions(
-      members, rect, [&](const std::u16string& option) { return optionText(metaData, name, option); });
+  const auto positions =
+      memberPositions(members, rect, [&](const std::u16string& option) { return optionText(metaData, name, option); });
   ItemRecord item = model ? model->getItem(name) : nullptr;
   if (buttons && item && recordText(item->kind) == u"pickone") {
     for (auto* option = static_cast<const CdbPickOneRecord*>(item->kindRecord); option; option = option->next) {

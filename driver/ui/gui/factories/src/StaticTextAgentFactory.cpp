@@ -17,7 +17,7 @@ void StaticTextAgentFactory::build(const std::u16string& name, const std::shared
   auto context = ItemBuilders::screenContext(params);
   if (!context) return;
   const std::u16string display = LayoutParams::getText(params, u"display_string", u"");
-  auto component = StaticComponent::create(name, rect, context->window, context->getControlIdPool(),
-                                           context->metaData, StaticComponent::Text, display, false);
+  auto component = StaticComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,
+                                           StaticComponent::Text, display, false);
   setComponent(keep(component));
 }

@@ -30,9 +30,8 @@ void ValueTextAgentFactory::build(const std::u16string& name, const std::shared_
   auto screen = valueAs<ScreenWindow>(LayoutParams::getObject(params, u"screen", nullptr, ScreenType::kAnyScreen));
   std::shared_ptr<CommandBinding> ok, cancel;
   if (screen) {
-    ok = keep(makeTargetPredicateCommand(screen, [](const AnyRef& target) {
-      return static_cast<ScreenWindow*>(target.get())->pressOk();
-    }));
+    ok = keep(makeTargetPredicateCommand(
+        screen, [](const AnyRef& target) { return static_cast<ScreenWindow*>(target.get())->pressOk(); }));
     cancel = keep(makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.pressCancel(); }));
   }
   auto text = keep(TextComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,

@@ -109,7 +109,9 @@ TEST_F(ItemBuilder, TheBalloonSitsLeftOfTheItemShiftedByTheOffset) {
     int32_t offset;
     LONG x, y;
   };
-  const Case cases[] = {{nullptr, 2, 82, 42}, {nullptr, -2, 82, 38}, {hash({{u"x", 5}}), 2, 5, 42},
+  const Case cases[] = {{nullptr, 2, 82, 42},
+                        {nullptr, -2, 82, 38},
+                        {hash({{u"x", 5}}), 2, 5, 42},
                         {hash({{u"x", 5}, {u"y", 10}}), 2, 5, 12}};
   for (const Case& c : cases) {
     Params set = params({});

@@ -19,9 +19,9 @@ void AboutAgentFactory::build(const std::u16string& name, const std::shared_ptr<
   const std::u16string licenseUri = LayoutParams::getText(params, u"license_txt_uri", u"");
   auto group = ItemBuilders::createGroup(*this, params, name, ItemBuilders::getLabelLayout(params, name, rect), 1);
   if (!group) return;
-  auto coordinator = keep(LicenseCoordinator::create(name, context->getDataModel(), context->window,
-                                                     context->getLocalStorage(), context->metaData,
-                                                     context->getDriverInfo(), licenseUri));
+  auto coordinator =
+      keep(LicenseCoordinator::create(name, context->getDataModel(), context->window, context->getLocalStorage(),
+                                      context->metaData, context->getDriverInfo(), licenseUri));
   auto list = keep(ListBoxComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(coordinator),
                                             context->getControlIdPool(), context->metaData));
   if (!list) return;

@@ -22,13 +22,25 @@ std::shared_ptr<ConfigSkecthCoordinator> ConfigSkecthCoordinator::create(const s
 }
 
 const std::vector<std::u16string>& ConfigSkecthCoordinator::featureNames() {
-  static const std::vector<std::u16string> names{
-      u"orientation",  u"duplex",      u"booklet",         u"printsize",
-      u"documentsize", u"punch",       u"staple",          u"colorbw",
-      u"rotated",      u"layout",      u"pageorder",       u"drawframeborder",
-      u"zoomvalue",    u"printon",     u"custompapersize_width_mm",
-      u"custompapersize_length_mm",    u"custompapersize_width_inch",
-      u"custompapersize_length_inch",  u"reduceenlarge"};
+  static const std::vector<std::u16string> names{u"orientation",
+                                                 u"duplex",
+                                                 u"booklet",
+                                                 u"printsize",
+                                                 u"documentsize",
+                                                 u"punch",
+                                                 u"staple",
+                                                 u"colorbw",
+                                                 u"rotated",
+                                                 u"layout",
+                                                 u"pageorder",
+                                                 u"drawframeborder",
+                                                 u"zoomvalue",
+                                                 u"printon",
+                                                 u"custompapersize_width_mm",
+                                                 u"custompapersize_length_mm",
+                                                 u"custompapersize_width_inch",
+                                                 u"custompapersize_length_inch",
+                                                 u"reduceenlarge"};
   return names;
 }
 
@@ -54,8 +66,8 @@ void ConfigSkecthCoordinator::onValueChanged() {
       if (name == u"documentsize") documentSize_ = model()->getPaperSize(value, 0);
       if (name == u"printsize") printSize_ = model()->getPaperSize(value, 0);
     }
-    const bool changed = currentValues_ != previousValues_ || documentSize_ != previousDocumentSize_ ||
-                         printSize_ != previousPrintSize_;
+    const bool changed =
+        currentValues_ != previousValues_ || documentSize_ != previousDocumentSize_ || printSize_ != previousPrintSize_;
     if (changed && component_) component_->invalidate(true);
     previousValues_ = currentValues_;
     previousDocumentSize_ = documentSize_;

@@ -21,12 +21,9 @@ LicenseCoordinator::LicenseCoordinator(const std::u16string& name, std::shared_p
       driverInfo_(std::move(driverInfo)),
       licenseUri_(std::move(licenseUri)) {}
 
-std::shared_ptr<LicenseCoordinator> LicenseCoordinator::create(const std::u16string& name,
-                                                               std::shared_ptr<DataModel> model, HWND window,
-                                                               std::shared_ptr<LocalStorage> storage,
-                                                               MetaDataIF* metaData,
-                                                               std::shared_ptr<DriverInfo> driverInfo,
-                                                               const std::u16string& licenseUri) {
+std::shared_ptr<LicenseCoordinator> LicenseCoordinator::create(
+    const std::u16string& name, std::shared_ptr<DataModel> model, HWND window, std::shared_ptr<LocalStorage> storage,
+    MetaDataIF* metaData, std::shared_ptr<DriverInfo> driverInfo, const std::u16string& licenseUri) {
   return createCoordinator<LicenseCoordinator>(name, std::move(model), window, std::move(storage), metaData,
                                                std::move(driverInfo), licenseUri);
 }

@@ -7,8 +7,8 @@
 #include "MachineImageCoordinator.h"
 #include "ScreenContext.h"
 
-std::shared_ptr<ComponentAgent> MachineImageAgentFactory::createComponent(const std::u16string& name,
-                                                                          const std::shared_ptr<DI::Set::Hash>& params) {
+std::shared_ptr<ComponentAgent> MachineImageAgentFactory::createComponent(
+    const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
   return createAgent<MachineImageAgentFactory>("Bad Allocation in MachineImageAgentFactory::createComponent", name,
                                                params);
 }
@@ -21,9 +21,9 @@ void MachineImageAgentFactory::build(const std::u16string& name, const std::shar
   if (!context || !group) return;
   auto coordinator = keep(MachineImageCoordinator::create(name, context->getDataModel(), context->window,
                                                           context->getDriverInfo(), displaySelectedTray));
-  auto picture = keep(ImageBoxComponent::create(name, rect, context->window,
-                                                std::weak_ptr<Coordinator>(coordinator), context->getControlIdPool(),
-                                                context->metaData, context->getLocalStorage(), true));
+  auto picture =
+      keep(ImageBoxComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(coordinator),
+                                     context->getControlIdPool(), context->metaData, context->getLocalStorage(), true));
   if (!picture) return;
   group->addChild(picture);
   if (coordinator) coordinator->setPictureBox(picture);

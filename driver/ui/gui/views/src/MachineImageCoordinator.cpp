@@ -22,8 +22,8 @@ std::shared_ptr<MachineImageCoordinator> MachineImageCoordinator::create(const s
                                                                          bool displaySelectedTray) {
   if (!driverInfo) return {};
   try {
-    auto coordinator =
-        makeShared(new MachineImageCoordinator(name, std::move(model), window, std::move(driverInfo), displaySelectedTray));
+    auto coordinator = makeShared(
+        new MachineImageCoordinator(name, std::move(model), window, std::move(driverInfo), displaySelectedTray));
     if (!coordinator->initialize()) throw std::runtime_error("Initialize faled : MachineImageCoordinator");
     coordinator->attach();
     return coordinator;
@@ -48,8 +48,7 @@ std::shared_ptr<MachineImageDrawing> MachineImageCoordinator::createDrawing(
     const std::u16string& modelName, const std::shared_ptr<DriverInfo>& driverInfo) {
   if (modelName.empty() || !driverInfo) return {};
   return MachineImageDrawing::create(driverInfo->getModuleConfigPath(u"MachineImage_FileName", u"ui_scope"),
-                                     driverInfo->getModuleConfigPath(u"Archive_FileName", u"common_scope"),
-                                     modelName);
+                                     driverInfo->getModuleConfigPath(u"Archive_FileName", u"common_scope"), modelName);
 }
 
 void MachineImageCoordinator::onValueChanged() {
@@ -73,10 +72,9 @@ void MachineImageCoordinator::onValueChanged() {
 void MachineImageCoordinator::onNotify(int32_t, void*) {
   try {
     if (!box_ || !drawing_ || !drawing_->isValid()) return;
-    paintMachineImage(box_->getPaintDC(), drawing_.get(), settings_.optionValues(), settings_.trayModes(),
-                      displaySelectedTray_, [this](HDC memory, int32_t width, int32_t height) {
-                        box_->drawBitmap(memory, width, height, true);
-                      });
+    paintMachineImage(
+        box_->getPaintDC(), drawing_.get(), settings_.optionValues(), settings_.trayModes(), displaySelectedTray_,
+        [this](HDC memory, int32_t width, int32_t height) { box_->drawBitmap(memory, width, height, true); });
   } catch (...) {
   }
 }

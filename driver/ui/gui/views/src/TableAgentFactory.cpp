@@ -51,7 +51,8 @@ std::vector<ListColumn> TableAgentFactory::layoutColumns(const std::vector<std::
   const size_t given = std::min(names.size(), widths.size());
   int64_t rest = itemWidth;
   for (size_t i = 0; i < given; ++i) rest -= widths[i];
-  const int32_t share = names.size() > given ? static_cast<int32_t>(rest / static_cast<int64_t>(names.size() - given)) : 0;
+  const int32_t share =
+      names.size() > given ? static_cast<int32_t>(rest / static_cast<int64_t>(names.size() - given)) : 0;
   std::vector<ListColumn> columns;
   for (size_t i = 0; i < names.size(); ++i) columns.push_back({names[i], i < given ? widths[i] : share});
   return columns;
@@ -69,8 +70,8 @@ void TableAgentFactory::build(const std::u16string& name, const std::shared_ptr<
     filter.reset(new (std::nothrow) RowFilter(pattern));
     if (!filter) throw std::bad_alloc();
   }
-  coordinator_ = keep(TableCoordinator::create(name, context->getDataModel(), context->window, context->metaData,
-                                               sortMode, filter));
+  coordinator_ = keep(
+      TableCoordinator::create(name, context->getDataModel(), context->window, context->metaData, sortMode, filter));
   if (!group || !coordinator_) return;
   for (const std::u16string& column : LayoutParams::getTextList(params, u"value_range_columns"))
     coordinator_->addValueRangeColumn(column);
@@ -80,8 +81,8 @@ void TableAgentFactory::build(const std::u16string& name, const std::shared_ptr<
   const std::vector<ListColumn> columns =
       layoutColumns(names, LayoutParams::getIntegerList(params, u"column_widths"), rect.width);
   auto list = keep(ListViewComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(coordinator_),
-                                             context->getControlIdPool(), context->metaData,
-                                             context->getLocalStorage(), ListViewComponent::Details, columns));
+                                             context->getControlIdPool(), context->metaData, context->getLocalStorage(),
+                                             ListViewComponent::Details, columns));
   if (!list) return;
   group->addChild(list);
   coordinator_->setListView(list);

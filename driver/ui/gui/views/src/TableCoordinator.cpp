@@ -54,14 +54,13 @@ TableCoordinator::TableCoordinator(std::u16string name, std::shared_ptr<DataMode
       filter_(std::move(filter)),
       sortMode_(sortMode) {}
 
-std::shared_ptr<TableCoordinator> TableCoordinator::create(const std::u16string& name,
-                                                           std::shared_ptr<DataModel> model, HWND screen,
-                                                           MetaDataIF* textSource, int32_t sortMode,
+std::shared_ptr<TableCoordinator> TableCoordinator::create(const std::u16string& name, std::shared_ptr<DataModel> model,
+                                                           HWND screen, MetaDataIF* textSource, int32_t sortMode,
                                                            std::shared_ptr<RowFilter> filter) {
   std::shared_ptr<TableCoordinator> coordinator;
   try {
-    coordinator = makeShared(
-        new TableCoordinator(name, std::move(model), screen, textSource, sortMode, std::move(filter)));
+    coordinator =
+        makeShared(new TableCoordinator(name, std::move(model), screen, textSource, sortMode, std::move(filter)));
     coordinator->readTableDescription();
     coordinator->attach();
   } catch (const std::bad_alloc&) {
@@ -255,8 +254,10 @@ bool TableCoordinator::deleteRow() {
   }
   refresh();
   const size_t rows = table_->rows().size();
-  if (found == keys.end() || rows == 0) selectRow(u"");
-  else selectRow(itemKeyOf(position < rows ? position : rows - 1));
+  if (found == keys.end() || rows == 0)
+    selectRow(u"");
+  else
+    selectRow(itemKeyOf(position < rows ? position : rows - 1));
   updateButtons();
   return true;
 }
@@ -303,8 +304,10 @@ void TableCoordinator::refresh() {
   const size_t listed = static_cast<size_t>(list_->getRowCount());
   for (size_t j = 0; j < rows.size(); ++j) {
     const std::vector<std::u16string> shown = shownCells(rows[j].cells);
-    if (j >= listed) list_->addFormattedRow(itemKeyOf(j), shown);
-    else if (shown != list_->getRowCells(itemKeyOf(j))) list_->updateFormattedRow(itemKeyOf(j), shown);
+    if (j >= listed)
+      list_->addFormattedRow(itemKeyOf(j), shown);
+    else if (shown != list_->getRowCells(itemKeyOf(j)))
+      list_->updateFormattedRow(itemKeyOf(j), shown);
   }
   shownKeys_ = table_->rowKeys();
 }
@@ -380,9 +383,12 @@ void TableCoordinator::setButtonStates(bool listHidden, bool listDisabled,
   for (const char16_t* name : kButtonNames) {
     const auto button = buttons_.find(name);
     if (button == buttons_.end()) continue;
-    if (listHidden) button->second->setHidden();
-    else if (listDisabled || !enabled.at(name)) button->second->setDisabled();
-    else button->second->setEnabled();
+    if (listHidden)
+      button->second->setHidden();
+    else if (listDisabled || !enabled.at(name))
+      button->second->setDisabled();
+    else
+      button->second->setEnabled();
   }
   for (const auto& button : buttons_) {
     auto balloon = std::dynamic_pointer_cast<BalloonCoordinator>(button.second->findOwner(u"BalloonCoordinator", u""));

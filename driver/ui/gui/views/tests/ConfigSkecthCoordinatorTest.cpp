@@ -60,8 +60,8 @@ class ConfigSkecthCoordinatorTest : public ::testing::Test {
     fs::copy_file(libs + "recordingtoi.dll", folder + "/tesnavxx.dll");
     fs::copy_file(libs + "recordingtoi.dll", folder + "/recording.dll");
     tesnav::testing::writeFile(folder + "/tesnavcl.ini", "[ui_scope]\r\nOutputImage_DllName=recording.dll\r\n");
-    module_ = LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavxx.dll").c_str(), nullptr,
-                             LOAD_WITH_ALTERED_SEARCH_PATH);
+    module_ =
+        LoadLibraryExW(tesnav::windowsPath(folder + "/tesnavxx.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_TRUE(module_);
     caps_.items[u"orientation"] = {u"pickone", u"portrait", u"portrait"};
     caps_.items[u"duplex"] = {u"pickone", u"off", u"off"};

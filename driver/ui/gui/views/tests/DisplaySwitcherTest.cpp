@@ -21,8 +21,8 @@ class DisplaySwitch : public ::testing::Test {
     screenClass.lpfnWndProc = DefWindowProcW;
     screenClass.lpszClassName = u"SwitchScreen";
     RegisterClassW(&screenClass);
-    screen_ = CreateWindowExW(0, u"SwitchScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
+    screen_ = CreateWindowExW(0, u"SwitchScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
     caps_.items[u"mode"] = FakeItem(u"pickone", u"a", u"a");
     access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
     model_ = DataModel::create(&meta_, nullptr, access_);
@@ -36,8 +36,8 @@ class DisplaySwitch : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(screen_); }
   std::shared_ptr<GuiComponent> group(const std::u16string& name) {
-    auto text = StaticComponent::create(name, {0, 0, 50, 10, 0}, screen_, pool_, nullptr, StaticComponent::Text, name,
-                                        false);
+    auto text =
+        StaticComponent::create(name, {0, 0, 50, 10, 0}, screen_, pool_, nullptr, StaticComponent::Text, name, false);
     text->show();
     return text;
   }
@@ -68,12 +68,11 @@ TEST_F(DisplaySwitch, ShowsTheGroupOfTheValue) {
   };
   const Step steps[] = {
       {u"", false, false, u"@otherwise"},  // an empty first value switches too
-      {u"b", false, false, u"b"},
-      {u"z", false, false, u"@otherwise"},
-      {u"empty", false, false, u""},         // an empty group shows nothing
-      {u"b", true, false, u"@otherwise"},    // invisible: the smallest value's group
-      {u"b", false, false, u"b"},            // back with the value it had
-      {u"b", false, true, u"b"},             // a refresh re-shows all; the switch hides them again
+      {u"b", false, false, u"b"},         {u"z", false, false, u"@otherwise"},
+      {u"empty", false, false, u""},       // an empty group shows nothing
+      {u"b", true, false, u"@otherwise"},  // invisible: the smallest value's group
+      {u"b", false, false, u"b"},          // back with the value it had
+      {u"b", false, true, u"b"},           // a refresh re-shows all; the switch hides them again
   };
   for (const Step& step : steps) {
     caps_.items[u"mode"].current = step.value;

@@ -121,7 +121,8 @@ TEST_F(LicenseCoordinatorTest, TheDriverLinesInTheirOrder) {
 }
 
 TEST_F(LicenseCoordinatorTest, TheLicenceIsWrappedAndNumberedAcrossPieces) {
-  EXPECT_EQ((std::vector<Line>{{u"oss0", u""}}), make()->licenseLines(window_, 175)) << "a missing file: one empty line";
+  EXPECT_EQ((std::vector<Line>{{u"oss0", u""}}), make()->licenseLines(window_, 175))
+      << "a missing file: one empty line";
   data_.text = "Short line\n\nA line far too long to be shown on one line of a narrow list\n";
   const std::vector<Line> lines = make()->licenseLines(window_, 175);
   ASSERT_GT(lines.size(), 4u);

@@ -38,8 +38,8 @@ class TableScreen : public ::testing::Test {
     screenClass.lpfnWndProc = screenProc;
     screenClass.lpszClassName = u"TableScreen";
     RegisterClassW(&screenClass);
-    screen_ = CreateWindowExW(0, u"TableScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
+    screen_ = CreateWindowExW(0, u"TableScreen", u"page", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
     caps_.items[u"pages"] = FakeItem(u"table", u"", u"", 0, 0, 4);
     caps_.items[u"pages"].columns = u"page:tray;";
     caps_.items[u"page"] = FakeItem(u"string", u"", u"");
@@ -189,11 +189,20 @@ TEST_F(TableScreen, RefusalsWarnAndReadTheValueBack) {
   };
   const Case cases[] = {
       {"delete at the minimum", &TableCoordinator::deleteRow, 2, false, {u"ask_pages_delete", u"warning_pages_delete"}},
-      {"delete all with a minimum", &TableCoordinator::deleteAll, 1, false,
+      {"delete all with a minimum",
+       &TableCoordinator::deleteAll,
+       1,
+       false,
        {u"ask_pages_deleteall", u"warning_pages_deleteall"}},
-      {"delete refused by the model", &TableCoordinator::deleteRow, 0, true,
+      {"delete refused by the model",
+       &TableCoordinator::deleteRow,
+       0,
+       true,
        {u"ask_pages_delete", u"warning_pages_delete"}},
-      {"delete all refused by the model", &TableCoordinator::deleteAll, 0, true,
+      {"delete all refused by the model",
+       &TableCoordinator::deleteAll,
+       0,
+       true,
        {u"ask_pages_deleteall", u"warning_pages_deleteall"}},
       {"modify refused by the model", &TableCoordinator::modify, 0, true, {u"warning_pages_modify"}},
       {"add refused by the model", &TableCoordinator::add, 0, true, {u"warning_pages_add"}},
@@ -219,8 +228,8 @@ TEST_F(TableScreen, RefusalsWarnAndReadTheValueBack) {
 
 TEST_F(TableScreen, RowsAreFoundByPositionWhateverTheListShows) {
   // The list shows the tray only: no shown text is a key.
-  auto coordinator = table(u"1:tray1;4:tray2;", TableCoordinator::SortAsRange,
-                           std::make_shared<RowFilter>(u"[^:]*:([^;]*);"));
+  auto coordinator =
+      table(u"1:tray1;4:tray2;", TableCoordinator::SortAsRange, std::make_shared<RowFilter>(u"[^:]*:([^;]*);"));
   EXPECT_EQ(list_->getRowCells(u"1"), (std::vector<std::u16string>{u"tray2"}));
   select(u"1");  // the selection copies the row into the column features
   EXPECT_EQ(caps_.items[u"page"].current, u"4");

@@ -25,10 +25,10 @@ bool WatermarkButtonAgentFactory::buildButton(const std::u16string& name,
   return invoker != nullptr;
 }
 
-#define TESNAV_WATERMARK_BUTTON_CREATOR(Factory)                                                               \
-  std::shared_ptr<ComponentAgent> Factory::createComponent(const std::u16string& name,                         \
-                                                           const std::shared_ptr<DI::Set::Hash>& params) {     \
-    return createAgent<Factory>("Bad Allocation in " #Factory "::createComponent", name, params);              \
+#define TESNAV_WATERMARK_BUTTON_CREATOR(Factory)                                                           \
+  std::shared_ptr<ComponentAgent> Factory::createComponent(const std::u16string& name,                     \
+                                                           const std::shared_ptr<DI::Set::Hash>& params) { \
+    return createAgent<Factory>("Bad Allocation in " #Factory "::createComponent", name, params);          \
   }
 
 TESNAV_WATERMARK_BUTTON_CREATOR(WatermarkAddAgentFactory)

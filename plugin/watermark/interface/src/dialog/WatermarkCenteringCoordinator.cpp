@@ -2,8 +2,10 @@
 
 #include "DataModel.h"
 
-std::shared_ptr<WatermarkCenteringCoordinator> WatermarkCenteringCoordinator::create(
-    const std::u16string& name, std::shared_ptr<DataModel> model, HWND window, MetaDataIF* metaData) {
+std::shared_ptr<WatermarkCenteringCoordinator> WatermarkCenteringCoordinator::create(const std::u16string& name,
+                                                                                     std::shared_ptr<DataModel> model,
+                                                                                     HWND window,
+                                                                                     MetaDataIF* metaData) {
   return createCoordinator<WatermarkCenteringCoordinator>(name, std::move(model), window, metaData);
 }
 

@@ -4,9 +4,10 @@
 #include "WatermarkMessages.h"
 #include "WatermarkStore.h"
 
-std::shared_ptr<WatermarkDeleteCoordinator> WatermarkDeleteCoordinator::create(
-    const std::u16string& name, std::shared_ptr<DataModel> model, HWND window, MetaDataIF* metaData,
-    std::shared_ptr<WatermarkStore> store) {
+std::shared_ptr<WatermarkDeleteCoordinator> WatermarkDeleteCoordinator::create(const std::u16string& name,
+                                                                               std::shared_ptr<DataModel> model,
+                                                                               HWND window, MetaDataIF* metaData,
+                                                                               std::shared_ptr<WatermarkStore> store) {
   return createCoordinator<WatermarkDeleteCoordinator>(name, std::move(model), window, metaData, std::move(store));
 }
 

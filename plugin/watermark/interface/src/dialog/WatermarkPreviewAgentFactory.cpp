@@ -22,9 +22,9 @@ void WatermarkPreviewAgentFactory::build(const std::u16string& name, const std::
   // The bitmap takes the item's width and height as they stand.
   auto coordinator = keep(
       WatermarkPreviewCoordinator::create(name, context->getDataModel(), context->window, rect.width, rect.height));
-  auto picture = keep(ImageBoxComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(coordinator),
-                                                context->getControlIdPool(), context->metaData,
-                                                context->getLocalStorage(), true));
+  auto picture =
+      keep(ImageBoxComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(coordinator),
+                                     context->getControlIdPool(), context->metaData, context->getLocalStorage(), true));
   if (!coordinator || !picture) return;
   group->addChild(picture);
   coordinator->setComponent(keep(std::make_shared<ImagePreviewBox>(picture)));

@@ -13,9 +13,9 @@
 
 namespace {
 
-const char16_t* const kWatched[] = {u"wmk_text",  u"wmk_font",    u"wmk_fontsize",
-                                    u"wmk_fontstyle", u"wmk_angle", u"wmk_density",
-                                    u"wmk_color", u"wmk_positionx_inch", u"wmk_positiony_inch"};
+const char16_t* const kWatched[] = {u"wmk_text",      u"wmk_font",           u"wmk_fontsize",
+                                    u"wmk_fontstyle", u"wmk_angle",          u"wmk_density",
+                                    u"wmk_color",     u"wmk_positionx_inch", u"wmk_positiony_inch"};
 
 struct ColourRow {
   const char16_t* option;
@@ -23,9 +23,9 @@ struct ColourRow {
 };
 // Black is drawn as 1, 1, 1.
 const ColourRow kColours[] = {
-    {u"wmk_color_black", 1, 1, 1},       {u"wmk_color_red", 255, 0, 0},      {u"wmk_color_green", 0, 255, 0},
-    {u"wmk_color_blue", 0, 0, 255},      {u"wmk_color_lightblue", 0, 255, 255},
-    {u"wmk_color_purple", 255, 0, 255},  {u"wmk_color_yellow", 255, 255, 0},
+    {u"wmk_color_black", 1, 1, 1},      {u"wmk_color_red", 255, 0, 0},         {u"wmk_color_green", 0, 255, 0},
+    {u"wmk_color_blue", 0, 0, 255},     {u"wmk_color_lightblue", 0, 255, 255}, {u"wmk_color_purple", 255, 0, 255},
+    {u"wmk_color_yellow", 255, 255, 0},
 };
 
 struct StyleRow {

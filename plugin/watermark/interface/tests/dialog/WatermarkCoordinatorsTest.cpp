@@ -39,9 +39,8 @@ TEST_F(Coordinators, AddWarnsForEachRefusalAndChangesNothing) {
     const char16_t* text;
     std::u16string warning;
   } cases[] = {
-      {u"", u"", nameBlank + u"\n" + textBlank}, {u"", u"X", nameBlank},
-      {u"Mine", u"X", overlap},                  {u"Mine", u"", overlap + u"\n" + textBlank},
-      {u"New", u"", textBlank},
+      {u"", u"", nameBlank + u"\n" + textBlank},   {u"", u"X", nameBlank},   {u"Mine", u"X", overlap},
+      {u"Mine", u"", overlap + u"\n" + textBlank}, {u"New", u"", textBlank},
   };
   const WatermarkNameList names = store_->getNames();
   for (const auto& c : cases) {

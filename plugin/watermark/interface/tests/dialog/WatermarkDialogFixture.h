@@ -72,9 +72,10 @@ class WatermarkDialogTest : public ::testing::Test {
     const struct {
       const char16_t* name;
       int32_t min, max;
-    } ranges[] = {{u"wmk_fontsize", 6, 300},         {u"wmk_angle", -180, 180},       {u"wmk_density", 0, 100},
-                  {u"wmk_positionx_inch", -414, 414}, {u"wmk_positiony_inch", -585, 585},
-                  {u"wmk_positionx_mm", -1052, 1052}, {u"wmk_positiony_mm", -1486, 1486}};
+    } ranges[] = {{u"wmk_fontsize", 6, 300},          {u"wmk_angle", -180, 180},
+                  {u"wmk_density", 0, 100},           {u"wmk_positionx_inch", -414, 414},
+                  {u"wmk_positiony_inch", -585, 585}, {u"wmk_positionx_mm", -1052, 1052},
+                  {u"wmk_positiony_mm", -1486, 1486}};
     for (const auto& range : ranges) {
       FakeItem& item = caps_.items[range.name];
       item.kind = u"range";
@@ -84,10 +85,11 @@ class WatermarkDialogTest : public ::testing::Test {
     const std::pair<const char16_t*, std::vector<std::u16string>> choices[] = {
         {u"wmk_namelist", store_->getNames()},
         {u"wmk_font", {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans"}},
-        {u"wmk_fontstyle", {u"wmk_fontstyle_regular", u"wmk_fontstyle_bold", u"wmk_fontstyle_italic",
-                            u"wmk_fontstyle_bolditalic"}},
-        {u"wmk_color", {u"wmk_color_black", u"wmk_color_red", u"wmk_color_green", u"wmk_color_blue",
-                        u"wmk_color_lightblue", u"wmk_color_purple", u"wmk_color_yellow"}},
+        {u"wmk_fontstyle",
+         {u"wmk_fontstyle_regular", u"wmk_fontstyle_bold", u"wmk_fontstyle_italic", u"wmk_fontstyle_bolditalic"}},
+        {u"wmk_color",
+         {u"wmk_color_black", u"wmk_color_red", u"wmk_color_green", u"wmk_color_blue", u"wmk_color_lightblue",
+          u"wmk_color_purple", u"wmk_color_yellow"}},
         {u"wmk_firstpageonly", {u"off", u"on"}},
         {u"wmk_opaque", {u"off", u"on"}}};
     for (const auto& choice : choices) {

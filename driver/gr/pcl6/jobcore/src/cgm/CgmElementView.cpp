@@ -7,129 +7,125 @@
 
 namespace {
 
-XLPathElement convert(const CgmPathElement& e)
-{
-    XLPathElement out;
-    out.closes = e.closed();
-    const int32_t index = CgmElementIndex(e.kind);
-    out.kind = index;
-    switch (e.baseKind()) {
+XLPathElement convert(const CgmPathElement& e) {
+  XLPathElement out;
+  out.closes = e.closed();
+  const int32_t index = CgmElementIndex(e.kind);
+  out.kind = index;
+  switch (e.baseKind()) {
     case kCgmLines:
     case kCgmBezier: {
-        out.startsWithMove = (e.head() & kCgmNewFigure) != 0;
-        const int32_t n = e.pointCount();
-        out.points.reserve(size_t(n));
-        for (int32_t i = 0; i < n; ++i) {
-            const CgmPointF p = e.point(size_t(i));
-            out.points.push_back(XLPoint{p.x, p.y});
-        }
-        break;
+      out.startsWithMove = (e.head() & kCgmNewFigure) != 0;
+      const int32_t n = e.pointCount();
+      out.points.reserve(size_t(n));
+      for (int32_t i = 0; i < n; ++i) {
+        const CgmPointF p = e.point(size_t(i));
+        out.points.push_back(XLPoint{p.x, p.y});
+      }
+      break;
     }
     default: {
-        const CgmRect box = e.box();
-        out.box = XLBox{box.x0, box.y0, box.x1, box.y1};
-        out.asShape = true;
-        if (e.baseKind() == kCgmRoundRectangle) {
-            out.cornerWidth = e.shapeValue(4);
-            out.cornerHeight = e.shapeValue(5);
-        } else if (e.baseKind() == kCgmPie || e.baseKind() == kCgmChord || e.baseKind() == kCgmArc) {
-            out.start = XLPoint{e.shapeValue(4), e.shapeValue(5)};
-            out.end = XLPoint{e.shapeValue(6), e.shapeValue(7)};
-            out.direction = e.head();
-        }
-        break;
+      const CgmRect box = e.box();
+      out.box = XLBox{box.x0, box.y0, box.x1, box.y1};
+      out.asShape = true;
+      if (e.baseKind() == kCgmRoundRectangle) {
+        out.cornerWidth = e.shapeValue(4);
+        out.cornerHeight = e.shapeValue(5);
+      } else if (e.baseKind() == kCgmPie || e.baseKind() == kCgmChord || e.baseKind() == kCgmArc) {
+        out.start = XLPoint{e.shapeValue(4), e.shapeValue(5)};
+        out.end = XLPoint{e.shapeValue(6), e.shapeValue(7)};
+        out.direction = e.head();
+      }
+      break;
     }
-    }
-    return out;
+  }
+  return out;
 }
 
-void convertPath(const CgmPath* path, std::vector<XLPathElement>& out)
-{
-    out.clear();
-    if (!path) {
-        return;
-    }
-    out.reserve(path->elements.size());
-    for (const CgmPathElement& e : path->elements) {
-        out.push_back(convert(e));
-    }
+void convertPath(const CgmPath* path, std::vector<XLPathElement>& out) {
+  out.clear();
+  if (!path) {
+    return;
+  }
+  out.reserve(path->elements.size());
+  for (const CgmPathElement& e : path->elements) {
+    out.push_back(convert(e));
+  }
 }
 
-void convertPaint(const CgmPaint& p, XLPaint& out)
-{
-    out = XLPaint();
-    out.kind = p.kind;
-    out.colourSpace = p.colourSpace;
-    if (p.kind == 1) {
-        const int32_t length = CgmColourBytes(p.colourSpace);
-        out.colour.assign(p.colour, p.colour + (length > 0 ? length : 0));
-    } else if (p.kind == 2) {
-        out.patternName = p.patternName;
-        out.patternX = p.patternValues[0];
-        out.patternY = p.patternValues[1];
-        out.destWidth = p.width;
-        out.destHeight = p.height;
-    }
+void convertPaint(const CgmPaint& p, XLPaint& out) {
+  out = XLPaint();
+  out.kind = p.kind;
+  out.colourSpace = p.colourSpace;
+  if (p.kind == 1) {
+    const int32_t length = CgmColourBytes(p.colourSpace);
+    out.colour.assign(p.colour, p.colour + (length > 0 ? length : 0));
+  } else if (p.kind == 2) {
+    out.patternName = p.patternName;
+    out.patternX = p.patternValues[0];
+    out.patternY = p.patternValues[1];
+    out.destWidth = p.width;
+    out.destHeight = p.height;
+  }
 }
 
 }  // namespace
 
-const XLElement* CgmElementView::top() const
-{
-    const CgmGraphicsState* s = page_.current();
-    if (!s) {
-        return nullptr;
-    }
-    if (!dirty_) {
-        return &element_;
-    }
-    XLElement& e = element_;
-    convertPath(&s->path, e.path);
-    e.newPath = s->path.newPathMark == 1;
-    if (page_.imageClipActive) {
-        convertPath(&page_.imageClip, e.clipPath);
-        e.clipId = int32_t(page_.imageClipSerial);
-    } else {
-        convertPath(s->clip.current(), e.clipPath);
-        e.clipId = int32_t(s->clip.serial);
-    }
-    const CgmLineAttributes& l = s->line;
-    e.penWidth = l.width;
-    e.miterLimit = l.miterLimit;
-    e.lineCap = l.cap;
-    e.lineJoin = l.join;
-    e.fillMode = l.modes[0];
-    e.clipMode = l.modes[1];
-    e.patternTxMode = l.modes[2];
-    e.sourceTxMode = l.modes[3];
-    e.rop3 = uint8_t(l.rop);
-    e.solidLine = l.solid != 0;
-    e.dashes = e.solidLine ? std::vector<float>() : l.dashes;
-    e.dashOffset = l.dashOffset;
-    convertPaint(s->brush, e.brush);
-    convertPaint(s->pen, e.pen);
-    e.colourSpace = s->colourSpace.code;
-    e.paletteDepth = s->colourSpace.depth;
-    e.palette = s->colourSpace.palette;
-    XLTextAttributes& t = e.text;
-    const CgmTextState& ts = s->text;
-    t.status = uint32_t(ts.flags);
-    t.fontName = ts.fontName;
-    t.fontSize = ts.sizeX;
-    t.fontSecond = ts.sizeY;
-    t.m11 = ts.matrix.a;
-    t.m12 = ts.matrix.b;
-    t.m21 = ts.matrix.c;
-    t.m22 = ts.matrix.d;
-    t.italic = ts.shearX;
-    t.shearY = ts.shearY;
-    t.bold = ts.bold;
-    t.writingMode = ts.vertical;
-    t.tx = ts.matrix.tx;
-    t.ty = ts.matrix.ty;
-    t.position = XLPoint();
-    e.a = s->ctm.matrix.a;
-    e.b = s->ctm.matrix.b;
-    dirty_ = false;
+const XLElement* CgmElementView::top() const {
+  const CgmGraphicsState* s = page_.current();
+  if (!s) {
+    return nullptr;
+  }
+  if (!dirty_) {
     return &element_;
+  }
+  XLElement& e = element_;
+  convertPath(&s->path, e.path);
+  e.newPath = s->path.newPathMark == 1;
+  if (page_.imageClipActive) {
+    convertPath(&page_.imageClip, e.clipPath);
+    e.clipId = int32_t(page_.imageClipSerial);
+  } else {
+    convertPath(s->clip.current(), e.clipPath);
+    e.clipId = int32_t(s->clip.serial);
+  }
+  const CgmLineAttributes& l = s->line;
+  e.penWidth = l.width;
+  e.miterLimit = l.miterLimit;
+  e.lineCap = l.cap;
+  e.lineJoin = l.join;
+  e.fillMode = l.modes[0];
+  e.clipMode = l.modes[1];
+  e.patternTxMode = l.modes[2];
+  e.sourceTxMode = l.modes[3];
+  e.rop3 = uint8_t(l.rop);
+  e.solidLine = l.solid != 0;
+  e.dashes = e.solidLine ? std::vector<float>() : l.dashes;
+  e.dashOffset = l.dashOffset;
+  convertPaint(s->brush, e.brush);
+  convertPaint(s->pen, e.pen);
+  e.colourSpace = s->colourSpace.code;
+  e.paletteDepth = s->colourSpace.depth;
+  e.palette = s->colourSpace.palette;
+  XLTextAttributes& t = e.text;
+  const CgmTextState& ts = s->text;
+  t.status = uint32_t(ts.flags);
+  t.fontName = ts.fontName;
+  t.fontSize = ts.sizeX;
+  t.fontSecond = ts.sizeY;
+  t.m11 = ts.matrix.a;
+  t.m12 = ts.matrix.b;
+  t.m21 = ts.matrix.c;
+  t.m22 = ts.matrix.d;
+  t.italic = ts.shearX;
+  t.shearY = ts.shearY;
+  t.bold = ts.bold;
+  t.writingMode = ts.vertical;
+  t.tx = ts.matrix.tx;
+  t.ty = ts.matrix.ty;
+  t.position = XLPoint();
+  e.a = s->ctm.matrix.a;
+  e.b = s->ctm.matrix.b;
+  dirty_ = false;
+  return &element_;
 }

@@ -67,7 +67,7 @@ bool CDocManager::EndJob() {
   bool ok = true;
   try {
     pageOutput_.reset();
-      if (log_) {
+    if (log_) {
       log_->writeJobRecord(printMode_.get(), info_ ? info_->paperDB : nullptr, info_ ? info_->mediaTypeDB : nullptr,
                            info_ ? info_->trackId.get() : nullptr);
       log_.reset();
@@ -124,7 +124,8 @@ bool CDocManager::StartPage(const char* pageText) {
     if (!printMode_->set(PMS::PrintMode::kPage, static_cast<int32_t>(pagesEnded_ + 1), pageText))
       throw Error("PrintMode::set() failed.");
     CLogicalPage logical, sheet;
-    if (!ReadPageGeometry(*printMode_, info_->paperSizes(), pagesEnded_, logical, sheet)) throw Error("getVariable failed");
+    if (!ReadPageGeometry(*printMode_, info_->paperSizes(), pagesEnded_, logical, sheet))
+      throw Error("getVariable failed");
     if (!pageOutput_->StartLogicalPage(logical, sheet)) throw Error("StartLogicalPage failed");
     return true;
   } catch (...) {

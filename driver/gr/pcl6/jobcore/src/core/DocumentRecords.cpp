@@ -51,8 +51,8 @@ bool FormNupParam(const PMS::PrintMode& printMode, NupParam& out) {
   return true;
 }
 
-bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, DWORD pagesEnded,
-                      CLogicalPage& logical, CLogicalPage& sheet) {
+bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, DWORD pagesEnded, CLogicalPage& logical,
+                      CLogicalPage& sheet) {
   PrintModeRecords records;
   PaperInfoRecord source;
   if (!records.getVariable(&printMode, sizes, "SrcPaperInfo", source)) return false;

@@ -72,7 +72,8 @@ namespace {
 // own interfaces, not the generator's).
 class JobTicket final : public XLJobTicket {
  public:
-  JobTicket(std::unique_ptr<JobTicketWrapper> wrapper, void* const* extra) : wrapper_(std::move(wrapper)), extra_(extra) {}
+  JobTicket(std::unique_ptr<JobTicketWrapper> wrapper, void* const* extra)
+      : wrapper_(std::move(wrapper)), extra_(extra) {}
 
   const uint8_t* createCommand(int event, const std::string& settings, void* const*, int32_t& length) override {
     void* extra[4] = {extra_[0], extra_[1], extra_[2], extra_[3]};

@@ -94,8 +94,7 @@ bool DirectPageOutput::Draw(const uint8_t* records, uint32_t size) {
 }
 
 bool DirectPageOutput::drawFromFile(PageStoreFile& file, uint64_t offset, uint64_t size) {
-  return file.play(offset, size,
-                   [this](const uint8_t* bytes, uint32_t n) { return DirectPageOutput::Draw(bytes, n); });
+  return file.play(offset, size, [this](const uint8_t* bytes, uint32_t n) { return DirectPageOutput::Draw(bytes, n); });
 }
 
 bool DirectPageOutput::OutPage(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
@@ -118,9 +117,8 @@ bool DirectPageOutput::OutBlankPage(const CLogicalPage& logical, const CLogicalP
   return DirectPageOutput::EndLogicalPage();
 }
 
-bool DirectPageOutput::OutPageWithFont(PageStoreFile& file, uint64_t offset, uint64_t size,
-                                       const CLogicalPage& logical, const CLogicalPage& sheet,
-                                       PageStoreFile& fontFile, uint64_t fontSize) {
+bool DirectPageOutput::OutPageWithFont(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
+                                       const CLogicalPage& sheet, PageStoreFile& fontFile, uint64_t fontSize) {
   if (!DirectPageOutput::StartLogicalPage(logical, sheet)) return false;
   bool drawn = false;
   try {

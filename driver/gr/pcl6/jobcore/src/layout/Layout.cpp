@@ -220,9 +220,7 @@ void CLayout::dropCell() {
   CheckEndPhisicalPage();
 }
 
-bool CLayout::Draw(const uint8_t* records, uint32_t size) {
-  return target_ && target_->DrawFunction(records, size);
-}
+bool CLayout::Draw(const uint8_t* records, uint32_t size) { return target_ && target_->DrawFunction(records, size); }
 
 bool CLayout::CheckEndPhisicalPage() {
   if (nextCell_ < cells_.size()) return true;

@@ -52,10 +52,18 @@ void PageCell::place(const CLogicalPage& p, int32_t turnCode) {
     if (pageOrientation != orientation) {
       bool portraitCell = orientation == 1;
       switch (turnCode) {
-        case 1: rotation = 90; break;
-        case 3: rotation = portraitCell ? 270 : 90; break;
-        case 4: rotation = 270; break;
-        default: rotation = portraitCell ? 90 : 270; break;
+        case 1:
+          rotation = 90;
+          break;
+        case 3:
+          rotation = portraitCell ? 270 : 90;
+          break;
+        case 4:
+          rotation = 270;
+          break;
+        default:
+          rotation = portraitCell ? 90 : 270;
+          break;
       }
       std::swap(width, height);
     }

@@ -113,9 +113,18 @@ const CodeTable kCodeTables[] = {
       {u"ringbindingrightpunchonly", 1}}},
 };
 const std::vector<Code> kInputTrays = {
-    {u"autotrayselect", 0}, {u"tray1", 1},         {u"tray2", 2},           {u"tray3", 3},
-    {u"tray3lct", 3},       {u"tray4", 4},         {u"tray5", 5},           {u"tray6", 6},
-    {u"tray7", 7},          {u"bypasstray", 254},  {u"onesheetbypass", 254}, {u"frontbypasstray", 254},
+    {u"autotrayselect", 0},
+    {u"tray1", 1},
+    {u"tray2", 2},
+    {u"tray3", 3},
+    {u"tray3lct", 3},
+    {u"tray4", 4},
+    {u"tray5", 5},
+    {u"tray6", 6},
+    {u"tray7", 7},
+    {u"bypasstray", 254},
+    {u"onesheetbypass", 254},
+    {u"frontbypasstray", 254},
     {u"largecapacitytray", 100},
 };
 
@@ -260,8 +269,7 @@ std::unique_ptr<DriverLogData> DriverLogData::create(const std::u16string& libra
   return std::unique_ptr<DriverLogData>(new DriverLogData(std::move(library)));
 }
 
-bool DriverLogData::write(const XLPrintMode& printMode, const DriverLogSources& sources,
-                          const PaperCounter* counter) {
+bool DriverLogData::write(const XLPrintMode& printMode, const DriverLogSources& sources, const PaperCounter* counter) {
   auto initialize = library_->function<TDrvLogInitializeInfoFn>("TDrvLogInitializeInfo");
   if (!initialize) return false;
   std::unique_ptr<TDRVLOG_INFO_3> info(new TDRVLOG_INFO_3{});
@@ -371,8 +379,7 @@ std::string DriverLogFolder() {
 std::string DriverLogFileName(const std::u16string& name) {
   if (name.empty() || name.find(u"..") != std::u16string::npos) return kDefaultLogFile;
   for (char16_t c : name)
-    if (c < 0x20 || c == 0x7F || std::u16string(u"\\/:*?\"<>|").find(c) != std::u16string::npos)
-      return kDefaultLogFile;
+    if (c < 0x20 || c == 0x7F || std::u16string(u"\\/:*?\"<>|").find(c) != std::u16string::npos) return kDefaultLogFile;
   // Trailing dots and spaces would be dropped by the file system, leaving
   // another name than the one asked for.
   if (name.back() == u'.' || name.back() == u' ') return kDefaultLogFile;

@@ -517,8 +517,8 @@ bool CgmCommandTarget::playBeginImage(Fields& f) {
   ext.code = 118;
   ext.jpegQuality = 0;
   ext.version = 1;
-  return result(CGM_BeginImage(handle_, mapping, depth, compression, alignment, int32_t(width), int32_t(height), x,
-                               y, w, h, flag, &ext));
+  return result(CGM_BeginImage(handle_, mapping, depth, compression, alignment, int32_t(width), int32_t(height), x, y,
+                               w, h, flag, &ext));
 }
 
 bool CgmCommandTarget::playImageData(Fields& f) {

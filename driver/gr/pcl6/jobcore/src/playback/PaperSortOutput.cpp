@@ -50,9 +50,7 @@ bool PaperSortOutput::write(const std::vector<uint8_t>& record) {
 
 bool PaperSortOutput::ResetPage() { return write(records::InnerWriter(records::SetDefaultCTM).bytes()); }
 
-bool PaperSortOutput::SetDefaultClipPath() {
-  return write(records::InnerWriter(records::SetDefaultClipPath).bytes());
-}
+bool PaperSortOutput::SetDefaultClipPath() { return write(records::InnerWriter(records::SetDefaultClipPath).bytes()); }
 
 bool PaperSortOutput::SetPageOffset(float x, float y) {
   records::InnerWriter w(records::SetPageOrigin);

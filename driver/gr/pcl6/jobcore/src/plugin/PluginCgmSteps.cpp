@@ -72,8 +72,7 @@ bool setCGMPen(CgmHandle& handle, const TdPenObject& pen, int32_t space) {
     rgbOf(colour, rgb);
     if (!CGM_SetPenRGB(handle, rgb)) return false;
   }
-  return CGM_SetLineDash(handle, pen.dashes.empty() ? nullptr : pen.dashes.data(), pen.dashCount, 0.0f,
-                         pen.solid) != 0;
+  return CGM_SetLineDash(handle, pen.dashes.empty() ? nullptr : pen.dashes.data(), pen.dashCount, 0.0f, pen.solid) != 0;
 }
 
 std::vector<CgmPointF> pointsOf(const TdPathObject& path) {
@@ -214,8 +213,7 @@ bool outputText(PluginContext& context, TdFontObject& font, float x, float y, co
   if (font.bold) require(CGM_SetCharBold(handle, kBoldValue), "CGM_SetCharBold() failed.");
   XLTextOptions options;
   options.plugin = 1;
-  require(CGM_Text(handle, glyphs.data(), static_cast<uint32_t>(glyphs.size()), nullptr, 0, kPluginTextKind,
-                   &options),
+  require(CGM_Text(handle, glyphs.data(), static_cast<uint32_t>(glyphs.size()), nullptr, 0, kPluginTextKind, &options),
           "CGM_Text() failed.");
   require(CGM_EndText(handle), "CGM_EndText() failed.");
   return true;
@@ -255,8 +253,8 @@ int32_t StrokeAndFillForPlugin(PluginContext& context, const TdPenObject* pen, c
   }
 }
 
-int32_t TextOutForPlugin(PluginContext& context, float x, float y, const WCHAR* text, int32_t count,
-                         TdFontObject& font, const TdBrushObject& brush, int32_t rop) {
+int32_t TextOutForPlugin(PluginContext& context, float x, float y, const WCHAR* text, int32_t count, TdFontObject& font,
+                         const TdBrushObject& brush, int32_t rop) {
   try {
     // An empty run draws nothing (the text call refuses it and would destroy
     // the job's drawing context).

@@ -23,5 +23,5 @@ class TdFontObject;
 int32_t StrokeAndFillForPlugin(PluginContext& context, const TdPenObject* pen, const TdBrushObject* brush,
                                const TdPathObject& path, int32_t rop);
 // The text centred on (x, y) with the font, filled with the brush; 1 or 0.
-int32_t TextOutForPlugin(PluginContext& context, float x, float y, const WCHAR* text, int32_t count,
-                         TdFontObject& font, const TdBrushObject& brush, int32_t rop);
+int32_t TextOutForPlugin(PluginContext& context, float x, float y, const WCHAR* text, int32_t count, TdFontObject& font,
+                         const TdBrushObject& brush, int32_t rop);

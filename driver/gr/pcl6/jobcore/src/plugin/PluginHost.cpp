@@ -65,13 +65,13 @@ bool PluginHost::endJob(PluginIF* folder) {
   return true;
 }
 
-bool PluginHost::sendPageEvent5(int32_t page, int32_t height, int32_t width, int32_t xResolution,
-                                int32_t yResolution, PluginIF* folder) {
+bool PluginHost::sendPageEvent5(int32_t page, int32_t height, int32_t width, int32_t xResolution, int32_t yResolution,
+                                PluginIF* folder) {
   return sendPageEvent(pluginevent::kPage, page, height, width, xResolution, yResolution, folder);
 }
 
-bool PluginHost::sendPageEvent3(int32_t page, int32_t height, int32_t width, int32_t xResolution,
-                                int32_t yResolution, PluginIF* folder) {
+bool PluginHost::sendPageEvent3(int32_t page, int32_t height, int32_t width, int32_t xResolution, int32_t yResolution,
+                                PluginIF* folder) {
   return sendPageEvent(pluginevent::kPageAlternate, page, height, width, xResolution, yResolution, folder);
 }
 

@@ -51,7 +51,7 @@ class TdPathObject : public TdObjectBase {
   void setEllipse(float left, float top, float right, float bottom);
 
   int32_t shape = kPolyline;
-  std::vector<float> points;  // count (x, y) pairs
+  std::vector<float> points;    // count (x, y) pairs
   float box[4] = {0, 0, 0, 0};  // left, top, right, bottom
   float cornerWidth = 0.0f;
   float cornerHeight = 0.0f;

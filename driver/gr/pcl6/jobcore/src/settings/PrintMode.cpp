@@ -10,35 +10,33 @@ namespace PMS {
 
 // One parsed settings text: member name = setting name, member value = its text.
 class PrintModeLayerData {
-public:
-    explicit PrintModeLayerData(Json::Value object) : object_(std::move(object)) {}
-    virtual ~PrintModeLayerData() = default;
+ public:
+  explicit PrintModeLayerData(Json::Value object) : object_(std::move(object)) {}
+  virtual ~PrintModeLayerData() = default;
 
-    bool lookup(const std::u16string& name, std::u16string& value) const
-    {
-        const Json::Value* member = JsonFindMember(object_, name);
-        if (!member) {
-            return false;
-        }
-        if (member->isString()) {
-            value = Utf8ToWide(member->asString());
-        } else if (member->isNull() || member->isArray() || member->isObject()) {
-            value.clear();
-        } else {
-            value = Utf8ToWide(member->asString());  // numbers and booleans as their text
-        }
-        return true;
+  bool lookup(const std::u16string& name, std::u16string& value) const {
+    const Json::Value* member = JsonFindMember(object_, name);
+    if (!member) {
+      return false;
     }
-
-    void copyAll(Json::Value& target) const
-    {
-        for (auto it = object_.begin(); it != object_.end(); ++it) {
-            target[it.name()] = *it;
-        }
+    if (member->isString()) {
+      value = Utf8ToWide(member->asString());
+    } else if (member->isNull() || member->isArray() || member->isObject()) {
+      value.clear();
+    } else {
+      value = Utf8ToWide(member->asString());  // numbers and booleans as their text
     }
+    return true;
+  }
 
-private:
-    Json::Value object_;
+  void copyAll(Json::Value& target) const {
+    for (auto it = object_.begin(); it != object_.end(); ++it) {
+      target[it.name()] = *it;
+    }
+  }
+
+ private:
+  Json::Value object_;
 };
 
 namespace {
@@ -50,180 +48,170 @@ uint64_t scopeKey(int32_t level, int32_t index) { return (uint64_t(uint32_t(leve
 PrintMode::PrintMode() = default;
 PrintMode::~PrintMode() = default;
 
-bool PrintMode::set(int32_t level, int32_t index, const std::string& settingsText)
-{
-    try {
-        if (level < kJob || level > kPage) {
-            return false;
-        }
-        std::shared_ptr<const PrintModeLayerData> data;
-        auto known = texts_.find(settingsText);
-        if (known != texts_.end()) {
-            data = known->second;
-        } else {
-            Json::Value object;
-            std::string errors;
-            if (!JsonParseText(settingsText, object, errors) || !object.isObject()) {
-                return false;
-            }
-            data = std::make_shared<const PrintModeLayerData>(std::move(object));
-        }
-        // Reserve every slot before linking, so a failing allocation leaves
-        // the chain as it was.
-        std::vector<const Layer*>& scoped = scoped_[scopeKey(level, index)];
-        scoped.reserve(scoped.size() + 1);
-        if (known == texts_.end()) {
-            texts_.emplace(settingsText, data);
-        }
-        layers_.emplace_back();
-        Layer* layer = &layers_.back();
-        layer->level = level;
-        layer->index = index;
-        layer->newest = layer;
-        layer->data = std::move(data);
-        scoped.push_back(layer);
-
-        if (!root_) {
-            root_ = layer;
-            return true;
-        }
-        // Each position of the chain is entered at the first layer of its
-        // replacement chain, which knows the newest one.
-        Layer* head = root_;
-        for (;;) {
-            Layer* current = head->newest;
-            if (current->level == level) {
-                current->newer = layer;
-                head->newest = layer;
-                return true;
-            }
-            if (!current->next) {
-                current->next = layer;
-                return true;
-            }
-            head = current->next;
-        }
-    } catch (...) {
+bool PrintMode::set(int32_t level, int32_t index, const std::string& settingsText) {
+  try {
+    if (level < kJob || level > kPage) {
+      return false;
+    }
+    std::shared_ptr<const PrintModeLayerData> data;
+    auto known = texts_.find(settingsText);
+    if (known != texts_.end()) {
+      data = known->second;
+    } else {
+      Json::Value object;
+      std::string errors;
+      if (!JsonParseText(settingsText, object, errors) || !object.isObject()) {
         return false;
+      }
+      data = std::make_shared<const PrintModeLayerData>(std::move(object));
     }
-}
+    // Reserve every slot before linking, so a failing allocation leaves
+    // the chain as it was.
+    std::vector<const Layer*>& scoped = scoped_[scopeKey(level, index)];
+    scoped.reserve(scoped.size() + 1);
+    if (known == texts_.end()) {
+      texts_.emplace(settingsText, data);
+    }
+    layers_.emplace_back();
+    Layer* layer = &layers_.back();
+    layer->level = level;
+    layer->index = index;
+    layer->newest = layer;
+    layer->data = std::move(data);
+    scoped.push_back(layer);
 
-void PrintMode::currentChain(std::vector<const Layer*>& chain) const
-{
-    for (const Layer* head = root_; head; head = head->newest->next) {
-        chain.push_back(head->newest);
+    if (!root_) {
+      root_ = layer;
+      return true;
     }
-}
-
-bool PrintMode::getVariable(const std::u16string& name, std::u16string& value) const
-{
-    try {
-        std::vector<const Layer*> chain;
-        currentChain(chain);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            if ((*it)->data->lookup(name, value)) {
-                return true;
-            }
-        }
-    } catch (...) {
+    // Each position of the chain is entered at the first layer of its
+    // replacement chain, which knows the newest one.
+    Layer* head = root_;
+    for (;;) {
+      Layer* current = head->newest;
+      if (current->level == level) {
+        current->newer = layer;
+        head->newest = layer;
+        return true;
+      }
+      if (!current->next) {
+        current->next = layer;
+        return true;
+      }
+      head = current->next;
     }
+  } catch (...) {
     return false;
+  }
 }
 
-const PrintMode::Layer* PrintMode::findScoped(int32_t level, int32_t index) const
-{
-    auto found = scoped_.find(scopeKey(level, index));
-    if (found == scoped_.end() || found->second.empty()) {
-        return nullptr;
+void PrintMode::currentChain(std::vector<const Layer*>& chain) const {
+  for (const Layer* head = root_; head; head = head->newest->next) {
+    chain.push_back(head->newest);
+  }
+}
+
+bool PrintMode::getVariable(const std::u16string& name, std::u16string& value) const {
+  try {
+    std::vector<const Layer*> chain;
+    currentChain(chain);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if ((*it)->data->lookup(name, value)) {
+        return true;
+      }
     }
-    if (found->second.size() == 1) {
-        return found->second.front();
-    }
-    // Several layers share the key (an index given twice): the first one met
-    // walking from the root, a newer layer before the next one.
-    std::vector<const Layer*> stack{root_};
-    while (!stack.empty()) {
-        const Layer* layer = stack.back();
-        stack.pop_back();
-        if (layer->level == level && layer->index == index) {
-            return layer;
-        }
-        if (layer->next) {
-            stack.push_back(layer->next);
-        }
-        if (layer->newer) {
-            stack.push_back(layer->newer);
-        }
-    }
+  } catch (...) {
+  }
+  return false;
+}
+
+const PrintMode::Layer* PrintMode::findScoped(int32_t level, int32_t index) const {
+  auto found = scoped_.find(scopeKey(level, index));
+  if (found == scoped_.end() || found->second.empty()) {
     return nullptr;
+  }
+  if (found->second.size() == 1) {
+    return found->second.front();
+  }
+  // Several layers share the key (an index given twice): the first one met
+  // walking from the root, a newer layer before the next one.
+  std::vector<const Layer*> stack{root_};
+  while (!stack.empty()) {
+    const Layer* layer = stack.back();
+    stack.pop_back();
+    if (layer->level == level && layer->index == index) {
+      return layer;
+    }
+    if (layer->next) {
+      stack.push_back(layer->next);
+    }
+    if (layer->newer) {
+      stack.push_back(layer->newer);
+    }
+  }
+  return nullptr;
 }
 
 bool PrintMode::getScopedVariable(const std::u16string& name, std::u16string& value, int32_t level,
-                                  int32_t index) const
-{
-    try {
-        const Layer* layer = findScoped(level, index);
-        return layer && layer->data->lookup(name, value);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool PrintMode::getAll(std::string& text) const
-{
-    try {
-        Json::Value all(Json::objectValue);
-        std::vector<const Layer*> chain;
-        currentChain(chain);
-        for (const Layer* layer : chain) {
-            layer->data->copyAll(all);
-        }
-        // One compact line; text is written as the layers hold it, so the
-        // job commands receive the very bytes of the settings texts.
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        builder["emitUTF8"] = true;
-        text = Json::writeString(builder, all);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool PrintMode::getSetting(const std::u16string& name, std::u16string& value) const
-{
-    if (getVariable(name, value)) {
-        return true;
-    }
-    value.clear();
+                                  int32_t index) const {
+  try {
+    const Layer* layer = findScoped(level, index);
+    return layer && layer->data->lookup(name, value);
+  } catch (...) {
     return false;
+  }
 }
 
-bool PrintMode::getResolution(uint32_t& x, uint32_t& y) const
-{
-    int32_t rx = 0, ry = 0;
-    if (!PrintModeRecords().getResolution(this, rx, ry)) {
-        return false;
+bool PrintMode::getAll(std::string& text) const {
+  try {
+    Json::Value all(Json::objectValue);
+    std::vector<const Layer*> chain;
+    currentChain(chain);
+    for (const Layer* layer : chain) {
+      layer->data->copyAll(all);
     }
-    x = uint32_t(rx);
-    y = uint32_t(ry);
+    // One compact line; text is written as the layers hold it, so the
+    // job commands receive the very bytes of the settings texts.
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    text = Json::writeString(builder, all);
     return true;
+  } catch (...) {
+    return false;
+  }
 }
 
-bool PrintMode::getGroup(const std::string& group, std::vector<int32_t>& entries) const
-{
-    return PrintModeRecords().getNumbers(this, group, entries);
+bool PrintMode::getSetting(const std::u16string& name, std::u16string& value) const {
+  if (getVariable(name, value)) {
+    return true;
+  }
+  value.clear();
+  return false;
 }
 
-bool PrintMode::getChapter(std::u16string& mode, uint8_t& tray) const
-{
-    ChapterRecord record;
-    if (!PrintModeRecords().getVariable(this, nullptr, "Chapter", record)) {
-        return false;
-    }
-    mode = record.printMode;
-    tray = record.index;
-    return true;
+bool PrintMode::getResolution(uint32_t& x, uint32_t& y) const {
+  int32_t rx = 0, ry = 0;
+  if (!PrintModeRecords().getResolution(this, rx, ry)) {
+    return false;
+  }
+  x = uint32_t(rx);
+  y = uint32_t(ry);
+  return true;
+}
+
+bool PrintMode::getGroup(const std::string& group, std::vector<int32_t>& entries) const {
+  return PrintModeRecords().getNumbers(this, group, entries);
+}
+
+bool PrintMode::getChapter(std::u16string& mode, uint8_t& tray) const {
+  ChapterRecord record;
+  if (!PrintModeRecords().getVariable(this, nullptr, "Chapter", record)) {
+    return false;
+  }
+  mode = record.printMode;
+  tray = record.index;
+  return true;
 }
 
 }  // namespace PMS

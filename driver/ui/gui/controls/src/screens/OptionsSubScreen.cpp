@@ -41,9 +41,8 @@ bool OptionsSubScreen::isOnOffOption(const CdbPickOneRecord* options) {
   return true;
 }
 
-void OptionsSubScreen::appendModule(std::string& out, const std::u16string& type, const std::u16string& name,
-                                    int32_t x, int32_t y, int32_t width, int32_t height,
-                                    const std::string& children) {
+void OptionsSubScreen::appendModule(std::string& out, const std::u16string& type, const std::u16string& name, int32_t x,
+                                    int32_t y, int32_t width, int32_t height, const std::string& children) {
   if (!out.empty()) out += ",";
   out += "{\"type\":" + jsonText(type) + ",\"name\":" + jsonText(name) + ",\"params\":{\"x\":" + number(x) +
          ",\"y\":" + number(y) + ",\"width\":" + number(width) + ",\"height\":" + number(height) + "}";

@@ -59,8 +59,8 @@ bool isControlNotification(UINT message) {
 }  // namespace
 
 SubScreen::SubScreen(const GuiContext& context, int32_t x, int32_t y, int32_t width, int32_t height,
-                     const std::shared_ptr<ScreenWindow>& parent, std::shared_ptr<ControlIdPool> pool,
-                     uint32_t flags, bool buildsItself)
+                     const std::shared_ptr<ScreenWindow>& parent, std::shared_ptr<ControlIdPool> pool, uint32_t flags,
+                     bool buildsItself)
     : ScreenWindow(u"", context, ScreenType::kSubScreen, buildsItself), parent_(parent), flags_(flags) {
   layoutRect_ = {x + 1, y, width - 2, height, 0};
   pixelRect_ = {ScaleDialogX(x) + 1, ScaleDialogY(y), ScaleDialogX(width) - 2, ScaleDialogY(height), 0};
@@ -145,8 +145,8 @@ void SubScreen::selectContent(const std::u16string& name) {
 
 HWND SubScreen::createChildWindow(WNDPROC& oldProc, HWND parent, const Rect& rect) {
   HWND window = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_NOPARENTNOTIFY, u"Static", u"",
-                                WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, rect.x, rect.y, rect.width,
-                                rect.height, parent, nullptr, nullptr, nullptr);
+                                WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, rect.x, rect.y, rect.width, rect.height,
+                                parent, nullptr, nullptr, nullptr);
   if (!window) return nullptr;
   SendMessageW(window, WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), 1);
   oldProc = reinterpret_cast<WNDPROC>(
@@ -176,8 +176,8 @@ void SubScreen::createWindows() {
     scrollCoordinator_ = ScrollCoordinator::create(u"", parentWindow_);
     const ItemRect barRect{layoutRect_.x + layoutRect_.width - kScrollBarWidth, layoutRect_.y, kScrollBarWidth,
                            layoutRect_.height, SBS_VERT};
-    scrollBar_ = ScrollBoxComponent::create(u"", barRect, {}, parentWindow_, scrollCoordinator_, controlIdPool(),
-                                            metaData());
+    scrollBar_ =
+        ScrollBoxComponent::create(u"", barRect, {}, parentWindow_, scrollCoordinator_, controlIdPool(), metaData());
     if (scrollBar_ && scrollCoordinator_) {
       scrollCoordinator_->setScrollBar(scrollBar_);
       scrollCoordinator_->setTarget(std::static_pointer_cast<SubScreen>(shared_from_this()));
@@ -188,8 +188,7 @@ void SubScreen::createWindows() {
     }
     if (isThemed())
       backgroundBrush_ = CreateTabBackgroundBrush(
-          backgroundOwner_ && backgroundOwner_->getHwnd() ? backgroundOwner_->getHwnd() : parentWindow_,
-          outerWindow_);
+          backgroundOwner_ && backgroundOwner_->getHwnd() ? backgroundOwner_->getHwnd() : parentWindow_, outerWindow_);
     if (!backgroundBrush_) {
       backgroundBrush_ = GetSysColorBrush(COLOR_BTNFACE);
       systemBrush_ = true;
@@ -212,8 +211,8 @@ bool SubScreen::build(HWND window) {
     restoreButton_.reset();
     restoreInvoker_.reset();
     if (flags_ & RestoreButton) {
-      restoreInvoker_ = CommandInvoker::create(u"restoredefaults", dataModel(),
-                                               commandOnSelf(&SubScreen::restoreDefaultsHere));
+      restoreInvoker_ =
+          CommandInvoker::create(u"restoredefaults", dataModel(), commandOnSelf(&SubScreen::restoreDefaultsHere));
       const ItemRect rect{layoutRect_.x + layoutRect_.width - 148, layoutRect_.y - 26, 138, 22, 0};
       restoreButton_ = PushButtonComponent::create(u"restoredefaults", rect, parentWindow_, restoreInvoker_,
                                                    controlIdPool(), metaData());

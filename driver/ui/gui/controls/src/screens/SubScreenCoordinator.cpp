@@ -10,8 +10,8 @@ std::shared_ptr<SubScreenCoordinator> SubScreenCoordinator::create(const std::u1
                                                                    std::shared_ptr<SubScreen> subScreen,
                                                                    std::vector<std::u16string> names,
                                                                    std::u16string first) {
-  return createCoordinator<SubScreenCoordinator>(name, std::move(model), window, std::move(subScreen),
-                                                 std::move(names), std::move(first));
+  return createCoordinator<SubScreenCoordinator>(name, std::move(model), window, std::move(subScreen), std::move(names),
+                                                 std::move(first));
 }
 
 void SubScreenCoordinator::setSwitcher(std::shared_ptr<ControlAdapter> switcher) {

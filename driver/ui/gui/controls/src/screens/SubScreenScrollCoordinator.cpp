@@ -3,7 +3,7 @@
 #include "ScrollBoxComponent.h"
 
 std::shared_ptr<SubScreen::ScrollCoordinator> SubScreen::ScrollCoordinator::create(const std::u16string& name,
-                                                                                 HWND window) {
+                                                                                   HWND window) {
   return createCoordinator<ScrollCoordinator>(name, window);
 }
 

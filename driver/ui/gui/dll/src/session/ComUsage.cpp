@@ -45,9 +45,7 @@ void release(CriticalSection* lock) {
   try {
     requireLock(lock);
     CriticalSectionGuard guard(lock);
-    if (InterlockedDecrement(&record().sessions) == 0 && olderWindows() &&
-        !record().initialiseFailed)
-      CoUninitialize();
+    if (InterlockedDecrement(&record().sessions) == 0 && olderWindows() && !record().initialiseFailed) CoUninitialize();
   } catch (...) {
   }
 }

@@ -40,8 +40,8 @@ const char16_t kDefaultsSection[] = u"gui/main";
 const char16_t kUsageLogSection[] = u"gui/log";
 const char16_t kUsageLogName[] = u"feature_count";
 const char16_t kUsageLogSkipped[] = u"btn_.+|dptportname";
-constexpr DWORD kCommonControlClasses = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
-                                        ICC_UPDOWN_CLASS | ICC_USEREX_CLASSES;  // 0x21B
+constexpr DWORD kCommonControlClasses =
+    ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_USEREX_CLASSES;  // 0x21B
 static_assert(kCommonControlClasses == 0x21B, "common control classes");
 
 HMODULE g_module = nullptr;
@@ -160,8 +160,7 @@ HPROPSHEETPAGE* build(GuiObjects_S& session, MetaDataIF* metaData, BOOL isDevice
   session.sheetKind = isDevice ? kDeviceKind : kDocumentKind;
 
   session.resourceModule = loadResourceModule();
-  session.activationContext =
-      CreateActivationContext(GetModuleConfigPath(g_module, u"GUI_DllName", u"ui_scope"));
+  session.activationContext = CreateActivationContext(GetModuleConfigPath(g_module, u"GUI_DllName", u"ui_scope"));
 
   session.lock = lock;
   ComUsage::addRef(lock);
@@ -178,8 +177,8 @@ HPROPSHEETPAGE* build(GuiObjects_S& session, MetaDataIF* metaData, BOOL isDevice
   session.layoutRepository = makeShared(new LayoutRepository(session.localStorage, kLayoutSection));
   registerGuiTypes(*session.layoutRepository);
   applyCustomLayoutFolder(session, defaultsName);
-  session.sheetOwnerHook = makeShared(
-      new SheetOwnerHook(metaData, session.localStorage, session.sheetKind, &reportCompletion, &session));
+  session.sheetOwnerHook =
+      makeShared(new SheetOwnerHook(metaData, session.localStorage, session.sheetKind, &reportCompletion, &session));
   *initialPage = 0;
 
   auto definition = session.layoutRepository->getDefinition(session.sheetKind);
@@ -193,7 +192,8 @@ HPROPSHEETPAGE* build(GuiObjects_S& session, MetaDataIF* metaData, BOOL isDevice
                   : nullptr;
   if (spec) {
     patchPageTemplate(session, *spec);
-    const std::u16string initial = readStorageText(*session.localStorage, kDefaultsSection, defaultsName, u"initial_page");
+    const std::u16string initial =
+        readStorageText(*session.localStorage, kDefaultsSection, defaultsName, u"initial_page");
     int index = 0;
     for (const std::u16string& pageName : spec->pageNames) {
       session.pages.push_back(

@@ -102,17 +102,18 @@ void registerGuiTypes(LayoutRepository& repository) {
   registerShortcutFunctions(repository);
   registerTableFunctions(repository);
 
-  repository.registerFunction(u"Application", u"setValue",
-                              makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
-                                                                 const std::u16string& value) {
-                                application(target).setValue(name, value);
+  repository.registerFunction(
+      u"Application", u"setValue",
+      makeShared(new TextPairFunction([](const AnyRef& target, const std::u16string& name,
+                                         const std::u16string& value) { application(target).setValue(name, value); })));
+  repository.registerFunction(u"Application", u"invoke",
+                              makeShared(new TextFunction([](const AnyRef& target, const std::u16string& type) {
+                                application(target).invoke(type);
                               })));
-  repository.registerFunction(
-      u"Application", u"invoke",
-      makeShared(new TextFunction([](const AnyRef& target, const std::u16string& type) { application(target).invoke(type); })));
-  repository.registerFunction(
-      u"Application", u"doLua",
-      makeShared(new TextFunction([](const AnyRef& target, const std::u16string& uri) { application(target).doLua(uri); })));
+  repository.registerFunction(u"Application", u"doLua",
+                              makeShared(new TextFunction([](const AnyRef& target, const std::u16string& uri) {
+                                application(target).doLua(uri);
+                              })));
   // The command modules run as a button's action ("call::<module>.run").
   repository.registerFunction(u"Command::.*", u"run", makeShared(new MemberFunction([](const AnyRef& target) {
                                 if (target) static_cast<Coordinator*>(target.get())->onNotify(0, nullptr);

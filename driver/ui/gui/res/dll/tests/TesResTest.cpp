@@ -53,8 +53,8 @@ TEST(TesRes, PagesBuiltFromTheModulesTemplatesSeeSizesPatchedThroughTheResourceD
   const WORD cx = 300;
   std::memcpy(bytes + 22, &cx, 2);
   HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-  HWND page = CreateDialogParamW(module, u"DEVICEPROPERTIES", frame,
-                                 [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  HWND page = CreateDialogParamW(
+      module, u"DEVICEPROPERTIES", frame, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   ASSERT_TRUE(page);
   RECT c;
   GetClientRect(page, &c);

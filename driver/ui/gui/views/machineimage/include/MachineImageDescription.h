@@ -78,8 +78,8 @@ class MachineImageDescription {
   std::u16string findModelGroup(ZipArchive& archive) const;
   bool loadUnits(ZipArchive& archive, const std::u16string& group);
   std::vector<std::u16string> listUnitDocuments(ZipArchive& archive, const std::u16string& group) const;
-  static bool loadUnit(UnitDocument& document, PictureBytes& picture, ZipArchive* archive,
-                       const std::u16string& group, const std::u16string& entryName);
+  static bool loadUnit(UnitDocument& document, PictureBytes& picture, ZipArchive* archive, const std::u16string& group,
+                       const std::u16string& entryName);
   // The first unit whose "option_name" equals the name; null when none.
   const Json::Value* findUnit(const std::u16string& unitName) const;
 

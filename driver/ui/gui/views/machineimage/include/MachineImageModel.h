@@ -17,8 +17,7 @@ class MachineImageModel {
   // Empty when the description or the token table cannot be made or the
   // assembly gives no root. Running out of memory reaches the caller.
   static std::shared_ptr<MachineImageModel> create(const std::u16string& machineImageFile,
-                                                   const std::u16string& archiveFile,
-                                                   const std::u16string& modelName);
+                                                   const std::u16string& archiveFile, const std::u16string& modelName);
   // The model over a loaded description (assembled by create).
   MachineImageModel(std::shared_ptr<MachineImageDescription> description,
                     std::shared_ptr<ConditionTokenTable> conditions);

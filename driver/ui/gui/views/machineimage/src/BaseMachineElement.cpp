@@ -23,9 +23,9 @@ std::shared_ptr<BaseMachineElement> BaseMachineElement::create(PictureBytes pict
                                                                std::shared_ptr<CommonOptionElement> commonChain,
                                                                std::shared_ptr<OptionElement> leftChain,
                                                                std::shared_ptr<OptionElement> rightChain) {
-  auto element = makeShared(new BaseMachineElement(std::move(picture), unitName, std::move(trays), position,
-                                                   leftJoint, rightJoint, std::move(commonChain),
-                                                   std::move(leftChain), std::move(rightChain)));
+  auto element =
+      makeShared(new BaseMachineElement(std::move(picture), unitName, std::move(trays), position, leftJoint, rightJoint,
+                                        std::move(commonChain), std::move(leftChain), std::move(rightChain)));
   element->prepare();
   return element;
 }
@@ -42,8 +42,7 @@ bool BaseMachineElement::drawMachine(HDC dc, const OptionValueMap& values) const
 bool BaseMachineElement::drawTrays(HDC dc, const OptionValueMap& values, const TrayModeMap& trayModes) const {
   paintTrays(dc, position_, trayModes, values);
   if (leftChain_) leftChain_->drawChainTrays(dc, POINT{position_.x + leftJoint_, position_.y}, values, trayModes);
-  if (rightChain_)
-    rightChain_->drawChainTrays(dc, POINT{position_.x + rightJoint_, position_.y}, values, trayModes);
+  if (rightChain_) rightChain_->drawChainTrays(dc, POINT{position_.x + rightJoint_, position_.y}, values, trayModes);
   if (commonChain_) commonChain_->drawChainTrays(dc, position_, values, trayModes);
   return true;
 }

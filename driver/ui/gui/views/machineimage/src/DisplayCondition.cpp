@@ -89,8 +89,11 @@ bool DisplayCondition::evaluate(const OptionValueMap& values) const {
   bool a = left_ && left_->evaluate(values);
   bool b = right_ && right_->evaluate(values);
   switch (tokens_->tokenOf(operator_)) {
-    case ConditionTokenTable::And: return a && b;
-    case ConditionTokenTable::Or: return a || b;
-    default: return false;
+    case ConditionTokenTable::And:
+      return a && b;
+    case ConditionTokenTable::Or:
+      return a || b;
+    default:
+      return false;
   }
 }

@@ -43,8 +43,7 @@ InputArrowElement::~InputArrowElement() = default;
 std::shared_ptr<InputArrowElement> InputArrowElement::create(std::vector<InputArrowSpec> specs,
                                                              TrayPictureList trayPictures, POINT squareLeftTop,
                                                              POINT squareRightBottom) {
-  return makeShared(
-      new InputArrowElement(std::move(specs), std::move(trayPictures), squareLeftTop, squareRightBottom));
+  return makeShared(new InputArrowElement(std::move(specs), std::move(trayPictures), squareLeftTop, squareRightBottom));
 }
 
 void InputArrowElement::draw(HDC dc, POINT origin, const TrayModeList& modes) const {
@@ -57,8 +56,8 @@ void InputArrowElement::draw(HDC dc, POINT origin, const TrayModeList& modes) co
   }
 }
 
-void InputArrowElement::drawArrow(HDC dc, POINT origin, const TrayPictureElement& picture,
-                                  const InputArrowSpec& spec, const TrayModeList& modes) const {
+void InputArrowElement::drawArrow(HDC dc, POINT origin, const TrayPictureElement& picture, const InputArrowSpec& spec,
+                                  const TrayModeList& modes) const {
   SIZE size = picture.getSize();
   POINT centre{truncated(size.cx * 0.5 + spec.x + 0.5), truncated(size.cy * 0.5 + spec.y + 0.5)};
   int32_t side = Left;
@@ -116,10 +115,14 @@ POINT InputArrowElement::tailPoint(POINT centre, SIZE picture, int32_t side) con
   int32_t d = truncated(picture.cy * 0.5 - 3 + 0.5);
   int32_t e = truncated(picture.cx * 0.5 - 3 + 0.5);
   switch (side) {
-    case Above: return POINT{centre.x, centre.y + d};
-    case Below: return POINT{centre.x, centre.y - d};
-    case Left: return POINT{centre.x + e, centre.y};
-    default: return POINT{centre.x - e, centre.y};
+    case Above:
+      return POINT{centre.x, centre.y + d};
+    case Below:
+      return POINT{centre.x, centre.y - d};
+    case Left:
+      return POINT{centre.x + e, centre.y};
+    default:
+      return POINT{centre.x - e, centre.y};
   }
 }
 

@@ -44,9 +44,7 @@ std::vector<std::u16string> MachineImageDescription::commonOptionNames() const {
   return unitNamesOfType(u"common_option");
 }
 
-std::vector<std::u16string> MachineImageDescription::leftOptionNames() const {
-  return unitNamesOfType(u"left_option");
-}
+std::vector<std::u16string> MachineImageDescription::leftOptionNames() const { return unitNamesOfType(u"left_option"); }
 
 std::vector<std::u16string> MachineImageDescription::rightOptionNames() const {
   return unitNamesOfType(u"right_option");

@@ -91,10 +91,14 @@ bool MachineImageElement::getSelectedBitmapSize(HDC dc, SIZE& out) const {
 
 std::vector<POINT> MachineImageElement::rotationPoints(int32_t w, int32_t h, int32_t rotation) const {
   switch (rotation) {
-    case 1: return {{w, 0}, {w, h}, {0, 0}};
-    case 2: return {{w, h}, {0, h}, {w, 0}};
-    case 3: return {{0, h}, {0, 0}, {w, h}};
-    default: return {{0, 0}, {w, 0}, {0, h}};
+    case 1:
+      return {{w, 0}, {w, h}, {0, 0}};
+    case 2:
+      return {{w, h}, {0, h}, {w, 0}};
+    case 3:
+      return {{0, h}, {0, 0}, {w, h}};
+    default:
+      return {{0, 0}, {w, 0}, {0, h}};
   }
 }
 

@@ -37,8 +37,7 @@ TrayModeMap MachineImageSettings::buildTrayModes(const ValueOf& valueOf) {
     if (!setting.empty()) {
       TableValue table(WideStringList{u"page", u"mode", u"tray"});
       table.load(setting);
-      for (const std::u16string& tray : table.columnValues(u"tray"))
-        addTrayMode(modes, tray, TrayKind::ChapterPages);
+      for (const std::u16string& tray : table.columnValues(u"tray")) addTrayMode(modes, tray, TrayKind::ChapterPages);
     }
   }
   return modes;
@@ -61,6 +60,5 @@ void MachineImageSettings::refresh(OptionValueMap optionValues, TrayModeMap tray
 }
 
 bool MachineImageSettings::hasChanged() const {
-  return modelName_ != previousModelName_ || optionValues_ != previousOptionValues_ ||
-         trayModes_ != previousTrayModes_;
+  return modelName_ != previousModelName_ || optionValues_ != previousOptionValues_ || trayModes_ != previousTrayModes_;
 }

@@ -7,8 +7,7 @@ PositionRule::PositionRule(POINT position, std::shared_ptr<DisplayCondition> con
 
 PositionRule::~PositionRule() = default;
 
-std::shared_ptr<PositionRule> PositionRule::create(POINT position,
-                                                   const std::shared_ptr<DisplayCondition>& condition) {
+std::shared_ptr<PositionRule> PositionRule::create(POINT position, const std::shared_ptr<DisplayCondition>& condition) {
   if (!condition) return nullptr;
   return makeShared(new PositionRule(position, condition));
 }

@@ -9,8 +9,8 @@ void drawRectangleOutline(HDC dc, const RECT& rect, COLORREF colour) {
   ScopedSelection selected(dc, pen.get());
   if (!selected) return;
   ScopedPosition start(dc, rect.left, rect.top);
-  const POINT corners[] = {{rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom},
-                           {rect.left, rect.top}};
+  const POINT corners[] = {
+      {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}, {rect.left, rect.top}};
   PolylineTo(dc, corners, 4);
 }
 

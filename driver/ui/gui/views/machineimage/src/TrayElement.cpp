@@ -5,7 +5,8 @@
 #include "MakeShared.h"
 
 TrayElement::TrayElement(std::u16string trayName, std::shared_ptr<TraySquareElement> square,
-                         std::shared_ptr<InputArrowElement> inputArrows, std::shared_ptr<OutputArrowElement> outputArrow)
+                         std::shared_ptr<InputArrowElement> inputArrows,
+                         std::shared_ptr<OutputArrowElement> outputArrow)
     : trayName_(std::move(trayName)),
       square_(std::move(square)),
       inputArrows_(std::move(inputArrows)),
@@ -24,8 +25,7 @@ bool TrayElement::paint(HDC dc, POINT origin, const TrayModeMap& trayModes, cons
   auto entry = trayModes.find(trayName_);
   if (entry == trayModes.end()) return true;
   const TrayModeList modes = entry->second;
-  if (square_ && std::find(modes.begin(), modes.end(), TrayKind::Standard) != modes.end())
-    square_->draw(dc, origin);
+  if (square_ && std::find(modes.begin(), modes.end(), TrayKind::Standard) != modes.end()) square_->draw(dc, origin);
   if (inputArrows_) inputArrows_->draw(dc, origin, modes);
   if (outputArrow_ && outputArrow_->isShown(values)) outputArrow_->draw(dc, origin, modes);
   return true;

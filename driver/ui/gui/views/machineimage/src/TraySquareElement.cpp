@@ -16,8 +16,7 @@ std::shared_ptr<TraySquareElement> TraySquareElement::create(POINT leftTop, POIN
 }
 
 void TraySquareElement::draw(HDC dc, POINT origin) const {
-  const RECT outer{origin.x + leftTop_.x, origin.y + leftTop_.y, origin.x + rightBottom_.x,
-                   origin.y + rightBottom_.y};
+  const RECT outer{origin.x + leftTop_.x, origin.y + leftTop_.y, origin.x + rightBottom_.x, origin.y + rightBottom_.y};
   const COLORREF colours[] = {edgeColour_, frameColour_, frameColour_, edgeColour_};
   for (int inset = 0; inset < 4; ++inset) {
     RECT outline{outer.left + inset, outer.top + inset, outer.right - inset, outer.bottom - inset};

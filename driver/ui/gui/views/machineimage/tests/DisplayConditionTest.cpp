@@ -13,8 +13,8 @@ std::shared_ptr<ConditionTokenTable> tokens() {
 
 TEST(ConditionTokenTable, NumbersEachTokenTextAndAnswersSixForAnyOtherText) {
   auto table = tokens();
-  const std::pair<std::u16string, int32_t> cases[] = {
-      {u"(", 0}, {u")", 1}, {u"&", 2}, {u"|", 3}, {u"-", 4}, {u" ", 5}, {u"&&", 6}, {u"", 6}, {u"\t", 6}, {u"a", 6}};
+  const std::pair<std::u16string, int32_t> cases[] = {{u"(", 0}, {u")", 1},  {u"&", 2}, {u"|", 3},  {u"-", 4},
+                                                      {u" ", 5}, {u"&&", 6}, {u"", 6},  {u"\t", 6}, {u"a", 6}};
   for (const auto& c : cases) EXPECT_EQ(table->tokenOf(c.first), c.second);
   EXPECT_EQ(table->tokenOfChar(u'|'), 3);
   EXPECT_EQ(table->textOf(4), u"-");

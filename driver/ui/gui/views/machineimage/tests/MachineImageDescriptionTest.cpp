@@ -21,8 +21,8 @@ struct Files {
 };
 
 std::string unit(const std::string& name, const std::string& type, const std::string& more = "") {
-  return R"({"option_name": ")" + name + R"(", "machine_type": ")" + type + R"(", "bmp_name": ")" + name +
-         R"(.bmp")" + (more.empty() ? "" : ", " + more) + "}";
+  return R"({"option_name": ")" + name + R"(", "machine_type": ")" + type + R"(", "bmp_name": ")" + name + R"(.bmp")" +
+         (more.empty() ? "" : ", " + more) + "}";
 }
 
 ZipEntries withPictures(ZipEntries entries, const std::vector<std::string>& names, const std::string& group = "G1") {
@@ -109,8 +109,8 @@ TEST(MachineImageDescriptionLoading, BadFilesLoadNoUnitsButTheTrayPicturesStillL
   }
   // Without the driver archive the units load as usual.
   auto noArchive = MachineImageDescription::create(
-      files.machineImage(withPictures({{"modelinfo.json", kModelInfo}, {"G1/bmpinfo/a.json", unit("a", "base_machine")}},
-                                      {"a"})),
+      files.machineImage(
+          withPictures({{"modelinfo.json", kModelInfo}, {"G1/bmpinfo/a.json", unit("a", "base_machine")}}, {"a"})),
       tesnav::windowsPath(files.folder + "/none.cfz"), u"Model A");
   EXPECT_EQ(noArchive->baseMachineName(), u"a");
   EXPECT_TRUE(noArchive->trayPictures().empty());
@@ -132,19 +132,21 @@ class MachineImageDescriptionQueries : public ::testing::Test {
         {"trayname": "tray1", "traysquare": {"lefttop": [30, 31, 32], "rightbottom": [33, 34]},
          "outputarrow": {"position": [1, 2, 3]}},
         {"trayname": "tray2", "traysquare": {"lefttop": [1, 1]}}])";
-    ZipEntries entries = withPictures(
-        {{"modelinfo.json", kModelInfo},
-         {"G1/bmpinfo/1.json", unit("first", "base_machine", R"("offset": [10, "a"], )" + tray +
-                                                                  R"(, "position_list": [
+    ZipEntries entries =
+        withPictures({{"modelinfo.json", kModelInfo},
+                      {"G1/bmpinfo/1.json", unit("first", "base_machine",
+                                                 R"("offset": [10, "a"], )" + tray +
+                                                     R"(, "position_list": [
               {"condition": "fixed_position", "position": [1, 2]},
               {"condition": "", "position": [3, 4]},
               {"condition": "a-1", "position": [5]},
               {"condition": "b-2", "position": [6, 7]}])")},
-         {"G1/bmpinfo/2.json", unit("second", "base_machine", R"("offset": [10])")},
-         {"G1/bmpinfo/3.json", unit("left", "left_option", R"("offset": [10, 20, 30], "inside_options": ["a", 1, "b"])")},
-         {"G1/bmpinfo/4.json", R"({"machine_type": "common_option", "bmp_name": "anon.bmp"})"},
-         {"G1/bmpinfo/5.json", unit("first", "left_option", R"("offset": [1, 1])")}},
-        {"first", "second", "left", "anon"});
+                      {"G1/bmpinfo/2.json", unit("second", "base_machine", R"("offset": [10])")},
+                      {"G1/bmpinfo/3.json",
+                       unit("left", "left_option", R"("offset": [10, 20, 30], "inside_options": ["a", 1, "b"])")},
+                      {"G1/bmpinfo/4.json", R"({"machine_type": "common_option", "bmp_name": "anon.bmp"})"},
+                      {"G1/bmpinfo/5.json", unit("first", "left_option", R"("offset": [1, 1])")}},
+                     {"first", "second", "left", "anon"});
     description = files.load(entries);
   }
   Files files;
@@ -212,10 +214,10 @@ TEST_F(MachineImageDescriptionQueries, TakeTheLastValidTrayEntryAndDefaultTheArr
 
 TEST_F(MachineImageDescriptionQueries, AnswerAnOutputArrowWithoutDirectionAsDown) {
   Files files;
-  auto d = files.load(withPictures({{"modelinfo.json", kModelInfo},
-                                    {"G1/bmpinfo/u.json", unit("u", "base_machine", R"("trayinfo": [
+  auto d = files.load(
+      withPictures({{"modelinfo.json", kModelInfo}, {"G1/bmpinfo/u.json", unit("u", "base_machine", R"("trayinfo": [
                                        {"trayname": "t", "outputarrow": {"position": [1, 2], "direction": ""}}])")}},
-                                   {"u"}));
+                   {"u"}));
   POINT at;
   std::u16string direction = u"x", condition = u"x";
   ASSERT_TRUE(d->outputArrow(at, direction, condition, u"u", u"t"));

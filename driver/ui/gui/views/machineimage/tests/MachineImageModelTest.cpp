@@ -18,8 +18,8 @@ struct Machine {
   int count = 0;
 
   Machine& add(const std::string& name, const std::string& type, const std::string& more = "") {
-    std::string doc = R"({"option_name": ")" + name + R"(", "machine_type": ")" + type + R"(", "bmp_name": ")" +
-                      name + R"(.bmp")" + (more.empty() ? "" : ", " + more) + "}";
+    std::string doc = R"({"option_name": ")" + name + R"(", "machine_type": ")" + type + R"(", "bmp_name": ")" + name +
+                      R"(.bmp")" + (more.empty() ? "" : ", " + more) + "}";
     entries.push_back({"G/bmpinfo/" + std::to_string(10 + count++) + ".json", doc});
     entries.push_back({"G/bmpdata/" + name + ".bmp", text(solidBmp(4, 4, RGB(1, 1, 1)))});
     return *this;
@@ -76,8 +76,7 @@ TEST(MachineImageModel, InsertsEveryLaterCommonOptionAfterTheHead) {
   for (const char* name : {"c1", "c2", "c3", "c4"}) m.add(name, "common_option", rule);
   // A common option with only a fixed position has no rule and is left out.
   m.add("c5", "common_option", R"("position_list": [{"condition": "fixed_position", "position": [0, 0]}])");
-  EXPECT_EQ(chainNames(m.model()->root()->commonChain()),
-            (std::vector<std::u16string>{u"c1", u"c4", u"c3", u"c2"}));
+  EXPECT_EQ(chainNames(m.model()->root()->commonChain()), (std::vector<std::u16string>{u"c1", u"c4", u"c3", u"c2"}));
 }
 
 TEST(MachineImageModel, FixesTheBaseMachineAtItsLastFixedPosition) {
@@ -138,8 +137,8 @@ TEST(MachineImageModel, OrdersTheTrayPicturesAndGivesArrowsOnlyToTraysWithASquar
   auto model = m.model();
   std::vector<std::u16string> kinds;
   for (const auto& p : model->inputTrayPictures()) kinds.push_back(p->getName());
-  EXPECT_EQ(kinds, (std::vector<std::u16string>{u"frontcover_inputtray", u"slipsheet_inputtray",
-                                                u"chapterpages_inputtray"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::u16string>{u"frontcover_inputtray", u"slipsheet_inputtray", u"chapterpages_inputtray"}));
   ASSERT_TRUE(model->outputTrayPicture());
   const auto& trays = model->root()->trays();
   ASSERT_EQ(trays.size(), 2u);
@@ -171,7 +170,8 @@ TEST(MachineImageDrawing, IsValidExactlyWhenABaseMachineWasAssembled) {
   ASSERT_TRUE(drawing && drawing->isValid());
   EXPECT_EQ(drawing->getSize().cx, 4);
   EXPECT_EQ(drawing->getSize().cy, 4);
-  EXPECT_FALSE(MachineImageDrawing::create(writeZip(ok.folder, "mi.cfz", ok.entries), u"C:\\none.cfz", u"m")->isValid());
+  EXPECT_FALSE(
+      MachineImageDrawing::create(writeZip(ok.folder, "mi.cfz", ok.entries), u"C:\\none.cfz", u"m")->isValid());
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST(MachineImageElement, RefusesPicturesThatAreNotBmpOrReachPastTheirBytes) {
     EXPECT_FALSE(element.draw(canvas.dc(), POINT{0, 0}, 0, true));
     EXPECT_TRUE(tesnav::gdi::callLog().empty());
   }
-  MachineImageElement topDown(makeBmp(4, 3, [](int, int) { return kBody; }, true));
+  MachineImageElement topDown(makeBmp(
+      4, 3, [](int, int) { return kBody; }, true));
   ASSERT_TRUE(topDown.prepare());
   EXPECT_EQ(topDown.getSize().cy, -3);
 }
@@ -156,8 +157,8 @@ TEST(MachineImagePainter, PlacesACommonOptionByItsFirstMatchingRuleAndAnswersFor
     return PositionRule::create(POINT{x, y}, DisplayCondition::create(condition, tokens()));
   };
   Machine m;
-  m.common = CommonOptionElement::create(keyed(8, 8), u"c1", {},
-                                         {rule(1, 1, u"x-1"), rule(2, 3, u"y-1"), rule(9, 9, u"z-1")});
+  m.common =
+      CommonOptionElement::create(keyed(8, 8), u"c1", {}, {rule(1, 1, u"x-1"), rule(2, 3, u"y-1"), rule(9, 9, u"z-1")});
   m.common->insertNext(CommonOptionElement::create(PictureBytes{'B', 'M'}, u"c2", {}, {rule(0, 0, u"z-1")}));
   auto base = m.base();
   Canvas canvas(120, 60);
@@ -180,16 +181,16 @@ TEST(MachineImagePainter, FramesTheTraysOfTheStandardModeAtTheirUnitsPicturePoin
   Canvas canvas(120, 60);
   const int live = tesnav::gdi::liveObjects();
   CallLogScope log;
-  base->drawTrays(canvas.dc(), {{u"A", u"on"}},
-                  {{u"tray1", {u"outputtray"}}, {u"tray3", {u"standard_inputtray"}}, {u"tray9", {u"standard_inputtray"}}});
+  base->drawTrays(
+      canvas.dc(), {{u"A", u"on"}},
+      {{u"tray1", {u"outputtray"}}, {u"tray3", {u"standard_inputtray"}}, {u"tray9", {u"standard_inputtray"}}});
   // A at (27, 7): its tray's square from (28, 9) to (38, 19), four outlines inward.
   EXPECT_EQ(drawingCalls({"CreatePen", "MoveToEx", "PolylineTo"}),
             (std::vector<std::string>{
                 "CreatePen(0, 1, RGB(254,254,254))", "MoveToEx(28, 9)", "PolylineTo((38,9), (38,19), (28,19), (28,9))",
                 "MoveToEx(0, 0)", "CreatePen(0, 1, RGB(61,137,246))", "MoveToEx(29, 10)",
-                "PolylineTo((37,10), (37,18), (29,18), (29,10))", "MoveToEx(0, 0)",
-                "CreatePen(0, 1, RGB(61,137,246))", "MoveToEx(30, 11)",
-                "PolylineTo((36,11), (36,17), (30,17), (30,11))", "MoveToEx(0, 0)",
+                "PolylineTo((37,10), (37,18), (29,18), (29,10))", "MoveToEx(0, 0)", "CreatePen(0, 1, RGB(61,137,246))",
+                "MoveToEx(30, 11)", "PolylineTo((36,11), (36,17), (30,17), (30,11))", "MoveToEx(0, 0)",
                 "CreatePen(0, 1, RGB(254,254,254))", "MoveToEx(31, 12)",
                 "PolylineTo((35,12), (35,16), (31,16), (31,12))", "MoveToEx(0, 0)"}));
   EXPECT_EQ(canvas.pixel(28, 19), RGB(254, 254, 254));
@@ -211,14 +212,14 @@ TEST(MachineImagePainter, DrawsSpecialTrayPicturesWithArrowsIntoTheSquare) {
   CallLogScope log;
   tray->paint(canvas.dc(), POINT{0, 0}, {{u"tray2", {u"slipsheet_inputtray", u"frontcover_inputtray"}}}, {});
   // No standard mode: no square. The front cover takes the first spec, the slip sheet the second.
-  EXPECT_EQ(drawingCalls({"CreatePen", "CreateSolidBrush", "MoveToEx", "LineTo", "PolylineTo", "Ellipse",
-                          "TransparentBlt"}),
-            (std::vector<std::string>{
-                "CreatePen(0, 4, RGB(254,254,254))", "MoveToEx(95, 70)", "LineTo(120, 70)", "MoveToEx(0, 0)",
-                "TransparentBlt(78, 65, 20, 10, *, 0, 0, 20, 10, RGB(255,0,255))", "CreatePen(0, 1, RGB(254,254,254))",
-                "CreateSolidBrush(RGB(61,137,246))", "Ellipse(116, 66, 124, 74)", "CreatePen(0, 2, RGB(61,137,246))",
-                "MoveToEx(95, 70)", "LineTo(120, 70)", "MoveToEx(0, 0)",
-                "TransparentBlt(165, 60, 20, 10, *, 0, 0, 20, 10, RGB(255,0,255))"}));
+  EXPECT_EQ(
+      drawingCalls({"CreatePen", "CreateSolidBrush", "MoveToEx", "LineTo", "PolylineTo", "Ellipse", "TransparentBlt"}),
+      (std::vector<std::string>{"CreatePen(0, 4, RGB(254,254,254))", "MoveToEx(95, 70)", "LineTo(120, 70)",
+                                "MoveToEx(0, 0)", "TransparentBlt(78, 65, 20, 10, *, 0, 0, 20, 10, RGB(255,0,255))",
+                                "CreatePen(0, 1, RGB(254,254,254))", "CreateSolidBrush(RGB(61,137,246))",
+                                "Ellipse(116, 66, 124, 74)", "CreatePen(0, 2, RGB(61,137,246))", "MoveToEx(95, 70)",
+                                "LineTo(120, 70)", "MoveToEx(0, 0)",
+                                "TransparentBlt(165, 60, 20, 10, *, 0, 0, 20, 10, RGB(255,0,255))"}));
   EXPECT_EQ(canvas.pixel(120, 70), RGB(61, 137, 246));
   EXPECT_EQ(tesnav::gdi::liveObjects(), live);
   EXPECT_TRUE(tesnav::gdi::objectReport().deletedWhileSelected.empty());
@@ -264,10 +265,8 @@ TEST(MachineImagePainter, ClassifiesTheSideOfTheSquareAndPlacesTheTip) {
 TEST(MachineImagePainter, TurnsTheOutputTrayPictureToTheArrowsDirection) {
   auto picture = TrayPictureElement::create(keyed(6, 6), u"outputtray");
   const std::pair<const char16_t*, std::string> cases[] = {
-      {u"left", "PlgBlt(6, 0, 6, 6, 0, 0, *, 0, 0, 6, 6)"},
-      {u"up", "PlgBlt(6, 6, 0, 6, 6, 0, *, 0, 0, 6, 6)"},
-      {u"right", "PlgBlt(0, 6, 0, 0, 6, 6, *, 0, 0, 6, 6)"},
-      {u"down", "PlgBlt(0, 0, 6, 0, 0, 6, *, 0, 0, 6, 6)"},
+      {u"left", "PlgBlt(6, 0, 6, 6, 0, 0, *, 0, 0, 6, 6)"},  {u"up", "PlgBlt(6, 6, 0, 6, 6, 0, *, 0, 0, 6, 6)"},
+      {u"right", "PlgBlt(0, 6, 0, 0, 6, 6, *, 0, 0, 6, 6)"}, {u"down", "PlgBlt(0, 0, 6, 0, 0, 6, *, 0, 0, 6, 6)"},
       {u"Left", "PlgBlt(0, 0, 6, 0, 0, 6, *, 0, 0, 6, 6)"},
   };
   Canvas canvas(40, 40);

@@ -25,11 +25,15 @@ TEST(MachineImageSettings, BuildsTheTrayModesOfTheCurrentSettings) {
     TrayModeMap expected;
   } cases[] = {
       {"slip sheets and transparencies from one tray",
-       {{u"slipsheet", u"on"}, {u"transparency_inputtray", u"tray2"}, {u"slipsheet_inputtray", u"tray2"},
+       {{u"slipsheet", u"on"},
+        {u"transparency_inputtray", u"tray2"},
+        {u"slipsheet_inputtray", u"tray2"},
         {u"standardpages_inputtray", u"tray1"}},
        {{u"tray2", {u"standard_inputtray", u"slipsheet_inputtray"}}}},
       {"pages and output on one name",
-       {{u"slipsheet", u"off"}, {u"standardpages_inputtray", u"tray1"}, {u"outputtray", u"tray1"},
+       {{u"slipsheet", u"off"},
+        {u"standardpages_inputtray", u"tray1"},
+        {u"outputtray", u"tray1"},
         {u"transparency_inputtray", u"tray3"}},
        {{u"tray1", {u"standard_inputtray", u"outputtray"}}}},
       {"slip sheet written On is off",
@@ -42,7 +46,8 @@ TEST(MachineImageSettings, BuildsTheTrayModesOfTheCurrentSettings) {
        {{u"chapterpages", u"on"}, {u"chapterpages_setting", u"1:front:tray3;5:front:tray3;9:front:tray4"}},
        {{u"tray3", {u"chapterpages_inputtray"}}, {u"tray4", {u"chapterpages_inputtray"}}}},
       {"chapter pages: a row of two cells empties the table",
-       {{u"chapterpages", u"on"}, {u"chapterpages_setting", u"1:front:tray3;5:tray4"}}, {}},
+       {{u"chapterpages", u"on"}, {u"chapterpages_setting", u"1:front:tray3;5:tray4"}},
+       {}},
       {"chapter pages off", {{u"chapterpages", u"off"}, {u"chapterpages_setting", u"1:front:tray3"}}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(modesOf(c.values), c.expected) << c.what;

@@ -67,10 +67,10 @@ TEST(SampleMachinePicture, ShowsTheBaseMachineAndTheOptionsThatAreOn) {
   Painted all(*drawing, options({u"relayunit", u"finisherunit", u"largecapacityunit", u"paperfeedunit", u"punchkit"}),
               nullptr, "all-options");
   ASSERT_TRUE(all.drawn());
-  EXPECT_EQ(all.pixel(100, 150), kBody);    // finisher beyond the relay unit
-  EXPECT_EQ(all.pixel(180, 72), RGB(250, 250, 246));  // relay unit's paper path
+  EXPECT_EQ(all.pixel(100, 150), kBody);               // finisher beyond the relay unit
+  EXPECT_EQ(all.pixel(180, 72), RGB(250, 250, 246));   // relay unit's paper path
   EXPECT_EQ(all.pixel(360, 150), RGB(196, 200, 208));  // large-capacity drawer
-  EXPECT_NE(all.pixel(110, 40), kBackground);  // punch kit on the finisher
+  EXPECT_NE(all.pixel(110, 40), kBackground);          // punch kit on the finisher
 
   // Without the relay unit the finisher moves up to the machine, the punch kit with it.
   Painted moved(*drawing, options({u"finisherunit", u"punchkit"}), nullptr, "finisher-without-relay");
@@ -86,11 +86,11 @@ TEST(SampleMachinePicture, FramesTheSlipSheetTrayAndDrawsItsPictureWithAnArrow) 
   const TrayModeMap trays{{u"tray2", {u"standard_inputtray", u"slipsheet_inputtray"}}, {u"standard", {u"outputtray"}}};
   Painted marked(*drawing, options({}), &trays, "slipsheet-tray2");
   ASSERT_TRUE(marked.drawn());
-  EXPECT_EQ(marked.pixel(206, 156), kFrame);         // the frame of tray 2
+  EXPECT_EQ(marked.pixel(206, 156), kFrame);              // the frame of tray 2
   EXPECT_EQ(marked.pixel(206, 126), RGB(196, 200, 208));  // tray 1 unframed
-  EXPECT_EQ(marked.pixel(185, 163), kSlipSheet);     // the slip-sheet picture left of the square
-  EXPECT_EQ(marked.pixel(230, 167), kFrame);         // its arrow into the square
-  EXPECT_EQ(marked.pixel(259, 60), RGB(40, 140, 70));  // the output tray
+  EXPECT_EQ(marked.pixel(185, 163), kSlipSheet);          // the slip-sheet picture left of the square
+  EXPECT_EQ(marked.pixel(230, 167), kFrame);              // its arrow into the square
+  EXPECT_EQ(marked.pixel(259, 60), RGB(40, 140, 70));     // the output tray
 
   const TrayModeMap covers{{u"lct", {u"frontcover_inputtray", u"backcover_inputtray", u"standard_inputtray"}},
                            {u"tray3", {u"chapterpages_inputtray"}},

@@ -28,9 +28,9 @@ class ShortcutCoordinator : public Coordinator {
                                                      std::shared_ptr<DataModel> model, HWND window,
                                                      MetaDataIF* textSource, std::shared_ptr<ShortcutModel> shortcuts,
                                                      int32_t iconSize, HMODULE module = GetThisModuleHandle());
-  ShortcutCoordinator(const std::u16string& name, CriticalSection* lock, std::shared_ptr<DataModel> model,
-                      HWND window, MetaDataIF* textSource, std::shared_ptr<ShortcutModel> shortcuts,
-                      int32_t iconSize, HMODULE module);
+  ShortcutCoordinator(const std::u16string& name, CriticalSection* lock, std::shared_ptr<DataModel> model, HWND window,
+                      MetaDataIF* textSource, std::shared_ptr<ShortcutModel> shortcuts, int32_t iconSize,
+                      HMODULE module);
   ~ShortcutCoordinator() override;
 
   void update() override;

@@ -38,7 +38,8 @@ void ShortcutAgentFactory::build(const std::u16string& name, const std::shared_p
   auto context = ItemBuilders::screenContext(params);
   if (!context) return;
   const std::u16string viewType = LayoutParams::getText(params, u"view_type", u"");
-  auto iconLayout = std::static_pointer_cast<DI::Set::Hash>(LayoutParams::getAny(params, u"icon_layout", ItemType::kHash));
+  auto iconLayout =
+      std::static_pointer_cast<DI::Set::Hash>(LayoutParams::getAny(params, u"icon_layout", ItemType::kHash));
   const int32_t iconSize = iconLayout ? LayoutParams::getInt(iconLayout, u"size", 0) : 0;
   const int32_t across = iconLayout ? LayoutParams::getInt(iconLayout, u"horizontal", 0) : 0;
   const int32_t down = iconLayout ? LayoutParams::getInt(iconLayout, u"vertical", 0) : 0;
@@ -56,8 +57,8 @@ void ShortcutAgentFactory::build(const std::u16string& name, const std::shared_p
   }
   const std::vector<ListColumn> columns{{u"name", rect.width / 3}, {u"comment", rect.width - rect.width / 3}};
   auto list = keep(ListViewComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(coordinator),
-                                             context->getControlIdPool(), context->metaData,
-                                             context->getLocalStorage(), viewModeOf(viewType), columns));
+                                             context->getControlIdPool(), context->metaData, context->getLocalStorage(),
+                                             viewModeOf(viewType), columns));
   if (!list) return;
   if (across != 0 && down != 0) list->setIconLayout(iconSize, iconSize, across, down);
   group->addChild(list);

@@ -31,8 +31,7 @@ bool contains(const std::vector<std::u16string>& list, const std::u16string& tex
 
 ShortcutCoordinator::ShortcutCoordinator(const std::u16string& name, CriticalSection* lock,
                                          std::shared_ptr<DataModel> model, HWND window, MetaDataIF* textSource,
-                                         std::shared_ptr<ShortcutModel> shortcuts, int32_t iconSize,
-                                         HMODULE module)
+                                         std::shared_ptr<ShortcutModel> shortcuts, int32_t iconSize, HMODULE module)
     : Coordinator(name, std::move(model), window),
       shortcuts_(std::move(shortcuts)),
       textSource_(textSource),
@@ -47,8 +46,8 @@ std::shared_ptr<ShortcutCoordinator> ShortcutCoordinator::create(const std::u16s
                                                                  int32_t iconSize, HMODULE module) {
   std::shared_ptr<ShortcutCoordinator> coordinator;
   try {
-    coordinator = makeShared(
-        new ShortcutCoordinator(name, lock, std::move(model), window, textSource, std::move(shortcuts), iconSize, module));
+    coordinator = makeShared(new ShortcutCoordinator(name, lock, std::move(model), window, textSource,
+                                                     std::move(shortcuts), iconSize, module));
     coordinator->attach();
     if (coordinator->shortcuts_) coordinator->listenerId_ = coordinator->shortcuts_->addListener();
   } catch (const std::bad_alloc&) {

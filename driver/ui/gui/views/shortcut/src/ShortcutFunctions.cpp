@@ -15,9 +15,12 @@ struct ManagerCommand {
 };
 
 const ManagerCommand kCommands[] = {
-    {u"store", &ShortcutManager::store},          {u"rollBack", &ShortcutManager::rollBack},
-    {u"up", &ShortcutManager::moveUp},            {u"down", &ShortcutManager::moveDown},
-    {u"delete", &ShortcutManager::deleteSelected}, {u"import", &ShortcutManager::importFile},
+    {u"store", &ShortcutManager::store},
+    {u"rollBack", &ShortcutManager::rollBack},
+    {u"up", &ShortcutManager::moveUp},
+    {u"down", &ShortcutManager::moveDown},
+    {u"delete", &ShortcutManager::deleteSelected},
+    {u"import", &ShortcutManager::importFile},
     {u"export", &ShortcutManager::exportFile},
 };
 

@@ -13,8 +13,8 @@
 
 std::shared_ptr<ComponentAgent> ShortcutManageAgentFactory::createComponent(
     const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
-  return createAgent<ShortcutManageAgentFactory>("Bad Allocation in ShortcutManageAgentFactory::createComponent",
-                                                 name, params);
+  return createAgent<ShortcutManageAgentFactory>("Bad Allocation in ShortcutManageAgentFactory::createComponent", name,
+                                                 params);
 }
 
 ShortcutManageAgentFactory::~ShortcutManageAgentFactory() { manager_.reset(); }
@@ -30,8 +30,7 @@ void ShortcutManageAgentFactory::build(const std::u16string& name, const std::sh
   if (!manager_) return;
   const std::vector<ListColumn> columns{{u"name", rect.width / 3}, {u"comment", rect.width - rect.width / 3}};
   auto list = keep(ListViewComponent::create(name, rect, context->window, std::weak_ptr<Coordinator>(manager_),
-                                             context->getControlIdPool(), context->metaData,
-                                             context->getLocalStorage(),
+                                             context->getControlIdPool(), context->metaData, context->getLocalStorage(),
                                              ListViewComponent::Details | ListViewComponent::Fixed, columns));
   if (!list) return;
   group->addChild(list);

@@ -256,8 +256,8 @@ void ShortcutManager::deleteSelected() {
 
 void ShortcutManager::importFile() {
   try {
-    const std::u16string path =
-        showFileDialog(static_cast<int>(FileDialogMode::Open), window(), wording(u"shortcut_file_filter"), u"", kExtension);
+    const std::u16string path = showFileDialog(static_cast<int>(FileDialogMode::Open), window(),
+                                               wording(u"shortcut_file_filter"), u"", kExtension);
     if (path.empty()) return;
     const std::u16string id = shortcuts_->importShortcut(path);
     if (id.empty()) {

@@ -112,8 +112,10 @@ void ShortcutModel::initStorage() {
 
 std::u16string ShortcutModel::getCurrentName() {
   std::u16string id;
-  if (mode_ == DefaultMode) id = kDefault;
-  else if (mode_ == UntitledMode) id = kUntitled;
+  if (mode_ == DefaultMode)
+    id = kDefault;
+  else if (mode_ == UntitledMode)
+    id = kUntitled;
   else {
     const auto defaults = storage_->getDefaultsDocument();
     id = readStorageText(*storage_, defaults.first, defaults.second, kInitialPath);

@@ -12,8 +12,7 @@ ShortcutRegister::ShortcutRegister(const std::u16string& name, std::shared_ptr<D
                                    std::shared_ptr<ShortcutModel> shortcuts)
     : Coordinator(name, std::move(model), nullptr), shortcuts_(std::move(shortcuts)) {}
 
-std::shared_ptr<ShortcutRegister> ShortcutRegister::create(const std::u16string& name,
-                                                           std::shared_ptr<DataModel> model,
+std::shared_ptr<ShortcutRegister> ShortcutRegister::create(const std::u16string& name, std::shared_ptr<DataModel> model,
                                                            std::shared_ptr<ShortcutModel> shortcuts) {
   std::shared_ptr<ShortcutRegister> coordinator;
   try {

@@ -74,7 +74,8 @@ class ShortcutFixture : public ::testing::Test {
             "features": ["duplex", "layout", "colorbw", "staple", "finisher"], "edit_factory_shortcuts": false})";
     data_.files[u".\\gui\\shortcut\\f_duplex.json"] =
         R"({"name_id": "f_duplex_name", "settings": {"duplex": "longedge", "colorbw": "@default"}})";
-    data_.files[u".\\gui\\shortcut\\f_2up.json"] = R"({"name": "Two up", "settings": {"layout": "2up", "staple": "left"}})";
+    data_.files[u".\\gui\\shortcut\\f_2up.json"] =
+        R"({"name": "Two up", "settings": {"layout": "2up", "staple": "left"}})";
     access_ = std::make_shared<FeatureAccess>(std::make_shared<MetaDataAdapter>(&meta_));
     storage_ = newStorage();
   }

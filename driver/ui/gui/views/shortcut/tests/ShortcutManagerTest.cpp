@@ -57,7 +57,8 @@ class ShortcutManagerTest : public ShortcutFixture {
   }
   Names rowNames() {
     Names names;
-    for (int i = 0; i < list_->getRowCount(); ++i) names.push_back(list_->getRowCells(Utf8ToWide(std::to_string(i)))[0]);
+    for (int i = 0; i < list_->getRowCount(); ++i)
+      names.push_back(list_->getRowCells(Utf8ToWide(std::to_string(i)))[0]);
     return names;
   }
   void allowFactoryEdits() {

@@ -22,7 +22,8 @@ TEST_F(ShortcutModelTest, FirstStartTakesTheFactoryListAndMakesTheBuiltInDocumen
 
   // A user who already has shortcuts in the driver data gets nothing written.
   tesnav::testing::freshRoot();
-  data_.files[u".\\gui\\shortcut\\shortcut_settings.json"] = R"({"shortcuts": ["f_2up"], "factory_shortcuts": ["f_duplex"]})";
+  data_.files[u".\\gui\\shortcut\\shortcut_settings.json"] =
+      R"({"shortcuts": ["f_2up"], "factory_shortcuts": ["f_duplex"]})";
   storage_ = newStorage();
   EXPECT_EQ((Names{u"f_2up"}), create()->getNames(true));
   EXPECT_FALSE(storage_->existsLocal(u"gui/shortcut", u"shortcut_settings"));

@@ -17,12 +17,8 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 
-void put16(std::vector<BYTE>& bytes, size_t at, uint16_t value) {
-  std::memcpy(bytes.data() + at, &value, 2);
-}
-void put32(std::vector<BYTE>& bytes, size_t at, uint32_t value) {
-  std::memcpy(bytes.data() + at, &value, 4);
-}
+void put16(std::vector<BYTE>& bytes, size_t at, uint16_t value) { std::memcpy(bytes.data() + at, &value, 2); }
+void put32(std::vector<BYTE>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
 uint32_t get32(const std::vector<BYTE>& bytes, size_t at) {
   uint32_t value;
   std::memcpy(&value, bytes.data() + at, 4);
@@ -63,8 +59,8 @@ HBITMAP stretchedBitmap(const PictureHeader& picture, HDC dc, int width, int hei
   if (!section || !memory || !bits) return nullptr;
   ScopedSelection selected(memory.get(), section.get());
   const BITMAPINFOHEADER& source = picture.info.bmiHeader;
-  if (!StretchDIBits(memory.get(), 0, 0, width, height, 0, 0, source.biWidth, std::abs(source.biHeight),
-                     picture.pixels, &picture.info, DIB_RGB_COLORS, SRCCOPY))
+  if (!StretchDIBits(memory.get(), 0, 0, width, height, 0, 0, source.biWidth, std::abs(source.biHeight), picture.pixels,
+                     &picture.info, DIB_RGB_COLORS, SRCCOPY))
     return nullptr;
   return CreateDIBitmap(dc, &target.bmiHeader, CBM_INIT, bits, &target, DIB_RGB_COLORS);
 }

@@ -27,9 +27,8 @@ class WindowDc {
 }  // namespace
 
 std::shared_ptr<ConfigSketchBitmap> ConfigSketchBitmap::create(std::shared_ptr<DataModel> dataModel, HWND window,
-                                                               std::shared_ptr<LocalStorage> storage,
-                                                               SIZE pictureSize, CriticalSection* lock,
-                                                               HMODULE module) {
+                                                               std::shared_ptr<LocalStorage> storage, SIZE pictureSize,
+                                                               CriticalSection* lock, HMODULE module) {
   std::shared_ptr<ConfigSketchBitmap> sketch(
       new ConfigSketchBitmap(std::move(dataModel), window, std::move(storage), pictureSize, lock, module));
   try {
@@ -43,8 +42,8 @@ std::shared_ptr<ConfigSketchBitmap> ConfigSketchBitmap::create(std::shared_ptr<D
 }
 
 ConfigSketchBitmap::ConfigSketchBitmap(std::shared_ptr<DataModel> dataModel, HWND window,
-                                       std::shared_ptr<LocalStorage> storage, SIZE pictureSize,
-                                       CriticalSection* lock, HMODULE module)
+                                       std::shared_ptr<LocalStorage> storage, SIZE pictureSize, CriticalSection* lock,
+                                       HMODULE module)
     : dataModel_(std::move(dataModel)),
       storage_(std::move(storage)),
       window_(window),
@@ -66,8 +65,7 @@ std::u16string ConfigSketchBitmap::getSetting(const std::u16string& name, const 
   return found == settings.end() ? std::u16string() : found->second;
 }
 
-std::pair<int32_t, int32_t> ConfigSketchBitmap::paperSize(const std::u16string& name,
-                                                          const Settings& settings) const {
+std::pair<int32_t, int32_t> ConfigSketchBitmap::paperSize(const std::u16string& name, const Settings& settings) const {
   if (!dataModel_) return {0, 0};
   return dataModel_->getPaperSize(getSetting(name, settings), 0);
 }

@@ -90,13 +90,9 @@ bool OutputImageBinding::paint(const Settings& settings, const int32_t* document
   return painted;
 }
 
-int32_t OutputImageBinding::userCount() {
-  return sharedLibrary().users;
-}
+int32_t OutputImageBinding::userCount() { return sharedLibrary().users; }
 
-bool OutputImageBinding::libraryLoaded() {
-  return sharedLibrary().library != nullptr;
-}
+bool OutputImageBinding::libraryLoaded() { return sharedLibrary().library != nullptr; }
 
 std::shared_ptr<OutputImageBinding> makeOutputImageBinding(CriticalSection* lock, HMODULE module) {
   OutputImageBinding* binding = new (std::nothrow) OutputImageBinding(lock, module);

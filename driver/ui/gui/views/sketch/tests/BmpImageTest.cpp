@@ -110,8 +110,8 @@ TEST(CreateBitmapFromBmpData, RefusesBytesThatDoNotHoldTheirHeadersAndRows) {
   tallHeader[22] = 0x7F;
   std::vector<BYTE> smallHeader = good;
   smallHeader[14] = 12;
-  for (const auto& bytes : {notBm, truncated, farOffset, tallHeader, smallHeader, std::vector<BYTE>{'B', 'M'},
-                            std::vector<BYTE>{}})
+  for (const auto& bytes :
+       {notBm, truncated, farOffset, tallHeader, smallHeader, std::vector<BYTE>{'B', 'M'}, std::vector<BYTE>{}})
     EXPECT_EQ(createBitmapFromBmpData(bytes, screen, 0, 0), nullptr) << bytes.size();
   ReleaseDC(nullptr, screen);
 }

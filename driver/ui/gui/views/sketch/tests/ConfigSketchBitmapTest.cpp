@@ -27,8 +27,8 @@ class ConfigSketchBitmapTest : public ::testing::Test {
     fs::copy_file(libs + "recordingtoi.dll", folder_ + "/recording.dll");
     fs::copy_file(driver + "tesnavuo.dll", folder_ + "/tesnavuo.dll");
     fs::copy_file(driver + "tippcore64.dll", folder_ + "/tippcore64.dll");
-    module_ = LoadLibraryExW(tesnav::windowsPath(folder_ + "/tesnavxx.dll").c_str(), nullptr,
-                             LOAD_WITH_ALTERED_SEARCH_PATH);
+    module_ =
+        LoadLibraryExW(tesnav::windowsPath(folder_ + "/tesnavxx.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
   void TearDown() override {
     sketch_.reset();

@@ -50,9 +50,12 @@ DECLSPEC_EXPORT void TOI_ReleaseObject(void* handle) {
 DECLSPEC_EXPORT const char16_t* Recorded_Settings() { return g_record.received.c_str(); }
 DECLSPEC_EXPORT int Recorded_Count(int which) {
   switch (which) {
-    case 0: return g_record.paints;
-    case 1: return g_record.created;
-    default: return g_record.released;
+    case 0:
+      return g_record.paints;
+    case 1:
+      return g_record.created;
+    default:
+      return g_record.released;
   }
 }
 DECLSPEC_EXPORT const void* Recorded_Size(int which) {
