@@ -21,12 +21,17 @@ class CompiledRegex {
   // Whole-text match; on success `groups` holds group 0 (the text) and every
   // sub-group (empty for a group that did not take part); cleared first.
   bool matchGroups(const std::u16string& text, WideStringList& groups) const;
+  // Whole-text match; on success `groups` holds only the sub-groups that took
+  // part in it, in their order; cleared first.
+  bool matchTakingPart(const std::u16string& text, WideStringList& groups) const;
   // Whether the expression matches somewhere in the text.
   bool search(const std::u16string& text) const;
   // Every match replaced; "$1", "$&" ... refer to groups in the replacement.
   std::u16string replace(const std::u16string& text, const std::u16string& replacement) const;
 
  private:
+  bool matchInto(const std::u16string& text, WideStringList& groups, bool onlyTakingPart) const;
+
   struct Compiled;
   std::unique_ptr<Compiled> compiled_;  // null: matches nothing
 };

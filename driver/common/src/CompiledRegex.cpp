@@ -39,14 +39,26 @@ bool CompiledRegex::match(const std::u16string& text) const {
 }
 
 bool CompiledRegex::matchGroups(const std::u16string& text, WideStringList& groups) const {
+  return matchInto(text, groups, false);
+}
+
+bool CompiledRegex::matchTakingPart(const std::u16string& text, WideStringList& groups) const {
+  return matchInto(text, groups, true);
+}
+
+bool CompiledRegex::matchInto(const std::u16string& text, WideStringList& groups, bool onlyTakingPart) const {
   groups.clear();
   if (!compiled_) return false;
   const std::wstring subject = upToFirstZero(text);
   std::lock_guard<std::mutex> hold(compiled_->resultsLock);
   xp::wsmatch& found = compiled_->results;
   if (!xp::regex_match(subject, found, compiled_->expression)) return false;
-  for (size_t i = 0; i < found.size(); ++i)
-    groups.push_back(found[i].matched ? FromLibraryWide(found[i].str()) : std::u16string());
+  for (size_t i = onlyTakingPart ? 1 : 0; i < found.size(); ++i) {
+    if (found[i].matched)
+      groups.push_back(FromLibraryWide(found[i].str()));
+    else if (!onlyTakingPart)
+      groups.push_back(std::u16string());
+  }
   return true;
 }
 

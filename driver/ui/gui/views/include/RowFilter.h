@@ -4,19 +4,19 @@
 // empty pattern and a pattern that is no valid expression show the cells as
 // stored.
 #pragma once
-#include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CompiledRegex.h"
+
 class RowFilter {
  public:
-  explicit RowFilter(std::u16string pattern) : pattern_(std::move(pattern)) {}
-  std::vector<std::u16string> apply(const std::vector<std::u16string>& cells);
+  explicit RowFilter(std::u16string pattern);
+  std::vector<std::u16string> apply(const std::vector<std::u16string>& cells) const;
   const std::u16string& pattern() const { return pattern_; }
 
  private:
   std::u16string pattern_;
-  std::wregex compiled_;
-  bool compiledOk_ = false;
-  bool tried_ = false;
+  std::unique_ptr<CompiledRegex> expression_;  // null: the cells as stored
 };

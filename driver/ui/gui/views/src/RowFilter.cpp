@@ -1,24 +1,20 @@
 #include "RowFilter.h"
 
+#include <stdexcept>
+
 #include "StringUtil.h"
 
-std::vector<std::u16string> RowFilter::apply(const std::vector<std::u16string>& cells) {
-  if (pattern_.empty()) return cells;
-  if (!tried_) {
-    tried_ = true;
-    try {
-      compiled_ = std::wregex(ToLibraryWide(pattern_));
-      compiledOk_ = true;
-    } catch (const std::regex_error&) {
-      compiledOk_ = false;
-    }
+RowFilter::RowFilter(std::u16string pattern) : pattern_(std::move(pattern)) {
+  if (pattern_.empty()) return;
+  try {
+    expression_ = std::make_unique<CompiledRegex>(pattern_);
+  } catch (const std::runtime_error&) {
+    expression_.reset();  // no valid expression
   }
-  if (!compiledOk_) return cells;
-  const std::wstring text = ToLibraryWide(JoinStrings(cells, u":") + u";");
-  std::wsmatch match;
-  if (!std::regex_match(text, match, compiled_)) return cells;
-  std::vector<std::u16string> shown;
-  for (size_t group = 1; group < match.size(); ++group)
-    if (match[group].matched) shown.push_back(FromLibraryWide(match[group].str()));
+}
+
+std::vector<std::u16string> RowFilter::apply(const std::vector<std::u16string>& cells) const {
+  WideStringList shown;
+  if (!expression_ || !expression_->matchTakingPart(JoinStrings(cells, u":") + u";", shown)) return cells;
   return shown;
 }
