@@ -9,13 +9,13 @@
 
 #include "AgentFactory.h"
 
-struct PropertySheetSpec {
+struct PropertySheetLayout {
   std::vector<std::u16string> pageNames;
   int32_t pageWidth = 0;
   int32_t pageHeight = 0;
 };
 
-class PropertySheetSpecFactory : public AgentFactory {
+class PropertySheetLayoutFactory : public AgentFactory {
  public:
   static std::shared_ptr<ComponentAgent> createComponent(const std::u16string& name,
                                                          const std::shared_ptr<DI::Set::Hash>& params);
@@ -24,5 +24,5 @@ class PropertySheetSpecFactory : public AgentFactory {
   void build(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) override;
 
  private:
-  std::shared_ptr<PropertySheetSpec> component_;
+  std::shared_ptr<PropertySheetLayout> component_;
 };

@@ -8,7 +8,7 @@
 #include "Command.h"
 #include "FactoryHelpers.h"
 #include "LayoutParams.h"
-#include "PropertySheetSpecFactory.h"
+#include "PropertySheetLayoutFactory.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(AgentFactory, AFailedBuildStillHandsOutItsFactoryAndKeptObjectsGoLastFirst)
   EXPECT_EQ((std::vector<int>{2, 1}), released);
 }
 
-TEST(PropertySheetSpecFactory, PageNamesAndSizes) {
+TEST(PropertySheetLayoutFactory, PageNamesAndSizes) {
   auto set = std::make_shared<DI::Set::Hash>();
   auto names = std::make_shared<DI::Set::Array>();
   names->add(std::make_shared<DI::String>(u"page_a"), u"0");
@@ -98,11 +98,12 @@ TEST(PropertySheetSpecFactory, PageNamesAndSizes) {
   names->add(std::make_shared<DI::String>(u"page_b"), u"2");
   set->add(names, u"page_names");
   set->add(std::make_shared<DI::Integer>(300), u"page_width_du");
-  auto spec = valueAs<PropertySheetSpec>(PropertySheetSpecFactory::createComponent(u"sheet", set)->getComponent());
-  ASSERT_TRUE(spec);
-  EXPECT_EQ((std::vector<std::u16string>{u"page_a", u"page_b"}), spec->pageNames);
-  EXPECT_EQ(300, spec->pageWidth);
-  EXPECT_EQ(0, spec->pageHeight);
+  auto sheetLayout =
+      valueAs<PropertySheetLayout>(PropertySheetLayoutFactory::createComponent(u"sheet", set)->getComponent());
+  ASSERT_TRUE(sheetLayout);
+  EXPECT_EQ((std::vector<std::u16string>{u"page_a", u"page_b"}), sheetLayout->pageNames);
+  EXPECT_EQ(300, sheetLayout->pageWidth);
+  EXPECT_EQ(0, sheetLayout->pageHeight);
 }
 
 }  // namespace

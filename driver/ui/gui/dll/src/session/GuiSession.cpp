@@ -19,7 +19,7 @@
 #include "MetaDataIF.h"
 #include "ModuleConfig.h"
 #include "PropertyPage.h"
-#include "PropertySheetSpecFactory.h"
+#include "PropertySheetLayoutFactory.h"
 #include "RegisterGuiTypes.h"
 #include "SettingsDocument.h"
 #include "SheetOwnerHook.h"
@@ -117,16 +117,16 @@ void writeWord(uint8_t* at, int32_t value) {
 }
 
 // Writes the sheet's page size into the extended dialog template of the sheet kind.
-void patchPageTemplate(GuiObjects_S& session, const PropertySheetSpec& spec) {
-  if (spec.pageWidth <= 0 && spec.pageHeight <= 0) return;
+void patchPageTemplate(GuiObjects_S& session, const PropertySheetLayout& sheetLayout) {
+  if (sheetLayout.pageWidth <= 0 && sheetLayout.pageHeight <= 0) return;
   HRSRC found = FindResourceExW(session.resourceModule, RT_DIALOG, session.sheetKind.c_str(), 0xFFFF);
   if (!found) found = FindResourceW(session.resourceModule, session.sheetKind.c_str(), RT_DIALOG);
   if (!found) return;
   auto* bytes = static_cast<uint8_t*>(LockResource(LoadResource(session.resourceModule, found)));
   const DWORD size = SizeofResource(session.resourceModule, found);
   if (!bytes || size < 4 || bytes[0] != 1 || bytes[1] != 0 || bytes[2] != 0xFF || bytes[3] != 0xFF) return;
-  if (spec.pageWidth > 0 && size >= 24) writeWord(bytes + 22, spec.pageWidth);
-  if (spec.pageHeight > 0 && size >= 26) writeWord(bytes + 24, spec.pageHeight);
+  if (sheetLayout.pageWidth > 0 && size >= 24) writeWord(bytes + 22, sheetLayout.pageWidth);
+  if (sheetLayout.pageHeight > 0 && size >= 26) writeWord(bytes + 24, sheetLayout.pageHeight);
 }
 
 GuiContext pageContext(const GuiObjects_S& session) {
@@ -187,15 +187,15 @@ HPROPSHEETPAGE* build(GuiObjects_S& session, MetaDataIF* metaData, BOOL isDevice
   DataItemRef sheetItem;
   for (const auto& component : definition->builder()->components())
     if (component->name() == session.sheetKind) sheetItem = component;
-  auto spec = sheetItem && sheetItem->type() == u"Screen::PropertySheet"
-                  ? valueAs<PropertySheetSpec>(sheetItem->value())
-                  : nullptr;
-  if (spec) {
-    patchPageTemplate(session, *spec);
+  auto sheetLayout = sheetItem && sheetItem->type() == u"Screen::PropertySheet"
+                         ? valueAs<PropertySheetLayout>(sheetItem->value())
+                         : nullptr;
+  if (sheetLayout) {
+    patchPageTemplate(session, *sheetLayout);
     const std::u16string initial =
         readStorageText(*session.localStorage, kDefaultsSection, defaultsName, u"initial_page");
     int index = 0;
-    for (const std::u16string& pageName : spec->pageNames) {
+    for (const std::u16string& pageName : sheetLayout->pageNames) {
       session.pages.push_back(
           makeShared(new PropertyPage(pageName, pageContext(session), session.resourceModule, session.sheetOwnerHook)));
       if (!isDevice && pageName == initial) *initialPage = index;

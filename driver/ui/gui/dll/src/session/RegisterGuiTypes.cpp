@@ -28,7 +28,7 @@
 #include "MenuListAgentFactory.h"
 #include "OpenDialogAgentFactory.h"
 #include "PageAgentFactory.h"
-#include "PropertySheetSpecFactory.h"
+#include "PropertySheetLayoutFactory.h"
 #include "PureButtonAgentFactory.h"
 #include "RadioButtonAgentFactory.h"
 #include "StaticTextAgentFactory.h"
@@ -89,7 +89,7 @@ const TypeRow kTypes[] = {
     {u"Screen::Dialog", &DialogAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
-    {u"Screen::PropertySheet", &PropertySheetSpecFactory::createComponent},
+    {u"Screen::PropertySheet", &PropertySheetLayoutFactory::createComponent},
 };
 
 Application& application(const AnyRef& target) { return *static_cast<Application*>(target.get()); }
