@@ -1,25 +1,10 @@
 #include "IconImageList.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "BmpImage.h"
 #include "LocalStorage.h"
-
-namespace {
-
-constexpr size_t kFileHeaderSize = 14;
-
-// The info header of .bmp bytes; false unless the bytes begin with "BM" and
-// hold a whole header of at least the classic size.
-bool readInfoHeader(const std::vector<BYTE>& bytes, BITMAPINFOHEADER& header) {
-  if (bytes.size() < kFileHeaderSize + sizeof(BITMAPINFOHEADER) || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  std::memcpy(&header, bytes.data() + kFileHeaderSize, sizeof header);
-  return header.biSize >= sizeof(BITMAPINFOHEADER) && header.biWidth > 0 && header.biHeight != 0;
-}
-
-}  // namespace
 
 IconImageList::~IconImageList() {
   if (list_) ImageList_Destroy(list_);
@@ -73,7 +58,7 @@ int32_t IconImageList::loadImage(const std::u16string& imageName) {
 // a top-down picture counts by its height's size.
 bool IconImageList::createList(const std::vector<BYTE>& bytes) {
   BITMAPINFOHEADER header{};
-  if (!readInfoHeader(bytes, header)) return false;
+  if (!readBmpInfoHeader(bytes, header)) return false;
   if (width_ <= 0) width_ = header.biWidth;
   if (height_ <= 0) height_ = std::abs(header.biHeight);
   list_ = ImageList_Create(width_, height_, header.biBitCount | ILC_MASK, 2, 2);

@@ -23,3 +23,7 @@ void encodeBmpImage(const std::vector<BYTE>& rows, int width, int height, int bi
 // unless the bytes start with "BM" and hold the headers and every row. The
 // caller owns the answered bitmap.
 HBITMAP createBitmapFromBmpData(const std::vector<BYTE>& bytes, HDC dc, int width, int height);
+
+// The info header of .bmp file bytes that createBitmapFromBmpData takes;
+// false for any other bytes.
+bool readBmpInfoHeader(const std::vector<BYTE>& bytes, BITMAPINFOHEADER& header);

@@ -95,3 +95,10 @@ HBITMAP createBitmapFromBmpData(const std::vector<BYTE>& bytes, HDC dc, int widt
     return stretchedBitmap(picture, dc, width, height);
   return CreateDIBitmap(dc, &header, CBM_INIT, picture.pixels, &picture.info, DIB_RGB_COLORS);
 }
+
+bool readBmpInfoHeader(const std::vector<BYTE>& bytes, BITMAPINFOHEADER& header) {
+  PictureHeader picture;
+  if (!readPicture(bytes, picture)) return false;
+  header = picture.info.bmiHeader;
+  return true;
+}
