@@ -24,15 +24,14 @@ struct Kept {
 ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   // Kept by the module that reads them and let go when it is unloaded.
   static std::mutex lock;
-  static std::map<std::string, Kept> keptArchives;
-  auto* kept = &keptArchives;
+  static std::map<std::string, Kept> kept;
   tesnav::FileVersion before;
   if (!tesnav::fileVersion(nativePath, before) || before.size > kLargestKept || !tesnav::settledVersion(before))
     return nullptr;
   {
     std::lock_guard<std::mutex> guard(lock);
-    auto it = kept->find(nativePath);
-    if (it != kept->end() && it->second.version == before) return it->second.bytes;
+    auto it = kept.find(nativePath);
+    if (it != kept.end() && it->second.version == before) return it->second.bytes;
   }
   std::ifstream in(nativePath, std::ios::binary);
   if (!in) return nullptr;
@@ -43,8 +42,8 @@ ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) || off_t(bytes->size()) != before.size)
     return nullptr;
   std::lock_guard<std::mutex> guard(lock);
-  if (kept->size() >= kMostArchives && !kept->count(nativePath)) kept->clear();
-  (*kept)[nativePath] = Kept{before, bytes};
+  if (kept.size() >= kMostArchives && !kept.count(nativePath)) kept.clear();
+  kept[nativePath] = Kept{before, bytes};
   return bytes;
 }
 
