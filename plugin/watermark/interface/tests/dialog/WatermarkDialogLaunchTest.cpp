@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CenteringMessageBox.h"
+#include "DllFile.h"
 #include "DriverInfo.h"
 #include "Plugin.h"
 #include "RegistoryAccess.h"
 #include "WatermarkListStorage.h"
 #include "WatermarkDialogFixture.h"
 #include "commctrl.h"
+#include "tesnav/ModuleImage.h"
 #include "tesnav/Windows.h"
 
 namespace {
@@ -108,13 +111,30 @@ TEST_F(DialogLaunch, WithoutOwnerOrMetadataNothingIsShown) {
   EXPECT_TRUE(tesnav::msgbox::records().empty());
 }
 
-TEST_F(DialogLaunch, ABrokenLayoutShowsItsSyntaxErrorAndNoDialog) {
+TEST_F(DialogLaunch, ABrokenLayoutShowsItsSyntaxErrorThroughThePluginsCentringImportAndNoDialog) {
   putUserFile(u"plugin\\watermark\\gui\\layout\\dialog_watermark.dij", "{\"type\": \"Screen::Dialog\",");
-  tesnav::msgbox::scriptReplies({IDOK});
+  // The plug-in's own MessageBoxW import, as the host redirects it around the dialog call.
+  std::unique_ptr<DllFile> module(
+      DllFile::create(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/Plugin/tesnavpw.dll")));
+  ASSERT_TRUE(module);
+  auto image = module->function<const TesnavModuleImage* (*)()>("tesnav_module_image");
+  ASSERT_NE(image, nullptr);
+  void** slot = &image()->imports[0].slots[tesnav::image::kMessageBoxW];
+  bool dialogShown = false;
+  tesnav::ui::onModal(wording(u"dialog_watermark"), [&](HWND dialog) {
+    dialogShown = true;
+    tesnav::ui::closeBox(dialog);
+  });
+  tesnav::msgbox::expect(IDOK, [&](const tesnav::msgbox::Record& box) {
+    EXPECT_EQ(box.caption, u"JSON Syntax Error");
+    EXPECT_EQ(*slot, reinterpret_cast<void*>(&CenteringMessageBoxW)) << "the box goes through the centring import";
+  });
   openDialog(owner_, &host_);
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"JSON Syntax Error");
+  EXPECT_EQ(boxes[0].flags, 0x40030u);
+  EXPECT_FALSE(dialogShown);
 }
 
 TEST_F(DialogLaunch, TheDialogShowsTheListAndPreviewAndCancelForgetsTheRun) {
