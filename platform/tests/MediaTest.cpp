@@ -90,10 +90,14 @@ TEST(Media, TheMciWindowShowsTheFrameOfItsPositionInAnUncompressedClip) {
   EXPECT_EQ(rect.right, 48);
   EXPECT_EQ(rect.bottom, 36);
   EXPECT_EQ(SendMessageW(movie, MCIWNDM_GETEND, 0, 0), 12);
-  // The sheet comes down into the tray: white at the top first, then inside the tray.
+  // The sheet comes down into the tray: above the tray first, then in it.
   const COLORREF sheet = RGB(255, 255, 255);
+  const COLORREF background = RGB(236, 236, 236);
   EXPECT_EQ(tesnav::ui::pixel(movie, 20, 27), RGB(96, 96, 104));
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 5), sheet);
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 20), background);
   tesnav::media::setMciPosition(movie, 11);
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 5), background);
   EXPECT_EQ(tesnav::ui::pixel(movie, 20, 20), sheet);
   tesnav::media::setMciPosition(movie, 40);  // past the end: the last frame
   EXPECT_EQ(tesnav::ui::pixel(movie, 20, 20), sheet);

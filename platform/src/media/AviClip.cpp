@@ -16,6 +16,10 @@ struct Reader {
 
   bool has(size_t at, size_t size) const { return at <= bytes.size() && size <= bytes.size() - at; }
   bool is(size_t at, const char* fourcc) const { return has(at, 4) && std::memcmp(&bytes[at], fourcc, 4) == 0; }
+  // A stream chunk of the kind: "##db" or "##dc" (stream number, kind).
+  bool isStreamChunk(size_t at, const char* kind) const {
+    return has(at, 4) && std::memcmp(&bytes[at + 2], kind, 2) == 0;
+  }
   uint32_t u32(size_t at) const {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
            uint32_t(bytes[at + 3]) << 24;
@@ -48,7 +52,8 @@ void walk(const Reader& r, size_t begin, size_t end, AviClip& clip, bool& format
     } else if (r.is(at, "strf") && !formatSeen && size >= sizeof(BITMAPINFOHEADER)) {
       std::memcpy(&clip.format, &r.bytes[body], sizeof(BITMAPINFOHEADER));
       formatSeen = true;
-    } else if (formatSeen && (r.is(at + 2, "db") || r.is(at + 2, "dc")) && size == frameSize(clip.format)) {
+    } else if (formatSeen && (r.isStreamChunk(at, "db") || r.isStreamChunk(at, "dc")) &&
+               size == frameSize(clip.format)) {
       clip.frames.emplace_back(r.bytes.begin() + long(body), r.bytes.begin() + long(body + size));
     }
     at = body + size + (size & 1);

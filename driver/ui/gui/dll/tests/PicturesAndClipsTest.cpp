@@ -27,6 +27,7 @@
 #include "mmsystem.h"
 #include "tesnav/Media.h"
 #include "tesnav/MessageBoxLog.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Windows.h"
 #include "vfw.h"
 #include "windows.h"
@@ -163,7 +164,7 @@ TEST_F(PicturesAndClips, AFixedPictureIsTheOneNamedByImageNameOrByTheItem) {
   build(R"({"type": "Gui::Image", "name": "logo",
             "params": {"x": 0, "y": 0, "width": 20, "height": 20, "transparent": false}},
            {"type": "Gui::Image", "name": "other",
-            "params": {"image_name": "banner", "x": 30, "y": 0, "width": 20, "height": 20}},
+            "params": {"image_name": "banner", "x": 30, "y": 0, "width": 20, "height": 20, "transparent": false}},
            {"type": "Gui::Image", "name": "missing", "params": {"x": 60, "y": 0, "width": 20, "height": 20}})");
   EXPECT_EQ(at(u"logo"), kRed);
   EXPECT_EQ(at(u"other"), kBlue);
@@ -218,7 +219,7 @@ TEST_F(PicturesAndClips, TheModeChoosesPlayBarStartAndLoop) {
     EXPECT_EQ(GetParent(shown->playerWindow()), shown->getHwnd());
     const LONG style = GetWindowLongW(shown->playerWindow(), GWL_STYLE);
     EXPECT_EQ((style & MCIWNDF_NOPLAYBAR) == 0, c.playBar) << c.mode;
-    EXPECT_EQ(style & (MCIWNDF_NOERRORDLG | MCIWNDF_NOMENU), LONG(MCIWNDF_NOERRORDLG | MCIWNDF_NOMENU));
+    EXPECT_EQ(DWORD(style) & (MCIWNDF_NOERRORDLG | MCIWNDF_NOMENU), DWORD(MCIWNDF_NOERRORDLG | MCIWNDF_NOMENU));
     EXPECT_EQ(tesnav::media::mciCommands(shown->playerWindow()), c.commands) << c.mode;
     EXPECT_EQ(tesnav::media::liveTimers(), c.timers) << c.mode;
     close();

@@ -4,12 +4,18 @@
 // user's copy of it).
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include <json/json.h>
 
 #include "CenteringMessageBox.h"
 #include "DllFile.h"
 #include "DriverInfo.h"
+#include "LayoutRepository.h"
 #include "Plugin.h"
 #include "RegistoryAccess.h"
+#include "WatermarkDialogContext.h"
+#include "WatermarkDialogLaunch.h"
 #include "WatermarkListStorage.h"
 #include "WatermarkDialogFixture.h"
 #include "commctrl.h"
@@ -104,6 +110,27 @@ class DialogLaunch : public WatermarkDialogTest {
   PluginMetaData host_{&caps_};
   HWND owner_ = nullptr;
 };
+
+// Every item type of the dialog's layout is one the launch registers, the
+// fixed picture among them.
+void collectTypes(const Json::Value& module, std::set<std::string>& types) {
+  if (module.isMember("type")) types.insert(module["type"].asString());
+  for (const Json::Value& child : module["modules"]) collectTypes(child, types);
+}
+
+TEST(DialogLayout, UsesOnlyTheRegisteredTypesThePictureAmongThem) {
+  std::ifstream file(std::string(TESNAV_SOURCE_DIR) + "/data/archive/plugin/watermark/gui/layout/dialog_watermark.dij");
+  Json::Value layout;
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), file, &layout, nullptr));
+  std::set<std::string> types;
+  collectTypes(layout, types);
+  LayoutRepository repository(nullptr, u"plugin/watermark/gui/layout");
+  WatermarkDialogContext context;
+  registerWatermarkDialogTypes(context, &repository);
+  for (const std::string& type : types)
+    EXPECT_NE(repository.registry()->lookupType(tesnav::utf16FromUtf8(type)), nullptr) << type;
+  EXPECT_TRUE(types.count("Gui::Image")) << "the layout shows a fixed picture";
+}
 
 TEST_F(DialogLaunch, WithoutOwnerOrMetadataNothingIsShown) {
   openDialog(nullptr, &host_);
