@@ -17,7 +17,9 @@
 #include "MemoryStorage.h"
 #include "MetaDataAdapter.h"
 #include "StringUtil.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/testing/TempRoot.h"
+#include "windows.h"
 
 namespace {
 
@@ -178,10 +180,18 @@ TEST_F(ConfigList, TablesAreNestedSerializedOrCollectedByAColumn) {
 }
 
 TEST_F(ConfigList, FilesThatAreNoListShowOnlyTheHeading) {
-  for (const char* file : {"", "not json", R"({"item": "duplex"})", R"("duplex")", "[7, null, true]"}) {
+  struct Case {
+    const char* file;
+    bool syntaxError;  // the storage tells the user of it
+  };
+  for (const Case& c : {Case{"", false}, Case{"not json", true}, Case{R"({"item": "duplex"})", false},
+                        Case{R"("duplex")", false}, Case{"[7, null, true]", false}}) {
     SetUp();
-    list(file);
-    EXPECT_EQ((Lines{"|summary|summary: "}), lines()) << file;
+    tesnav::msgbox::reset();
+    if (c.syntaxError) tesnav::msgbox::scriptReplies({IDOK});
+    list(c.file);
+    EXPECT_EQ((Lines{"|summary|summary: "}), lines()) << c.file;
+    EXPECT_EQ(c.syntaxError ? 1u : 0u, tesnav::msgbox::records().size()) << c.file;
   }
 }
 
