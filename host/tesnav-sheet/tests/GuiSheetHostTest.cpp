@@ -397,18 +397,20 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   std::string out;
   const std::string page = "Office --page Summary --rows ";
   ASSERT_EQ(0, run(page + "--png " + folder + "summary.png", out)) << out;
-  EXPECT_TRUE(has(out, "  Static: Current Settings\n  SysTreeView32: \n    Current Settings: \n")) << out;
-  EXPECT_TRUE(has(out, "\n      2-Sided Printing: \n        1-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "  Static: Current Settings\n  SysTreeView32: Current Settings\n    Current Settings: \n"))
+      << out;
+  EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        1-Sided\n")) << out;
   EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon
   EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
-  EXPECT_TRUE(has(out, "\n    2-Sided Printing | 1-Sided\n")) << out;
-  EXPECT_FALSE(has(out, "Chapter Page List")) << out;  // shown only while chapter pages are on
+  EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | 1-Sided\n")) << out;
+  EXPECT_FALSE(has(out, "    Chapter Page List")) << out;  // in the tree and the list only while chapter pages are on
+  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n")) << out;  // the text shows its one item always
 
   ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --save", out)) << out;
   ASSERT_EQ(0, run(page, out)) << out;
-  EXPECT_TRUE(has(out, "\n      2-Sided Printing: \n        Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        Open to Left\n")) << out;
   EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
-  EXPECT_TRUE(has(out, "\n    2-Sided Printing | Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | Open to Left\n")) << out;
 
   ASSERT_EQ(0, run("Office --page Chapters --click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
                    "--click '&Add' --save",
