@@ -21,7 +21,6 @@ namespace {
 
 const char16_t kColons[] = u":\uFF1A";
 const char16_t kCollectedBy[] = u"collected_by:";
-const char16_t kMaskedValue[] = u"********";
 
 std::u16string cutAtColon(const std::u16string& text) { return TruncateAtAnyOf(text, kColons); }
 
@@ -237,7 +236,7 @@ std::u16string ConfigListCoordinator::formatValue(const std::u16string& name, co
   ItemRecord item = model() ? model()->getItem(name) : nullptr;
   if (!item) return value;
   // A secret is never shown, whatever list names it.
-  if (ValueMonitor::isSecret(name)) return value.empty() ? value : kMaskedValue;
+  if (ValueMonitor::isSecret(name)) return ValueMonitor::maskedValue(value);
   if (hasKind(item, u"pickone")) return wordings_.lookupInSection(name, value);
   if (hasKind(item, u"range") && item->kindRecord)
     return FormatFixedPoint(ParseFixedPoint(value, 0), static_cast<uint32_t>(decimalsOf(item)));
