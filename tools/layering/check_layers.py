@@ -14,9 +14,10 @@ The platform names no file of the driver and not the driver's name: they
 come from the printer's install record (the driver folder's installation
 file, data/install/*.inf). The host programs load the driver's modules by
 the names that record gives, never by names of their own, and reach the
-driver through the modules' exports alone: their sources include only the
-platform's headers, the interface headers, the hosts' own and those of the
-tools, and no host program or library links a library of the driver.
+driver through the modules' exports alone: their sources and tests include
+only the platform's headers, the interface headers, the hosts' own and those
+of the tools, and no host program, library or test links a library of the
+driver.
 
 No build file adds another folder's include/ folder to an include path: a
 folder's headers come with its library, and the interfaces between modules
@@ -166,15 +167,13 @@ LIBRARY = re.compile(r"\b(?:add_library|tesnav_library)\s*\(\s*(\w+)")
 
 
 def host_faults(root):
-    """Host sources including a header of the driver, and host programs or
-    their libraries linking a library of the driver (tests aside)."""
+    """Host sources (tests too) including a header of the driver, and host
+    programs, their libraries or their tests linking a library of the driver."""
     allowed = [os.path.join(root, "platform", "include"), os.path.join(root, "interfaces", "include")]
     for top in ("host", "tools"):
         allowed += [d for d, _, _ in os.walk(os.path.join(root, top))]
     faults = []
     for rel, text in sources(os.path.join(root, "host"), root):
-        if "tests" in rel.split(os.sep):
-            continue
         for inc in INCLUDE.findall(text):
             if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
                 faults.append(f"{rel}: includes {inc}, not a platform, interface, host or tool header")
@@ -192,8 +191,6 @@ def host_faults(root):
             text = f.read()
         for call in LINKS.finditer(text):
             words = call.group(1).split()
-            if call.group(0).startswith("tesnav_tests") or (words and words[0].endswith("_tests")):
-                continue
             for lib in words[1:]:
                 if lib.startswith("tesnav_") and lib not in own and lib not in HOST_LINKS:
                     faults.append(f"{os.path.relpath(path, root)}: {words[0]} links the driver library {lib}")
