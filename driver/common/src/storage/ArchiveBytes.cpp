@@ -21,6 +21,16 @@ struct Kept {
 
 }  // namespace
 
+const EntryPlaces& KeptArchive::places(const std::function<EntryPlaces()>& find) const {
+  std::call_once(found_, [&] { places_ = find(); });
+  return places_;
+}
+
+const std::vector<std::string>& KeptArchive::names(const std::function<std::vector<std::string>()>& list) const {
+  std::call_once(listed_, [&] { names_ = list(); });
+  return names_;
+}
+
 ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   // Kept by the module that reads them and let go when it is unloaded.
   static std::mutex lock;
@@ -35,11 +45,12 @@ ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   }
   std::ifstream in(nativePath, std::ios::binary);
   if (!in) return nullptr;
-  auto bytes =
-      std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto bytes = std::make_shared<const KeptArchive>(
+      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   tesnav::FileVersion after;
   // Replaced while read: the file is read by the caller.
-  if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) || off_t(bytes->size()) != before.size)
+  if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) ||
+      off_t(bytes->bytes().size()) != before.size)
     return nullptr;
   std::lock_guard<std::mutex> guard(lock);
   if (kept.size() >= kMostArchives && !kept.count(nativePath)) kept.clear();
