@@ -69,7 +69,10 @@ TEST_F(GuiSheetHost, TheQualityPageShowsTheTonerPictureOfTheValueAndLoopsThePape
   fs::create_directories(folder);
   std::string out;
   ASSERT_EQ(0, run("Office --page Quality --png " + folder + "quality-page.png", out)) << out;
-  EXPECT_TRUE(has(out, "  Static: Loading paper into the tray:\n")) << out;
+  EXPECT_TRUE(has(out,
+                  "  Picture: quality_tonersaving_picture\n  Static: Loading paper into the tray:\n"
+                  "  Clip: playing\n"))
+      << out;
   ASSERT_EQ(0,
             run("Office --page Quality --click 'Toner Saving' --png " + folder + "quality-page-tonersaving.png", out))
       << out;
