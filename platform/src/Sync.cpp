@@ -60,15 +60,20 @@ struct SemaphoreObject : Waitable {
 struct MutexObject;
 void rememberOwned(MutexObject* mutex);
 
-// "pid tid\n" of the owner, padded with zero bytes.
-constexpr size_t kOwnerMarkSize = 32;
+// The first byte of a free mutex's .lock file.
+constexpr char kFreeMark = '-';
+
+// "pid tid", padded to one width so that it covers any earlier mark.
+std::string ownerMark(DWORD thread) {
+  std::string mark = std::to_string(getpid()) + " " + std::to_string(thread);
+  mark.resize(23, ' ');
+  return mark + "\n";
+}
 
 // A mutex; a named one is backed by three files under <root>/mutex/:
-//   .lock   flock(LOCK_EX) by the owning process; starts with "pid tid" while
-//           owned and with a zero byte while free, so a process that died
-//           owning it leaves the text behind (abandoned). The mark is written
-//           in place: the file keeps its size, and taking and releasing the
-//           mutex costs no block of the file system;
+//   .lock   flock(LOCK_EX) by the owning process; holds "pid tid" while owned
+//           and starts with "-" (or is empty) while free, so a process that
+//           died owning it leaves its mark behind (abandoned);
 //   .exists flock(LOCK_SH) by every process that has a handle open; a process
 //           that can take LOCK_EX knows nobody else has the name open;
 //   .guard  serialises the create/open decisions of all processes.
@@ -106,9 +111,8 @@ struct MutexObject : Waitable {
     if (lockFd >= 0) {
       if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) return WAIT_TIMEOUT;
       char c;
-      if (pread(lockFd, &c, 1, 0) == 1 && c != '\0') wasAbandoned = true;
-      std::string mark = std::to_string(getpid()) + " " + std::to_string(thread) + "\n";
-      mark.resize(kOwnerMarkSize, '\0');
+      if (pread(lockFd, &c, 1, 0) == 1 && c != kFreeMark) wasAbandoned = true;
+      const std::string mark = ownerMark(thread);
       if (pwrite(lockFd, mark.data(), mark.size(), 0) < 0) {
         // The mark only serves abandonment detection; ownership stands.
       }
@@ -127,7 +131,7 @@ struct MutexObject : Waitable {
     if (--count == 0) {
       owner = 0;
       if (lockFd >= 0) {
-        if (pwrite(lockFd, "", 1, 0) != 1) {
+        if (pwrite(lockFd, &kFreeMark, 1, 0) != 1) {
           // Keep going: unlocking matters more than the mark.
         }
         flock(lockFd, LOCK_UN);
@@ -277,10 +281,9 @@ bool attachNamedMutex(MutexObject& m, bool create, bool& existed) {
     SetLastError(win32FromErrno(errno));
     return false;
   }
-  char mark;
-  if (!existed && pread(m.lockFd, &mark, 1, 0) == 1 && mark != '\0') {
+  if (!existed) {
     // Nobody has the name open: a new mutex, whatever an ended owner left.
-    if (pwrite(m.lockFd, "", 1, 0) != 1) {
+    if (pwrite(m.lockFd, &kFreeMark, 1, 0) != 1) {
       // An unreadable mark only makes the first wait report abandonment.
     }
   }
