@@ -30,6 +30,7 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "PrinterInterface.h"
 #include "SheetPages.h"
 #include "UserSteps.h"
 #include "SettingNames.h"
@@ -51,13 +52,14 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--rows] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
     "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
     "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
+    "  --rows     each row of the page's list views below its line (\"cell | cell\")\n"
     "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
@@ -80,6 +82,7 @@ struct Options {
   bool save = false;
   bool apply = false;
   bool list = false;
+  bool rows = false;
   bool itemPage = false;
   std::u16string page;
   std::vector<Action> actions;
@@ -117,6 +120,8 @@ int parse(int argc, char** argv, Options& o, bool& done) {
       o.save = true;
     else if (a == "--apply")
       o.apply = true;
+    else if (a == "--rows")
+      o.rows = true;
     else if (a == "--list")
       o.list = true;
     else if (a == "--item-page")
@@ -247,14 +252,13 @@ int main(int argc, char** argv) {
   // The printer interface module the printer's install record names, in
   // the folder the sheet is shown from.
   const std::string interfaceModule = folder + "/" + narrow(config.configFile);
-  HMODULE module = config.configFile.empty() ? nullptr
-                                             : LoadLibraryExW(tesnav::windowsPath(interfaceModule).c_str(), nullptr,
-                                                              LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module)
+  const std::unique_ptr<tesnav::host::PrinterInterface> driver =
+      config.configFile.empty() ? nullptr
+                                : tesnav::host::PrinterInterface::load(interfaceModule, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!driver)
     return tesnav::cli::failure(kTool,
                                 "cannot load " + interfaceModule + " (" + tesnav::cli::errorText(GetLastError()) + ")");
-  driverSheet = reinterpret_cast<SheetFn>(
-      GetProcAddress(module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"));
+  driverSheet = driver->find<SheetFn>(o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets");
   // The printer's properties change the printer itself: they are opened
   // for its administration, as the print system opens them for an
   // administrator.
@@ -263,12 +267,11 @@ int main(int argc, char** argv) {
   if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
     const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
                                         : "the printer's interface module has no property sheets";
-    FreeLibrary(module);
     return tesnav::cli::failure(kTool, why);
   }
   // The page shows labels; the model's databases know the names behind them.
   const bool named = !o.choices.empty() || o.list;
-  const std::vector<ModelItem> model = named ? ModelItemsOf(modules.graphics, printer) : std::vector<ModelItem>();
+  const std::vector<ModelItem> model = named ? ModelItemsOf(*driver, printer) : std::vector<ModelItem>();
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
   std::vector<BYTE> input = printerDevmode(printer);
@@ -302,7 +305,7 @@ int main(int argc, char** argv) {
           action.value.empty() ? clickCaption(modal, action.item) : enterText(modal, action.item, action.value);
       if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
     }
-    const std::vector<std::string> controls = controlLines(modal);
+    const std::vector<std::string> controls = controlLines(modal, o.rows);
     for (const std::string& control : controls) lines.push_back("  " + control);
     if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
       error = "cannot write " + o.dialogPng;
@@ -326,7 +329,7 @@ int main(int argc, char** argv) {
       lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
     appendBoxes(lines, "message: ", shownBefore);
     if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
-    const std::vector<std::string> controls = controlLines(page);
+    const std::vector<std::string> controls = controlLines(page, o.rows);
     lines.insert(lines.end(), controls.begin(), controls.end());
     for (const Choice& choice : o.choices)
       if (error.empty() && !choose(page, choice, model, error)) {
@@ -370,6 +373,5 @@ int main(int argc, char** argv) {
     if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
   }
   ClosePrinter(printer);
-  FreeLibrary(module);
   return status;
 }
