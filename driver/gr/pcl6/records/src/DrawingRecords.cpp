@@ -43,7 +43,7 @@ const std::vector<BYTE>& InnerWriter::bytes() {
 }
 
 InnerWriter& InnerWriter::reserve(size_t n) {
-  bytes_.reserve(kOuterHeader + bytes_.size() + n);
+  out().reserve(kOuterHeader + out().size() + n);
   return *this;
 }
 
@@ -57,12 +57,14 @@ void putOuterHeader(std::vector<BYTE>& block, BYTE code, size_t length) {
 }  // namespace
 
 std::vector<BYTE> InnerWriter::outerBlock(BYTE code) {
+  std::vector<BYTE>& b = out();
   bytes();
-  const size_t length = bytes_.size();
-  bytes_.insert(bytes_.begin(), kOuterHeader, 0);
-  putOuterHeader(bytes_, code, length);
+  const size_t length = b.size();
+  b.insert(b.begin(), kOuterHeader, 0);
+  putOuterHeader(b, code, length);
   std::vector<BYTE> block;
-  block.swap(bytes_);
+  block.swap(b);
+  start_ = 0;
   return block;
 }
 
