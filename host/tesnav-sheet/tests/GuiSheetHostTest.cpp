@@ -291,7 +291,7 @@ TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
                    out))
       << out;
   ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-slipsheet-tray2.png", out)) << out;
-  EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: tray2\n")) << out;
+  EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: Tray 2\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
             tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
 }
@@ -372,7 +372,7 @@ TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
 TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
   std::string out;
   const std::string page = "Office --page Chapters ";
-  ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
+  ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=Tray 2' "
                           "--click '&Add' --save",
                    out))
       << out;
