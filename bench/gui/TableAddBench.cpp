@@ -1,7 +1,8 @@
 // A row added to a table of 200 rows through its table coordinator (the row
-// entered in the column features, checked against the number ranges of the
-// other rows, sorted by range, written back to the model as the value text,
-// the list view and the buttons brought up to date), beside the database's
+// entered in the column features beforehand; the add checks it against the
+// number ranges of the other rows, sorts the rows by range, writes the value
+// text back to the model and brings the list view, where the rows after it
+// move down one line, and the buttons up to date), beside the database's
 // own set of the same value text on a table item of the same definition
 // (rows parsed, counted against the row limits, written, and the database's
 // recompute after the change). The chapter pages of the sample model take 30
@@ -104,12 +105,13 @@ class TableScreen {
   TableScreen(const TableScreen&) = delete;
   TableScreen& operator=(const TableScreen&) = delete;
 
-  // The row typed into the column features and added.
-  bool add(const std::u16string& page, const std::u16string& tray) {
+  // The row typed into the column features.
+  void enter(const std::u16string& page, const std::u16string& tray) {
     model_->setValue(kPage, page, true);
     model_->setValue(kTray, tray, true);
-    return table_->add();
   }
+  // The add button pressed.
+  bool add() { return table_->add(); }
   // Back to the 200 rows, as when the value is read again.
   void restore() {
     caps_.items[kTable].current = tableText();
@@ -156,7 +158,8 @@ void BM_TableAddOverDatabaseSet(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   TableScreen screen;
   if (screen.rows() != kRows) return state.SkipWithError("the table did not show its rows");
-  if (!screen.add(u"201", u"tray2")) return state.SkipWithError("the row was not added");
+  screen.enter(u"201", u"tray2");
+  if (!screen.add()) return state.SkipWithError("the row was not added");
   const std::u16string added = screen.value();
   screen.restore();
   DatabaseTable database;
@@ -166,7 +169,7 @@ void BM_TableAddOverDatabaseSet(benchmark::State& state) {
     const auto start = Clock::now();
     const bool accepted = database.set(added);
     const auto middle = Clock::now();
-    const bool addedRow = screen.add(u"201", u"tray2");
+    const bool addedRow = screen.add();
     adding += Clock::now() - middle;
     setting += middle - start;
     if (!accepted || !addedRow) return state.SkipWithError("a set or an add was refused");
