@@ -5,6 +5,7 @@
 
 #include "mmsystem.h"
 #include "tesnav/Media.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Windows.h"
 #include "vfw.h"
 
@@ -75,4 +76,41 @@ TEST(Media, TimersRunWhenTestsFireThemUntilKilled) {
   EXPECT_EQ(tesnav::media::fireTimers(), 0);
   std::string p = std::to_string(periodic), o = std::to_string(once);
   EXPECT_EQ(g_events, (std::vector<std::string>{"TICK:" + p + ":7", "TICK:" + o + ":8", "TICK:" + p + ":7"}));
+}
+
+TEST(Media, TheMciWindowShowsTheFrameOfItsPositionInAnUncompressedClip) {
+  HWND parent = makePlayer();
+  const std::u16string clip =
+      tesnav::windowsPath(std::string(TESNAV_SOURCE_DIR) + "/data/archive/gui/movie/loading_paper.avi");
+  HWND movie = MCIWndCreateW(parent, nullptr, 0x5000400A, clip.c_str());
+  ASSERT_NE(movie, nullptr);
+  // The window takes the clip's size; its end is the number of frames.
+  RECT rect{};
+  GetClientRect(movie, &rect);
+  EXPECT_EQ(rect.right, 48);
+  EXPECT_EQ(rect.bottom, 36);
+  EXPECT_EQ(SendMessageW(movie, MCIWNDM_GETEND, 0, 0), 12);
+  // The sheet comes down into the tray: above the tray first, then in it.
+  const COLORREF sheet = RGB(255, 255, 255);
+  const COLORREF background = RGB(236, 236, 236);
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 27), RGB(96, 96, 104));
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 5), sheet);
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 20), background);
+  tesnav::media::setMciPosition(movie, 11);
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 5), background);
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 20), sheet);
+  tesnav::media::setMciPosition(movie, 40);  // past the end: the last frame
+  EXPECT_EQ(tesnav::ui::pixel(movie, 20, 20), sheet);
+
+  // With the play bar the window is taller by the bar; a file that is no clip keeps the window as it is.
+  HWND withBar = MCIWndCreateW(parent, nullptr, 0x50004008, clip.c_str());
+  GetClientRect(withBar, &rect);
+  EXPECT_EQ(rect.bottom, 36 + 26);
+  HWND notAClip = MCIWndCreateW(parent, nullptr, 0x5000400A,
+                                tesnav::windowsPath(std::string(TESNAV_SOURCE_DIR) + "/README.md").c_str());
+  GetClientRect(notAClip, &rect);
+  EXPECT_EQ(rect.right, 160);
+  EXPECT_EQ(SendMessageW(notAClip, MCIWNDM_GETEND, 0, 0), 0);
+  DestroyWindow(parent);
+  tesnav::ui::reset();
 }

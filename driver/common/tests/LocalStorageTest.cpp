@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "MemoryStorage.h"
+#include "MessageBoxSlotSpy.h"
 #include "ZipFixture.h"
 #include "StorageFileAccess.h"
 #include "StoragePathHelpers.h"
@@ -165,8 +166,10 @@ TEST_F(LocalStorageTest, MissingDocumentsAreReadAgainInvalidOnesOnce) {
 
   base.put(u".\\gui\\x\\bad.json", "{\"a\": ");
   tesnav::msgbox::scriptReplies({IDOK});
+  MessageBoxSlotSpy slot;
   EXPECT_EQ(nullptr, storage->getDocument(u"gui/x", u"bad"));
   EXPECT_EQ(nullptr, storage->getDocument(u"gui/x", u"bad"));
+  EXPECT_EQ(1, slot.boxes()) << "shown through the module's own import, which its host may redirect";
   EXPECT_EQ(before + 3, base.reads);
   auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());

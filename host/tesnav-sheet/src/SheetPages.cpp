@@ -1,6 +1,7 @@
 #include "SheetPages.h"
 
 #include "commctrl.h"
+#include "vfw.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Windows.h"
@@ -21,11 +22,31 @@ std::u16string tabTitle(HWND tab, int index) {
   return title;
 }
 
-// "Picture" for the owner-drawn statics that show pictures, else the class.
+// The player window of a clip's host window; null for other windows.
+HWND clipPlayer(HWND control) {
+  HWND child = GetWindow(control, GW_CHILD);
+  return child && tesnav::ui::className(child) == MCIWND_WINDOW_CLASS ? child : nullptr;
+}
+
+// "Picture" for the owner-drawn statics that show pictures, "Clip" for the
+// hosts of clip players, else the class.
 std::u16string kindOf(HWND control) {
   const std::u16string name = tesnav::ui::className(control);
   if (name == u"Static" && (GetWindowLongPtrW(control, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return u"Picture";
+  if (name == u"Static" && clipPlayer(control)) return u"Clip";
   return name;
+}
+
+// What a clip's player does: "playing", "stopped" or "not ready".
+std::u16string clipState(HWND player) {
+  switch (SendMessageW(player, MCIWNDM_GETMODEW, 0, 0)) {
+    case MCI_MODE_PLAY:
+      return u"playing";
+    case MCI_MODE_STOP:
+      return u"stopped";
+    default:
+      return u"not ready";
+  }
 }
 
 bool isCheckBox(HWND control) {
@@ -40,6 +61,7 @@ bool isList(const std::u16string& kind) {
 // What a control shows: its text, or a list box's or list view's selected entry.
 std::u16string shownText(HWND control) {
   const std::u16string kind = tesnav::ui::className(control);
+  if (HWND player = clipPlayer(control)) return clipState(player);
   // A masked field shows what the user sees: one mark per character.
   if (kind == u"Edit" && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD))
     return std::u16string(tesnav::ui::text(control).size(), u'*');

@@ -63,6 +63,25 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
   EXPECT_TRUE(has(out, "cancelled (result 0)")) << out;
 }
 
+TEST_F(GuiSheetHost, TheQualityPageShowsTheTonerPictureOfTheValueAndLoopsThePaperClip) {
+  // The pictures stay in build/quality-page/ for looking at.
+  const std::string folder = std::string(TESNAV_BINARY_DIR) + "/quality-page/";
+  fs::create_directories(folder);
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Quality --png " + folder + "quality-page.png", out)) << out;
+  EXPECT_TRUE(has(out,
+                  "  Picture: quality_tonersaving_picture\n  Static: Loading paper into the tray:\n"
+                  "  Clip: playing\n"))
+      << out;
+  ASSERT_EQ(0,
+            run("Office --page Quality --click 'Toner Saving' --png " + folder + "quality-page-tonersaving.png", out))
+      << out;
+  const std::string normal = tesnav::testing::readFile(folder + "quality-page.png");
+  EXPECT_FALSE(normal.empty());
+  EXPECT_NE(normal, tesnav::testing::readFile(folder + "quality-page-tonersaving.png"))
+      << "the picture follows Toner Saving";
+}
+
 TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;

@@ -6,6 +6,7 @@
 #include "StorageFileAccess.h"
 #include "StoragePathHelpers.h"
 #include "StringUtil.h"
+#include "tesnav/ModuleImage.h"
 #include "windows.h"
 
 using storage_bridge::FolderAccess;
@@ -227,7 +228,7 @@ bool LocalStorage::parseDocument(Json::Value& out, const std::u16string& section
   std::string errors;
   if (JsonParseText(JsonTextFromBytes(bytes), out, errors)) return true;
   const std::u16string text = (shownPath.empty() ? readPath : shownPath) + u"\n\n" + Utf8ToWide(errors);
-  MessageBoxW(nullptr, text.c_str(), u"JSON Syntax Error", MB_ICONWARNING | MB_TOPMOST);
+  tesnav_import_MessageBoxW(nullptr, text.c_str(), u"JSON Syntax Error", MB_ICONWARNING | MB_TOPMOST);
   failedDocuments_.insert(failedKey);
   return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "XLRecords.h"
@@ -81,6 +82,11 @@ struct XLImageFilterRecord {
   uint8_t quality = 70;
   XLBandOutput last;
   XLJpegEncoder* jpeg = nullptr;
+  // A JPEG image fed band by band (messages 3 and 4): its stream, and the
+  // first row and the number of rows fed.
+  std::unique_ptr<XLJpegBands> bands;
+  int32_t fedStart = 0;
+  int32_t fedRows = 0;
 };
 
 // Message arguments of the filter.
@@ -89,20 +95,27 @@ struct XLFilterCreate {  // message 0
   XLImageFilterRecord* filter = nullptr;  // out
   XLImageDescriptor output;               // out
   int32_t bandHeight = 0;                 // out: 128, or -1 for the whole image
+  bool fedInBands = false;                // out: a whole image that may come band by band
 };
-struct XLFilterBand {  // messages 1 and 11
+struct XLFilterBand {  // messages 1, 3, 4 and 11
   XLImageFilterRecord* filter = nullptr;
   int32_t startRow = 0;
   int32_t rows = 0;
   uint32_t count = 0;
   const uint8_t* data = nullptr;
-  const XLBandOutput* output = nullptr;  // out of message 1
+  const XLBandOutput* output = nullptr;  // out of messages 1 and 4
 };
 
+// A whole image that may come band by band (fedInBands) is either given as
+// one band (message 1) or fed a band at a time (message 3, no output) and
+// then finished (message 4: the output is the one block of every row fed,
+// the same bytes message 1 gives for those rows at once).
 enum : int {
   kFilterCreate = 0,
   kFilterBand = 1,
   kFilterDestroy = 2,  // argument: XLImageFilterRecord*
+  kFilterFeed = 3,
+  kFilterFinish = 4,
   kFilterNothing = 10,
   kFilterRelease = 11,
 };

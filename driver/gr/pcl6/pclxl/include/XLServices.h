@@ -108,6 +108,17 @@ class XLImagePrimitives {
 // The process's primitives: the graphics module's image-primitives library.
 XLImagePrimitives& XL_ImagePrimitives();
 
+// A JPEG stream coded band by band as the rows of its picture come.
+class XLJpegBands {
+ public:
+  virtual ~XLJpegBands() = default;
+  // Codes rows of the width and alignment begun with; false on failure.
+  virtual bool write(const uint8_t* rows, uint32_t count) = 0;
+  // Ends the stream (its height that of the rows written) and hands its
+  // bytes over; false on failure or with no rows.
+  virtual bool finish(std::vector<uint8_t>& bytes) = 0;
+};
+
 // Baseline JPEG coder of the pipeline (blue, green, red pixels).
 class XLJpegEncoder {
  public:
@@ -115,6 +126,12 @@ class XLJpegEncoder {
   // Bytes written to out, 0 on failure.
   virtual uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
                           uint32_t alignment, int bits, int components, int quality) = 0;
+  // A stream of 8-bit rows coded as they come, the same bytes encode gives
+  // for the same rows at once; none when the coder takes whole pictures only.
+  virtual std::unique_ptr<XLJpegBands> begin(uint32_t /*width*/, uint32_t /*alignment*/, int /*components*/,
+                                             int /*quality*/) {
+    return nullptr;
+  }
 };
 
 // ---------------------------------------------------------------------------

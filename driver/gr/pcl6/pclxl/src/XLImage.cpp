@@ -52,6 +52,13 @@ int quadToBgr(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t
   return 1;
 }
 
+// Components of the rows the JPEG coder gets: three for colour rows, one
+// for gray ones (after the band's conversion).
+int jpegComponents(const XLImageFilterRecord& f) {
+  const int32_t colourType = f.convert ? (f.convert == quadToBgr ? 1 : f.colourOutput) : f.colourType;
+  return colourType != 0 ? 3 : 1;
+}
+
 int create(XLGraphicsContext* g, XLFilterCreate* a) {
   if (!g || !a || !a->input || !a->input->info || a->input->format != 0) {
     return 255;
@@ -89,6 +96,10 @@ int create(XLGraphicsContext* g, XLFilterCreate* a) {
       f->convert = XL_SelectColorConversion(f->colourType, f->colourOutput);
     }
   }
+  if (f->compress == XL_CompressJpeg && f->jpeg) {
+    f->bands = f->jpeg->begin(uint32_t(d.width), d.alignment, jpegComponents(*f), f->quality);
+  }
+  a->fedInBands = f->bands != nullptr;
   a->filter = f;
   a->output = f->output;
   return 1;
@@ -102,21 +113,22 @@ bool holdsRows(const XLFilterBand& a, uint32_t rowBytes) {
   return rowBytes != 0 && size_t(rowBytes) * uint32_t(a.rows) <= a.count;
 }
 
-int band(XLFilterBand* a) {
+// The band as its compression takes it: checked, and converted into
+// `converted` when the image's colours are.
+bool prepare(const XLFilterBand* a, XLBand& b, std::vector<uint8_t>& converted) {
   if (!a || !a->filter || a->filter->input.format != 0 || a->rows <= 0 || !a->data) {
-    return 255;
+    return false;
   }
   XLImageFilterRecord& f = *a->filter;
   const XLImageDescriptor& d = f.input;
   const uint32_t width = uint32_t(d.width);
   if (f.convert && !holdsRows(*a, imageRowBytes(width, d.alignment, 8, uint32_t(XL_BytesPerPixel(f.colourType))))) {
-    return 255;
+    return false;
   }
   if (!f.convert && f.compress == XL_CompressJpeg &&
       !holdsRows(*a, imageRowBytes(width, d.alignment, 8, f.colourType != 0 ? 3 : 1))) {
-    return 255;
+    return false;
   }
-  XLBand b;
   b.width = width;
   b.rows = uint32_t(a->rows);
   b.alignment = d.alignment;
@@ -127,14 +139,13 @@ int band(XLFilterBand* a) {
   b.reference = &f.reference;
   b.quality = f.quality;
   b.jpeg = f.jpeg;
-  std::vector<uint8_t> converted;
   if (f.convert) {
     const bool toBgr = f.convert == quadToBgr;
     uint32_t components = toBgr ? 3 : (d.indexed || !f.colourOutput) ? 1 : 3;
     uint32_t row = imageRowBytes(b.width, d.alignment, uint32_t(XL_BitsPerChannel(d.bitDepth)), components);
     converted.assign(std::max<size_t>(a->count, size_t(row) * b.rows) + 16, 0);
     if (!f.convert(converted.data(), a->data, b.width, b.rows, d.alignment, d.alignment)) {
-      return 255;
+      return false;
     }
     b.colourType = toBgr ? 1 : f.colourOutput;
     b.data = converted.data();
@@ -145,17 +156,61 @@ int band(XLFilterBand* a) {
     b.rowBytes = a->count / b.rows;
     b.count = a->count;
   }
-  uint32_t n = f.compress(b);
+  return true;
+}
+
+int output(XLFilterBand* a, int32_t startRow, int32_t rows, std::vector<uint8_t>& bytes, uint32_t count) {
+  XLImageFilterRecord& f = *a->filter;
+  f.last.startRow = startRow;
+  f.last.rows = rows;
+  f.last.count = count;
+  bytes.resize(count);
+  f.last.bytes.swap(bytes);
+  a->output = &f.last;
+  return 1;
+}
+
+int band(XLFilterBand* a) {
+  XLBand b;
+  std::vector<uint8_t> converted;
+  if (!prepare(a, b, converted)) {
+    return 255;
+  }
+  uint32_t n = a->filter->compress(b);
   if (n == 0) {
     return 255;
   }
-  f.last.startRow = a->startRow;
-  f.last.rows = a->rows;
-  f.last.count = n;
-  b.out.resize(n);
-  f.last.bytes.swap(b.out);
-  a->output = &f.last;
+  return output(a, a->startRow, a->rows, b.out, n);
+}
+
+int feed(XLFilterBand* a) {
+  XLBand b;
+  std::vector<uint8_t> converted;
+  if (!a || !a->filter || !a->filter->bands || !prepare(a, b, converted)) {
+    return 255;
+  }
+  XLImageFilterRecord& f = *a->filter;
+  if (f.fedRows == 0) {
+    f.fedStart = a->startRow;
+  }
+  if (!f.bands->write(b.data, b.rows)) {
+    f.bands.reset();
+    return 255;
+  }
+  f.fedRows += a->rows;
+  a->output = nullptr;
   return 1;
+}
+
+int finish(XLFilterBand* a) {
+  if (!a || !a->filter || !a->filter->bands || a->filter->fedRows == 0) {
+    return 255;
+  }
+  XLImageFilterRecord& f = *a->filter;
+  std::vector<uint8_t> bytes;
+  const bool ok = f.bands->finish(bytes) && !bytes.empty() && bytes.size() <= 0xFFFFFFFFu;
+  f.bands.reset();
+  return ok ? output(a, f.fedStart, f.fedRows, bytes, uint32_t(bytes.size())) : 255;
 }
 
 }  // namespace
@@ -169,6 +224,10 @@ int XL_ImageFilter(XLGraphicsContext* g, int message, void* argument) {
     case kFilterDestroy:
       delete static_cast<XLImageFilterRecord*>(argument);
       return 1;
+    case kFilterFeed:
+      return feed(static_cast<XLFilterBand*>(argument));
+    case kFilterFinish:
+      return finish(static_cast<XLFilterBand*>(argument));
     case kFilterNothing:
       return 1;
     case kFilterRelease: {

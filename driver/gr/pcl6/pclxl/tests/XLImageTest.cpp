@@ -1,6 +1,8 @@
 #include "XLGraphicsFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "TestJpeg.h"
 
@@ -11,6 +13,36 @@ namespace {
 // A plain libjpeg coder that counts its calls, so tests can see it ran and
 // the stream carries JPEG data that decodes.
 struct FakeJpeg : XLJpegEncoder {
+  // With streams set, rows fed band by band are gathered and coded at the
+  // finish the way encode codes them.
+  struct Bands : XLJpegBands {
+    Bands(FakeJpeg& owner, uint32_t width, uint32_t alignment, int components, int quality)
+        : owner(owner), width(width), alignment(alignment), components(components), quality(quality) {}
+    bool write(const uint8_t* rows, uint32_t count) override {
+      gathered.insert(gathered.end(), rows, rows + size_t(count) * rowBytes());
+      height += count;
+      return true;
+    }
+    bool finish(std::vector<uint8_t>& bytes) override {
+      bytes.assign(rowBytes() * height + 4096, 0);
+      bytes.resize(owner.encode(bytes.data(), uint32_t(bytes.size()), gathered.data(), width, height, alignment, 8,
+                                components, quality));
+      return height > 0;
+    }
+    uint32_t rowBytes() const { return imageRowBytes(width, alignment, 8, uint32_t(components)); }
+    FakeJpeg& owner;
+    uint32_t width, alignment;
+    int components, quality;
+    uint32_t height = 0;
+    std::vector<uint8_t> gathered;
+  };
+  std::unique_ptr<XLJpegBands> begin(uint32_t width, uint32_t alignment, int c, int quality) override {
+    if (!streams) {
+      return nullptr;
+    }
+    return std::make_unique<Bands>(*this, width, alignment, c, quality);
+  }
+  bool streams = false;
   int calls = 0;
   int components = 0;
   uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
@@ -185,6 +217,79 @@ TEST_F(ImageTest, BandsShorterThanTheirRowsAreRefused) {
     EXPECT_EQ(XL_ImageFilter(&g, kFilterBand, &band), 1) << c.what;
     XL_ImageFilter(&g, kFilterDestroy, create.filter);
   }
+}
+
+// A JPEG image fed band by band gives one block of every row fed, the bytes
+// of the same rows given as one band (four-byte pixels converted band by
+// band); other images and filters without a fed row refuse.
+TEST_F(ImageTest, FedBandsGiveTheWholeImagesBlock) {
+  jpeg.streams = true;
+  g.jpeg = &jpeg;
+  beginPage();
+  for (int32_t colourType : {1, 3}) {
+    SCOPED_TRACE(colourType);
+    info.colourType = colourType;
+    info.photo = 1;
+    info.quality = 70;
+    XLImageDescriptor d;
+    d.width = 24;
+    d.height = 30;
+    d.info = &info;
+    const uint32_t row = imageRowBytes(24, 1, 8, uint32_t(XL_BytesPerPixel(colourType)));
+    std::vector<uint8_t> bytes(size_t(row) * 30);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = uint8_t(i * 13 + i / 50);
+    }
+    XLFilterCreate whole, fed;
+    whole.input = fed.input = &d;
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &whole), 1);
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &fed), 1);
+    EXPECT_EQ(fed.bandHeight, -1);
+    EXPECT_TRUE(fed.fedInBands);
+    XLFilterBand one;
+    one.filter = whole.filter;
+    one.startRow = 2;
+    one.rows = 30;
+    one.count = uint32_t(bytes.size());
+    one.data = bytes.data();
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterBand, &one), 1);
+    XLFilterBand band;
+    band.filter = fed.filter;
+    EXPECT_EQ(XL_ImageFilter(&g, kFilterFinish, &band), 255);  // nothing fed
+    for (int32_t y = 0; y < 30; y += 7) {
+      band.startRow = 2 + y;
+      band.rows = std::min(7, 30 - y);
+      band.count = uint32_t(band.rows) * row;
+      band.data = bytes.data() + size_t(y) * row;
+      ASSERT_EQ(XL_ImageFilter(&g, kFilterFeed, &band), 1);
+      EXPECT_EQ(band.output, nullptr);
+    }
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterFinish, &band), 1);
+    ASSERT_NE(band.output, nullptr);
+    EXPECT_EQ(band.output->startRow, 2);
+    EXPECT_EQ(band.output->rows, 30);
+    EXPECT_EQ(band.output->count, one.output->count);
+    EXPECT_EQ(band.output->bytes, one.output->bytes);
+    XL_ImageFilter(&g, kFilterDestroy, whole.filter);
+    XL_ImageFilter(&g, kFilterDestroy, fed.filter);
+  }
+  info.photo = 0;
+  XLImageDescriptor d;
+  d.width = 24;
+  d.height = 30;
+  d.info = &info;
+  XLFilterCreate plain;
+  plain.input = &d;
+  ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &plain), 1);
+  EXPECT_FALSE(plain.fedInBands);
+  std::vector<uint8_t> bytes(24 * 3 * 4, 1);
+  XLFilterBand band;
+  band.filter = plain.filter;
+  band.rows = 4;
+  band.count = uint32_t(bytes.size());
+  band.data = bytes.data();
+  EXPECT_EQ(XL_ImageFilter(&g, kFilterFeed, &band), 255);
+  XL_ImageFilter(&g, kFilterDestroy, plain.filter);
 }
 
 TEST_F(ImageTest, FilterMessagesAndRefusals) {

@@ -70,14 +70,25 @@ struct IsmParam {
   ResourceSpool* resourceSpool = nullptr;
 };
 
-// Hook events of the output stage.
+// Hook events of the output stage. Finish (replacement: an IsmTransferImage)
+// comes at the end of an image whose hook asked for kIsmRowsFedWhole: the
+// hook then gives the image's one block, which the stage sends before the
+// image ends.
 enum : int32_t {
   kIsmEventBegin = 0,
   kIsmEventTransfer = 1,
   kIsmEventEnd = 2,
+  kIsmEventFinish = 3,
   kIsmEventBeginDone = 10,
   kIsmEventTransferDone = 11,
 };
+// Rows per block a hook asks for at event 0: 0 the blocks as they come,
+// n > 0 blocks of n rows, kIsmRowsWhole one block of every row, and
+// kIsmRowsFedWhole the blocks as they come, taken in by the hook (its
+// replacements hold no rows) until it gives one block of every row at the
+// finish.
+constexpr int32_t kIsmRowsWhole = -1;
+constexpr int32_t kIsmRowsFedWhole = -2;
 constexpr int kIsmHookFailed = 255;
 
 class CISMInterface;

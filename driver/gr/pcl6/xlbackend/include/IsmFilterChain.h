@@ -61,9 +61,12 @@ class IsmOutputStage : public IsmFilter {
 
  private:
   int hook(int32_t event, void* record, void** replacement, int32_t* rows);
+  // Sends the one block of an image the hook took in (kIsmRowsFedWhole).
+  bool finish();
   const IsmParam* param_;
   uintptr_t state_ = 0;
   int32_t rowsPerBlock_ = 0;
+  bool rowsTaken_ = false;  // the hook took rows of the image
 };
 
 // A spool keeps operations in arrival order and plays them later.

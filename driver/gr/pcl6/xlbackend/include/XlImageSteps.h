@@ -16,13 +16,17 @@ int XL_ReadImageStep(void* user, uint32_t startLine, uint32_t lineCount, uint32_
 int XL_EndImageStep(void* user);
 // Stage hook: event 0 chooses the compression (JPEG for photographic 8-bit
 // direct images unless the quality is 90, else the default code) and the
-// rows per block (-1 or 128); event 1 compresses a block; 11 and 2 free.
+// rows per block (128, or for JPEG the rows as they come, coded band by
+// band, or -1 when the coder takes whole pictures only); event 1 compresses
+// a block (a JPEG band gives no block), event 3 gives the one block of a
+// JPEG coded band by band; 11 and 2 free.
 int XL_ImageHook(void* user, uintptr_t* state, int32_t event, void* record, void** replacement, int32_t* rowsPerBlock);
 
-// XLJpegEncoder over JpegEncoder::encode.
+// XLJpegEncoder over JpegEncoder::encode and JpegBandEncoder.
 class PixelJpegEncoder : public XLJpegEncoder {
  public:
   uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
                   uint32_t alignment, int bits, int components, int quality) override;
+  std::unique_ptr<XLJpegBands> begin(uint32_t width, uint32_t alignment, int components, int quality) override;
   static PixelJpegEncoder& instance();
 };

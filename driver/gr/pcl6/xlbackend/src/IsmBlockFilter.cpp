@@ -1,6 +1,7 @@
 // The block filter of the PCL XL level: rows leave in blocks of the height
-// the output stage asks for, or as one block per image. The rows held back
-// gather in one buffer, so that a picture held whole is held once.
+// the output stage asks for, as one block per image, or as they come when
+// the output stage takes the image in itself. The rows held back gather in
+// one buffer, so that a picture held whole is held once.
 #include <cstring>
 #include <stdexcept>
 
@@ -51,7 +52,7 @@ void IsmBlockFilter::hold(const IsmTransferImage& record) {
     rowBytes_ = rowBytes;
     // A picture held whole takes its full size at once rather than by
     // doubling steps.
-    if (rowsPerBlock_ == -1 && imageRows_ > record.startLine)
+    if (rowsPerBlock_ == kIsmRowsWhole && imageRows_ > record.startLine)
       held_.reserve(size_t(imageRows_ - record.startLine) * rowBytes);
   } else if (rowBytes != rowBytes_) {
     fail("Destination TransferImage can't create");
@@ -97,11 +98,11 @@ bool IsmBlockFilter::TransferImage(const IsmTransferImage* record) {
     if (!next_) {
       fail("Next Filter handle invalid");
     }
-    if (rowsPerBlock_ == 0) {
+    if (rowsPerBlock_ == 0 || rowsPerBlock_ == kIsmRowsFedWhole) {
       return next_->TransferImage(record);
     }
     hold(*record);
-    if (rowsPerBlock_ == -1 || rowsHeld_ <= rowsPerBlock_) {
+    if (rowsPerBlock_ == kIsmRowsWhole || rowsHeld_ <= rowsPerBlock_) {
       return true;
     }
     if (!send(rowsPerBlock_ > 0 ? uint32_t(rowsPerBlock_) : 0)) {

@@ -19,6 +19,7 @@ bool IsmOutputStage::BeginImage(const IsmBeginImage* record) {
     return false;
   }
   IsmBeginImagePtr copy = ISM_CopyBeginImage(*record);
+  rowsTaken_ = false;
   void* replacement = nullptr;
   bool ok = hook(kIsmEventBegin, &copy->record, &replacement, &rowsPerBlock_) != kIsmHookFailed;
   if (ok) {
@@ -40,6 +41,7 @@ bool IsmOutputStage::TransferImage(const IsmTransferImage* record) {
   IsmTransferImage seen = *record;
   void* replacement = nullptr;
   bool ok = hook(kIsmEventTransfer, &seen, &replacement, nullptr) != kIsmHookFailed;
+  rowsTaken_ = rowsTaken_ || ok;
   if (ok) {
     IsmTransferImagePtr copy;
     if (!replacement) {
@@ -55,8 +57,25 @@ bool IsmOutputStage::TransferImage(const IsmTransferImage* record) {
   return ok && done;
 }
 
+bool IsmOutputStage::finish() {
+  void* replacement = nullptr;
+  bool ok = hook(kIsmEventFinish, nullptr, &replacement, nullptr) != kIsmHookFailed;
+  const auto block = static_cast<const IsmTransferImage*>(replacement);
+  if (ok && block && block->pucSourceImageData) {
+    ok = param_->transferImage(param_->user, block->startLine, block->lineCount, block->ulBlockByteLength,
+                               block->pucSourceImageData) != 0;
+  }
+  const bool done = hook(kIsmEventTransferDone, nullptr, nullptr, nullptr) != kIsmHookFailed;
+  return ok && done;
+}
+
 bool IsmOutputStage::EndImage() {
+  // An image whose rows the hook took in sends its one block first, when
+  // any rows came.
+  const bool finished = rowsPerBlock_ != kIsmRowsFedWhole || !rowsTaken_ || finish();
+  rowsPerBlock_ = 0;
+  rowsTaken_ = false;
   const bool hooked = hook(kIsmEventEnd, nullptr, nullptr, nullptr) != kIsmHookFailed;
   const bool ended = param_->endImage(param_->user) != 0;
-  return hooked && ended;
+  return finished && hooked && ended;
 }

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "JpegBandEncoder.h"
 #include "JpegEncoder.h"
 #include "XLImage.h"
 #include "XlTranslator.h"
@@ -19,6 +20,7 @@ struct HookImage {
   IsmBeginImage begin;
   IsmTransferImage block;
   XLFilterBand band;
+  bool fed = false;  // a JPEG coded band by band
 };
 
 int32_t colourTypeOf(const IsmExtParam* ext) {
@@ -74,14 +76,25 @@ int begin(XlWriter* writer, uintptr_t* state, const IsmBeginImage* record, void*
     return kIsmHookFailed;
   }
   image->filter = create.filter;
+  image->fed = create.bandHeight == kIsmRowsWhole && create.fedInBands;
   image->begin = *record;
   image->begin.compression = create.output.compression;
   image->begin.rowAlignment = create.output.alignment;
   *replacement = &image->begin;
   if (rows) {
-    *rows = create.bandHeight;
+    *rows = image->fed ? kIsmRowsFedWhole : create.bandHeight;
   }
   return 1;
+}
+
+// The block of the filter's output, as the replacement the stage sends.
+void giveBlock(HookImage& image, void** replacement) {
+  const XLBandOutput& out = *image.band.output;
+  image.block.startLine = uint32_t(out.startRow);
+  image.block.lineCount = uint32_t(out.rows);
+  image.block.ulBlockByteLength = out.count;
+  image.block.pucSourceImageData = const_cast<uint8_t*>(out.bytes.data());
+  *replacement = &image.block;
 }
 
 int transfer(XlWriter* writer, uintptr_t* state, const IsmTransferImage* record, void** replacement) {
@@ -96,14 +109,34 @@ int transfer(XlWriter* writer, uintptr_t* state, const IsmTransferImage* record,
   band.rows = int32_t(record->lineCount);
   band.count = record->ulBlockByteLength;
   band.data = record->pucSourceImageData;
+  if (image->fed) {
+    // The rows go into the image's JPEG stream; no block goes out yet.
+    if (XL_ImageFilter(&writer->g, kFilterFeed, &band) != 1) {
+      return kIsmHookFailed;
+    }
+    image->block = IsmTransferImage();
+    *replacement = &image->block;
+    return 1;
+  }
   if (XL_ImageFilter(&writer->g, kFilterBand, &band) != 1 || !band.output) {
     return kIsmHookFailed;
   }
-  image->block.startLine = uint32_t(band.output->startRow);
-  image->block.lineCount = uint32_t(band.output->rows);
-  image->block.ulBlockByteLength = band.output->count;
-  image->block.pucSourceImageData = const_cast<uint8_t*>(band.output->bytes.data());
-  *replacement = &image->block;
+  giveBlock(*image, replacement);
+  return 1;
+}
+
+int finish(XlWriter* writer, uintptr_t* state, void** replacement) {
+  auto image = reinterpret_cast<HookImage*>(*state);
+  if (!image || !image->filter || !image->fed || !replacement) {
+    return kIsmHookFailed;
+  }
+  XLFilterBand& band = image->band;
+  band = XLFilterBand();
+  band.filter = image->filter;
+  if (XL_ImageFilter(&writer->g, kFilterFinish, &band) != 1 || !band.output) {
+    return kIsmHookFailed;
+  }
+  giveBlock(*image, replacement);
   return 1;
 }
 
@@ -121,6 +154,8 @@ int XL_ImageHook(void* user, uintptr_t* state, int32_t event, void* record, void
       return 1;
     case kIsmEventTransfer:
       return transfer(writer, state, static_cast<const IsmTransferImage*>(record), replacement);
+    case kIsmEventFinish:
+      return finish(writer, state, replacement);
     case kIsmEventTransferDone: {
       auto image = reinterpret_cast<HookImage*>(*state);
       if (image) {
@@ -169,4 +204,34 @@ uint32_t PixelJpegEncoder::encode(uint8_t* out, uint32_t capacity, const uint8_t
 PixelJpegEncoder& PixelJpegEncoder::instance() {
   static PixelJpegEncoder encoder;
   return encoder;
+}
+
+namespace {
+
+class PixelJpegBands : public XLJpegBands {
+ public:
+  bool begin(uint32_t width, uint32_t alignment, int components, int quality) {
+    return quality >= 1 && quality <= 255 && encoder_.begin(width, alignment, DWORD(components), BYTE(quality));
+  }
+  bool write(const uint8_t* rows, uint32_t count) override { return encoder_.write(rows, count); }
+  bool finish(std::vector<uint8_t>& bytes) override {
+    if (!encoder_.finish()) {
+      return false;
+    }
+    bytes = encoder_.take();
+    return true;
+  }
+
+ private:
+  JpegBandEncoder encoder_;
+};
+
+}  // namespace
+
+std::unique_ptr<XLJpegBands> PixelJpegEncoder::begin(uint32_t width, uint32_t alignment, int components, int quality) {
+  auto bands = std::make_unique<PixelJpegBands>();
+  if (!bands->begin(width, alignment, components, quality)) {
+    return nullptr;
+  }
+  return bands;
 }

@@ -12,6 +12,7 @@
 #include "ImagePrimitivesFixture.h"
 #include "ImageRowDecode.h"
 #include "JpegDecode.h"
+#include "JpegEncoder.h"
 #include "PclxlReader.h"
 #include "ResourceSpool.h"
 #include "XLMemoryStream.h"
@@ -234,6 +235,14 @@ TEST_F(ImagePipelineTest, EveryDepthRoundTripsThroughPclXl) {
           expected.insert(expected.end(), r.begin(), r.end());
         }
         EXPECT_GT(psnr(expected, d.pixels), 30.0);
+        // Coded band by band as the blocks come: the bytes of the whole
+        // picture coded at once.
+        if (!c.mono) {
+          std::vector<uint8_t> once(rows.size() + 4096);
+          once.resize(JpegEncoder::encode(once.data(), uint32_t(once.size()), rows.data(), uint32_t(c.width),
+                                          uint32_t(c.height), c.alignment, 8, 0, comps, translator->jpegQuality));
+          EXPECT_EQ(blocks[0]->data, once);
+        }
         continue;
       }
       // Run length and delta row, row by row; blocks follow each other.

@@ -22,7 +22,10 @@ struct Received {
   std::vector<uint8_t> rows;
 };
 
+struct FedHook;
+
 struct Recorder {
+  FedHook* fed = nullptr;
   std::vector<Received> got;
   std::vector<int32_t> events;
   int hookAnswerAtBegin = 1;
@@ -305,6 +308,67 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
     EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock;
     EXPECT_EQ(rec.ops().back(), 'E');
   }
+}
+
+// A hook that takes the rows in (kIsmRowsFedWhole) gives back blocks
+// without rows, and one block of every row taken at the finish.
+struct FedHook {
+  std::vector<int32_t> events;
+  uint32_t first = 0, lines = 0;
+  std::vector<uint8_t> rows;
+  IsmTransferImage empty, whole;
+};
+
+int fedHook(void* user, uintptr_t*, int32_t event, void* record, void** replacement, int32_t* rows) {
+  auto fed = static_cast<Recorder*>(user)->fed;
+  fed->events.push_back(event);
+  if (event == kIsmEventBegin) {
+    *rows = kIsmRowsFedWhole;
+  } else if (event == kIsmEventTransfer) {
+    const auto block = static_cast<const IsmTransferImage*>(record);
+    if (fed->lines == 0) {
+      fed->first = block->startLine;
+    }
+    fed->lines += block->lineCount;
+    fed->rows.insert(fed->rows.end(), block->pucSourceImageData, block->pucSourceImageData + block->ulBlockByteLength);
+    *replacement = &fed->empty;
+  } else if (event == kIsmEventFinish) {
+    fed->whole = IsmTransferImage{fed->first, fed->lines, uint32_t(fed->rows.size()), fed->rows.data()};
+    *replacement = &fed->whole;
+  }
+  return 1;
+}
+
+TEST_F(IsmTest, RowsTakenInLeaveAsOneBlockAtTheEnd) {
+  FedHook fed;
+  rec.fed = &fed;
+  IsmParam p;
+  p.mode = 3;
+  p.user = &rec;
+  p.beginImage = onBegin;
+  p.transferImage = onTransfer;
+  p.endImage = onEnd;
+  p.hook = fedHook;
+  handle = ISM_Ent_Create(&p);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(begin(4, 300, 0, 0), 1);
+  ASSERT_EQ(transfer(0, 100, 4), 1);
+  ASSERT_EQ(transfer(100, 170, 4, 3), 1);
+  EXPECT_EQ(rec.ops(), "B");  // the blocks went to the hook as they came
+  EXPECT_EQ(fed.lines, 270u);
+  ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+  EXPECT_EQ(rec.ops(), "BTE");
+  EXPECT_EQ(rec.blockLines(), (std::vector<uint32_t>{270}));
+  EXPECT_EQ(rec.got[1].rows, fed.rows);
+  EXPECT_EQ(fed.events, (std::vector<int32_t>{0, 10, 1, 11, 1, 11, 3, 11, 2}));
+
+  // An image without rows has nothing to finish.
+  fed.events.clear();
+  rec.got.clear();
+  ASSERT_EQ(begin(4, 300, 0, 0), 1);
+  ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+  EXPECT_EQ(rec.ops(), "BE");
+  EXPECT_EQ(fed.events, (std::vector<int32_t>{0, 10, 2}));
 }
 
 TEST(IsmSpool, CountsAndInMemoryFlush) {

@@ -7,6 +7,7 @@
 #include "DefinitionBuilder.h"
 #include "LocalStorage.h"
 #include "StringUtil.h"
+#include "tesnav/ModuleImage.h"
 #include "windows.h"
 
 namespace {
@@ -35,7 +36,8 @@ bool DefinitionSource::readFile(const std::u16string& section, const std::u16str
   std::string messages;
   if (parse(std::string(bytes.begin(), bytes.end()), document, messages)) return true;
   const std::u16string text = path + u"\n\n" + Utf8ToWide(messages);
-  MessageBoxW(nullptr, text.c_str(), u"JSON Syntax Error", kSyntaxErrorStyle);
+  // Through the module's own import, which its host may have redirected.
+  tesnav_import_MessageBoxW(nullptr, text.c_str(), u"JSON Syntax Error", kSyntaxErrorStyle);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "DefinitionBuilder.h"
 #include "LayoutRepository.h"
 #include "LocalStorage.h"
+#include "MessageBoxSlotSpy.h"
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
 #include "TypeRegistry.h"
@@ -210,7 +211,11 @@ TEST_F(Definitions, FilesAreReadOnceAndFailuresAreNotCached) {
   EXPECT_FALSE(load("", u"missing"));
   writeLayout(u"broken", "{\"type\": ");
   tesnav::msgbox::scriptReplies({IDOK});
-  EXPECT_FALSE(load("", u"broken"));
+  {
+    MessageBoxSlotSpy slot;
+    EXPECT_FALSE(load("", u"broken"));
+    EXPECT_EQ(1, slot.boxes()) << "shown through the module's own import, which its host may redirect";
+  }
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ(u"JSON Syntax Error", boxes[0].caption);

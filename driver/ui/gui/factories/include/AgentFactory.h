@@ -50,12 +50,14 @@ class GuiAgentFactory : public AgentFactory {
 // The creator protocol: allocate the factory (failing with the text
 // "Bad Allocation in <factory>::<creator>"), build it, hand it out; a build
 // that fails other than by allocation still hands out the factory.
-template <class F>
+// `prepare` sets the factory's own fields before the build.
+template <class F, class Prepare>
 std::shared_ptr<ComponentAgent> createAgent(const char* allocationText, const std::u16string& name,
-                                            const std::shared_ptr<DI::Set::Hash>& params) {
+                                            const std::shared_ptr<DI::Set::Hash>& params, Prepare prepare) {
   F* raw = new (std::nothrow) F();
   if (!raw) ThrowBadAllocation(allocationText);
   std::shared_ptr<F> factory(raw);
+  prepare(*factory);
   try {
     factory->build(name, params);
   } catch (const std::bad_alloc&) {
@@ -63,4 +65,10 @@ std::shared_ptr<ComponentAgent> createAgent(const char* allocationText, const st
   } catch (...) {
   }
   return factory;
+}
+
+template <class F>
+std::shared_ptr<ComponentAgent> createAgent(const char* allocationText, const std::u16string& name,
+                                            const std::shared_ptr<DI::Set::Hash>& params) {
+  return createAgent<F>(allocationText, name, params, [](F&) {});
 }

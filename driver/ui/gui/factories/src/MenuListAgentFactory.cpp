@@ -40,17 +40,8 @@ template <MenuListAgentFactory::Kind K>
 std::shared_ptr<ComponentAgent> MenuListAgentFactory::createMenuList(const char* allocationText,
                                                                      const std::u16string& name,
                                                                      const std::shared_ptr<DI::Set::Hash>& params) {
-  auto* raw = new (std::nothrow) MenuListAgentFactory();
-  if (!raw) ThrowBadAllocation(allocationText);
-  std::shared_ptr<MenuListAgentFactory> factory(raw);
-  factory->kind_ = K;
-  try {
-    factory->build(name, params);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-  }
-  return factory;
+  return createAgent<MenuListAgentFactory>(allocationText, name, params,
+                                           [](MenuListAgentFactory& factory) { factory.kind_ = K; });
 }
 
 std::shared_ptr<ComponentAgent> MenuListAgentFactory::createIconMenuList(const std::u16string& name,

@@ -9,6 +9,7 @@
 #include "FeatureAccess.h"
 #include "GroupBoxAgentFactory.h"
 #include "GuiContext.h"
+#include "ImageAgentFactory.h"
 #include "LayoutRepository.h"
 #include "LineAgentFactory.h"
 #include "MetaDataAdapter.h"
@@ -38,6 +39,7 @@ const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
     {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
+    {u"Gui::Image", &ImageAgentFactory::createComponent},
     {u"Gui::Line", &LineAgentFactory::createComponent},
     {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Screen::Dialog", &DialogAgentFactory::createComponent},

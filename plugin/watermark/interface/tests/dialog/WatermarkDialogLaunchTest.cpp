@@ -4,13 +4,22 @@
 // user's copy of it).
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include <json/json.h>
+
+#include "CenteringMessageBox.h"
+#include "DllFile.h"
 #include "DriverInfo.h"
+#include "LayoutRepository.h"
 #include "Plugin.h"
 #include "RegistoryAccess.h"
+#include "WatermarkDialogContext.h"
+#include "WatermarkDialogLaunch.h"
 #include "WatermarkListStorage.h"
 #include "WatermarkDialogFixture.h"
 #include "commctrl.h"
+#include "tesnav/ModuleImage.h"
 #include "tesnav/Windows.h"
 
 namespace {
@@ -102,19 +111,57 @@ class DialogLaunch : public WatermarkDialogTest {
   HWND owner_ = nullptr;
 };
 
+// Every item type of the dialog's layout is one the launch registers, the
+// fixed picture among them.
+void collectTypes(const Json::Value& module, std::set<std::string>& types) {
+  if (module.isMember("type")) types.insert(module["type"].asString());
+  for (const Json::Value& child : module["modules"]) collectTypes(child, types);
+}
+
+TEST(DialogLayout, UsesOnlyTheRegisteredTypesThePictureAmongThem) {
+  std::ifstream file(std::string(TESNAV_SOURCE_DIR) + "/data/archive/plugin/watermark/gui/layout/dialog_watermark.dij");
+  Json::Value layout;
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), file, &layout, nullptr));
+  std::set<std::string> types;
+  collectTypes(layout, types);
+  LayoutRepository repository(nullptr, u"plugin/watermark/gui/layout");
+  WatermarkDialogContext context;
+  registerWatermarkDialogTypes(context, &repository);
+  for (const std::string& type : types)
+    EXPECT_NE(repository.registry()->lookupType(tesnav::utf16FromUtf8(type)), nullptr) << type;
+  EXPECT_TRUE(types.count("Gui::Image")) << "the layout shows a fixed picture";
+}
+
 TEST_F(DialogLaunch, WithoutOwnerOrMetadataNothingIsShown) {
   openDialog(nullptr, &host_);
   openDialog(owner_, nullptr);
   EXPECT_TRUE(tesnav::msgbox::records().empty());
 }
 
-TEST_F(DialogLaunch, ABrokenLayoutShowsItsSyntaxErrorAndNoDialog) {
+TEST_F(DialogLaunch, ABrokenLayoutShowsItsSyntaxErrorThroughThePluginsCentringImportAndNoDialog) {
   putUserFile(u"plugin\\watermark\\gui\\layout\\dialog_watermark.dij", "{\"type\": \"Screen::Dialog\",");
-  tesnav::msgbox::scriptReplies({IDOK});
+  // The plug-in's own MessageBoxW import, as the host redirects it around the dialog call.
+  std::unique_ptr<DllFile> module(
+      DllFile::create(tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/Plugin/tesnavpw.dll")));
+  ASSERT_TRUE(module);
+  auto image = module->function<const TesnavModuleImage* (*)()>("tesnav_module_image");
+  ASSERT_NE(image, nullptr);
+  void** slot = &image()->imports[0].slots[tesnav::image::kMessageBoxW];
+  bool dialogShown = false;
+  tesnav::ui::onModal(wording(u"dialog_watermark"), [&](HWND dialog) {
+    dialogShown = true;
+    tesnav::ui::closeBox(dialog);
+  });
+  tesnav::msgbox::expect(IDOK, [&](const tesnav::msgbox::Record& box) {
+    EXPECT_EQ(box.caption, u"JSON Syntax Error");
+    EXPECT_EQ(*slot, reinterpret_cast<void*>(&CenteringMessageBoxW)) << "the box goes through the centring import";
+  });
   openDialog(owner_, &host_);
   const auto boxes = tesnav::msgbox::records();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"JSON Syntax Error");
+  EXPECT_EQ(boxes[0].flags, 0x40030u);
+  EXPECT_FALSE(dialogShown);
 }
 
 TEST_F(DialogLaunch, TheDialogShowsTheListAndPreviewAndCancelForgetsTheRun) {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "AboutAgentFactory.h"
+#include "AnimationAgentFactory.h"
 #include "Application.h"
 #include "Command.h"
 #include "Coordinator.h"
@@ -23,6 +24,7 @@
 #include "EditBoxConfigAgentFactory.h"
 #include "FrameAgentFactory.h"
 #include "GroupBoxAgentFactory.h"
+#include "ImageAgentFactory.h"
 #include "LineAgentFactory.h"
 #include "ListBoxConfigAgentFactory.h"
 #include "MenuListAgentFactory.h"
@@ -54,6 +56,7 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     {u"Control::DisplaySwitch", &DisplaySwitchAgentFactory::createComponent},
     {u"Gui::About", &AboutAgentFactory::createComponent},
+    {u"Gui::Animation", &AnimationAgentFactory::createComponent},
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
@@ -63,6 +66,8 @@ const TypeRow kTypes[] = {
     {u"Gui::Frame", &FrameAgentFactory::createComponent},
     {u"Gui::Frame::DeviceSettings", &DeviceFrameAgentFactory::createComponent},
     {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
+    {u"Gui::Image", &ImageAgentFactory::createComponent},
+    {u"Gui::Image::Dynamic", &ImageAgentFactory::createDynamicComponent},
     {u"Gui::Line", &LineAgentFactory::createComponent},
     {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
     {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},

@@ -1,0 +1,313 @@
+#include "JpegBandEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ImagePixelOps.h"
+#include "JpegTables.h"
+#include "ProcessImagePrimitives.h"
+
+namespace {
+
+// Worst case of one coded block (every symbol at its longest, each byte stuffed).
+const size_t kBlockRoom = 512;
+
+// Storage from the library's allocator, released on every way out.
+class IppBuffer {
+ public:
+  IppBuffer(const IPP_Interface& ipp, size_t bytes) : m_ipp(ipp) {
+    if (bytes > 0 && bytes <= 0x7FFFFFFF) m_data = m_ipp.ippMalloc(static_cast<int>(bytes));
+  }
+  ~IppBuffer() {
+    if (m_data) m_ipp.ippFree(m_data);
+  }
+  IppBuffer(const IppBuffer&) = delete;
+  IppBuffer& operator=(const IppBuffer&) = delete;
+  template <class T>
+  T* as() const {
+    return static_cast<T*>(m_data);
+  }
+  explicit operator bool() const { return m_data != nullptr; }
+
+ private:
+  const IPP_Interface& m_ipp;
+  void* m_data = nullptr;
+};
+
+class MarkerWriter {
+ public:
+  explicit MarkerWriter(std::vector<BYTE>& out) : m_out(out) {}
+  void byte(BYTE b) { m_out.push_back(b); }
+  void word(DWORD w) {
+    byte(static_cast<BYTE>(w >> 8));
+    byte(static_cast<BYTE>(w));
+  }
+  void bytes(const BYTE* b, DWORD n) { m_out.insert(m_out.end(), b, b + n); }
+  size_t pos() const { return m_out.size(); }
+
+ private:
+  std::vector<BYTE>& m_out;
+};
+
+// The headers up to the start of scan; the frame's height, not known yet,
+// is written as 0 at the offset given back.
+size_t writeHeaders(MarkerWriter& w, DWORD width, DWORD components, const BYTE (&lum)[64], const BYTE (&chrom)[64]) {
+  static const BYTE kJfif[] = {0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x02, 0x01, 0x00, 0x48, 0x00, 0x48, 0x00, 0x00};
+  w.word(0xFFD8);
+  w.word(0xFFE0);
+  w.word(16);
+  w.bytes(kJfif, sizeof kJfif);
+  w.word(0xFFDB);
+  w.word(67);
+  w.byte(0x00);
+  w.bytes(lum, 64);
+  if (components == 3) {
+    w.word(0xFFDB);
+    w.word(67);
+    w.byte(0x01);
+    w.bytes(chrom, 64);
+  }
+  w.word(0xFFC0);
+  w.word(8 + 3 * components);
+  w.byte(8);
+  const size_t heightAt = w.pos();
+  w.word(0);
+  w.word(width);
+  w.byte(static_cast<BYTE>(components));
+  for (DWORD c = 1; c <= components; ++c) {
+    w.byte(static_cast<BYTE>(c));
+    w.byte(c == 1 && components == 3 ? 0x22 : 0x11);
+    w.byte(c == 1 ? 0 : 1);
+  }
+  const jpeg::HuffmanTable* tables[4] = {&jpeg::kDcLuminance, &jpeg::kAcLuminance, &jpeg::kDcChrominance,
+                                         &jpeg::kAcChrominance};
+  const BYTE ids[4] = {0x00, 0x10, 0x01, 0x11};
+  for (DWORD t = 0; t < (components == 3 ? 4u : 2u); ++t) {
+    w.word(0xFFC4);
+    w.word(19 + tables[t]->count);
+    w.byte(ids[t]);
+    w.bytes(tables[t]->bits, 16);
+    w.bytes(tables[t]->values, static_cast<DWORD>(tables[t]->count));
+  }
+  w.word(0xFFDA);
+  w.word(6 + 2 * components);
+  w.byte(static_cast<BYTE>(components));
+  w.byte(1);
+  w.byte(0x00);
+  if (components == 3) {
+    w.byte(2);
+    w.byte(0x11);
+    w.byte(3);
+    w.byte(0x11);
+  }
+  w.byte(0);
+  w.byte(63);
+  w.byte(0);
+  return heightAt;
+}
+
+// The quantisation table for a quality, in the zigzag order both the DQT
+// segment and the quantiser's set-up take.
+void zigzagScaled(const BYTE (&base)[64], int quality, BYTE (&zigzag)[64]) {
+  BYTE scaled[64];
+  jpeg::scaleQuantTable(base, quality, scaled);
+  jpeg::zigzagQuantTable(scaled, zigzag);
+}
+
+}  // namespace
+
+struct JpegBandEncoder::State {
+  State(std::shared_ptr<IPP_Interface> library, int specSize, DWORD width, DWORD rowAlignment, DWORD components)
+      : ipp(std::move(library)),
+        width(width),
+        components(components),
+        mcu(components == 3 ? 16 : 8),
+        paddedWidth((width + mcu - 1) / mcu * mcu),
+        sourceStep(imageRowBytes(width, rowAlignment, 8, components)),
+        bufferBytes(static_cast<size_t>(components) * paddedWidth * mcu),
+        quantLum(*ipp, 64 * sizeof(Ipp16u)),
+        quantChrom(*ipp, 64 * sizeof(Ipp16u)),
+        dcLum(*ipp, size_t(specSize)),
+        acLum(*ipp, size_t(specSize)),
+        dcChrom(*ipp, size_t(specSize)),
+        acChrom(*ipp, size_t(specSize)),
+        coefficients(*ipp, 384 * sizeof(Ipp16s)),
+        buffer(*ipp, bufferBytes),
+        waiting(*ipp, size_t(sourceStep) * mcu) {}
+
+  bool ready() const {
+    return quantLum && quantChrom && dcLum && acLum && dcChrom && acChrom && coefficients && buffer && waiting;
+  }
+  bool setUp(const BYTE (&lum)[64], const BYTE (&chrom)[64]);
+  bool codeMcuRow(const BYTE* sourceRows, DWORD rowsHere);
+  bool codeBlock(const Ipp16s* block, int component);
+  bool end();
+
+  std::shared_ptr<IPP_Interface> ipp;
+  const DWORD width, components, mcu, paddedWidth, sourceStep;
+  const size_t bufferBytes;
+  IppBuffer quantLum, quantChrom, dcLum, acLum, dcChrom, acChrom, coefficients, buffer;
+  // The rows of the MCU row not complete yet.
+  IppBuffer waiting;
+  DWORD waitingRows = 0;
+  DWORD rows = 0;
+  std::vector<BYTE> out;
+  size_t heightAt = 0;
+  // The coded data follows the headers; the coder keeps one running bit position.
+  size_t codedAt = 0;
+  int bitPos = 0;
+  Ipp16s predictors[3] = {0, 0, 0};
+  bool failed = false;
+  bool finished = false;
+};
+
+bool JpegBandEncoder::State::setUp(const BYTE (&lum)[64], const BYTE (&chrom)[64]) {
+  auto initCoder = [&](const jpeg::HuffmanTable& table, const IppBuffer& spec) {
+    return ipp->ippiEncodeHuffmanSpecInit_JPEG_8u(table.bits, table.values, spec.as<IppiEncodeHuffmanSpec>()) ==
+           ippStsNoErr;
+  };
+  return ipp->ippiQuantFwdTableInit_JPEG_8u16u(lum, quantLum.as<Ipp16u>()) == ippStsNoErr &&
+         ipp->ippiQuantFwdTableInit_JPEG_8u16u(chrom, quantChrom.as<Ipp16u>()) == ippStsNoErr &&
+         initCoder(jpeg::kDcLuminance, dcLum) && initCoder(jpeg::kAcLuminance, acLum) &&
+         initCoder(jpeg::kDcChrominance, dcChrom) && initCoder(jpeg::kAcChrominance, acChrom);
+}
+
+bool JpegBandEncoder::State::codeBlock(const Ipp16s* block, int component) {
+  const size_t needed = codedAt + size_t(bitPos / 8) + kBlockRoom;
+  if (out.size() < needed) out.resize(std::max(needed, out.size() * 2));
+  const IppBuffer& dc = component == 0 ? dcLum : dcChrom;
+  const IppBuffer& ac = component == 0 ? acLum : acChrom;
+  return ipp->ippiEncodeHuffman8x8_Direct_JPEG_16s1u_C1(block, out.data() + codedAt, &bitPos, &predictors[component],
+                                                        dc.as<IppiEncodeHuffmanSpec>(),
+                                                        ac.as<IppiEncodeHuffmanSpec>()) == ippStsNoErr;
+}
+
+// One MCU row from rowsHere source rows (fewer than an MCU's only at the
+// end), the last row and column repeated to fill it.
+bool JpegBandEncoder::State::codeMcuRow(const BYTE* sourceRows, DWORD rowsHere) {
+  BYTE* rowBuffer = buffer.as<BYTE>();
+  if (ipp->ippsZero_8u(rowBuffer, static_cast<int>(bufferBytes)) != ippStsNoErr) return false;
+  const int bufferStep = static_cast<int>(components * paddedWidth);
+  IppiSize sourceSize{static_cast<int>(width), static_cast<int>(rowsHere)};
+  IppiSize bufferSize{static_cast<int>(paddedWidth), static_cast<int>(mcu)};
+  IppStatus copied = components == 3
+                         ? ipp->ippiCopyReplicateBorder_8u_C3R(sourceRows, static_cast<int>(sourceStep), sourceSize,
+                                                               rowBuffer, bufferStep, bufferSize, 0, 0)
+                         : ipp->ippiCopyReplicateBorder_8u_C1R(sourceRows, static_cast<int>(sourceStep), sourceSize,
+                                                               rowBuffer, bufferStep, bufferSize, 0, 0);
+  if (copied != ippStsNoErr) return false;
+  Ipp16s* coef = coefficients.as<Ipp16s>();
+  for (DWORD left = 0; left < paddedWidth; left += mcu) {
+    if (ipp->ippsZero_16s(coef, 384) != ippStsNoErr) return false;
+    const BYTE* pixels = rowBuffer + left * components;
+    int blocks = 1;
+    if (components == 3) {
+      Ipp16s* planes[3] = {coef, coef + 256, coef + 320};
+      if (ipp->ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(pixels, bufferStep, planes) != ippStsNoErr) return false;
+      blocks = 6;
+    } else {
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) coef[y * 8 + x] = static_cast<Ipp16s>(pixels[y * bufferStep + x] - 128);
+    }
+    for (int b = 0; b < blocks; ++b) {
+      const Ipp16u* table = b < 4 ? quantLum.as<Ipp16u>() : quantChrom.as<Ipp16u>();
+      if (ipp->ippiDCTQuantFwd8x8_JPEG_16s_C1I(coef + b * 64, table) != ippStsNoErr) return false;
+    }
+    for (int b = 0; b < blocks; ++b)
+      if (!codeBlock(coef + b * 64, b < 4 ? 0 : b - 3)) return false;
+  }
+  return true;
+}
+
+bool JpegBandEncoder::State::end() {
+  if (waitingRows > 0 && !codeMcuRow(waiting.as<BYTE>(), waitingRows)) return false;
+  waitingRows = 0;
+  // Fill the last byte's spare bits with ones, stuffing a zero after 0xFF.
+  const size_t needed = codedAt + size_t(bitPos / 8) + 2;
+  if (out.size() < needed) out.resize(needed);
+  BYTE* coded = out.data() + codedAt;
+  if (bitPos % 8) {
+    int last = bitPos / 8;
+    coded[last] = static_cast<BYTE>(coded[last] | (0xFF >> (bitPos % 8)));
+    bitPos = (last + 1) * 8;
+    if (coded[last] == 0xFF) {
+      coded[last + 1] = 0x00;
+      bitPos += 8;
+    }
+  }
+  out.resize(codedAt + size_t(bitPos / 8));
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+  out[heightAt] = static_cast<BYTE>(rows >> 8);
+  out[heightAt + 1] = static_cast<BYTE>(rows);
+  return true;
+}
+
+JpegBandEncoder::JpegBandEncoder() = default;
+JpegBandEncoder::~JpegBandEncoder() = default;
+
+bool JpegBandEncoder::begin(DWORD width, DWORD rowAlignment, DWORD components, BYTE quality) {
+  state_.reset();
+  if ((components != 1 && components != 3) || width == 0 || width > 0xFFFF || quality == 0) return false;
+  auto ipp = processImagePrimitives();
+  if (!ipp) return false;
+  int specSize = 0;
+  if (ipp->ippiEncodeHuffmanSpecGetBufSize_JPEG_8u(&specSize) != ippStsNoErr) return false;
+  auto state = std::make_unique<State>(ipp, specSize, width, rowAlignment, components);
+  if (!state->ready()) return false;
+  BYTE lum[64], chrom[64];
+  zigzagScaled(jpeg::kLuminanceQuant, quality, lum);
+  zigzagScaled(jpeg::kChrominanceQuant, quality, chrom);
+  if (!state->setUp(lum, chrom)) return false;
+  MarkerWriter w(state->out);
+  state->heightAt = writeHeaders(w, width, components, lum, chrom);
+  state->codedAt = w.pos();
+  state_ = std::move(state);
+  return true;
+}
+
+bool JpegBandEncoder::write(const BYTE* rows, DWORD count) {
+  State* s = state_.get();
+  if (!s || s->failed || s->finished || (!rows && count > 0) || count > 0xFFFF - s->rows) {
+    if (s) s->failed = true;
+    return false;
+  }
+  s->rows += count;
+  const size_t step = s->sourceStep;
+  while (count > 0 && !s->failed) {
+    if (s->waitingRows == 0 && count >= s->mcu) {
+      // Whole MCU rows are coded where they are.
+      s->failed = !s->codeMcuRow(rows, s->mcu);
+      rows += step * s->mcu;
+      count -= s->mcu;
+      continue;
+    }
+    const DWORD taken = std::min(count, s->mcu - s->waitingRows);
+    std::memcpy(s->waiting.as<BYTE>() + step * s->waitingRows, rows, step * taken);
+    s->waitingRows += taken;
+    rows += step * taken;
+    count -= taken;
+    if (s->waitingRows == s->mcu) {
+      s->failed = !s->codeMcuRow(s->waiting.as<BYTE>(), s->mcu);
+      s->waitingRows = 0;
+    }
+  }
+  return !s->failed;
+}
+
+bool JpegBandEncoder::finish() {
+  State* s = state_.get();
+  if (!s || s->failed || s->finished || s->rows == 0) return false;
+  s->finished = true;
+  s->failed = !s->end();
+  return !s->failed;
+}
+
+DWORD JpegBandEncoder::rows() const { return state_ ? state_->rows : 0; }
+
+std::vector<BYTE> JpegBandEncoder::take() {
+  std::vector<BYTE> bytes;
+  if (state_) bytes.swap(state_->out);
+  state_.reset();
+  return bytes;
+}
