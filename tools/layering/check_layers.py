@@ -13,7 +13,11 @@ the interface headers (interfaces/include) and their own.
 The platform names no file of the driver and not the driver's name: they
 come from the printer's install record (the driver folder's installation
 file, data/install/*.inf). The host programs load the driver's modules by
-the names that record gives, never by names of their own.
+the names that record gives, never by names of their own, and reach the
+driver through the modules' exports alone: their sources and tests include
+only the platform's headers, the interface headers, the hosts' own and those
+of the tools, and no host program, library or test links a library of the
+driver.
 
 No build file adds another folder's include/ folder to an include path: a
 folder's headers come with its library, and the interfaces between modules
@@ -87,6 +91,7 @@ def main(root):
                     faults.append(f"{rel}: includes {inc} of {there}, a folder above {here}")
     faults += fake_faults(root)
     faults += platform_faults(root)
+    faults += host_faults(root)
     faults += testsupport_faults(root)
     for line in faults:
         print(line)
@@ -151,6 +156,44 @@ def platform_faults(root):
     for rel, text in sources(os.path.join(root, "host"), root):
         if "src" in rel.split(os.sep):
             faults += [f"{rel}: names the driver module {name}" for name in named(DRIVER_MODULE, text)]
+    return faults
+
+
+# The libraries a host program or library may link besides its own and the
+# tools' (everything else named tesnav_* is the driver's).
+HOST_LINKS = {"tesnav_platform", "tesnav_interfaces"}
+LINKS = re.compile(r"\b(?:target_link_libraries|tesnav_tests)\s*\(([^)]*)\)", re.S)
+LIBRARY = re.compile(r"\b(?:add_library|tesnav_library)\s*\(\s*(\w+)")
+
+
+def host_faults(root):
+    """Host sources (tests too) including a header of the driver, and host
+    programs, their libraries or their tests linking a library of the driver."""
+    allowed = [os.path.join(root, "platform", "include"), os.path.join(root, "interfaces", "include")]
+    for top in ("host", "tools"):
+        allowed += [d for d, _, _ in os.walk(os.path.join(root, top))]
+    faults = []
+    for rel, text in sources(os.path.join(root, "host"), root):
+        for inc in INCLUDE.findall(text):
+            if not any(os.path.isfile(os.path.join(p, inc)) for p in allowed):
+                faults.append(f"{rel}: includes {inc}, not a platform, interface, host or tool header")
+    own = set()
+    for top in ("host", "tools"):
+        for dirpath, _, names in os.walk(os.path.join(root, top)):
+            if "CMakeLists.txt" in names:
+                with open(os.path.join(dirpath, "CMakeLists.txt"), encoding="utf-8", errors="replace") as f:
+                    own.update(LIBRARY.findall(f.read()))
+    for dirpath, _, names in os.walk(os.path.join(root, "host")):
+        if "CMakeLists.txt" not in names:
+            continue
+        path = os.path.join(dirpath, "CMakeLists.txt")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for call in LINKS.finditer(text):
+            words = call.group(1).split()
+            for lib in words[1:]:
+                if lib.startswith("tesnav_") and lib not in own and lib not in HOST_LINKS:
+                    faults.append(f"{os.path.relpath(path, root)}: {words[0]} links the driver library {lib}")
     return faults
 
 

@@ -2,35 +2,20 @@
 
 #include <cstdlib>
 
-#include "CapsDB.h"
-#include "CapsDBSources.h"
-#include "CdbRecords.h"
-#include "CriticalSection.h"
-#include "LangDB.h"
-#include "PrinterHandle.h"
+#include "PrinterInterface.h"
 #include "tesnav/Paths.h"
 
 namespace {
 
-std::string narrow(const char16_t* text) { return text ? tesnav::utf8FromUtf16(text) : std::string(); }
-std::u16string wide(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+std::u16string wide(const Json::Value& text) { return tesnav::utf16FromUtf8(text.asString()); }
 
-// The wording's text, or `name` where it has none.
-std::u16string labelOr(const char16_t* wording, const std::u16string& name) {
-  return wording && *wording ? std::u16string(wording) : name;
-}
-
-// What `use` answers of the model items of `printer`, read through its
-// graphics module `graphicsModule`; `fallback` when they cannot be read.
+// What `use` answers of the model items of `printer`; `fallback` when they
+// cannot be read.
 template <typename Result, typename Use>
-Result withModelItems(const std::string& graphicsModule, HANDLE printer, Result fallback, Use use) {
-  if (graphicsModule.empty()) return fallback;
-  HMODULE module = LoadLibraryW(tesnav::windowsPath(graphicsModule).c_str());
-  if (!module) return fallback;
-  Result result = fallback;
-  if (std::unique_ptr<ModelItems> items = ModelItems::open(module, printer)) result = use(*items);
-  FreeLibrary(module);
-  return result;
+Result withModelItems(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer, Result fallback,
+                      Use use) {
+  std::unique_ptr<ModelItems> items = ModelItems::open(printerInterface, printer);
+  return items ? use(*items) : fallback;
 }
 
 // "a, b, c"
@@ -49,98 +34,72 @@ bool wholeNumber(const std::string& text, long& number) {
 
 }  // namespace
 
-std::unique_ptr<ModelItems> ModelItems::open(HMODULE module, HANDLE printer) {
+std::unique_ptr<ModelItems> ModelItems::open(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer) {
   std::unique_ptr<ModelItems> items(new ModelItems());
-  items->lock_ = std::make_unique<CriticalSection>();
-  items->printer_ = CreatePrinterHandle(printer);
-  if (!items->printer_) return nullptr;
-  items->db_ = CreateCapsDB(module, items->lock_.get(), items->printer_.get(), nullptr, 0, nullptr);
-  if (!items->db_ || !items->db_->getModelName()) return nullptr;
-  items->sources_ = std::make_unique<CapsDBSources>(items->db_.get());
-  items->wording_.reset(CreateLangDB(module, items->lock_.get(), items->printer_.get(), items->sources_.get()));
+  if (!printerInterface.modelItems(printer, items->items_)) return nullptr;
   return items;
 }
 
-ModelItems::~ModelItems() {
-  wording_.reset();
-  sources_.reset();
-  db_.reset();
-  printer_.reset();
+const Json::Value* ModelItems::find(const std::string& item) const {
+  for (const Json::Value& described : items_)
+    if (described["name"].asString() == item && described.isMember("kind")) return &described;
+  return nullptr;
 }
 
-std::string ModelItems::refusal(const std::string& item, const std::string& value) {
-  const std::u16string name = tesnav::utf16FromUtf8(item);
-  CdbItemRecord* record = db_->getItem(name.c_str());
-  if (!record) return "the printer's model has no item \"" + item + "\"";
-  std::string why;
-  const std::string kind = narrow(record->kind);
+std::string ModelItems::refusal(const std::string& item, const std::string& value) const {
+  const Json::Value* described = find(item);
+  if (!described) return "the printer's model has no item \"" + item + "\"";
+  const std::string kind = (*described)["kind"].asString();
   if (kind == "pickone") {
     std::vector<std::string> options;
     bool found = false;
-    for (auto* o = static_cast<CdbPickOneRecord*>(record->kindRecord); o; o = o->next) {
-      options.push_back(narrow(o->name));
+    for (const Json::Value& option : (*described)["options"]) {
+      options.push_back(option["name"].asString());
       found = found || options.back() == value;
     }
-    if (!found) why = "\"" + value + "\" is not an option of \"" + item + "\" (options: " + joined(options) + ")";
-  } else if (kind == "string" && record->kindRecord) {
-    const auto* s = static_cast<const CdbStringRecord*>(record->kindRecord);
-    const size_t length = tesnav::utf16FromUtf8(value).size();
-    if (s->maxLength > 0 && length > static_cast<size_t>(s->maxLength))
-      why = tesnav::cli::tooLong(item, static_cast<size_t>(s->maxLength), value);
-  } else if (kind == "range" && record->kindRecord) {
-    const auto* r = static_cast<const CdbRangeRecord*>(record->kindRecord);
+    if (!found) return "\"" + value + "\" is not an option of \"" + item + "\" (options: " + joined(options) + ")";
+  } else if (kind == "string" && described->isMember("maxLength")) {
+    const int maxLength = (*described)["maxLength"].asInt();
+    if (maxLength > 0 && tesnav::utf16FromUtf8(value).size() > static_cast<size_t>(maxLength))
+      return tesnav::cli::tooLong(item, static_cast<size_t>(maxLength), value);
+  } else if (kind == "range" && described->isMember("min")) {
+    const long minimum = (*described)["min"].asInt(), maximum = (*described)["max"].asInt();
     long number = 0;
-    if (!wholeNumber(value, number) || number < r->minValue || number > r->maxValue) {
-      why = "\"" + value + "\" is not a value of \"" + item + "\" (a whole number from " + std::to_string(r->minValue) +
-            " to " + std::to_string(r->maxValue) + ")";
-    }
+    if (!wholeNumber(value, number) || number < minimum || number > maximum)
+      return "\"" + value + "\" is not a value of \"" + item + "\" (a whole number from " + std::to_string(minimum) +
+             " to " + std::to_string(maximum) + ")";
   }
-  db_->releaseItem(record);
-  return why;
+  return std::string();
 }
 
-std::string ModelItems::defaultValue(const std::string& item) {
-  const std::u16string name = tesnav::utf16FromUtf8(item);
-  CdbItemRecord* record = db_->getItem(name.c_str());
-  if (!record) return std::string();
-  const std::string value = narrow(record->defaultValue);
-  db_->releaseItem(record);
-  return value;
+std::string ModelItems::defaultValue(const std::string& item) const {
+  const Json::Value* described = find(item);
+  return described ? (*described)["default"].asString() : std::string();
 }
 
-std::vector<ModelItem> ModelItems::items() {
+std::vector<ModelItem> ModelItems::items() const {
   std::vector<ModelItem> all;
-  for (CdbNameRecord* list : {db_->getFeatureNameList(), db_->getOptionNameList()}) {
-    for (const CdbNameRecord* n = list; n; n = n->next) {
-      const std::u16string name = wide(n->text);
-      if (name.empty()) continue;
-      ModelItem item;
-      item.named = {name, labelOr(wording_ ? wording_->getWording(name.c_str(), 0) : nullptr, name)};
-      if (CdbItemRecord* record = db_->getItem(name.c_str())) {
-        if (wide(record->kind) == u"pickone") {
-          for (auto* o = static_cast<CdbPickOneRecord*>(record->kindRecord); o; o = o->next) {
-            const std::u16string option = wide(o->name);
-            const char16_t* text = wording_ ? wording_->getOptionWording(name.c_str(), option.c_str(), 0) : nullptr;
-            item.options.push_back({option, labelOr(text, option)});
-          }
-        }
-        db_->releaseItem(record);
-      }
-      all.push_back(std::move(item));
-    }
+  for (const Json::Value& described : items_) {
+    if (!described["listed"].asBool()) continue;
+    ModelItem item;
+    item.named = {wide(described["name"]), wide(described["label"])};
+    if (described["kind"].asString() == "pickone")
+      for (const Json::Value& option : described["options"])
+        item.options.push_back({wide(option["name"]), wide(option["label"])});
+    all.push_back(std::move(item));
   }
   return all;
 }
 
-std::vector<ModelItem> ModelItemsOf(const std::string& graphicsModule, HANDLE printer) {
-  return withModelItems(graphicsModule, printer, std::vector<ModelItem>(),
-                        [](ModelItems& items) { return items.items(); });
+std::vector<ModelItem> ModelItemsOf(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer) {
+  return withModelItems(printerInterface, printer, std::vector<ModelItem>(),
+                        [](const ModelItems& items) { return items.items(); });
 }
 
-std::string RefusedSetting(const std::string& graphicsModule, HANDLE printer,
+std::string RefusedSetting(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
                            const std::vector<std::pair<std::string, std::string>>& changes) {
   if (changes.empty()) return std::string();
-  return withModelItems(graphicsModule, printer, std::string(), [&](ModelItems& items) {
+  return withModelItems(printerInterface, printer, std::string(), [&](const ModelItems& items) {
     for (const auto& change : changes) {
       std::string why = items.refusal(change.first, change.second);
       if (!why.empty()) return why;
@@ -149,9 +108,9 @@ std::string RefusedSetting(const std::string& graphicsModule, HANDLE printer,
   });
 }
 
-Json::Value ChosenPreferences(const std::string& graphicsModule, HANDLE printer, const Json::Value& chosen,
-                              const Json::Value& asked) {
-  return withModelItems(graphicsModule, printer, Json::Value(Json::objectValue), [&](ModelItems& items) {
+Json::Value ChosenPreferences(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
+                              const Json::Value& chosen, const Json::Value& asked) {
+  return withModelItems(printerInterface, printer, Json::Value(Json::objectValue), [&](const ModelItems& items) {
     Json::Value preferences(Json::objectValue);
     for (const auto& name : chosen.getMemberNames()) {
       if (asked.isMember(name) || !chosen[name].isString()) continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DriverModules.h"
+#include "PrinterInterface.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
 #include "windows.h"
@@ -15,36 +16,18 @@ namespace tesnav::host {
 namespace {
 
 using PrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
-using ConvertDevModeFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
 constexpr INT kEventInitialize = 3;  // PRINTER_EVENT_INITIALIZE
 constexpr INT kEventDelete = 4;      // PRINTER_EVENT_DELETE
-constexpr DWORD kDriverDefault = 4;  // CDM_DRIVER_DEFAULT
-
-struct Module {
-  HMODULE handle = nullptr;
-  ~Module() {
-    if (handle) FreeLibrary(handle);
-  }
-  template <typename F>
-  F find(const char* name) const {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
-  }
-};
 
 // The driver's default devmode stored as the printer's own.
-bool storeDefaultDevmode(const Module& module, const std::u16string& name, std::string& problem) {
-  auto convert = module.find<ConvertDevModeFn>("DrvConvertDevMode");
-  if (!convert) return true;
+bool storeDefaultDevmode(const PrinterInterface& module, const std::u16string& name, std::string& problem) {
+  if (!module.find<void*>("DrvConvertDevMode")) return true;
   std::u16string printerName = name;
-  LONG size = 0;
-  convert(&printerName[0], nullptr, nullptr, &size, kDriverDefault);
-  if (size <= 0) {
+  DWORD error = 0;
+  std::vector<BYTE> devmode = module.defaultDevmode(name, error);
+  if (devmode.empty()) {
     problem = "the driver gave no default settings";
-    return false;
-  }
-  std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
-  if (!convert(&printerName[0], nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &size, kDriverDefault)) {
-    problem = "the driver gave no default settings (" + tesnav::cli::errorText(GetLastError()) + ")";
+    if (error) problem += " (" + tesnav::cli::errorText(error) + ")";
     return false;
   }
   HANDLE printer = nullptr;
@@ -66,9 +49,8 @@ InstallResult runEvent(const tesnav::spool::PrinterConfig& printer, INT event) {
   std::error_code error;
   if (path.empty() || !std::filesystem::exists(path, error)) return result;
   result.ran = true;
-  Module module;
-  module.handle = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, 0);
-  auto printerEvent = module.handle ? module.find<PrinterEventFn>("DrvPrinterEvent") : nullptr;
+  std::unique_ptr<PrinterInterface> module = PrinterInterface::load(path);
+  auto printerEvent = module ? module->find<PrinterEventFn>("DrvPrinterEvent") : nullptr;
   if (!printerEvent) {
     result.ok = false;
     result.problem = "cannot load " + path + " (" + tesnav::cli::errorText(GetLastError()) + ")";
@@ -82,7 +64,7 @@ InstallResult runEvent(const tesnav::spool::PrinterConfig& printer, INT event) {
                      tesnav::utf8FromUtf16(printer.name);
     return result;
   }
-  if (event == kEventInitialize) result.ok = storeDefaultDevmode(module, printer.name, result.problem);
+  if (event == kEventInitialize) result.ok = storeDefaultDevmode(*module, printer.name, result.problem);
   return result;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PrivateDevmode.h"
+#include "PrinterInterface.h"
 #include "win/winddiui.h"
 #include "winspool.h"
 
@@ -64,10 +64,12 @@ DEVMODEW defaultPublicDevmode() {
 
 }  // namespace
 
-std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name) {
+std::vector<BYTE> UserDevmode(const tesnav::host::PrinterInterface& driver, HANDLE printer,
+                              const std::u16string& name) {
   std::u16string device = name;
   const LONG size = DocumentPropertiesW(nullptr, printer, &device[0], nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(PrivateDevmodeSize())) return {};
+  const size_t driverSize = driver.devmodeSize(name);
+  if (driverSize == 0 || size < static_cast<LONG>(driverSize)) return {};
   std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
   if (DocumentPropertiesW(nullptr, printer, &device[0], reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
                           DM_OUT_BUFFER) != IDOK)
@@ -75,14 +77,17 @@ std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name) {
   return devmode;
 }
 
-// The driver's devmode of the job: the user's, its public fields and settings
-// stream changed by the job's settings, the stream's checksum made again.
-std::vector<BYTE> JobDevmode(const std::vector<BYTE>& user, const Json::Value& settings) {
-  std::vector<BYTE> out(PrivateDevmodeSize(), 0);
+// The driver's devmode of the job: the user's, its public fields and
+// settings changed by the job's settings, written back by the driver.
+std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printerName,
+                             const std::vector<BYTE>& user, const Json::Value& settings) {
+  const size_t driverSize = driver.devmodeSize(printerName);
+  if (driverSize < sizeof(DEVMODEW)) return {};
+  std::vector<BYTE> out(driverSize, 0);
   Json::Value flat(Json::objectValue);
   if (user.size() >= out.size()) {
     std::memcpy(out.data(), user.data(), out.size());
-    if (!ReadPrivateSettings(out, flat)) flat = Json::Value(Json::objectValue);
+    if (!driver.settingsOf(out, flat)) flat = Json::Value(Json::objectValue);
   } else {
     const DEVMODEW base = defaultPublicDevmode();
     std::memcpy(out.data(), &base, sizeof base);
@@ -95,6 +100,6 @@ std::vector<BYTE> JobDevmode(const std::vector<BYTE>& user, const Json::Value& s
   for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
   // Changed settings are the driver's to check: without its public checksum
   // the devmode is validated against the model, constraints included.
-  if (!WritePrivateSettings(out, flat, !settings.getMemberNames().empty())) return {};
+  if (!driver.writeSettings(out, flat, !settings.getMemberNames().empty())) return {};
   return out;
 }

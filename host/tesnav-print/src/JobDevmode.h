@@ -11,11 +11,17 @@
 
 #include "windows.h"
 
+namespace tesnav::host {
+class PrinterInterface;
+}
+
 // The user's devmode of `printer` (named `name`) through the spooler; empty
-// when the driver gives none.
-std::vector<BYTE> UserDevmode(HANDLE printer, const std::u16string& name);
+// when the driver, whose printer interface is `driver`, gives none.
+std::vector<BYTE> UserDevmode(const tesnav::host::PrinterInterface& driver, HANDLE printer, const std::u16string& name);
 
 // `user` (or, empty, a default public part) with `settings` (name to text)
-// written into its public fields and its settings stream; empty when they
-// do not fit.
-std::vector<BYTE> JobDevmode(const std::vector<BYTE>& user, const Json::Value& settings);
+// written into its public fields and, through the printer interface
+// `driver` of the printer named `printerName`, its settings; empty when
+// they do not fit.
+std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printerName,
+                             const std::vector<BYTE>& user, const Json::Value& settings);

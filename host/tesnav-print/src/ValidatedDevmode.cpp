@@ -1,34 +1,16 @@
 #include "ValidatedDevmode.h"
 
-#include "PrivateDevmode.h"
-#include "tesnav/Paths.h"
-#include "win/winddiui.h"
+#include "PrinterInterface.h"
 
-namespace {
-
-using ConvertDevModeFn = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG*, DWORD);
-
-}  // namespace
-
-bool ValidateJobDevmode(const std::string& printerInterface, const std::u16string& printer, std::vector<BYTE>& devmode,
-                        Json::Value& settings) {
-  if (printerInterface.empty()) return false;
-  HMODULE ui = LoadLibraryExW(tesnav::windowsPath(printerInterface).c_str(), nullptr, 0);
-  if (!ui) return false;
-  auto convert = reinterpret_cast<ConvertDevModeFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
-  std::vector<BYTE> converted(PrivateDevmodeSize(), 0);
-  LONG size = static_cast<LONG>(converted.size());
-  std::u16string name = printer;
-  bool ok = convert && devmode.size() >= PrivateDevmodeSize() &&
-            convert(&name[0], reinterpret_cast<PDEVMODEW>(devmode.data()),
-                    reinterpret_cast<PDEVMODEW>(converted.data()), &size, CDM_CONVERT) &&
-            ReadPrivateSettings(converted, settings);
-  FreeLibrary(ui);
-  if (ok) devmode.swap(converted);
-  return ok;
+bool ValidateJobDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printer,
+                        std::vector<BYTE>& devmode, Json::Value& settings) {
+  std::vector<BYTE> converted = devmode;
+  if (!driver.convert(printer, converted) || !driver.settingsOf(converted, settings)) return false;
+  devmode.swap(converted);
+  return true;
 }
 
-Json::Value DevmodeSettings(const std::vector<BYTE>& devmode) {
+Json::Value DevmodeSettings(const tesnav::host::PrinterInterface& driver, const std::vector<BYTE>& devmode) {
   Json::Value settings;
-  return ReadPrivateSettings(devmode, settings) ? settings : Json::Value(Json::objectValue);
+  return driver.settingsOf(devmode, settings) ? settings : Json::Value(Json::objectValue);
 }

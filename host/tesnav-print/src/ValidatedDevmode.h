@@ -11,13 +11,16 @@
 
 #include "windows.h"
 
+namespace tesnav::host {
+class PrinterInterface;
+}
+
 // Replaces `devmode` by its converted form, made by the printer interface
-// module `printerInterface` (native path), and fills `settings` with its
-// settings (name to value); false when the conversion fails (then `devmode`
-// is left as it was).
-bool ValidateJobDevmode(const std::string& printerInterface, const std::u16string& printer, std::vector<BYTE>& devmode,
-                        Json::Value& settings);
+// `driver`, and fills `settings` with its settings (name to value); false
+// when the conversion fails (then `devmode` is left as it was).
+bool ValidateJobDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printer,
+                        std::vector<BYTE>& devmode, Json::Value& settings);
 
 // The settings (name to value) of a driver devmode; an empty object when it
 // holds none.
-Json::Value DevmodeSettings(const std::vector<BYTE>& devmode);
+Json::Value DevmodeSettings(const tesnav::host::PrinterInterface& driver, const std::vector<BYTE>& devmode);

@@ -32,6 +32,7 @@
 #include "JobDevmode.h"
 #include "ModelItems.h"
 #include "PrinterInstall.h"
+#include "PrinterInterface.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -175,12 +176,19 @@ int run(int argc, char** argv) {
   if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   initialisePrinter(config);
+  // The printer interface answers for the driver's devmode and model.
+  const std::unique_ptr<tesnav::host::PrinterInterface> driver =
+      tesnav::host::PrinterInterface::load(modules.printerInterface);
+  if (!driver)
+    return fail(modules.printerInterface.empty()
+                    ? "the printer's driver names no printer interface module"
+                    : "cannot load the printer interface module " + modules.printerInterface);
 
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
   // A setting the printer's model does not have, or a value that is none of
   // its options, is refused before the job starts.
-  const std::string refused = RefusedSetting(modules.graphics, printer, changes);
+  const std::string refused = RefusedSetting(*driver, printer, changes);
   if (!refused.empty()) {
     ClosePrinter(printer);
     return fail(refused, 2);
@@ -209,16 +217,15 @@ int run(int argc, char** argv) {
   // The user's devmode as the print system hands it to an application
   // (whole, with the settings chosen in the printing preferences), with the
   // description's settings on top.
-  const std::vector<BYTE> user = UserDevmode(printer, name);
-  std::vector<BYTE> devmode = JobDevmode(user, doc["settings"]);
+  const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
+  std::vector<BYTE> devmode = JobDevmode(*driver, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
-  const Json::Value preferences = ChosenPreferences(modules.graphics, printer, DevmodeSettings(user), doc["settings"]);
+  const Json::Value preferences = ChosenPreferences(*driver, printer, DevmodeSettings(*driver, user), doc["settings"]);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
-  if (!ValidateJobDevmode(modules.printerInterface, name, devmode, printedSettings))
-    printedSettings = Json::Value(Json::objectValue);
+  if (!ValidateJobDevmode(*driver, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(modules.printerInterface, config.driverFile, printer);

@@ -30,6 +30,7 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "PrinterInterface.h"
 #include "SheetPages.h"
 #include "UserSteps.h"
 #include "SettingNames.h"
@@ -247,14 +248,13 @@ int main(int argc, char** argv) {
   // The printer interface module the printer's install record names, in
   // the folder the sheet is shown from.
   const std::string interfaceModule = folder + "/" + narrow(config.configFile);
-  HMODULE module = config.configFile.empty() ? nullptr
-                                             : LoadLibraryExW(tesnav::windowsPath(interfaceModule).c_str(), nullptr,
-                                                              LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module)
+  const std::unique_ptr<tesnav::host::PrinterInterface> driver =
+      config.configFile.empty() ? nullptr
+                                : tesnav::host::PrinterInterface::load(interfaceModule, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!driver)
     return tesnav::cli::failure(kTool,
                                 "cannot load " + interfaceModule + " (" + tesnav::cli::errorText(GetLastError()) + ")");
-  driverSheet = reinterpret_cast<SheetFn>(
-      GetProcAddress(module, o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets"));
+  driverSheet = driver->find<SheetFn>(o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets");
   // The printer's properties change the printer itself: they are opened
   // for its administration, as the print system opens them for an
   // administrator.
@@ -263,12 +263,11 @@ int main(int argc, char** argv) {
   if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
     const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
                                         : "the printer's interface module has no property sheets";
-    FreeLibrary(module);
     return tesnav::cli::failure(kTool, why);
   }
   // The page shows labels; the model's databases know the names behind them.
   const bool named = !o.choices.empty() || o.list;
-  const std::vector<ModelItem> model = named ? ModelItemsOf(modules.graphics, printer) : std::vector<ModelItem>();
+  const std::vector<ModelItem> model = named ? ModelItemsOf(*driver, printer) : std::vector<ModelItem>();
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
   std::vector<BYTE> input = printerDevmode(printer);
@@ -370,6 +369,5 @@ int main(int argc, char** argv) {
     if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
   }
   ClosePrinter(printer);
-  FreeLibrary(module);
   return status;
 }

@@ -6,8 +6,10 @@
 #include "CriticalSection.h"
 #include "Encrypt.h"
 #include "LocalStorageFolders.h"
+#include "NamedSettings.h"
 #include "PrinterEvent.h"
 #include "PropertySheets.h"
+#include "SettingsApi.h"
 #include "StructuredException.h"
 #include "compstui.h"
 
@@ -130,6 +132,35 @@ DECLSPEC_EXPORT INT WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, INT event, U
                                g_context ? g_context->startDocPopup : StartDocPopup());
   } catch (...) {
     return DOCUMENTEVENT_SUCCESS;
+  }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetDevmodeSettings(const DEVMODEW* devmode, DWORD size, char16_t* settings,
+                                                   DWORD capacity, DWORD* needed) {
+  try {
+    Json::Value read;
+    return ReadDevmodeSettings(devmode, size, read) && AnswerJson(read, settings, capacity, needed);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI TUI_SetDevmodeSettings(DEVMODEW* devmode, DWORD size, const char16_t* settings,
+                                                   BOOL changed) {
+  try {
+    return WriteDevmodeSettings(devmode, size, settings, changed != FALSE);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, DWORD capacity, DWORD* needed) {
+  try {
+    if (!g_context) return FALSE;
+    Json::Value read;
+    return ReadModelItems(g_context->module, &g_moduleLock, printer, read) && AnswerJson(read, items, capacity, needed);
+  } catch (...) {
+    return FALSE;
   }
 }
 

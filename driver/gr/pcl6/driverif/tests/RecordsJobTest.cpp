@@ -1,5 +1,6 @@
-// The print host runs the sample document through the graphics module, here
-// asked to keep the drawing records as the job's bytes (the DDI side alone).
+// A printing program (tesnav-print) runs the sample document through the
+// graphics module, here asked to keep the drawing records as the job's bytes
+// (the DDI side alone).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +9,7 @@
 #include "DrawingRecords.h"
 #include "tesnav/testing/TempRoot.h"
 
-TEST(PrintHostTest, SampleDocumentBecomesRecords) {
+TEST(RecordsJob, SampleDocumentBecomesRecords) {
   std::string out = tesnav::testing::tempFolder() + "/sample.out";
   std::string command = std::string("TESNAV_GRAPHICS_RECORDS=1 ") + TESNAV_PRINT_EXE + " " + TESNAV_SOURCE_DIR +
                         "/data/samples/sample-document.json " + out + " > " + tesnav::testing::tempFolder() +

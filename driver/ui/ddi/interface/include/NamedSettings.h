@@ -1,0 +1,33 @@
+// What a program that prints with named settings asks of the printer
+// interface (SettingsApi.h): the settings stream of a driver devmode read
+// and written by name, and the items of a printer's model with their
+// options, limits, defaults and the labels of the model's wording.
+#pragma once
+
+#include <json/json.h>
+
+#include "windows.h"
+#include "winddi.h"
+
+class CriticalSection;
+
+// The settings (name to value) of the stream of `devmode` (`size` bytes);
+// false when it is smaller than the driver's devmode or its stream holds none.
+bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& settings);
+
+// Writes `settings` (a JSON object) as the stream of `devmode` (`size`
+// bytes), with the sizes of its parts and the private part's checksum made
+// again; a devmode whose settings `changed` loses its public checksum, so
+// that the conversion validates it against the model. False when they do
+// not fit or the text is no JSON object.
+bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* settings, bool changed);
+
+// The items of the model of `printer` (a spooler handle), the document's
+// then the printer's own ("listed"), then the attributes; false when its
+// database cannot be opened through the configuration beside `module`.
+bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json::Value& items);
+
+// `value` as compact JSON text in `out` (`capacity` characters); `needed`
+// gets its length with the terminating zero. False (ERROR_INSUFFICIENT_BUFFER)
+// when it does not fit.
+BOOL AnswerJson(const Json::Value& value, char16_t* out, DWORD capacity, DWORD* needed);

@@ -1,0 +1,135 @@
+#include "NamedSettings.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CapsDB.h"
+#include "CapsDBSources.h"
+#include "CdbRecords.h"
+#include "DrvDevmode.h"
+#include "LangDB.h"
+#include "PackedBlob.h"
+#include "PrinterHandle.h"
+#include "tesnav/Paths.h"
+
+namespace {
+
+std::string narrow(const char16_t* text) { return text ? tesnav::utf8FromUtf16(text) : std::string(); }
+
+// The wording's text, or `name` where it has none.
+std::string labelOr(const char16_t* wording, const std::string& name) {
+  return wording && *wording ? tesnav::utf8FromUtf16(wording) : name;
+}
+
+// What the database's record of an item tells: its kind, default, options
+// and limits.
+void describeRecord(const CdbItemRecord& record, const char16_t* item, LangDB* wording, Json::Value& out) {
+  const std::string kind = narrow(record.kind);
+  out["kind"] = kind;
+  out["default"] = narrow(record.defaultValue);
+  if (kind == "pickone") {
+    Json::Value options(Json::arrayValue);
+    for (auto* o = static_cast<const CdbPickOneRecord*>(record.kindRecord); o; o = o->next) {
+      Json::Value option;
+      option["name"] = narrow(o->name);
+      const char16_t* text = wording && o->name ? wording->getOptionWording(item, o->name, 0) : nullptr;
+      option["label"] = labelOr(text, option["name"].asString());
+      options.append(option);
+    }
+    out["options"] = options;
+  } else if (kind == "string" && record.kindRecord) {
+    out["maxLength"] = static_cast<const CdbStringRecord*>(record.kindRecord)->maxLength;
+  } else if (kind == "range" && record.kindRecord) {
+    const auto* range = static_cast<const CdbRangeRecord*>(record.kindRecord);
+    out["min"] = range->minValue;
+    out["max"] = range->maxValue;
+  }
+}
+
+// The JSON object of the UTF-8 text from `begin` to `end`; false for anything else.
+bool parseBytes(const char* begin, const char* end, Json::Value& value) {
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(begin, end, &value, &errors) && value.isObject();
+}
+
+// The same of a UTF-16 text.
+bool parseObject(const char16_t* text, Json::Value& value) {
+  if (!text) return false;
+  const std::string bytes = tesnav::utf8FromUtf16(text);
+  return parseBytes(bytes.data(), bytes.data() + bytes.size(), value);
+}
+
+}  // namespace
+
+bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& settings) {
+  if (!devmode || size < kDrvDevmodeSize) return false;
+  const auto* dm = reinterpret_cast<const DrvDevmode_S*>(devmode);
+  std::vector<uint8_t> text;
+  if (!DecompressWithLengthPrefix(dm->devmodeStream, kDevmodeStreamSize, &text)) return false;
+  const char* begin = reinterpret_cast<const char*>(text.data());
+  return parseBytes(begin, begin + text.size(), settings);
+}
+
+bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* text, bool changed) {
+  Json::Value settings;
+  if (!devmode || size < kDrvDevmodeSize || !parseObject(text, settings)) return false;
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  const std::string compact = Json::writeString(builder, settings);
+  std::vector<uint8_t> packed;
+  if (!CompressWithLengthPrefix(compact.data(), compact.size(), &packed) || packed.size() >= kDevmodeStreamSize)
+    return false;
+  auto* dm = reinterpret_cast<DrvDevmode_S*>(devmode);
+  dm->dmPublic.dmSize = kPublicDevmodeSize;
+  dm->dmPublic.dmDriverExtra = kDriverExtraSize;
+  std::memset(dm->devmodeStream, 0, kDevmodeStreamSize);
+  std::memcpy(dm->devmodeStream, packed.data(), packed.size());
+  dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
+  if (changed) dm->publicChecksum = 0;
+  return true;
+}
+
+bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json::Value& items) {
+  std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
+  if (!handle) return false;
+  std::unique_ptr<CapsDB> db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, nullptr);
+  if (!db || !db->getModelName()) return false;
+  CapsDBSources sources(db.get());
+  std::unique_ptr<LangDB> wording(CreateLangDB(module, lock, handle.get(), &sources));
+  items = Json::Value(Json::arrayValue);
+  const struct {
+    CdbNameRecord* names;
+    bool listed;
+  } lists[] = {{db->getFeatureNameList(), true}, {db->getOptionNameList(), true}, {db->getAttributeNameList(), false}};
+  for (const auto& list : lists)
+    for (const CdbNameRecord* n = list.names; n; n = n->next) {
+      if (!n->text || !*n->text) continue;
+      Json::Value item;
+      item["name"] = narrow(n->text);
+      item["label"] = labelOr(wording ? wording->getWording(n->text, 0) : nullptr, item["name"].asString());
+      item["listed"] = list.listed;
+      if (CdbItemRecord* record = db->getItem(n->text)) {
+        describeRecord(*record, n->text, wording.get(), item);
+        db->releaseItem(record);
+      }
+      items.append(item);
+    }
+  return true;
+}
+
+BOOL AnswerJson(const Json::Value& value, char16_t* out, DWORD capacity, DWORD* needed) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  const std::u16string text = tesnav::utf16FromUtf8(Json::writeString(builder, value));
+  const DWORD size = static_cast<DWORD>(text.size() + 1);
+  if (needed) *needed = size;
+  if (!out || capacity < size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(out, text.c_str(), size * sizeof(char16_t));
+  return TRUE;
+}

@@ -1,0 +1,178 @@
+// The named-settings exports of the module as a printing program calls them:
+// a devmode's settings read, written back and validated by the conversion,
+// and the sample model's items with their options, limits and defaults.
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "DrvDevmode.h"
+#include "SettingsApi.h"
+#include "compstui.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
+#include "tesnav/testing/TempRoot.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+using ConvertFn = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG*, DWORD);
+
+Json::Value parsed(const std::u16string& text) {
+  const std::string bytes = tesnav::utf8FromUtf16(text);
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  EXPECT_TRUE(reader->parse(bytes.data(), bytes.data() + bytes.size(), &value, &errors)) << errors;
+  return value;
+}
+
+class SettingsExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tesnav::spool::PrinterConfig config;
+    config.name = u"Office";
+    ASSERT_TRUE(tesnav::spool::addPrinter(config));
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name, &admin, &all));
+    const std::u16string model = u"Teska Sample Printer";
+    ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                                               reinterpret_cast<const BYTE*>(model.c_str()),
+                                               static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))));
+    ClosePrinter(admin);
+    const std::u16string path = tesnav::windowsPath(tesnav::testing::driverFolder() + "/tesnavui.dll");
+    module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(nullptr, module);
+    convert = find<ConvertFn>("DrvConvertDevMode");
+    readSettings = find<TUI_GetDevmodeSettingsFn>("TUI_GetDevmodeSettings");
+    writeSettings = find<TUI_SetDevmodeSettingsFn>("TUI_SetDevmodeSettings");
+    modelItems = find<TUI_GetModelItemsFn>("TUI_GetModelItems");
+    ASSERT_TRUE(convert && readSettings && writeSettings && modelItems);
+  }
+  void TearDown() override {
+    if (module) FreeLibrary(module);
+  }
+  template <typename F>
+  F find(const char* export_) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, export_)));
+  }
+  DrvDevmode_S defaults() {
+    DrvDevmode_S out;
+    std::memset(&out, 0, sizeof out);
+    LONG needed = sizeof out;
+    EXPECT_TRUE(convert(name, nullptr, reinterpret_cast<PDEVMODEW>(&out), &needed, CDM_DRIVER_DEFAULT));
+    return out;
+  }
+  Json::Value settingsOf(const DrvDevmode_S& devmode) {
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(&devmode);
+    DWORD needed = 0;
+    EXPECT_FALSE(readSettings(dm, sizeof devmode, nullptr, 0, &needed));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    std::u16string text(needed, u'\0');
+    EXPECT_TRUE(readSettings(dm, sizeof devmode, &text[0], needed, &needed));
+    text.resize(needed - 1);
+    return parsed(text);
+  }
+  // The model's item of that name; null when there is none.
+  const Json::Value* item(const Json::Value& items, const std::string& itemName) {
+    for (const Json::Value& i : items)
+      if (i["name"].asString() == itemName) return &i;
+    return nullptr;
+  }
+  HMODULE module = nullptr;
+  ConvertFn convert = nullptr;
+  TUI_GetDevmodeSettingsFn readSettings = nullptr;
+  TUI_SetDevmodeSettingsFn writeSettings = nullptr;
+  TUI_GetModelItemsFn modelItems = nullptr;
+  WCHAR name[7] = u"Office";
+};
+
+TEST_F(SettingsExports, SettingsWrittenByNameReadBackAndAreValidated) {
+  DrvDevmode_S devmode = defaults();
+  Json::Value settings = settingsOf(devmode);
+  ASSERT_TRUE(settings.isMember("duplex"));
+  settings["duplex"] = "opentoleft";
+  settings["jobname"] = "Quarterly";
+  Json::StreamWriterBuilder writer;
+  const std::u16string text = tesnav::utf16FromUtf8(Json::writeString(writer, settings));
+  // The public part's field of a setting goes with it (the conversion takes it over the stream's).
+  auto* dm = reinterpret_cast<DEVMODEW*>(&devmode);
+  dm->dmDuplex = 2;
+  dm->dmFields |= DM_DUPLEX;
+  ASSERT_TRUE(writeSettings(dm, sizeof devmode, text.c_str(), TRUE));
+  EXPECT_EQ(0u, devmode.publicChecksum);  // left to the conversion to check
+  EXPECT_EQ("opentoleft", settingsOf(devmode)["duplex"].asString());
+  DrvDevmode_S converted;
+  LONG needed = sizeof converted;
+  ASSERT_TRUE(convert(name, reinterpret_cast<PDEVMODEW>(&devmode), reinterpret_cast<PDEVMODEW>(&converted), &needed,
+                      CDM_CONVERT));
+  EXPECT_EQ("opentoleft", settingsOf(converted)["duplex"].asString());
+  EXPECT_EQ("Quarterly", settingsOf(converted)["jobname"].asString());
+}
+
+TEST_F(SettingsExports, RefusesWhatIsNoDriverDevmodeOrNoSettings) {
+  DrvDevmode_S devmode = defaults();
+  auto* dm = reinterpret_cast<DEVMODEW*>(&devmode);
+  DWORD needed = 0;
+  EXPECT_FALSE(readSettings(dm, sizeof(DEVMODEW), nullptr, 0, &needed));  // the public part alone
+  EXPECT_FALSE(readSettings(nullptr, sizeof devmode, nullptr, 0, &needed));
+  EXPECT_FALSE(writeSettings(dm, sizeof devmode, u"[1, 2]", TRUE));
+  EXPECT_FALSE(writeSettings(dm, sizeof devmode, u"{ broken", TRUE));
+  EXPECT_FALSE(writeSettings(dm, sizeof devmode, nullptr, TRUE));
+  // Settings beyond the stream's room do not fit; the devmode stays as it was.
+  const DrvDevmode_S before = devmode;
+  std::u16string huge = u"{\"jobname\": \"";
+  uint32_t seed = 1;
+  for (int i = 0; i < 20000; ++i, seed = seed * 1103515245u + 12345u)
+    huge += static_cast<char16_t>(u'a' + (seed >> 16) % 26);
+  huge += u"\"}";
+  EXPECT_FALSE(writeSettings(dm, sizeof devmode, huge.c_str(), TRUE));
+  EXPECT_EQ(0, std::memcmp(&before, &devmode, sizeof devmode));
+}
+
+TEST_F(SettingsExports, ModelItemsGiveOptionsLimitsDefaultsAndLabels) {
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
+  DWORD needed = 0;
+  EXPECT_FALSE(modelItems(printer, nullptr, 0, &needed));
+  std::u16string text(needed, u'\0');
+  ASSERT_TRUE(modelItems(printer, &text[0], needed, &needed));
+  ClosePrinter(printer);
+  text.resize(needed - 1);
+  const Json::Value items = parsed(text);
+  ASSERT_TRUE(items.isArray());
+  const Json::Value* duplex = item(items, "duplex");
+  ASSERT_NE(nullptr, duplex);
+  EXPECT_EQ("pickone", (*duplex)["kind"].asString());
+  EXPECT_TRUE((*duplex)["listed"].asBool());
+  EXPECT_FALSE((*duplex)["default"].asString().empty());
+  bool openToLeft = false;
+  for (const Json::Value& option : (*duplex)["options"])
+    openToLeft = openToLeft || (option["name"].asString() == "opentoleft" && !option["label"].asString().empty());
+  EXPECT_TRUE(openToLeft);
+  const Json::Value* jobName = item(items, "jobname");
+  ASSERT_NE(nullptr, jobName);
+  EXPECT_EQ("string", (*jobName)["kind"].asString());
+  EXPECT_EQ(16, (*jobName)["maxLength"].asInt());
+}
+
+TEST_F(SettingsExports, ModelItemsOfAPrinterWithoutAModelAreRefused) {
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Bare";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  HANDLE printer = nullptr;
+  WCHAR bare[5] = u"Bare";
+  ASSERT_TRUE(OpenPrinterW(bare, &printer, nullptr));
+  DWORD needed = 0;
+  EXPECT_FALSE(modelItems(printer, nullptr, 0, &needed));
+  EXPECT_EQ(0u, needed);
+  ClosePrinter(printer);
+}
+
+}  // namespace

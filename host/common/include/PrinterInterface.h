@@ -1,0 +1,60 @@
+// The printer interface module of a printer's driver as the programs that
+// play the print system load it: loaded while the object lives, its exports
+// found by name. Besides the print system's own calls it answers, for a
+// program that prints with named settings, the settings of a devmode by
+// name, the same written back, and the items of the printer's model
+// (SettingsApi.h).
+#pragma once
+
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+namespace tesnav::host {
+
+class PrinterInterface {
+ public:
+  // Null when the module (native path) cannot be loaded with the flags of
+  // LoadLibraryExW; GetLastError then tells why.
+  static std::unique_ptr<PrinterInterface> load(const std::string& path, DWORD flags = 0);
+  ~PrinterInterface();
+  PrinterInterface(const PrinterInterface&) = delete;
+  PrinterInterface& operator=(const PrinterInterface&) = delete;
+
+  template <typename F>
+  F find(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+
+  // The size of the driver's devmode, as its conversion's size query tells
+  // it for `printer`; 0 when it tells none.
+  size_t devmodeSize(const std::u16string& printer) const;
+  // The driver's default devmode of `printer`; empty with the system's
+  // error code in `error` when the driver gives none.
+  std::vector<BYTE> defaultDevmode(const std::u16string& printer, DWORD& error) const;
+  // Replaces `devmode` by the driver's conversion of it for `printer`
+  // (the model's checks and constraints applied); false, leaving it as it
+  // was, when the conversion fails.
+  bool convert(const std::u16string& printer, std::vector<BYTE>& devmode) const;
+
+  // The settings (name to value) of a driver devmode; false when it is no
+  // whole driver devmode or holds none.
+  bool settingsOf(const std::vector<BYTE>& devmode, Json::Value& settings) const;
+  // Writes `settings` (the whole set) into the driver devmode `devmode`;
+  // one whose settings are `changed` is left to the conversion to check
+  // against the model. False when they do not fit.
+  bool writeSettings(std::vector<BYTE>& devmode, const Json::Value& settings, bool changed) const;
+  // The items of the model of `printer` (SettingsApi.h); false when its
+  // database cannot be opened.
+  bool modelItems(HANDLE printer, Json::Value& items) const;
+
+ private:
+  explicit PrinterInterface(HMODULE module) : module_(module) {}
+  HMODULE module_;
+};
+
+}  // namespace tesnav::host

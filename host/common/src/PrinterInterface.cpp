@@ -1,0 +1,120 @@
+#include "PrinterInterface.h"
+
+#include <memory>
+
+#include "SettingsApi.h"
+#include "tesnav/Paths.h"
+#include "winddi.h"
+#include "winspool.h"
+
+namespace tesnav::host {
+namespace {
+
+using ConvertDevModeFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+constexpr DWORD kConvert = 1;        // CDM_CONVERT
+constexpr DWORD kDriverDefault = 4;  // CDM_DRIVER_DEFAULT
+
+// Compact JSON text.
+std::u16string compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return tesnav::utf16FromUtf8(Json::writeString(builder, value));
+}
+
+bool parse(const std::u16string& text, Json::Value& value) {
+  const std::string bytes = tesnav::utf8FromUtf16(text);
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(bytes.data(), bytes.data() + bytes.size(), &value, &errors);
+}
+
+// The JSON text an export answers into a buffer of the caller's: asked once
+// for its size, then for the text.
+template <typename Ask>
+bool answered(Ask ask, Json::Value& value) {
+  DWORD needed = 0;
+  ask(nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::u16string text(needed, u'\0');
+  if (!ask(&text[0], needed, &needed)) return false;
+  text.resize(needed - 1);
+  return parse(text, value);
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterInterface> PrinterInterface::load(const std::string& path, DWORD flags) {
+  if (path.empty()) return nullptr;
+  HMODULE module = LoadLibraryExW(tesnav::windowsPath(path).c_str(), nullptr, flags);
+  if (!module) return nullptr;
+  return std::unique_ptr<PrinterInterface>(new PrinterInterface(module));
+}
+
+PrinterInterface::~PrinterInterface() { FreeLibrary(module_); }
+
+size_t PrinterInterface::devmodeSize(const std::u16string& printer) const {
+  auto convert = find<ConvertDevModeFn>("DrvConvertDevMode");
+  if (!convert) return 0;
+  std::u16string name = printer;
+  LONG size = 0;
+  convert(&name[0], nullptr, nullptr, &size, kDriverDefault);
+  return size > 0 ? static_cast<size_t>(size) : 0;
+}
+
+std::vector<BYTE> PrinterInterface::defaultDevmode(const std::u16string& printer, DWORD& error) const {
+  error = 0;
+  auto convert = find<ConvertDevModeFn>("DrvConvertDevMode");
+  const size_t size = devmodeSize(printer);
+  if (!convert || size == 0) return {};
+  std::u16string name = printer;
+  std::vector<BYTE> devmode(size, 0);
+  LONG needed = static_cast<LONG>(size);
+  if (!convert(&name[0], nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &needed, kDriverDefault)) {
+    error = GetLastError();
+    return {};
+  }
+  return devmode;
+}
+
+bool PrinterInterface::convert(const std::u16string& printer, std::vector<BYTE>& devmode) const {
+  auto convert = find<ConvertDevModeFn>("DrvConvertDevMode");
+  const size_t size = devmodeSize(printer);
+  if (!convert || size == 0 || devmode.size() < size) return false;
+  std::vector<BYTE> converted(size, 0);
+  LONG needed = static_cast<LONG>(size);
+  std::u16string name = printer;
+  if (!convert(&name[0], reinterpret_cast<DEVMODEW*>(devmode.data()), reinterpret_cast<DEVMODEW*>(converted.data()),
+               &needed, kConvert))
+    return false;
+  devmode.swap(converted);
+  return true;
+}
+
+bool PrinterInterface::settingsOf(const std::vector<BYTE>& devmode, Json::Value& settings) const {
+  auto read = find<TUI_GetDevmodeSettingsFn>("TUI_GetDevmodeSettings");
+  if (!read || devmode.empty()) return false;
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+  const DWORD size = static_cast<DWORD>(devmode.size());
+  return answered([&](char16_t* text, DWORD capacity, DWORD* needed) { return read(dm, size, text, capacity, needed); },
+                  settings) &&
+         settings.isObject();
+}
+
+bool PrinterInterface::writeSettings(std::vector<BYTE>& devmode, const Json::Value& settings, bool changed) const {
+  auto write = find<TUI_SetDevmodeSettingsFn>("TUI_SetDevmodeSettings");
+  if (!write || devmode.empty()) return false;
+  const std::u16string text = compact(settings);
+  return write(reinterpret_cast<DEVMODEW*>(devmode.data()), static_cast<DWORD>(devmode.size()), text.c_str(),
+               changed ? TRUE : FALSE) != FALSE;
+}
+
+bool PrinterInterface::modelItems(HANDLE printer, Json::Value& items) const {
+  auto read = find<TUI_GetModelItemsFn>("TUI_GetModelItems");
+  if (!read) return false;
+  return answered([&](char16_t* text, DWORD capacity, DWORD* needed) { return read(printer, text, capacity, needed); },
+                  items) &&
+         items.isArray();
+}
+
+}  // namespace tesnav::host

@@ -1,0 +1,35 @@
+// The printer interface's exports for programs that print with named
+// settings (tesnavui): the settings of a driver devmode by name, the same
+// settings written back, and the items of a printer's model. Texts are JSON
+// in UTF-16: a devmode's settings an object of name to value, the model's
+// items an array of {"name", "label", "kind", "default", "listed"} objects,
+// a "pickone" item with "options" ([{"name", "label"}]), a "string" item with
+// "maxLength", a "range" item with "min" and "max". An answer goes into the
+// caller's buffer of `capacity` characters; `needed` gets the characters it
+// takes, its terminating zero included, and the call fails with
+// ERROR_INSUFFICIENT_BUFFER when the buffer is too small.
+#pragma once
+
+#include "windows.h"
+#include "winddi.h"
+
+extern "C" {
+// The settings of the driver devmode `devmode` (`size` bytes, public and
+// private part); FALSE when it is no whole driver devmode or holds none.
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetDevmodeSettings(const DEVMODEW* devmode, DWORD size, char16_t* settings,
+                                                   DWORD capacity, DWORD* needed);
+// Writes `settings` (the whole set) into the driver devmode `devmode`
+// (`size` bytes), its sizes and private checksum made again; a devmode
+// whose settings are `changed` loses its public checksum, so that the
+// driver's conversion checks it against the model. FALSE when they do not
+// fit or the text is no JSON object.
+DECLSPEC_EXPORT BOOL WINAPI TUI_SetDevmodeSettings(DEVMODEW* devmode, DWORD size, const char16_t* settings,
+                                                   BOOL changed);
+// The items of the model of `printer` (a spooler handle), with the labels
+// of the model's wording; FALSE when its database cannot be opened.
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, DWORD capacity, DWORD* needed);
+}
+
+typedef decltype(&TUI_GetDevmodeSettings) TUI_GetDevmodeSettingsFn;
+typedef decltype(&TUI_SetDevmodeSettings) TUI_SetDevmodeSettingsFn;
+typedef decltype(&TUI_GetModelItems) TUI_GetModelItemsFn;
