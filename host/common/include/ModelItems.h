@@ -5,6 +5,7 @@
 // label the sheet shows.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,26 +40,22 @@ class ModelItems {
   // Every item of the model, the document's then the printer's own, with
   // the labels of the model's wording (the name where it has none).
   std::vector<ModelItem> items() const;
+  // The reason the first of `changes` (item, value) is refused; empty when
+  // the model takes them all.
+  std::string firstRefusal(const std::vector<std::pair<std::string, std::string>>& changes) const;
+  // Of `chosen` (the settings of the user's devmode), those whose value is
+  // not the model's default and that `asked` does not set: what the user
+  // chose in the printing preferences.
+  Json::Value chosenPreferences(const Json::Value& chosen, const Json::Value& asked) const;
 
  private:
   ModelItems() = default;
   // The description of `item`; null when the model has none.
   const Json::Value* find(const std::string& item) const;
   Json::Value items_;
+  std::map<std::string, Json::ArrayIndex> byName_;  // the first described item of each name
 };
 
 // The items of the model of `printer`; empty when its database cannot be
 // opened.
 std::vector<ModelItem> ModelItemsOf(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer);
-
-// The reason the first of `changes` (item, value) is refused by the model of
-// `printer`; empty when the model takes them all or its database cannot be
-// opened.
-std::string RefusedSetting(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
-                           const std::vector<std::pair<std::string, std::string>>& changes);
-
-// Of `chosen` (the settings of the user's devmode), those whose value is not
-// the model's default and that `asked` does not set: what the user chose in
-// the printing preferences.
-Json::Value ChosenPreferences(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
-                              const Json::Value& chosen, const Json::Value& asked);

@@ -9,15 +9,6 @@ namespace {
 
 std::u16string wide(const Json::Value& text) { return tesnav::utf16FromUtf8(text.asString()); }
 
-// What `use` answers of the model items of `printer`; `fallback` when they
-// cannot be read.
-template <typename Result, typename Use>
-Result withModelItems(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer, Result fallback,
-                      Use use) {
-  std::unique_ptr<ModelItems> items = ModelItems::open(printerInterface, printer);
-  return items ? use(*items) : fallback;
-}
-
 // "a, b, c"
 std::string joined(const std::vector<std::string>& names) {
   std::string all;
@@ -37,13 +28,14 @@ bool wholeNumber(const std::string& text, long& number) {
 std::unique_ptr<ModelItems> ModelItems::open(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer) {
   std::unique_ptr<ModelItems> items(new ModelItems());
   if (!printerInterface.modelItems(printer, items->items_)) return nullptr;
+  for (Json::ArrayIndex i = 0; i < items->items_.size(); ++i)
+    if (items->items_[i].isMember("kind")) items->byName_.emplace(items->items_[i]["name"].asString(), i);
   return items;
 }
 
 const Json::Value* ModelItems::find(const std::string& item) const {
-  for (const Json::Value& described : items_)
-    if (described["name"].asString() == item && described.isMember("kind")) return &described;
-  return nullptr;
+  const auto found = byName_.find(item);
+  return found == byName_.end() ? nullptr : &items_[found->second];
 }
 
 std::string ModelItems::refusal(const std::string& item, const std::string& value) const {
@@ -91,32 +83,25 @@ std::vector<ModelItem> ModelItems::items() const {
   return all;
 }
 
+std::string ModelItems::firstRefusal(const std::vector<std::pair<std::string, std::string>>& changes) const {
+  for (const auto& change : changes) {
+    std::string why = refusal(change.first, change.second);
+    if (!why.empty()) return why;
+  }
+  return std::string();
+}
+
+Json::Value ModelItems::chosenPreferences(const Json::Value& chosen, const Json::Value& asked) const {
+  Json::Value preferences(Json::objectValue);
+  for (const auto& name : chosen.getMemberNames()) {
+    if (asked.isMember(name) || !chosen[name].isString()) continue;
+    const std::string fallback = defaultValue(name);
+    if (!fallback.empty() && chosen[name].asString() != fallback) preferences[name] = chosen[name];
+  }
+  return preferences;
+}
+
 std::vector<ModelItem> ModelItemsOf(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer) {
-  return withModelItems(printerInterface, printer, std::vector<ModelItem>(),
-                        [](const ModelItems& items) { return items.items(); });
-}
-
-std::string RefusedSetting(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
-                           const std::vector<std::pair<std::string, std::string>>& changes) {
-  if (changes.empty()) return std::string();
-  return withModelItems(printerInterface, printer, std::string(), [&](const ModelItems& items) {
-    for (const auto& change : changes) {
-      std::string why = items.refusal(change.first, change.second);
-      if (!why.empty()) return why;
-    }
-    return std::string();
-  });
-}
-
-Json::Value ChosenPreferences(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
-                              const Json::Value& chosen, const Json::Value& asked) {
-  return withModelItems(printerInterface, printer, Json::Value(Json::objectValue), [&](const ModelItems& items) {
-    Json::Value preferences(Json::objectValue);
-    for (const auto& name : chosen.getMemberNames()) {
-      if (asked.isMember(name) || !chosen[name].isString()) continue;
-      const std::string fallback = items.defaultValue(name);
-      if (!fallback.empty() && chosen[name].asString() != fallback) preferences[name] = chosen[name];
-    }
-    return preferences;
-  });
+  std::unique_ptr<ModelItems> items = ModelItems::open(printerInterface, printer);
+  return items ? items->items() : std::vector<ModelItem>();
 }

@@ -188,7 +188,8 @@ int run(int argc, char** argv) {
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
   // A setting the printer's model does not have, or a value that is none of
   // its options, is refused before the job starts.
-  const std::string refused = RefusedSetting(*driver, printer, changes);
+  const std::unique_ptr<ModelItems> modelItems = ModelItems::open(*driver, printer);
+  const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) {
     ClosePrinter(printer);
     return fail(refused, 2);
@@ -220,7 +221,9 @@ int run(int argc, char** argv) {
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
   std::vector<BYTE> devmode = JobDevmode(*driver, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
-  const Json::Value preferences = ChosenPreferences(*driver, printer, DevmodeSettings(*driver, user), doc["settings"]);
+  const Json::Value preferences = modelItems
+                                      ? modelItems->chosenPreferences(DevmodeSettings(*driver, user), doc["settings"])
+                                      : Json::Value(Json::objectValue);
   if (devmode.empty()) return fail("the job's settings do not fit the devmode");
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.

@@ -115,16 +115,66 @@ std::string tabLine(HWND tab) {
   return line;
 }
 
-void addControlLines(HWND parent, const std::string& indent, std::vector<std::string>& lines) {
+int columnCount(HWND listView) {
+  int count = 0;
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  while (SendMessageW(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&column))) ++count;
+  return count;
+}
+
+// Each row of a list view, its cells joined by " | ".
+std::vector<std::string> rowLines(HWND listView) {
+  std::vector<std::string> rows;
+  const int columns = columnCount(listView);
+  const int count = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::string row;
+    for (int j = 0; j < (columns ? columns : 1); ++j) {
+      char16_t text[512] = {};
+      LVITEMW item{};
+      item.iSubItem = j;
+      item.pszText = text;
+      item.cchTextMax = 512;
+      SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      row += (j ? " | " : "") + narrow(text);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The lines a control shows beyond its first: the items of a tree view (two
+// spaces a level), the further lines of a multi-line text, and with rows the
+// rows of a list view.
+std::vector<std::string> furtherLines(HWND control, const std::u16string& kind, bool rows) {
+  std::vector<std::string> lines;
+  if (kind == u"SysTreeView32") {
+    for (const std::u16string& item : tesnav::ui::items(control)) lines.push_back(narrow(item));
+    return lines;
+  }
+  if (kind == u"SysListView32") return rows ? rowLines(control) : lines;
+  if (kind != u"Edit" || !(GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE)) return lines;
+  const std::string text = narrow(shownText(control));
+  for (size_t start = text.find("\r\n"); start != std::string::npos;) {
+    const size_t next = text.find("\r\n", start + 2);
+    lines.push_back(text.substr(start + 2, next == std::string::npos ? std::string::npos : next - start - 2));
+    start = next;
+  }
+  return lines;
+}
+
+void addControlLines(HWND parent, const std::string& indent, bool rows, std::vector<std::string>& lines) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child)) continue;
     if (holdsControls(child)) {
-      addControlLines(child, indent + "  ", lines);
+      addControlLines(child, indent + "  ", rows, lines);
       continue;
     }
     const std::u16string kind = kindOf(child);
-    std::string line =
-        indent + narrow(kind) + ": " + (kind == u"SysTabControl32" ? tabLine(child) : narrow(shownText(child)));
+    std::string shown = kind == u"SysTabControl32" ? tabLine(child) : narrow(shownText(child));
+    if (kind == u"Edit") shown = shown.substr(0, shown.find("\r\n"));
+    std::string line = indent + narrow(kind) + ": " + shown;
     if (isCheckBox(child)) line += SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [x]" : " [ ]";
     if (kind == u"ScrollBar") {
       SCROLLINFO info{};
@@ -135,6 +185,7 @@ void addControlLines(HWND parent, const std::string& indent, std::vector<std::st
     }
     if (!IsWindowEnabled(child)) line += " (disabled)";
     lines.push_back(line);
+    for (const std::string& further : furtherLines(child, kind, rows)) lines.push_back(indent + "  " + further);
   }
 }
 
@@ -157,10 +208,10 @@ std::vector<HWND> visibleControls(HWND page) {
 
 }  // namespace
 
-std::vector<std::string> controlLines(HWND page) {
+std::vector<std::string> controlLines(HWND page, bool rows) {
   std::vector<std::string> lines;
   if (!page || GetDlgItem(page, tesnav::cpsui::kListId)) return lines;
-  addControlLines(page, "  ", lines);
+  addControlLines(page, "  ", rows, lines);
   return lines;
 }
 

@@ -18,7 +18,9 @@ bool turnTo(HWND frame, const std::u16string& title);
 // a list box's selected entry, a tab row's titles with the chosen one in
 // brackets, a scroll bar's position, " (disabled)" where so), the controls
 // of a sub-screen's area indented below; none for the built-in item page.
-std::vector<std::string> controlLines(HWND page);
+// Below its line, indented: a tree view's items, a multi-line text's further
+// lines, and with rows each row of a list view ("cell | cell").
+std::vector<std::string> controlLines(HWND page, bool rows = false);
 // Clicks the visible control of the page whose caption (with or without its
 // mnemonic marks) that is, or whose
 // line says so ("Picture: Orientation").

@@ -52,13 +52,14 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
-    "usage: tesnav-sheet <printer> [--device] [--list] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
+    "usage: tesnav-sheet <printer> [--device] [--list] [--rows] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
     "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
     "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
+    "  --rows     each row of the page's list views below its line (\"cell | cell\")\n"
     "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
@@ -81,6 +82,7 @@ struct Options {
   bool save = false;
   bool apply = false;
   bool list = false;
+  bool rows = false;
   bool itemPage = false;
   std::u16string page;
   std::vector<Action> actions;
@@ -118,6 +120,8 @@ int parse(int argc, char** argv, Options& o, bool& done) {
       o.save = true;
     else if (a == "--apply")
       o.apply = true;
+    else if (a == "--rows")
+      o.rows = true;
     else if (a == "--list")
       o.list = true;
     else if (a == "--item-page")
@@ -301,7 +305,7 @@ int main(int argc, char** argv) {
           action.value.empty() ? clickCaption(modal, action.item) : enterText(modal, action.item, action.value);
       if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
     }
-    const std::vector<std::string> controls = controlLines(modal);
+    const std::vector<std::string> controls = controlLines(modal, o.rows);
     for (const std::string& control : controls) lines.push_back("  " + control);
     if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
       error = "cannot write " + o.dialogPng;
@@ -325,7 +329,7 @@ int main(int argc, char** argv) {
       lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
     appendBoxes(lines, "message: ", shownBefore);
     if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
-    const std::vector<std::string> controls = controlLines(page);
+    const std::vector<std::string> controls = controlLines(page, o.rows);
     lines.insert(lines.end(), controls.begin(), controls.end());
     for (const Choice& choice : o.choices)
       if (error.empty() && !choose(page, choice, model, error)) {

@@ -408,3 +408,38 @@ TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
   EXPECT_TRUE(has(out, "  SysListView32: 5\n")) << out;
   EXPECT_EQ(2, run(page + "--enter 'Chapter Pages:=1-3'", out)) << out;  // no such row any more
 }
+
+TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
+  // The pictures stay in build/summary-page/ for looking at.
+  const std::string folder = std::string(TESNAV_BINARY_DIR) + "/summary-page/";
+  fs::create_directories(folder);
+  std::string out;
+  const std::string page = "Office --page Summary --rows ";
+  ASSERT_EQ(0, run(page + "--png " + folder + "summary.png", out)) << out;
+  EXPECT_TRUE(has(out, "  Static: Current Settings\n  SysTreeView32: Current Settings\n    Current Settings: \n"))
+      << out;
+  EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        1-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon
+  EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
+  EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | 1-Sided\n")) << out;
+  EXPECT_FALSE(has(out, "    Chapter Page List")) << out;  // in the tree and the list only while chapter pages are on
+  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n")) << out;  // the text shows its one item always
+
+  ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --save", out)) << out;
+  ASSERT_EQ(0, run(page, out)) << out;
+  EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | Open to Left\n")) << out;
+
+  ASSERT_EQ(0, run("Office --page Chapters --click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
+                   "--click '&Add' --save",
+                   out))
+      << out;
+  ASSERT_EQ(0, run(page + "--png " + folder + "summary-chapters.png", out)) << out;
+  EXPECT_TRUE(has(out, "\n        Chapter Page List: \n          Pages: 1-3\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Input Tray | ")) << out;  // the trays the chapter pages use
+  EXPECT_TRUE(has(out, "\n    Chapter Page List | Pages: 1-3, ")) << out;
+  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n")) << out;  // the one item, not indented
+  EXPECT_NE(tesnav::testing::readFile(folder + "summary.png"),
+            tesnav::testing::readFile(folder + "summary-chapters.png"));
+}

@@ -27,6 +27,8 @@ class ValueMonitor : public Coordinator {
 
   // The features whose values are shown masked.
   static bool isSecret(const std::u16string& name);
+  // What is shown of a secret's value: a mask, nothing for an empty one.
+  static std::u16string maskedValue(const std::u16string& value);
 
  private:
   MetaDataIF* textSource_;

@@ -28,6 +28,8 @@ bool ValueMonitor::isSecret(const std::u16string& name) {
   return name.find(u"password") != std::u16string::npos;
 }
 
+std::u16string ValueMonitor::maskedValue(const std::u16string& value) { return value.empty() ? u"" : kMaskedValue; }
+
 void ValueMonitor::onValueChanged() {
   try {
     if (!model()) return;
@@ -44,7 +46,7 @@ void ValueMonitor::onValueChanged() {
       text = (caption.empty() ? name() : caption) + u"\r\n";
     }
     if (isSecret(name())) {
-      text += value.empty() ? u"" : kMaskedValue;
+      text += maskedValue(value);
     } else {
       const std::u16string label =
           wordings ? wording(wordings, wordings->getOptionWording(name().c_str(), value.c_str(), 0)) : u"";

@@ -103,13 +103,13 @@ class Sessions : public ::testing::Test {
 TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   ASSERT_TRUE(open(FALSE, printer_.get()));
   ASSERT_TRUE(session_);
-  EXPECT_EQ(10, count_);
+  EXPECT_EQ(11, count_);
   EXPECT_EQ(1, start_);  // "initial_page" of the defaults names the second page
   std::vector<std::u16string> names;
   for (const auto& page : session_->pages) names.push_back(page->getName());
   EXPECT_EQ((std::vector<std::u16string>{u"page_basic", u"page_layout", u"page_quality", u"page_finishing",
                                          u"page_imposition", u"page_job", u"page_trays", u"page_chapters",
-                                         u"page_shortcuts", u"page_about"}),
+                                         u"page_summary", u"page_shortcuts", u"page_about"}),
             names);
   EXPECT_EQ(u"Layout", wordingOf(meta_.get(), u"page_layout", u""));
   EXPECT_EQ((std::pair<int, int>{300, 280}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
@@ -187,7 +187,7 @@ TEST_F(Sessions, ACustomLayoutFolderIsTakenOnlyBelowTheLocalStorage) {
     const char* folder;
     int pages;
   };
-  for (const Case& c : {Case{"../../outside", 10}, Case{"\\\\\\\\server\\\\share", 10}, Case{"gui/custom", 1}}) {
+  for (const Case& c : {Case{"../../outside", 11}, Case{"\\\\\\\\server\\\\share", 11}, Case{"gui/custom", 1}}) {
     writeUserFile(u"gui/main", u"documentproperties_defaults.json",
                   std::string("{\"custom_layout_dir\": \"") + c.folder + "\"}");
     ASSERT_TRUE(open(FALSE, printer_.get())) << c.folder;

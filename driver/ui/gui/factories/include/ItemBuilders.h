@@ -8,6 +8,7 @@
 #include "AgentFactory.h"
 #include "GuiComponent.h"
 
+class CommandBinding;
 class ControlAdapter;
 class GuiContainer;
 class ScreenContext;
@@ -44,6 +45,13 @@ std::shared_ptr<GuiComponent> createFeatureIcon(AgentFactory& factory, const Par
 void addItemIcons(AgentFactory& factory, const Params& params, GuiContainer& group, const ItemRect& item,
                   int32_t offset, bool watchOptions, const std::u16string& name,
                   const std::shared_ptr<ControlAdapter>& adapter);
+// The commands a read-only text gives Enter and Escape: OK and Cancel of the
+// screen of "screen", kept by the factory; both empty without a screen.
+struct ScreenKeyCommands {
+  std::shared_ptr<CommandBinding> ok;
+  std::shared_ptr<CommandBinding> cancel;
+};
+ScreenKeyCommands screenKeyCommands(AgentFactory& factory, const Params& params);
 // The components of the array's elements whose type matches the pattern (all for an empty one).
 std::vector<std::shared_ptr<GuiComponent>> collectComponentItems(const DataItemRef& array,
                                                                  const std::u16string& pattern);

@@ -159,4 +159,15 @@ std::vector<std::shared_ptr<GuiComponent>> collectComponentItems(const DataItemR
   return components;
 }
 
+ScreenKeyCommands screenKeyCommands(AgentFactory& factory, const Params& params) {
+  ScreenKeyCommands commands;
+  auto screen = valueAs<ScreenWindow>(LayoutParams::getObject(params, u"screen", nullptr, ScreenType::kAnyScreen));
+  if (!screen) return commands;
+  commands.ok = factory.keep(makeTargetPredicateCommand(
+      screen, [](const AnyRef& target) { return static_cast<ScreenWindow*>(target.get())->pressOk(); }));
+  commands.cancel =
+      factory.keep(makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.pressCancel(); }));
+  return commands;
+}
+
 }  // namespace ItemBuilders

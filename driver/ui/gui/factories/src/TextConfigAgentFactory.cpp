@@ -16,8 +16,6 @@ namespace {
 
 constexpr int32_t kScrollingStyle = ES_AUTOVSCROLL | ES_AUTOHSCROLL;
 
-ScreenWindow& screenOf(const AnyRef& target) { return *static_cast<ScreenWindow*>(target.get()); }
-
 }  // namespace
 
 std::shared_ptr<ComponentAgent> TextConfigAgentFactory::createComponent(const std::u16string& name,
@@ -38,13 +36,9 @@ void TextConfigAgentFactory::build(const std::u16string& name, const std::shared
   limits.maximum = -1;
   auto coordinator = keep(StringConfigCoordinator::create(name, context->getDataModel(), context->window,
                                                           context->getLocalStorage(), resourceUri, limits, u""));
-  std::shared_ptr<CommandBinding> ok, cancel;
-  if (AnyRef screen = LayoutParams::getObject(params, u"screen", nullptr, ScreenType::kAnyScreen)) {
-    ok = makeTargetPredicateCommand(screen, [](const AnyRef& target) { return screenOf(target).pressOk(); });
-    cancel = makeTargetCommandOn(screen, [](const AnyRef& target) { screenOf(target).pressCancel(); });
-  }
+  const ItemBuilders::ScreenKeyCommands keys = ItemBuilders::screenKeyCommands(*this, params);
   auto text = keep(TextComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,
-                                         ok, cancel, false, u""));
+                                         keys.ok, keys.cancel, false, u""));
   if (!group || !coordinator || !text) return;
   group->addChild(text);
   coordinator->setControlAdapter(keep(std::make_shared<TextConfigListener>(text)));

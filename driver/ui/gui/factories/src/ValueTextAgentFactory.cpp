@@ -27,15 +27,9 @@ void ValueTextAgentFactory::build(const std::u16string& name, const std::shared_
   const bool showItemName = LayoutParams::getBool(params, u"show_item_name", true);
   if (!context) return;
   auto monitor = keep(ValueMonitor::create(name, context->getDataModel(), context->metaData, showItemName));
-  auto screen = valueAs<ScreenWindow>(LayoutParams::getObject(params, u"screen", nullptr, ScreenType::kAnyScreen));
-  std::shared_ptr<CommandBinding> ok, cancel;
-  if (screen) {
-    ok = keep(makeTargetPredicateCommand(
-        screen, [](const AnyRef& target) { return static_cast<ScreenWindow*>(target.get())->pressOk(); }));
-    cancel = keep(makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.pressCancel(); }));
-  }
+  const ItemBuilders::ScreenKeyCommands keys = ItemBuilders::screenKeyCommands(*this, params);
   auto text = keep(TextComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,
-                                         ok, cancel, false, u""));
+                                         keys.ok, keys.cancel, false, u""));
   if (monitor) monitor->setComponent(text);
   setComponent(text);
 }

@@ -11,6 +11,7 @@
 #include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
 #include "CheckBoxAgentFactory.h"
+#include "ConfigListAgentFactory.h"
 #include "ConfigSketchAgentFactory.h"
 #include "DisplaySwitchAgentFactory.h"
 #include "ComboBoxAgentFactory.h"
@@ -60,6 +61,9 @@ const TypeRow kTypes[] = {
     {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
+    {u"Gui::ConfigList::ListView", &ConfigListAgentFactory::createListViewComponent},
+    {u"Gui::ConfigList::Text", &ConfigListAgentFactory::createTextComponent},
+    {u"Gui::ConfigList::Tree", &ConfigListAgentFactory::createTreeComponent},
     {u"Gui::EditBox::Confirm::Feature", &ConfirmEditBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
