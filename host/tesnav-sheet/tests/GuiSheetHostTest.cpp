@@ -431,7 +431,7 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
   EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | Open to Left\n")) << out;
 
-  ASSERT_EQ(0, run("Office --page Chapters --click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
+  ASSERT_EQ(0, run("Office --page Chapters --click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=Tray 2' "
                    "--click '&Add' --save",
                    out))
       << out;
