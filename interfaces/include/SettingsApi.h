@@ -2,12 +2,14 @@
 // settings (tesnavui): the settings of a driver devmode by name, the same
 // settings written back, and the items of a printer's model. Texts are JSON
 // in UTF-16: a devmode's settings an object of name to value, the model's
-// items an array of {"name", "label", "kind", "default", "listed"} objects,
-// a "pickone" item with "options" ([{"name", "label"}]), a "string" item with
-// "maxLength", a "range" item with "min" and "max". An answer goes into the
-// caller's buffer of `capacity` characters; `needed` gets the characters it
-// takes, its terminating zero included, and the call fails with
-// ERROR_INSUFFICIENT_BUFFER when the buffer is too small.
+// items an array of {"name", "label", "listed", "kind", "default"} objects
+// (the document's and the printer's own items listed, then the attributes;
+// "kind" and what follows it only where the database has a record of the
+// item), a "pickone" item with "options" ([{"name", "label"}]), a "string"
+// item with "maxLength", a "range" item with "min" and "max". An answer
+// goes into the caller's buffer of `capacity` characters; `needed` gets the
+// characters it takes, its terminating zero included, and the call fails
+// with ERROR_INSUFFICIENT_BUFFER when the buffer is too small.
 #pragma once
 
 #include "windows.h"

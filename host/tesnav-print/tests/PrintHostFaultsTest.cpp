@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkedDriverFolder.h"
 #include "PrintRoadFixture.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -164,6 +165,24 @@ TEST(PrintHostFaults, AnUnknownPrinterIsAnErrorAndIsNotAdded) {
   EXPECT_NE(run.log.find("no printer named \"No Such Printer\""), std::string::npos) << run.log;
   tesnav::spool::PrinterConfig config;
   EXPECT_FALSE(tesnav::spool::getPrinter(u"No Such Printer", config));
+}
+
+// The devmode and the model's items come from the printer interface
+// module: a driver folder without it prints nothing and leaves no job.
+TEST(PrintHostFaults, ADriverWithoutItsPrinterInterfaceIsAnError) {
+  LinkedDriverFolder driver("no-interface");
+  fs::remove(driver.folder() + "/tesnavui.dll");
+  tesnav::spool::PrinterConfig config;
+  config.name = u"No Interface";
+  config.driverFolder = driver.folder();
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  HostRun run = runPrint(doc + " " + tempFolder("faults") + "/out.prn --printer 'No Interface'");
+  EXPECT_EQ(run.status, 1) << run.log;
+  EXPECT_NE(run.log.find("cannot load the printer interface module " + driver.folder() + "/tesnavui.dll"),
+            std::string::npos)
+      << run.log;
+  EXPECT_EQ(filesIn(tesnav::spool::spoolFolder(), ".spl"), 0u);
 }
 
 // A job whose stream cannot be written whole (here the spooler's writes fail

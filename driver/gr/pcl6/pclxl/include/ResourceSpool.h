@@ -1,6 +1,7 @@
 // The job's spool of named resources sent later than they are made: font
 // headers and glyphs, set-aside image data and the raster patterns of pens
-// and brushes. Everything lives in memory for the job.
+// and brushes. Everything lives in memory for the job, but for the large
+// data blocks, which wait in the spool's temporary file (SpoolFile).
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SpoolFile.h"
+
 struct SpoolBlock {
   int32_t startLine = 0;
   int32_t blockHeight = 0;
   std::vector<uint8_t> bytes;
+  // Where the bytes are when they wait in the spool's file (bytes empty).
+  std::shared_ptr<const SpoolFileExtent> inFile;
+  size_t length() const { return inFile ? inFile->length : bytes.size(); }
 };
 
 // Pattern store (type 0) parameters and the blocks of every store.
@@ -26,6 +32,8 @@ struct SpoolStore {
   int32_t pad = 0;
   std::vector<SpoolBlock> blocks;
   bool readerAttached = false;
+  // The spool's file, for the large blocks of a data store (types 2 and 3).
+  std::shared_ptr<SpoolFile> file;
 };
 
 struct SpoolResource {
@@ -81,10 +89,13 @@ class ResourceSpool {
   };
   Kind* kind(int32_t id);
   static int32_t kindOfType(int32_t type);
+  // The file the large blocks of the data stores wait in.
+  const std::shared_ptr<SpoolFile>& file() const { return file_; }
 
  private:
   std::vector<Kind> kinds_;
   std::string tempFolder_;
+  std::shared_ptr<SpoolFile> file_;
 };
 
 SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, int32_t type, int32_t lifetime,

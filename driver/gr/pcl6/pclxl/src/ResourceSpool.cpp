@@ -96,6 +96,7 @@ int ResourceSpool::create(ResourceSpool** out) {
     if (spool->tempFolder_.empty()) {
       return 0;
     }
+    spool->file_ = std::make_shared<SpoolFile>();
     for (const KindRow& row : kKinds) {
       if (row.id == 99) {
         break;
@@ -146,6 +147,9 @@ SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, i
     resource->state = 1;
     resource->store = std::make_shared<SpoolStore>();
     resource->store->type = type;
+    if (type != 0) {
+      resource->store->file = spool->file();
+    }
     const bool shortLived = lifetime < 2;
     bucket.push_front(std::move(resource));
     const ResourceSpool::Place place{index, bucket.begin()};
@@ -201,7 +205,13 @@ int RS_RegistFontData(SpoolResource* r, const uint8_t* bytes, uint32_t length) {
     return 0;
   }
   SpoolBlock block;
-  block.bytes.assign(bytes, bytes + length);
+  uint64_t offset = 0;
+  const std::shared_ptr<SpoolFile>& file = r->store->file;
+  if (length >= SpoolFile::kBlockBytes && file && file->put(bytes, length, offset)) {
+    block.inFile = std::make_shared<SpoolFileExtent>(file, offset, length);
+  } else {
+    block.bytes.assign(bytes, bytes + length);
+  }
   r->store->blocks.push_back(std::move(block));
   return 1;
 }
@@ -280,15 +290,19 @@ int64_t readAcross(SpoolResource* copy, uint32_t count, uint8_t* buffer) {
     if (copy->block >= s.blocks.size()) {
       return -1;
     }
-    const std::vector<uint8_t>& bytes = s.blocks[copy->block].bytes;
-    size_t left = bytes.size() - copy->position;
+    const SpoolBlock& block = s.blocks[copy->block];
+    size_t left = block.length() - copy->position;
     if (left == 0) {
       ++copy->block;
       copy->position = 0;
       continue;
     }
     size_t take = std::min<size_t>(left, count - done);
-    std::memcpy(buffer + done, bytes.data() + copy->position, take);
+    if (!block.inFile) {
+      std::memcpy(buffer + done, block.bytes.data() + copy->position, take);
+    } else if (!block.inFile->file->get(block.inFile->offset + copy->position, buffer + done, uint32_t(take))) {
+      return -1;
+    }
     copy->position += take;
     done += uint32_t(take);
   }
@@ -397,7 +411,7 @@ int64_t SpooledResource::read(uint8_t* buffer, uint32_t length) {
     } else {
       result = 0;
       for (const SpoolBlock& b : copy->store->blocks) {
-        result += int64_t(b.bytes.size());
+        result += int64_t(b.length());
       }
     }
   } else {
@@ -416,7 +430,7 @@ bool SpooledResource::readAll(std::vector<uint8_t>& bytes) {
   if (copy->type == 2 && copy->store) {
     size_t total = 0;
     for (const SpoolBlock& b : copy->store->blocks) {
-      total += b.bytes.size();
+      total += b.length();
     }
     std::vector<uint8_t> all(total);
     ok = ResourceSpool::readBytes(copy, uint32_t(total), all.data()) >= 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceSpool.h"
+#include "SpoolFile.h"
 
 namespace {
 
@@ -136,6 +137,69 @@ TEST_F(SpoolTest, APagePurgeTakesThePagesResourcesAndKeepsTheJobs) {
   ResourceSpool::purge(spool, 2);
   EXPECT_FALSE(present(0, "job0"));
   EXPECT_FALSE(present(0, "one"));
+}
+
+// Large data blocks wait in the spool's file and read back whole, also in
+// pieces across the ends of blocks; small ones and the rewrite of a name
+// keep their own bytes.
+TEST_F(SpoolTest, LargeBlocksReadBackFromTheSpoolsFile) {
+  std::vector<uint8_t> big(SpoolFile::kBlockBytes + 5), other(3 * SpoolFile::kBlockBytes);
+  for (size_t i = 0; i < other.size(); ++i) {
+    other[i] = uint8_t(i * 31 + i / 251);
+    if (i < big.size()) big[i] = uint8_t(i * 7);
+  }
+  const uint8_t small[] = {4, 5, 6};
+  ASSERT_TRUE(data("big")->write(big.data(), uint32_t(big.size()), 1, 2));
+  ASSERT_TRUE(data("small")->write(small, 3, 1, 2));
+  ASSERT_TRUE(data("other")->write(other.data(), uint32_t(other.size()), 1, 2));
+  EXPECT_EQ(data("big")->read(nullptr, 0), int64_t(big.size()));
+  std::vector<uint8_t> all;
+  ASSERT_TRUE(data("other")->readAll(all));
+  EXPECT_EQ(all, other);
+  std::vector<uint8_t> part(100);
+  ASSERT_EQ(data("big")->read(part.data(), 100), 100);
+  EXPECT_EQ(part, std::vector<uint8_t>(big.begin(), big.begin() + 100));
+  ASSERT_TRUE(data("small")->readAll(all));
+  EXPECT_EQ(all, (std::vector<uint8_t>{4, 5, 6}));
+
+  // A pattern-sized block of two resources read as one run across blocks.
+  SpoolResource* r = RS_BeginResource(spool, "two", 2, 2, 0);
+  ASSERT_NE(r, nullptr);
+  r->state = 2;
+  ASSERT_EQ(RS_RegistFontData(r, big.data(), uint32_t(big.size())), 1);
+  ASSERT_EQ(RS_RegistFontData(r, small, 3), 1);
+  ASSERT_EQ(ResourceSpool::closeResource(spool, r, 2), 1);
+  ASSERT_TRUE(data("two")->readAll(all));
+  std::vector<uint8_t> both(big);
+  both.insert(both.end(), small, small + 3);
+  EXPECT_EQ(all, both);
+
+  ASSERT_TRUE(data("big")->write(small, 3, 1, 2));  // the rewrite replaces the file's block
+  ASSERT_TRUE(data("big")->readAll(all));
+  EXPECT_EQ(all, (std::vector<uint8_t>{4, 5, 6}));
+}
+
+// The file holds what waits: it empties when its last block is released,
+// and later blocks start again at its beginning.
+TEST(SpoolFileTest, EmptiesWhenNoBlockIsLeft) {
+  SpoolFile file;
+  std::vector<uint8_t> a(SpoolFile::kBlockBytes, 1), b(SpoolFile::kBlockBytes, 2), got(SpoolFile::kBlockBytes);
+  uint64_t at = 99;
+  ASSERT_TRUE(file.put(a.data(), uint32_t(a.size()), at));
+  EXPECT_EQ(at, 0u);
+  ASSERT_TRUE(file.put(b.data(), uint32_t(b.size()), at));
+  EXPECT_EQ(at, a.size());
+  ASSERT_TRUE(file.get(at, got.data(), uint32_t(got.size())));
+  EXPECT_EQ(got, b);
+  EXPECT_FALSE(file.get(at + 1, got.data(), uint32_t(got.size())));  // past the end
+  file.release();
+  EXPECT_EQ(file.size(), a.size() + b.size());
+  file.release();
+  EXPECT_EQ(file.size(), 0u);
+  ASSERT_TRUE(file.put(b.data(), uint32_t(b.size()), at));
+  EXPECT_EQ(at, 0u);
+  ASSERT_TRUE(file.get(0, got.data(), uint32_t(got.size())));
+  EXPECT_EQ(got, b);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CapsDBSources.h"
 #include "CdbRecords.h"
 #include "DrvDevmode.h"
+#include "HeldCapsItem.h"
 #include "LangDB.h"
 #include "PackedBlob.h"
 #include "PrinterHandle.h"
@@ -109,12 +110,12 @@ bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json:
       if (!n->text || !*n->text) continue;
       Json::Value item;
       item["name"] = narrow(n->text);
-      item["label"] = labelOr(wording ? wording->getWording(n->text, 0) : nullptr, item["name"].asString());
+      // Attributes are never shown: their labels are their names.
+      LangDB* labels = list.listed ? wording.get() : nullptr;
+      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
       item["listed"] = list.listed;
-      if (CdbItemRecord* record = db->getItem(n->text)) {
-        describeRecord(*record, n->text, wording.get(), item);
-        db->releaseItem(record);
-      }
+      const HeldCapsItem record(db.get(), n->text);
+      if (record.get()) describeRecord(*record.get(), n->text, labels, item);
       items.append(item);
     }
   return true;
