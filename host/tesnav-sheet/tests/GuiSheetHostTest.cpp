@@ -285,6 +285,16 @@ TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
   EXPECT_EQ(width(document), width(device)) << document << device;
 }
 
+TEST_F(GuiSheetHost, TheAboutPageTellsTheDriverAndTheVersionsItsModulesCarry) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --device --page About --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "  ListBox: \n    Teska PCL6 Driver\n    Version\t")) << out;
+  EXPECT_TRUE(has(out, "\n    User interface core\t" TESNAV_PRODUCT_VERSION "\n"
+                       "    Graphics core\t" TESNAV_PRODUCT_VERSION "\n"))
+      << out;
+  EXPECT_TRUE(has(out, "\n    Open-source software in this driver\n")) << out;
+}
+
 TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
   // The pictures stay in build/machine-picture/ for looking at.
   const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
