@@ -1,6 +1,7 @@
 // The graphics core connector over the drawing-record format.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -68,20 +69,54 @@ bool SerializedConnector::outer(BYTE code, const std::string& text) {
   return guarded([&] { return deliver(records::outerBlock(code, text.data(), text.size())); });
 }
 
+namespace {
+void beginBlock(std::vector<BYTE>& block) {
+  block.assign(records::kOuterHeader, 0);
+  block[0] = records::DrawingRecords;
+}
+void endBlock(std::vector<BYTE>& block) {
+  const DWORD n = static_cast<DWORD>(block.size() - records::kOuterHeader);
+  for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<BYTE>(n >> (8 * i));
+}
+}  // namespace
+
 bool SerializedConnector::inner(const std::vector<BYTE>& record) {
-  return deliver(records::outerBlock(records::DrawingRecords, record.data(), record.size()));
+  beginBlock(block_);
+  block_.insert(block_.end(), record.begin(), record.end());
+  endBlock(block_);
+  return deliver(block_);
+}
+
+InnerWriter SerializedConnector::record(WORD code) {
+  beginBlock(block_);
+  return InnerWriter(code, block_);
+}
+
+bool SerializedConnector::send(InnerWriter& writer) {
+  writer.bytes();
+  endBlock(block_);
+  return deliver(block_);
 }
 
 bool SerializedConnector::simple(WORD code) {
-  return guarded([&] { return inner(InnerWriter(code).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(code);
+    return send(w);
+  });
 }
 
 bool SerializedConnector::u32Record(WORD code, DWORD value) {
-  return guarded([&] { return inner(InnerWriter(code).u32(value).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(code);
+    return send(w.u32(value));
+  });
 }
 
 bool SerializedConnector::f32Record(WORD code, float value) {
-  return guarded([&] { return inner(InnerWriter(code).f32(value).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(code);
+    return send(w.f32(value));
+  });
 }
 
 bool SerializedConnector::beginJob() {
@@ -177,7 +212,7 @@ bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gra
       default:
         break;
     }
-    InnerWriter w(records::SetPalette);
+    InnerWriter w = record(records::SetPalette);
     w.u32(mapping).u32(depth);
     if (entries) {
       if (xlate && xlate->cEntries && xlate->pulXlate) {
@@ -194,7 +229,7 @@ bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gra
         }
       }
     }
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -217,10 +252,10 @@ bool SerializedConnector::setPaletteBytes(ULONG format, DWORD count, const BYTE*
         break;
     }
     if (count == 0 || !bytes) depth = 0;
-    InnerWriter w(records::SetPalette);
+    InnerWriter w = record(records::SetPalette);
     w.u32(1).u32(depth);
     if (depth) w.raw(bytes, count);
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -246,37 +281,59 @@ bool SerializedConnector::imageRows(DWORD first, DWORD rows, const BYTE* bits, D
     count = static_cast<DWORD>(packed.size());
   }
   InnerWriter w(records::ImageData);
-  w.u32(first).u32(rows).u32(count).raw(bits, count);
-  return inner(w.bytes());
+  w.reserve(12 + size_t(count)).u32(first).u32(rows).u32(count).raw(bits, count);
+  return deliver(w.outerBlock(records::DrawingRecords));
 }
 
 bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {
   return guarded([&] {
     if (!surface || !surface->pvBits || surface->cjBits == 0) return false;
     const BYTE* bits = static_cast<const BYTE*>(surface->pvBits);
-    std::vector<BYTE> turned;
-    bool mirror = d.right < d.left;
-    bool flip = (d.bottom < d.top) != (surface->lDelta < 0);
-    if (mirror || flip) {
-      turned.assign(bits, bits + surface->cjBits);
-      DWORD bpc = surface->iBitmapFormat == BMF_1BPP ? 1 : surface->iBitmapFormat == BMF_4BPP ? 4 : 8;
-      DWORD components = surface->iBitmapFormat == BMF_24BPP ? 3 : 1;
-      int axis = mirror && flip ? 2 : mirror ? 1 : 0;
-      if (mirrorImage(turned.data(), static_cast<DWORD>(surface->sizlBitmap.cx), 0,
-                      static_cast<DWORD>(surface->sizlBitmap.cy), bpc, 0, components, axis))
-        bits = turned.data();
-    }
+    const bool mirror = d.right < d.left;
+    const bool flip = (d.bottom < d.top) != (surface->lDelta < 0);
+    const DWORD width = static_cast<DWORD>(surface->sizlBitmap.cx);
+    const DWORD bpc = surface->iBitmapFormat == BMF_1BPP ? 1 : surface->iBitmapFormat == BMF_4BPP ? 4 : 8;
+    const DWORD components = surface->iBitmapFormat == BMF_24BPP ? 3 : 1;
+    const int axis = mirror && flip ? 2 : mirror ? 1 : 0;
     const bool pack = setting_ && setting_->settingText(u"graphicsmode") == u"raster";
     const DWORD height = static_cast<DWORD>(surface->sizlBitmap.cy);
     const DWORD count = surface->cjBits;
-    if (height == 0 || count % height != 0) return imageRows(0, height, bits, count, pack);
+    if (height == 0 || count % height != 0) {
+      // Rows of no whole size go as one block, turned in a copy.
+      std::vector<BYTE> turned;
+      if (mirror || flip) {
+        turned.assign(bits, bits + count);
+        if (mirrorImage(turned.data(), width, 0, height, bpc, 0, components, axis)) bits = turned.data();
+      }
+      return imageRows(0, height, bits, count, pack);
+    }
     // The rows go in bands, so that no stage behind holds a second copy of a
-    // whole picture.
+    // whole picture. A picture turned is turned a band at a time: a band
+    // flipped top to bottom comes from the mirror-image place of the picture,
+    // and a band of one row in a taller picture is turned as one of two
+    // equal rows (the primitive leaves one-row pictures as they are).
     const DWORD rowBytes = count / height;
     const DWORD band = std::max<DWORD>(1, kImageBandBytes / rowBytes);
+    bool turning = mirror || flip;
+    std::vector<BYTE> turned;
     for (DWORD first = 0; first < height; first += band) {
       const DWORD rows = std::min(band, height - first);
-      if (!imageRows(first, rows, bits + size_t(first) * rowBytes, rows * rowBytes, pack)) return false;
+      const BYTE* source = bits + size_t(turning && flip ? height - first - rows : first) * rowBytes;
+      if (turning) {
+        const DWORD turnedRows = rows == 1 && height > 1 ? 2 : rows;
+        turned.resize(size_t(turnedRows) * rowBytes);
+        for (DWORD r = 0; r < turnedRows; ++r)
+          std::memcpy(turned.data() + size_t(r) * rowBytes, source + size_t(r % rows) * rowBytes, rowBytes);
+        if (mirrorImage(turned.data(), width, 0, turnedRows, bpc, 0, components, axis)) {
+          source = turned.data();
+        } else if (first == 0) {
+          turning = false;  // the untouched bits are sent
+          source = bits;
+        } else {
+          return false;
+        }
+      }
+      if (!imageRows(first, rows, source, rows * rowBytes, pack)) return false;
     }
     return true;
   });
@@ -309,9 +366,9 @@ bool SerializedConnector::endPattern() { return simple(records::EndPattern); }
 bool SerializedConnector::selectPattern(SIZEL size, const std::string& name, bool hatch) {
   return guarded([&] {
     float scale = hatch ? 1.0f : 4.0f;
-    InnerWriter w(records::SetPatternBrush);
+    InnerWriter w = record(records::SetPatternBrush);
     w.u32(0).u32(0).f32(static_cast<float>(size.cx) * scale).f32(static_cast<float>(size.cy) * scale).narrow(name);
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -319,16 +376,14 @@ bool SerializedConnector::setROP(DWORD rop) { return u32Record(records::SetROP, 
 
 bool SerializedConnector::addRectanglePath(const RECTL& r) {
   return guarded([&] {
-    std::vector<BYTE> block = InnerWriter(records::NewPath).bytes();
-    InnerWriter writer(records::RectanglePath);
-    const auto& rect = writer.f32(static_cast<float>(r.left))
-                           .f32(static_cast<float>(r.top))
-                           .f32(static_cast<float>(r.right))
-                           .f32(static_cast<float>(r.bottom))
-                           .u32(1)
-                           .bytes();
-    block.insert(block.end(), rect.begin(), rect.end());
-    return inner(block);
+    record(records::NewPath).bytes();
+    InnerWriter rect(records::RectanglePath, block_);
+    rect.f32(static_cast<float>(r.left))
+        .f32(static_cast<float>(r.top))
+        .f32(static_cast<float>(r.right))
+        .f32(static_cast<float>(r.bottom))
+        .u32(1);
+    return send(rect);
   });
 }
 
@@ -344,10 +399,10 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       PATHDATA pd{};
       more = PATHOBJ_bEnum(path, &pd);
       if (pd.count && pd.pptfx) {
-        InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
+        InnerWriter w = record((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
         w.u8((pd.flags & PD_BEGINSUBPATH) ? 1 : 0).zeros(3).u32(pd.count);
         for (ULONG i = 0; i < pd.count; ++i) w.f32(fixToFloat(pd.pptfx[i].x, ox)).f32(fixToFloat(pd.pptfx[i].y, oy));
-        ok = inner(w.bytes()) && ok;
+        ok = send(w) && ok;
         if (drawn) *drawn = true;
       }
       if (pd.flags & PD_CLOSEFIGURE) ok = simple(records::CloseSubpath) && ok;
@@ -359,22 +414,23 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
 bool SerializedConnector::paintPath() { return simple(records::PaintPath); }
 
 namespace {
-std::vector<BYTE> colorRecord(WORD code, DWORD color) {
-  return InnerWriter(code)
-      .u8(static_cast<BYTE>(color))
-      .u8(static_cast<BYTE>(color >> 8))
-      .u8(static_cast<BYTE>(color >> 16))
-      .u8(0)
-      .bytes();
+InnerWriter& colour(InnerWriter& w, DWORD color) {
+  return w.u8(static_cast<BYTE>(color)).u8(static_cast<BYTE>(color >> 8)).u8(static_cast<BYTE>(color >> 16)).u8(0);
 }
 }  // namespace
 
 bool SerializedConnector::setPenColor(DWORD color) {
-  return color != 0xFFFFFFFFu && guarded([&] { return inner(colorRecord(records::SetPenColor, color)); });
+  return color != 0xFFFFFFFFu && guarded([&] {
+           InnerWriter w = record(records::SetPenColor);
+           return send(colour(w, color));
+         });
 }
 bool SerializedConnector::setNullPen() { return simple(records::SetNullPen); }
 bool SerializedConnector::setBrushColor(DWORD color) {
-  return color != 0xFFFFFFFFu && guarded([&] { return inner(colorRecord(records::SetBrushColor, color)); });
+  return color != 0xFFFFFFFFu && guarded([&] {
+           InnerWriter w = record(records::SetBrushColor);
+           return send(colour(w, color));
+         });
 }
 bool SerializedConnector::setNullBrush() { return simple(records::SetNullBrush); }
 
