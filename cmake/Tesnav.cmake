@@ -38,10 +38,27 @@ function(tesnav_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# A deliverable module: ELF shared object with its Windows file name,
-# placed in the driver folder (or in SUBDIR of it, e.g. Plugin).
+# The product version of the driver: the DriverProductVersion of the printer
+# data the install data gives (data/install/tesnavui.ixj). Every module carries
+# it in its version record (tesnav/VersionRecord.h).
+set(TESNAV_INSTALL_PRINTER_DATA ${CMAKE_SOURCE_DIR}/data/install/tesnavui.ixj)
+file(READ ${TESNAV_INSTALL_PRINTER_DATA} tesnav_printer_data)
+string(JSON TESNAV_PRODUCT_VERSION GET "${tesnav_printer_data}" common common_scope DriverProductVersion 1)
+unset(tesnav_printer_data)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESNAV_INSTALL_PRINTER_DATA})
+
+# A deliverable module: ELF shared object with its Windows file name and its
+# version record, placed in the driver folder (or in SUBDIR of it, e.g.
+# Plugin). NO_VERSION: no version record (the fakes of outside DLLs).
 function(tesnav_module name)
-  cmake_parse_arguments(ARG "" "SUBDIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_VERSION" "SUBDIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_NO_VERSION)
+    set(TESNAV_MODULE_NAME ${name})
+    set(TESNAV_MODULE_FILE ${name}.dll)
+    set(record ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.cpp)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/ModuleVersion.cpp.in ${record} @ONLY)
+    list(APPEND ARG_SOURCES ${record})
+  endif()
   add_library(${name} SHARED ${ARG_SOURCES})
   set(outdir ${TESNAV_DRIVER_DIR})
   if(ARG_SUBDIR)
@@ -57,7 +74,7 @@ endfunction()
 
 # An outside DLL that the project fakes (same file-name rule as a module).
 function(tesnav_fake name)
-  tesnav_module(${name} ${ARGN})
+  tesnav_module(${name} NO_VERSION ${ARGN})
 endfunction()
 
 # One GoogleTest binary per folder from every .cpp in tests/ (or SOURCES);

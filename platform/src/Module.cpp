@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Internal.h"
@@ -47,8 +51,25 @@ struct LoadedObject {
   std::string name;
 };
 
-std::vector<LoadedObject> loadedObjects() {
-  std::vector<LoadedObject> list;
+using LoadedObjects = std::shared_ptr<const std::vector<LoadedObject>>;
+
+// The loader's counts of objects mapped and unmapped so far: they move with
+// every change of the process's objects.
+std::pair<unsigned long long, unsigned long long> loaderCounts() {
+  std::pair<unsigned long long, unsigned long long> counts{0, 0};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* data) {
+        auto* c = static_cast<std::pair<unsigned long long, unsigned long long>*>(data);
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs))
+          *c = {info->dlpi_adds, info->dlpi_subs};
+        return 1;
+      },
+      &counts);
+  return counts;
+}
+
+LoadedObjects listLoadedObjects() {
+  auto list = std::make_shared<std::vector<LoadedObject>>();
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         LoadedObject o;
@@ -65,8 +86,27 @@ std::vector<LoadedObject> loadedObjects() {
         static_cast<std::vector<LoadedObject>*>(data)->push_back(o);
         return 0;
       },
-      &list);
+      list.get());
   return list;
+}
+
+// The list is made again only when the process mapped or unmapped an object
+// since it was last made (every symbol lookup asks which object holds it).
+LoadedObjects loadedObjects() {
+  // Never destroyed: modules are still looked up while the process exits.
+  struct Kept {
+    std::mutex lock;
+    LoadedObjects list;
+    std::pair<unsigned long long, unsigned long long> counts{0, 0};
+  };
+  static Kept* kept = new Kept;
+  const auto counts = loaderCounts();
+  std::lock_guard<std::mutex> guard(kept->lock);
+  if (!kept->list || counts != kept->counts || counts.first == 0) {
+    kept->list = listLoadedObjects();
+    kept->counts = counts;
+  }
+  return kept->list;
 }
 
 std::string programPath() {
@@ -76,7 +116,8 @@ std::string programPath() {
 }
 
 bool objectAt(uintptr_t address, LoadedObject& found) {
-  for (auto& o : loadedObjects()) {
+  const LoadedObjects objects = loadedObjects();
+  for (auto& o : *objects) {
     if (address >= o.base && address < o.end) {
       found = o;
       if (found.name.empty()) found.name = programPath();
@@ -89,7 +130,8 @@ bool objectAt(uintptr_t address, LoadedObject& found) {
 uintptr_t baseOf(void* dl) {
   link_map* map = nullptr;
   if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map) return 0;
-  for (auto& o : loadedObjects()) {
+  const LoadedObjects objects = loadedObjects();
+  for (auto& o : *objects) {
     if (o.name == map->l_name) return o.base;
   }
   // Fall back on an address inside the object.
@@ -167,7 +209,8 @@ ModuleRecord* recordOf(uintptr_t base) {
 void* dlHandleOf(uintptr_t base, bool& temporary) {
   temporary = false;
   if (auto* r = recordOf(base)) return r->dl;
-  for (auto& o : loadedObjects()) {
+  const LoadedObjects objects = loadedObjects();
+  for (auto& o : *objects) {
     if (o.base != base) continue;
     temporary = true;
     return dlopen(o.name.empty() ? nullptr : o.name.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -177,14 +220,16 @@ void* dlHandleOf(uintptr_t base, bool& temporary) {
 
 std::string moduleFileName(uintptr_t base) {
   if (auto* r = recordOf(base)) return r->path;
-  for (auto& o : loadedObjects()) {
+  const LoadedObjects objects = loadedObjects();
+  for (auto& o : *objects) {
     if (o.base == base) return o.name.empty() ? programPath() : o.name;
   }
   return {};
 }
 
 uintptr_t programBase() {
-  for (auto& o : loadedObjects())
+  const LoadedObjects objects = loadedObjects();
+  for (auto& o : *objects)
     if (o.name.empty()) return o.base;
   return 0;
 }
@@ -340,7 +385,8 @@ uintptr_t findModuleByName(const std::u16string& rawName) {
     if (hasFolder ? record.path == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(record.path))) == wantedBase)
       return base;
   }
-  for (auto& o : loadedObjects()) {
+  const LoadedObjects objects = loadedObjects();
+  for (auto& o : *objects) {
     if (o.name.empty()) continue;
     if (hasFolder ? o.name == wanted : lowerAscii(baseName(tesnav::utf16FromUtf8(o.name))) == wantedBase) return o.base;
   }

@@ -60,9 +60,20 @@ struct SemaphoreObject : Waitable {
 struct MutexObject;
 void rememberOwned(MutexObject* mutex);
 
+// The first byte of a free mutex's .lock file.
+constexpr char kFreeMark = '-';
+
+// "pid tid", padded to one width so that it covers any earlier mark.
+std::string ownerMark(DWORD thread) {
+  std::string mark = std::to_string(getpid()) + " " + std::to_string(thread);
+  mark.resize(23, ' ');
+  return mark + "\n";
+}
+
 // A mutex; a named one is backed by three files under <root>/mutex/:
-//   .lock   flock(LOCK_EX) by the owning process; holds "pid tid" while owned,
-//           so a process that died owning it leaves the text behind (abandoned);
+//   .lock   flock(LOCK_EX) by the owning process; holds "pid tid" while owned
+//           and starts with "-" (or is empty) while free, so a process that
+//           died owning it leaves its mark behind (abandoned);
 //   .exists flock(LOCK_SH) by every process that has a handle open; a process
 //           that can take LOCK_EX knows nobody else has the name open;
 //   .guard  serialises the create/open decisions of all processes.
@@ -100,9 +111,9 @@ struct MutexObject : Waitable {
     if (lockFd >= 0) {
       if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) return WAIT_TIMEOUT;
       char c;
-      if (pread(lockFd, &c, 1, 0) == 1) wasAbandoned = true;
-      std::string mark = std::to_string(getpid()) + " " + std::to_string(thread) + "\n";
-      if (ftruncate(lockFd, 0) != 0 || pwrite(lockFd, mark.data(), mark.size(), 0) < 0) {
+      if (pread(lockFd, &c, 1, 0) == 1 && c != kFreeMark) wasAbandoned = true;
+      const std::string mark = ownerMark(thread);
+      if (pwrite(lockFd, mark.data(), mark.size(), 0) < 0) {
         // The mark only serves abandonment detection; ownership stands.
       }
     }
@@ -120,7 +131,7 @@ struct MutexObject : Waitable {
     if (--count == 0) {
       owner = 0;
       if (lockFd >= 0) {
-        if (ftruncate(lockFd, 0) != 0) {
+        if (pwrite(lockFd, &kFreeMark, 1, 0) != 1) {
           // Keep going: unlocking matters more than the mark.
         }
         flock(lockFd, LOCK_UN);
@@ -272,7 +283,7 @@ bool attachNamedMutex(MutexObject& m, bool create, bool& existed) {
   }
   if (!existed) {
     // Nobody has the name open: a new mutex, whatever an ended owner left.
-    if (ftruncate(m.lockFd, 0) != 0) {
+    if (pwrite(m.lockFd, &kFreeMark, 1, 0) != 1) {
       // An unreadable mark only makes the first wait report abandonment.
     }
   }

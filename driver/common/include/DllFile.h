@@ -12,6 +12,10 @@ class DllFile {
   // Loads with LoadLibraryExW(path, no file, LOAD_WITH_ALTERED_SEARCH_PATH);
   // null when the load or the allocation fails. Never throws.
   static std::unique_ptr<DllFile> create(const std::u16string& path);
+  // As create, and the module then stays loaded until the process ends (a
+  // library the driver calls again and again: loading, relocating and
+  // attaching it, and what it keeps of its files, are paid once).
+  static std::unique_ptr<DllFile> createKept(const std::u16string& path);
 
   virtual ~DllFile();
   DllFile(const DllFile&) = delete;

@@ -51,7 +51,12 @@ class StorageZipAccess : public StorageFileAccess {
 // Backslashes become "/", then one leading "./" (or else one leading "/") is removed.
 std::u16string NormalizeEntryPath(const std::u16string& path);
 
+namespace storage_bridge {
+class KeptArchive;
+}
+
 // Reader of one ZIP archive over minizip; lives for one storage call.
+
 class ZipArchive {
  public:
   // Opens the archive; null when it cannot be opened as a ZIP archive.
@@ -78,7 +83,8 @@ class ZipArchive {
   void buildEntryList();
   bool locate(const std::u16string& path);
 
-  void* handle_ = nullptr;  // minizip unzFile
+  void* handle_ = nullptr;                                   // minizip unzFile
+  std::shared_ptr<const storage_bridge::KeptArchive> kept_;  // the bytes it reads, when kept
   std::vector<std::u16string> entries_;
   bool listed_ = false;
 };

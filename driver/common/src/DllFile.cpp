@@ -17,6 +17,15 @@ std::unique_ptr<DllFile> DllFile::create(const std::u16string& path) {
   }
 }
 
+std::unique_ptr<DllFile> DllFile::createKept(const std::u16string& path) {
+  std::unique_ptr<DllFile> file = create(path);
+  HMODULE kept = nullptr;
+  if (file)
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(file->module_), &kept);
+  return file;
+}
+
 DllFile::~DllFile() {
   if (module_) FreeLibrary(module_);
 }

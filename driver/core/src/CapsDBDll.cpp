@@ -12,7 +12,8 @@ CapsDBDll::~CapsDBDll() {
 }
 
 bool CapsDBDll::load() {
-  library = DllFile::create(GetModuleConfigPath(module, u"CapsDB_DllName", u"common_scope"));
+  // Kept for the process: every client of the database binds it afresh.
+  library = DllFile::createKept(GetModuleConfigPath(module, u"CapsDB_DllName", u"common_scope"));
   if (!library) return false;
   const DllFile& d = *library;
   createObject = d.function<CreateObjectFn>("CDB_CreateObject");

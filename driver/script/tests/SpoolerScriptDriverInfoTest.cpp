@@ -82,7 +82,20 @@ TEST(SpoolerScriptDriverInfoTest, ConfigurationReadsTheDriverFilesVersionStrings
   EXPECT_EQ(evalString(L, entry + ".product_version"), "");  // present, empty: the resource lacks it
   EXPECT_EQ(evalString(L, "type(" + entry + ".date)"), "string");
   tesnav::version::clearFileVersions();
-  EXPECT_EQ(evalString(L, entry + ".file_version"), "nil");  // no resource: the date only
+  // Without the table every file answers with the record it carries itself:
+  // the driver's modules with the product version, other files with none
+  // (the files the spooler names with their folder).
+  ASSERT_EQ(luaL_dostring(L, R"(
+    local names = {}
+    for path, entry in pairs(Tesk.PrinterDriver.configuration()) do
+      local name = path:match('[\\/]([^\\/]+)$')
+      if name then names[#names + 1] = name .. '=' .. tostring(entry.file_version) end
+    end
+    table.sort(names)
+    versions = table.concat(names, ' '))"),
+            LUA_OK);
+  EXPECT_EQ(evalString(L, "versions"),
+            "tesnavcd.psz=nil tesnavgr.dll=" TESNAV_PRODUCT_VERSION " tesnavui.dll=" TESNAV_PRODUCT_VERSION);
   env.close();
   lock.detach();
 }

@@ -431,15 +431,23 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
   EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | Open to Left\n")) << out;
 
-  ASSERT_EQ(0, run("Office --page Chapters --click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
-                   "--click '&Add' --save",
-                   out))
+  // 1-3 on the second tray, then 5 on the first.
+  const std::string chapters = "Office --page Chapters --save ";
+  ASSERT_EQ(
+      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=tray2' --click '&Add'", out))
       << out;
+  ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=tray1' --click '&Add'", out)) << out;
   ASSERT_EQ(0, run(page + "--png " + folder + "summary-chapters.png", out)) << out;
-  EXPECT_TRUE(has(out, "\n        Chapter Page List: \n          Pages: 1-3\n")) << out;
-  EXPECT_TRUE(has(out, "\n    Input Tray | ")) << out;  // the trays the chapter pages use
-  EXPECT_TRUE(has(out, "\n    Chapter Page List | Pages: 1-3, ")) << out;
-  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n")) << out;  // the one item, not indented
+  EXPECT_TRUE(has(out,
+                  "\n        Chapter Page List: \n          Pages: 1-3\n            Chapter Print Mode: 1-Sided\n"
+                  "            Input Tray: tray2\n          Pages: 5\n"))
+      << out;
+  EXPECT_TRUE(has(out, "\n    Input Tray | tray1, tray2\n")) << out;  // the trays in the order of their options
+  EXPECT_TRUE(
+      has(out, "\n    Chapter Page List | Pages: 1-3, Chapter Print Mode: 1-Sided, Input Tray: tray2, Pages: 5, "))
+      << out;
+  // The one item of the text: its lines not indented.
+  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n    Chapter Print Mode: 1-Sided\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "summary.png"),
             tesnav::testing::readFile(folder + "summary-chapters.png"));
 }

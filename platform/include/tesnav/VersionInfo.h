@@ -1,5 +1,7 @@
-// The version information the stand-in answers for files (GetFileVersionInfo*
-// and VerQueryValueW of win/resource.h): a per-path table that tests fill.
+// The version information the stand-in answers for outside files
+// (GetFileVersionInfo* and VerQueryValueW of win/resource.h): a per-path table
+// that tests fill. An entry stands before the record a file carries itself
+// (tesnav/VersionRecord.h).
 #pragma once
 #include <string>
 #include <utility>

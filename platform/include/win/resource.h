@@ -109,8 +109,10 @@ WINAPI_EXPORT HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int
 WINAPI_EXPORT HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 WINAPI_EXPORT HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 WINAPI_EXPORT INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
-// version: answered from the table of tesnav/VersionInfo.h; a file without
-// an entry fails with ERROR_RESOURCE_TYPE_NOT_FOUND. VerQueryValueW knows
+// version: answered from the table of tesnav/VersionInfo.h, else from the
+// version record of the file itself (tesnav/VersionRecord.h); a file without
+// either fails with ERROR_RESOURCE_TYPE_NOT_FOUND (a missing one with
+// ERROR_FILE_NOT_FOUND). VerQueryValueW knows
 // "\VarFileInfo\Translation" (WORD pairs) and
 // "\StringFileInfo\<language><code page>\<name>" (the text; the length counts
 // the terminator).

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -189,6 +188,18 @@ void glyphPath(FontImpl& f, HGLYPH glyph, FontImpl::Glyph& g) {
   tesnav::ddi::pathClose(g.path);
 }
 
+// The whole font file in one read; false when it is missing or empty.
+bool readWhole(const std::string& path, std::vector<BYTE>& bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+  if (size <= 0) return false;
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (in.gcount() != size) bytes.clear();
+  return !bytes.empty();
+}
+
 void buildIfi(FontImpl& f, const tesnav::gdi::DeviceFont& font) {
   std::u16string family = font.family, style = fromAscii(f.face->style_name);
   std::u16string faceName = font.fullName.empty() ? family : font.fullName;
@@ -271,9 +282,7 @@ FONTOBJ* createFont(const FontRequest& request) {
   if (!best) return nullptr;
   auto font = std::make_unique<FontImpl>();
   font->path = best->file;
-  std::ifstream in(best->file, std::ios::binary);
-  font->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (font->file.empty() || FT_Init_FreeType(&font->library)) return nullptr;
+  if (!readWhole(best->file, font->file) || FT_Init_FreeType(&font->library)) return nullptr;
   if (FT_New_Memory_Face(font->library, font->file.data(), static_cast<FT_Long>(font->file.size()), 0, &font->face)) {
     font->face = nullptr;
     return nullptr;

@@ -1,10 +1,12 @@
-// File version information from the table tests fill (tesnav/VersionInfo.h),
-// in a block of our own that VerQueryValueW reads.
+// File version information, in a block of our own that VerQueryValueW reads:
+// from the table tests fill for outside files (tesnav/VersionInfo.h), else
+// from the version record the file itself carries (tesnav/VersionRecord.h).
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "../Internal.h"
+#include "VersionRecord.h"
 #include "tesnav/VersionInfo.h"
 #include "windows.h"
 
@@ -56,14 +58,24 @@ std::vector<BYTE> blockOf(const tesnav::version::FileVersion& v) {
   return b;
 }
 
-bool find(LPCWSTR path, std::vector<BYTE>& block) {
+bool inTable(LPCWSTR path, tesnav::version::FileVersion& version) {
   std::lock_guard<std::mutex> lock(mutex());
   auto it = table().find(keyOf(path));
-  if (it == table().end()) {
-    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return false;
+  if (it == table().end()) return false;
+  version = it->second;
+  return true;
+}
+
+bool find(LPCWSTR path, std::vector<BYTE>& block) {
+  tesnav::version::FileVersion version;
+  if (!inTable(path, version)) {
+    DWORD error = ERROR_RESOURCE_TYPE_NOT_FOUND;
+    if (!path || !*path || !tesnav::version::readVersionRecord(tesnav::detail::hostPath(path), version, error)) {
+      SetLastError(error);
+      return false;
+    }
   }
-  block = blockOf(it->second);
+  block = blockOf(version);
   return true;
 }
 

@@ -1,11 +1,19 @@
 // A module for the loader tests. Its DllMain appends one line per call to the
 // file named by TESNAV_TEST_MODULE_LOG: "<reason> <own file name>"; it answers
-// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set.
+// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set. Its file
+// carries a version record in Japanese (0411, code page 04b0).
 #include <cstdio>
 #include <cstdlib>
 
 #include "tesnav/Paths.h"
+#include "tesnav/VersionRecord.h"
 #include "windows.h"
+
+TESNAV_VERSION_RECORD(
+    "Translation=041104b0\n"
+    "FileVersion=4.5.6.7\n"
+    "FileDescription=\xe8\xa9\xa6\xe9\xa8\x93\n"
+    "broken line\n");
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "PrinterDataAccessor.h"
 #include "StringLimitItem.h"
 #include "XmlReader.h"
+#include "tesnav/FileVersion.h"
 
 class ZipArchive;
 
@@ -115,6 +116,9 @@ class PsdLoader {
   ImportNameFetcher importName_;
   Text modulePath_;
   bool usedCache_ = false;
+  // The package's version at the start of the load, when old enough to trust.
+  tesnav::FileVersion packageVersion_;
+  bool settledPackage_ = false;
 };
 
 // Items generated when the model data lacks them.

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <map>
+#include <mutex>
 
 #include "ForwardingItem.h"
 #include "ListValueItem.h"
@@ -11,6 +12,8 @@
 #include "References.h"
 #include "StorageFileAccess.h"
 #include "StringUtil.h"
+#include "tesnav/FileVersion.h"
+#include "tesnav/Paths.h"
 
 namespace capsdb {
 
@@ -44,6 +47,38 @@ std::unique_ptr<PickOneOption> plainOption(const Text& name) {
 
 PickOneItem* asPickOne(CapsItem* item) { return item ? dynamic_cast<PickOneItem*>(item->getRealItem()) : nullptr; }
 
+// The last cached model this process found sound: the packed bytes as read
+// from the printer, unpacked, and the package (and its version) they matched.
+// The same bytes against the same unchanged package need no second check of
+// the package's entries.
+struct SoundCache {
+  Text package;
+  tesnav::FileVersion version;
+  Bytes packed;
+  Bytes plain;
+};
+
+// Kept by the module and let go when it is unloaded.
+SoundCache& soundCache(std::unique_lock<std::mutex>& guard) {
+  static std::mutex lock;
+  static SoundCache cache;
+  guard = std::unique_lock<std::mutex>(lock);
+  return cache;
+}
+
+bool knownSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, Bytes& plain) {
+  std::unique_lock<std::mutex> guard;
+  const SoundCache& c = soundCache(guard);
+  if (c.package != package || !(c.version == version) || c.packed != packed) return false;
+  plain = c.plain;
+  return true;
+}
+
+void rememberSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, const Bytes& plain) {
+  std::unique_lock<std::mutex> guard;
+  soundCache(guard) = SoundCache{package, version, packed, plain};
+}
+
 }  // namespace
 
 Text ownModulePath() {
@@ -65,7 +100,12 @@ PsdLoader::PsdLoader(PrinterDataAccessor data, ImportNameFetcher importName)
 bool PsdLoader::load(const Text& modelName, ItemTable& items, bool& customized,
                      const std::vector<PluginItemSource*>& plugins) {
   usedCache_ = false;
-  std::unique_ptr<ZipArchive> archive = ZipArchive::open(packagePath());
+  // The package's version before it is read: a check against it holds for
+  // that version only.
+  const Text package = packagePath();
+  settledPackage_ =
+      tesnav::fileVersion(tesnav::nativePath(package), packageVersion_) && tesnav::settledVersion(packageVersion_);
+  std::unique_ptr<ZipArchive> archive = ZipArchive::open(package);
   if (!archive) return false;
   try {
     usedCache_ = readCachedModel(modelName, items, customized, *archive);
@@ -118,7 +158,9 @@ Bytes PsdLoader::cacheDigest(ZipArchive& archive, const Bytes& model) {
 bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& customized, ZipArchive& archive) {
   Bytes packed, plain;
   if (!data_.readBlob(kCacheValueName, packed) || packed.size() < 5) return false;
-  if (!unpackBlob(packed, plain)) return false;
+  const Text package = packagePath();
+  const bool known = settledPackage_ && knownSound(package, packageVersion_, packed, plain);
+  if (!known && !unpackBlob(packed, plain)) return false;
   std::vector<std::unique_ptr<CapsItem>> read;
   bool flag = false;
   try {
@@ -127,10 +169,10 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
     if (!in.getText(name) || name != modelName) return false;
     if (!in.getText(entry)) return false;
     Bytes entryBytes;
-    if (!archive.readEntry(entry, entryBytes)) return false;
+    if (!known && !archive.readEntry(entry, entryBytes)) return false;
     int32_t sum = 0;
     in.getI32(sum);
-    if (uint32_t(sum) != byteSum(entryBytes)) return false;
+    if (!known && uint32_t(sum) != byteSum(entryBytes)) return false;
     uint8_t f = 0;
     in.getU8(f);
     flag = f != 0;
@@ -143,13 +185,16 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
     in.getU32(crcModel);
     in.getU32(innerSize);
     in.getU32(crcInner);
-    Bytes expected = cacheDigest(archive, entryBytes), found;
-    StreamWriter w(found);
-    w.putText(format);
-    w.putU32(crcModel);
-    w.putU32(innerSize);
-    w.putU32(crcInner);
-    if (in.isShort() || found != expected) return false;
+    if (in.isShort()) return false;
+    if (!known) {
+      Bytes expected = cacheDigest(archive, entryBytes), found;
+      StreamWriter w(found);
+      w.putText(format);
+      w.putU32(crcModel);
+      w.putU32(innerSize);
+      w.putU32(crcInner);
+      if (found != expected) return false;
+    }
 
     bool complete = false;
     while (in.remains(5)) {
@@ -182,6 +227,7 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
   } catch (...) {
     return false;
   }
+  if (!known && settledPackage_) rememberSound(package, packageVersion_, packed, plain);
   for (auto& item : read) {
     CapsItem* raw = item.get();
     items.add(std::move(item));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "ModelFixture.h"
@@ -132,6 +134,49 @@ TEST(CachedModel, AChangedPackageEntryInvalidatesTheCache) {
   EXPECT_EQ(m.value(u"i"), u"1");
   ASSERT_TRUE(m.load(writePackage({{"m.psd", swapped}, {"InnerData.psd", inner}}), u"M"));
   EXPECT_TRUE(m.usedCache);
+}
+
+namespace {
+
+// The package file beside a module path.
+std::string packageFile(const std::u16string& module) {
+  std::string path = tesnav::nativePath(module);
+  return path.replace(path.size() - 4, 4, ".psz");
+}
+
+// Written a minute ago: old enough that the loader may remember having
+// checked a cache against it.
+void agePackage(const std::u16string& module) {
+  std::filesystem::last_write_time(packageFile(module),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+}
+
+}  // namespace
+
+TEST(CachedModel, APackageRewrittenInPlaceIsCheckedAgain) {
+  MetricLocale metric;
+  const std::string doc =
+      psd("M", "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
+  const std::string swapped =
+      psd("M", "<item name=\"x\" type=\"pickone\" default=\"no\"><pickone name=\"on\"/><pickone name=\"no\"/></item>");
+  const std::u16string module = writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}});
+  agePackage(module);
+  LoadedModel m;
+  ASSERT_TRUE(m.load(module, u"M"));
+  for (int round = 0; round < 2; ++round) {  // checked, then known sound
+    ASSERT_TRUE(m.load(module, u"M"));
+    EXPECT_TRUE(m.usedCache);
+    EXPECT_EQ(m.value(u"x"), u"on");
+  }
+  // The same cache bytes against the same path, but the package changed
+  // (same size and byte sum): its entries are checked again.
+  const std::u16string other = writePackage({{"m.psd", swapped}, {"InnerData.psd", kEmptyInner}});
+  std::filesystem::copy_file(packageFile(other), packageFile(module),
+                             std::filesystem::copy_options::overwrite_existing);
+  agePackage(module);
+  ASSERT_TRUE(m.load(module, u"M"));
+  EXPECT_FALSE(m.usedCache);
+  EXPECT_EQ(m.value(u"x"), u"no");
 }
 
 TEST(CachedModel, ReadOnlyPrinterDataStillLoads) {

@@ -1,7 +1,6 @@
 #include "ArchiveBytes.h"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -21,6 +20,16 @@ struct Kept {
 
 }  // namespace
 
+const EntryPlaces& KeptArchive::places(const std::function<EntryPlaces()>& find) const {
+  std::call_once(found_, [&] { places_ = find(); });
+  return places_;
+}
+
+const std::vector<std::string>& KeptArchive::names(const std::function<std::vector<std::string>()>& list) const {
+  std::call_once(listed_, [&] { names_ = list(); });
+  return names_;
+}
+
 ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   // Kept by the module that reads them and let go when it is unloaded.
   static std::mutex lock;
@@ -35,12 +44,13 @@ ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   }
   std::ifstream in(nativePath, std::ios::binary);
   if (!in) return nullptr;
-  auto bytes =
-      std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> read(static_cast<size_t>(before.size));
+  in.read(reinterpret_cast<char*>(read.data()), std::streamsize(read.size()));
   tesnav::FileVersion after;
-  // Replaced while read: the file is read by the caller.
-  if (in.bad() || !tesnav::fileVersion(nativePath, after) || !(after == before) || off_t(bytes->size()) != before.size)
+  // Shorter than it was, or replaced while read: the file is read by the caller.
+  if (in.gcount() != std::streamsize(read.size()) || !tesnav::fileVersion(nativePath, after) || !(after == before))
     return nullptr;
+  auto bytes = std::make_shared<const KeptArchive>(std::move(read));
   std::lock_guard<std::mutex> guard(lock);
   if (kept.size() >= kMostArchives && !kept.count(nativePath)) kept.clear();
   kept[nativePath] = Kept{before, bytes};

@@ -1,15 +1,46 @@
 // The bytes of the driver's archives, read once per process and kept while
 // the archive file is unchanged: every step of a job opens the archive again,
-// and a ZIP reader seeks and reads its directory each time.
+// and a ZIP reader seeks and reads its directory each time. With the bytes
+// goes where each entry sits in the directory, found once by the first reader
+// that looks an entry up, and the list of its entries.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace storage_bridge {
 
-using ArchiveBytesPtr = std::shared_ptr<const std::vector<uint8_t>>;
+// Where an entry's record sits in the archive's directory.
+struct EntryPlace {
+  uint64_t directoryOffset = 0;
+  uint64_t number = 0;
+};
+// Entries by name with A-Z folded to a-z, the first of equal names in
+// directory order.
+using EntryPlaces = std::unordered_map<std::string, EntryPlace>;
+
+class KeptArchive {
+ public:
+  explicit KeptArchive(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The places of the entries, found by `find` the first time they are asked for.
+  const EntryPlaces& places(const std::function<EntryPlaces()>& find) const;
+  // The stored names of its file entries, listed by `list` the first time.
+  const std::vector<std::string>& names(const std::function<std::vector<std::string>()>& list) const;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  mutable std::once_flag found_;
+  mutable EntryPlaces places_;
+  mutable std::once_flag listed_;
+  mutable std::vector<std::string> names_;
+};
+
+using ArchiveBytesPtr = std::shared_ptr<const KeptArchive>;
 
 // The archive at a native path; null when it is missing, too large to keep
 // or changing (the caller then reads the file itself).

@@ -14,6 +14,8 @@ constexpr int kCaseInsensitive = 2;
 constexpr uLong kDirectoryAttribute = 0x10;
 constexpr size_t kNameBuffer = 260;
 constexpr size_t kReadChunk = 2048;
+// The reader locates no name of this length or longer.
+constexpr size_t kLongestLocatedName = 256;
 
 // Reading an archive kept in memory: each reader has its own position over
 // the shared bytes.
@@ -28,9 +30,9 @@ voidpf openMemory(voidpf, const void* source, int) {
 
 uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* s = static_cast<MemoryStream*>(stream);
-  const ZPOS64_T total = s->bytes->size();
+  const ZPOS64_T total = s->bytes->bytes().size();
   const ZPOS64_T take = s->at >= total ? 0 : std::min<ZPOS64_T>(size, total - s->at);
-  if (take) std::memcpy(buffer, s->bytes->data() + s->at, size_t(take));
+  if (take) std::memcpy(buffer, s->bytes->bytes().data() + s->at, size_t(take));
   s->at += take;
   return uLong(take);
 }
@@ -50,7 +52,7 @@ long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
       base = s->at;
       break;
     case ZLIB_FILEFUNC_SEEK_END:
-      base = s->bytes->size();
+      base = s->bytes->bytes().size();
       break;
     default:
       return -1;
@@ -77,6 +79,56 @@ zlib_filefunc64_def memoryFunctions() {
   f.zerror_file = errorMemory;
   f.opaque = nullptr;
   return f;
+}
+
+// The name as the reader compares it without regard to case: A-Z as a-z.
+std::string foldedName(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return name;
+}
+
+// The stored name of the entry under the cursor; empty for folders, names
+// that do not fit the buffer (such entries are skipped) and on failure.
+std::string currentFileName(unzFile zip) {
+  unz_file_info64 info{};
+  char name[kNameBuffer];
+  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return {};
+  if (info.size_filename >= kNameBuffer) return {};
+  if (info.external_fa & kDirectoryAttribute) return {};
+  std::string narrow(name, info.size_filename);
+  // Entries whose name ends with "/" are folders even without the attribute.
+  if (!narrow.empty() && narrow.back() == '/') return {};
+  return narrow;
+}
+
+// The stored names of the file entries, in directory order.
+std::vector<std::string> fileNames(unzFile zip) {
+  std::vector<std::string> names;
+  if (unzGoToFirstFile(zip) != UNZ_OK) return names;
+  do {
+    std::string name = currentFileName(zip);
+    if (!name.empty()) names.push_back(std::move(name));
+  } while (unzGoToNextFile(zip) == UNZ_OK);
+  return names;
+}
+
+// Every entry the reader can locate by name (one shorter than its longest
+// name), walking the directory once.
+storage_bridge::EntryPlaces directoryPlaces(unzFile zip) {
+  storage_bridge::EntryPlaces places;
+  if (unzGoToFirstFile(zip) != UNZ_OK) return places;
+  do {
+    unz_file_info64 info{};
+    char name[kLongestLocatedName + 1];
+    unz64_file_pos place{};
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.size_filename >= kLongestLocatedName || unzGetFilePos64(zip, &place) != UNZ_OK)
+      continue;
+    name[info.size_filename] = '\0';
+    places.emplace(foldedName(name), storage_bridge::EntryPlace{place.pos_in_zip_directory, place.num_of_file});
+  } while (unzGoToNextFile(zip) == UNZ_OK);
+  return places;
 }
 
 }  // namespace
@@ -114,7 +166,10 @@ bool ZipArchive::openArchive(const std::u16string& path) {
   if (storage_bridge::ArchiveBytesPtr bytes = storage_bridge::archiveBytes(native)) {
     zlib_filefunc64_def functions = memoryFunctions();
     handle_ = unzOpen2_64(&bytes, &functions);
-    if (handle_) return true;
+    if (handle_) {
+      kept_ = bytes;
+      return true;
+    }
   }
   handle_ = unzOpen64(native.c_str());
   return handle_ != nullptr;
@@ -122,30 +177,25 @@ bool ZipArchive::openArchive(const std::u16string& path) {
 
 std::u16string ZipArchive::currentEntryName() {
   if (!handle_) return {};
-  unz_file_info64 info{};
-  char name[kNameBuffer];
-  if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-      UNZ_OK)
-    return {};
-  // A name that does not fit the buffer would come back cut: such entries are skipped.
-  if (info.size_filename >= kNameBuffer) return {};
-  if (info.external_fa & kDirectoryAttribute) return {};
-  std::string narrow(name, info.size_filename);
-  // Entries whose name ends with "/" are folders even without the attribute.
-  if (!narrow.empty() && narrow.back() == '/') return {};
-  return storage_bridge::fromAnsi(narrow);
+  const std::string narrow = currentFileName(static_cast<unzFile>(handle_));
+  return narrow.empty() ? std::u16string() : storage_bridge::fromAnsi(narrow);
 }
 
 void ZipArchive::buildEntryList() {
   entries_.clear();
   listed_ = true;
   unzFile zip = static_cast<unzFile>(handle_);
-  if (!zip || unzGoToFirstFile(zip) != UNZ_OK) return;
+  if (!zip) return;
+  // The names as stored are walked once for a kept archive; each list is
+  // made in the code page of its own moment.
+  std::vector<std::string> walked;
+  const std::vector<std::string>& stored =
+      kept_ ? kept_->names([zip] { return fileNames(zip); }) : (walked = fileNames(zip));
   std::set<std::u16string> names;
-  do {
-    std::u16string name = currentEntryName();
+  for (const std::string& narrow : stored) {
+    std::u16string name = storage_bridge::fromAnsi(narrow);
     if (!name.empty()) names.insert(std::move(name));
-  } while (unzGoToNextFile(zip) == UNZ_OK);
+  }
   entries_.assign(names.begin(), names.end());
 }
 
@@ -158,7 +208,16 @@ bool ZipArchive::locate(const std::u16string& path) {
   if (!handle_) return false;
   const std::string name = storage_bridge::toAnsi(NormalizeEntryPath(path));
   if (name.empty()) return false;
-  return unzLocateFile(static_cast<unzFile>(handle_), name.c_str(), kCaseInsensitive) == UNZ_OK;
+  unzFile zip = static_cast<unzFile>(handle_);
+  if (!kept_) return unzLocateFile(zip, name.c_str(), kCaseInsensitive) == UNZ_OK;
+  // A kept archive's directory is walked once; the same entry as the
+  // reader's own search finds, or none.
+  if (std::strlen(name.c_str()) >= kLongestLocatedName) return false;
+  const storage_bridge::EntryPlaces& places = kept_->places([zip] { return directoryPlaces(zip); });
+  auto found = places.find(foldedName(name.c_str()));
+  if (found == places.end()) return false;
+  unz64_file_pos place{found->second.directoryOffset, found->second.number};
+  return unzGoToFilePos64(zip, &place) == UNZ_OK;
 }
 
 bool ZipArchive::readEntry(const std::u16string& path, std::vector<uint8_t>& bytes) {

@@ -15,6 +15,7 @@
 #include "WatermarkEntryCheck.h"
 #include "WatermarkSettings.h"
 
+class FontList;
 class PluginWordings;
 class TableValue;
 class WatermarkListStorage;
@@ -91,4 +92,7 @@ class WatermarkStore {
   // User entries of the stored list whose shown name another entry had:
   // not listed, but written back on save so that no stored watermark is lost.
   WatermarkEntryList unlisted_;
+  // While loading: the installed fonts, enumerated for the first preset.
+  mutable bool loading_ = false;
+  mutable std::unique_ptr<FontList> loadFonts_;
 };

@@ -111,6 +111,15 @@ void WatermarkStore::load() {
   fillTokenMaps();
   WatermarkEntryList entries;
   lists_->readAllLists(entries);
+  // Every preset of this load is checked against one look at the installed fonts.
+  struct LoadFonts {
+    const WatermarkStore& store;
+    explicit LoadFonts(const WatermarkStore& s) : store(s) { store.loading_ = true; }
+    ~LoadFonts() {
+      store.loading_ = false;
+      store.loadFonts_.reset();
+    }
+  } loadFonts(*this);
   std::vector<WatermarkSettings> settings;
   std::vector<const WatermarkEntry*> sources;
   for (const WatermarkEntry& entry : entries) {
@@ -162,8 +171,13 @@ WatermarkSettings WatermarkStore::entryToSettings(const WatermarkEntry& entry) c
 }
 
 std::u16string WatermarkStore::checkPresetFont(const std::u16string& font, const std::u16string& text) const {
-  FontList fonts;
-  fonts.enumerate();
+  std::unique_ptr<FontList> own;
+  std::unique_ptr<FontList>& list = loading_ ? loadFonts_ : own;
+  if (!list) {
+    list = std::make_unique<FontList>();
+    list->enumerate();
+  }
+  const FontList& fonts = *list;
   if (fonts.containsName(font) && fonts.contains(font, text)) return font;
   return fonts.valid() ? fonts.defaultFace() : font;
 }

@@ -70,7 +70,8 @@ void* DeviceLinkBinding::symbol(const char* name) const { return library_ ? libr
 
 bool DeviceLinkBinding::bind(const std::u16string& path) {
   if (path.empty()) return false;
-  library_ = DllFile::create(path);
+  // Kept for the process: every database and device query binds it afresh.
+  library_ = DllFile::createKept(path);
   if (!library_) return false;
   return bindOne(this, symbol("DLGetWinPrnAddr"), bound_.getWinPrnAddr) &&
          bindOne(this, symbol("DLDevOpen"), bound_.devOpen) && bindOne(this, symbol("DLDevClose"), bound_.devClose) &&

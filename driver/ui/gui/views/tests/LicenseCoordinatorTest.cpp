@@ -18,7 +18,6 @@
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
-#include "tesnav/VersionInfo.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -74,7 +73,6 @@ class LicenseCoordinatorTest : public ::testing::Test {
     printer_.reset();
     lock_.detach();
     FreeLibrary(module_);
-    tesnav::version::clearFileVersions();
   }
   std::shared_ptr<LicenseCoordinator> make(const std::u16string& uri = u"") {
     return LicenseCoordinator::create(u"about", model_, nullptr, storage_, &meta_, driverInfo_, uri);
@@ -104,19 +102,15 @@ TEST(LicenseYears, TheYearOfAMonthDayYearDateElse2008) {
 TEST_F(LicenseCoordinatorTest, TheDriverLinesInTheirOrder) {
   setPrinterText(u"Date", u"12/01/2026");
   caps_.items[u"customize_enable"] = {u"pickone", u"on", u"off"};
-  const std::u16string uiCore = driverInfo_->getModuleConfigPath(u"UICore_DllName", u"ui_scope");
-  tesnav::version::FileVersion version;
-  version.translations = {{0x0409, 0x04b0}};
-  version.strings = {{u"040904b0\\FileVersion", u"1.2.3.4"}};
-  tesnav::version::setFileVersion(uiCore, version);
   const std::vector<Line> lines = make()->driverLines();
   ASSERT_EQ(12u, lines.size());
   EXPECT_EQ((Line{u"modelname", driverInfo_->getDriverName()}), lines[0]);
   EXPECT_EQ((Line{u"version", u"\t1.2.0.0"}), lines[1]) << "wordings missing: empty";
   EXPECT_EQ((Line{u"license", u"2007-2026  "}), lines[2]);
   EXPECT_EQ(u"configured", lines[4].first);
-  EXPECT_EQ((Line{u"uicore_version", u"\t1.2.3.4"}), lines[7]);
-  EXPECT_EQ((Line{u"grcore_version", u"\t"}), lines[8]) << "a module without a version resource";
+  // The versions the two modules' files carry: the product version of the build.
+  EXPECT_EQ((Line{u"uicore_version", u"\t" TESNAV_PRODUCT_VERSION}), lines[7]);
+  EXPECT_EQ((Line{u"grcore_version", u"\t" TESNAV_PRODUCT_VERSION}), lines[8]);
   for (size_t blank : {3u, 5u, 6u, 9u, 10u, 11u}) EXPECT_EQ((Line{u"br", u""}), lines[blank]) << blank;
 }
 
