@@ -429,11 +429,20 @@ std::string hostPath(const std::u16string& windowsPath) {
     mkdir((drives + "/" + letter).c_str(), 0777);
   }
   // Walk the components; keep each that exists, else look for it ignoring case.
+  // Those up to the deepest folder that exists as written are kept at once.
   std::string out;
   size_t i = 0;
   if (path[0] == '/') {
     out = "/";
     i = 1;
+  }
+  for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0; cut = path.rfind('/', cut - 1)) {
+    const std::string folder = path.substr(0, cut);
+    if (lstat(folder.c_str(), &st) == 0) {
+      out = folder;
+      i = cut + 1;
+      break;
+    }
   }
   bool matching = true;
   while (i <= path.size()) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "KeptFileMutexes.h"
 #include "StringUtil.h"
 
 namespace {
@@ -173,6 +174,7 @@ FileMutexLock::FileMutexLock(const std::u16string& path, uint32_t waitLimit) {
   }
   if (!mutex_) return;
   createdFirst_ = GetLastError() != ERROR_ALREADY_EXISTS;
+  KeepFileMutexOpen(FileMutexName(path));
   const DWORD wait = WaitForSingleObject(mutex_, waitLimit);
   held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 }

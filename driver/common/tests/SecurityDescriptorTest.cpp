@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "KeptFileMutexes.h"
 #include "ProcessHelper.h"
+#include "StringUtil.h"
 
 namespace {
 
@@ -91,6 +94,26 @@ TEST(FileMutex, ContendedByTwoProcessesReenteredAndGivenUp) {
   EXPECT_TRUE(after.held());
   FileMutexLock none(u"", 10);
   EXPECT_FALSE(none.opened());
+}
+
+TEST(FileMutex, ThePathsUsedLastStayOpenUpToTheKeptNumber) {
+  auto existsAlready = [](const std::u16string& name) {
+    HANDLE mutex = CreateFileMutex(name);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(mutex);
+    return existed;
+  };
+  { FileMutexLock lock(u"C:\\data\\kept.json"); }
+  EXPECT_TRUE(existsAlready(u"C:/data/kept.json")) << "kept open after its operation";
+  {
+    FileMutexLock again(u"C:\\data\\kept.json", 0);
+    EXPECT_TRUE(again.held()) << "kept, not owned";
+  }
+  for (size_t i = 0; i + 1 < kKeptFileMutexes; ++i) FileMutexLock other(u"C:\\data\\" + Utf8ToWide(std::to_string(i)));
+  EXPECT_TRUE(existsAlready(u"C:/data/kept.json"));
+  { FileMutexLock last(u"C:\\data\\one more"); }
+  EXPECT_FALSE(existsAlready(u"C:/data/kept.json")) << "the least recently used one is given up";
+  EXPECT_TRUE(existsAlready(u"C:/data/one more"));
 }
 
 }  // namespace

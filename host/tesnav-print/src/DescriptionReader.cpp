@@ -202,38 +202,50 @@ class Checker {
   std::string fault_;
 };
 
-// The files a description draws from, with their paths in the document.
+// The files a page draws from, with their paths in the document.
 template <typename F>
-void eachFile(const Json::Value& doc, F&& f) {
-  const Json::Value& pages = doc["pages"];
-  for (Json::ArrayIndex p = 0; p < pages.size(); ++p) {
-    const Json::Value& items = pages[p]["items"];
-    for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
-      const Json::Value& item = items[i];
-      const std::string path = "pages[" + std::to_string(p) + "].items[" + std::to_string(i) + "]";
-      if (item["type"].asString() == "image" && item["file"].isString())
-        if (!f(path + ".file", item["file"].asString())) return;
-      if (item["fill"].isObject() && item["fill"]["pattern"].isString())
-        if (!f(path + ".fill.pattern", item["fill"]["pattern"].asString())) return;
-    }
+void eachFile(const Json::Value& page, size_t index, F&& f) {
+  const Json::Value& items = page["items"];
+  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+    const Json::Value& item = items[i];
+    const std::string path = "pages[" + std::to_string(index) + "].items[" + std::to_string(i) + "]";
+    if (item["type"].asString() == "image" && item["file"].isString())
+      if (!f(path + ".file", item["file"].asString())) return;
+    if (item["fill"].isObject() && item["fill"]["pattern"].isString())
+      if (!f(path + ".fill.pattern", item["fill"]["pattern"].asString())) return;
   }
 }
 
-}  // namespace
-
-bool parseDescription(const std::string& text, Json::Value& doc, std::string& why) {
+// A JSON text with the given nesting budget; with `whole`, nothing but space
+// may follow the value.
+bool parseJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value, std::string& why) {
   Json::CharReaderBuilder builder;
-  builder["stackLimit"] = kNestingLimit;
+  builder["stackLimit"] = nesting;
   builder["rejectDupKeys"] = false;
+  builder["failIfExtra"] = whole;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   try {
-    if (reader->parse(text.data(), text.data() + text.size(), &doc, &why)) return true;
+    if (reader->parse(begin, end, &value, &why)) return true;
     while (!why.empty() && why.back() == '\n') why.pop_back();
   } catch (const std::exception&) {
     why = "arrays and objects nested deeper than " + std::to_string(kNestingLimit);
   }
   if (why.empty()) why = "not a JSON document";
   return false;
+}
+
+}  // namespace
+
+bool parseDescription(const std::string& text, Json::Value& doc, std::string& why) {
+  return parseJson(text.data(), text.data() + text.size(), kNestingLimit, false, doc, why);
+}
+
+bool parseDescriptionValue(const std::string& text, unsigned depth, Json::Value& value, std::string& why) {
+  if (depth >= kNestingLimit) {
+    why = "arrays and objects nested deeper than " + std::to_string(kNestingLimit);
+    return false;
+  }
+  return parseJson(text.data(), text.data() + text.size(), kNestingLimit - depth, true, value, why);
 }
 
 bool checkDescription(const Json::Value& doc, std::string& why) {
@@ -243,9 +255,16 @@ bool checkDescription(const Json::Value& doc, std::string& why) {
   return checker.ok();
 }
 
-bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why) {
+bool checkPage(const Json::Value& page, size_t index, std::string& why) {
+  Checker checker;
+  checker.page("pages[" + std::to_string(index) + "]", page);
+  why = checker.fault();
+  return checker.ok();
+}
+
+bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why) {
   why.clear();
-  eachFile(doc, [&](const std::string& path, const std::string& file) {
+  eachFile(page, index, [&](const std::string& path, const std::string& file) {
     PngImage image;
     std::string reason;
     if (image.open(folder + "/" + file, reason)) return true;
@@ -253,6 +272,14 @@ bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, st
     return false;
   });
   return why.empty();
+}
+
+bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why) {
+  const Json::Value& pages = doc["pages"];
+  for (Json::ArrayIndex p = 0; p < pages.size(); ++p)
+    if (!checkPageFiles(pages[p], p, folder, why)) return false;
+  why.clear();
+  return true;
 }
 
 bool readDescription(const std::string& path, Json::Value& doc, std::string& message) {

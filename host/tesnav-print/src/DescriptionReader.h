@@ -19,11 +19,19 @@ constexpr double kCoordinateLimit = 1000000;
 
 // The document of a description text; false with the reason.
 bool parseDescription(const std::string& text, Json::Value& doc, std::string& why);
+// One value of a description lying `depth` arrays and objects deep in it
+// (a page lies 2 deep), with what is left of the nesting limit; nothing but
+// space may follow it.
+bool parseDescriptionValue(const std::string& text, unsigned depth, Json::Value& value, std::string& why);
 // Types and ranges of the values the host reads; false with the first
 // fault ("pages[1].items[0].x: expected a number, found a string").
 bool checkDescription(const Json::Value& doc, std::string& why);
+// The same for the page at an index of the page list.
+bool checkPage(const Json::Value& page, size_t index, std::string& why);
 // The image and pattern files of the description, relative to its folder:
 // each must be a PNG file whose picture fits the memory budget.
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why);
+// The same for the page at an index of the page list.
+bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why);
 // The whole reading of a description file, its message naming the file.
 bool readDescription(const std::string& path, Json::Value& doc, std::string& message);

@@ -26,7 +26,7 @@
 #include "DriverHook.h"
 #include "DriverModules.h"
 #include "JobAccount.h"
-#include "DescriptionReader.h"
+#include "DescriptionStream.h"
 #include "PageDescription.h"
 #include "PrintHost.h"
 #include "JobDevmode.h"
@@ -156,9 +156,12 @@ int run(int argc, char** argv) {
   }
   if (input.empty() || output.empty()) return usage(input.empty() ? "no page description" : "no output file");
 
-  Json::Value doc;
+  // The description is checked whole here and its pages read again one at
+  // a time as they print.
+  DescriptionStream description;
   std::string message;
-  if (!readDescription(input, doc, message)) return fail(message, 2);
+  if (!description.open(input, message)) return fail(message, 2);
+  Json::Value& doc = description.head();
   for (const auto& c : changes) doc["settings"][c.first] = c.second;
 
   std::u16string name = tesnav::utf16FromUtf8(printerName);
@@ -273,10 +276,10 @@ int run(int argc, char** argv) {
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
-  const Json::Value& pages = doc["pages"];
+  const size_t pages = description.pageCount();
   size_t printed = 0;
-  for (unsigned round = 0; round < repeat && fault.empty(); ++round)
-    for (Json::ArrayIndex p = 0; p < pages.size() && fault.empty(); ++p, ++printed) {
+  for (unsigned round = 0; round < repeat && fault.empty(); ++round, description.rewind())
+    for (size_t p = 0; p < pages && fault.empty(); ++p, ++printed) {
       const std::string where = " (page " + std::to_string(printed + 1) + ")";
       if (so->iType == STYPE_BITMAP) {
         // Raster mode: the engine renders into the band the driver takes; the
@@ -293,8 +296,10 @@ int run(int argc, char** argv) {
         fault = "DrvStartPage failed" + where;
         break;
       }
-      failures += drawPage(device, pages[p], p);
-      if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so)) fault = "DrvSendPage failed" + where;
+      const Json::Value* page = description.next(fault);
+      if (page) failures += drawPage(device, *page, p);
+      if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so) && fault.empty())
+        fault = "DrvSendPage failed" + where;
     }
   if (!driverHook<EndDocFn>(ded, INDEX_DrvEndDoc, &driverTime)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
     fault = "DrvEndDoc failed";
@@ -329,7 +334,7 @@ int run(int argc, char** argv) {
   if (account) {
     std::ifstream written(output, std::ios::binary);
     std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), pages.size() * repeat,
+    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), pages * repeat,
                                doc["settings"], output, printedSettings, preferences)
                    .c_str(),
                stdout);

@@ -145,10 +145,16 @@ std::vector<std::string> rowLines(HWND listView) {
 }
 
 // The lines a control shows beyond its first: the items of a tree view (two
-// spaces a level), the further lines of a multi-line text, and with rows the
+// spaces a level), the lines of a list box nobody picks from (the About
+// page's text), the further lines of a multi-line text, and with rows the
 // rows of a list view.
 std::vector<std::string> furtherLines(HWND control, const std::u16string& kind, bool rows) {
   std::vector<std::string> lines;
+  if (kind == u"ListBox") {
+    if (tesnav::ui::selection(control) < 0)
+      for (const std::u16string& item : tesnav::ui::items(control)) lines.push_back(narrow(item));
+    return lines;
+  }
   if (kind == u"SysTreeView32") {
     for (const std::u16string& item : tesnav::ui::items(control)) lines.push_back(narrow(item));
     return lines;

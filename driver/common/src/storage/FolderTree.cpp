@@ -1,5 +1,6 @@
 #include "FolderTree.h"
 
+#include "KeptFileMutexes.h"
 #include "SecurityDescriptor.h"
 #include "SharedFile.h"
 #include "StringUtil.h"
@@ -30,6 +31,7 @@ std::vector<FolderEntry> ListFolder(const std::u16string& folder, bool* listed) 
 PathLock::PathLock(const std::u16string& path) {
   mutex_ = CreateFileMutex(FileMutexName(path));
   if (mutex_) {
+    KeepFileMutexOpen(FileMutexName(path));
     const DWORD wait = WaitForSingleObject(mutex_, kPathWait);
     held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
   }

@@ -1,6 +1,7 @@
 // The graphics core connector over the drawing-record format.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -246,37 +247,59 @@ bool SerializedConnector::imageRows(DWORD first, DWORD rows, const BYTE* bits, D
     count = static_cast<DWORD>(packed.size());
   }
   InnerWriter w(records::ImageData);
-  w.u32(first).u32(rows).u32(count).raw(bits, count);
-  return inner(w.bytes());
+  w.reserve(12 + size_t(count)).u32(first).u32(rows).u32(count).raw(bits, count);
+  return deliver(w.outerBlock(records::DrawingRecords));
 }
 
 bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {
   return guarded([&] {
     if (!surface || !surface->pvBits || surface->cjBits == 0) return false;
     const BYTE* bits = static_cast<const BYTE*>(surface->pvBits);
-    std::vector<BYTE> turned;
-    bool mirror = d.right < d.left;
-    bool flip = (d.bottom < d.top) != (surface->lDelta < 0);
-    if (mirror || flip) {
-      turned.assign(bits, bits + surface->cjBits);
-      DWORD bpc = surface->iBitmapFormat == BMF_1BPP ? 1 : surface->iBitmapFormat == BMF_4BPP ? 4 : 8;
-      DWORD components = surface->iBitmapFormat == BMF_24BPP ? 3 : 1;
-      int axis = mirror && flip ? 2 : mirror ? 1 : 0;
-      if (mirrorImage(turned.data(), static_cast<DWORD>(surface->sizlBitmap.cx), 0,
-                      static_cast<DWORD>(surface->sizlBitmap.cy), bpc, 0, components, axis))
-        bits = turned.data();
-    }
+    const bool mirror = d.right < d.left;
+    const bool flip = (d.bottom < d.top) != (surface->lDelta < 0);
+    const DWORD width = static_cast<DWORD>(surface->sizlBitmap.cx);
+    const DWORD bpc = surface->iBitmapFormat == BMF_1BPP ? 1 : surface->iBitmapFormat == BMF_4BPP ? 4 : 8;
+    const DWORD components = surface->iBitmapFormat == BMF_24BPP ? 3 : 1;
+    const int axis = mirror && flip ? 2 : mirror ? 1 : 0;
     const bool pack = setting_ && setting_->settingText(u"graphicsmode") == u"raster";
     const DWORD height = static_cast<DWORD>(surface->sizlBitmap.cy);
     const DWORD count = surface->cjBits;
-    if (height == 0 || count % height != 0) return imageRows(0, height, bits, count, pack);
+    if (height == 0 || count % height != 0) {
+      // Rows of no whole size go as one block, turned in a copy.
+      std::vector<BYTE> turned;
+      if (mirror || flip) {
+        turned.assign(bits, bits + count);
+        if (mirrorImage(turned.data(), width, 0, height, bpc, 0, components, axis)) bits = turned.data();
+      }
+      return imageRows(0, height, bits, count, pack);
+    }
     // The rows go in bands, so that no stage behind holds a second copy of a
-    // whole picture.
+    // whole picture. A picture turned is turned a band at a time: a band
+    // flipped top to bottom comes from the mirror-image place of the picture,
+    // and a band of one row in a taller picture is turned as one of two
+    // equal rows (the primitive leaves one-row pictures as they are).
     const DWORD rowBytes = count / height;
     const DWORD band = std::max<DWORD>(1, kImageBandBytes / rowBytes);
+    bool turning = mirror || flip;
+    std::vector<BYTE> turned;
     for (DWORD first = 0; first < height; first += band) {
       const DWORD rows = std::min(band, height - first);
-      if (!imageRows(first, rows, bits + size_t(first) * rowBytes, rows * rowBytes, pack)) return false;
+      const BYTE* source = bits + size_t(turning && flip ? height - first - rows : first) * rowBytes;
+      if (turning) {
+        const DWORD turnedRows = rows == 1 && height > 1 ? 2 : rows;
+        turned.resize(size_t(turnedRows) * rowBytes);
+        for (DWORD r = 0; r < turnedRows; ++r)
+          std::memcpy(turned.data() + size_t(r) * rowBytes, source + size_t(r % rows) * rowBytes, rowBytes);
+        if (mirrorImage(turned.data(), width, 0, turnedRows, bpc, 0, components, axis)) {
+          source = turned.data();
+        } else if (first == 0) {
+          turning = false;  // the untouched bits are sent
+          source = bits;
+        } else {
+          return false;
+        }
+      }
+      if (!imageRows(first, rows, source, rows * rowBytes, pack)) return false;
     }
     return true;
   });

@@ -8,6 +8,7 @@
 #include "DrawingRecords.h"
 #include "ConnectorFixture.h"
 #include "GraphicsCoreConnector.h"
+#include "ImagePixelOps.h"
 #include "ImagePrimitivesFixture.h"
 #include "PackedBlob.h"
 #include "tesnav/Ddi.h"
@@ -236,6 +237,46 @@ TEST_F(ConnectorImageTest, LargePicturesGoInBandsOfRows) {
   EXPECT_TRUE(joined == std::vector<BYTE>(bits, bits + so->cjBits));
   EngUnlockSurface(so);
   EngDeleteSurface(h);
+}
+
+// A picture turned is turned a band at a time, with no copy of it whole:
+// the bands together hold the picture turned at once, also when the last
+// band is a single row.
+TEST_F(ConnectorImageTest, TurnedPicturesGoInBandsOfTurnedRows) {
+  const LONG width = 700, height = 999;  // 499 rows a band: two bands and one row
+  HSURF h = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  SURFOBJ* so = EngLockSurface(h);
+  BYTE* bits = static_cast<BYTE*>(so->pvBits);
+  for (ULONG i = 0; i < so->cjBits; ++i) bits[i] = static_cast<BYTE>(i * 7 + i / 2100);
+  const struct {
+    RECTL destination;
+    int axis;
+  } cases[] = {{{0, height, width, 0}, 0}, {{width, 0, 0, height}, 1}, {{width, height, 0, 0}, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axis);
+    Job job;
+    ASSERT_TRUE(job.connector->beginJob());
+    EXPECT_TRUE(job.connector->writeImageData(so, c.destination));
+    std::vector<BYTE> joined;
+    for (const auto& record : job.inner()) joined.insert(joined.end(), record.fields.begin() + 12, record.fields.end());
+    std::vector<BYTE> expected(bits, bits + so->cjBits);
+    ASSERT_EQ(mirrorImage(expected.data(), DWORD(width), 0, DWORD(height), 8, 0, 3, c.axis), 1);
+    EXPECT_EQ(job.inner().size(), 3u);
+    EXPECT_TRUE(joined == expected);
+  }
+  EngUnlockSurface(so);
+  EngDeleteSurface(h);
+}
+
+// A record made in place as an outer block's payload is the block the
+// record's bytes give.
+TEST(DrawingRecordsTest, RecordsMadeInTheirOuterBlock) {
+  const BYTE rows[] = {1, 2, 3, 4, 5};
+  InnerWriter a(ImageData), b(ImageData);
+  a.u32(7).raw(rows, 5);
+  b.reserve(9).u32(7).raw(rows, 5);
+  const std::vector<BYTE> inner = a.bytes();
+  EXPECT_EQ(b.outerBlock(DrawingRecords), outerBlock(DrawingRecords, inner.data(), inner.size()));
 }
 
 TEST(DrawingRecordsTest, DamagedStreamsAreRefused) {

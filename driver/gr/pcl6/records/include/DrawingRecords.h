@@ -88,7 +88,13 @@ class InnerWriter {
   InnerWriter& wide(const std::u16string& text);
   // Narrow text with a one-byte terminator.
   InnerWriter& narrow(const std::string& text);
+  // Room for n more bytes and an outer block's header, so that a large
+  // record is not moved as it grows.
+  InnerWriter& reserve(size_t n);
   const std::vector<BYTE>& bytes();
+  // The record as the payload of an outer block of the code, made in the
+  // writer's own storage (no copy of the record); the writer is left empty.
+  std::vector<BYTE> outerBlock(BYTE code);
 
  private:
   std::vector<BYTE> bytes_;

@@ -53,11 +53,33 @@ const std::vector<BYTE>& InnerWriter::bytes() {
   return bytes_;
 }
 
-std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length) {
-  std::vector<BYTE> block(kOuterHeader + length, 0);
+InnerWriter& InnerWriter::reserve(size_t n) {
+  bytes_.reserve(kOuterHeader + bytes_.size() + n);
+  return *this;
+}
+
+namespace {
+// The code and the payload length into a header of zeros.
+void putOuterHeader(std::vector<BYTE>& block, BYTE code, size_t length) {
   block[0] = code;
   DWORD n = static_cast<DWORD>(length);
   for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<BYTE>(n >> (8 * i));
+}
+}  // namespace
+
+std::vector<BYTE> InnerWriter::outerBlock(BYTE code) {
+  bytes();
+  const size_t length = bytes_.size();
+  bytes_.insert(bytes_.begin(), kOuterHeader, 0);
+  putOuterHeader(bytes_, code, length);
+  std::vector<BYTE> block;
+  block.swap(bytes_);
+  return block;
+}
+
+std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length) {
+  std::vector<BYTE> block(kOuterHeader + length, 0);
+  putOuterHeader(block, code, length);
   if (length) std::memcpy(block.data() + kOuterHeader, payload, length);
   return block;
 }

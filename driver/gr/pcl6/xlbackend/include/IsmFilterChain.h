@@ -37,6 +37,10 @@ IsmBeginImagePtr ISM_CopyBeginImage(const IsmBeginImage& source);
 IsmTransferImagePtr ISM_CopyTransferImage(const IsmTransferImage& source);
 // A zero-filled block of the given size.
 IsmTransferImagePtr ISM_NewTransferImage(uint32_t startLine, uint32_t lineCount, uint32_t byteLength);
+// A block of the given size made from spare when there is one (its bytes
+// are then not cleared: the caller fills them), else a new one.
+IsmTransferImagePtr ISM_ReuseTransferImage(IsmTransferImagePtr spare, uint32_t startLine, uint32_t lineCount,
+                                           uint32_t byteLength);
 
 class IsmFilter {
  public:
@@ -104,9 +108,10 @@ class IsmSpoolFilter : public IsmFilter {
     IsmTransferImagePtr transfer;
     std::unique_ptr<HeldImageRows> held;
   };
-  // How the rows of a TransferImage are kept and read back.
+  // How the rows of a TransferImage are kept and read back; a read may take
+  // spare, a block already played, for the rows.
   virtual void holdRows(Entry& entry, const IsmTransferImage& record);
-  virtual IsmTransferImagePtr readRows(Entry& entry);
+  virtual IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare);
   virtual void releaseRows(Entry& entry);
 
   const IsmParam* param_;
@@ -127,7 +132,7 @@ class IsmResourceSpoolFilter : public IsmSpoolFilter {
 
  protected:
   void holdRows(Entry& entry, const IsmTransferImage& record) override;
-  IsmTransferImagePtr readRows(Entry& entry) override;
+  IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare) override;
   void releaseRows(Entry& entry) override;
 
  private:

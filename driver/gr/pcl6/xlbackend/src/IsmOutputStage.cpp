@@ -36,18 +36,14 @@ bool IsmOutputStage::TransferImage(const IsmTransferImage* record) {
   if (!record) {
     return false;
   }
-  // The hook only reads the rows; the output gets a copy of them when it
-  // is handed the rows themselves rather than the hook's replacement.
+  // The hook and the outputs only read the rows: the output is handed the
+  // rows themselves, or the hook's replacement.
   IsmTransferImage seen = *record;
   void* replacement = nullptr;
   bool ok = hook(kIsmEventTransfer, &seen, &replacement, nullptr) != kIsmHookFailed;
   rowsTaken_ = rowsTaken_ || ok;
   if (ok) {
-    IsmTransferImagePtr copy;
-    if (!replacement) {
-      copy = ISM_CopyTransferImage(*record);
-    }
-    const IsmTransferImage& r = replacement ? *static_cast<IsmTransferImage*>(replacement) : copy->record;
+    const IsmTransferImage& r = replacement ? *static_cast<IsmTransferImage*>(replacement) : *record;
     if (r.pucSourceImageData) {
       ok =
           param_->transferImage(param_->user, r.startLine, r.lineCount, r.ulBlockByteLength, r.pucSourceImageData) != 0;

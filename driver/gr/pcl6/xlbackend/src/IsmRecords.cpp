@@ -70,6 +70,19 @@ IsmTransferImagePtr ISM_NewTransferImage(uint32_t startLine, uint32_t lineCount,
   return block;
 }
 
+IsmTransferImagePtr ISM_ReuseTransferImage(IsmTransferImagePtr spare, uint32_t startLine, uint32_t lineCount,
+                                           uint32_t byteLength) {
+  if (!spare || byteLength == 0) {
+    return ISM_NewTransferImage(startLine, lineCount, byteLength);
+  }
+  spare->rows.resize(byteLength);
+  spare->record.startLine = startLine;
+  spare->record.lineCount = lineCount;
+  spare->record.ulBlockByteLength = byteLength;
+  spare->record.pucSourceImageData = spare->rows.data();
+  return spare;
+}
+
 IsmTransferImagePtr ISM_CopyTransferImage(const IsmTransferImage& source) {
   if (!source.pucSourceImageData) {
     IsmTransferImagePtr copy(new IsmTransferImageCopy);

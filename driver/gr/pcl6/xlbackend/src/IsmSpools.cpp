@@ -58,7 +58,7 @@ void IsmSpoolFilter::holdRows(Entry& entry, const IsmTransferImage& record) {
   entry.transfer = ISM_CopyTransferImage(record);
 }
 
-IsmTransferImagePtr IsmSpoolFilter::readRows(Entry& entry) {
+IsmTransferImagePtr IsmSpoolFilter::readRows(Entry& entry, IsmTransferImagePtr&) {
   if (!entry.transfer) {
     throw std::domain_error("TransferImage invalid address");
   }
@@ -72,6 +72,8 @@ bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType) {
     target = next_;
   }
   size_t i = 0;
+  // One block's storage serves every block read back.
+  IsmTransferImagePtr spare;
   try {
     for (; i < entries_.size(); ++i) {
       Entry& e = entries_[i];
@@ -93,11 +95,12 @@ bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType) {
         if (target) {
           IsmTransferImagePtr rows;
           try {
-            rows = readRows(e);
+            rows = readRows(e, spare);
           } catch (const std::domain_error&) {
             rows.reset();  // "Image data size mismatch": the block goes without rows
           }
           target->TransferImage(rows ? &rows->record : nullptr);
+          spare = std::move(rows);
         }
         releaseRows(e);
       } else if (target) {
@@ -197,15 +200,15 @@ void IsmResourceSpoolFilter::holdRows(Entry& entry, const IsmTransferImage& reco
   entry.held = std::move(held);
 }
 
-IsmTransferImagePtr IsmResourceSpoolFilter::readRows(Entry& entry) {
+IsmTransferImagePtr IsmResourceSpoolFilter::readRows(Entry& entry, IsmTransferImagePtr& spare) {
   if (entry.transfer) {
-    return IsmSpoolFilter::readRows(entry);
+    return IsmSpoolFilter::readRows(entry, spare);
   }
   if (!entry.held || !entry.held->resource) {
     throw std::domain_error("GenericResourceData class invalid");
   }
   HeldImageRows& h = *entry.held;
-  IsmTransferImagePtr block = ISM_NewTransferImage(h.startLine, h.lineCount, h.byteLength);
+  IsmTransferImagePtr block = ISM_ReuseTransferImage(std::move(spare), h.startLine, h.lineCount, h.byteLength);
   if (h.resource->read(block->rows.data(), h.byteLength) != int64_t(h.byteLength)) {
     throw std::domain_error("Image data size mismatch");
   }

@@ -540,7 +540,9 @@ bool CgmCommandTarget::playImageData(Fields& f) {
       }
     }
   }
-  if (!unpacked) scratch_.assign(bytes, bytes + n);
+  // Rows that need no unpacking are handed on where the record holds them
+  // (the image chain only reads them).
+  if (!unpacked) return result(CGM_TransferImage(handle_, first, rows, n, const_cast<uint8_t*>(bytes)));
   return result(CGM_TransferImage(handle_, first, rows, uint32_t(scratch_.size()), scratch_.data()));
 }
 

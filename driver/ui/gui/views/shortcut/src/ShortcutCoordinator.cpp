@@ -240,6 +240,7 @@ void ShortcutCoordinator::ensureIcon(const std::u16string& id) {
   std::vector<BYTE> bytes;
   if (!iconRenderer_->render(settings, bytes)) return;
   if (!storage->writeFile(bytes, ShortcutModel::kImageSection, file)) return;
+  if (shortcuts_->getText(id, u"bmp_name", false) == file) return;  // its document names the icon already
   shortcuts_->setText(id, u"bmp_name", file);
   storage->saveDocument(ShortcutModel::kSection, id, false);
 }

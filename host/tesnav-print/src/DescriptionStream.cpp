@@ -1,0 +1,114 @@
+#include "DescriptionStream.h"
+
+#include "DescriptionReader.h"
+#include "JsonSpanReader.h"
+
+namespace {
+
+// Depth of the document's members and of its pages.
+constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
+
+}  // namespace
+
+DescriptionStream::DescriptionStream() = default;
+DescriptionStream::~DescriptionStream() = default;
+
+bool DescriptionStream::open(const std::string& path, std::string& message) {
+  path_ = path;
+  in_.open(path, std::ios::binary);
+  // A file that cannot be read is told by the whole reading.
+  if (!in_) return readWhole(message);
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  reader_ = std::make_unique<JsonSpanReader>(in_);
+  if (walk(folder)) {
+    rewind();
+    return true;
+  }
+  // Any fault, or a shape the walk does not take: the whole reading decides
+  // and tells, as it always has.
+  head_ = Json::Value(Json::objectValue);
+  return readWhole(message);
+}
+
+bool DescriptionStream::walk(const std::string& folder) {
+  JsonSpanReader& r = *reader_;
+  std::string key, why;
+  Json::Value value;
+  bool pagesSeen = false;
+  count_ = 0;
+  if (!r.skipSpace() || !r.take('{') || !r.skipSpace()) return false;
+  if (!r.take('}')) {
+    do {
+      if (!r.skipSpace() || !r.plainString(key) || !r.skipSpace() || !r.take(':') || !r.skipSpace()) return false;
+      if (key == "pages") {
+        // A page list given twice is left to the whole reading, whose last
+        // one counts.
+        if (pagesSeen || !r.take('[')) return false;
+        pagesSeen = true;
+        pagesAt_ = r.offset();
+        if (!r.skipSpace()) return false;
+        if (!r.take(']')) {
+          do {
+            if (!r.skipSpace() || !readPage(value) || !checkPage(value, count_, why) ||
+                !checkPageFiles(value, count_, folder, why))
+              return false;
+            ++count_;
+            if (!r.skipSpace()) return false;
+          } while (r.take(','));
+          if (!r.take(']')) return false;
+        }
+      } else {
+        if (!r.value(text_) || !parseDescriptionValue(text_, kMemberDepth, value, why)) return false;
+        head_[key] = std::move(value);
+      }
+      if (!r.skipSpace()) return false;
+    } while (r.take(','));
+    if (!r.take('}')) return false;
+  }
+  // What follows the document is not read, as by the whole reading.
+  return checkDescription(head_, why);
+}
+
+bool DescriptionStream::readPage(Json::Value& page) {
+  std::string why;
+  return reader_->value(text_) && parseDescriptionValue(text_, kPageDepth, page, why);
+}
+
+bool DescriptionStream::readWhole(std::string& message) {
+  Json::Value doc;
+  if (!readDescription(path_, doc, message)) return false;
+  whole_ = true;
+  in_.close();
+  reader_.reset();
+  pages_ = Json::Value(Json::arrayValue);
+  doc.removeMember("pages", &pages_);
+  count_ = pages_.size();
+  head_ = std::move(doc);
+  index_ = 0;
+  return true;
+}
+
+void DescriptionStream::rewind() {
+  index_ = 0;
+  if (reader_) reader_->seek(pagesAt_);
+}
+
+const Json::Value* DescriptionStream::next(std::string& message) {
+  if (index_ >= count_) {
+    message = "the page description " + path_ + " has no more pages";
+    return nullptr;
+  }
+  if (whole_) return &pages_[Json::ArrayIndex(index_++)];
+  std::string why;
+  JsonSpanReader& r = *reader_;
+  // The same page as at the first reading, or the file changed between.
+  const bool read = (index_ == 0 || (r.skipSpace() && r.take(','))) && r.skipSpace() && readPage(page_) &&
+                    checkPage(page_, index_, why);
+  if (!read) {
+    message = "the page description " + path_ + " changed while it was printed";
+    return nullptr;
+  }
+  ++index_;
+  return &page_;
+}

@@ -1,0 +1,47 @@
+// Reads a JSON text from a stream piece by piece and hands out the raw text
+// of one value at a time, so that a long document can be walked without
+// holding it: the caller reads the outer structure itself and parses only
+// the values it takes. The reader knows just enough of the syntax to find
+// where a value ends (strings, escapes, comments, brackets); the text it
+// hands out is parsed in full by the caller, which sees every fault.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+class JsonSpanReader {
+ public:
+  explicit JsonSpanReader(std::istream& in);
+
+  // Skips white space; false when a comment comes next, which this reader
+  // leaves to a whole parser.
+  bool skipSpace();
+  // The next character, or -1 at the end.
+  int peek();
+  // Takes the next character when it is c.
+  bool take(char c);
+  // The text of the next value (an object, an array, a string or a bare
+  // word), whole; false when it does not end before the stream does.
+  bool value(std::string& text);
+  // The next string, which must hold no escape (an object's key); false
+  // otherwise.
+  bool plainString(std::string& text);
+  // Where the next character lies in the stream.
+  uint64_t offset() const { return base_ + pos_; }
+  // Goes back (or on) to an offset given by offset().
+  bool seek(uint64_t offset);
+
+ private:
+  bool fill();
+  // The next character taken (-1 at the end).
+  int next();
+  bool copyString(std::string& text);
+  bool copyComment(std::string& text);
+
+  std::istream& in_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0, end_ = 0;
+  uint64_t base_ = 0;  // offset of buffer_[0]
+};

@@ -1,0 +1,193 @@
+// The page description read page by page gives what the whole reading gives:
+// the same document and pages for every description it takes, the same
+// message for every one it refuses, before any page is handed out.
+#include "DescriptionStream.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DescriptionReader.h"
+#include "JsonSpanReader.h"
+#include "tesnav/testing/TempRoot.h"
+
+namespace {
+
+using tesnav::testing::readFile;
+using tesnav::testing::tempFolder;
+using tesnav::testing::writeFile;
+
+std::string descriptionFile(const std::string& text) {
+  const std::string folder = tempFolder("stream") + "/";
+  writeFile(folder + "checker.png", readFile(std::string(TESNAV_SOURCE_DIR) + "/data/samples/checker.png"));
+  writeFile(folder + "doc.json", text);
+  return folder + "doc.json";
+}
+
+// The document as the whole reading and as the page-by-page one give it:
+// the result, the message, the head and the pages.
+struct Reading {
+  bool ok = false;
+  std::string message;
+  Json::Value head, pages{Json::arrayValue};
+  bool heldWhole = false;
+};
+
+Reading whole(const std::string& path) {
+  Reading r;
+  Json::Value doc;
+  r.ok = readDescription(path, doc, r.message);
+  if (!r.ok) return r;
+  doc.removeMember("pages", &r.pages);
+  r.head = doc;
+  return r;
+}
+
+Reading streamed(const std::string& path) {
+  Reading r;
+  DescriptionStream stream;
+  r.ok = stream.open(path, r.message);
+  if (!r.ok) return r;
+  r.head = stream.head();
+  r.heldWhole = stream.heldWhole();
+  // Twice over, as "repeat" reads them.
+  for (int round = 0; round < 2; ++round, stream.rewind()) {
+    Json::Value pages(Json::arrayValue);
+    for (size_t i = 0; i < stream.pageCount(); ++i) {
+      std::string why;
+      const Json::Value* page = stream.next(why);
+      EXPECT_TRUE(page) << why;
+      if (page) pages.append(*page);
+    }
+    if (round == 0) r.pages = pages;
+    EXPECT_EQ(r.pages, pages) << "round " << round;
+  }
+  return r;
+}
+
+// A long page list, so that values cross the reader's pieces.
+std::string many(const std::string& page, unsigned count) {
+  std::string text = "{\"pages\": [" + page;
+  for (unsigned i = 1; i < count; ++i) text += ",\n" + page;
+  return text + "]}";
+}
+
+std::string nested(unsigned levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
+  const std::string page = R"({"items": [{"type": "text", "x": 72, "y": 96, "text": "a \"quoted\" ] } [ {"}]})";
+  const std::string image = R"({"items": [{"type": "image", "file": "checker.png", "rect": [0, 0, 10, 10]}]})";
+  struct Case {
+    std::string text;
+    bool pageByPage;
+  };
+  const std::vector<Case> cases = {
+      {"{}", true},
+      {"  {\"pages\": []}  ", true},
+      {"{\"name\": \"A\", \"settings\": {\"orientation\": \"landscape\"}, \"repeat\": 3, \"pages\": [" + page + ", " +
+           image + "]}",
+       true},
+      {"{\"pages\": [" + page + "], \"settings\": {\"copies\": 2}, \"name\": \"pages after\"}", true},
+      {"{\"name\": \"first\", \"name\": \"second\", \"pages\": [{}, {\"items\": []}]}", true},
+      {"{\"pages\": [{\"items\": [], \"note\": \"/* not a comment */ // nor this\"}]} trailing words", true},
+      {"{\"pages\": [{\"items\": [] /* a comment { inside */, \"x\": 1 // and one to the line's end\n}]}", true},
+      {"{\"pages\": [{\"items\": [], \"deep\": " + nested(61) + "}]}", true},
+      {many(page, 3000), true},
+      {"{\"extra\": " + nested(63) + ", \"pages\": []}", true},
+      // read whole: the outer structure holds what the page walk leaves
+      {"// a comment first\n{\"pages\": [" + page + "]}", false},
+      {"{\"pages\": [{}], \"pages\": [" + page + ", {}]}", false},
+      {"{\"pa\\u0067es\": [" + page + "]}", false},
+      {"{\"pages\": [" + page + ",], \"name\": \"trailing comma\"}", false},
+  };
+  for (const Case& c : cases) {
+    const std::string& text = c.text;
+    const std::string path = descriptionFile(text);
+    const Reading expected = whole(path), got = streamed(path);
+    ASSERT_TRUE(expected.ok) << text << "\n" << expected.message;
+    EXPECT_EQ(!c.pageByPage, got.heldWhole) << text;
+    EXPECT_TRUE(got.ok) << text << "\n" << got.message;
+    EXPECT_EQ(expected.head, got.head) << text;
+    EXPECT_EQ(expected.pages, got.pages) << text;
+  }
+}
+
+TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
+  const std::string good = R"({"items": [{"type": "rectangle", "rect": [0, 0, 10, 10]}]})";
+  const std::vector<std::string> texts = {
+      "",
+      "{\"pages\": [" + good + ", " + good + "]",
+      "{\"pages\": [" + good + "], \"name\": }",
+      "{\"pages\": [" + good + ", {\"items\": [{\"type\": \"line\", \"points\": [[\"a\", 1], [2, 3]]}]}]}",
+      "{\"pages\": [" + good + "], \"repeat\": 0}",
+      "{\"pages\": [" + good + ", 7]}",
+      "{\"pages\": [{\"items\": [{\"type\": \"image\", \"file\": \"missing.png\", \"rect\": [0, 0, 1, 1]}]}]}",
+      "{\"pages\": [{\"items\": [], \"deep\": " + nested(62) + "}]}",
+      "{\"extra\": " + nested(64) + ", \"pages\": []}",
+      "{\"pages\": [{\"items\": [1abc]}]}",
+      "{\"pages\": [{\"items\": [\"\\q\"]}]}",
+      "{\"pages\": [{\"items\": [] /* never closed }]}",
+      std::string(100000, '['),
+      "[1, 2]",
+  };
+  for (const std::string& text : texts) {
+    const std::string path = descriptionFile(text);
+    const Reading expected = whole(path), got = streamed(path);
+    ASSERT_FALSE(expected.ok) << text;
+    EXPECT_FALSE(got.ok) << text;
+    EXPECT_EQ(expected.message, got.message) << text;
+  }
+  Reading missing = streamed("/no/such/description.json");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(whole("/no/such/description.json").message, missing.message);
+}
+
+TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
+  // Long enough that its last page is read from the file again.
+  const std::string page = "{\"items\": []}";
+  const std::string path = descriptionFile(many(page, 8000));
+  DescriptionStream stream;
+  std::string message;
+  ASSERT_TRUE(stream.open(path, message)) << message;
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-std::streamoff(page.size() + 2), std::ios::end);
+    file << "{\"items\": 55}";
+  }
+  for (size_t i = 0; i + 1 < stream.pageCount(); ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
+  EXPECT_EQ(nullptr, stream.next(message));
+  EXPECT_EQ("the page description " + path + " changed while it was printed", message);
+}
+
+TEST(JsonSpanReader, HandsOutWholeValuesAndStopsAtTheirEnd) {
+  struct Case {
+    std::string text, value;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"12.5e3, 4", "12.5e3", true},
+      {"true]", "true", true},
+      {R"("a \" ] \\" x)", R"("a \" ] \\")", true},
+      {R"({"a": [1, {"b": "}"}], "c": 2} tail)", R"({"a": [1, {"b": "}"}], "c": 2})", true},
+      {"[1, /* ] */ 2, // ]\n 3]x", "[1, /* ] */ 2, // ]\n 3]", true},
+      {"[1, 2", "", false},
+      {R"("never closed)", "", false},
+      {"[1 /* never closed ]", "", false},
+      {"[1 /x ]", "", false},
+      {",", "", false},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    JsonSpanReader reader(in);
+    std::string value;
+    EXPECT_EQ(c.ok, reader.value(value)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.value, value) << c.text;
+    }
+  }
+}
+
+}  // namespace
