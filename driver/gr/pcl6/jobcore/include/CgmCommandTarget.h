@@ -4,6 +4,7 @@
 // plug-in host about every finished logical page and sheet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -123,6 +124,11 @@ class CgmCommandTarget : public DrawCommand {
   std::unique_ptr<PluginHostBase> host_;
   HostFactory hostFactory_;
   std::map<uint16_t, Routine> table_;
+  // The same routines indexed by code (every code is below 256), so that a
+  // record finds its routine in one step.
+  std::array<Routine, 256> byCode_{};
+  // The points of the last line or curve record, kept for their room.
+  std::vector<CgmPointF> points_;
   uint64_t played_ = 0;
   bool started_ = false;  // the drawing job runs
   bool broken_ = false;   // a failure destroyed its drawing context

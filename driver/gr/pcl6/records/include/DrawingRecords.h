@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,33 @@ constexpr DWORD kOuterHeader = 8;
 constexpr DWORD kInnerHeader = 8;
 
 // Builds one inner record: the header is written by the constructor and its
-// length field by bytes().
+// length field by bytes(). A writer given a buffer appends the record to it
+// (a caller that keeps the buffer between records allocates nothing per
+// record); bytes() then gives that whole buffer.
 class InnerWriter {
  public:
   explicit InnerWriter(WORD code);
-  InnerWriter& u8(BYTE v);
-  InnerWriter& u16(WORD v);
-  InnerWriter& u32(DWORD v);
-  InnerWriter& f32(float v);
+  InnerWriter(WORD code, std::vector<BYTE>& into);
+  InnerWriter& u8(BYTE v) {
+    out().push_back(v);
+    return *this;
+  }
+  InnerWriter& u16(WORD v) {
+    std::vector<BYTE>& b = out();
+    b.push_back(static_cast<BYTE>(v));
+    b.push_back(static_cast<BYTE>(v >> 8));
+    return *this;
+  }
+  InnerWriter& u32(DWORD v) {
+    std::vector<BYTE>& b = out();
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+    return *this;
+  }
+  InnerWriter& f32(float v) {
+    DWORD bits;
+    std::memcpy(&bits, &v, 4);
+    return u32(bits);
+  }
   InnerWriter& zeros(size_t n);
   InnerWriter& raw(const void* bytes, size_t n);
   // UTF-16 text with a two-byte terminator.
@@ -97,7 +117,11 @@ class InnerWriter {
   std::vector<BYTE> outerBlock(BYTE code);
 
  private:
-  std::vector<BYTE> bytes_;
+  std::vector<BYTE>& out() { return into_ ? *into_ : own_; }
+
+  std::vector<BYTE> own_;
+  std::vector<BYTE>* into_ = nullptr;  // the caller's buffer, when given
+  size_t start_ = 0;                   // where the record begins in it
 };
 
 // An outer block: header (code, reserved, payload length) and payload.
