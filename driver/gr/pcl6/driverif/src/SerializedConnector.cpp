@@ -478,13 +478,10 @@ bool SerializedConnector::beginText() { return simple(records::BeginText); }
 bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs,
                                    bool flag) {
   return guarded([&] {
-    if ((length && !text) || (glyphs && !positions)) return false;
-    InnerWriter w(records::Text);
-    w.u32(length).u32(glyphs).u32(flag ? 0 : 2);
-    for (DWORD i = 0; i < length; ++i) w.u16(text[i]);
-    for (DWORD i = 0; i < glyphs; ++i)
-      w.f32(static_cast<float>(positions[i].ptl.x)).f32(static_cast<float>(positions[i].ptl.y));
-    return inner(w.bytes());
+    if ((length && !text) || (glyphs && !positions) || !core_) return false;
+    // The job core takes the run as it is; it writes the record only where
+    // records are kept.
+    return core_->drawText(records::TextRun{text, length, positions, glyphs, flag ? 0u : 2u});
   });
 }
 

@@ -3,12 +3,14 @@
 // inner drawing records, little-endian, with a writer and a checked reader.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "windows.h"
+#include "winddi.h"
 
 namespace records {
 
@@ -123,6 +125,28 @@ class InnerWriter {
   std::vector<BYTE>* into_ = nullptr;  // the caller's buffer, when given
   size_t start_ = 0;                   // where the record begins in it
 };
+
+// One text run of the drawing side, as a Text record carries it: the code
+// units, the engine's glyph positions and the position kind (2, or 0 for
+// TrueType glyph indexes). A job core in the same process plays it without
+// the record; one that keeps records (page stores, a records job) writes
+// textRecord.
+struct TextRun {
+  const WCHAR* codes = nullptr;
+  DWORD count = 0;
+  const GLYPHPOS* positions = nullptr;
+  DWORD glyphs = 0;
+  DWORD kind = 2;
+};
+
+// The Text record of a run.
+std::vector<BYTE> textRecord(const TextRun& run);
+// The same as one DrawingRecords block.
+std::vector<BYTE> textBlock(const TextRun& run);
+// A glyph coordinate as the record carries it (a float) and the playback
+// reads it back (rounded to whole pixels): the value a run played without
+// its record must give.
+inline int32_t textCoordinate(LONG v) { return static_cast<int32_t>(std::lround(static_cast<float>(v))); }
 
 // An outer block: header (code, reserved, payload length) and payload.
 std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length);

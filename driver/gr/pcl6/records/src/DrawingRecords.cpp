@@ -75,6 +75,20 @@ std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length) {
   return block;
 }
 
+std::vector<BYTE> textRecord(const TextRun& run) {
+  InnerWriter w(Text);
+  w.u32(run.count).u32(run.glyphs).u32(run.kind);
+  for (DWORD i = 0; i < run.count; ++i) w.u16(run.codes[i]);
+  for (DWORD i = 0; i < run.glyphs; ++i)
+    w.f32(static_cast<float>(run.positions[i].ptl.x)).f32(static_cast<float>(run.positions[i].ptl.y));
+  return w.bytes();
+}
+
+std::vector<BYTE> textBlock(const TextRun& run) {
+  const std::vector<BYTE> record = textRecord(run);
+  return outerBlock(DrawingRecords, record.data(), record.size());
+}
+
 namespace {
 DWORD le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 }  // namespace

@@ -578,17 +578,39 @@ bool CgmCommandTarget::playText(Fields& f) {
   uint32_t glyphs = f.u32();
   int32_t kind = f.i32();
   if (!f.ok || count > f.left / 2) return false;
-  std::vector<uint16_t> codes(count);
-  for (auto& c : codes) c = f.u16();
+  codes_.resize(count);
+  for (auto& c : codes_) c = f.u16();
   if (glyphs > f.left / 8) return false;
-  std::vector<XLTextPosition> positions(glyphs);
-  for (auto& p : positions) {
+  positions_.resize(glyphs);
+  for (auto& p : positions_) {
     p.x = int32_t(std::lround(f.f32()));
     p.y = int32_t(std::lround(f.f32()));
   }
-  if (!f.ok) return false;
+  return f.ok && playRun(glyphs, kind);
+}
+
+bool CgmCommandTarget::DrawText(const records::TextRun& run) {
+  if (trace_) trace_->push_back("record " + std::to_string(records::Text) + ":" + std::to_string(run.count));
+  if ((run.count && !run.codes) || (run.glyphs && !run.positions)) return false;
+  bool ok = false;
+  try {
+    codes_.assign(run.codes, run.codes + run.count);
+    positions_.resize(run.glyphs);
+    for (DWORD i = 0; i < run.glyphs; ++i)
+      positions_[i] = {records::textCoordinate(run.positions[i].ptl.x),
+                       records::textCoordinate(run.positions[i].ptl.y)};
+    ok = playRun(run.glyphs, int32_t(run.kind));
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) ++played_;
+  return ok;
+}
+
+bool CgmCommandTarget::playRun(uint32_t glyphs, int32_t kind) {
   XLTextOptions options;  // {8, 124}: text of the drawing records, not of a plug-in
-  return result(CGM_Text(handle_, codes.data(), count, glyphs ? positions.data() : nullptr, glyphs, kind, &options));
+  return result(CGM_Text(handle_, codes_.data(), uint32_t(codes_.size()), glyphs ? positions_.data() : nullptr, glyphs,
+                         kind, &options));
 }
 
 bool CgmCommandTarget::playPluginPageEvent(Fields& f) {
