@@ -2,10 +2,11 @@
 // paper, wording and help databases read: current values, display names and
 // limit texts.
 #pragma once
-#include "CurrentValueSource.h"
-#include "WordingSource.h"
+#include <optional>
 
-class CapsDBIF;
+#include "CurrentValueSource.h"
+#include "HeldCapsItem.h"
+#include "WordingSource.h"
 
 class CapsDBSources : public CurrentValueSource, public WordingSource {
  public:
@@ -19,6 +20,16 @@ class CapsDBSources : public CurrentValueSource, public WordingSource {
   bool optionDisplayName(const std::u16string& item, const std::u16string& option, std::u16string& display) override;
   bool limitTexts(const std::u16string& item, std::u16string& minimum, std::u16string& maximum) override;
 
+  // While the caller holds the record of `name`, the display names of that
+  // item are read from it instead of fetching it again; a null record ends
+  // the loan.
+  void lendItem(const std::u16string& name, const CdbItemRecord* record);
+
  private:
+  // The record of `item`: the lent one, else fetched and held in `held`.
+  const CdbItemRecord* recordOf(const std::u16string& item, std::optional<HeldCapsItem>& held);
+
   CapsDBIF* caps_;
+  std::u16string lentName_;
+  const CdbItemRecord* lent_ = nullptr;
 };

@@ -29,15 +29,25 @@ bool parse(const std::u16string& text, Json::Value& value) {
   return reader->parse(bytes.data(), bytes.data() + bytes.size(), &value, &errors);
 }
 
-// The JSON text an export answers into a buffer of the caller's: asked once
-// for its size, then for the text.
+// Room first offered for the settings of a devmode and for a model's items
+// (characters): enough for the usual answer, so that the export does its
+// work once.
+constexpr DWORD kSettingsRoom = 4096;
+constexpr DWORD kItemsRoom = 256 * 1024;
+
+// The JSON text an export answers into a buffer of the caller's: asked with
+// `room` characters, and once more with the size it needs where that is too
+// small.
 template <typename Ask>
-bool answered(Ask ask, Json::Value& value) {
+bool answered(Ask ask, DWORD room, Json::Value& value) {
+  std::u16string text(room, u'\0');
   DWORD needed = 0;
-  ask(nullptr, 0, &needed);
-  if (needed == 0) return false;
-  std::u16string text(needed, u'\0');
-  if (!ask(&text[0], needed, &needed)) return false;
+  if (!ask(&text[0], room, &needed)) {
+    if (needed <= room) return false;
+    text.assign(needed, u'\0');
+    if (!ask(&text[0], needed, &needed)) return false;
+  }
+  if (needed == 0 || needed > text.size()) return false;
   text.resize(needed - 1);
   return parse(text, value);
 }
@@ -97,7 +107,7 @@ bool PrinterInterface::settingsOf(const std::vector<BYTE>& devmode, Json::Value&
   const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
   const DWORD size = static_cast<DWORD>(devmode.size());
   return answered([&](char16_t* text, DWORD capacity, DWORD* needed) { return read(dm, size, text, capacity, needed); },
-                  settings) &&
+                  kSettingsRoom, settings) &&
          settings.isObject();
 }
 
@@ -113,7 +123,7 @@ bool PrinterInterface::modelItems(HANDLE printer, Json::Value& items) const {
   auto read = find<TUI_GetModelItemsFn>("TUI_GetModelItems");
   if (!read) return false;
   return answered([&](char16_t* text, DWORD capacity, DWORD* needed) { return read(printer, text, capacity, needed); },
-                  items) &&
+                  kItemsRoom, items) &&
          items.isArray();
 }
 

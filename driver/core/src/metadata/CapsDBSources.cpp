@@ -13,17 +13,29 @@ bool CapsDBSources::releaseStream(char16_t* text) { return caps_ && caps_->relea
 
 std::u16string CapsDBSources::modelName() { return caps_ ? TextOf(caps_->getModelName()) : u""; }
 
+void CapsDBSources::lendItem(const std::u16string& name, const CdbItemRecord* record) {
+  lentName_ = record ? name : std::u16string();
+  lent_ = record;
+}
+
+const CdbItemRecord* CapsDBSources::recordOf(const std::u16string& item, std::optional<HeldCapsItem>& held) {
+  if (lent_ && item == lentName_) return lent_;
+  held.emplace(caps_, item);
+  return held->get();
+}
+
 bool CapsDBSources::itemDisplayName(const std::u16string& item, std::u16string& display) {
-  HeldCapsItem held(caps_, item);
-  if (!held.get()) return false;
-  display = TextOf(held.get()->text);
+  std::optional<HeldCapsItem> held;
+  const CdbItemRecord* record = recordOf(item, held);
+  if (!record) return false;
+  display = TextOf(record->text);
   return true;
 }
 
 bool CapsDBSources::optionDisplayName(const std::u16string& item, const std::u16string& option,
                                       std::u16string& display) {
-  HeldCapsItem held(caps_, item);
-  const CdbItemRecord* record = held.get();
+  std::optional<HeldCapsItem> held;
+  const CdbItemRecord* record = recordOf(item, held);
   if (!record || TextOf(record->kind) != u"pickone") return false;
   for (auto* pick = static_cast<const CdbPickOneRecord*>(record->kindRecord); pick; pick = pick->next) {
     if (TextOf(pick->name) != option) continue;

@@ -110,12 +110,15 @@ bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json:
       if (!n->text || !*n->text) continue;
       Json::Value item;
       item["name"] = narrow(n->text);
+      // The wording reads the item's display names from the record held here.
+      const HeldCapsItem record(db.get(), n->text);
+      sources.lendItem(n->text, record.get());
       // Attributes are never shown: their labels are their names.
       LangDB* labels = list.listed ? wording.get() : nullptr;
       item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
       item["listed"] = list.listed;
-      const HeldCapsItem record(db.get(), n->text);
       if (record.get()) describeRecord(*record.get(), n->text, labels, item);
+      sources.lendItem(n->text, nullptr);
       items.append(item);
     }
   return true;
