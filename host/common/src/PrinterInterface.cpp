@@ -1,7 +1,9 @@
 #include "PrinterInterface.h"
 
+#include <functional>
 #include <memory>
 
+#include "ExportAnswer.h"
 #include "SettingsApi.h"
 #include "tesnav/Paths.h"
 #include "winddi.h"
@@ -35,21 +37,10 @@ bool parse(const std::u16string& text, Json::Value& value) {
 constexpr DWORD kSettingsRoom = 4096;
 constexpr DWORD kItemsRoom = 256 * 1024;
 
-// The JSON text an export answers into a buffer of the caller's: asked with
-// `room` characters, and once more with the size it needs where that is too
-// small.
-template <typename Ask>
-bool answered(Ask ask, DWORD room, Json::Value& value) {
-  std::u16string text(room, u'\0');
-  DWORD needed = 0;
-  if (!ask(&text[0], room, &needed)) {
-    if (needed <= room) return false;
-    text.assign(needed, u'\0');
-    if (!ask(&text[0], needed, &needed)) return false;
-  }
-  if (needed == 0 || needed > text.size()) return false;
-  text.resize(needed - 1);
-  return parse(text, value);
+// The JSON text an export answers.
+bool answered(const std::function<BOOL(char16_t*, DWORD, DWORD*)>& ask, DWORD room, Json::Value& value) {
+  std::u16string text;
+  return AnsweredText(ask, room, text) && parse(text, value);
 }
 
 }  // namespace
