@@ -155,6 +155,14 @@ TEST(ListView, TextsSortingDeletionAndIconGrid) {
   get.iItem = 2;
   SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get));
   EXPECT_EQ(10, get.lParam);
+  // Found by its data, searching after the item given.
+  LVFINDINFOW find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = 10;
+  EXPECT_EQ(2, SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  EXPECT_EQ(-1, SendMessageW(list, LVM_FINDITEMW, 2, reinterpret_cast<LPARAM>(&find)));
+  find.lParam = 99;
+  EXPECT_EQ(-1, SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
   EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
   EXPECT_EQ(2, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   EXPECT_FALSE(SendMessageW(list, LVM_DELETEITEM, 5, 0));

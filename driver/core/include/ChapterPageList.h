@@ -11,6 +11,8 @@
 
 class ChapterPageList {
  public:
+  // The tray and mode of the row of the page: the row keyed by the page
+  // number, else the first range row ("1-3") that holds it; false when none.
   bool getTrayName(int32_t page, std::u16string& out);
   bool getPrintMode(int32_t page, std::u16string& out);
   // The index of the first row for the tray whose mode is the mode (or, for
@@ -26,6 +28,7 @@ class ChapterPageList {
   friend std::unique_ptr<ChapterPageList> ParseChapterPages(const std::u16string& text);
   bool parse(const std::u16string& text);
   void addIndexEntry(const std::u16string& tray, const std::u16string& mode);
+  std::u16string rowKeyOfPage(int32_t page);
 
   std::shared_ptr<TableValue> pages_;
   std::shared_ptr<TableValue> index_;

@@ -102,6 +102,29 @@ TEST(ChapterPageList, IndexTable) {
   EXPECT_FALSE(list->getTrayName(3, out));
 }
 
+// The list on screen keeps a range of pages as one row: each of its pages
+// starts a chapter; a page's own row comes first.
+TEST(ChapterPageList, PagesOfARangeRow) {
+  auto list = ParseChapterPages(u"1-3:bothsides:tray2;2:oneside:tray1;5:leaveblank:tray3;7-7:oneside:tray4");
+  ASSERT_NE(nullptr, list);
+  const struct {
+    int32_t page;
+    const char16_t* tray;  // null: no row
+    const char16_t* mode;
+  } cases[] = {{1, u"tray2", u"bothsides"},  {3, u"tray2", u"bothsides"}, {2, u"tray1", u"oneside"},
+               {5, u"tray3", u"leaveblank"}, {7, u"tray4", u"oneside"},   {4, nullptr, nullptr},
+               {0, nullptr, nullptr},        {-1, nullptr, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::u16string tray, mode;
+    EXPECT_EQ(c.tray != nullptr, list->getTrayName(c.page, tray));
+    EXPECT_EQ(c.mode != nullptr, list->getPrintMode(c.page, mode));
+    if (c.tray) EXPECT_EQ(c.tray, tray);
+    if (c.mode) EXPECT_EQ(c.mode, mode);
+  }
+  EXPECT_EQ(1, list->findTrayAndMode(u"tray2", u"bothsides"));
+}
+
 TEST(ChapterPageList, RefusedTexts) {
   EXPECT_EQ(nullptr, ParseChapterPages(u""));
   EXPECT_EQ(nullptr, ParseChapterPages(u"3:oneside"));

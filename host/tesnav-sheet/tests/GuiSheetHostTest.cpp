@@ -320,7 +320,7 @@ TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
                    out))
       << out;
   ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-slipsheet-tray2.png", out)) << out;
-  EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: tray2\n")) << out;
+  EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: Tray 2\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
             tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
 }
@@ -401,7 +401,7 @@ TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
 TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
   std::string out;
   const std::string page = "Office --page Chapters ";
-  ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=tray2' "
+  ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=Tray 2' "
                           "--click '&Add' --save",
                    out))
       << out;
@@ -444,17 +444,17 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   // 1-3 on the second tray, then 5 on the first.
   const std::string chapters = "Office --page Chapters --save ";
   ASSERT_EQ(
-      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=tray2' --click '&Add'", out))
+      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click '&Add'", out))
       << out;
-  ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=tray1' --click '&Add'", out)) << out;
+  ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=Tray 1' --click '&Add'", out)) << out;
   ASSERT_EQ(0, run(page + "--png " + folder + "summary-chapters.png", out)) << out;
   EXPECT_TRUE(has(out,
                   "\n        Chapter Page List: \n          Pages: 1-3\n            Chapter Print Mode: 1-Sided\n"
-                  "            Input Tray: tray2\n          Pages: 5\n"))
+                  "            Input Tray: Tray 2\n          Pages: 5\n"))
       << out;
-  EXPECT_TRUE(has(out, "\n    Input Tray | tray1, tray2\n")) << out;  // the trays in the order of their options
+  EXPECT_TRUE(has(out, "\n    Input Tray | Tray 1, Tray 2\n")) << out;  // the trays in the order of their options
   EXPECT_TRUE(
-      has(out, "\n    Chapter Page List | Pages: 1-3, Chapter Print Mode: 1-Sided, Input Tray: tray2, Pages: 5, "))
+      has(out, "\n    Chapter Page List | Pages: 1-3, Chapter Print Mode: 1-Sided, Input Tray: Tray 2, Pages: 5, "))
       << out;
   // The one item of the text: its lines not indented.
   EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n    Chapter Print Mode: 1-Sided\n")) << out;

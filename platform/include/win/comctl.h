@@ -355,6 +355,7 @@ static_assert(sizeof(NMUPDOWN) == 32, "NMUPDOWN, 64-bit");
 #define LVM_GETITEMW (LVM_FIRST + 75)
 #define LVM_SETITEMW (LVM_FIRST + 76)
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
+#define LVM_FINDITEMW (LVM_FIRST + 83)
 #define LVM_GETCOLUMNW (LVM_FIRST + 95)
 #define LVM_INSERTCOLUMNW (LVM_FIRST + 97)
 #define LVM_GETITEMTEXTW (LVM_FIRST + 115)
@@ -367,6 +368,7 @@ static_assert(sizeof(NMUPDOWN) == 32, "NMUPDOWN, 64-bit");
 #define LVIS_SELECTED 0x0002u
 #define LVIS_STATEIMAGEMASK 0xF000u
 #define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
+#define LVFI_PARAM 0x0001u
 #define LVNI_ALL 0x0000u
 #define LVNI_FOCUSED 0x0001u
 #define LVNI_SELECTED 0x0002u
@@ -426,6 +428,15 @@ typedef struct tagLVCOLUMNW {
   int iImage;
   int iOrder;
 } LVCOLUMNW, *LPLVCOLUMNW;
+// LVM_FINDITEMW: the item after wParam (-1: from the first) whose data is
+// lParam (LVFI_PARAM, the one search the stand-in knows); -1 when none.
+typedef struct tagLVFINDINFOW {
+  UINT flags;
+  LPCWSTR psz;
+  LPARAM lParam;
+  POINT pt;
+  UINT vkDirection;
+} LVFINDINFOW, *LPLVFINDINFOW;
 typedef struct tagNMLISTVIEW {
   NMHDR hdr;
   int iItem;

@@ -416,6 +416,14 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (out->mask & LVIF_STATE) out->state = item.state & out->stateMask;
       return TRUE;
     }
+    case LVM_FINDITEMW: {
+      const auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
+      if (!find || !(find->flags & LVFI_PARAM)) return -1;
+      const std::vector<Item>& items = state(hwnd).items;
+      for (size_t i = static_cast<int>(wParam) < 0 ? 0 : wParam + 1; i < items.size(); ++i)
+        if (items[i].param == find->lParam) return static_cast<LRESULT>(i);
+      return -1;
+    }
     case LVM_SETITEMTEXTW: {
       const auto* in = reinterpret_cast<const LVITEMW*>(lParam);
       ListState& s = state(hwnd);

@@ -65,18 +65,33 @@ uint8_t ChapterPageList::findTrayAndMode(const std::u16string& tray, const std::
   return 0;
 }
 
-bool ChapterPageList::getTrayName(int32_t page, std::u16string& out) {
-  if (!pages_) return false;
+// The row of the page: the one keyed by the page's decimal text, else the
+// first range row ("1-3", as the chapter page list on screen splits what is
+// entered) that holds the page. A page written otherwise ("05") is not found.
+std::u16string ChapterPageList::rowKeyOfPage(int32_t page) {
+  if (!pages_) return std::u16string();
   const std::u16string key = FormatInt(page);
-  if (pages_->findRow(key) == 0xFFFF) return false;
+  if (pages_->findRow(key) != TableValue::kNoRow) return key;
+  if (page <= 0) return std::u16string();
+  const uint32_t number = static_cast<uint32_t>(page);
+  for (const TableValue::Row& row : pages_->rows()) {
+    if (row.key.find(u'-') == std::u16string::npos) continue;
+    for (const NumberRange& range : NumberList::parse(row.key))
+      if (range.first <= number && number <= range.last) return row.key;
+  }
+  return std::u16string();
+}
+
+bool ChapterPageList::getTrayName(int32_t page, std::u16string& out) {
+  const std::u16string key = rowKeyOfPage(page);
+  if (key.empty()) return false;
   out = pages_->getCell(kTray, key);
   return true;
 }
 
 bool ChapterPageList::getPrintMode(int32_t page, std::u16string& out) {
-  if (!pages_) return false;
-  const std::u16string key = FormatInt(page);
-  if (pages_->findRow(key) == 0xFFFF) return false;
+  const std::u16string key = rowKeyOfPage(page);
+  if (key.empty()) return false;
   out = pages_->getCell(kMode, key);
   return true;
 }

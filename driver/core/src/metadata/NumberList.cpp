@@ -10,16 +10,16 @@ namespace {
 bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-void skipSpaces(const std::u16string& text, size_t& at) {
-  while (at < text.size() && isSpace(text[at])) ++at;
+void skipSpaces(const std::u16string& text, size_t& at, size_t end) {
+  while (at < end && isSpace(text[at])) ++at;
 }
 
 // Reads the digits at `at`; false when there are none or the number does not
 // fit 32 bits.
-bool readNumber(const std::u16string& text, size_t& at, uint32_t& out) {
+bool readNumber(const std::u16string& text, size_t& at, size_t end, uint32_t& out) {
   const size_t start = at;
   uint64_t value = 0;
-  for (; at < text.size() && isDigit(text[at]); ++at) {
+  for (; at < end && isDigit(text[at]); ++at) {
     value = value * 10 + static_cast<uint64_t>(text[at] - u'0');
     if (value > 0xFFFFFFFFull) return false;
   }
@@ -27,21 +27,20 @@ bool readNumber(const std::u16string& text, size_t& at, uint32_t& out) {
   return at > start;
 }
 
-// A whole piece: blanks, a number, and optionally blanks, "-", blanks and a
-// second number, then blanks.
-bool readPiece(const std::u16string& piece, NumberRange& out) {
-  size_t at = 0;
+// A whole piece, text[at, end): blanks, a number, and optionally blanks,
+// "-", blanks and a second number, then blanks.
+bool readPiece(const std::u16string& text, size_t at, size_t end, NumberRange& out) {
   uint32_t a = 0;
-  skipSpaces(piece, at);
-  if (!readNumber(piece, at, a)) return false;
-  skipSpaces(piece, at);
+  skipSpaces(text, at, end);
+  if (!readNumber(text, at, end, a)) return false;
+  skipSpaces(text, at, end);
   uint32_t b = a;
-  if (at < piece.size() && piece[at] == u'-') {
-    skipSpaces(piece, ++at);
-    if (!readNumber(piece, at, b)) return false;
-    skipSpaces(piece, at);
+  if (at < end && text[at] == u'-') {
+    skipSpaces(text, ++at, end);
+    if (!readNumber(text, at, end, b)) return false;
+    skipSpaces(text, at, end);
   }
-  if (at != piece.size()) return false;
+  if (at != end) return false;
   out = NumberRange{std::min(a, b), std::max(a, b)};
   return true;
 }
@@ -52,9 +51,14 @@ bool share(const NumberRange& r, const NumberRange& s) { return r.first <= s.las
 
 NumberList::Ranges NumberList::parse(const std::u16string& text) {
   Ranges ranges;
-  for (const std::u16string& piece : SplitString(text, u",", false)) {
+  // Every comma ends a piece.
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(u',', start);
+    if (end == std::u16string::npos) end = text.size();
     NumberRange range;
-    if (!readPiece(piece, range) || range.first == 0) continue;
+    const bool read = readPiece(text, start, end, range);
+    start = end + 1;
+    if (!read || range.first == 0) continue;
     if (std::any_of(ranges.begin(), ranges.end(), [&](const NumberRange& r) { return share(r, range); })) continue;
     ranges.push_back(range);
   }

@@ -97,14 +97,22 @@ std::u16string TableValue::getCell(const std::u16string& column, const std::u16s
   return rows_[row].cells[static_cast<size_t>(index)];
 }
 
+// The ranges of every value of the column, sorted by their first numbers:
+// the ranges of one value never share a number, so two values share one
+// exactly when a range starts at or before the end of a range before it.
 bool TableValue::checkRows() {
   ensureColumns();
   for (const std::u16string& column : rangeColumns_) {
-    NumberList::Ranges used;
+    NumberList::Ranges all;
     for (const std::u16string& value : columnValues(column)) {
       const NumberList::Ranges ranges = NumberList::parse(value);
-      if (NumberList::overlaps(used, ranges)) return false;
-      NumberList::merge(used, ranges);
+      all.insert(all.end(), ranges.begin(), ranges.end());
+    }
+    std::sort(all.begin(), all.end(), [](const NumberRange& a, const NumberRange& b) { return a.first < b.first; });
+    uint32_t reached = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i > 0 && all[i].first <= reached) return false;
+      reached = std::max(reached, all[i].last);
     }
   }
   return true;

@@ -41,6 +41,18 @@ function generate_command(t)
   local media = pjl.first(t, "jt_standardpages_mediatype_jobcommand", "mediatype")
   if media then add(pjl.set("MEDIATYPE", pjl.word(media))) end
 
+  -- Chapters: each tray and print mode of the chapter pages, numbered as
+  -- the pages of the PCL XL stream address them.
+  if t.chapterpages == "on" then
+    for i = 1, 8 do
+      local mode = t["jt_chaptermode" .. i]
+      if not pjl.present(mode) then break end
+      add(pjl.set("CHAPTERMODE" .. i, pjl.word(mode)))
+      local tray = t["jt_chaptertray" .. i]
+      if pjl.present(tray) then add(pjl.set("CHAPTERTRAY" .. i, pjl.word(tray))) end
+    end
+  end
+
   -- Rendering.
   if pjl.present(t.resolution) then add(pjl.set("RESOLUTION", pjl.word(t.resolution))) end
   local color = colorModes[t.colormode or ""]

@@ -154,6 +154,24 @@ TEST_F(JobTicketTest, DuplexBookletWithStapleAndPrintSize) {
   expectOnlyPjlLines(begin.text);
 }
 
+// The chapter trays and modes go into the job's commands, numbered as the
+// pages address them; a list left over while chapters are off says nothing.
+TEST_F(JobTicketTest, ChapterTraysAndModesWhileChaptersAreOn) {
+  loadInstalled();
+  const std::string list = R"("chapterpages_setting": "1-3:bothsides:tray2;5:oneside:tray3;7:leadchapterpage:;")";
+  Command on = startJob(R"({"jobname": "Chapters", "chapterpages": "on", )" + list + "}");
+  ASSERT_TRUE(on.returned);
+  EXPECT_NE(on.text.find("@PJL SET CHAPTERMODE1=BOTHSIDES\r\n@PJL SET CHAPTERTRAY1=TRAY2\r\n"
+                         "@PJL SET CHAPTERMODE2=ONESIDE\r\n@PJL SET CHAPTERTRAY2=TRAY3\r\n"),
+            std::string::npos)
+      << on.text;
+  EXPECT_EQ(on.text.find("CHAPTERMODE3"), std::string::npos) << on.text;
+  expectOnlyPjlLines(on.text);
+  Command off = startJob(R"({"jobname": "Chapters", "chapterpages": "off", )" + list + "}");
+  ASSERT_TRUE(off.returned);
+  EXPECT_EQ(off.text.find("CHAPTER"), std::string::npos) << off.text;
+}
+
 TEST_F(JobTicketTest, SecuredJobSendsOnlyEncodedPasswordsAndCodes) {
   loadInstalled();
   Command begin = startJob(R"({"jobname": "Payroll", "jobtype": "secured", "jobpasswordgeneration": "3",

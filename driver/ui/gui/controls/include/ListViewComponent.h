@@ -95,4 +95,6 @@ class ListViewComponent : public GuiComponent {
   std::vector<std::u16string> reservedNames_;
   std::map<int32_t, std::vector<std::shared_ptr<CommandBinding>>> notifyHandlers_;
   bool oldWindows_ = false;
+  // An item was added for a key that already had one.
+  bool keyShownTwice_ = false;
 };

@@ -262,11 +262,14 @@ LRESULT GuiComponent::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (previousProc_ && !suppressed_.count(message))
     result = CallWindowProcW(previousProc_, window, message, wParam, lParam);
   // A handler may add handlers; the ones present when the message came run.
-  const std::vector<HandlerEntry> entries = handlers_;
-  for (const HandlerEntry& entry : entries)
+  // The tests are plain functions of the message, so they are asked first
+  // and only the handlers they pick are held.
+  std::vector<std::shared_ptr<CommandBinding>> picked;
+  for (const HandlerEntry& entry : handlers_)
     if (entry.predicate(message, wParam, lParam))
-      for (const auto& handler : entry.handlers)
-        if (handler) handler->execute();
+      picked.insert(picked.end(), entry.handlers.begin(), entry.handlers.end());
+  for (const auto& handler : picked)
+    if (handler) handler->execute();
   return result;
 }
 

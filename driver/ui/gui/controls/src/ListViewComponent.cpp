@@ -178,6 +178,7 @@ void ListViewComponent::clearRows() {
     rows_.clear();
     numbers_.reset();
     rowCount_ = 0;
+    keyShownTwice_ = false;
   } catch (...) {
   }
 }
@@ -214,6 +215,7 @@ void ListViewComponent::addNamedItem(const std::u16string& name) {
 void ListViewComponent::addRow(const std::u16string& key, const std::vector<std::u16string>& texts) {
   try {
     if (!rows_.find(key)) rows_.append({key, texts});
+    if (!keyShownTwice_ && !itemsOf(key).empty()) keyShownTwice_ = true;
     const int32_t number = numbers_.numberOf(key);
     const bool disabled = !isEnabled();
     const int32_t icon = normalIcons_.addImage(getName(), key, disabled);
@@ -251,14 +253,14 @@ void ListViewComponent::addRow(const std::u16string& key, const std::vector<std:
 std::vector<int32_t> ListViewComponent::itemsOf(const std::u16string& key) {
   std::vector<int32_t> positions;
   if (!getHwnd()) return positions;
-  const int32_t number = numbers_.numberOf(key);
-  for (int32_t i = 0; i < rowCount_; ++i) {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = i;
-    if (SendMessageW(getHwnd(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.lParam == number)
-      positions.push_back(i);
-  }
+  LVFINDINFOW find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = numbers_.numberOf(key);
+  // Without a key shown twice the first item is the only one.
+  for (LRESULT at = -1;
+       (positions.empty() || keyShownTwice_) &&
+       (at = SendMessageW(getHwnd(), LVM_FINDITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&find))) >= 0;)
+    positions.push_back(static_cast<int32_t>(at));
   return positions;
 }
 

@@ -304,10 +304,11 @@ void TableCoordinator::refresh() {
   const size_t listed = static_cast<size_t>(list_->getRowCount());
   for (size_t j = 0; j < rows.size(); ++j) {
     const std::vector<std::u16string> shown = shownCells(rows[j].cells);
+    const std::u16string itemKey = itemKeyOf(j);
     if (j >= listed)
-      list_->addFormattedRow(itemKeyOf(j), shown);
-    else if (shown != list_->getRowCells(itemKeyOf(j)))
-      list_->updateFormattedRow(itemKeyOf(j), shown);
+      list_->addFormattedRow(itemKey, shown);
+    else if (shown != list_->getRowCells(itemKey))
+      list_->updateFormattedRow(itemKey, shown);
   }
   shownKeys_ = table_->rowKeys();
 }
@@ -327,12 +328,17 @@ void TableCoordinator::sortRows() {
       });
       break;
     case SortAsRange: {
-      std::map<std::u16string, uint32_t> firsts;
-      for (const TableValue::Row& row : rows)
-        if (!firsts.count(row.key)) firsts[row.key] = firstNumber(NumberList::parse(row.key));
-      std::stable_sort(rows.begin(), rows.end(), [&firsts](const TableValue::Row& a, const TableValue::Row& b) {
-        return firsts[a.key] < firsts[b.key];
-      });
+      // Each key parsed once; the rows then move once, in their new order.
+      std::vector<std::pair<uint32_t, size_t>> order;
+      order.reserve(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(firstNumber(NumberList::parse(rows[i].key)), i);
+      std::stable_sort(
+          order.begin(), order.end(),
+          [](const std::pair<uint32_t, size_t>& a, const std::pair<uint32_t, size_t>& b) { return a.first < b.first; });
+      std::vector<TableValue::Row> sorted;
+      sorted.reserve(rows.size());
+      for (const auto& entry : order) sorted.push_back(std::move(rows[entry.second]));
+      rows.swap(sorted);
       break;
     }
     default:
@@ -361,13 +367,12 @@ void TableCoordinator::updateButtons() {
     const NumberList::Ranges entered = NumberList::parse(key);
     clash = entered.empty();
     exactMatch = false;
-    const std::u16string enteredText = NumberList::format(entered);
-    if (!entered.empty()) {
-      for (const std::u16string& value : table_->columnValues(columns_.front())) {
-        const NumberList::Ranges existing = NumberList::parse(value);
-        if (NumberList::overlaps(existing, entered)) clash = true;
-        if (NumberList::format(existing) == enteredText) exactMatch = true;
-      }
+    // The keys as the first column's values (a repeated value answers
+    // alike); lists of the same ranges are the ones written alike.
+    for (size_t i = 0; !entered.empty() && i < table_->rows().size() && !(clash && exactMatch); ++i) {
+      const NumberList::Ranges existing = NumberList::parse(table_->rows()[i].cells.front());
+      if (NumberList::overlaps(existing, entered)) clash = true;
+      if (existing == entered) exactMatch = true;
     }
   }
   const bool hasRows = !table_->rows().empty();
