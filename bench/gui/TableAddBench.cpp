@@ -37,8 +37,7 @@ const char16_t* const kTable = u"bench_pages";
 const char16_t* const kPage = u"bench_page";
 const char16_t* const kTray = u"bench_tray";
 
-// Rows "2", "4", ... "400" on alternating trays; the row added is "201", in
-// the middle of the sorted rows.
+// Rows "2", "4", ... "400" on alternating trays.
 std::u16string tableText() {
   std::u16string text;
   for (int i = 1; i <= kRows; ++i)
@@ -116,6 +115,7 @@ class TableScreen {
   void restore() {
     caps_.items[kTable].current = tableText();
     table_->reload();
+    caps_.calls.clear();
   }
   std::u16string value() const { return caps_.items.at(kTable).current; }
   int rows() const { return list_->getRowCount(); }
@@ -158,7 +158,7 @@ void BM_TableAddOverDatabaseSet(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   TableScreen screen;
   if (screen.rows() != kRows) return state.SkipWithError("the table did not show its rows");
-  screen.enter(u"201", u"tray2");
+  screen.enter(FormatUInt(static_cast<size_t>(state.range(0))), u"tray2");
   if (!screen.add()) return state.SkipWithError("the row was not added");
   const std::u16string added = screen.value();
   screen.restore();
@@ -183,6 +183,8 @@ void BM_TableAddOverDatabaseSet(benchmark::State& state) {
   state.counters["database_us"] = std::chrono::duration<double, std::micro>(setting).count() / runs;
   state.counters["ratio"] = double(adding.count()) / double(setting.count() ? setting.count() : 1);
 }
-BENCHMARK(BM_TableAddOverDatabaseSet)->Unit(benchmark::kMicrosecond);
+// The row "201" goes to the middle (the hundred rows after it move down),
+// "401" to the end.
+BENCHMARK(BM_TableAddOverDatabaseSet)->Arg(201)->Arg(401)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

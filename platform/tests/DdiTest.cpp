@@ -247,6 +247,45 @@ TEST(DdiClipTest, RectanglesEnumerateInBatchesAndPathsBecomeScanRectangles) {
   EngDeletePath(tri);
 }
 
+// The scan rectangles of a path clip cover exactly the pixels whose centre
+// has a non-zero winding number: a self-crossing star (its middle is wound
+// twice) and a square beside it, corners off the pixel grid.
+TEST(DdiClipTest, PathClipsCoverThePixelsTheFiguresWind) {
+  const std::vector<std::vector<POINTFIX>> figures = {
+      {{325, 35}, {493, 555}, {53, 234}, {597, 234}, {157, 555}},
+      {{700, 100}, {900, 117}, {883, 300}, {690, 290}},
+  };
+  PATHOBJ* path = createPath();
+  for (const auto& f : figures) {
+    pathMoveTo(path, f[0]);
+    for (size_t i = 1; i < f.size(); ++i) pathLineTo(path, f[i]);
+    pathClose(path);
+  }
+  const RECTL limit{0, 0, 50, 40};
+  CLIPOBJ* clip = createPathClip(path, limit);
+  auto wound = [&](double px, double py) {
+    int winding = 0;
+    for (const auto& f : figures)
+      for (size_t i = 0; i < f.size(); ++i) {
+        const double ax = f[i].x / 16.0, ay = f[i].y / 16.0;
+        const double bx = f[(i + 1) % f.size()].x / 16.0, by = f[(i + 1) % f.size()].y / 16.0;
+        if ((ay <= py) == (by <= py)) continue;
+        if (ax + (py - ay) * (bx - ax) / (by - ay) <= px) winding += by > ay ? 1 : -1;
+      }
+    return winding != 0;
+  };
+  int inside = 0;
+  for (LONG y = limit.top; y < limit.bottom; ++y)
+    for (LONG x = limit.left; x < limit.right; ++x) {
+      const bool expected = wound(x + 0.5, y + 0.5);
+      inside += expected;
+      EXPECT_EQ(clipContains(clip, x, y), expected) << x << "," << y;
+    }
+  EXPECT_GT(inside, 100);
+  deleteClip(clip);
+  EngDeletePath(path);
+}
+
 namespace {
 int g_realized = 0;
 BOOL realizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlo, ULONG hatch) {

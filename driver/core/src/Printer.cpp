@@ -33,7 +33,13 @@ bool Printer::write(const void* bytes, uint32_t length) {
   try {
     if (buffer_.size() + uint64_t(length) <= bufferLimit_) {
       const auto* b = static_cast<const uint8_t*>(bytes);
-      buffer_.insert(buffer_.end(), b, b + length);
+      // The stream writes many values of a byte or two: byte by byte is the
+      // short way for them.
+      if (length <= 4) {
+        for (uint32_t i = 0; i < length; ++i) buffer_.push_back(b[i]);
+      } else {
+        buffer_.insert(buffer_.end(), b, b + length);
+      }
       return true;
     }
     if (!buffer_.empty() && !flush()) return false;

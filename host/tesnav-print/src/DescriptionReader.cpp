@@ -70,45 +70,61 @@ const char* typeName(const Json::Value& v) {
   return "a value";
 }
 
+// Where a value lies in the document: a chain of member names and indexes,
+// made into its text ("pages[0].items[2].rect[1]") only for a fault.
+struct Path {
+  const Path* parent = nullptr;
+  const char* name = nullptr;  // a member's name; null for an index
+  size_t index = 0;
+
+  Path member(const char* n) const { return Path{this, n, 0}; }
+  Path at(size_t i) const { return Path{this, nullptr, i}; }
+  std::string text() const {
+    const std::string before = parent ? parent->text() : std::string();
+    if (!name) return before + "[" + std::to_string(index) + "]";
+    return parent ? before + "." + name : std::string(name);
+  }
+};
+
 // The first fault found while walking the document.
 class Checker {
  public:
   bool ok() const { return fault_.empty(); }
   const std::string& fault() const { return fault_; }
 
-  void expect(const std::string& path, const Json::Value& v, const std::string& expected) {
-    if (ok()) fault_ = path + ": expected " + expected + ", found " + typeName(v);
+  void expect(const Path& path, const Json::Value& v, const std::string& expected) {
+    if (ok()) fault_ = path.text() + ": expected " + expected + ", found " + typeName(v);
   }
 
-  void number(const std::string& path, const Json::Value& v, double low, bool lowIncluded, const char* expected) {
+  void number(const Path& path, const Json::Value& v, double low, bool lowIncluded, const char* expected) {
     if (!v.isNumeric()) return expect(path, v, expected);
     const double d = v.asDouble();
     if (!std::isfinite(d) || d > kCoordinateLimit || d < low || (!lowIncluded && d == low))
       expect(path, v, expected + std::string(" (") + numberText(v) + " is out of range)");
   }
 
-  void rect(const std::string& path, const Json::Value& v, unsigned size, const char* expected) {
+  void rect(const Path& path, const Json::Value& v, unsigned size, const char* expected) {
     if (!v.isArray() || v.size() != size) return expect(path, v, expected);
     for (Json::ArrayIndex i = 0; i < size && ok(); ++i)
-      number(path + "[" + std::to_string(i) + "]", v[i], -kCoordinateLimit, true, "a coordinate in points");
+      number(path.at(i), v[i], -kCoordinateLimit, true, "a coordinate in points");
   }
 
   template <typename F>
-  void each(const std::string& path, const Json::Value& v, const char* expected, F&& f) {
+  void each(const Path& path, const Json::Value& v, const char* expected, F&& f) {
     if (!v.isArray()) return expect(path, v, expected);
-    for (Json::ArrayIndex i = 0; i < v.size() && ok(); ++i) f(path + "[" + std::to_string(i) + "]", v[i]);
+    for (Json::ArrayIndex i = 0; i < v.size() && ok(); ++i) f(path.at(i), v[i]);
   }
 
   template <size_t N>
-  void fields(const std::string& path, const Json::Value& v, const Field (&table)[N], const char* expected) {
+  void fields(const Path& path, const Json::Value& v, const Field (&table)[N], const char* expected) {
     if (!v.isObject()) return expect(path, v, expected);
     for (const Field& f : table) {
       if (!ok()) return;
-      if (v.isMember(f.name)) value(path + "." + f.name, v[f.name], f.kind);
+      if (v.isMember(f.name)) value(path.member(f.name), v[f.name], f.kind);
     }
   }
 
-  void value(const std::string& path, const Json::Value& v, Kind kind) {
+  void value(const Path& path, const Json::Value& v, Kind kind) {
     switch (kind) {
       case Kind::Text:
         if (!v.isString()) expect(path, v, "a string");
@@ -132,12 +148,10 @@ class Checker {
         rect(path, v, 2, "a point [x, y] of 2 numbers");
         break;
       case Kind::Points:
-        each(path, v, "an array of points",
-             [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Point); });
+        each(path, v, "an array of points", [&](const Path& p, const Json::Value& e) { value(p, e, Kind::Point); });
         break;
       case Kind::Rects:
-        each(path, v, "an array of rectangles",
-             [&](const std::string& p, const Json::Value& e) { value(p, e, Kind::Rect); });
+        each(path, v, "an array of rectangles", [&](const Path& p, const Json::Value& e) { value(p, e, Kind::Rect); });
         break;
       case Kind::Fill:
         fields(path, v, kFillFields, "an object (fill)");
@@ -154,42 +168,44 @@ class Checker {
     }
   }
 
-  void item(const std::string& path, const Json::Value& v) {
+  void item(const Path& path, const Json::Value& v) {
     fields(path, v, kItemFields, "an object (drawing item)");
-    if (ok() && !v.isMember("type")) expect(path + ".type", v["type"], "the item's type");
+    if (ok() && !v.isMember("type")) expect(path.member("type"), v["type"], "the item's type");
     if (ok() && v["type"].asString() == "image" && !v.isMember("file"))
-      expect(path + ".file", v["file"], "the name of a PNG file");
+      expect(path.member("file"), v["file"], "the name of a PNG file");
   }
 
-  void page(const std::string& path, const Json::Value& v) {
+  void page(const Path& path, const Json::Value& v) {
     if (!v.isObject()) return expect(path, v, "an object (page)");
     if (v.isMember("items"))
-      each(path + ".items", v["items"], "an array of drawing items",
-           [&](const std::string& p, const Json::Value& e) { item(p, e); });
+      each(path.member("items"), v["items"], "an array of drawing items",
+           [&](const Path& p, const Json::Value& e) { item(p, e); });
   }
 
   void document(const Json::Value& doc) {
-    if (!doc.isObject()) return expect("the document", doc, "an object");
-    if (doc.isMember("name")) value("name", doc["name"], Kind::Text);
+    if (!doc.isObject()) return expect(Path{nullptr, "the document"}, doc, "an object");
+    if (doc.isMember("name")) value(Path{nullptr, "name"}, doc["name"], Kind::Text);
     if (ok() && doc.isMember("settings")) {
       const Json::Value& settings = doc["settings"];
-      if (!settings.isObject()) return expect("settings", settings, "an object of settings");
+      const Path where{nullptr, "settings"};
+      if (!settings.isObject()) return expect(where, settings, "an object of settings");
       for (const auto& name : settings.getMemberNames()) {
         if (!ok()) return;
-        value("settings." + name, settings[name], Kind::Setting);
+        value(where.member(name.c_str()), settings[name], Kind::Setting);
       }
     }
     if (ok() && doc.isMember("repeat")) repeat(doc["repeat"]);
     if (ok() && doc.isMember("pages"))
-      each("pages", doc["pages"], "an array of pages", [&](const std::string& p, const Json::Value& e) { page(p, e); });
+      each(Path{nullptr, "pages"}, doc["pages"], "an array of pages",
+           [&](const Path& p, const Json::Value& e) { page(p, e); });
   }
 
   void repeat(const Json::Value& v) {
     const std::string expected = "a whole number from 1 to " + std::to_string(kRepeatLimit);
-    if (!v.isNumeric()) return expect("repeat", v, expected);
+    const Path where{nullptr, "repeat"};
+    if (!v.isNumeric()) return expect(where, v, expected);
     const double d = v.asDouble();
-    if (!(d >= 1 && d <= kRepeatLimit) || d != std::floor(d))
-      expect("repeat", v, expected + " (" + numberText(v) + ")");
+    if (!(d >= 1 && d <= kRepeatLimit) || d != std::floor(d)) expect(where, v, expected + " (" + numberText(v) + ")");
   }
 
  private:
@@ -208,11 +224,11 @@ void eachFile(const Json::Value& page, size_t index, F&& f) {
   const Json::Value& items = page["items"];
   for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
     const Json::Value& item = items[i];
-    const std::string path = "pages[" + std::to_string(index) + "].items[" + std::to_string(i) + "]";
+    auto path = [&] { return "pages[" + std::to_string(index) + "].items[" + std::to_string(i) + "]"; };
     if (item["type"].asString() == "image" && item["file"].isString())
-      if (!f(path + ".file", item["file"].asString())) return;
+      if (!f(path() + ".file", item["file"].asString())) return;
     if (item["fill"].isObject() && item["fill"]["pattern"].isString())
-      if (!f(path + ".fill.pattern", item["fill"]["pattern"].asString())) return;
+      if (!f(path() + ".fill.pattern", item["fill"]["pattern"].asString())) return;
   }
 }
 
@@ -257,7 +273,8 @@ bool checkDescription(const Json::Value& doc, std::string& why) {
 
 bool checkPage(const Json::Value& page, size_t index, std::string& why) {
   Checker checker;
-  checker.page("pages[" + std::to_string(index) + "]", page);
+  const Path pages{nullptr, "pages"};
+  checker.page(pages.at(index), page);
   why = checker.fault();
   return checker.ok();
 }

@@ -47,6 +47,8 @@ TEST(SettingsCheck, UnknownItemsAndValuesAreRefusedWithTheOptions) {
       {"colorbw=grey", "\"grey\" is not an option of \"colorbw\" (options: color, blackandwhite)"},
       {"jobname=QuarterlyReportForTheBoard",
        "\"jobname\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
+      {"copies=1000", "\"1000\" is not a value of \"copies\" (a whole number from 1 to 999)"},
+      {"copies=2x", "\"2x\" is not a value of \"copies\" (a whole number from 1 to 999)"},
   };
   for (const auto& c : cases) {
     const HostRun run = printWith({"--set", c.set});
@@ -55,8 +57,8 @@ TEST(SettingsCheck, UnknownItemsAndValuesAreRefusedWithTheOptions) {
     EXPECT_FALSE(run.wroteJob) << c.set;
   }
   // Every option the model has is taken.
-  const HostRun fine = printWith(
-      {"--set", "layout=4pagespersheet", "--set", "colorbw=blackandwhite", "--set", "jobname=SixteenCharsLong"});
+  const HostRun fine = printWith({"--set", "layout=4pagespersheet", "--set", "colorbw=blackandwhite", "--set",
+                                  "jobname=SixteenCharsLong", "--set", "copies=999"});
   EXPECT_EQ(fine.status, 0) << fine.log;
 }
 

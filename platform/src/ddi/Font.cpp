@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <set>
 
 #include "DdiInternal.h"
@@ -36,6 +37,8 @@ struct FontImpl {
     bool haveBits = false, havePath = false, haveMetrics = false;
   };
   std::map<HGLYPH, Glyph> glyphs;
+  // Character code -> glyph index, as the face's character map gave it.
+  std::unordered_map<char32_t, HGLYPH> indices;
   std::mutex lock;
 
   ~FontImpl() {
@@ -92,6 +95,15 @@ bool loadGlyph(FontImpl& f, HGLYPH glyph) {
   }
   if (f.simBold) FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(64, f.face->size->metrics.y_ppem * 64 / 24));
   return true;
+}
+
+// The glyph of a character, looked up in the face's character map once.
+HGLYPH cachedGlyph(FontImpl& f, char32_t c) {
+  auto it = f.indices.find(c);
+  if (it != f.indices.end()) return it->second;
+  const HGLYPH g = FT_Get_Char_Index(f.face, c);
+  f.indices.emplace(c, g);
+  return g;
 }
 
 void metrics(FontImpl& f, HGLYPH glyph, FontImpl::Glyph& g) {
@@ -332,7 +344,7 @@ HGLYPH glyphOf(FONTOBJ* font, char32_t ch) {
   FontImpl* f = findFont(font);
   if (!f) return 0;
   std::lock_guard<std::mutex> guard(f->lock);
-  return FT_Get_Char_Index(f->face, ch);
+  return cachedGlyph(*f, ch);
 }
 
 STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, bool glyphIndices) {
@@ -342,6 +354,8 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
   s->font = f;
   s->text = text;
   std::vector<HGLYPH> glyphs;
+  glyphs.reserve(text.size());
+  s->positions.reserve(text.size());
   {
     std::lock_guard<std::mutex> guard(f->lock);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -351,7 +365,7 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
         c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
         ++i;
       }
-      glyphs.push_back(glyphIndices ? static_cast<HGLYPH>(c) : FT_Get_Char_Index(f->face, c));
+      glyphs.push_back(glyphIndices ? static_cast<HGLYPH>(c) : cachedGlyph(*f, c));
     }
     int64_t pen = int64_t(origin.x) * 64;
     for (HGLYPH g : glyphs) {

@@ -118,6 +118,24 @@ std::vector<std::vector<std::pair<double, double>>> flatten(const PathImpl& p) {
   }
   return figures;
 }
+
+// The sides of the flattened figures (each closed back to its start) that
+// are not level, by the smaller of their two heights.
+struct Edge {
+  std::pair<double, double> from, to;
+  double low, high;
+};
+std::vector<Edge> edgesOf(const std::vector<std::vector<std::pair<double, double>>>& figures) {
+  std::vector<Edge> edges;
+  for (const auto& f : figures)
+    for (size_t i = 0; i < f.size(); ++i) {
+      const auto &a = f[i], &b = f[(i + 1) % f.size()];
+      if (a.second == b.second) continue;
+      edges.push_back(Edge{a, b, std::min(a.second, b.second), std::max(a.second, b.second)});
+    }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.low < r.low; });
+  return edges;
+}
 }  // namespace
 
 bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
@@ -258,16 +276,20 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
     inside = !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top && maxY <= limit.bottom;
     const LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::floor(minY)));
     const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
+    const std::vector<Edge> edges = edgesOf(figures);
+    std::vector<std::pair<double, int>> crossings;
     for (LONG y = top; y < bottom; ++y) {
       double sy = y + 0.5;
-      std::vector<std::pair<double, int>> crossings;
-      for (const auto& f : figures)
-        for (size_t i = 0; i < f.size(); ++i) {
-          auto a = f[i], b = f[(i + 1) % f.size()];
-          if ((a.second <= sy) == (b.second <= sy)) continue;
-          double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
-          crossings.emplace_back(x, b.second > a.second ? 1 : -1);
-        }
+      crossings.clear();
+      // An edge crosses the row's centre when one end is at or above it and
+      // the other below; the edges come by their upper end.
+      for (const Edge& e : edges) {
+        if (e.low > sy) break;
+        if (sy >= e.high) continue;
+        const auto &a = e.from, &b = e.to;
+        double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
+        crossings.emplace_back(x, b.second > a.second ? 1 : -1);
+      }
       std::sort(crossings.begin(), crossings.end());
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {

@@ -11,6 +11,10 @@
 #include "JobCoreIF.h"
 #include "winddi.h"
 
+namespace records {
+class InnerWriter;
+}
+
 class DeviceSettingIF;
 class Printer;
 class PluginIF;
@@ -131,6 +135,11 @@ class SerializedConnector : public GraphicsCoreConnector {
   bool deliver(const std::vector<BYTE>& block);
   bool outer(BYTE code, const std::string& text);
   bool inner(const std::vector<BYTE>& record);
+  // A drawing-records block begun in the connector's own buffer: the outer
+  // header, then the inner record the writer builds.
+  records::InnerWriter record(WORD code);
+  // Completes the block's length and hands it to the job core.
+  bool send(records::InnerWriter& writer);
   bool simple(WORD code);
   bool u32Record(WORD code, DWORD value);
   bool f32Record(WORD code, float value);
@@ -144,6 +153,9 @@ class SerializedConnector : public GraphicsCoreConnector {
   PluginIF* plugins_ = nullptr;
   std::unique_ptr<JobCoreIF> core_;
   JobCoreFactory factory_;
+  // The block every record is built in, kept between calls so that its
+  // room is made once.
+  std::vector<BYTE> block_;
 };
 
 }  // namespace GRDDI

@@ -69,20 +69,54 @@ bool SerializedConnector::outer(BYTE code, const std::string& text) {
   return guarded([&] { return deliver(records::outerBlock(code, text.data(), text.size())); });
 }
 
+namespace {
+void beginBlock(std::vector<BYTE>& block) {
+  block.assign(records::kOuterHeader, 0);
+  block[0] = records::DrawingRecords;
+}
+void endBlock(std::vector<BYTE>& block) {
+  const DWORD n = static_cast<DWORD>(block.size() - records::kOuterHeader);
+  for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<BYTE>(n >> (8 * i));
+}
+}  // namespace
+
 bool SerializedConnector::inner(const std::vector<BYTE>& record) {
-  return deliver(records::outerBlock(records::DrawingRecords, record.data(), record.size()));
+  beginBlock(block_);
+  block_.insert(block_.end(), record.begin(), record.end());
+  endBlock(block_);
+  return deliver(block_);
+}
+
+InnerWriter SerializedConnector::record(WORD code) {
+  beginBlock(block_);
+  return InnerWriter(code, block_);
+}
+
+bool SerializedConnector::send(InnerWriter& writer) {
+  writer.bytes();
+  endBlock(block_);
+  return deliver(block_);
 }
 
 bool SerializedConnector::simple(WORD code) {
-  return guarded([&] { return inner(InnerWriter(code).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(code);
+    return send(w);
+  });
 }
 
 bool SerializedConnector::u32Record(WORD code, DWORD value) {
-  return guarded([&] { return inner(InnerWriter(code).u32(value).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(code);
+    return send(w.u32(value));
+  });
 }
 
 bool SerializedConnector::f32Record(WORD code, float value) {
-  return guarded([&] { return inner(InnerWriter(code).f32(value).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(code);
+    return send(w.f32(value));
+  });
 }
 
 bool SerializedConnector::beginJob() {
@@ -178,7 +212,7 @@ bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gra
       default:
         break;
     }
-    InnerWriter w(records::SetPalette);
+    InnerWriter w = record(records::SetPalette);
     w.u32(mapping).u32(depth);
     if (entries) {
       if (xlate && xlate->cEntries && xlate->pulXlate) {
@@ -195,7 +229,7 @@ bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gra
         }
       }
     }
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -218,10 +252,10 @@ bool SerializedConnector::setPaletteBytes(ULONG format, DWORD count, const BYTE*
         break;
     }
     if (count == 0 || !bytes) depth = 0;
-    InnerWriter w(records::SetPalette);
+    InnerWriter w = record(records::SetPalette);
     w.u32(1).u32(depth);
     if (depth) w.raw(bytes, count);
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -332,9 +366,9 @@ bool SerializedConnector::endPattern() { return simple(records::EndPattern); }
 bool SerializedConnector::selectPattern(SIZEL size, const std::string& name, bool hatch) {
   return guarded([&] {
     float scale = hatch ? 1.0f : 4.0f;
-    InnerWriter w(records::SetPatternBrush);
+    InnerWriter w = record(records::SetPatternBrush);
     w.u32(0).u32(0).f32(static_cast<float>(size.cx) * scale).f32(static_cast<float>(size.cy) * scale).narrow(name);
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -342,16 +376,14 @@ bool SerializedConnector::setROP(DWORD rop) { return u32Record(records::SetROP, 
 
 bool SerializedConnector::addRectanglePath(const RECTL& r) {
   return guarded([&] {
-    std::vector<BYTE> block = InnerWriter(records::NewPath).bytes();
-    InnerWriter writer(records::RectanglePath);
-    const auto& rect = writer.f32(static_cast<float>(r.left))
-                           .f32(static_cast<float>(r.top))
-                           .f32(static_cast<float>(r.right))
-                           .f32(static_cast<float>(r.bottom))
-                           .u32(1)
-                           .bytes();
-    block.insert(block.end(), rect.begin(), rect.end());
-    return inner(block);
+    record(records::NewPath).bytes();
+    InnerWriter rect(records::RectanglePath, block_);
+    rect.f32(static_cast<float>(r.left))
+        .f32(static_cast<float>(r.top))
+        .f32(static_cast<float>(r.right))
+        .f32(static_cast<float>(r.bottom))
+        .u32(1);
+    return send(rect);
   });
 }
 
@@ -367,10 +399,10 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       PATHDATA pd{};
       more = PATHOBJ_bEnum(path, &pd);
       if (pd.count && pd.pptfx) {
-        InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
+        InnerWriter w = record((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
         w.u8((pd.flags & PD_BEGINSUBPATH) ? 1 : 0).zeros(3).u32(pd.count);
         for (ULONG i = 0; i < pd.count; ++i) w.f32(fixToFloat(pd.pptfx[i].x, ox)).f32(fixToFloat(pd.pptfx[i].y, oy));
-        ok = inner(w.bytes()) && ok;
+        ok = send(w) && ok;
         if (drawn) *drawn = true;
       }
       if (pd.flags & PD_CLOSEFIGURE) ok = simple(records::CloseSubpath) && ok;
@@ -382,22 +414,23 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
 bool SerializedConnector::paintPath() { return simple(records::PaintPath); }
 
 namespace {
-std::vector<BYTE> colorRecord(WORD code, DWORD color) {
-  return InnerWriter(code)
-      .u8(static_cast<BYTE>(color))
-      .u8(static_cast<BYTE>(color >> 8))
-      .u8(static_cast<BYTE>(color >> 16))
-      .u8(0)
-      .bytes();
+InnerWriter& colour(InnerWriter& w, DWORD color) {
+  return w.u8(static_cast<BYTE>(color)).u8(static_cast<BYTE>(color >> 8)).u8(static_cast<BYTE>(color >> 16)).u8(0);
 }
 }  // namespace
 
 bool SerializedConnector::setPenColor(DWORD color) {
-  return color != 0xFFFFFFFFu && guarded([&] { return inner(colorRecord(records::SetPenColor, color)); });
+  return color != 0xFFFFFFFFu && guarded([&] {
+           InnerWriter w = record(records::SetPenColor);
+           return send(colour(w, color));
+         });
 }
 bool SerializedConnector::setNullPen() { return simple(records::SetNullPen); }
 bool SerializedConnector::setBrushColor(DWORD color) {
-  return color != 0xFFFFFFFFu && guarded([&] { return inner(colorRecord(records::SetBrushColor, color)); });
+  return color != 0xFFFFFFFFu && guarded([&] {
+           InnerWriter w = record(records::SetBrushColor);
+           return send(colour(w, color));
+         });
 }
 bool SerializedConnector::setNullBrush() { return simple(records::SetNullBrush); }
 
@@ -445,13 +478,10 @@ bool SerializedConnector::beginText() { return simple(records::BeginText); }
 bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs,
                                    bool flag) {
   return guarded([&] {
-    if ((length && !text) || (glyphs && !positions)) return false;
-    InnerWriter w(records::Text);
-    w.u32(length).u32(glyphs).u32(flag ? 0 : 2);
-    for (DWORD i = 0; i < length; ++i) w.u16(text[i]);
-    for (DWORD i = 0; i < glyphs; ++i)
-      w.f32(static_cast<float>(positions[i].ptl.x)).f32(static_cast<float>(positions[i].ptl.y));
-    return inner(w.bytes());
+    if ((length && !text) || (glyphs && !positions) || !core_) return false;
+    // The job core takes the run as it is; it writes the record only where
+    // records are kept.
+    return core_->drawText(records::TextRun{text, length, positions, glyphs, flag ? 0u : 2u});
   });
 }
 

@@ -103,6 +103,7 @@ void TextRenderer::drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR
 void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face) {
   std::u16string name = u"TT_" + face;
   std::vector<WCHAR> codes;
+  codes.reserve(str->cGlyphs);
   for (ULONG i = 0; i < str->cGlyphs; ++i) {
     WCHAR c = str->pwszOrg[i];
     if (str->flAccel & SO_GLYPHINDEX_TEXTOUT) {

@@ -4,6 +4,7 @@
 // plug-in host about every finished logical page and sheet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,6 +42,8 @@ class CgmCommandTarget : public DrawCommand {
   bool SetPageRotate(int32_t degrees) override;
   bool SetCoordinateSystem(int32_t unit, int32_t xResolution, int32_t yResolution) override;
   bool DrawFunction(const uint8_t* records, uint32_t size) override;
+  // Played as its Text record would be, without the record.
+  bool DrawText(const records::TextRun& run) override;
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override;
   bool SetOutputStream(const XLStreamRef& stream, PluginIF* folder) override;
   bool IsRasterMode() override;
@@ -49,7 +52,8 @@ class CgmCommandTarget : public DrawCommand {
   void setHostFactory(HostFactory factory) { hostFactory_ = std::move(factory); }
   const CgmHandle& handle() const { return handle_; }
   PluginHostBase* host() const { return host_.get(); }
-  // Records played by DrawFunction since the target was made.
+  // Records played by DrawFunction (and text runs by DrawText) since the
+  // target was made.
   uint64_t recordsPlayed() const { return played_; }
   // For tests: writes "StartPage", "EndPage" and the code of every record
   // played, with its first 32-bit field when it has one ("record 48:7").
@@ -113,6 +117,8 @@ class CgmCommandTarget : public DrawCommand {
   bool playPatternData(Fields& f);
   bool playEndPattern(Fields& f);
   bool playText(Fields& f);
+  // Draws the run in codes_ and positions_ (the first `glyphs` of them).
+  bool playRun(uint32_t glyphs, int32_t kind);
   bool playPluginPageEvent(Fields& f);
 
   const PrintJobRecord* job_;
@@ -123,6 +129,11 @@ class CgmCommandTarget : public DrawCommand {
   std::unique_ptr<PluginHostBase> host_;
   HostFactory hostFactory_;
   std::map<uint16_t, Routine> table_;
+  // The same routines indexed by code (every code is below 256), so that a
+  // record finds its routine in one step.
+  std::array<Routine, 256> byCode_{};
+  // The points of the last line or curve record, kept for their room.
+  std::vector<CgmPointF> points_;
   uint64_t played_ = 0;
   bool started_ = false;  // the drawing job runs
   bool broken_ = false;   // a failure destroyed its drawing context
@@ -130,4 +141,6 @@ class CgmCommandTarget : public DrawCommand {
   // The size limits of the image started last, for unpacking its rows.
   uint32_t imageWidth_ = 0;
   std::vector<uint8_t> scratch_;
+  std::vector<uint16_t> codes_;  // of the text run being played
+  std::vector<XLTextPosition> positions_;
 };

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "DrawingRecords.h"
 
 class CLogicalPage;
 class PluginIF;
@@ -34,6 +37,12 @@ class DrawCommand {
   virtual bool SetCoordinateSystem(int32_t unit, int32_t xResolution, int32_t yResolution) = 0;
   // Plays a block of drawing records laid end to end.
   virtual bool DrawFunction(const uint8_t* records, uint32_t size) = 0;
+  // Plays one text run; this one plays its Text record (a target that
+  // stores records stores it).
+  virtual bool DrawText(const records::TextRun& run) {
+    const std::vector<uint8_t> record = records::textRecord(run);
+    return DrawFunction(record.data(), static_cast<uint32_t>(record.size()));
+  }
   // kind 0: the end of a logical page; kind 1: the end of a sheet.
   virtual bool notifyEndPage(int32_t kind, const CLogicalPage& page) = 0;
   // The output stream and the plug-in folder; an empty stream is ignored.

@@ -46,6 +46,11 @@ class CDocManagerIF {
   virtual bool StartPage(const char* pageText) = 0;
   virtual bool EndPage() = 0;
   virtual bool Draw(const BYTE* bytes, DWORD length) = 0;
+  // One text run; this one draws its Text record.
+  virtual bool DrawText(const records::TextRun& run) {
+    const std::vector<BYTE> record = records::textRecord(run);
+    return Draw(record.data(), static_cast<DWORD>(record.size()));
+  }
   // Does nothing.
   virtual bool Reserved() { return true; }
   virtual void SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) = 0;
@@ -97,6 +102,8 @@ class CIobject {
   // refuses it. The record being read is then dropped; the next block starts
   // at a fresh header.
   bool parse(const BYTE* block, DWORD length);
+  // True between records (no record partly read).
+  bool idle() const { return current_.state == Empty; }
 
   const Record& held() const { return held_; }
   const Record& current() const { return current_; }
@@ -185,6 +192,7 @@ class CDocManager final : public CDocManagerIF {
   bool StartPage(const char* pageText) override;
   bool EndPage() override;
   bool Draw(const BYTE* bytes, DWORD length) override;
+  bool DrawText(const records::TextRun& run) override;
   void SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;
   // The same over a print stream of the caller's (SetDevice wraps the printer).
   void SetOutputStream(XLStreamRef stream, PluginIF* plugins);
@@ -219,6 +227,8 @@ class TEScoreInfo final : public JobCoreIF {
   ~TEScoreInfo() override;
 
   bool receive(const BYTE* bytes, DWORD length) override;
+  // Played at once, as the record would be, without the record.
+  bool drawText(const records::TextRun& run) override;
   bool endJob() override;
   void setDatabases(void* paper, void* mediaType) override;
   void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;

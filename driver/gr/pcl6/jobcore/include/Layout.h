@@ -11,6 +11,9 @@
 #include "PageCell.h"
 
 class DrawCommand;
+namespace records {
+struct TextRun;
+}
 
 class CLayout {
  public:
@@ -42,6 +45,7 @@ class CLayout {
   bool EndPhisicalPage();
   bool IsNewSheetNeeded(const CLogicalPage& page) const;
   bool Draw(const uint8_t* records, uint32_t size);
+  bool DrawText(const records::TextRun& run);
 
   bool hasSheet() const { return hasSheet_; }
   const CLogicalPage& sheet() const { return sheet_; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingRecords.h"
 #include "Layout.h"
 #include "LayoutSettings.h"
 #include "LogicalPage.h"
@@ -33,6 +34,12 @@ class DocInfo {
   // Makes the layout (a poster layout for mode 2) and reads its settings.
   virtual bool SetNupParam(const NupParam& param) = 0;
   virtual bool Draw(const uint8_t* records, uint32_t size) = 0;
+  // One text run; this one draws its Text record (an output that keeps
+  // pages keeps the record).
+  virtual bool DrawText(const records::TextRun& run) {
+    const std::vector<uint8_t> record = records::textRecord(run);
+    return Draw(record.data(), static_cast<uint32_t>(record.size()));
+  }
   // A stored page: StartLogicalPage, its bytes from the file, EndLogicalPage.
   virtual bool OutPage(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
                        const CLogicalPage& sheet) = 0;
@@ -57,6 +64,8 @@ class DirectPageOutput : public DocInfo {
   bool SetDrawCommand(DrawCommand* target) override;
   bool SetNupParam(const NupParam& param) override;
   bool Draw(const uint8_t* records, uint32_t size) override;
+  // Handed to the layout as it is.
+  bool DrawText(const records::TextRun& run) override;
   bool OutPage(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
                const CLogicalPage& sheet) override;
   bool OutBlankPage(const CLogicalPage& logical, const CLogicalPage& sheet) override;
@@ -97,6 +106,7 @@ class BookletPageOutput : public DirectPageOutput {
   bool StartLogicalPage(const CLogicalPage& logical, const CLogicalPage& sheet) override;
   bool EndLogicalPage() override;
   bool Draw(const uint8_t* records, uint32_t size) override;
+  bool DrawText(const records::TextRun& run) override { return DocInfo::DrawText(run); }
 
   // Prints the collected pages now (the destructor does it otherwise).
   bool flush();
@@ -131,6 +141,7 @@ class RepeatPageOutput : public DirectPageOutput {
   bool StartLogicalPage(const CLogicalPage& logical, const CLogicalPage& sheet) override;
   bool EndLogicalPage() override;
   bool Draw(const uint8_t* records, uint32_t size) override;
+  bool DrawText(const records::TextRun& run) override { return DocInfo::DrawText(run); }
 
   // How many times each page is printed: one per tile of the poster grid.
   int32_t repeats() const;

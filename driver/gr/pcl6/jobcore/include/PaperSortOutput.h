@@ -30,6 +30,8 @@ class PaperSortOutput : public CgmCommandTarget {
   bool SetPageRotate(int32_t degrees) override;
   bool SetCoordinateSystem(int32_t unit, int32_t xResolution, int32_t yResolution) override;
   bool DrawFunction(const uint8_t* records, uint32_t size) override;
+  // Stored as its record, as every drawing is.
+  bool DrawText(const records::TextRun& run) override { return DrawCommand::DrawText(run); }
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override;
 
   const PageStoreFile& pageFile() const { return pageFile_; }

@@ -79,6 +79,7 @@ struct TargetLog {
   bool failEndJob = false;
   int failDrawAt = -1;  // the DrawFunction call (from 0) that fails
   int draws = 0;
+  std::vector<std::vector<uint8_t>> blocks;  // of every DrawFunction call
   int destroyed = 0;
   std::vector<CLogicalPage> sheets;
 };
@@ -101,7 +102,10 @@ class RecordingTarget : public DrawCommand {
   bool SetPageScale(float, float) override { return true; }
   bool SetPageRotate(int32_t) override { return true; }
   bool SetCoordinateSystem(int32_t, int32_t, int32_t) override { return true; }
-  bool DrawFunction(const uint8_t*, uint32_t) override { return note("Draw", log_->draws++ != log_->failDrawAt); }
+  bool DrawFunction(const uint8_t* records, uint32_t size) override {
+    log_->blocks.emplace_back(records, records + size);
+    return note("Draw", log_->draws++ != log_->failDrawAt);
+  }
   bool notifyEndPage(int32_t kind, const CLogicalPage&) override {
     return note(kind ? "notifySheet" : "notifyPage", true);
   }

@@ -119,6 +119,28 @@ TEST_F(JobCoreTest, APosterRepeatsTheBookletImposesAndOthersPrintDirectly) {
   EXPECT_EQ(PageOutputFactory(mode.get(), nullptr), nullptr);
 }
 
+TEST_F(JobCoreTest, TextRunsReachTheTargetAsTheirRecordsInEveryPageOutput) {
+  const WCHAR codes[] = {u'A', u'b'};
+  GLYPHPOS positions[2] = {};
+  positions[0].ptl = {10, 20};
+  positions[1].ptl = {30, 20};
+  const records::TextRun run{codes, 2, positions, 2, 2};
+  const std::vector<uint8_t> record = records::textRecord(run);
+  const Settings cases[] = {
+      {}, {{"layout", "4pagespersheet"}}, {{"booklet", "booklet"}}, {{"poster", "on"}, {"posternum", "4"}}};
+  for (const Settings& c : cases) {
+    TargetLog log;
+    ASSERT_NE(makeCore(&log), nullptr);
+    ASSERT_TRUE(startJob(jobSettings(c)));
+    EXPECT_TRUE(core->drawText(run)) << settingsText(c);
+    EXPECT_TRUE(send(records::PageEnd, ""));
+    EXPECT_TRUE(core->endJob());
+    core.reset();
+    ASSERT_FALSE(log.blocks.empty()) << settingsText(c);
+    for (const auto& block : log.blocks) EXPECT_EQ(record, block) << settingsText(c);
+  }
+}
+
 TEST_F(JobCoreTest, ADocumentWithoutANupRecordFails) {
   TargetLog& log = targetLog;
   ASSERT_NE(makeCore(&log), nullptr);

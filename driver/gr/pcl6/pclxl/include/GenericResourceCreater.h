@@ -38,8 +38,8 @@ class GenericResourceCreater {
   static int advanceWidths(GenericResourceCreater& creator, const std::u16string& fontName, double charSize,
                            const uint16_t* codes, double* advances, uint32_t count);
 
-  const std::string& name() const { return name_; }
-  std::string headerName() const { return name_ + ".header"; }
+  const std::string& name() const;
+  std::string headerName() const { return name() + ".header"; }
   std::string charName(uint16_t code) const;
 
  private:
@@ -47,5 +47,9 @@ class GenericResourceCreater {
   int get(const std::string& resource, uint8_t* buffer, uint32_t length, uint32_t& size);
 
   ResourceSpool* spool_;
-  std::string name_;
+  // The font name as given, turned into the spool's narrow name on first
+  // use: a run whose font and glyphs were all sent before needs none.
+  std::u16string wideName_;
+  mutable std::string name_;
+  mutable bool named_ = true;
 };

@@ -258,13 +258,27 @@ class MortTable : public TrueTypeTable {
 
 class DownloadedGlyphs {
  public:
+  DownloadedGlyphs() = default;
+  DownloadedGlyphs(const DownloadedGlyphs& other) : map_(other.map_) {}
+  DownloadedGlyphs& operator=(const DownloadedGlyphs& other) {
+    map_ = other.map_;
+    last_ = nullptr;
+    return *this;
+  }
+
   void reset(const std::u16string& name) { map_[name].clear(); }
   bool add(const std::u16string& name, uint16_t index);
   bool contains(const std::u16string& name, uint16_t index) const;
   bool has(const std::u16string& name) const { return map_.count(name) != 0; }
 
  private:
+  using Entry = std::pair<const std::u16string, GlyphCodeSet>;
+  // The codes sent for the name, or null; the glyphs of a run ask for one
+  // name after another, so the entry found last is tried first.
+  const Entry* find(const std::u16string& name) const;
+
   std::unordered_map<std::u16string, GlyphCodeSet> map_;
+  mutable const Entry* last_ = nullptr;  // entries stay in place: none is erased
 };
 
 struct GlyphData {

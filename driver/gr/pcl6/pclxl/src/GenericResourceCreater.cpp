@@ -70,23 +70,32 @@ int GenericResourceCreater::create(std::unique_ptr<GenericResourceCreater>& out,
 }
 
 int GenericResourceCreater::setName(const std::u16string& fontName) {
-  std::string ansi;
-  if (!XL_WideToAnsi(fontName, ansi)) {
-    ansi.clear();
-  }
-  name_ = ansi;
+  wideName_ = fontName;
+  named_ = false;
   return 0;
+}
+
+const std::string& GenericResourceCreater::name() const {
+  if (!named_) {
+    std::string ansi;
+    if (!XL_WideToAnsi(wideName_, ansi)) {
+      ansi.clear();
+    }
+    name_ = ansi;
+    named_ = true;
+  }
+  return name_;
 }
 
 std::string GenericResourceCreater::charName(uint16_t code) const {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%x", unsigned(code));
-  return name_ + "." + hex;
+  return name() + "." + hex;
 }
 
 int GenericResourceCreater::put(const std::string& resource, const uint8_t* bytes, uint32_t length) {
   try {
-    if (name_.empty() || spool_ == nullptr) {
+    if (name().empty() || spool_ == nullptr) {
       throw std::runtime_error("Error in GenericResourceCreater::AddData");
     }
     auto accessor = SpooledResource::create(spool_, kFontPieceType, resource);
@@ -102,7 +111,7 @@ int GenericResourceCreater::put(const std::string& resource, const uint8_t* byte
 int GenericResourceCreater::get(const std::string& resource, uint8_t* buffer, uint32_t length, uint32_t& size) {
   size = 0;
   try {
-    if (name_.empty() || spool_ == nullptr) {
+    if (name().empty() || spool_ == nullptr) {
       return 0;
     }
     auto accessor = SpooledResource::create(spool_, kFontPieceType, resource);

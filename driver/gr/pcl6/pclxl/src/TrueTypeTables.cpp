@@ -445,6 +445,20 @@ bool MortTable::substitute(uint16_t g, uint16_t& out) const {
 
 // --- DownloadedGlyphs ------------------------------------------------------------
 
+const DownloadedGlyphs::Entry* DownloadedGlyphs::find(const std::u16string& name) const {
+  // Compared as bytes: the text comparison goes one character at a time.
+  if (last_ && last_->first.size() == name.size() &&
+      std::memcmp(last_->first.data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
+    return last_;
+  }
+  auto it = map_.find(name);
+  if (it == map_.end()) {
+    return nullptr;
+  }
+  last_ = &*it;
+  return last_;
+}
+
 bool DownloadedGlyphs::add(const std::u16string& name, uint16_t index) {
   auto it = map_.find(name);
   if (it == map_.end()) {
@@ -455,6 +469,6 @@ bool DownloadedGlyphs::add(const std::u16string& name, uint16_t index) {
 }
 
 bool DownloadedGlyphs::contains(const std::u16string& name, uint16_t index) const {
-  auto it = map_.find(name);
-  return it != map_.end() && it->second.contains(index);
+  const Entry* entry = find(name);
+  return entry && entry->second.contains(index);
 }

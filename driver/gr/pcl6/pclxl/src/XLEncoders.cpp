@@ -66,9 +66,9 @@ int valueArray(XLS s, uint8_t tag, uint16_t count, const uint16_t* values, bool 
     return 0;
   }
   const size_t width = wide ? 2 : 1;
-  const std::vector<uint8_t> bytes = valueBytes(count, values, wide);
-  for (size_t at = 0; at < bytes.size(); at += width) {
-    if (!XL_WriteBytes(s, bytes.data() + at, width)) {
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t bytes[2] = {uint8_t(values[i]), uint8_t(values[i] >> 8)};
+    if (!XL_WriteBytes(s, bytes, width)) {
       return 0;
     }
   }

@@ -49,15 +49,12 @@ const HuffmanTable kAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1,
 const HuffmanTable kAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChrominanceValues, 162};
 
 void scaleQuantTable(const BYTE (&base)[64], int quality, BYTE (&scaled)[64]) {
-  int q = quality >= 100 ? 100 : quality;
+  // The usual quality scale: a percentage of the base table, 5000 / q below
+  // quality 50 and 200 - 2q above it, each entry rounded to nearest.
+  const int q = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  const int percent = q < 50 ? 5000 / q : 200 - 2 * q;
   for (int i = 0; i < 64; ++i) {
-    int v = base[i];
-    if (q >= 100)
-      v = 1;
-    else if (q < 50)
-      v = v * 50 / q;
-    else
-      v = v * (100 - q) / 50;
+    const int v = (base[i] * percent + 50) / 100;
     // A zero divisor is not a valid table entry; the smallest is 1.
     scaled[i] = static_cast<BYTE>(v < 1 ? 1 : v > 255 ? 255 : v);
   }

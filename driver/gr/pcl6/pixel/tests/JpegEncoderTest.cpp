@@ -175,8 +175,8 @@ TEST(JpegTables, QualityScaling) {
   EXPECT_EQ(t[0], 3);   // 16
   EXPECT_EQ(t[7], 12);  // 61
   jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 30, t);
-  EXPECT_EQ(t[0], 26);    // 16
-  EXPECT_EQ(t[63], 165);  // 99
+  EXPECT_EQ(t[0], 27);    // 16
+  EXPECT_EQ(t[63], 164);  // 99
   jpeg::scaleQuantTable(jpeg::kLuminanceQuant, 200, t);
   EXPECT_EQ(t[0], 1);
   // Qualities just below 100 would give zero divisors; the smallest entry is 1.

@@ -3,11 +3,14 @@
 // inner drawing records, little-endian, with a writer and a checked reader.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "windows.h"
+#include "winddi.h"
 
 namespace records {
 
@@ -74,14 +77,33 @@ constexpr DWORD kOuterHeader = 8;
 constexpr DWORD kInnerHeader = 8;
 
 // Builds one inner record: the header is written by the constructor and its
-// length field by bytes().
+// length field by bytes(). A writer given a buffer appends the record to it
+// (a caller that keeps the buffer between records allocates nothing per
+// record); bytes() then gives that whole buffer.
 class InnerWriter {
  public:
   explicit InnerWriter(WORD code);
-  InnerWriter& u8(BYTE v);
-  InnerWriter& u16(WORD v);
-  InnerWriter& u32(DWORD v);
-  InnerWriter& f32(float v);
+  InnerWriter(WORD code, std::vector<BYTE>& into);
+  InnerWriter& u8(BYTE v) {
+    out().push_back(v);
+    return *this;
+  }
+  InnerWriter& u16(WORD v) {
+    std::vector<BYTE>& b = out();
+    b.push_back(static_cast<BYTE>(v));
+    b.push_back(static_cast<BYTE>(v >> 8));
+    return *this;
+  }
+  InnerWriter& u32(DWORD v) {
+    std::vector<BYTE>& b = out();
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+    return *this;
+  }
+  InnerWriter& f32(float v) {
+    DWORD bits;
+    std::memcpy(&bits, &v, 4);
+    return u32(bits);
+  }
   InnerWriter& zeros(size_t n);
   InnerWriter& raw(const void* bytes, size_t n);
   // UTF-16 text with a two-byte terminator.
@@ -97,8 +119,34 @@ class InnerWriter {
   std::vector<BYTE> outerBlock(BYTE code);
 
  private:
-  std::vector<BYTE> bytes_;
+  std::vector<BYTE>& out() { return into_ ? *into_ : own_; }
+
+  std::vector<BYTE> own_;
+  std::vector<BYTE>* into_ = nullptr;  // the caller's buffer, when given
+  size_t start_ = 0;                   // where the record begins in it
 };
+
+// One text run of the drawing side, as a Text record carries it: the code
+// units, the engine's glyph positions and the position kind (2, or 0 for
+// TrueType glyph indexes). A job core in the same process plays it without
+// the record; one that keeps records (page stores, a records job) writes
+// textRecord.
+struct TextRun {
+  const WCHAR* codes = nullptr;
+  DWORD count = 0;
+  const GLYPHPOS* positions = nullptr;
+  DWORD glyphs = 0;
+  DWORD kind = 2;
+};
+
+// The Text record of a run.
+std::vector<BYTE> textRecord(const TextRun& run);
+// The same as one DrawingRecords block.
+std::vector<BYTE> textBlock(const TextRun& run);
+// A glyph coordinate as the record carries it (a float) and the playback
+// reads it back (rounded to whole pixels): the value a run played without
+// its record must give.
+inline int32_t textCoordinate(LONG v) { return static_cast<int32_t>(std::lround(static_cast<float>(v))); }
 
 // An outer block: header (code, reserved, payload length) and payload.
 std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingRecords.h"
 #include "windows.h"
 
 class Printer;
@@ -19,6 +20,12 @@ class JobCoreIF {
   virtual ~JobCoreIF() = default;
   // One block (outer record); false when refused.
   virtual bool receive(const BYTE* bytes, DWORD length) = 0;
+  // One text run; a job core in this process may play it without writing
+  // its record. This one writes the Text record as one block.
+  virtual bool drawText(const records::TextRun& run) {
+    const std::vector<BYTE> block = records::textBlock(run);
+    return receive(block.data(), static_cast<DWORD>(block.size()));
+  }
   virtual bool endJob() = 0;
   virtual void setDatabases(void* paper, void* mediaType) = 0;
   virtual void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) = 0;

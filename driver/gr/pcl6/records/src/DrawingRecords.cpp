@@ -7,36 +7,24 @@
 namespace records {
 
 InnerWriter::InnerWriter(WORD code) {
-  bytes_.reserve(32);
+  own_.reserve(32);
   u16(code);
   u16(0);
   u32(0);
 }
 
-InnerWriter& InnerWriter::u8(BYTE v) {
-  bytes_.push_back(v);
-  return *this;
+InnerWriter::InnerWriter(WORD code, std::vector<BYTE>& into) : into_(&into), start_(into.size()) {
+  u16(code);
+  u16(0);
+  u32(0);
 }
-InnerWriter& InnerWriter::u16(WORD v) {
-  bytes_.push_back(static_cast<BYTE>(v));
-  bytes_.push_back(static_cast<BYTE>(v >> 8));
-  return *this;
-}
-InnerWriter& InnerWriter::u32(DWORD v) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<BYTE>(v >> (8 * i)));
-  return *this;
-}
-InnerWriter& InnerWriter::f32(float v) {
-  DWORD bits;
-  std::memcpy(&bits, &v, 4);
-  return u32(bits);
-}
+
 InnerWriter& InnerWriter::zeros(size_t n) {
-  bytes_.insert(bytes_.end(), n, 0);
+  out().resize(out().size() + n, 0);
   return *this;
 }
 InnerWriter& InnerWriter::raw(const void* bytes, size_t n) {
-  if (n) bytes_.insert(bytes_.end(), static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + n);
+  if (n) out().insert(out().end(), static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + n);
   return *this;
 }
 InnerWriter& InnerWriter::wide(const std::u16string& text) {
@@ -48,13 +36,14 @@ InnerWriter& InnerWriter::narrow(const std::string& text) {
   return u8(0);
 }
 const std::vector<BYTE>& InnerWriter::bytes() {
-  DWORD n = static_cast<DWORD>(bytes_.size());
-  for (int i = 0; i < 4; ++i) bytes_[4 + i] = static_cast<BYTE>(n >> (8 * i));
-  return bytes_;
+  std::vector<BYTE>& b = out();
+  DWORD n = static_cast<DWORD>(b.size() - start_);
+  for (int i = 0; i < 4; ++i) b[start_ + 4 + i] = static_cast<BYTE>(n >> (8 * i));
+  return b;
 }
 
 InnerWriter& InnerWriter::reserve(size_t n) {
-  bytes_.reserve(kOuterHeader + bytes_.size() + n);
+  out().reserve(kOuterHeader + out().size() + n);
   return *this;
 }
 
@@ -68,12 +57,14 @@ void putOuterHeader(std::vector<BYTE>& block, BYTE code, size_t length) {
 }  // namespace
 
 std::vector<BYTE> InnerWriter::outerBlock(BYTE code) {
+  std::vector<BYTE>& b = out();
   bytes();
-  const size_t length = bytes_.size();
-  bytes_.insert(bytes_.begin(), kOuterHeader, 0);
-  putOuterHeader(bytes_, code, length);
+  const size_t length = b.size();
+  b.insert(b.begin(), kOuterHeader, 0);
+  putOuterHeader(b, code, length);
   std::vector<BYTE> block;
-  block.swap(bytes_);
+  block.swap(b);
+  start_ = 0;
   return block;
 }
 
@@ -82,6 +73,20 @@ std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length) {
   putOuterHeader(block, code, length);
   if (length) std::memcpy(block.data() + kOuterHeader, payload, length);
   return block;
+}
+
+std::vector<BYTE> textRecord(const TextRun& run) {
+  InnerWriter w(Text);
+  w.u32(run.count).u32(run.glyphs).u32(run.kind);
+  for (DWORD i = 0; i < run.count; ++i) w.u16(run.codes[i]);
+  for (DWORD i = 0; i < run.glyphs; ++i)
+    w.f32(static_cast<float>(run.positions[i].ptl.x)).f32(static_cast<float>(run.positions[i].ptl.y));
+  return w.bytes();
+}
+
+std::vector<BYTE> textBlock(const TextRun& run) {
+  const std::vector<BYTE> record = textRecord(run);
+  return outerBlock(DrawingRecords, record.data(), record.size());
 }
 
 namespace {

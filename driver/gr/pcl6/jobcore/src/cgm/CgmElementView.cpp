@@ -7,8 +7,12 @@
 
 namespace {
 
-XLPathElement convert(const CgmPathElement& e) {
-  XLPathElement out;
+// Fills out afresh from e; the room of its point list is kept.
+void convert(const CgmPathElement& e, XLPathElement& out) {
+  std::vector<XLPoint> room = std::move(out.points);
+  room.clear();
+  out = XLPathElement();
+  out.points = std::move(room);
   out.closes = e.closed();
   const int32_t index = CgmElementIndex(e.kind);
   out.kind = index;
@@ -39,17 +43,17 @@ XLPathElement convert(const CgmPathElement& e) {
       break;
     }
   }
-  return out;
 }
 
+// The elements of the path; those already in out keep their room.
 void convertPath(const CgmPath* path, std::vector<XLPathElement>& out) {
-  out.clear();
   if (!path) {
+    out.clear();
     return;
   }
-  out.reserve(path->elements.size());
-  for (const CgmPathElement& e : path->elements) {
-    out.push_back(convert(e));
+  out.resize(path->elements.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    convert(path->elements[i], out[i]);
   }
 }
 

@@ -152,6 +152,15 @@ bool CDocManager::Draw(const BYTE* bytes, DWORD length) {
   }
 }
 
+bool CDocManager::DrawText(const records::TextRun& run) {
+  try {
+    if (!pageOutput_ || !pageOutput_->DrawText(run)) throw Error("Draw failed");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void CDocManager::SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) {
   try {
     printer_ = printer;

@@ -38,6 +38,7 @@ class SingleSessionTarget final : public DrawCommand {
   bool DrawFunction(const uint8_t* records, uint32_t size) override {
     return check(target_->DrawFunction(records, size));
   }
+  bool DrawText(const records::TextRun& run) override { return check(target_->DrawText(run)); }
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override {
     return check(target_->notifyEndPage(kind, page));
   }

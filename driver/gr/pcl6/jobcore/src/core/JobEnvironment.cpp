@@ -14,7 +14,12 @@
 bool PrinterStream::write(const void* bytes, size_t length) {
   if (!bytes || length == 0 || !printer_) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
-  // The writer takes 32-bit counts.
+  // The writer takes 32-bit counts; nearly every write is one piece.
+  if (length <= 0x40000000u) {
+    if (!printer_->write(p, static_cast<uint32_t>(length))) return false;
+    written_ += length;
+    return true;
+  }
   while (length > 0) {
     uint32_t piece = static_cast<uint32_t>(std::min<size_t>(length, 0x40000000u));
     if (!printer_->write(p, piece)) return false;

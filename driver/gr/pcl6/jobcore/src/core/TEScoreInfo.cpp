@@ -39,6 +39,14 @@ bool TEScoreInfo::receive(const BYTE* bytes, DWORD length) {
   return ok;
 }
 
+bool TEScoreInfo::drawText(const records::TextRun& run) {
+  // A block whose record is partly read takes the record after it.
+  if (parser_ && !parser_->idle()) return JobCoreIF::drawText(run);
+  if (!open || !parser_ || !manager_) return false;
+  received = true;
+  return manager_->DrawText(run);
+}
+
 bool TEScoreInfo::endJob() { return manager_ && manager_->EndJob(); }
 
 void TEScoreInfo::setDatabases(void* paper, void* mediaType) {

@@ -89,6 +89,8 @@ bool DirectPageOutput::EndLogicalPage() {
   return ok;  // "EndLogicalPage failed"
 }
 
+bool DirectPageOutput::DrawText(const records::TextRun& run) { return layout_ && layout_->DrawText(run); }
+
 bool DirectPageOutput::Draw(const uint8_t* records, uint32_t size) {
   return layout_ && layout_->Draw(records, size);  // "Draw failed"
 }

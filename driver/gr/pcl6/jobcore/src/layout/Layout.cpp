@@ -221,6 +221,7 @@ void CLayout::dropCell() {
 }
 
 bool CLayout::Draw(const uint8_t* records, uint32_t size) { return target_ && target_->DrawFunction(records, size); }
+bool CLayout::DrawText(const records::TextRun& run) { return target_ && target_->DrawText(run); }
 
 bool CLayout::CheckEndPhisicalPage() {
   if (nextCell_ < cells_.size()) return true;

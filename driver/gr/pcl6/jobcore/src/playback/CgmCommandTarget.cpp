@@ -162,6 +162,8 @@ CgmCommandTarget::CgmCommandTarget(const PrintJobRecord* job, PMS::PrintMode* pr
       {records::Text, &CgmCommandTarget::playText},
       {records::PluginPageEvent, &CgmCommandTarget::playPluginPageEvent},
   };
+  for (const auto& [code, routine] : table_)
+    if (code < byCode_.size()) byCode_[code] = routine;
 }
 
 CgmCommandTarget::~CgmCommandTarget() {
@@ -302,15 +304,15 @@ bool CgmCommandTarget::DrawFunction(const uint8_t* records, uint32_t size) {
       length = le32(records + pos + 4);
       if (length >= 8 && length <= left) code = uint16_t(records[pos] | (records[pos + 1] << 8));
     }
-    auto it = code ? table_.find(code) : table_.end();
-    if (it == table_.end()) return false;  // "Unknown Draw Command"
+    const Routine routine = code < byCode_.size() ? byCode_[code] : nullptr;
+    if (!code || !routine) return false;  // "Unknown Draw Command"
     if (trace_)
       trace_->push_back("record " + std::to_string(code) +
                         (length >= 12 ? ":" + std::to_string(le32(records + pos + 8)) : std::string()));
     Fields fields{records + pos + 8, length - 8};
     bool ok = false;
     try {
-      ok = (this->*(it->second))(fields);
+      ok = (this->*routine)(fields);
     } catch (const std::exception&) {
       ok = false;
     }
@@ -488,14 +490,14 @@ bool CgmCommandTarget::playPoints(Fields& f, bool bezier) {
   f.skip(3);
   uint32_t n = f.u32();
   if (!f.ok || n > f.left / 8) return false;
-  std::vector<CgmPointF> points(n);
-  for (auto& p : points) {
+  points_.resize(n);
+  for (auto& p : points_) {
     p.x = f.f32();
     p.y = f.f32();
   }
   if (!f.ok) return false;
-  return result(bezier ? CGM_SetBezierPath(handle_, flag, n, points.data())
-                       : CGM_SetLinePath(handle_, flag, n, points.data()));
+  return result(bezier ? CGM_SetBezierPath(handle_, flag, n, points_.data())
+                       : CGM_SetLinePath(handle_, flag, n, points_.data()));
 }
 bool CgmCommandTarget::playLinePath(Fields& f) { return playPoints(f, false); }
 bool CgmCommandTarget::playBezierPath(Fields& f) { return playPoints(f, true); }
@@ -576,17 +578,39 @@ bool CgmCommandTarget::playText(Fields& f) {
   uint32_t glyphs = f.u32();
   int32_t kind = f.i32();
   if (!f.ok || count > f.left / 2) return false;
-  std::vector<uint16_t> codes(count);
-  for (auto& c : codes) c = f.u16();
+  codes_.resize(count);
+  for (auto& c : codes_) c = f.u16();
   if (glyphs > f.left / 8) return false;
-  std::vector<XLTextPosition> positions(glyphs);
-  for (auto& p : positions) {
+  positions_.resize(glyphs);
+  for (auto& p : positions_) {
     p.x = int32_t(std::lround(f.f32()));
     p.y = int32_t(std::lround(f.f32()));
   }
-  if (!f.ok) return false;
+  return f.ok && playRun(glyphs, kind);
+}
+
+bool CgmCommandTarget::DrawText(const records::TextRun& run) {
+  if (trace_) trace_->push_back("record " + std::to_string(records::Text) + ":" + std::to_string(run.count));
+  if ((run.count && !run.codes) || (run.glyphs && !run.positions)) return false;
+  bool ok = false;
+  try {
+    codes_.assign(run.codes, run.codes + run.count);
+    positions_.resize(run.glyphs);
+    for (DWORD i = 0; i < run.glyphs; ++i)
+      positions_[i] = {records::textCoordinate(run.positions[i].ptl.x),
+                       records::textCoordinate(run.positions[i].ptl.y)};
+    ok = playRun(run.glyphs, int32_t(run.kind));
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) ++played_;
+  return ok;
+}
+
+bool CgmCommandTarget::playRun(uint32_t glyphs, int32_t kind) {
   XLTextOptions options;  // {8, 124}: text of the drawing records, not of a plug-in
-  return result(CGM_Text(handle_, codes.data(), count, glyphs ? positions.data() : nullptr, glyphs, kind, &options));
+  return result(CGM_Text(handle_, codes_.data(), uint32_t(codes_.size()), glyphs ? positions_.data() : nullptr, glyphs,
+                         kind, &options));
 }
 
 bool CgmCommandTarget::playPluginPageEvent(Fields& f) {
