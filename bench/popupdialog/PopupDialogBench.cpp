@@ -16,6 +16,7 @@
 #include "DriverModules.h"
 #include "JobDevmode.h"
 #include "PrinterInstall.h"
+#include "PrinterInterface.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/Windows.h"
 #include "winspool.h"
@@ -58,13 +59,15 @@ void BM_StartDocToDialog(benchmark::State& state) {
   tesnav::spool::PrinterConfig config;
   HANDLE printer = openPrinter(config);
   const std::string printerInterface = tesnav::host::driverModulesOf(config).printerInterface;
-  if (!printer) {
+  const auto driver = tesnav::host::PrinterInterface::load(printerInterface);
+  if (!printer || !driver) {
+    if (printer) ClosePrinter(printer);
     state.SkipWithError("cannot set up the printer");
     return;
   }
   Clock::time_point shown;
   int dialogs = 0;
-  const std::vector<BYTE> user = UserDevmode(printer, kPrinter);
+  const std::vector<BYTE> user = UserDevmode(*driver, printer, kPrinter);
   for (auto _ : state) {
     DocumentEvents events(printerInterface, config.driverFile, printer);
     std::vector<BYTE> devmode = user;

@@ -119,8 +119,12 @@ TEST(ChapterPageList, PagesOfARangeRow) {
     std::u16string tray, mode;
     EXPECT_EQ(c.tray != nullptr, list->getTrayName(c.page, tray));
     EXPECT_EQ(c.mode != nullptr, list->getPrintMode(c.page, mode));
-    if (c.tray) EXPECT_EQ(c.tray, tray);
-    if (c.mode) EXPECT_EQ(c.mode, mode);
+    if (c.tray) {
+      EXPECT_EQ(c.tray, tray);
+    }
+    if (c.mode) {
+      EXPECT_EQ(c.mode, mode);
+    }
   }
   EXPECT_EQ(1, list->findTrayAndMode(u"tray2", u"bothsides"));
 }

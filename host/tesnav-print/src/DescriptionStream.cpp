@@ -7,6 +7,8 @@ namespace {
 
 // Depth of the document's members and of its pages.
 constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
+// The page text a repeated document keeps for its later rounds at most.
+constexpr size_t kKeptTextLimit = 1u << 20;
 
 }  // namespace
 
@@ -22,6 +24,7 @@ bool DescriptionStream::open(const std::string& path, std::string& message) {
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   reader_ = std::make_unique<JsonSpanReader>(in_);
   if (walk(folder)) {
+    keeping_ = head_.get("repeat", 1u).asUInt() > 1;
     rewind();
     return true;
   }
@@ -89,9 +92,26 @@ bool DescriptionStream::readWhole(std::string& message) {
   return true;
 }
 
+void DescriptionStream::keep(const Json::Value& page) {
+  keptText_ += text_.size();
+  if (keptText_ > kKeptTextLimit) {
+    keeping_ = false;
+    kept_.clear();
+    return;
+  }
+  kept_.push_back(page);
+}
+
 void DescriptionStream::rewind() {
+  // A whole first round kept serves the others.
+  if (keeping_ && kept_.size() == count_) {
+    keptAll_ = true;
+  } else if (!keptAll_) {
+    kept_.clear();
+    keptText_ = 0;
+  }
   index_ = 0;
-  if (reader_) reader_->seek(pagesAt_);
+  if (reader_ && !keptAll_) reader_->seek(pagesAt_);
 }
 
 const Json::Value* DescriptionStream::next(std::string& message) {
@@ -100,6 +120,7 @@ const Json::Value* DescriptionStream::next(std::string& message) {
     return nullptr;
   }
   if (whole_) return &pages_[Json::ArrayIndex(index_++)];
+  if (keptAll_) return &kept_[index_++];
   std::string why;
   JsonSpanReader& r = *reader_;
   // The same page as at the first reading, or the file changed between.
@@ -110,5 +131,6 @@ const Json::Value* DescriptionStream::next(std::string& message) {
     return nullptr;
   }
   ++index_;
+  if (keeping_) keep(page_);
   return &page_;
 }

@@ -6,7 +6,9 @@
 // (DescriptionReader.h); next() then reads the pages again one at a time for
 // drawing. A document whose outer structure the page-by-page walk does not
 // take (comments around the pages, a page list given twice, ...) is read
-// whole, as before, and its pages are served from memory.
+// whole, as before, and its pages are served from memory. A document printed
+// several times over ("repeat") keeps the pages of its first round for the
+// others while their text stays small, so that it is not parsed once a round.
 #pragma once
 
 #include <json/json.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 class JsonSpanReader;
 
@@ -44,6 +47,8 @@ class DescriptionStream {
   // The next element of the page list, parsed; false at a fault.
   bool readPage(Json::Value& page);
   bool readWhole(std::string& message);
+  // Keeps a page read in the first round while the kept text stays small.
+  void keep(const Json::Value& page);
 
   std::string path_;
   std::ifstream in_;
@@ -55,4 +60,8 @@ class DescriptionStream {
   Json::Value page_;
   bool whole_ = false;
   Json::Value pages_;  // the pages of a description read whole
+  // The first round's pages, for the rounds after it.
+  std::vector<Json::Value> kept_;
+  size_t keptText_ = 0;
+  bool keeping_ = false, keptAll_ = false;
 };

@@ -1,5 +1,5 @@
 // tesnav-print: plays the print system for one job.
-//   tesnav-print <page description.json> <output file> [--printer <name>] [--model <model>]
+//   tesnav-print <page description.json> <output file> [--printer <name>]
 //                [--set <name>=<value>]... [--account]
 // --set changes a job setting of the description; --account prints what the
 // job holds (pages, sheets, media, settings, bytes), read back from it.
@@ -53,22 +53,6 @@ typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
 typedef BOOL (*PageFn)(SURFOBJ*);
 typedef BOOL (*BandFn)(SURFOBJ*, POINTL*);
 
-// A printer the host adds is one of the sample model, as its installation
-// would record.
-bool setPrinterModel(const std::u16string& printer, const std::u16string& model) {
-  HANDLE admin = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<WCHAR*>(printer.c_str()), &admin, &all)) return false;
-  DWORD type = 0, needed = 0;
-  bool ok = GetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", &type, nullptr, 0,
-                              &needed) != ERROR_FILE_NOT_FOUND ||
-            SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
-                              reinterpret_cast<const BYTE*>(model.c_str()),
-                              static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
-  ClosePrinter(admin);
-  return ok;
-}
-
 // A printer the print system has not initialised yet (no folder of its own
 // in the driver's local storage) is installed as the print system does:
 // through the printer event of the printer interface module in its driver
@@ -109,7 +93,7 @@ int fail(const std::string& what, int status = 1) {
 }
 
 const char kUsage[] =
-    "usage: tesnav-print <page description.json> <output> [--printer <name>] [--model <model>] "
+    "usage: tesnav-print <page description.json> <output> [--printer <name>] "
     "[--set <name>=<value>]... [--account]";
 
 // A command line that cannot be run: the fault, then the usage; status 2.
@@ -123,7 +107,7 @@ int usage(const std::string& what) {
 namespace {
 
 int run(int argc, char** argv) {
-  std::string input, output, printerName = "Tesnav Sample Printer", model = "Teska Sample Printer";
+  std::string input, output, printerName = "Tesnav Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false, printerNamed = false;
   for (int i = 1; i < argc; ++i) {
@@ -132,12 +116,10 @@ int run(int argc, char** argv) {
       std::printf("%s\n", kUsage);
       return 0;
     }
-    const bool takesValue = a == "--printer" || a == "--model" || a == "--set";
+    const bool takesValue = a == "--printer" || a == "--set";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--printer")
       printerName = argv[++i], printerNamed = true;
-    else if (a == "--model")
-      model = argv[++i];
     else if (a == "--account")
       account = true;
     else if (a == "--set") {
@@ -175,8 +157,6 @@ int run(int argc, char** argv) {
     if (!tesnav::spool::addPrinter(config)) return fail("cannot add the printer " + printerName);
     tesnav::spool::getPrinter(name, config);
   }
-  // A printer without a model gets the given one (the sample model).
-  if (!setPrinterModel(name, tesnav::utf16FromUtf8(model))) return fail("cannot set the model of " + printerName);
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   initialisePrinter(config);
   // The printer interface answers for the driver's devmode and model.

@@ -162,6 +162,32 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   EXPECT_EQ("the page description " + path + " changed while it was printed", message);
 }
 
+TEST(DescriptionStream, ARepeatedDocumentPrintsItsLaterRoundsFromTheFirst) {
+  const std::string path = descriptionFile(
+      "{\"repeat\": 3, \"pages\": [{\"items\": []}, {\"items\": [{\"type\": \"text\", \"x\": 1, \"y\": 2, "
+      "\"size\": 9, \"text\": \"b\"}]}]}");
+  DescriptionStream stream;
+  std::string message;
+  ASSERT_TRUE(stream.open(path, message)) << message;
+  std::vector<Json::Value> first;
+  for (size_t i = 0; i < stream.pageCount(); ++i) {
+    const Json::Value* page = stream.next(message);
+    ASSERT_NE(nullptr, page) << message;
+    first.push_back(*page);
+  }
+  // Not read again: a change after the first round does not reach the job.
+  writeFile(path, "not a description");
+  for (int round = 1; round < 3; ++round) {
+    stream.rewind();
+    for (const Json::Value& page : first) {
+      const Json::Value* again = stream.next(message);
+      ASSERT_NE(nullptr, again) << round << message;
+      EXPECT_EQ(page, *again);
+    }
+    EXPECT_EQ(nullptr, stream.next(message)) << "the round ends with its pages";
+  }
+}
+
 TEST(JsonSpanReader, HandsOutWholeValuesAndStopsAtTheirEnd) {
   struct Case {
     std::string text, value;

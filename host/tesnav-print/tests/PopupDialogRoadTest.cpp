@@ -39,8 +39,12 @@ class PopupDialogRoad : public ::testing::Test {
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer_, &access));
     const std::u16string directory = u"office-1";
+    // Installed as the print system would have: its folder and its model.
     setData(u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", REG_SZ, directory.c_str(),
             DWORD((directory.size() + 1) * 2));
+    const std::u16string model = u"Teska Sample Printer";
+    setData(u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ, model.c_str(),
+            DWORD((model.size() + 1) * 2));
   }
   void TearDown() override {
     ClosePrinter(printer_);

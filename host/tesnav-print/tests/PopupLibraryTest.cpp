@@ -41,8 +41,12 @@ TEST(PrintHostPopupLibrary, AJobPrintsUnlessItsPopupGoesUnanswered) {
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, &access));
   const std::u16string directory = u"office-1";
+  // Installed as the print system would have: its folder and its model.
   setData(printer, u"PrinterDriverData\\common_scope", u"PrinterDirectoryName", REG_SZ, directory.c_str(),
           DWORD((directory.size() + 1) * 2));
+  const std::u16string model = u"Teska Sample Printer";
+  setData(printer, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ, model.c_str(),
+          DWORD((model.size() + 1) * 2));
 
   EXPECT_FALSE(print().empty()) << "no pop-up is needed";
 

@@ -146,7 +146,7 @@ TEST(PrintHostFaults, CommandLineMistakesAreUsageErrors) {
       {doc + " " + out + " third", "one argument too many: third"},
       {doc + " " + out + " --printer", "--printer needs a value"},
       {doc + " " + out + " --set", "--set needs a value"},
-      {doc + " " + out + " --model", "--model needs a value"},
+      {doc + " " + out + " --model x", "unknown option --model"},
       {doc, "no output file"},
       {"", "no page description"},
   };

@@ -232,6 +232,8 @@ TEST_F(SubScreens, TheOptionsAreWrittenAsCheckBoxesAndComboBoxesInTwoColumns) {
       "{\"type\":\"Screen::SubScreen\",\"modules\":[{\"type\":\"Gui::GroupBox\",\"name\":\"options\","
       "\"params\":{\"x\":4,\"y\":4,\"width\":172,\"height\":32}}]}",
       options->writeDefinition());
+  // Built outside a screen, so nothing else takes its content down.
+  options->teardown();
 }
 
 TEST_F(SubScreens, TheTitleBarTakesTheSchemeTheDefaultsName) {
