@@ -4,8 +4,9 @@
 // the system tells its text and ends with 1 (2 for a file that cannot be read).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tesnav/testing/RunProgram.h"
 
 namespace {
 
@@ -15,13 +16,10 @@ struct Outcome {
 };
 
 Outcome run(const std::string& program, const std::string& args, bool withErrors = true) {
-  const std::string command = program + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+  const std::string command = program + " " + args;
   Outcome r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  r.status = WEXITSTATUS(pclose(pipe));
+  // Without its errors the program runs in a subshell whose error output is dropped.
+  r.status = tesnav::testing::runProgram(withErrors ? command : "(" + command + " 2>/dev/null)", r.out);
   return r;
 }
 

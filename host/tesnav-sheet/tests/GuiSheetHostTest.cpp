@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
+#include "tesnav/testing/RunProgram.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
 #include "winspool.h"
@@ -16,13 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& args, std::string& out) {
-  const std::string command = std::string(TESNAV_SHEET_EXE) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  out.clear();
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  return WEXITSTATUS(pclose(pipe));
+  return tesnav::testing::runProgram(std::string(TESNAV_SHEET_EXE) + " " + args, out);
 }
 
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tesnav/Spooler.h"
+#include "tesnav/testing/RunProgram.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
 #include "winddi.h"
@@ -17,15 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& program, const std::string& args, std::string* out = nullptr) {
-  const std::string command = program + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
   std::string text;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-  const int status = pclose(pipe);
+  const int status = tesnav::testing::runProgram(program + " " + args, text);
   if (out) *out = text;
-  return WEXITSTATUS(status);
+  return status;
 }
 
 int sheet(const std::string& args, std::string* out = nullptr) { return run(TESNAV_SHEET_EXE, args, out); }

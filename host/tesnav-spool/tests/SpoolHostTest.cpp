@@ -14,6 +14,7 @@
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
+#include "tesnav/testing/RunProgram.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
 #include "winspool.h"
@@ -22,15 +23,10 @@ namespace {
 
 // Runs the program in its own process (with this test's root) and answers its output.
 int run(const std::string& args, std::string* out = nullptr) {
-  std::string command = std::string(TESNAV_SPOOL_EXE) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
   std::string text;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) text.append(buf, n);
-  int status = pclose(pipe);
+  const int status = tesnav::testing::runProgram(std::string(TESNAV_SPOOL_EXE) + " " + args, text);
   if (out) *out = text;
-  return WEXITSTATUS(status);
+  return status;
 }
 
 TEST(SpoolHost, PrinterAddedByTheProgramOpensAndReadsInAnotherProcess) {
