@@ -56,7 +56,14 @@ std::u16string folded(const std::u16string& s) {
   return out;
 }
 
-bool sameFace(const std::u16string& a, const std::u16string& b) { return folded(a) == folded(b); }
+// folded(a) == folded(b), without making either.
+bool sameFace(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
 
 FT_Library library() {
   static FT_Library lib = [] {
