@@ -278,15 +278,20 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
     const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
     const std::vector<Edge> edges = edgesOf(figures);
     std::vector<std::pair<double, int>> crossings;
+    // The edges that reach the current row: those whose upper end the rows
+    // passed, less those whose lower end they passed (the rows go down).
+    std::vector<const Edge*> active;
+    size_t next = 0;
     for (LONG y = top; y < bottom; ++y) {
       double sy = y + 0.5;
       crossings.clear();
       // An edge crosses the row's centre when one end is at or above it and
       // the other below; the edges come by their upper end.
-      for (const Edge& e : edges) {
-        if (e.low > sy) break;
-        if (sy >= e.high) continue;
-        const auto &a = e.from, &b = e.to;
+      for (; next < edges.size() && edges[next].low <= sy; ++next) active.push_back(&edges[next]);
+      active.erase(std::remove_if(active.begin(), active.end(), [sy](const Edge* e) { return sy >= e->high; }),
+                   active.end());
+      for (const Edge* e : active) {
+        const auto &a = e->from, &b = e->to;
         double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
         crossings.emplace_back(x, b.second > a.second ? 1 : -1);
       }

@@ -210,9 +210,15 @@ class CmapTable : public TrueTypeTable {
   uint16_t mapping() const { return mapping_; }
 
  private:
+  uint16_t lookup(uint16_t code, uint16_t maxGlyph) const;
+
   std::vector<uint8_t> subtable_;  // from segCountX2 to the subtable's end
   uint16_t countCache_ = 0;
   uint16_t mapping_ = 621;
+  // The glyphs of the first 256 codes as looked up for latinMax_ (glyph + 1,
+  // 0 before the first lookup): text asks for the same few again and again.
+  mutable std::vector<uint32_t> latin_;
+  mutable uint16_t latinMax_ = 0;
 };
 
 class NameTable : public TrueTypeTable {
@@ -270,6 +276,12 @@ class DownloadedGlyphs {
   bool add(const std::u16string& name, uint16_t index);
   bool contains(const std::u16string& name, uint16_t index) const;
   bool has(const std::u16string& name) const { return map_.count(name) != 0; }
+  // The codes sent for the name, or null; the set stays in place while this
+  // object lives (an entry is never erased).
+  GlyphCodeSet* codes(const std::u16string& name) {
+    auto it = map_.find(name);
+    return it == map_.end() ? nullptr : &it->second;
+  }
 
  private:
   using Entry = std::pair<const std::u16string, GlyphCodeSet>;
