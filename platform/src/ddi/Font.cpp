@@ -74,6 +74,33 @@ std::set<StringImpl*>& strings() {
   static std::set<StringImpl*> all;
   return all;
 }
+// Strings given back, kept with their room for the next ones: a page makes
+// and drops one string after another (under the engine lock).
+constexpr size_t kSpareStrings = 8;
+std::vector<std::unique_ptr<StringImpl>>& spareStrings() {
+  static std::vector<std::unique_ptr<StringImpl>> spare = [] {
+    std::vector<std::unique_ptr<StringImpl>> room;
+    room.reserve(kSpareStrings);
+    return room;
+  }();
+  return spare;
+}
+
+std::unique_ptr<StringImpl> takeString() {
+  {
+    std::lock_guard<std::mutex> guard(engineLock());
+    auto& spare = spareStrings();
+    if (!spare.empty()) {
+      std::unique_ptr<StringImpl> s = std::move(spare.back());
+      spare.pop_back();
+      s->so = STROBJ{};
+      s->positions.clear();
+      s->done = false;
+      return s;
+    }
+  }
+  return std::make_unique<StringImpl>();
+}
 
 FontImpl* findFont(const FONTOBJ* fo) {
   auto* f = reinterpret_cast<FontImpl*>(const_cast<FONTOBJ*>(fo));
@@ -361,7 +388,7 @@ HGLYPH glyphOf(FONTOBJ* font, char32_t ch) {
 STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, bool glyphIndices) {
   FontImpl* f = findFont(font);
   if (!f) return nullptr;
-  auto s = std::make_unique<StringImpl>();
+  std::unique_ptr<StringImpl> s = takeString();
   s->font = f;
   s->text = text;
   s->positions.reserve(text.size());
@@ -408,13 +435,13 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
 }
 
 void deleteString(STROBJ* string) {
-  StringImpl* s = findString(string);
-  if (!s) return;
-  {
-    std::lock_guard<std::mutex> guard(engineLock());
-    strings().erase(s);
-  }
-  delete s;
+  auto* s = reinterpret_cast<StringImpl*>(string);
+  std::lock_guard<std::mutex> guard(engineLock());
+  if (strings().erase(s) == 0) return;
+  if (spareStrings().size() < kSpareStrings)
+    spareStrings().emplace_back(s);
+  else
+    delete s;
 }
 
 }  // namespace tesnav::ddi
