@@ -197,7 +197,11 @@ void addPoints(PATHOBJ* path, bool beziers, std::initializer_list<POINTFIX> poin
   PathImpl* p = find<PathImpl>(path);
   if (!p) return;
   PathImpl::Subpath* s = openSubpath(p);
-  if (s->runs.empty() || s->runs.back().beziers != beziers) s->runs.push_back(PathImpl::Run{beziers, {}});
+  if (s->runs.empty() || s->runs.back().beziers != beziers) {
+    s->runs.push_back(PathImpl::Run{beziers, {}});
+    // Room for the points of a usual figure at once, not one growth after another.
+    s->runs.back().points.reserve(16);
+  }
   s->runs.back().points.insert(s->runs.back().points.end(), points);
   // The count grows with the points added (a Bézier is three points).
   p->po.cCurves += static_cast<ULONG>(beziers ? points.size() / 3 : points.size());
