@@ -202,7 +202,12 @@ class CmapTable : public TrueTypeTable {
   bool load(const CByteStreamAccess& stream, uint32_t offset, uint32_t length) override;
   // Glyph of a character code through the Windows format 4 subtable; 0
   // for unmapped codes, glyphs above maxGlyph and lookups outside it.
-  uint16_t GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const;
+  uint16_t GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const {
+    if (code < latin_.size() && latinMax_ == maxGlyph && latin_[code] != 0) {
+      return uint16_t(latin_[code] - 1);
+    }
+    return remembered(code, maxGlyph);
+  }
   // Characters of all segments (wrapping in 16 bits), cached; false when
   // the subtable is malformed (the count stays 0).
   bool CountChars(uint16_t& count);
@@ -210,6 +215,8 @@ class CmapTable : public TrueTypeTable {
   uint16_t mapping() const { return mapping_; }
 
  private:
+  // The lookup, kept for the first 256 codes.
+  uint16_t remembered(uint16_t code, uint16_t maxGlyph) const;
   uint16_t lookup(uint16_t code, uint16_t maxGlyph) const;
 
   std::vector<uint8_t> subtable_;  // from segCountX2 to the subtable's end
@@ -332,7 +339,9 @@ class CTrueTypeGlyph {
   // The 10- or 12-byte character head of glyph g; throws "GetMetrics Failed".
   void WriteCharHeader(uint16_t g, uint32_t glyphLength, std::vector<uint8_t>& out) const;
 
-  uint16_t GetGlyphIndex(uint16_t code) const;
+  uint16_t GetGlyphIndex(uint16_t code) const {
+    return cmap && maxp ? cmap->GetGlyphIndex(code, uint16_t(maxp->numGlyphs - 1)) : 0;
+  }
   // 0, or -1 when a metric lookup fails.
   int GetStringMetrics(double size, const uint16_t* glyphs, uint32_t count, double* total, double* ascent,
                        double* descent) const;

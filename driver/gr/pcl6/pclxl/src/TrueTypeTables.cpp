@@ -216,7 +216,7 @@ bool CmapTable::load(const CByteStreamAccess& stream, uint32_t offset, uint32_t 
   return true;
 }
 
-uint16_t CmapTable::GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const {
+uint16_t CmapTable::remembered(uint16_t code, uint16_t maxGlyph) const {
   if (code >= 256) {
     return lookup(code, maxGlyph);
   }
