@@ -265,19 +265,19 @@ IppStatus resize(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRect roi, 
 #if TESNAV_IPP_AVX2
 #define TESNAV_WIDE __attribute__((target("avx2")))
 
-// Blue, green and red of eight pixels (24 bytes) as 32-bit lanes.
-TESNAV_WIDE inline void splitPixels(const Ipp8u* p, __m256i& b, __m256i& g, __m256i& r) {
-  __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-  const __m128i bLo = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i bHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gLo = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gHi = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i rLo = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i rHi = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, -1, -1, -1, -1, -1, -1, -1, -1);
-  b = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi)));
-  g = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi)));
-  r = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi)));
+// Eight pixels (24 bytes) as pairs of 16-bit components a 32-bit lane: red
+// and green, blue and green. Pixels 0-3 come from the low half of a 16-byte
+// load at the start, 4-7 from the high part of one that ends with the last.
+TESNAV_WIDE inline void pairPixels(const Ipp8u* p, __m256i& redGreen, __m256i& blueGreen) {
+  const __m256i both =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+  const __m256i rg = _mm256_setr_epi8(2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1,  //
+                                      6, -1, 5, -1, 9, -1, 8, -1, 12, -1, 11, -1, 15, -1, 14, -1);
+  const __m256i bg = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1,  //
+                                      4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1);
+  redGreen = _mm256_shuffle_epi8(both, rg);
+  blueGreen = _mm256_shuffle_epi8(both, bg);
 }
 
 TESNAV_WIDE inline void store8(Ipp16s* out, __m256i v) {
@@ -285,10 +285,10 @@ TESNAV_WIDE inline void store8(Ipp16s* out, __m256i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
 }
 
-TESNAV_WIDE inline __m256i weigh(__m256i r, __m256i g, __m256i b, int cr, int cg, int cb) {
-  return _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(cr)), _mm256_mullo_epi32(g, _mm256_set1_epi32(cg))),
-      _mm256_mullo_epi32(b, _mm256_set1_epi32(cb)));
+// a x first + b x second of each pair of 16-bit lanes.
+TESNAV_WIDE inline __m256i weighPairs(__m256i pairs, int16_t first, int16_t second) {
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(first)) |
+                                                    static_cast<int32_t>(static_cast<uint32_t>(second) << 16)));
 }
 
 // Sums of neighbouring lanes of a (pixels 0-7) and b (pixels 8-15), in pixel order.
@@ -301,24 +301,30 @@ TESNAV_WIDE inline __m256i groupMeans(__m256i sums, __m256i round, __m256i centr
   return _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(sums, round), 2), centre);
 }
 
-// The same arithmetic as the plain loops, eight pixels at a time.
+// The same arithmetic as the plain loops, eight pixels at a time. Weights of
+// 32768 and more do not fit a 16-bit lane: green's 38470 is taken as 19235
+// from each pair, blue's and red's 32768 as the component shifted by 15.
 TESNAV_WIDE void bgrToYCbCr411Wide(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]) {
-  const __m256i lumRound = _mm256_set1_epi32(32768), centre = _mm256_set1_epi32(128);
-  const __m256i sampleRound = _mm256_set1_epi32(kChromaSampleRound),
-                meanRound = _mm256_set_epi32(2, 1, 2, 1, 2, 1, 2, 1);
+  const __m256i lumRound = _mm256_set1_epi32(32768 - (128 << 16)), centre = _mm256_set1_epi32(128);
+  const __m256i sampleRound = _mm256_set1_epi32(kChromaSampleRound), low = _mm256_set1_epi32(0xFFFF);
+  const __m256i meanRound = _mm256_set_epi32(2, 1, 2, 1, 2, 1, 2, 1);
   for (int pair = 0; pair < 8; ++pair) {
     __m256i cb[2], cr[2];
     for (int k = 0; k < 2; ++k) {
       int y = 2 * pair + k;
       const Ipp8u* row = src + y * srcStep;
       for (int half = 0; half < 2; ++half) {
-        __m256i b, g, r;
-        splitPixels(row + 24 * half, b, g, r);
-        __m256i lum = _mm256_sub_epi32(
-            _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 19595, 38470, 7471), lumRound), 16), centre);
-        store8(mcu[0] + ((y / 8) * 2 + half) * 64 + (y % 8) * 8, lum);
-        __m256i pcb = _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, -11059, -21709, 32768), sampleRound), 16);
-        __m256i pcr = _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 32768, -27439, -5329), sampleRound), 16);
+        __m256i rg, bg;
+        pairPixels(row + 24 * half, rg, bg);
+        __m256i lum = _mm256_add_epi32(weighPairs(rg, 19595, 19235), weighPairs(bg, 7471, 19235));
+        store8(mcu[0] + ((y / 8) * 2 + half) * 64 + (y % 8) * 8,
+               _mm256_srai_epi32(_mm256_add_epi32(lum, lumRound), 16));
+        __m256i blue = _mm256_slli_epi32(_mm256_and_si256(bg, low), 15);
+        __m256i red = _mm256_slli_epi32(_mm256_and_si256(rg, low), 15);
+        __m256i pcb = _mm256_add_epi32(weighPairs(rg, -11059, -21709), blue);
+        __m256i pcr = _mm256_add_epi32(weighPairs(bg, -5329, -27439), red);
+        pcb = _mm256_srai_epi32(_mm256_add_epi32(pcb, sampleRound), 16);
+        pcr = _mm256_srai_epi32(_mm256_add_epi32(pcr, sampleRound), 16);
         cb[half] = k ? _mm256_add_epi32(cb[half], pcb) : pcb;
         cr[half] = k ? _mm256_add_epi32(cr[half], pcr) : pcr;
       }
