@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "PngImage.h"
+#include "StrictJsonParser.h"
 
 namespace {
 
@@ -233,8 +234,11 @@ void eachFile(const Json::Value& page, size_t index, F&& f) {
 }
 
 // A JSON text with the given nesting budget; with `whole`, nothing but space
-// may follow the value.
+// may follow the value. Plain JSON is parsed at once; the library's reader
+// takes the rest and tells its faults.
 bool parseJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value, std::string& why) {
+  if (parseStrictJson(begin, end, nesting, whole, value)) return true;
+  value = Json::Value();
   Json::CharReaderBuilder builder;
   builder["stackLimit"] = nesting;
   builder["rejectDupKeys"] = false;
