@@ -1,7 +1,5 @@
 #include "JsonSpanReader.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr size_t kPiece = 1 << 16;
@@ -12,6 +10,21 @@ bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool endsWord(int c) {
   return c < 0 || isSpace(c) || c == ',' || c == ':' || c == '{' || c == '}' || c == '[' || c == ']' || c == '"' ||
          c == '/';
+}
+
+// Characters the walk through an array or object stops at.
+bool matters(char c) {
+  switch (c) {
+    case '"':
+    case '/':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -122,7 +135,7 @@ bool JsonSpanReader::value(std::string& text) {
     const char* from = buffer_.data() + pos_;
     const size_t n = end_ - pos_;
     size_t run = 1;
-    while (run < n && std::strchr("\"/{}[]", from[run]) == nullptr) ++run;
+    while (run < n && !matters(from[run])) ++run;
     text.append(from, run);
     pos_ += run;
   }
