@@ -271,12 +271,12 @@ bool parseDescription(const std::string& text, Json::Value& doc, std::string& wh
   return parseJson(text.data(), text.data() + text.size(), kNestingLimit, false, doc, why);
 }
 
-bool parseDescriptionValue(const std::string& text, unsigned depth, Json::Value& value, std::string& why) {
+bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, Json::Value& value, std::string& why) {
   if (depth >= kNestingLimit) {
     why = "arrays and objects nested deeper than " + std::to_string(kNestingLimit);
     return false;
   }
-  return parseJson(text.data(), text.data() + text.size(), kNestingLimit - depth, true, value, why);
+  return parseJson(begin, end, kNestingLimit - depth, true, value, why);
 }
 
 bool checkDescription(const Json::Value& doc, std::string& why) {
