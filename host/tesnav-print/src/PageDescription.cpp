@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "DriverHook.h"
+#include "ImageStrips.h"
 #include "PngImage.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -21,8 +22,6 @@ typedef BOOL (*StrokePathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*,
 typedef BOOL (*FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
 typedef BOOL (*StrokeAndFillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
                                     MIX, FLONG);
-typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                             RECTL*, POINTL*, ULONG);
 typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
 template <typename T>
@@ -206,14 +205,7 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
     if (!d.fonts) deleteFont(font);
     return ok;
   }
-  if (type == "image") {
-    SURFOBJ* src = loadPng(d, item["file"].asString(), owned, why);
-    if (!src) return false;
-    RECTL dst = rectOf(d, item["rect"]);
-    RECTL all{0, 0, src->sizlBitmap.cx, src->sizlBitmap.cy};
-    return hook<StretchBltFn>(d, INDEX_DrvStretchBlt)(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &dst,
-                                                      &all, nullptr, HALFTONE);
-  }
+  if (type == "image") return drawPicture(d, item["file"].asString(), rectOf(d, item["rect"]), clip, why);
   PATHOBJ* path = pathOf(d, item, owned);
   if (!path) {
     why = "a path needs at least two points";
