@@ -212,10 +212,26 @@ bool CmapTable::load(const CByteStreamAccess& stream, uint32_t offset, uint32_t 
     return reject("Illeagal CMAP( Illeagal Subtable Offset ).");
   }
   subtable_.assign(bytes, bytes + (chosenLength - 6u));
+  latin_.clear();
   return true;
 }
 
-uint16_t CmapTable::GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const {
+uint16_t CmapTable::remembered(uint16_t code, uint16_t maxGlyph) const {
+  if (code >= 256) {
+    return lookup(code, maxGlyph);
+  }
+  if (latin_.empty() || latinMax_ != maxGlyph) {
+    latin_.assign(256, 0);
+    latinMax_ = maxGlyph;
+  }
+  uint32_t& glyph = latin_[code];
+  if (glyph == 0) {
+    glyph = uint32_t(lookup(code, maxGlyph)) + 1;
+  }
+  return uint16_t(glyph - 1);
+}
+
+uint16_t CmapTable::lookup(uint16_t code, uint16_t maxGlyph) const {
   const size_t size = subtable_.size();
   if (size < 2) {
     return 0;
