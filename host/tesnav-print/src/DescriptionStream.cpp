@@ -7,8 +7,8 @@ namespace {
 
 // Depth of the document's members and of its pages.
 constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
-// The page text a repeated document keeps for its later rounds at most.
-constexpr size_t kKeptTextLimit = 1u << 20;
+// The page text whose pages the first reading keeps for printing at most.
+constexpr size_t kKeptTextLimit = 512u << 10;
 
 }  // namespace
 
@@ -24,7 +24,6 @@ bool DescriptionStream::open(const std::string& path, std::string& message) {
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   reader_ = std::make_unique<JsonSpanReader>(in_);
   if (walk(folder)) {
-    keeping_ = head_.get("repeat", 1u).asUInt() > 1;
     rewind();
     return true;
   }
@@ -40,6 +39,8 @@ bool DescriptionStream::walk(const std::string& folder) {
   Json::Value value;
   bool pagesSeen = false;
   count_ = 0;
+  kept_.clear();
+  keptText_ = 0;
   if (!r.skipSpace() || !r.take('{') || !r.skipSpace()) return false;
   if (!r.take('}')) {
     do {
@@ -57,12 +58,14 @@ bool DescriptionStream::walk(const std::string& folder) {
                 !checkPageFiles(value, count_, folder, why))
               return false;
             ++count_;
+            keep(value, r.offset());
             if (!r.skipSpace()) return false;
           } while (r.take(','));
           if (!r.take(']')) return false;
         }
       } else {
-        if (!r.value(text_) || !parseDescriptionValue(text_, kMemberDepth, value, why)) return false;
+        const char *begin = nullptr, *end = nullptr;
+        if (!r.value(begin, end) || !parseDescriptionValue(begin, end, kMemberDepth, value, why)) return false;
         head_[key] = std::move(value);
       }
       if (!r.skipSpace()) return false;
@@ -75,13 +78,17 @@ bool DescriptionStream::walk(const std::string& folder) {
 
 bool DescriptionStream::readPage(Json::Value& page) {
   std::string why;
-  return reader_->value(text_) && parseDescriptionValue(text_, kPageDepth, page, why);
+  const char *begin = nullptr, *end = nullptr;
+  if (!reader_->value(begin, end)) return false;
+  textSize_ = size_t(end - begin);
+  return parseDescriptionValue(begin, end, kPageDepth, page, why);
 }
 
 bool DescriptionStream::readWhole(std::string& message) {
   Json::Value doc;
   if (!readDescription(path_, doc, message)) return false;
   whole_ = true;
+  kept_.clear();
   in_.close();
   reader_.reset();
   pages_ = Json::Value(Json::arrayValue);
@@ -92,26 +99,18 @@ bool DescriptionStream::readWhole(std::string& message) {
   return true;
 }
 
-void DescriptionStream::keep(const Json::Value& page) {
-  keptText_ += text_.size();
-  if (keptText_ > kKeptTextLimit) {
-    keeping_ = false;
-    kept_.clear();
-    return;
-  }
-  kept_.push_back(page);
+void DescriptionStream::keep(Json::Value& page, uint64_t end) {
+  // Only the first pages, so that the pages read again follow each other.
+  if (kept_.size() + 1 != count_ || keptText_ + textSize_ > kKeptTextLimit) return;
+  keptText_ += textSize_;
+  kept_.push_back(std::move(page));
+  keptEnd_ = end;
 }
 
 void DescriptionStream::rewind() {
-  // A whole first round kept serves the others.
-  if (keeping_ && kept_.size() == count_) {
-    keptAll_ = true;
-  } else if (!keptAll_) {
-    kept_.clear();
-    keptText_ = 0;
-  }
   index_ = 0;
-  if (reader_ && !keptAll_) reader_->seek(pagesAt_);
+  // On from the first page not kept.
+  if (reader_ && kept_.size() < count_) reader_->seek(kept_.empty() ? pagesAt_ : keptEnd_);
 }
 
 const Json::Value* DescriptionStream::next(std::string& message) {
@@ -120,7 +119,7 @@ const Json::Value* DescriptionStream::next(std::string& message) {
     return nullptr;
   }
   if (whole_) return &pages_[Json::ArrayIndex(index_++)];
-  if (keptAll_) return &kept_[index_++];
+  if (index_ < kept_.size()) return &kept_[index_++];
   std::string why;
   JsonSpanReader& r = *reader_;
   // The same page as at the first reading, or the file changed between.
@@ -131,6 +130,5 @@ const Json::Value* DescriptionStream::next(std::string& message) {
     return nullptr;
   }
   ++index_;
-  if (keeping_) keep(page_);
   return &page_;
 }

@@ -3,12 +3,13 @@
 // whole file once, parsing and checking every page (and the files it draws
 // from) without keeping it, so that a faulty description is refused before
 // anything prints, with the messages of the whole reading
-// (DescriptionReader.h); next() then reads the pages again one at a time for
-// drawing. A document whose outer structure the page-by-page walk does not
-// take (comments around the pages, a page list given twice, ...) is read
-// whole, as before, and its pages are served from memory. A document printed
-// several times over ("repeat") keeps the pages of its first round for the
-// others while their text stays small, so that it is not parsed once a round.
+// (DescriptionReader.h). The first pages it keeps, while their text stays
+// small, so that a short document is parsed once and its pages serve every
+// round of "repeat"; next() reads the pages beyond them again one at a time
+// for drawing, so that the memory kept does not grow with a long document.
+// A document whose outer structure the page-by-page walk does not take
+// (comments around the pages, a page list given twice, ...) is read whole,
+// as before, and its pages are served from memory.
 #pragma once
 
 #include <json/json.h>
@@ -47,8 +48,9 @@ class DescriptionStream {
   // The next element of the page list, parsed; false at a fault.
   bool readPage(Json::Value& page);
   bool readWhole(std::string& message);
-  // Keeps a page read in the first round while the kept text stays small.
-  void keep(const Json::Value& page);
+  // Keeps a page of the first reading, which ends at `end`, while the kept
+  // pages are the first ones and their text stays small.
+  void keep(Json::Value& page, uint64_t end);
 
   std::string path_;
   std::ifstream in_;
@@ -56,12 +58,12 @@ class DescriptionStream {
   Json::Value head_{Json::objectValue};
   uint64_t pagesAt_ = 0;  // where the page list's first element may begin
   size_t count_ = 0, index_ = 0;
-  std::string text_;  // the text of the page being read
+  size_t textSize_ = 0;  // the size of the page last read
   Json::Value page_;
   bool whole_ = false;
   Json::Value pages_;  // the pages of a description read whole
-  // The first round's pages, for the rounds after it.
+  // The first pages, kept from the first reading, and where the last ends.
   std::vector<Json::Value> kept_;
   size_t keptText_ = 0;
-  bool keeping_ = false, keptAll_ = false;
+  uint64_t keptEnd_ = 0;
 };

@@ -7,6 +7,85 @@
 #include <cstring>
 #include <fstream>
 
+// The rows of a picture read one by one with the transforms the whole
+// decoding applies to a picture of at most 8-bit samples without
+// transparency: palettes and small samples expanded, gray made colour, the
+// default sRGB gamma, blue first.
+struct PngImage::RowReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  const std::vector<uint8_t>* bytes = nullptr;  // the file's bytes when no file is read
+  size_t offset = 0;
+  bool byRows = false;  // the picture's rows can come one by one
+  char message[160] = "";
+
+  RowReader() = default;
+  RowReader(const RowReader&) = delete;
+  RowReader& operator=(const RowReader&) = delete;
+  ~RowReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+
+  // Reads the header and sets the transforms; false with the message.
+  bool start(FILE* file, const std::vector<uint8_t>& data, uint32_t width) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &RowReader::error, &RowReader::warning);
+    if (png) info = png_create_info_struct(png);
+    if (!png || !info) {
+      std::snprintf(message, sizeof message, "no memory for the reader");
+      return false;
+    }
+    if (setjmp(png_jmpbuf(png))) return false;
+    return setUp(file, data, width);
+  }
+  // The next count rows; false with the message.
+  bool read(uint8_t* rows, ptrdiff_t stride, uint32_t count) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    readRows(rows, stride, count);
+    return true;
+  }
+
+ private:
+  bool setUp(FILE* file, const std::vector<uint8_t>& data, uint32_t width) {
+    // The chunks' checksums guard the compressed bytes; the stream's own
+    // sum over the decoded bytes is not worked out again.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_set_benign_errors(png, 1);
+    if (file) {
+      png_init_io(png, file);
+    } else {
+      bytes = &data;
+      png_set_read_fn(png, this, &RowReader::readBytes);
+    }
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    byRows = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && png_get_bit_depth(png, info) <= 8 &&
+             (type & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+    if (!byRows) return true;
+    png_set_expand(png);
+    if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    byRows = png_get_rowbytes(png, info) == size_t(width) * 3;
+    return true;
+  }
+  void readRows(uint8_t* rows, ptrdiff_t stride, uint32_t count) {
+    for (uint32_t r = 0; r < count; ++r) png_read_row(png, rows + ptrdiff_t(r) * stride, nullptr);
+  }
+  static void error(png_structp png, png_const_charp text) {
+    auto* reader = static_cast<RowReader*>(png_get_error_ptr(png));
+    std::snprintf(reader->message, sizeof reader->message, "%s", text);
+    png_longjmp(png, 1);
+  }
+  static void warning(png_structp, png_const_charp) {}
+  static void readBytes(png_structp png, png_bytep out, size_t count) {
+    auto* reader = static_cast<RowReader*>(png_get_io_ptr(png));
+    if (reader->bytes->size() - reader->offset < count) png_error(png, "the file ends early");
+    std::memcpy(out, reader->bytes->data() + reader->offset, count);
+    reader->offset += count;
+  }
+};
+
 PngImage::PngImage() { std::memset(&image_, 0, sizeof image_); }
 
 PngImage::~PngImage() { release(); }
@@ -70,6 +149,10 @@ bool PngImage::openBytes(std::vector<uint8_t> bytes, std::string& why) {
 }
 
 bool PngImage::begin(std::string& why) {
+  reader_.reset();
+  whole_.clear();
+  rowsStarted_ = false;
+  next_ = 0;
   std::memset(&image_, 0, sizeof image_);
   image_.version = PNG_IMAGE_VERSION;
   if (!file_ && bytes_.empty()) {
@@ -110,4 +193,81 @@ bool PngImage::decode(void* rows, ptrdiff_t stride, std::string& why) {
   begun_ = false;
   release();
   return ok;
+}
+
+bool PngImage::decodeRows(void* rows, ptrdiff_t stride, uint32_t count, std::string& why) {
+  if (!rowsStarted_) {
+    if (!begun_) {
+      why = "the picture is not open";
+      return false;
+    }
+    if (!startRows(why)) return false;
+  }
+  if (!reader_ && whole_.empty()) {
+    why = "the picture is not open";
+    return false;
+  }
+  const size_t rowBytes = size_t(image_.width) * 3;
+  if (stride < ptrdiff_t(rowBytes)) {
+    why = "rows too short for the picture";
+    return false;
+  }
+  if (count > image_.height - next_) {
+    why = "rows beyond the picture's last";
+    return false;
+  }
+  auto* out = static_cast<uint8_t*>(rows);
+  if (reader_) {
+    if (!reader_->read(out, stride, count)) {
+      why = std::string("the picture cannot be decoded: ") + reader_->message;
+      reader_.reset();
+      release();
+      return false;
+    }
+  } else {
+    for (uint32_t r = 0; r < count; ++r)
+      std::memcpy(out + ptrdiff_t(r) * stride, whole_.data() + (size_t(next_) + r) * rowBytes, rowBytes);
+  }
+  next_ += count;
+  if (next_ == image_.height) {
+    reader_.reset();
+    whole_ = std::vector<uint8_t>();
+    release();
+  }
+  return true;
+}
+
+bool PngImage::restart(std::string& why) {
+  if (file_ && std::fseek(file_, 0, SEEK_SET) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool PngImage::startRows(std::string& why) {
+  // The header's reader is let go: the rows are read from the start again.
+  png_image_free(&image_);
+  begun_ = false;
+  rowsStarted_ = true;
+  auto reader = std::make_unique<RowReader>();
+  if (!restart(why)) return release(), false;
+  if (!reader->start(file_, bytes_, image_.width)) {
+    why = std::string("the picture cannot be decoded: ") + reader->message;
+    release();
+    return false;
+  }
+  if (reader->byRows) {
+    reader_ = std::move(reader);
+    return true;
+  }
+  // The whole picture, decoded as decode does, gives the rows.
+  reader.reset();
+  const uint32_t width = image_.width;
+  if (!restart(why) || !begin(why)) return release(), false;
+  rowsStarted_ = true;
+  std::vector<uint8_t> whole(size_t(width) * 3 * image_.height);
+  if (!decode(whole.data(), ptrdiff_t(width) * 3, why)) return false;
+  whole_ = std::move(whole);
+  return true;
 }

@@ -1,7 +1,7 @@
 // A PNG file of a page description, read as rows of blue, green and red
-// bytes. The header is read first and the picture's size checked against
-// the memory budget, so that a small file claiming a huge picture costs
-// nothing before it is refused.
+// bytes, whole or a band of rows at a time. The header is read first and the
+// picture's size checked against the memory budget, so that a small file
+// claiming a huge picture costs nothing before it is refused.
 #pragma once
 
 #include <png.h>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,30 @@ class PngImage {
   // Decodes the picture into rows of stride bytes (at least 3 x width);
   // false with the reason.
   bool decode(void* rows, ptrdiff_t stride, std::string& why);
+  // Decodes the next count rows (from the top) into rows of stride bytes,
+  // the same pixels decode gives, so that a picture can be drawn a band at
+  // a time without being held whole; false with the reason. A picture whose
+  // rows cannot come one by one (interlaced, with transparency or with
+  // 16-bit samples) is decoded whole at the first call and handed out from
+  // there. Not to be mixed with decode.
+  bool decodeRows(void* rows, ptrdiff_t stride, uint32_t count, std::string& why);
+  // Rows decodeRows has given so far.
+  uint32_t rowsDecoded() const { return next_; }
 
  private:
+  struct RowReader;
   bool begin(std::string& why);
+  bool startRows(std::string& why);
+  bool restart(std::string& why);
   void release();
 
   png_image image_;
   FILE* file_ = nullptr;  // read as the picture is decoded
   std::vector<uint8_t> bytes_;
   bool begun_ = false;
+  // Rows read one by one, or the whole picture they are taken from.
+  std::unique_ptr<RowReader> reader_;
+  std::vector<uint8_t> whole_;
+  bool rowsStarted_ = false;
+  uint32_t next_ = 0;
 };

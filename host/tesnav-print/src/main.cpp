@@ -170,8 +170,11 @@ int run(int argc, char** argv) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
   // A setting the printer's model does not have, or a value that is none of
-  // its options, is refused before the job starts.
-  const std::unique_ptr<ModelItems> modelItems = ModelItems::open(*driver, printer);
+  // its options, is refused before the job starts. The model's items are
+  // asked for only where a setting is checked or the account tells the
+  // preferences chosen.
+  const std::unique_ptr<ModelItems> modelItems =
+      !changes.empty() || account ? ModelItems::open(*driver, printer) : nullptr;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) {
     ClosePrinter(printer);

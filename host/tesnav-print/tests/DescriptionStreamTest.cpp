@@ -75,6 +75,14 @@ std::string many(const std::string& page, unsigned count) {
   return text + "]}";
 }
 
+// The same, each page told apart by its number.
+std::string numbered(const std::string& page, unsigned count) {
+  std::string text = "{\"pages\": [";
+  for (unsigned i = 0; i < count; ++i)
+    text += (i ? ",\n{\"n\": " : "{\"n\": ") + std::to_string(i) + ", " + page.substr(1);
+  return text + "]}";
+}
+
 std::string nested(unsigned levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
@@ -96,6 +104,8 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
       {"{\"pages\": [{\"items\": [] /* a comment { inside */, \"x\": 1 // and one to the line's end\n}]}", true},
       {"{\"pages\": [{\"items\": [], \"deep\": " + nested(61) + "}]}", true},
       {many(page, 3000), true},
+      {numbered(page, 9000), true},
+      {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
       {"{\"extra\": " + nested(63) + ", \"pages\": []}", true},
       // read whole: the outer structure holds what the page walk leaves
       {"// a comment first\n{\"pages\": [" + page + "]}", false},
@@ -146,8 +156,9 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
 }
 
 TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
-  // Long enough that its last page is read from the file again.
-  const std::string page = "{\"items\": []}";
+  // Long enough that its last page is read from the file again, beyond the
+  // first pages the reading keeps.
+  const std::string page = "{\"items\": [], \"note\": \"" + std::string(100, 'x') + "\"}";
   const std::string path = descriptionFile(many(page, 8000));
   DescriptionStream stream;
   std::string message;
@@ -155,7 +166,7 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(-std::streamoff(page.size() + 2), std::ios::end);
-    file << "{\"items\": 55}";
+    file << "{\"items\": 55";
   }
   for (size_t i = 0; i + 1 < stream.pageCount(); ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
   EXPECT_EQ(nullptr, stream.next(message));
@@ -193,8 +204,12 @@ TEST(JsonSpanReader, HandsOutWholeValuesAndStopsAtTheirEnd) {
     std::string text, value;
     bool ok;
   };
+  // Longer than the pieces the reader reads, so that its buffer grows.
+  const std::string longArray = "[\"" + std::string(150000, 'a') + "\", " + std::string(70000, ' ') + "1]";
   const std::vector<Case> cases = {
       {"12.5e3, 4", "12.5e3", true},
+      {longArray + " tail", longArray, true},
+      {longArray.substr(0, longArray.size() - 1), "", false},
       {"true]", "true", true},
       {R"("a \" ] \\" x)", R"("a \" ] \\")", true},
       {R"({"a": [1, {"b": "}"}], "c": 2} tail)", R"({"a": [1, {"b": "}"}], "c": 2})", true},

@@ -303,7 +303,7 @@ bool loadJob(DWORD id, JobRecord& j) {
   return readWholeFile(jobRecordPath(id), b) && decodeJob(b, j);
 }
 
-bool storeJob(const JobRecord& j) { return writeAtomically(jobRecordPath(j.id), encodeJob(j)); }
+bool storeJob(const JobRecord& j) { return writeAtomically(jobRecordPath(j.id), encodeJob(j), Keep::Replaced); }
 
 DWORD nextJobId() {
   std::string folder = tesnav::spool::spoolFolder();
@@ -316,7 +316,7 @@ DWORD nextJobId() {
   if (id == 0) id = 1;
   Bytes next;
   putU32(next, id + 1 == 0 ? 1 : id + 1);
-  if (!writeAtomically(folder + "/next-job-id", next)) return 0;
+  if (!writeAtomically(folder + "/next-job-id", next, Keep::Replaced)) return 0;
   return id;
 }
 
@@ -401,7 +401,6 @@ SYSTEMTIME nowUtc() {
 bool finishJob(SpoolHandle* h) {
   Job& job = h->job;
   bool ok = true;
-  if (job.fd >= 0) ok = ::fsync(job.fd) == 0;
   // Complete before the spool file is let go: a job whose file no process
   // holds while its record says spooling is an incomplete one.
   JobRecord rec;

@@ -26,7 +26,7 @@ namespace {
 
 constexpr char kTemporaryMark[] = ".tmp-";
 
-bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, bool& vanished) {
+bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, Keep keep, bool& vanished) {
   std::string pattern = path + kTemporaryMark + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -46,7 +46,7 @@ bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, bool& 
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && keep == Keep::Flushed && ::fsync(fd) != 0) ok = false;
   if (ok && ::rename(name.data(), path.c_str()) != 0) {
     // Another process's clean-up took the file in the moment before it was
     // locked: the write is made again.
@@ -60,10 +60,10 @@ bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, bool& 
 
 }  // namespace
 
-bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data) {
+bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool vanished = false;
-    if (writeOnce(path, data, vanished)) return true;
+    if (writeOnce(path, data, keep, vanished)) return true;
     if (!vanished) return false;
   }
   return false;

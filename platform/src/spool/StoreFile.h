@@ -11,9 +11,17 @@ namespace tesnav::store {
 // False when the file is missing or cannot be read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
+// How far a replaced file is kept. Either way a reader sees the old or the
+// new content, even when the writing process ends midway; a Flushed file
+// reaches the disk before it replaces the old one, so that the new content
+// also outlasts the machine stopping (the printers' and ports' set-up). The
+// records of a job live no longer than the job and are only Replaced.
+enum class Keep { Flushed, Replaced };
+
 // Writes a temporary file beside path (path + ".tmp-XXXXXX", locked while it
-// is written), flushes it to disk and renames it over path.
-bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data);
+// is written), flushes it to disk when `keep` asks for it and renames it over
+// path.
+bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep = Keep::Flushed);
 
 // True when the file exists and no open file holds its lock: the process
 // that wrote it has closed it or no longer runs.

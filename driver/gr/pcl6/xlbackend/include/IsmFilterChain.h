@@ -85,7 +85,10 @@ class IsmSpoolFilter : public IsmFilter {
   bool Flush() override;
   // Plays every entry into target (the next element when null) with the
   // image type stamped on each BeginImage; true when the spool ends empty.
-  bool play(IsmFilter* target, int32_t imageType);
+  // With joinStrips, images that are strips of one picture (each starting
+  // on the row where the one before ends, in the same columns, at the same
+  // scale, with pixels of the same form) go on as one image of their rows.
+  bool play(IsmFilter* target, int32_t imageType, bool joinStrips = false);
   // Entries with that operator name; all entries when name is null.
   uint32_t count(const char* name) const;
   // Copies of the n-th held BeginImage / TransferImage (null when absent).
@@ -113,6 +116,11 @@ class IsmSpoolFilter : public IsmFilter {
   virtual void holdRows(Entry& entry, const IsmTransferImage& record);
   virtual IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare);
   virtual void releaseRows(Entry& entry);
+  // For each entry, the lines its rows lie below the start of the image they
+  // are played in, and whether it is left out (the end and the begin
+  // between two strips joined); the first strip's BeginImage takes the
+  // joined picture's size.
+  void joinStrips(std::vector<uint32_t>& lineOffsets, std::vector<bool>& leftOut);
 
   const IsmParam* param_;
   IsmFilter* next_;

@@ -169,7 +169,8 @@ void IsmGroupingFilter::flushPrimary() {
   }
   const int32_t type = statistics_ ? ISM_Ent_ANA_Classify(*statistics_) : 0;
   statistics_.reset();
-  if (!spool_->play(next_, type)) {
+  // Strips of one picture leave as the picture.
+  if (!spool_->play(next_, type, true)) {
     fail("Next Filter call error");
   }
 }

@@ -11,6 +11,28 @@ const char kBegin[] = "BeginImage";
 const char kTransfer[] = "TransferImage";
 const char kEnd[] = "EndImage";
 
+// The most rows and destination rows one image carries at the PCL XL level.
+constexpr float kMostRows = 65535;
+
+bool sameForm(const IsmBeginImageCopy& a, const IsmBeginImageCopy& b) {
+  const IsmExtParam* x = a.record.hExtParam;
+  const IsmExtParam* y = b.record.hExtParam;
+  if ((x == nullptr) != (y == nullptr) || a.record.flag != b.record.flag || a.palette != b.palette) {
+    return false;
+  }
+  return !x || (x->colourSpace == y->colourSpace && x->paletteDepth == y->paletteDepth && x->clipLeft == y->clipLeft &&
+                x->clipTop == y->clipTop && x->clipRight == y->clipRight && x->clipBottom == y->clipBottom &&
+                x->clipFlag == y->clipFlag && x->jpegQuality == y->jpegQuality && x->unit == y->unit &&
+                x->xResolution == y->xResolution && x->yResolution == y->yResolution);
+}
+
+// The next image is the strip of the picture below the held one.
+bool continuesBelow(const IsmBeginImage& held, const IsmBeginImageCopy& heldForm, const IsmBeginImageCopy& next) {
+  const IsmBeginImage& n = next.record;
+  return isAdjacentImage(held, n) == 18 && n.y == held.y + held.height &&
+         double(n.height) * held.sourceHeight == double(held.height) * n.sourceHeight && sameForm(heldForm, next);
+}
+
 }  // namespace
 
 bool IsmSpoolFilter::BeginImage(const IsmBeginImage* record) {
@@ -67,9 +89,48 @@ IsmTransferImagePtr IsmSpoolFilter::readRows(Entry& entry, IsmTransferImagePtr&)
 
 void IsmSpoolFilter::releaseRows(Entry& entry) { entry.transfer.reset(); }
 
-bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType) {
+void IsmSpoolFilter::joinStrips(std::vector<uint32_t>& lineOffsets, std::vector<bool>& leftOut) {
+  lineOffsets.assign(entries_.size(), 0);
+  leftOut.assign(entries_.size(), false);
+  size_t first = entries_.size();    // the BeginImage of the picture being joined
+  size_t lastEnd = entries_.size();  // the EndImage of its last strip, when nothing followed it
+  IsmBeginImage last;                // that strip as it was held
+  uint32_t offset = 0;               // the lines above the current strip
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (e.name == kBegin && e.begin) {
+      const IsmBeginImage strip = e.begin->record;
+      IsmBeginImage* picture = first < entries_.size() ? &entries_[first].begin->record : nullptr;
+      if (picture && lastEnd + 1 == i && continuesBelow(last, *entries_[first].begin, *e.begin) &&
+          float(picture->sourceHeight) + float(strip.sourceHeight) <= kMostRows &&
+          picture->height + strip.height <= kMostRows) {
+        leftOut[lastEnd] = leftOut[i] = true;
+        offset += uint32_t(last.sourceHeight);
+        picture->sourceHeight += strip.sourceHeight;
+        picture->height += strip.height;
+      } else {
+        first = i;
+        offset = 0;
+      }
+      last = strip;
+      lastEnd = entries_.size();
+    } else if (e.name == kTransfer) {
+      lineOffsets[i] = offset;
+      lastEnd = entries_.size();
+    } else if (e.name == kEnd) {
+      lastEnd = i;
+    }
+  }
+}
+
+bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType, bool joinStrips) {
   if (!target) {
     target = next_;
+  }
+  std::vector<uint32_t> lineOffsets;
+  std::vector<bool> leftOut;
+  if (joinStrips) {
+    this->joinStrips(lineOffsets, leftOut);
   }
   size_t i = 0;
   // One block's storage serves every block read back.
@@ -84,7 +145,7 @@ bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType) {
         if (e.begin->record.hExtParam) {
           e.begin->record.hExtParam->imageType = imageType;
         }
-        if (target) {
+        if (target && !(joinStrips && leftOut[i])) {
           target->BeginImage(&e.begin->record);
         }
         e.begin.reset();
@@ -99,11 +160,14 @@ bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType) {
           } catch (const std::domain_error&) {
             rows.reset();  // "Image data size mismatch": the block goes without rows
           }
+          if (rows && joinStrips) {
+            rows->record.startLine += lineOffsets[i];
+          }
           target->TransferImage(rows ? &rows->record : nullptr);
           spare = std::move(rows);
         }
         releaseRows(e);
-      } else if (target) {
+      } else if (target && !(joinStrips && leftOut[i])) {
         target->EndImage();
       }
     }

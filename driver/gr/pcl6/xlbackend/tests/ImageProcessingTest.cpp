@@ -451,6 +451,62 @@ TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType) {
   }
 }
 
+// Strips of one picture, each starting on the row where the one before ends
+// at the same scale and in the same form, leave as one image of all their
+// rows; a strip at another scale or in another form stays an image of its own.
+TEST_F(IsmTest, GroupingJoinsTheStripsOfOnePicture) {
+  for (bool resources : {false, true}) {
+    rec = Recorder();
+    if (handle) {
+      ISM_Ent_Destroy(handle);
+    }
+    if (spool) {
+      ResourceSpool::destroy(spool);
+      spool = nullptr;
+    }
+    ASSERT_NE(create(1, false, resources), nullptr);
+    IsmExtParam ext, clipped;
+    clipped.clipRight = 5;
+    const struct {
+      int32_t rows;
+      float y, dh;
+      IsmExtParam* form;
+    } strips[] = {
+        {40, 0, 20, &ext},        // three strips at half the size: one picture
+        {40, 20, 20, &ext},       //
+        {8, 40, 4, &ext},         //
+        {10, 44, 10, &ext},       // below it at its own size: an image of its own
+        {10, 100, 10, &ext},      // far below: a run of its own
+        {10, 110, 10, &clipped},  // touching, clipped otherwise: an image of its own
+    };
+    uint8_t value = 0;
+    for (const auto& strip : strips) {
+      ASSERT_EQ(begin(100, strip.rows, 0, strip.y, strip.form, strip.rows == 10 ? 0 : 50, strip.dh), 1);
+      ASSERT_EQ(transfer(0, uint32_t(strip.rows), 100, value++), 1);
+      ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    }
+    ASSERT_EQ(ISM_Ent_Flush(handle), 1);
+    ASSERT_EQ(rec.ops(), "BTTTEBTEBTEBTE") << resources;
+    EXPECT_EQ(rec.got[0].begin.sourceHeight, 88);
+    EXPECT_EQ(rec.got[0].begin.y, 0);
+    EXPECT_EQ(rec.got[0].begin.width, 50);
+    EXPECT_EQ(rec.got[0].begin.height, 44);
+    const uint32_t starts[] = {0, 40, 80};
+    for (uint8_t k = 0; k < 3; ++k) {
+      const Received& block = rec.got[1 + k];
+      EXPECT_EQ(block.block.startLine, starts[k]);
+      ASSERT_EQ(block.rows.size(), size_t(strips[k].rows) * 100);
+      for (size_t i = 0; i < block.rows.size(); ++i) {
+        ASSERT_EQ(block.rows[i], pattern(0, k, 100, i)) << "strip " << int(k) << " byte " << i;
+      }
+    }
+    for (size_t b : {5u, 8u, 11u}) {
+      EXPECT_EQ(rec.got[b].begin.sourceHeight, 10);
+      EXPECT_EQ(rec.got[b + 1].block.startLine, 0u);
+    }
+  }
+}
+
 // Images still held when the interface goes are dropped: the output stage
 // they would reach is destroyed with them.
 TEST_F(IsmTest, DestroyDropsHeldImages) {

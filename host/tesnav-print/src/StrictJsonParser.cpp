@@ -1,0 +1,273 @@
+#include "StrictJsonParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+class Parser {
+ public:
+  Parser(const char* begin, const char* end, unsigned nesting) : p_(begin), end_(end), nesting_(nesting) {}
+
+  bool value(Json::Value& out, unsigned depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(out, depth);
+      case '[':
+        return array(out, depth);
+      case '"':
+        return string(out);
+      case 't':
+        return word("true", 4, true, out);
+      case 'f':
+        return word("false", 5, false, out);
+      case 'n':
+        return word("null", 4, Json::nullValue, out);
+      default:
+        return number(out);
+    }
+  }
+
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+  bool atEnd() const { return p_ == end_; }
+  bool at(char c) const { return p_ != end_ && *p_ == c; }
+
+ private:
+  bool take(char c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  // The library's reader gives up on a value as deep as its limit; an
+  // array or object whose members would lie there is left to it whole.
+  bool opens(unsigned depth) {
+    ++p_;
+    skipSpace();
+    return depth + 1 < nesting_;
+  }
+
+  bool object(Json::Value& out, unsigned depth) {
+    if (!opens(depth)) return false;
+    set(out, Json::objectValue);
+    if (take('}')) return true;
+    std::string key;
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') return false;
+      // A name given twice keeps its last value, as with the reader.
+      Json::Value* member = nullptr;
+      const char* plainEnd = plain(p_ + 1);
+      if (plainEnd) {
+        member = out.demand(p_ + 1, plainEnd);
+        p_ = plainEnd + 1;
+      } else {
+        if (!text(key)) return false;
+        member = &out[key];
+      }
+      skipSpace();
+      if (!take(':')) return false;
+      skipSpace();
+      if (!value(*member, depth + 1)) return false;
+      skipSpace();
+      if (take('}')) return true;
+      if (!take(',')) return false;
+      skipSpace();
+    }
+  }
+
+  bool array(Json::Value& out, unsigned depth) {
+    if (!opens(depth)) return false;
+    set(out, Json::arrayValue);
+    if (take(']')) return true;
+    for (;;) {
+      if (!value(out.append(Json::Value()), depth + 1)) return false;
+      skipSpace();
+      if (take(']')) return true;
+      if (!take(',')) return false;
+      skipSpace();
+    }
+  }
+
+  // Values are made in place, as the reader makes them.
+  template <typename T>
+  static void set(Json::Value& out, T v) {
+    Json::Value made(v);
+    out.swapPayload(made);
+  }
+
+  // The end of a string from `from` on that holds no escape (most do); null
+  // for one that does or does not end.
+  const char* plain(const char* from) const {
+    for (const char* q = from; q != end_; ++q) {
+      if (*q == '"') return q;
+      if (*q == '\\') return nullptr;
+    }
+    return nullptr;
+  }
+
+  bool string(Json::Value& out) {
+    if (const char* q = plain(p_ + 1)) {
+      Json::Value made(p_ + 1, q);
+      out.swapPayload(made);
+      p_ = q + 1;
+      return true;
+    }
+    std::string s;
+    if (!text(s)) return false;
+    set(out, s);
+    return true;
+  }
+
+  // A string's text, its escapes decoded, from the opening quote on.
+  bool text(std::string& s) {
+    s.clear();
+    ++p_;
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\') ++p_;
+      s.append(run, p_);
+      if (p_ == end_) return false;
+      if (*p_++ == '"') return true;
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case '"':
+          s += '"';
+          break;
+        case '\\':
+          s += '\\';
+          break;
+        case '/':
+          s += '/';
+          break;
+        case 'b':
+          s += '\b';
+          break;
+        case 'f':
+          s += '\f';
+          break;
+        case 'n':
+          s += '\n';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 't':
+          s += '\t';
+          break;
+        case 'u':
+          if (!unicode(s)) return false;
+          break;
+        default:
+          return false;
+      }
+    }
+  }
+
+  // "\uXXXX" of a character of the basic plane, as UTF-8; the halves of a
+  // surrogate pair are left to the reader.
+  bool unicode(std::string& s) {
+    if (end_ - p_ < 4) return false;
+    unsigned code = 0;
+    const auto result = std::from_chars(p_, p_ + 4, code, 16);
+    if (result.ptr != p_ + 4 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    p_ += 4;
+    if (code < 0x80) {
+      s += char(code);
+    } else if (code < 0x800) {
+      s += char(0xC0 | (code >> 6));
+      s += char(0x80 | (code & 0x3F));
+    } else {
+      s += char(0xE0 | (code >> 12));
+      s += char(0x80 | ((code >> 6) & 0x3F));
+      s += char(0x80 | (code & 0x3F));
+    }
+    return true;
+  }
+
+  template <typename T>
+  bool word(const char* w, size_t n, T v, Json::Value& out) {
+    if (size_t(end_ - p_) < n || std::char_traits<char>::compare(p_, w, n) != 0) return false;
+    p_ += n;
+    set(out, v);
+    return true;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  const char* digits(const char* q) const {
+    while (q != end_ && digit(*q)) ++q;
+    return q;
+  }
+
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number of up to
+  // 18 digits as an integer, any other as a double; results the reader's
+  // number reading takes otherwise (beyond or below the range of a double)
+  // are left to it.
+  bool number(Json::Value& out) {
+    const char* start = p_;
+    const char* q = p_;
+    const bool negative = q != end_ && *q == '-';
+    if (negative) ++q;
+    if (q == end_ || !digit(*q)) return false;
+    const char* intEnd = *q == '0' ? q + 1 : digits(q);
+    const char* e = intEnd;
+    bool whole = true;
+    if (e != end_ && *e == '.') {
+      const char* frac = digits(e + 1);
+      if (frac == e + 1) return false;
+      e = frac;
+      whole = false;
+    }
+    if (e != end_ && (*e == 'e' || *e == 'E')) {
+      const char* x = e + 1;
+      if (x != end_ && (*x == '+' || *x == '-')) ++x;
+      const char* exp = digits(x);
+      if (exp == x) return false;
+      e = exp;
+      whole = false;
+    }
+    if (e != end_ && (digit(*e) || *e == '.' || *e == 'e' || *e == 'E')) return false;
+    if (whole) {
+      if (intEnd - q > 18) return false;
+      int64_t n = 0;
+      for (const char* d = q; d != intEnd; ++d) n = n * 10 + (*d - '0');
+      set(out, Json::Int64(negative ? -n : n));
+    } else {
+      double d = 0;
+      const auto result = std::from_chars(start, e, d);
+      if (result.ec != std::errc() || result.ptr != e) return false;
+      // Below the normal range the reader's number reading may differ.
+      if (!std::isnormal(d) && !(d == 0 && allZero(q, e))) return false;
+      set(out, d);
+    }
+    p_ = e;
+    return true;
+  }
+
+  // The digits of a number's mantissa are all zero.
+  static bool allZero(const char* q, const char* end) {
+    for (; q != end && *q != 'e' && *q != 'E'; ++q)
+      if (*q != '0' && *q != '.') return false;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  unsigned nesting_;
+};
+
+}  // namespace
+
+bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value) {
+  if (nesting == 0) return false;
+  Parser parser(begin, end, nesting);
+  parser.skipSpace();
+  if (!parser.value(value, 0)) return false;
+  parser.skipSpace();
+  // The reader keeps a comment after the value with it.
+  return whole ? parser.atEnd() : !parser.at('/');
+}

@@ -1,0 +1,18 @@
+// A quick parser for the plain JSON a page description is made of: objects,
+// arrays, strings, numbers, true, false and null, with no comments, no
+// trailing commas and numbers in their strict form. It builds the same
+// Json::Value the library's reader builds from such a text, without the
+// reader's costs (its number reading goes through a string stream). Any text
+// it does not take, faulty or merely beyond the plain form, it declines, and
+// the caller hands it to the library's reader, which decides and tells the
+// fault; so the quick parser never changes what a text means or a message.
+#pragma once
+
+#include <json/json.h>
+
+// The value of [begin, end) when the text is plain JSON whose arrays and
+// objects nest fewer than `nesting` deep (a value that deep is declined);
+// with `whole`, nothing but white space may follow the value, and without,
+// no comment. False when the text is declined, `value` then holding
+// anything.
+bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value);

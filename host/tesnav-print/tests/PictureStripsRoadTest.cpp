@@ -1,0 +1,85 @@
+// A picture larger than a band goes through the print road in strips and
+// comes out as the one image it is: every row in its place, none lost or
+// doubled, at its size and at half its size.
+#include <png.h>
+
+#include <cstring>
+
+#include "PclxlPictures.h"
+#include "PrintRoadFixture.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 300, kHeight = 1200;  // rows of 900 bytes: more than a band
+
+// Each row two runs of colours of its own, so that the picture goes without
+// loss (it is no photograph) and a row out of place shows.
+std::vector<uint8_t> stripedPicture() {
+  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
+      const uint32_t half = x < kWidth / 2 ? 0 : 128;
+      p[0] = uint8_t(y * 7 + half), p[1] = uint8_t(y / 5 + half), p[2] = uint8_t(255 - y % 256);
+    }
+  return rgb;
+}
+
+std::string writeDocument(const std::string& folder, const std::vector<uint8_t>& rgb, double width, double height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kWidth;
+  image.height = kHeight;
+  image.format = PNG_FORMAT_RGB;
+  EXPECT_TRUE(png_image_write_to_file(&image, (folder + "tall.png").c_str(), 0, rgb.data(), 0, nullptr));
+  Json::Value doc;
+  doc["name"] = "A tall picture";
+  doc["settings"]["graphicsmode"] = "vector";
+  doc["settings"]["resolution"] = "600";
+  doc["settings"]["colorbw"] = "color";
+  Json::Value item;
+  item["type"] = "image";
+  item["file"] = "tall.png";
+  for (double v : {72.0, 72.0, 72 + width, 72 + height}) item["rect"].append(v);
+  Json::Value page;
+  page["items"].append(item);
+  doc["pages"].append(page);
+  const std::string path = folder + "tall.json";
+  tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
+  return path;
+}
+
+TEST(PictureStrips, ATallPictureComesOutWholeAtItsSizeAndAtHalfItsSize) {
+  const std::vector<uint8_t> rgb = stripedPicture();
+  const struct {
+    const char* name;
+    double scale;
+  } cases[] = {{"at its size", 1.0}, {"at half its size", 0.5}};
+  for (const auto& c : cases) {
+    const std::string folder = tesnav::testing::tempFolder("strips") + "/";
+    // Points of 72 to the inch at 600 dots: 12 dots a point.
+    const std::string document = writeDocument(folder, rgb, kWidth * c.scale * 72 / 600, kHeight * c.scale * 72 / 600);
+    printroad::PrintedJob job = printroad::printDocument(document, {});
+    ASSERT_EQ(job.status, 0) << c.name << "\n" << job.log;
+    EXPECT_EQ(job.log.find("was not drawn"), std::string::npos) << c.name << "\n" << job.log;
+    ASSERT_TRUE(job.stream.ok()) << c.name << ": " << ::testing::PrintToString(job.stream.errors);
+    ASSERT_EQ(job.pages.size(), 1u) << c.name;
+    std::vector<const pclxl::Operator*> begins;
+    for (const pclxl::Operator* op : job.pages[0].operators)
+      if (op->name == "BeginImage") begins.push_back(op);
+    ASSERT_EQ(begins.size(), 1u) << c.name;
+    EXPECT_EQ(begins[0]->num("SourceHeight"), kHeight) << c.name;
+    std::vector<pclxl::Picture> pictures;
+    pclxl::decodePictures(job.stream, [&](const pclxl::Picture& p) { pictures.push_back(p); });
+    ASSERT_EQ(pictures.size(), 1u) << c.name;
+    ASSERT_EQ(pictures[0].problem, "") << c.name;
+    ASSERT_EQ(pictures[0].height, kHeight) << c.name;
+    ASSERT_EQ(pictures[0].pixels.size(), rgb.size()) << c.name;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      ASSERT_EQ(std::memcmp(&pictures[0].pixels[size_t(y) * kWidth * 3], &rgb[size_t(y) * kWidth * 3], kWidth * 3), 0)
+          << c.name << ": row " << y;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// A picture read a band of rows at a time gives the pixels of the whole
+// decoding, for every kind of PNG file (those read row by row and those
+// decoded whole first), from a file and from bytes, and refuses rows beyond
+// the last and a file that breaks off.
+#include "PngImage.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include "tesnav/testing/TempRoot.h"
+
+namespace {
+
+using tesnav::testing::readFile;
+using tesnav::testing::tempFolder;
+
+struct Kind {
+  const char* name;
+  int colorType;
+  int depth;
+  bool interlaced;
+  bool transparent;  // a tRNS chunk
+  double gamma;      // a gAMA chunk when not 0
+};
+
+// A PNG of the kind, samples made from their position.
+std::string writePng(const std::string& path, const Kind& k, uint32_t width, uint32_t height) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return "cannot write " + path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return "cannot write " + path;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, k.depth, k.colorType, k.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = png_color{png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 7)};
+  if (k.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, std::min(16, 1 << k.depth));
+  png_byte alphas[2] = {0, 128};
+  png_color_16 clear{};
+  if (k.transparent) png_set_tRNS(png, info, alphas, 2, &clear);
+  if (k.gamma != 0) png_set_gAMA(png, info, k.gamma);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(rowBytes));
+  // Packed samples and 16-bit ones take any byte; palette indices stay below 16.
+  const bool indexed = k.colorType == PNG_COLOR_TYPE_PALETTE && k.depth == 8;
+  for (uint32_t y = 0; y < height; ++y)
+    for (size_t i = 0; i < rowBytes; ++i)
+      rows[y][i] = indexed ? png_byte((y * 13 + i * 7) % 16) : png_byte((y * 11 + i * 37 + i % channels * 91) % 256);
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return "";
+}
+
+std::vector<uint8_t> wholePicture(PngImage& image, ptrdiff_t stride) {
+  std::vector<uint8_t> rows(size_t(stride) * image.height(), 0);
+  std::string why;
+  EXPECT_TRUE(image.decode(rows.data(), stride, why)) << why;
+  return rows;
+}
+
+// The picture read in bands of `band` rows.
+std::vector<uint8_t> bandedPicture(PngImage& image, ptrdiff_t stride, uint32_t band) {
+  std::vector<uint8_t> rows(size_t(stride) * image.height(), 0);
+  std::string why;
+  for (uint32_t first = 0; first < image.height(); first += band) {
+    const uint32_t count = std::min(band, image.height() - first);
+    EXPECT_EQ(image.rowsDecoded(), first);
+    EXPECT_TRUE(image.decodeRows(rows.data() + size_t(first) * stride, stride, count, why)) << why;
+  }
+  return rows;
+}
+
+TEST(PngImage, RowsInBandsAreThePixelsOfTheWholePicture) {
+  const Kind kinds[] = {
+      {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 0},
+      {"gray", PNG_COLOR_TYPE_GRAY, 8, false, false, 0},
+      {"gray 1-bit", PNG_COLOR_TYPE_GRAY, 1, false, false, 0},
+      {"gray 4-bit", PNG_COLOR_TYPE_GRAY, 4, false, false, 0},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, false, 0},
+      {"palette 2-bit", PNG_COLOR_TYPE_PALETTE, 2, false, false, 0},
+      {"rgb with a gamma", PNG_COLOR_TYPE_RGB, 8, false, false, 1.0},
+      {"gray with a gamma", PNG_COLOR_TYPE_GRAY, 8, false, false, 0.8},
+      // Decoded whole first:
+      {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, false, false, 0},
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 0},
+      {"gray alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 0},
+      {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false, true, 0},
+      {"interlaced", PNG_COLOR_TYPE_RGB, 8, true, false, 0},
+  };
+  const std::string folder = tempFolder("png-rows") + "/";
+  const uint32_t width = 37, height = 29;
+  const ptrdiff_t stride = 37 * 3 + 5;  // longer than the row
+  for (const Kind& k : kinds) {
+    const std::string path = folder + k.name + ".png";
+    ASSERT_EQ(writePng(path, k, width, height), "") << k.name;
+    std::string why;
+    PngImage whole;
+    ASSERT_TRUE(whole.open(path, why)) << k.name << ": " << why;
+    const std::vector<uint8_t> expected = wholePicture(whole, stride);
+    for (uint32_t band : {1u, 7u, height}) {
+      PngImage file;
+      ASSERT_TRUE(file.open(path, why)) << k.name << ": " << why;
+      EXPECT_EQ(bandedPicture(file, stride, band), expected) << k.name << ", bands of " << band;
+    }
+    const std::string bytes = readFile(path);
+    PngImage memory;
+    ASSERT_TRUE(memory.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), why)) << k.name << ": " << why;
+    EXPECT_EQ(bandedPicture(memory, stride, 10), expected) << k.name << ", from bytes";
+  }
+}
+
+TEST(PngImage, RowsBeyondThePictureAndABrokenFileAreRefused) {
+  const std::string folder = tempFolder("png-rows-faults") + "/";
+  const Kind rgb{"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 0};
+  ASSERT_EQ(writePng(folder + "rgb.png", rgb, 20, 300), "");
+  std::vector<uint8_t> rows(20 * 3 * 300);
+  std::string why;
+  {
+    PngImage image;
+    ASSERT_TRUE(image.open(folder + "rgb.png", why)) << why;
+    EXPECT_TRUE(image.decodeRows(rows.data(), 60, 299, why)) << why;
+    EXPECT_FALSE(image.decodeRows(rows.data(), 60, 2, why));
+    EXPECT_EQ(why, "rows beyond the picture's last");
+    EXPECT_FALSE(image.decodeRows(rows.data(), 59, 1, why));
+    EXPECT_EQ(why, "rows too short for the picture");
+    EXPECT_TRUE(image.decodeRows(rows.data(), 60, 1, why)) << why;
+    EXPECT_FALSE(image.decodeRows(rows.data(), 60, 1, why));
+  }
+  // The header is whole, the rows break off half way.
+  const std::string bytes = readFile(folder + "rgb.png");
+  PngImage cut;
+  ASSERT_TRUE(cut.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), why)) << why;
+  EXPECT_FALSE(cut.decodeRows(rows.data(), 60, 300, why));
+  EXPECT_EQ(why.rfind("the picture cannot be decoded: ", 0), 0u) << why;
+  EXPECT_FALSE(cut.decodeRows(rows.data(), 60, 1, why));
+  EXPECT_EQ(why, "the picture is not open");
+}
+
+}  // namespace

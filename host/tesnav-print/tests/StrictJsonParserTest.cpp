@@ -1,0 +1,128 @@
+// The quick parser takes plain JSON and gives for it exactly the value the
+// library's reader gives (types included); everything else it declines, so
+// that the reader decides and tells the fault.
+#include "StrictJsonParser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The library's reader with the settings the description reading uses.
+bool readerParse(const std::string& text, unsigned nesting, bool whole, Json::Value& value) {
+  Json::CharReaderBuilder builder;
+  builder["stackLimit"] = nesting;
+  builder["rejectDupKeys"] = false;
+  builder["failIfExtra"] = whole;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string why;
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &value, &why);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+struct Case {
+  std::string text;
+  bool taken;
+  unsigned nesting = 64;
+  bool whole = true;
+};
+
+void expectAsTheReader(const Case& c) {
+  Json::Value quick, expected;
+  const bool taken = parseStrictJson(c.text.data(), c.text.data() + c.text.size(), c.nesting, c.whole, quick);
+  EXPECT_EQ(c.taken, taken) << c.text;
+  if (!taken) return;
+  ASSERT_TRUE(readerParse(c.text, c.nesting, c.whole, expected)) << c.text;
+  EXPECT_EQ(expected, quick) << c.text;
+  EXPECT_EQ(expected.toStyledString(), quick.toStyledString()) << c.text;
+}
+
+TEST(StrictJsonParser, GivesTheReadersValueForPlainJson) {
+  const std::vector<Case> cases = {
+      {"{}", true},
+      {" \t\r\n[ ] \n", true},
+      {R"({"a": 1, "b": [true, false, null], "c": {"d": "e"}, "": ""})", true},
+      {R"({"a": 1, "a": [2]})", true},
+      {"[0, -0, 7, -12, 123456789012345678, -123456789012345678]", true},
+      {"[3.5, -0.0, 0.0e7, 1e5, 1E+2, 2.5e-3, 84.030000000000001, 0.1, 149.09999999999999]", true},
+      {"[1.7976931348623157e308, 2.2250738585072014e-308, -4.9406564584124654e-300]", true},
+      {R"("a\"b\\c\/d\b\f\n\r\t")", true},
+      {R"(["\u0041\u00e9\u4e2d\uFFFF", "\u0000x"])", true},
+      {"\"raw \xc3\xa9 \x01 bytes\"", true},
+      {"[[[1]]]", true, 4},
+      {"[1] tail", true, 64, false},
+      {"12", true},
+      {"\"", false},
+      {"\"never closed", false},
+      {"[1, 2", false},
+      {"{\"a\" 1}", false},
+      {"[1 2]", false},
+      {"tru", false},
+      {"nul", false},
+      {"[1] tail", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const Case& c : cases) expectAsTheReader(c);
+}
+
+TEST(StrictJsonParser, DeclinesWhatThePlainFormDoesNotHold) {
+  // Each of these the reader takes, or refuses with a message of its own.
+  const std::vector<Case> cases = {
+      {"// a comment\n{}", false},
+      {"[1 /* a comment */]", false},
+      {"[1] // a comment the reader keeps with the value", false, 64, false},
+      {"[1,]", false},
+      {"{\"a\": 1,}", false},
+      {"\xef\xbb\xbf{}", false},
+      {"{'a': 1}", false},
+      {"{1: 2}", false},
+      {"01", false},
+      {"[1.]", false},
+      {"[.5]", false},
+      {"[+1]", false},
+      {"[-]", false},
+      {"[1e]", false},
+      {"[1.5.2]", false},
+      {"[1e400]", false},
+      {"[-1e400]", false},
+      {"[4e-320]", false},
+      {"[1e-400]", false},
+      {"[1234567890123456789]", false},
+      {"[NaN, Infinity]", false},
+      {R"("\ud83d\ude00")", false},
+      {R"("\q")", false},
+      {R"("\u12G4")", false},
+      {"[[[]]]", false, 3},
+      {"{\"a\": {\"b\": 1}}", false, 2},
+      {"[1]", false, 0},
+  };
+  for (const Case& c : cases) expectAsTheReader(c);
+}
+
+TEST(StrictJsonParser, ReadsEveryNumberAsTheReaderDoes) {
+  // Numbers as the description writers print them, from the whole range.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-300, 300);
+  char text[64];
+  for (int i = 0; i < 3000; ++i) {
+    const double d = mantissa(random);
+    if (i % 3 == 0)
+      std::snprintf(text, sizeof text, "%.2f", d * 1e5);
+    else
+      std::snprintf(text, sizeof text, i % 3 == 1 ? "%.17g" : "%.6e", d * std::pow(10.0, exponent(random)));
+    expectAsTheReader({text, true});
+  }
+}
+
+}  // namespace
