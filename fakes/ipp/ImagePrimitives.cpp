@@ -86,6 +86,14 @@ inline void transpose8(V8f* v) {
 
 inline uint8_t clampByte(float v) { return v <= 0.f ? 0 : v >= 255.f ? 255 : static_cast<uint8_t>(v + 0.5f); }
 
+// A chroma sample of one pixel (blue, green, red) from weights in 16
+// fractional bits: centred on 128 and rounded to nearest, halves down, so
+// that it stays within 0..255.
+const int kChromaSampleRound = (128 << 16) + 32767;
+inline int chromaSample(int wr, int wg, int wb, const Ipp8u* bgr) {
+  return (wr * bgr[2] + wg * bgr[1] + wb * bgr[0] + kChromaSampleRound) >> 16;
+}
+
 // Appends bits, most significant first, with 0xFF bytes followed by a stuffed
 // 0x00. Whole bytes go out in groups of four as they fill; the partial last
 // byte is written too, so the running bit position always describes the
@@ -257,19 +265,19 @@ IppStatus resize(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRect roi, 
 #if TESNAV_IPP_AVX2
 #define TESNAV_WIDE __attribute__((target("avx2")))
 
-// Blue, green and red of eight pixels (24 bytes) as 32-bit lanes.
-TESNAV_WIDE inline void splitPixels(const Ipp8u* p, __m256i& b, __m256i& g, __m256i& r) {
-  __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-  const __m128i bLo = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i bHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gLo = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gHi = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i rLo = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i rHi = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, -1, -1, -1, -1, -1, -1, -1, -1);
-  b = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi)));
-  g = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi)));
-  r = _mm256_cvtepu8_epi32(_mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi)));
+// Eight pixels (24 bytes) as pairs of 16-bit components a 32-bit lane: red
+// and green, blue and green. Pixels 0-3 come from the low half of a 16-byte
+// load at the start, 4-7 from the high part of one that ends with the last.
+TESNAV_WIDE inline void pairPixels(const Ipp8u* p, __m256i& redGreen, __m256i& blueGreen) {
+  const __m256i both =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+  const __m256i rg = _mm256_setr_epi8(2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1,  //
+                                      6, -1, 5, -1, 9, -1, 8, -1, 12, -1, 11, -1, 15, -1, 14, -1);
+  const __m256i bg = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1,  //
+                                      4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1);
+  redGreen = _mm256_shuffle_epi8(both, rg);
+  blueGreen = _mm256_shuffle_epi8(both, bg);
 }
 
 TESNAV_WIDE inline void store8(Ipp16s* out, __m256i v) {
@@ -277,10 +285,10 @@ TESNAV_WIDE inline void store8(Ipp16s* out, __m256i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
 }
 
-TESNAV_WIDE inline __m256i weigh(__m256i r, __m256i g, __m256i b, int cr, int cg, int cb) {
-  return _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(cr)), _mm256_mullo_epi32(g, _mm256_set1_epi32(cg))),
-      _mm256_mullo_epi32(b, _mm256_set1_epi32(cb)));
+// a x first + b x second of each pair of 16-bit lanes.
+TESNAV_WIDE inline __m256i weighPairs(__m256i pairs, int16_t first, int16_t second) {
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(first)) |
+                                                    static_cast<int32_t>(static_cast<uint32_t>(second) << 16)));
 }
 
 // Sums of neighbouring lanes of a (pixels 0-7) and b (pixels 8-15), in pixel order.
@@ -288,31 +296,41 @@ TESNAV_WIDE inline __m256i pairSums(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_hadd_epi32(a, b), 0xD8);
 }
 
-// The same arithmetic as the plain loops, eight pixels at a time.
+// Level-shifted means of sums of four samples, rounded as the plain loops do.
+TESNAV_WIDE inline __m256i groupMeans(__m256i sums, __m256i round, __m256i centre) {
+  return _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(sums, round), 2), centre);
+}
+
+// The same arithmetic as the plain loops, eight pixels at a time. Weights of
+// 32768 and more do not fit a 16-bit lane: green's 38470 is taken as 19235
+// from each pair, blue's and red's 32768 as the component shifted by 15.
 TESNAV_WIDE void bgrToYCbCr411Wide(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]) {
-  const __m256i lumRound = _mm256_set1_epi32(32768), lumShift = _mm256_set1_epi32(128);
-  const __m256i chromRound = _mm256_set1_epi32(1 << 17);
+  const __m256i lumRound = _mm256_set1_epi32(32768 - (128 << 16)), centre = _mm256_set1_epi32(128);
+  const __m256i sampleRound = _mm256_set1_epi32(kChromaSampleRound), low = _mm256_set1_epi32(0xFFFF);
+  const __m256i meanRound = _mm256_set_epi32(2, 1, 2, 1, 2, 1, 2, 1);
   for (int pair = 0; pair < 8; ++pair) {
-    __m256i sb[2], sg[2], sr[2];
+    __m256i cb[2], cr[2];
     for (int k = 0; k < 2; ++k) {
       int y = 2 * pair + k;
       const Ipp8u* row = src + y * srcStep;
       for (int half = 0; half < 2; ++half) {
-        __m256i b, g, r;
-        splitPixels(row + 24 * half, b, g, r);
-        __m256i lum = _mm256_sub_epi32(
-            _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 19595, 38470, 7471), lumRound), 16), lumShift);
-        store8(mcu[0] + ((y / 8) * 2 + half) * 64 + (y % 8) * 8, lum);
-        sb[half] = k ? _mm256_add_epi32(sb[half], b) : b;
-        sg[half] = k ? _mm256_add_epi32(sg[half], g) : g;
-        sr[half] = k ? _mm256_add_epi32(sr[half], r) : r;
+        __m256i rg, bg;
+        pairPixels(row + 24 * half, rg, bg);
+        __m256i lum = _mm256_add_epi32(weighPairs(rg, 19595, 19235), weighPairs(bg, 7471, 19235));
+        store8(mcu[0] + ((y / 8) * 2 + half) * 64 + (y % 8) * 8,
+               _mm256_srai_epi32(_mm256_add_epi32(lum, lumRound), 16));
+        __m256i blue = _mm256_slli_epi32(_mm256_and_si256(bg, low), 15);
+        __m256i red = _mm256_slli_epi32(_mm256_and_si256(rg, low), 15);
+        __m256i pcb = _mm256_add_epi32(weighPairs(rg, -11059, -21709), blue);
+        __m256i pcr = _mm256_add_epi32(weighPairs(bg, -5329, -27439), red);
+        pcb = _mm256_srai_epi32(_mm256_add_epi32(pcb, sampleRound), 16);
+        pcr = _mm256_srai_epi32(_mm256_add_epi32(pcr, sampleRound), 16);
+        cb[half] = k ? _mm256_add_epi32(cb[half], pcb) : pcb;
+        cr[half] = k ? _mm256_add_epi32(cr[half], pcr) : pcr;
       }
     }
-    __m256i b = pairSums(sb[0], sb[1]), g = pairSums(sg[0], sg[1]), r = pairSums(sr[0], sr[1]);
-    store8(mcu[1] + pair * 8,
-           _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, -11059, -21709, 32768), chromRound), 18));
-    store8(mcu[2] + pair * 8,
-           _mm256_srai_epi32(_mm256_add_epi32(weigh(r, g, b, 32768, -27439, -5329), chromRound), 18));
+    store8(mcu[1] + pair * 8, groupMeans(pairSums(cb[0], cb[1]), meanRound, centre));
+    store8(mcu[2] + pair * 8, groupMeans(pairSums(cr[0], cr[1]), meanRound, centre));
   }
 }
 // Lane i of vector j becomes lane j of vector i.
@@ -446,8 +464,8 @@ DECLSPEC_EXPORT IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* p, int step, IppiSize 
   return ippiSwapChannels_8u_C3R(p, step, p, step, roi, order);
 }
 
-// Fixed-point JFIF conversion (16 fractional bits); chroma from the sum of
-// each 2 x 2 group of pixels.
+// Fixed-point JFIF conversion (16 fractional bits) to 8-bit samples; each
+// chroma sample the mean of a 2 x 2 group's, all level-shifted by 128.
 DECLSPEC_EXPORT IppStatus ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(const Ipp8u* src, int srcStep, Ipp16s* mcu[3]) {
   if (!src || !mcu || !mcu[0] || !mcu[1] || !mcu[2]) return ippStsNullPtrErr;
 #if TESNAV_IPP_AVX2
@@ -475,12 +493,15 @@ DECLSPEC_EXPORT IppStatus ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(const Ipp8u* src, 
     Ipp16s* cbRow = mcu[1] + y * 8;
     Ipp16s* crRow = mcu[2] + y * 8;
     for (int x = 0; x < 8; ++x) {
-      const Ipp8u* p = r0 + 6 * x;
-      const Ipp8u* q = r1 + 6 * x;
-      int b = p[0] + p[3] + q[0] + q[3], g = p[1] + p[4] + q[1] + q[4], r = p[2] + p[5] + q[2] + q[5];
-      int cb = -11059 * r - 21709 * g + 32768 * b, cr = 32768 * r - 27439 * g - 5329 * b;
-      cbRow[x] = static_cast<Ipp16s>((cb + (1 << 17)) >> 18);
-      crRow[x] = static_cast<Ipp16s>((cr + (1 << 17)) >> 18);
+      const Ipp8u* group[4] = {r0 + 6 * x, r0 + 6 * x + 3, r1 + 6 * x, r1 + 6 * x + 3};
+      int cb = 0, cr = 0;
+      for (const Ipp8u* p : group) {
+        cb += chromaSample(-11059, -21709, 32768, p);
+        cr += chromaSample(32768, -27439, -5329, p);
+      }
+      // Means rounded up and down in turn, so that they show no drift.
+      cbRow[x] = static_cast<Ipp16s>(((cb + 1 + (x & 1)) >> 2) - 128);
+      crRow[x] = static_cast<Ipp16s>(((cr + 1 + (x & 1)) >> 2) - 128);
     }
   }
   return ippStsNoErr;

@@ -44,6 +44,11 @@ int printedPages(const DocumentSpec& spec);
 constexpr int kPhotoWidth = 3000;
 constexpr int kPhotoHeight = 2250;
 
+// The photograph of a seed as 8-bit RGB rows (kPhotoWidth x kPhotoHeight,
+// no padding): smooth shapes with a little grain, so that it does not
+// compress to nothing.
+std::vector<uint8_t> photoPixels(int seed);
+
 // The problems of a description the print host would meet: unknown item
 // types, missing or malformed fields, colours, settings. Empty when sound.
 std::vector<std::string> checkDescription(const Json::Value& document);

@@ -212,9 +212,9 @@ Json::Value imagePage(int number) {
   return items;
 }
 
-// A photograph-like picture: smooth shapes with a little grain, so that it
-// does not compress to nothing.
-bool writePhoto(const std::string& path, int seed) {
+}  // namespace
+
+std::vector<uint8_t> photoPixels(int seed) {
   std::vector<uint8_t> rgb(static_cast<size_t>(kPhotoWidth) * kPhotoHeight * 3);
   auto cellGrain = [seed](int cx, int cy) {
     uint32_t h = static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u ^
@@ -237,6 +237,13 @@ bool writePhoto(const std::string& path, int seed) {
       p[1] = clamp(255.0 * x / kPhotoWidth * (1 - radial) + noise);
       p[2] = clamp(220 - 200 * radial + 30 * std::sin((x + y) / 45.0) + noise);
     }
+  return rgb;
+}
+
+namespace {
+
+bool writePhoto(const std::string& path, int seed) {
+  const std::vector<uint8_t> rgb = photoPixels(seed);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kPhotoWidth;

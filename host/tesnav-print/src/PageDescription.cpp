@@ -2,6 +2,7 @@
 // to the driver's hooks.
 #include "PageDescription.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,13 +42,24 @@ ULONG color(const HostDevice& d, const Json::Value& v, ULONG fallback = 0) {
 
 LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.x; }
 LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.y; }
+// The numbers of a point or rectangle (0 where one is missing), walked in
+// order: looking an element up by its index costs a search each.
+template <size_t N>
+std::array<double, N> numbersOf(const Json::Value& v) {
+  std::array<double, N> n{};
+  size_t i = 0;
+  for (auto e = v.begin(); e != v.end() && i < N; ++e) n[i++] = e->asDouble();
+  return n;
+}
+
 POINTFIX fixOf(const HostDevice& d, const Json::Value& p) {
-  return POINTFIX{static_cast<FIX>(std::lround((p[0].asDouble() * d.dotsPerPoint - d.offset.x) * 16)),
-                  static_cast<FIX>(std::lround((p[1].asDouble() * d.dotsPerPoint - d.offset.y) * 16))};
+  const auto n = numbersOf<2>(p);
+  return POINTFIX{static_cast<FIX>(std::lround((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
+                  static_cast<FIX>(std::lround((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
 }
 RECTL rectOf(const HostDevice& d, const Json::Value& r) {
-  return RECTL{dotsX(d, r[0].asDouble()), dotsY(d, r[1].asDouble()), dotsX(d, r[2].asDouble()),
-               dotsY(d, r[3].asDouble())};
+  const auto n = numbersOf<4>(r);
+  return RECTL{dotsX(d, n[0]), dotsY(d, n[1]), dotsX(d, n[2]), dotsY(d, n[3])};
 }
 
 struct Owned {
@@ -152,14 +164,15 @@ PATHOBJ* pathOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
   } else if (type == "ellipse") {
     pathEllipse(p, rectOf(d, item["rect"]));
   } else {
-    const Json::Value& pts = item["points"];
+    std::vector<POINTFIX> pts;
+    pts.reserve(item["points"].size());
+    for (const Json::Value& point : item["points"]) pts.push_back(fixOf(d, point));
     if (pts.size() < 2) return nullptr;
-    pathMoveTo(p, fixOf(d, pts[0]));
+    pathMoveTo(p, pts[0]);
     if (type == "bezier") {
-      for (Json::ArrayIndex i = 1; i + 2 < pts.size(); i += 3)
-        pathBezierTo(p, fixOf(d, pts[i]), fixOf(d, pts[i + 1]), fixOf(d, pts[i + 2]));
+      for (size_t i = 1; i + 2 < pts.size(); i += 3) pathBezierTo(p, pts[i], pts[i + 1], pts[i + 2]);
     } else {
-      for (Json::ArrayIndex i = 1; i < pts.size(); ++i) pathLineTo(p, fixOf(d, pts[i]));
+      for (size_t i = 1; i < pts.size(); ++i) pathLineTo(p, pts[i]);
     }
     if (item.get("closed", false).asBool()) pathClose(p);
   }
@@ -235,9 +248,8 @@ FONTOBJ* HostFonts::get(const FontRequest& request) {
 
 int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex) {
   int failures = 0;
-  const Json::Value& items = page["items"];
-  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
-    const Json::Value& item = items[i];
+  Json::ArrayIndex i = 0;
+  for (const Json::Value& item : page["items"]) {
     std::string why;
     bool ok = false;
     try {
@@ -251,6 +263,7 @@ int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex
       std::fprintf(stderr, "tesnav-print: pages[%zu].items[%u] (\"%s\") was not drawn: %s\n", pageIndex, i,
                    item["type"].asString().c_str(), why.c_str());
     }
+    ++i;
   }
   return failures;
 }

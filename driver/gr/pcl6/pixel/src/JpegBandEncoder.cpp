@@ -122,9 +122,7 @@ struct JpegBandEncoder::State {
         width(width),
         components(components),
         mcu(components == 3 ? 16 : 8),
-        paddedWidth((width + mcu - 1) / mcu * mcu),
         sourceStep(imageRowBytes(width, rowAlignment, 8, components)),
-        bufferBytes(static_cast<size_t>(components) * paddedWidth * mcu),
         quantLum(*ipp, 64 * sizeof(Ipp16u)),
         quantChrom(*ipp, 64 * sizeof(Ipp16u)),
         dcLum(*ipp, size_t(specSize)),
@@ -132,21 +130,24 @@ struct JpegBandEncoder::State {
         dcChrom(*ipp, size_t(specSize)),
         acChrom(*ipp, size_t(specSize)),
         coefficients(*ipp, 384 * sizeof(Ipp16s)),
-        buffer(*ipp, bufferBytes),
+        edge(*ipp, static_cast<size_t>(components) * mcu * mcu),
         waiting(*ipp, size_t(sourceStep) * mcu) {}
 
   bool ready() const {
-    return quantLum && quantChrom && dcLum && acLum && dcChrom && acChrom && coefficients && buffer && waiting;
+    return quantLum && quantChrom && dcLum && acLum && dcChrom && acChrom && coefficients && edge && waiting;
   }
   bool setUp(const BYTE (&lum)[64], const BYTE (&chrom)[64]);
+  const BYTE* padEdgeMcu(const BYTE* pixels, DWORD columns, DWORD rowsHere);
   bool codeMcuRow(const BYTE* sourceRows, DWORD rowsHere);
   bool codeBlock(const Ipp16s* block, int component);
   bool end();
 
   std::shared_ptr<IPP_Interface> ipp;
-  const DWORD width, components, mcu, paddedWidth, sourceStep;
-  const size_t bufferBytes;
-  IppBuffer quantLum, quantChrom, dcLum, acLum, dcChrom, acChrom, coefficients, buffer;
+  const DWORD width, components, mcu, sourceStep;
+  // The coefficients of one MCU, its six blocks (or one in gray) in turn.
+  IppBuffer quantLum, quantChrom, dcLum, acLum, dcChrom, acChrom, coefficients;
+  // One MCU over the picture's edge, filled out.
+  IppBuffer edge;
   // The rows of the MCU row not complete yet.
   IppBuffer waiting;
   DWORD waitingRows = 0;
@@ -182,32 +183,41 @@ bool JpegBandEncoder::State::codeBlock(const Ipp16s* block, int component) {
                                                         ac.as<IppiEncodeHuffmanSpec>()) == ippStsNoErr;
 }
 
+// An MCU over the picture's right or bottom edge, copied with its last row
+// and column repeated to fill it.
+const BYTE* JpegBandEncoder::State::padEdgeMcu(const BYTE* pixels, DWORD columns, DWORD rowsHere) {
+  BYTE* padded = edge.as<BYTE>();
+  const int paddedStep = static_cast<int>(components * mcu);
+  IppiSize sourceSize{static_cast<int>(columns), static_cast<int>(rowsHere)};
+  IppiSize paddedSize{static_cast<int>(mcu), static_cast<int>(mcu)};
+  const int sourceBytes = static_cast<int>(sourceStep);
+  IppStatus copied =
+      components == 3
+          ? ipp->ippiCopyReplicateBorder_8u_C3R(pixels, sourceBytes, sourceSize, padded, paddedStep, paddedSize, 0, 0)
+          : ipp->ippiCopyReplicateBorder_8u_C1R(pixels, sourceBytes, sourceSize, padded, paddedStep, paddedSize, 0, 0);
+  return copied == ippStsNoErr ? padded : nullptr;
+}
+
 // One MCU row from rowsHere source rows (fewer than an MCU's only at the
-// end), the last row and column repeated to fill it.
+// end). MCUs wholly inside the picture are read where they are.
 bool JpegBandEncoder::State::codeMcuRow(const BYTE* sourceRows, DWORD rowsHere) {
-  BYTE* rowBuffer = buffer.as<BYTE>();
-  if (ipp->ippsZero_8u(rowBuffer, static_cast<int>(bufferBytes)) != ippStsNoErr) return false;
-  const int bufferStep = static_cast<int>(components * paddedWidth);
-  IppiSize sourceSize{static_cast<int>(width), static_cast<int>(rowsHere)};
-  IppiSize bufferSize{static_cast<int>(paddedWidth), static_cast<int>(mcu)};
-  IppStatus copied = components == 3
-                         ? ipp->ippiCopyReplicateBorder_8u_C3R(sourceRows, static_cast<int>(sourceStep), sourceSize,
-                                                               rowBuffer, bufferStep, bufferSize, 0, 0)
-                         : ipp->ippiCopyReplicateBorder_8u_C1R(sourceRows, static_cast<int>(sourceStep), sourceSize,
-                                                               rowBuffer, bufferStep, bufferSize, 0, 0);
-  if (copied != ippStsNoErr) return false;
   Ipp16s* coef = coefficients.as<Ipp16s>();
-  for (DWORD left = 0; left < paddedWidth; left += mcu) {
-    if (ipp->ippsZero_16s(coef, 384) != ippStsNoErr) return false;
-    const BYTE* pixels = rowBuffer + left * components;
+  for (DWORD left = 0; left < width; left += mcu) {
+    const BYTE* pixels = sourceRows + size_t(left) * components;
+    int step = static_cast<int>(sourceStep);
+    if (left + mcu > width || rowsHere < mcu) {
+      pixels = padEdgeMcu(pixels, std::min(mcu, width - left), rowsHere);
+      if (!pixels) return false;
+      step = static_cast<int>(components * mcu);
+    }
     int blocks = 1;
     if (components == 3) {
       Ipp16s* planes[3] = {coef, coef + 256, coef + 320};
-      if (ipp->ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(pixels, bufferStep, planes) != ippStsNoErr) return false;
+      if (ipp->ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(pixels, step, planes) != ippStsNoErr) return false;
       blocks = 6;
     } else {
       for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) coef[y * 8 + x] = static_cast<Ipp16s>(pixels[y * bufferStep + x] - 128);
+        for (int x = 0; x < 8; ++x) coef[y * 8 + x] = static_cast<Ipp16s>(pixels[y * step + x] - 128);
     }
     for (int b = 0; b < blocks; ++b) {
       const Ipp16u* table = b < 4 ? quantLum.as<Ipp16u>() : quantChrom.as<Ipp16u>();
