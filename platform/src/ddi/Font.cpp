@@ -416,7 +416,7 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
       pos.hg = g;
       pos.ptl = POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y};
       s->positions.push_back(pos);
-      metrics(*f, g, *info);
+      if (!info->haveMetrics) metrics(*f, g, *info);
       pen += info->data.fxD * 4;
     }
     LONG ascent = static_cast<LONG>((f->face->size->metrics.ascender + 63) >> 6);

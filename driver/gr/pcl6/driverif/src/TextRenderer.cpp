@@ -113,9 +113,11 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
   std::u16string name = u"TT_" + face;
   std::vector<WCHAR> codes(str->pwszOrg, str->pwszOrg + str->cGlyphs);
   if (!(str->flAccel & SO_GLYPHINDEX_TEXTOUT)) {
+    // The current face's map, asked straight for every code of the run.
+    const std::shared_ptr<CTrueTypeGlyph>& loaded = fonts_->current();
     for (WCHAR& c : codes) {
-      WORD g = fonts_->GetGlyphIndex(c);
-      if (g == 0) g = fonts_->GetGlyphIndex(static_cast<WORD>(c | 0xF000));
+      WORD g = loaded ? loaded->GetGlyphIndex(c) : 0;
+      if (g == 0 && loaded) g = loaded->GetGlyphIndex(static_cast<WORD>(c | 0xF000));
       c = g;
     }
   }
