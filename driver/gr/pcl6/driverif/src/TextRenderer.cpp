@@ -127,17 +127,13 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
     connector_->readFontHeader(std::vector<BYTE>(header.begin(), header.end()));
     connector_->endFontHeader();
   }
-  bool began = false;
   std::vector<GlyphData> pieces;
-  for (WCHAR g : codes) {
-    pieces.clear();
-    if (fonts_->markGlyph(g, pieces) != 0) continue;
-    for (GlyphData& piece : pieces) {
-      if (!began) began = connector_->beginChar(name) || true;
-      connector_->readChar(piece.index, std::move(piece.bytes));
-    }
+  fonts_->markGlyphs(codes.data(), codes.size(), pieces);
+  if (!pieces.empty()) {
+    connector_->beginChar(name);
+    for (GlyphData& piece : pieces) connector_->readChar(piece.index, std::move(piece.bytes));
+    connector_->endChar();
   }
-  if (began) connector_->endChar();
   connector_->beginText();
   if (IFIMETRICS* ifi = FONTOBJ_pifi(font)) connector_->setFont(name, static_cast<float>(ifi->fwdUnitsPerEm), false);
   connector_->setVerticalText((font->flFontType & FO_VERT_FACE) != 0);
