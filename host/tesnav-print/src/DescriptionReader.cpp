@@ -128,11 +128,30 @@ class Checker {
   template <size_t N>
   void fields(const Path& path, const Json::Value& v, const Field (&table)[N], const char* expected) {
     if (!v.isObject()) return expect(path, v, expected);
+    // Each member once, as the object holds them; only an object at fault
+    // is walked again in the table's order, which tells its first fault.
+    if (passes(path, v, table)) return;
     for (const Field& f : table) {
       if (!ok()) return;
       if (const Json::Value* member = v.find(f.name, f.name + std::strlen(f.name)))
         value(path.member(f.name), *member, f.kind);
     }
+  }
+
+  template <size_t N>
+  static bool passes(const Path& path, const Json::Value& v, const Field (&table)[N]) {
+    Checker probe;
+    for (auto m = v.begin(); m != v.end() && probe.ok(); ++m) {
+      const char* end = nullptr;
+      const char* name = m.memberName(&end);
+      for (const Field& f : table) {
+        if (std::strlen(f.name) == size_t(end - name) && std::memcmp(f.name, name, size_t(end - name)) == 0) {
+          probe.value(path.member(f.name), *m, f.kind);
+          break;
+        }
+      }
+    }
+    return probe.ok();
   }
 
   void value(const Path& path, const Json::Value& v, Kind kind) {

@@ -8,7 +8,7 @@ namespace {
 // Depth of the document's members and of its pages.
 constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
 // The page text whose pages the first reading keeps for printing at most.
-constexpr size_t kKeptTextLimit = 384u << 10;
+constexpr size_t kKeptTextLimit = 512u << 10;
 
 }  // namespace
 

@@ -35,6 +35,7 @@ class Parser {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
   }
   bool atEnd() const { return p_ == end_; }
+  bool at(char c) const { return p_ != end_ && *p_ == c; }
 
  private:
   bool take(char c) {
@@ -266,7 +267,7 @@ bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool 
   Parser parser(begin, end, nesting);
   parser.skipSpace();
   if (!parser.value(value, 0)) return false;
-  if (!whole) return true;
   parser.skipSpace();
-  return parser.atEnd();
+  // The reader keeps a comment after the value with it.
+  return whole ? parser.atEnd() : !parser.at('/');
 }

@@ -105,6 +105,7 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
       {"{\"pages\": [{\"items\": [], \"deep\": " + nested(61) + "}]}", true},
       {many(page, 3000), true},
       {numbered(page, 9000), true},
+      {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
       {"{\"extra\": " + nested(63) + ", \"pages\": []}", true},
       // read whole: the outer structure holds what the page walk leaves
       {"// a comment first\n{\"pages\": [" + page + "]}", false},

@@ -358,7 +358,9 @@ void NameTable::Parse() {
       const uint16_t id = r.u16();
       const uint16_t bytes = r.u16();
       const uint16_t where = r.u16();
-      if (platform != 3) {
+      // Only the names kept below are read.
+      const bool postScript = id == 6 && (encoding == 0 || encoding == 1) && postScript_.empty();
+      if (platform != 3 || !(postScript || ((id == 1 || id == 4) && encoding == 1))) {
         continue;
       }
       const uint32_t units = (bytes + 1u) / 2u;
@@ -371,7 +373,7 @@ void NameTable::Parse() {
       for (uint32_t k = 0; k < units; ++k) {
         text.push_back(char16_t(t.u16()));
       }
-      if (id == 6 && (encoding == 0 || encoding == 1) && postScript_.empty()) {
+      if (postScript) {
         for (char16_t c : text) {
           if (uint8_t(c) == 0) {
             break;
