@@ -377,6 +377,35 @@ TESNAV_WIDE void dctQuantWide(Ipp16s* block, const Ipp16u* fwd) {
 }
 #endif
 
+// Kept out of line, so that the exported entry stays small for the wide form.
+__attribute__((noinline)) void dctQuantPlain(Ipp16s* block, const Ipp16u* fwd) {
+  // Rows first (as lanes of the transposed block), then columns; the result
+  // comes out in natural order, one row of coefficients per vector.
+  V8f d[8];
+  for (int r = 0; r < 8; ++r) {
+    V8s row;
+    std::memcpy(&row, block + r * 8, sizeof row);
+    d[r] = __builtin_convertvector(row, V8f);
+  }
+  transpose8(d);
+  fdct8(d);
+  transpose8(d);
+  fdct8(d);
+  // Undo the fast DCT's scaling and divide by the quantiser, rounding to nearest.
+  const V8i sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  const V8f half = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  for (int r = 0; r < 8; ++r) {
+    V8f inverse;
+    V8u divisor;
+    std::memcpy(&inverse, kScale.inverse + r * 8, sizeof inverse);
+    std::memcpy(&divisor, fwd + r * 8, sizeof divisor);
+    V8f q = d[r] * inverse * __builtin_convertvector(divisor, V8f);
+    V8f away = (V8f)(((V8i)q & sign) | (V8i)half);
+    V8s out = __builtin_convertvector(__builtin_convertvector(q + away, V8i), V8s);
+    std::memcpy(block + r * 8, &out, sizeof out);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -531,31 +560,7 @@ DECLSPEC_EXPORT IppStatus ippiDCTQuantFwd8x8_JPEG_16s_C1I(Ipp16s* block, const I
     return ippStsNoErr;
   }
 #endif
-  // Rows first (as lanes of the transposed block), then columns; the result
-  // comes out in natural order, one row of coefficients per vector.
-  V8f d[8];
-  for (int r = 0; r < 8; ++r) {
-    V8s row;
-    std::memcpy(&row, block + r * 8, sizeof row);
-    d[r] = __builtin_convertvector(row, V8f);
-  }
-  transpose8(d);
-  fdct8(d);
-  transpose8(d);
-  fdct8(d);
-  // Undo the fast DCT's scaling and divide by the quantiser, rounding to nearest.
-  const V8i sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-  const V8f half = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  for (int r = 0; r < 8; ++r) {
-    V8f inverse;
-    V8u divisor;
-    std::memcpy(&inverse, kScale.inverse + r * 8, sizeof inverse);
-    std::memcpy(&divisor, fwd + r * 8, sizeof divisor);
-    V8f q = d[r] * inverse * __builtin_convertvector(divisor, V8f);
-    V8f away = (V8f)(((V8i)q & sign) | (V8i)half);
-    V8s out = __builtin_convertvector(__builtin_convertvector(q + away, V8i), V8s);
-    std::memcpy(block + r * 8, &out, sizeof out);
-  }
+  dctQuantPlain(block, fwd);
   return ippStsNoErr;
 }
 
