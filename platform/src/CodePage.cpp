@@ -130,6 +130,49 @@ iconv_t converter(UINT cp, bool toWide) {
   return cd;
 }
 
+// Whether iconv takes the code page's bytes 0x00-0x7F to U+0000-U+007F and
+// back one for one, as the code pages of the table all do: a text of those
+// alone is then converted without iconv. Asked of iconv once per thread.
+bool keepsAscii(UINT cp) {
+  thread_local std::map<UINT, bool> known;
+  auto it = known.find(cp);
+  if (it != known.end()) return it->second;
+  bool same = true;
+  for (bool toWide : {true, false}) {
+    iconv_t cd = converter(cp, toWide);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      same = false;
+      break;
+    }
+    char narrow[128], wide[256];
+    for (int c = 0; c < 128; ++c) {
+      narrow[c] = static_cast<char>(c);
+      wide[2 * c] = static_cast<char>(c);
+      wide[2 * c + 1] = 0;
+    }
+    char out[256];
+    char* in = toWide ? narrow : wide;
+    size_t inLeft = toWide ? sizeof narrow : sizeof wide;
+    char* o = out;
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    const char* expected = toWide ? wide : narrow;
+    const size_t expectedSize = toWide ? sizeof wide : sizeof narrow;
+    same = same && r != static_cast<size_t>(-1) && inLeft == 0 && sizeof out - outLeft == expectedSize &&
+           std::memcmp(out, expected, expectedSize) == 0;
+  }
+  known[cp] = same;
+  return same;
+}
+
+template <typename Unit>
+bool allAscii(const Unit* s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<uint32_t>(s[i]) >= 0x80) return false;
+  return true;
+}
+
 // Decodes UTF-8 as Windows does: every byte of an ill-formed sequence gives
 // U+FFFD. Returns false when anything was ill-formed.
 bool decodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
@@ -193,6 +236,10 @@ bool encodeUtf8(const char16_t* s, size_t n, std::string& out) {
 // Through iconv; bytes the code page does not define become U+30FB (double-
 // byte code pages) or the code point of the same value (single-byte ones).
 bool decodeIconv(UINT cp, const unsigned char* s, size_t n, std::u16string& out) {
+  if (allAscii(s, n) && keepsAscii(cp)) {
+    out.append(s, s + n);
+    return true;
+  }
   iconv_t cd = converter(cp, true);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   bool ok = true;
@@ -232,6 +279,10 @@ bool decodeIconv(UINT cp, const unsigned char* s, size_t n, std::u16string& out)
 // Through iconv; characters the code page lacks become `fallback`.
 void encodeIconv(UINT cp, const char16_t* s, size_t n, const std::string& fallback, std::string& out,
                  bool& usedDefault) {
+  if (allAscii(s, n) && keepsAscii(cp)) {
+    for (size_t k = 0; k < n; ++k) out += static_cast<char>(s[k]);
+    return;
+  }
   iconv_t cd = converter(cp, false);
   if (cd == reinterpret_cast<iconv_t>(-1)) return;
   std::vector<char> input(n * 2);

@@ -217,6 +217,32 @@ TEST(StorageZipAccess, AKeptArchiveReadsAsTheFileAndFollowsItsReplacement) {
   EXPECT_EQ("ten", textOf(out));
 }
 
+// Readers of a kept archive serve the next reader: each starts at the first
+// entry as a fresh one does, and readers open at once do not share a cursor.
+TEST(StorageZipAccess, ReadersOfAKeptArchiveStartAfreshAndStayApart) {
+  const std::string path = tempFolder() + "/kept.zip";
+  ASSERT_TRUE(zipfixture::writeZip(path, sampleEntries()));
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), past, 0));
+  const std::u16string archive = tesnav::windowsPath(path);
+  std::vector<uint8_t> out;
+  for (int round = 0; round < 3; ++round) {
+    std::unique_ptr<ZipArchive> first = ZipArchive::open(archive);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(u"metadata/config/paper.json", first->currentEntryName());
+    ASSERT_TRUE(first->readEntry(u"local.json", out));
+    std::unique_ptr<ZipArchive> second = ZipArchive::open(archive);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(u"metadata/config/paper.json", second->currentEntryName());
+    EXPECT_EQ(u"local.json", first->currentEntryName());
+    EXPECT_TRUE(second->readEntry(u"metadata/config/paper.json", out));
+    EXPECT_EQ("{\"a\":1}", textOf(out));
+    EXPECT_FALSE(first->readEntry(u"missing.txt", out));
+    EXPECT_TRUE(first->readEntry(u"gui/layout/main.dij", out));
+    EXPECT_EQ("{}", textOf(out));
+  }
+}
+
 // The packer writes the archive of a folder; both variants then answer alike.
 TEST(StorageVariants, FolderAndPackedArchiveAgree) {
   const std::string root = tempFolder();

@@ -27,6 +27,8 @@ class Printer {
   virtual PrinterHandle* getPrinterHandle();
 
   size_t buffered() const { return buffer_.size(); }
+  // The bytes the buffer takes before it must be handed on.
+  uint64_t room() const { return bufferLimit_ > buffer_.size() ? bufferLimit_ - buffer_.size() : 0; }
 
  private:
   // WritePrinter until every byte is taken; answers how many were.

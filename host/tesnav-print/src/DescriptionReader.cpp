@@ -106,23 +106,52 @@ class Checker {
 
   void rect(const Path& path, const Json::Value& v, unsigned size, const char* expected) {
     if (!v.isArray() || v.size() != size) return expect(path, v, expected);
-    for (Json::ArrayIndex i = 0; i < size && ok(); ++i)
-      number(path.at(i), v[i], -kCoordinateLimit, true, "a coordinate in points");
+    forEach(path, v, [&](const Path& p, const Json::Value& e) {
+      number(p, e, -kCoordinateLimit, true, "a coordinate in points");
+    });
   }
 
   template <typename F>
   void each(const Path& path, const Json::Value& v, const char* expected, F&& f) {
     if (!v.isArray()) return expect(path, v, expected);
-    for (Json::ArrayIndex i = 0; i < v.size() && ok(); ++i) f(path.at(i), v[i]);
+    forEach(path, v, f);
+  }
+
+  // The elements of an array in their order, up to the first fault (walked,
+  // not looked up by index, which costs a search each).
+  template <typename F>
+  void forEach(const Path& path, const Json::Value& v, F&& f) {
+    size_t i = 0;
+    for (auto e = v.begin(); e != v.end() && ok(); ++e, ++i) f(path.at(i), *e);
   }
 
   template <size_t N>
   void fields(const Path& path, const Json::Value& v, const Field (&table)[N], const char* expected) {
     if (!v.isObject()) return expect(path, v, expected);
+    // Each member once, as the object holds them; only an object at fault
+    // is walked again in the table's order, which tells its first fault.
+    if (passes(path, v, table)) return;
     for (const Field& f : table) {
       if (!ok()) return;
-      if (v.isMember(f.name)) value(path.member(f.name), v[f.name], f.kind);
+      if (const Json::Value* member = v.find(f.name, f.name + std::strlen(f.name)))
+        value(path.member(f.name), *member, f.kind);
     }
+  }
+
+  template <size_t N>
+  static bool passes(const Path& path, const Json::Value& v, const Field (&table)[N]) {
+    Checker probe;
+    for (auto m = v.begin(); m != v.end() && probe.ok(); ++m) {
+      const char* end = nullptr;
+      const char* name = m.memberName(&end);
+      for (const Field& f : table) {
+        if (std::strlen(f.name) == size_t(end - name) && std::memcmp(f.name, name, size_t(end - name)) == 0) {
+          probe.value(path.member(f.name), *m, f.kind);
+          break;
+        }
+      }
+    }
+    return probe.ok();
   }
 
   void value(const Path& path, const Json::Value& v, Kind kind) {
@@ -223,8 +252,9 @@ class Checker {
 template <typename F>
 void eachFile(const Json::Value& page, size_t index, F&& f) {
   const Json::Value& items = page["items"];
-  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
-    const Json::Value& item = items[i];
+  Json::ArrayIndex i = 0;
+  for (auto at = items.begin(); at != items.end(); ++at, ++i) {
+    const Json::Value& item = *at;
     auto path = [&] { return "pages[" + std::to_string(index) + "].items[" + std::to_string(i) + "]"; };
     if (item["type"].asString() == "image" && item["file"].isString())
       if (!f(path() + ".file", item["file"].asString())) return;
@@ -260,12 +290,12 @@ bool parseDescription(const std::string& text, Json::Value& doc, std::string& wh
   return parseJson(text.data(), text.data() + text.size(), kNestingLimit, false, doc, why);
 }
 
-bool parseDescriptionValue(const std::string& text, unsigned depth, Json::Value& value, std::string& why) {
+bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, Json::Value& value, std::string& why) {
   if (depth >= kNestingLimit) {
     why = "arrays and objects nested deeper than " + std::to_string(kNestingLimit);
     return false;
   }
-  return parseJson(text.data(), text.data() + text.size(), kNestingLimit - depth, true, value, why);
+  return parseJson(begin, end, kNestingLimit - depth, true, value, why);
 }
 
 bool checkDescription(const Json::Value& doc, std::string& why) {

@@ -22,7 +22,7 @@ bool parseDescription(const std::string& text, Json::Value& doc, std::string& wh
 // One value of a description lying `depth` arrays and objects deep in it
 // (a page lies 2 deep), with what is left of the nesting limit; nothing but
 // space may follow it.
-bool parseDescriptionValue(const std::string& text, unsigned depth, Json::Value& value, std::string& why);
+bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, Json::Value& value, std::string& why);
 // Types and ranges of the values the host reads; false with the first
 // fault ("pages[1].items[0].x: expected a number, found a string").
 bool checkDescription(const Json::Value& doc, std::string& why);

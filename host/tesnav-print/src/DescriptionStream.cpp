@@ -8,7 +8,7 @@ namespace {
 // Depth of the document's members and of its pages.
 constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
 // The page text whose pages the first reading keeps for printing at most.
-constexpr size_t kKeptTextLimit = 384u << 10;
+constexpr size_t kKeptTextLimit = 512u << 10;
 
 }  // namespace
 
@@ -64,7 +64,8 @@ bool DescriptionStream::walk(const std::string& folder) {
           if (!r.take(']')) return false;
         }
       } else {
-        if (!r.value(text_) || !parseDescriptionValue(text_, kMemberDepth, value, why)) return false;
+        const char *begin = nullptr, *end = nullptr;
+        if (!r.value(begin, end) || !parseDescriptionValue(begin, end, kMemberDepth, value, why)) return false;
         head_[key] = std::move(value);
       }
       if (!r.skipSpace()) return false;
@@ -77,7 +78,10 @@ bool DescriptionStream::walk(const std::string& folder) {
 
 bool DescriptionStream::readPage(Json::Value& page) {
   std::string why;
-  return reader_->value(text_) && parseDescriptionValue(text_, kPageDepth, page, why);
+  const char *begin = nullptr, *end = nullptr;
+  if (!reader_->value(begin, end)) return false;
+  textSize_ = size_t(end - begin);
+  return parseDescriptionValue(begin, end, kPageDepth, page, why);
 }
 
 bool DescriptionStream::readWhole(std::string& message) {
@@ -97,8 +101,8 @@ bool DescriptionStream::readWhole(std::string& message) {
 
 void DescriptionStream::keep(Json::Value& page, uint64_t end) {
   // Only the first pages, so that the pages read again follow each other.
-  if (kept_.size() + 1 != count_ || keptText_ + text_.size() > kKeptTextLimit) return;
-  keptText_ += text_.size();
+  if (kept_.size() + 1 != count_ || keptText_ + textSize_ > kKeptTextLimit) return;
+  keptText_ += textSize_;
   kept_.push_back(std::move(page));
   keptEnd_ = end;
 }

@@ -58,7 +58,7 @@ class DescriptionStream {
   Json::Value head_{Json::objectValue};
   uint64_t pagesAt_ = 0;  // where the page list's first element may begin
   size_t count_ = 0, index_ = 0;
-  std::string text_;  // the text of the page being read
+  size_t textSize_ = 0;  // the size of the page last read
   Json::Value page_;
   bool whole_ = false;
   Json::Value pages_;  // the pages of a description read whole

@@ -1,6 +1,6 @@
 #include "JsonSpanReader.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -14,18 +14,40 @@ bool endsWord(int c) {
          c == '/';
 }
 
+// Characters the walk through an array or object stops at, as a table.
+struct Stops {
+  bool at[256] = {};
+  constexpr Stops() {
+    for (const char c : {'"', '/', '{', '}', '[', ']'}) at[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr Stops kStops;
+
+bool matters(char c) { return kStops.at[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 JsonSpanReader::JsonSpanReader(std::istream& in) : in_(in), buffer_(kPiece) {}
 
 bool JsonSpanReader::fill() {
   if (pos_ < end_) return true;
-  base_ += end_;
-  pos_ = end_ = 0;
+  if (marked_) {
+    // The value being read stays whole: what it holds so far goes to the
+    // front, and the buffer grows when it is all of it.
+    const size_t held = end_ - mark_;
+    if (held == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    std::copy(buffer_.begin() + std::ptrdiff_t(mark_), buffer_.begin() + std::ptrdiff_t(end_), buffer_.begin());
+    base_ += mark_;
+    pos_ = end_ = held;
+    mark_ = 0;
+  } else {
+    base_ += end_;
+    pos_ = end_ = 0;
+  }
   if (!in_) return false;
-  in_.read(buffer_.data(), std::streamsize(buffer_.size()));
-  end_ = size_t(in_.gcount());
-  return end_ > 0;
+  in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - end_));
+  end_ += size_t(in_.gcount());
+  return pos_ < end_;
 }
 
 int JsonSpanReader::peek() { return fill() ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
@@ -56,64 +78,57 @@ bool JsonSpanReader::seek(uint64_t offset) {
   return true;
 }
 
-// From the opening quote to the closing one, an escaped character taken
+// From the opening quote past the closing one, an escaped character taken
 // with its backslash.
-bool JsonSpanReader::copyString(std::string& text) {
-  text.push_back(char(next()));
+bool JsonSpanReader::skipString() {
+  ++pos_;
   for (;;) {
     if (!fill()) return false;
     const char* from = buffer_.data() + pos_;
     const size_t n = end_ - pos_;
     size_t run = 0;
     while (run < n && from[run] != '"' && from[run] != '\\') ++run;
-    text.append(from, run);
     pos_ += run;
     if (run == n) continue;
-    const int c = next();
-    text.push_back(char(c));
-    if (c == '"') return true;
-    const int escaped = next();
-    if (escaped < 0) return false;
-    text.push_back(char(escaped));
+    if (next() == '"') return true;
+    if (next() < 0) return false;
   }
 }
 
 // A comment, "/* ... */" or "//" to the end of its line.
-bool JsonSpanReader::copyComment(std::string& text) {
-  text.push_back(char(next()));
+bool JsonSpanReader::skipComment() {
+  ++pos_;
   const int kind = next();
   if (kind != '*' && kind != '/') return false;
-  text.push_back(char(kind));
   for (int c = next(), last = 0; c >= 0; last = c, c = next()) {
-    text.push_back(char(c));
     if (kind == '*' && last == '*' && c == '/') return true;
     if (kind == '/' && (c == '\n' || c == '\r')) return true;
   }
   return kind == '/';
 }
 
-bool JsonSpanReader::value(std::string& text) {
-  text.clear();
+bool JsonSpanReader::skipValue() {
   const int first = peek();
-  if (first == '"') return copyString(text);
+  if (first == '"') return skipString();
   if (first != '{' && first != '[') {
-    while (!endsWord(peek())) text.push_back(char(next()));
-    return !text.empty();
+    const size_t from = pos_;
+    while (!endsWord(peek())) ++pos_;
+    return pos_ > from;
   }
   size_t depth = 0;
   for (;;) {
     const int c = peek();
     if (c < 0) return false;
     if (c == '"') {
-      if (!copyString(text)) return false;
+      if (!skipString()) return false;
       continue;
     }
     if (c == '/') {
-      if (!copyComment(text)) return false;
+      if (!skipComment()) return false;
       continue;
     }
     if (c == '{' || c == '[' || c == '}' || c == ']') {
-      text.push_back(char(next()));
+      ++pos_;
       if (c == '{' || c == '[') ++depth;
       if ((c == '}' || c == ']') && --depth == 0) return true;
       continue;
@@ -122,10 +137,27 @@ bool JsonSpanReader::value(std::string& text) {
     const char* from = buffer_.data() + pos_;
     const size_t n = end_ - pos_;
     size_t run = 1;
-    while (run < n && std::strchr("\"/{}[]", from[run]) == nullptr) ++run;
-    text.append(from, run);
+    while (run < n && !matters(from[run])) ++run;
     pos_ += run;
   }
+}
+
+bool JsonSpanReader::value(const char*& begin, const char*& end) {
+  if (!fill()) return false;
+  mark_ = pos_;
+  marked_ = true;
+  const bool whole = skipValue();
+  marked_ = false;
+  begin = buffer_.data() + mark_;
+  end = buffer_.data() + pos_;
+  return whole;
+}
+
+bool JsonSpanReader::value(std::string& text) {
+  const char *begin = nullptr, *end = nullptr;
+  const bool whole = value(begin, end);
+  text.assign(whole ? begin : end, end);
+  return whole;
 }
 
 bool JsonSpanReader::plainString(std::string& text) {

@@ -1,7 +1,7 @@
 // Reads a JSON text from a stream piece by piece and hands out the raw text
-// of one value at a time, so that a long document can be walked without
-// holding it: the caller reads the outer structure itself and parses only
-// the values it takes. The reader knows just enough of the syntax to find
+// of one value at a time, so that a long document can be walked holding no
+// more of it than its largest value: the caller reads the outer structure
+// itself and parses only the values it takes. The reader knows just enough of the syntax to find
 // where a value ends (strings, escapes, comments, brackets); the text it
 // hands out is parsed in full by the caller, which sees every fault.
 #pragma once
@@ -23,7 +23,10 @@ class JsonSpanReader {
   // Takes the next character when it is c.
   bool take(char c);
   // The text of the next value (an object, an array, a string or a bare
-  // word), whole; false when it does not end before the stream does.
+  // word), whole, as it lies in the reader's buffer: valid until the next
+  // call. False when it does not end before the stream does.
+  bool value(const char*& begin, const char*& end);
+  // The same, copied.
   bool value(std::string& text);
   // The next string, which must hold no escape (an object's key); false
   // otherwise.
@@ -37,11 +40,15 @@ class JsonSpanReader {
   bool fill();
   // The next character taken (-1 at the end).
   int next();
-  bool copyString(std::string& text);
-  bool copyComment(std::string& text);
+  bool skipValue();
+  bool skipString();
+  bool skipComment();
 
   std::istream& in_;
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
   uint64_t base_ = 0;  // offset of buffer_[0]
+  // Where the value being read begins; the buffer keeps it from there.
+  size_t mark_ = 0;
+  bool marked_ = false;
 };

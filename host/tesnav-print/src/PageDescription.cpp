@@ -2,6 +2,7 @@
 // to the driver's hooks.
 #include "PageDescription.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,22 @@ TimedHook<T> hook(const HostDevice& d, ULONG index) {
 
 std::u16string utf16(const std::string& s) { return tesnav::utf16FromUtf8(s); }
 
+// Members of an item (an object, or null for none) read with a fallback
+// where it does not hold them: one search, no default value made.
+const Json::Value* memberOf(const Json::Value& v, const char* name) { return v.find(name, name + std::strlen(name)); }
+double numberOr(const Json::Value& v, const char* name, double fallback) {
+  const Json::Value* m = memberOf(v, name);
+  return m ? m->asDouble() : fallback;
+}
+bool flagOr(const Json::Value& v, const char* name, bool fallback) {
+  const Json::Value* m = memberOf(v, name);
+  return m ? m->asBool() : fallback;
+}
+std::string textOr(const Json::Value& v, const char* name, const char* fallback) {
+  const Json::Value* m = memberOf(v, name);
+  return m ? m->asString() : fallback;
+}
+
 // "#RRGGBB" as the device's colour index (0x00RRGGBB for its BGR palette).
 ULONG color(const HostDevice& d, const Json::Value& v, ULONG fallback = 0) {
   if (!v.isString()) return fallback;
@@ -41,13 +58,24 @@ ULONG color(const HostDevice& d, const Json::Value& v, ULONG fallback = 0) {
 
 LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.x; }
 LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.y; }
+// The numbers of a point or rectangle (0 where one is missing), walked in
+// order: looking an element up by its index costs a search each.
+template <size_t N>
+std::array<double, N> numbersOf(const Json::Value& v) {
+  std::array<double, N> n{};
+  size_t i = 0;
+  for (auto e = v.begin(); e != v.end() && i < N; ++e) n[i++] = e->asDouble();
+  return n;
+}
+
 POINTFIX fixOf(const HostDevice& d, const Json::Value& p) {
-  return POINTFIX{static_cast<FIX>(std::lround((p[0].asDouble() * d.dotsPerPoint - d.offset.x) * 16)),
-                  static_cast<FIX>(std::lround((p[1].asDouble() * d.dotsPerPoint - d.offset.y) * 16))};
+  const auto n = numbersOf<2>(p);
+  return POINTFIX{static_cast<FIX>(std::lround((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
+                  static_cast<FIX>(std::lround((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
 }
 RECTL rectOf(const HostDevice& d, const Json::Value& r) {
-  return RECTL{dotsX(d, r[0].asDouble()), dotsY(d, r[1].asDouble()), dotsX(d, r[2].asDouble()),
-               dotsY(d, r[3].asDouble())};
+  const auto n = numbersOf<4>(r);
+  return RECTL{dotsX(d, n[0]), dotsY(d, n[1]), dotsX(d, n[2]), dotsY(d, n[3])};
 }
 
 struct Owned {
@@ -103,7 +131,7 @@ BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned, st
     for (ULONG i = 0; i < HS_DDI_MAX; ++i)
       if (fill["hatch"].asString() == names[i]) style = i;
     b = createHatchBrush(style, color(d, fill["color"]), color(d, fill["background"], 0xFFFFFF),
-                         fill.get("transparent", false).asBool(), d.surface);
+                         flagOr(fill, "transparent", false), d.surface);
   } else if (fill.isMember("pattern")) {
     SURFOBJ* pattern = loadPng(d, fill["pattern"].asString(), owned, why);
     if (!pattern) return nullptr;
@@ -138,7 +166,7 @@ LINEATTRS lineOf(const HostDevice& d, const Json::Value& stroke) {
   la.fl = LA_GEOMETRIC;
   la.iJoin = JOIN_MITER;
   la.iEndCap = ENDCAP_BUTT;
-  la.elWidth.e = static_cast<FLOATL>(stroke.get("width", 1.0).asDouble() * d.dotsPerPoint);
+  la.elWidth.e = static_cast<FLOATL>(numberOr(stroke, "width", 1.0) * d.dotsPerPoint);
   la.eMiterLimit = 10.0f;
   return la;
 }
@@ -152,16 +180,17 @@ PATHOBJ* pathOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
   } else if (type == "ellipse") {
     pathEllipse(p, rectOf(d, item["rect"]));
   } else {
-    const Json::Value& pts = item["points"];
+    std::vector<POINTFIX> pts;
+    pts.reserve(item["points"].size());
+    for (const Json::Value& point : item["points"]) pts.push_back(fixOf(d, point));
     if (pts.size() < 2) return nullptr;
-    pathMoveTo(p, fixOf(d, pts[0]));
+    pathMoveTo(p, pts[0]);
     if (type == "bezier") {
-      for (Json::ArrayIndex i = 1; i + 2 < pts.size(); i += 3)
-        pathBezierTo(p, fixOf(d, pts[i]), fixOf(d, pts[i + 1]), fixOf(d, pts[i + 2]));
+      for (size_t i = 1; i + 2 < pts.size(); i += 3) pathBezierTo(p, pts[i], pts[i + 1], pts[i + 2]);
     } else {
-      for (Json::ArrayIndex i = 1; i < pts.size(); ++i) pathLineTo(p, fixOf(d, pts[i]));
+      for (size_t i = 1; i < pts.size(); ++i) pathLineTo(p, pts[i]);
     }
-    if (item.get("closed", false).asBool()) pathClose(p);
+    if (flagOr(item, "closed", false)) pathClose(p);
   }
   return p;
 }
@@ -172,14 +201,15 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
   CLIPOBJ* clip = clipOf(d, item, owned);
   if (type == "text") {
     FontRequest request;
-    request.face = utf16(item.get("face", "Arial").asString());
-    request.emHeight = static_cast<LONG>(std::lround(item.get("size", 12.0).asDouble() * d.dotsPerPoint));
+    const std::string face = textOr(item, "face", "Arial");
+    request.face = utf16(face);
+    request.emHeight = static_cast<LONG>(std::lround(numberOr(item, "size", 12.0) * d.dotsPerPoint));
     request.dpi = static_cast<LONG>(std::lround(d.dotsPerPoint * 72));
-    request.bold = item.get("bold", false).asBool();
-    request.italic = item.get("italic", false).asBool();
+    request.bold = flagOr(item, "bold", false);
+    request.italic = flagOr(item, "italic", false);
     FONTOBJ* font = d.fonts ? d.fonts->get(request) : createFont(request);
     if (!font) {
-      why = "the font \"" + item.get("face", "Arial").asString() + "\" cannot be realised";
+      why = "the font \"" + face + "\" cannot be realised";
       return false;
     }
     STROBJ* str = createString(font, utf16(item["text"].asString()),
@@ -210,7 +240,7 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
     pen = createSolidBrush(color(d, item["color"]));  // lines default to a 1-point stroke
     owned.brushes.push_back(pen);
   }
-  FLONG mode = item.get("winding", true).asBool() ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+  FLONG mode = flagOr(item, "winding", true) ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (fill && pen)
     return hook<StrokeAndFillPathFn>(d, INDEX_DrvStrokeAndFillPath)(d.surface, path, clip, nullptr, pen, &la, fill,
                                                                     nullptr, 0x0D0D, mode);
@@ -235,9 +265,8 @@ FONTOBJ* HostFonts::get(const FontRequest& request) {
 
 int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex) {
   int failures = 0;
-  const Json::Value& items = page["items"];
-  for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
-    const Json::Value& item = items[i];
+  Json::ArrayIndex i = 0;
+  for (const Json::Value& item : page["items"]) {
     std::string why;
     bool ok = false;
     try {
@@ -251,6 +280,7 @@ int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex
       std::fprintf(stderr, "tesnav-print: pages[%zu].items[%u] (\"%s\") was not drawn: %s\n", pageIndex, i,
                    item["type"].asString().c_str(), why.c_str());
     }
+    ++i;
   }
   return failures;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "RedBlueSwap.h"
+
 // The rows of a picture read one by one with the transforms the whole
 // decoding applies to a picture of at most 8-bit samples without
 // transparency: palettes and small samples expanded, gray made colour, the
@@ -64,13 +66,18 @@ struct PngImage::RowReader {
     png_set_expand(png);
     if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
     png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-    png_set_bgr(png);
+    // Blue goes first after each row (faster than the reader's own swap).
     png_read_update_info(png, info);
     byRows = png_get_rowbytes(png, info) == size_t(width) * 3;
     return true;
   }
   void readRows(uint8_t* rows, ptrdiff_t stride, uint32_t count) {
-    for (uint32_t r = 0; r < count; ++r) png_read_row(png, rows + ptrdiff_t(r) * stride, nullptr);
+    const uint32_t width = png_get_image_width(png, info);
+    for (uint32_t r = 0; r < count; ++r) {
+      uint8_t* row = rows + ptrdiff_t(r) * stride;
+      png_read_row(png, row, nullptr);
+      swapRedAndBlue(row, width);
+    }
   }
   static void error(png_structp png, png_const_charp text) {
     auto* reader = static_cast<RowReader*>(png_get_error_ptr(png));

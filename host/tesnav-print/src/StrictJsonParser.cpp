@@ -21,11 +21,11 @@ class Parser {
       case '"':
         return string(out);
       case 't':
-        return word("true", 4, Json::Value(true), out);
+        return word("true", 4, true, out);
       case 'f':
-        return word("false", 5, Json::Value(false), out);
+        return word("false", 5, false, out);
       case 'n':
-        return word("null", 4, Json::Value(), out);
+        return word("null", 4, Json::nullValue, out);
       default:
         return number(out);
     }
@@ -35,6 +35,7 @@ class Parser {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
   }
   bool atEnd() const { return p_ == end_; }
+  bool at(char c) const { return p_ != end_ && *p_ == c; }
 
  private:
   bool take(char c) {
@@ -53,16 +54,25 @@ class Parser {
 
   bool object(Json::Value& out, unsigned depth) {
     if (!opens(depth)) return false;
-    out = Json::Value(Json::objectValue);
+    set(out, Json::objectValue);
     if (take('}')) return true;
     std::string key;
     for (;;) {
-      if (p_ == end_ || *p_ != '"' || !text(key)) return false;
+      if (p_ == end_ || *p_ != '"') return false;
+      // A name given twice keeps its last value, as with the reader.
+      Json::Value* member = nullptr;
+      const char* plainEnd = plain(p_ + 1);
+      if (plainEnd) {
+        member = out.demand(p_ + 1, plainEnd);
+        p_ = plainEnd + 1;
+      } else {
+        if (!text(key)) return false;
+        member = &out[key];
+      }
       skipSpace();
       if (!take(':')) return false;
       skipSpace();
-      // A name given twice keeps its last value, as with the reader.
-      if (!value(out[key], depth + 1)) return false;
+      if (!value(*member, depth + 1)) return false;
       skipSpace();
       if (take('}')) return true;
       if (!take(',')) return false;
@@ -72,7 +82,7 @@ class Parser {
 
   bool array(Json::Value& out, unsigned depth) {
     if (!opens(depth)) return false;
-    out = Json::Value(Json::arrayValue);
+    set(out, Json::arrayValue);
     if (take(']')) return true;
     for (;;) {
       if (!value(out.append(Json::Value()), depth + 1)) return false;
@@ -83,20 +93,33 @@ class Parser {
     }
   }
 
-  bool string(Json::Value& out) {
-    // Most strings hold no escape and are made from the text at once.
-    const char* from = p_ + 1;
+  // Values are made in place, as the reader makes them.
+  template <typename T>
+  static void set(Json::Value& out, T v) {
+    Json::Value made(v);
+    out.swapPayload(made);
+  }
+
+  // The end of a string from `from` on that holds no escape (most do); null
+  // for one that does or does not end.
+  const char* plain(const char* from) const {
     for (const char* q = from; q != end_; ++q) {
-      if (*q == '\\') break;
-      if (*q == '"') {
-        out = Json::Value(from, q);
-        p_ = q + 1;
-        return true;
-      }
+      if (*q == '"') return q;
+      if (*q == '\\') return nullptr;
+    }
+    return nullptr;
+  }
+
+  bool string(Json::Value& out) {
+    if (const char* q = plain(p_ + 1)) {
+      Json::Value made(p_ + 1, q);
+      out.swapPayload(made);
+      p_ = q + 1;
+      return true;
     }
     std::string s;
     if (!text(s)) return false;
-    out = Json::Value(s);
+    set(out, s);
     return true;
   }
 
@@ -166,10 +189,11 @@ class Parser {
     return true;
   }
 
-  bool word(const char* w, size_t n, Json::Value v, Json::Value& out) {
+  template <typename T>
+  bool word(const char* w, size_t n, T v, Json::Value& out) {
     if (size_t(end_ - p_) < n || std::char_traits<char>::compare(p_, w, n) != 0) return false;
     p_ += n;
-    out = std::move(v);
+    set(out, v);
     return true;
   }
 
@@ -211,14 +235,14 @@ class Parser {
       if (intEnd - q > 18) return false;
       int64_t n = 0;
       for (const char* d = q; d != intEnd; ++d) n = n * 10 + (*d - '0');
-      out = Json::Value(Json::Int64(negative ? -n : n));
+      set(out, Json::Int64(negative ? -n : n));
     } else {
       double d = 0;
       const auto result = std::from_chars(start, e, d);
       if (result.ec != std::errc() || result.ptr != e) return false;
       // Below the normal range the reader's number reading may differ.
       if (!std::isnormal(d) && !(d == 0 && allZero(q, e))) return false;
-      out = Json::Value(d);
+      set(out, d);
     }
     p_ = e;
     return true;
@@ -243,7 +267,7 @@ bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool 
   Parser parser(begin, end, nesting);
   parser.skipSpace();
   if (!parser.value(value, 0)) return false;
-  if (!whole) return true;
   parser.skipSpace();
-  return parser.atEnd();
+  // The reader keeps a comment after the value with it.
+  return whole ? parser.atEnd() : !parser.at('/');
 }

@@ -12,6 +12,7 @@
 
 // The value of [begin, end) when the text is plain JSON whose arrays and
 // objects nest fewer than `nesting` deep (a value that deep is declined);
-// with `whole`, nothing but white space may follow the value. False when the
-// text is declined, `value` then holding anything.
+// with `whole`, nothing but white space may follow the value, and without,
+// no comment. False when the text is declined, `value` then holding
+// anything.
 bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value);

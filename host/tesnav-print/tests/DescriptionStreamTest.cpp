@@ -105,6 +105,7 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
       {"{\"pages\": [{\"items\": [], \"deep\": " + nested(61) + "}]}", true},
       {many(page, 3000), true},
       {numbered(page, 9000), true},
+      {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
       {"{\"extra\": " + nested(63) + ", \"pages\": []}", true},
       // read whole: the outer structure holds what the page walk leaves
       {"// a comment first\n{\"pages\": [" + page + "]}", false},
@@ -203,8 +204,12 @@ TEST(JsonSpanReader, HandsOutWholeValuesAndStopsAtTheirEnd) {
     std::string text, value;
     bool ok;
   };
+  // Longer than the pieces the reader reads, so that its buffer grows.
+  const std::string longArray = "[\"" + std::string(150000, 'a') + "\", " + std::string(70000, ' ') + "1]";
   const std::vector<Case> cases = {
       {"12.5e3, 4", "12.5e3", true},
+      {longArray + " tail", longArray, true},
+      {longArray.substr(0, longArray.size() - 1), "", false},
       {"true]", "true", true},
       {R"("a \" ] \\" x)", R"("a \" ] \\")", true},
       {R"({"a": [1, {"b": "}"}], "c": 2} tail)", R"({"a": [1, {"b": "}"}], "c": 2})", true},

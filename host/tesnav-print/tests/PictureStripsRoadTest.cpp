@@ -1,6 +1,6 @@
 // A picture larger than a band goes through the print road in strips and
 // comes out as the one image it is: every row in its place, none lost or
-// doubled, at its size and at half its size.
+// doubled, at its size and at half its size, in colour and in gray.
 #include <png.h>
 
 #include <cstring>
@@ -50,17 +50,20 @@ std::string writeDocument(const std::string& folder, const std::vector<uint8_t>&
   return path;
 }
 
-TEST(PictureStrips, ATallPictureComesOutWholeAtItsSizeAndAtHalfItsSize) {
+TEST(PictureStrips, ATallPictureComesOutWhole) {
   const std::vector<uint8_t> rgb = stripedPicture();
   const struct {
     const char* name;
     double scale;
-  } cases[] = {{"at its size", 1.0}, {"at half its size", 0.5}};
+    const char* colorbw;
+  } cases[] = {{"at its size", 1.0, "color"},
+               {"at half its size", 0.5, "color"},
+               {"in gray at half its size", 0.5, "blackandwhite"}};
   for (const auto& c : cases) {
     const std::string folder = tesnav::testing::tempFolder("strips") + "/";
     // Points of 72 to the inch at 600 dots: 12 dots a point.
     const std::string document = writeDocument(folder, rgb, kWidth * c.scale * 72 / 600, kHeight * c.scale * 72 / 600);
-    printroad::PrintedJob job = printroad::printDocument(document, {});
+    printroad::PrintedJob job = printroad::printDocument(document, {{"colorbw", c.colorbw}});
     ASSERT_EQ(job.status, 0) << c.name << "\n" << job.log;
     EXPECT_EQ(job.log.find("was not drawn"), std::string::npos) << c.name << "\n" << job.log;
     ASSERT_TRUE(job.stream.ok()) << c.name << ": " << ::testing::PrintToString(job.stream.errors);
@@ -75,6 +78,8 @@ TEST(PictureStrips, ATallPictureComesOutWholeAtItsSizeAndAtHalfItsSize) {
     ASSERT_EQ(pictures.size(), 1u) << c.name;
     ASSERT_EQ(pictures[0].problem, "") << c.name;
     ASSERT_EQ(pictures[0].height, kHeight) << c.name;
+    // The gray rows are the driver's own conversion: their count is what shows.
+    if (std::string(c.colorbw) != "color") continue;
     ASSERT_EQ(pictures[0].pixels.size(), rgb.size()) << c.name;
     for (uint32_t y = 0; y < kHeight; ++y)
       ASSERT_EQ(std::memcmp(&pictures[0].pixels[size_t(y) * kWidth * 3], &rgb[size_t(y) * kWidth * 3], kWidth * 3), 0)

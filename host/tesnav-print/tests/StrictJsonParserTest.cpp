@@ -80,6 +80,7 @@ TEST(StrictJsonParser, DeclinesWhatThePlainFormDoesNotHold) {
   const std::vector<Case> cases = {
       {"// a comment\n{}", false},
       {"[1 /* a comment */]", false},
+      {"[1] // a comment the reader keeps with the value", false, 64, false},
       {"[1,]", false},
       {"{\"a\": 1,}", false},
       {"\xef\xbb\xbf{}", false},

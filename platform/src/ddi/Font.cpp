@@ -37,8 +37,16 @@ struct FontImpl {
     bool haveBits = false, havePath = false, haveMetrics = false;
   };
   std::map<HGLYPH, Glyph> glyphs;
-  // Character code -> glyph index, as the face's character map gave it.
-  std::unordered_map<char32_t, HGLYPH> indices;
+  // Character code -> glyph index, as the face's character map gave it, and
+  // the glyph's entry once a string asked for its metrics; the first 256
+  // codes in a table of their own.
+  struct CharGlyph {
+    HGLYPH glyph = 0;
+    bool known = false;
+    Glyph* info = nullptr;
+  };
+  CharGlyph latin[256];
+  std::unordered_map<char32_t, CharGlyph> indices;
   std::mutex lock;
 
   ~FontImpl() {
@@ -65,6 +73,33 @@ std::set<FontImpl*>& fonts() {
 std::set<StringImpl*>& strings() {
   static std::set<StringImpl*> all;
   return all;
+}
+// Strings given back, kept with their room for the next ones: a page makes
+// and drops one string after another (under the engine lock).
+constexpr size_t kSpareStrings = 8;
+std::vector<std::unique_ptr<StringImpl>>& spareStrings() {
+  static std::vector<std::unique_ptr<StringImpl>> spare = [] {
+    std::vector<std::unique_ptr<StringImpl>> room;
+    room.reserve(kSpareStrings);
+    return room;
+  }();
+  return spare;
+}
+
+std::unique_ptr<StringImpl> takeString() {
+  {
+    std::lock_guard<std::mutex> guard(engineLock());
+    auto& spare = spareStrings();
+    if (!spare.empty()) {
+      std::unique_ptr<StringImpl> s = std::move(spare.back());
+      spare.pop_back();
+      s->so = STROBJ{};
+      s->positions.clear();
+      s->done = false;
+      return s;
+    }
+  }
+  return std::make_unique<StringImpl>();
 }
 
 FontImpl* findFont(const FONTOBJ* fo) {
@@ -97,14 +132,17 @@ bool loadGlyph(FontImpl& f, HGLYPH glyph) {
   return true;
 }
 
-// The glyph of a character, looked up in the face's character map once.
-HGLYPH cachedGlyph(FontImpl& f, char32_t c) {
-  auto it = f.indices.find(c);
-  if (it != f.indices.end()) return it->second;
-  const HGLYPH g = FT_Get_Char_Index(f.face, c);
-  f.indices.emplace(c, g);
-  return g;
+// The cache entry of a character, its glyph looked up in the face's
+// character map once.
+FontImpl::CharGlyph& charGlyph(FontImpl& f, char32_t c) {
+  FontImpl::CharGlyph& entry = c < 256 ? f.latin[c] : f.indices[c];
+  if (!entry.known) {
+    entry.glyph = FT_Get_Char_Index(f.face, c);
+    entry.known = true;
+  }
+  return entry;
 }
+HGLYPH cachedGlyph(FontImpl& f, char32_t c) { return charGlyph(f, c).glyph; }
 
 void metrics(FontImpl& f, HGLYPH glyph, FontImpl::Glyph& g) {
   if (g.haveMetrics) return;
@@ -350,32 +388,36 @@ HGLYPH glyphOf(FONTOBJ* font, char32_t ch) {
 STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, bool glyphIndices) {
   FontImpl* f = findFont(font);
   if (!f) return nullptr;
-  auto s = std::make_unique<StringImpl>();
+  std::unique_ptr<StringImpl> s = takeString();
   s->font = f;
   s->text = text;
-  std::vector<HGLYPH> glyphs;
-  glyphs.reserve(text.size());
   s->positions.reserve(text.size());
   {
     std::lock_guard<std::mutex> guard(f->lock);
+    int64_t pen = int64_t(origin.x) * 64;
     for (size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
-      if (!glyphIndices && c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        ++i;
+      FontImpl::Glyph* info = nullptr;
+      HGLYPH g = 0;
+      if (glyphIndices) {
+        g = static_cast<HGLYPH>(c);
+      } else {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+          ++i;
+        }
+        FontImpl::CharGlyph& entry = charGlyph(*f, c);
+        if (!entry.info) entry.info = &f->glyphs[entry.glyph];
+        g = entry.glyph;
+        info = entry.info;
       }
-      glyphs.push_back(glyphIndices ? static_cast<HGLYPH>(c) : cachedGlyph(*f, c));
-    }
-    int64_t pen = int64_t(origin.x) * 64;
-    for (HGLYPH g : glyphs) {
+      if (!info) info = &f->glyphs[g];
       GLYPHPOS pos{};
       pos.hg = g;
       pos.ptl = POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y};
       s->positions.push_back(pos);
-      FontImpl::Glyph& info = f->glyphs[g];
-      metrics(*f, g, info);
-      pen += info.data.fxD * 4;
+      metrics(*f, g, *info);
+      pen += info->data.fxD * 4;
     }
     LONG ascent = static_cast<LONG>((f->face->size->metrics.ascender + 63) >> 6);
     LONG descent = static_cast<LONG>((-f->face->size->metrics.descender + 63) >> 6);
@@ -393,13 +435,13 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
 }
 
 void deleteString(STROBJ* string) {
-  StringImpl* s = findString(string);
-  if (!s) return;
-  {
-    std::lock_guard<std::mutex> guard(engineLock());
-    strings().erase(s);
-  }
-  delete s;
+  auto* s = reinterpret_cast<StringImpl*>(string);
+  std::lock_guard<std::mutex> guard(engineLock());
+  if (strings().erase(s) == 0) return;
+  if (spareStrings().size() < kSpareStrings)
+    spareStrings().emplace_back(s);
+  else
+    delete s;
 }
 
 }  // namespace tesnav::ddi

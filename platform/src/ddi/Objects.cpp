@@ -197,7 +197,11 @@ void addPoints(PATHOBJ* path, bool beziers, std::initializer_list<POINTFIX> poin
   PathImpl* p = find<PathImpl>(path);
   if (!p) return;
   PathImpl::Subpath* s = openSubpath(p);
-  if (s->runs.empty() || s->runs.back().beziers != beziers) s->runs.push_back(PathImpl::Run{beziers, {}});
+  if (s->runs.empty() || s->runs.back().beziers != beziers) {
+    s->runs.push_back(PathImpl::Run{beziers, {}});
+    // Room for the points of a usual figure at once, not one growth after another.
+    s->runs.back().points.reserve(16);
+  }
   s->runs.back().points.insert(s->runs.back().points.end(), points);
   // The count grows with the points added (a Bézier is three points).
   p->po.cCurves += static_cast<ULONG>(beziers ? points.size() / 3 : points.size());
@@ -278,15 +282,20 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
     const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
     const std::vector<Edge> edges = edgesOf(figures);
     std::vector<std::pair<double, int>> crossings;
+    // The edges that reach the current row: those whose upper end the rows
+    // passed, less those whose lower end they passed (the rows go down).
+    std::vector<const Edge*> active;
+    size_t next = 0;
     for (LONG y = top; y < bottom; ++y) {
       double sy = y + 0.5;
       crossings.clear();
       // An edge crosses the row's centre when one end is at or above it and
       // the other below; the edges come by their upper end.
-      for (const Edge& e : edges) {
-        if (e.low > sy) break;
-        if (sy >= e.high) continue;
-        const auto &a = e.from, &b = e.to;
+      for (; next < edges.size() && edges[next].low <= sy; ++next) active.push_back(&edges[next]);
+      active.erase(std::remove_if(active.begin(), active.end(), [sy](const Edge* e) { return sy >= e->high; }),
+                   active.end());
+      for (const Edge* e : active) {
+        const auto &a = e->from, &b = e->to;
         double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
         crossings.emplace_back(x, b.second > a.second ? 1 : -1);
       }

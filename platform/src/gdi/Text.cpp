@@ -56,7 +56,14 @@ std::u16string folded(const std::u16string& s) {
   return out;
 }
 
-bool sameFace(const std::u16string& a, const std::u16string& b) { return folded(a) == folded(b); }
+// folded(a) == folded(b), without making either.
+bool sameFace(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
 
 FT_Library library() {
   static FT_Library lib = [] {
@@ -761,20 +768,18 @@ int EnumFontFamiliesExW(HDC handle, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM 
   // The calls to make, in table order. A family stands for itself by its
   // regular style when it has one, as the system reports families.
   std::vector<std::pair<const DeviceFont*, int>> calls;
-  std::vector<std::pair<std::u16string, int>> seenFamilies;
+  std::map<std::pair<std::u16string, int>, size_t> seenFamilies;  // family and charset -> its call
   for (const DeviceFont& f : table) {
     if (!wanted.empty() && !sameFace(f.family, wanted)) continue;
     for (int charset : f.charsets) {
       if (font->lfCharSet != DEFAULT_CHARSET && charset != font->lfCharSet) continue;
       if (wanted.empty()) {
-        auto key = std::make_pair(folded(f.family), charset);
-        auto seen = std::find(seenFamilies.begin(), seenFamilies.end(), key);
-        if (seen != seenFamilies.end()) {
-          auto& call = calls[static_cast<size_t>(seen - seenFamilies.begin())];
+        auto [seen, added] = seenFamilies.emplace(std::make_pair(folded(f.family), charset), calls.size());
+        if (!added) {
+          auto& call = calls[seen->second];
           if ((call.first->bold || call.first->italic) && !f.bold && !f.italic) call.first = &f;
           continue;
         }
-        seenFamilies.push_back(key);
       }
       calls.push_back({&f, charset});
     }

@@ -57,15 +57,14 @@ bool StreamReader::getText(Text& text) {
   if (!getU32(n)) return false;
   // The characters are taken only when at least one byte follows them.
   if (!fits(n)) return short_ = true, false;
-  Text value;
-  value.reserve(n / 2);
-  for (uint32_t i = 0; i + 1 < n; i += 2) {
-    char16_t c = char16_t(data_[pos_ + i] | data_[pos_ + i + 1] << 8);
-    if (c == 0) break;
-    value.push_back(c);
-  }
+  // Up to the first NUL character.
+  const uint8_t* p = data_ + pos_;
+  const uint32_t units = n / 2;
+  uint32_t length = 0;
+  while (length < units && (p[2 * length] | p[2 * length + 1]) != 0) ++length;
+  text.resize(length);
+  for (uint32_t i = 0; i < length; ++i) text[i] = char16_t(p[2 * i] | p[2 * i + 1] << 8);
   pos_ += n;
-  text = std::move(value);
   return true;
 }
 

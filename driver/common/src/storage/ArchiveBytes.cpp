@@ -1,5 +1,7 @@
 #include "ArchiveBytes.h"
 
+#include <minizip/unzip.h>
+
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -12,6 +14,8 @@ namespace {
 // Archives above this size are read from the file as before.
 constexpr off_t kLargestKept = 16 << 20;
 constexpr size_t kMostArchives = 16;
+// Readers kept waiting per archive (as many as are open at once in a call).
+constexpr size_t kMostWaitingReaders = 4;
 
 struct Kept {
   tesnav::FileVersion version;
@@ -19,6 +23,30 @@ struct Kept {
 };
 
 }  // namespace
+
+KeptArchive::~KeptArchive() {
+  for (void* reader : readers_) unzClose(static_cast<unzFile>(reader));
+}
+
+void* KeptArchive::takeReader() const {
+  std::lock_guard<std::mutex> guard(readersLock_);
+  if (readers_.empty()) return nullptr;
+  void* reader = readers_.back();
+  readers_.pop_back();
+  return reader;
+}
+
+void KeptArchive::giveBack(void* reader) const {
+  if (!reader) return;
+  {
+    std::lock_guard<std::mutex> guard(readersLock_);
+    if (readers_.size() < kMostWaitingReaders) {
+      readers_.push_back(reader);
+      return;
+    }
+  }
+  unzClose(static_cast<unzFile>(reader));
+}
 
 const EntryPlaces& KeptArchive::places(const std::function<EntryPlaces()>& find) const {
   std::call_once(found_, [&] { places_ = find(); });

@@ -2,7 +2,7 @@
 // the archive file is unchanged: every step of a job opens the archive again,
 // and a ZIP reader seeks and reads its directory each time. With the bytes
 // goes where each entry sits in the directory, found once by the first reader
-// that looks an entry up, and the list of its entries.
+// that looks an entry up, the list of its entries and the readers let go.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,18 @@ using EntryPlaces = std::unordered_map<std::string, EntryPlace>;
 class KeptArchive {
  public:
   explicit KeptArchive(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  // Closes the readers that wait.
+  ~KeptArchive();
+  KeptArchive(const KeptArchive&) = delete;
+  KeptArchive& operator=(const KeptArchive&) = delete;
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // A ZIP reader (minizip unzFile) over these bytes that a reader before gave
+  // back, so that the next one need not find and read the directory again;
+  // null when none waits. The one who takes it has it alone.
+  void* takeReader() const;
+  // A reader over these bytes, no entry open, for the next one; closed when
+  // enough wait already.
+  void giveBack(void* reader) const;
   // The places of the entries, found by `find` the first time they are asked for.
   const EntryPlaces& places(const std::function<EntryPlaces()>& find) const;
   // The stored names of its file entries, listed by `list` the first time.
@@ -38,6 +49,8 @@ class KeptArchive {
   mutable EntryPlaces places_;
   mutable std::once_flag listed_;
   mutable std::vector<std::string> names_;
+  mutable std::mutex readersLock_;
+  mutable std::vector<void*> readers_;
 };
 
 using ArchiveBytesPtr = std::shared_ptr<const KeptArchive>;

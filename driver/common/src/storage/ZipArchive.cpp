@@ -18,14 +18,15 @@ constexpr size_t kReadChunk = 2048;
 constexpr size_t kLongestLocatedName = 256;
 
 // Reading an archive kept in memory: each reader has its own position over
-// the shared bytes.
+// the shared bytes. The bytes outlive the reader: it is used by a ZipArchive
+// that holds them, or waits in them to be used again.
 struct MemoryStream {
-  storage_bridge::ArchiveBytesPtr bytes;
+  const storage_bridge::KeptArchive* bytes;
   ZPOS64_T at = 0;
 };
 
 voidpf openMemory(voidpf, const void* source, int) {
-  return new MemoryStream{*static_cast<const storage_bridge::ArchiveBytesPtr*>(source), 0};
+  return new MemoryStream{static_cast<const storage_bridge::KeptArchive*>(source), 0};
 }
 
 uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
@@ -153,7 +154,11 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const std::u16string& path) {
 ZipArchive::~ZipArchive() {
   if (handle_) {
     unzCloseCurrentFile(static_cast<unzFile>(handle_));
-    unzClose(static_cast<unzFile>(handle_));
+    // A reader of kept bytes serves the next ZipArchive of the same archive.
+    if (kept_)
+      kept_->giveBack(handle_);
+    else
+      unzClose(static_cast<unzFile>(handle_));
     handle_ = nullptr;
   }
   entries_.clear();
@@ -164,8 +169,14 @@ bool ZipArchive::openArchive(const std::u16string& path) {
   // Linux file names are UTF-8; the Windows-form path maps onto the native one.
   const std::string native = tesnav::nativePath(path);
   if (storage_bridge::ArchiveBytesPtr bytes = storage_bridge::archiveBytes(native)) {
-    zlib_filefunc64_def functions = memoryFunctions();
-    handle_ = unzOpen2_64(&bytes, &functions);
+    handle_ = bytes->takeReader();
+    if (handle_) {
+      // At the first entry, as a reader just opened stands.
+      unzGoToFirstFile(static_cast<unzFile>(handle_));
+    } else {
+      zlib_filefunc64_def functions = memoryFunctions();
+      handle_ = unzOpen2_64(bytes.get(), &functions);
+    }
     if (handle_) {
       kept_ = bytes;
       return true;

@@ -216,10 +216,19 @@ class TextRenderer : public TextRendering {
 
  private:
   bool graphicsWay(FONTOBJ* font, const std::u16string& face);
+  bool chooseWay(FONTOBJ* font, const std::u16string& face);
   void trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
   void graphicsText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
   void drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR>& codes, bool trueType);
   std::unique_ptr<TrueTypeFontSource> fonts_;
+  // The way the font of the last run took (runs come font after font): the
+  // same realised font goes the same way, its download font still current.
+  struct LastWay {
+    ULONG uniq = 0;
+    FLONG type = 0;
+    std::u16string face;
+    bool graphics = false;
+  } last_;
 };
 
 // The 24-byte bitmap font header and one glyph's character record.

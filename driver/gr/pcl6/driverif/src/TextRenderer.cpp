@@ -51,6 +51,15 @@ std::vector<BYTE> bitmapFontChar(const GLYPHBITS& g) {
 }
 
 bool TextRenderer::graphicsWay(FONTOBJ* font, const std::u16string& face) {
+  if (font->iUniq != 0 && font->iUniq == last_.uniq && font->flFontType == last_.type && face == last_.face)
+    return last_.graphics;
+  last_ = LastWay{};
+  const bool graphics = chooseWay(font, face);
+  last_ = LastWay{font->iUniq, font->flFontType, face, graphics};
+  return graphics;
+}
+
+bool TextRenderer::chooseWay(FONTOBJ* font, const std::u16string& face) {
   IFIMETRICS* ifi = FONTOBJ_pifi(font);
   std::u16string lower = ToLowerAscii(face);
   bool previewOnly = ifi && (ifi->fsType & 0x0004);
@@ -102,17 +111,13 @@ void TextRenderer::drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR
 
 void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face) {
   std::u16string name = u"TT_" + face;
-  std::vector<WCHAR> codes;
-  codes.reserve(str->cGlyphs);
-  for (ULONG i = 0; i < str->cGlyphs; ++i) {
-    WCHAR c = str->pwszOrg[i];
-    if (str->flAccel & SO_GLYPHINDEX_TEXTOUT) {
-      codes.push_back(c);
-      continue;
+  std::vector<WCHAR> codes(str->pwszOrg, str->pwszOrg + str->cGlyphs);
+  if (!(str->flAccel & SO_GLYPHINDEX_TEXTOUT)) {
+    for (WCHAR& c : codes) {
+      WORD g = fonts_->GetGlyphIndex(c);
+      if (g == 0) g = fonts_->GetGlyphIndex(static_cast<WORD>(c | 0xF000));
+      c = g;
     }
-    WORD g = fonts_->GetGlyphIndex(c);
-    if (g == 0) g = fonts_->GetGlyphIndex(static_cast<WORD>(c | 0xF000));
-    codes.push_back(g);
   }
   std::vector<uint8_t> header;
   if (fonts_->buildFontHeader(header) == 0) {
@@ -121,12 +126,13 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
     connector_->endFontHeader();
   }
   bool began = false;
+  std::vector<GlyphData> pieces;
   for (WCHAR g : codes) {
-    std::vector<GlyphData> pieces;
+    pieces.clear();
     if (fonts_->markGlyph(g, pieces) != 0) continue;
-    for (const GlyphData& piece : pieces) {
+    for (GlyphData& piece : pieces) {
       if (!began) began = connector_->beginChar(name) || true;
-      connector_->readChar(piece.index, std::vector<BYTE>(piece.bytes.begin(), piece.bytes.end()));
+      connector_->readChar(piece.index, std::move(piece.bytes));
     }
   }
   if (began) connector_->endChar();

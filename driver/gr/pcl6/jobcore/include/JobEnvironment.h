@@ -27,6 +27,9 @@ class PrinterStream : public XLStream {
   explicit PrinterStream(std::shared_ptr<Printer> printer) : printer_(std::move(printer)) {}
   bool write(const void* bytes, size_t length) override;
   bool flush() override;
+  // In one write to the printer when its buffer has room for every element
+  // (each write of its own would be buffered too), else one by one.
+  size_t writeEach(const void* bytes, size_t width, size_t count) override;
 
   const std::shared_ptr<Printer>& printer() const { return printer_; }
   uint64_t written() const { return written_; }

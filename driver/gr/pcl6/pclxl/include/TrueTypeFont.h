@@ -202,7 +202,12 @@ class CmapTable : public TrueTypeTable {
   bool load(const CByteStreamAccess& stream, uint32_t offset, uint32_t length) override;
   // Glyph of a character code through the Windows format 4 subtable; 0
   // for unmapped codes, glyphs above maxGlyph and lookups outside it.
-  uint16_t GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const;
+  uint16_t GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const {
+    if (code < latin_.size() && latinMax_ == maxGlyph && latin_[code] != 0) {
+      return uint16_t(latin_[code] - 1);
+    }
+    return remembered(code, maxGlyph);
+  }
   // Characters of all segments (wrapping in 16 bits), cached; false when
   // the subtable is malformed (the count stays 0).
   bool CountChars(uint16_t& count);
@@ -210,9 +215,17 @@ class CmapTable : public TrueTypeTable {
   uint16_t mapping() const { return mapping_; }
 
  private:
+  // The lookup, kept for the first 256 codes.
+  uint16_t remembered(uint16_t code, uint16_t maxGlyph) const;
+  uint16_t lookup(uint16_t code, uint16_t maxGlyph) const;
+
   std::vector<uint8_t> subtable_;  // from segCountX2 to the subtable's end
   uint16_t countCache_ = 0;
   uint16_t mapping_ = 621;
+  // The glyphs of the first 256 codes as looked up for latinMax_ (glyph + 1,
+  // 0 before the first lookup): text asks for the same few again and again.
+  mutable std::vector<uint32_t> latin_;
+  mutable uint16_t latinMax_ = 0;
 };
 
 class NameTable : public TrueTypeTable {
@@ -270,6 +283,12 @@ class DownloadedGlyphs {
   bool add(const std::u16string& name, uint16_t index);
   bool contains(const std::u16string& name, uint16_t index) const;
   bool has(const std::u16string& name) const { return map_.count(name) != 0; }
+  // The codes sent for the name, or null; the set stays in place while this
+  // object lives (an entry is never erased).
+  GlyphCodeSet* codes(const std::u16string& name) {
+    auto it = map_.find(name);
+    return it == map_.end() ? nullptr : &it->second;
+  }
 
  private:
   using Entry = std::pair<const std::u16string, GlyphCodeSet>;
@@ -320,7 +339,9 @@ class CTrueTypeGlyph {
   // The 10- or 12-byte character head of glyph g; throws "GetMetrics Failed".
   void WriteCharHeader(uint16_t g, uint32_t glyphLength, std::vector<uint8_t>& out) const;
 
-  uint16_t GetGlyphIndex(uint16_t code) const;
+  uint16_t GetGlyphIndex(uint16_t code) const {
+    return cmap && maxp ? cmap->GetGlyphIndex(code, uint16_t(maxp->numGlyphs - 1)) : 0;
+  }
   // 0, or -1 when a metric lookup fails.
   int GetStringMetrics(double size, const uint16_t* glyphs, uint32_t count, double* total, double* ascent,
                        double* descent) const;

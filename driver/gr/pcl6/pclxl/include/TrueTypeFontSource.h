@@ -44,5 +44,8 @@ class TrueTypeFontSource {
  private:
   std::map<std::u16string, std::shared_ptr<CTrueTypeGlyph>> cache_;
   std::shared_ptr<CTrueTypeGlyph> current_;
+  // The codes sent under the current font's name once its header made
+  // them (null before): looked up once, not for every glyph.
+  GlyphCodeSet* sent_ = nullptr;
   std::string postScript_;
 };

@@ -7,6 +7,7 @@ TrueTypeFontSource::~TrueTypeFontSource() {
 }
 
 bool TrueTypeFontSource::RegistFont(const std::u16string& fullName) {
+  sent_ = nullptr;
   try {
     current_ = CTrueTypeGlyph::CreateFromName(fullName);
   } catch (const std::exception&) {
@@ -20,6 +21,7 @@ bool TrueTypeFontSource::RegistFontData(const uint8_t* data, size_t size, const 
   if (data == nullptr || size == 0 || faceName == nullptr || downloadName == nullptr) {
     return false;
   }
+  sent_ = nullptr;
   try {
     const std::u16string name(downloadName);
     auto it = cache_.find(name);
@@ -58,14 +60,18 @@ int TrueTypeFontSource::markGlyph(uint16_t glyph, std::vector<GlyphData>& list) 
   if (!current_) {
     return -1;
   }
-  const std::u16string& name = current_->fontName();
-  if (current_->downloaded().contains(name, glyph)) {
+  if (sent_ == nullptr) {
+    sent_ = current_->downloaded().codes(current_->fontName());
+  }
+  if (sent_ != nullptr && sent_->contains(glyph)) {
     return 1;
   }
   // A glyph that failed to build is recorded all the same: what was built
   // is sent once and never rebuilt.
   current_->DownloadGlyph(glyph, 0, list);
-  current_->downloaded().add(name, glyph);
+  if (sent_ != nullptr) {
+    sent_->add(glyph);
+  }
   return 0;
 }
 

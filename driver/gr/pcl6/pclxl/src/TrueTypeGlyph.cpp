@@ -263,10 +263,6 @@ void CTrueTypeGlyph::SetFontData(const uint8_t* data, size_t size) {
   attachAll();
 }
 
-uint16_t CTrueTypeGlyph::GetGlyphIndex(uint16_t code) const {
-  return cmap && maxp ? cmap->GetGlyphIndex(code, uint16_t(maxp->numGlyphs - 1)) : 0;
-}
-
 int CTrueTypeGlyph::GetStringMetrics(double size, const uint16_t* glyphs, uint32_t count, double* total, double* ascent,
                                      double* descent) const {
   if (total == nullptr || !hmtx || !hhea || !head || (count > 0 && glyphs == nullptr)) {

@@ -212,10 +212,26 @@ bool CmapTable::load(const CByteStreamAccess& stream, uint32_t offset, uint32_t 
     return reject("Illeagal CMAP( Illeagal Subtable Offset ).");
   }
   subtable_.assign(bytes, bytes + (chosenLength - 6u));
+  latin_.clear();
   return true;
 }
 
-uint16_t CmapTable::GetGlyphIndex(uint16_t code, uint16_t maxGlyph) const {
+uint16_t CmapTable::remembered(uint16_t code, uint16_t maxGlyph) const {
+  if (code >= 256) {
+    return lookup(code, maxGlyph);
+  }
+  if (latin_.empty() || latinMax_ != maxGlyph) {
+    latin_.assign(256, 0);
+    latinMax_ = maxGlyph;
+  }
+  uint32_t& glyph = latin_[code];
+  if (glyph == 0) {
+    glyph = uint32_t(lookup(code, maxGlyph)) + 1;
+  }
+  return uint16_t(glyph - 1);
+}
+
+uint16_t CmapTable::lookup(uint16_t code, uint16_t maxGlyph) const {
   const size_t size = subtable_.size();
   if (size < 2) {
     return 0;
@@ -342,7 +358,9 @@ void NameTable::Parse() {
       const uint16_t id = r.u16();
       const uint16_t bytes = r.u16();
       const uint16_t where = r.u16();
-      if (platform != 3) {
+      // Only the names kept below are read.
+      const bool postScript = id == 6 && (encoding == 0 || encoding == 1) && postScript_.empty();
+      if (platform != 3 || !(postScript || ((id == 1 || id == 4) && encoding == 1))) {
         continue;
       }
       const uint32_t units = (bytes + 1u) / 2u;
@@ -355,7 +373,7 @@ void NameTable::Parse() {
       for (uint32_t k = 0; k < units; ++k) {
         text.push_back(char16_t(t.u16()));
       }
-      if (id == 6 && (encoding == 0 || encoding == 1) && postScript_.empty()) {
+      if (postScript) {
         for (char16_t c : text) {
           if (uint8_t(c) == 0) {
             break;

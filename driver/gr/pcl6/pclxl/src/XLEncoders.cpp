@@ -1,5 +1,6 @@
 #include "XLEncoders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -54,7 +55,8 @@ std::vector<uint8_t> valueBytes(uint16_t count, const uint16_t* values, bool wid
 }
 
 // Array header, then one write per element, no identifier; a refused write
-// ends the array there, the elements before it stay written.
+// ends the array there, the elements before it stay written. The elements
+// are laid out a buffer's room at a time and handed over together.
 int valueArray(XLS s, uint8_t tag, uint16_t count, const uint16_t* values, bool wide) {
   if (!S().array(tag, count).send(s)) {
     return 0;
@@ -66,9 +68,17 @@ int valueArray(XLS s, uint8_t tag, uint16_t count, const uint16_t* values, bool 
     return 0;
   }
   const size_t width = wide ? 2 : 1;
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t bytes[2] = {uint8_t(values[i]), uint8_t(values[i] >> 8)};
-    if (!XL_WriteBytes(s, bytes, width)) {
+  uint8_t bytes[512];
+  const size_t room = sizeof(bytes) / width;
+  for (size_t at = 0; at < count; at += room) {
+    const size_t n = std::min<size_t>(room, count - at);
+    for (size_t i = 0; i < n; ++i) {
+      bytes[i * width] = uint8_t(values[at + i]);
+      if (wide) {
+        bytes[i * width + 1] = uint8_t(values[at + i] >> 8);
+      }
+    }
+    if (s->writeEach(bytes, width, n) != n) {
       return 0;
     }
   }

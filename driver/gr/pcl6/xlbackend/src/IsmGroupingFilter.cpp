@@ -117,37 +117,53 @@ bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* s, const IsmTransferImage& block
       continue;
     }
     const uint8_t* line = block.pucSourceImageData + offset;
-    auto pixel = [&](uint32_t p, uint8_t out[3]) {
+    // A pixel as its three bytes in one word (0 beyond the row's end).
+    auto pixel = [&](uint32_t p) -> uint32_t {
       if (w == 1) {
-        out[0] = out[1] = out[2] = line[p];
-      } else {
-        for (uint32_t k = 0; k < 3; ++k) {
-          out[k] = p + k < length ? line[p + k] : 0;
-        }
+        return line[p] * 0x010101u;
       }
+      if (p + 2 < length) {
+        return uint32_t(line[p]) | uint32_t(line[p + 1]) << 8 | uint32_t(line[p + 2]) << 16;
+      }
+      uint32_t v = 0;
+      for (uint32_t k = 0; k < 3 && p + k < length; ++k) {
+        v |= uint32_t(line[p + k]) << (8 * k);
+      }
+      return v;
     };
     ImageTypeBand& b = s->bands[i];
+    uint32_t last = uint32_t(b.last[0]) | uint32_t(b.last[1]) << 8 | uint32_t(b.last[2]) << 16;
     uint32_t p = 0;
-    if (b.last[0] == 0 && b.last[1] == 0 && b.last[2] == 0) {
-      pixel(0, b.last);
+    if (last == 0) {
+      last = pixel(0);
       p = w;
     }
-    for (; p + 1 < length; p += w) {
-      uint8_t current[3], after[3] = {};
-      pixel(p, current);
-      const bool hasAfter = p + w < length;
-      if (hasAfter) {
-        pixel(p + w, after);
+    if (p + 1 < length) {
+      // Counted in locals (stores through b could touch the rows for all
+      // the compiler knows); each pixel is the one after of the step before.
+      uint32_t run = b.runLength, breaks = b.breaks, sum = b.sum, squares = b.squares;
+      uint32_t current = pixel(p);
+      for (; p + 1 < length; p += w) {
+        const bool hasAfter = p + w < length;
+        const uint32_t after = hasAfter ? pixel(p + w) : 0;
+        if (current == last || (hasAfter && after == last)) {
+          ++run;
+        } else {
+          last = current;
+          ++breaks;
+          sum += run;
+          squares += run * run;
+          run = 1;
+        }
+        current = after;
       }
-      if (std::memcmp(current, b.last, 3) == 0 || (hasAfter && std::memcmp(after, b.last, 3) == 0)) {
-        ++b.runLength;
-      } else {
-        std::memcpy(b.last, current, 3);
-        ++b.breaks;
-        b.sum += b.runLength;
-        b.squares += b.runLength * b.runLength;
-        b.runLength = 1;
-      }
+      b.runLength = run;
+      b.breaks = breaks;
+      b.sum = sum;
+      b.squares = squares;
+    }
+    for (uint32_t k = 0; k < 3; ++k) {
+      b.last[k] = uint8_t(last >> (8 * k));
     }
   }
   return true;

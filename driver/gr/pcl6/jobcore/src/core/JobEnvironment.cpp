@@ -30,6 +30,16 @@ bool PrinterStream::write(const void* bytes, size_t length) {
   return true;
 }
 
+size_t PrinterStream::writeEach(const void* bytes, size_t width, size_t count) {
+  const uint64_t length = uint64_t(width) * count;
+  if (bytes && length > 0 && length <= 0xFFFFFFFFu && printer_ && length <= printer_->room() &&
+      printer_->write(bytes, static_cast<uint32_t>(length))) {
+    written_ += length;
+    return count;
+  }
+  return XLStream::writeEach(bytes, width, count);
+}
+
 bool PrinterStream::flush() { return printer_ && printer_->flush(); }
 
 // The paper database as the writer asks it (page-description codes) and as
