@@ -584,11 +584,6 @@ BOOL DisableThreadLibraryCalls(HMODULE module) {
   return TRUE;
 }
 
-void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
-  FreeLibrary(module);
-  ExitThread(exitCode);
-}
-
 HANDLE CreateActCtxW(PCACTCTXW actCtx) {
   if (!actCtx || actCtx->cbSize < sizeof(ACTCTXW)) {
     SetLastError(ERROR_INVALID_PARAMETER);

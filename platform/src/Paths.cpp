@@ -37,17 +37,24 @@ std::string utf8FromUtf16(const std::u16string& text) {
 }
 
 std::u16string utf16FromUtf8(const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // No text takes more units than it has bytes: the room is made at once
+  // and cut to what was written.
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size();
+  std::u16string out(n, u'\0');
+  size_t at = 0;
   for (size_t i = 0; i < n;) {
     uint32_t c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (c < 0x80) {
+      out[at++] = static_cast<char16_t>(c);
+      ++i;
+      continue;
+    }
+    size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     bool ok = len != 0 && i + len <= n;
     for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
     if (!ok) {
-      out += u'\uFFFD';
+      out[at++] = u'\uFFFD';
       ++i;
       continue;
     }
@@ -57,14 +64,15 @@ std::u16string utf16FromUtf8(const std::string& text) {
     i += len;
     if (c >= 0x10000 && c <= 0x10FFFF) {
       c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      out[at++] = static_cast<char16_t>(0xD800 + (c >> 10));
+      out[at++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out += u'\uFFFD';
+      out[at++] = u'\uFFFD';
     } else {
-      out += static_cast<char16_t>(c);
+      out[at++] = static_cast<char16_t>(c);
     }
   }
+  out.resize(at);
   return out;
 }
 

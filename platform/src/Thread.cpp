@@ -16,6 +16,16 @@ namespace {
 
 struct ThreadExit {
   DWORD code;
+  HMODULE freed;  // FreeLibraryAndExitThread's module, freed once unwound
+};
+
+// FreeLibraryAndExitThread on a thread the platform did not start: the
+// module is freed among the thread's last steps, after its stack unwound.
+struct ModuleFreedAtThreadEnd {
+  HMODULE module = nullptr;
+  ~ModuleFreedAtThreadEnd() {
+    if (module) FreeLibrary(module);
+  }
 };
 
 struct ThreadObject : Waitable {
@@ -47,11 +57,15 @@ void* threadMain(void* arg) {
   }
   deliverThreadNotification(DLL_THREAD_ATTACH);
   DWORD code = 0;
+  HMODULE freed = nullptr;
   try {
     code = self->start(self->parameter);
   } catch (const ThreadExit& exit) {
     code = exit.code;
+    freed = exit.freed;
   }
+  // No frame of the routine is left: its module may go.
+  if (freed) FreeLibrary(freed);
   deliverThreadNotification(DLL_THREAD_DETACH);
   {
     std::lock_guard<std::mutex> lock(syncMutex());
@@ -134,7 +148,14 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
 }
 
 void ExitThread(DWORD exitCode) {
-  if (t_platformThread) throw ThreadExit{exitCode};
+  if (t_platformThread) throw ThreadExit{exitCode, nullptr};
+  pthread_exit(nullptr);
+}
+
+void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+  if (t_platformThread) throw ThreadExit{exitCode, module};
+  static thread_local ModuleFreedAtThreadEnd freedAtEnd;
+  freedAtEnd.module = module;
   pthread_exit(nullptr);
 }
 

@@ -143,6 +143,33 @@ TEST_F(ModuleTest, ModulesStillLoadedAtExitAreDetached) {
   EXPECT_EQ(readFile(log_), "attach " + self + "\ndetach " + self + "\n");
 }
 
+using StartReleasingFn = HANDLE (*)(HANDLE);
+
+// A module's own thread gives up the last reference as it ends: the module
+// goes once no frame of the thread runs its code.
+TEST_F(ModuleTest, AThreadOfTheModuleFreesItAsItEnds) {
+  HMODULE module = LoadLibraryW(path_.c_str());
+  ASSERT_NE(module, nullptr);
+  auto start = reinterpret_cast<StartReleasingFn>(GetProcAddress(module, "TestModuleStartReleasingThread"));
+  ASSERT_NE(start, nullptr);
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = start(go);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleW(u"tesnavtm.dll"), module) << "the thread's reference keeps it";
+
+  SetEvent(go);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(GetModuleHandleW(u"tesnavtm.dll"), nullptr);
+  const std::string self = tesnav::utf8FromUtf16(path_);
+  EXPECT_EQ(readFile(log_), "attach " + self + "\nthread-attach " + self + "\ndetach " + self + "\n");
+  CloseHandle(thread);
+  CloseHandle(go);
+}
+
 TEST(Module, ProgramHandleAndName) {
   HMODULE program = GetModuleHandleW(nullptr);
   ASSERT_NE(program, nullptr);

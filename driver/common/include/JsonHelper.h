@@ -83,6 +83,8 @@ void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path, const std
                         const JsonPathArgs& args = {});
 
 const Json::Value* JsonFindMember(const Json::Value& value, const std::u16string& key);
+// The same for a key already in UTF-8.
+const Json::Value* JsonFindMember(const Json::Value& value, const std::string& utf8Key);
 std::u16string JsonGetMemberString(const Json::Value& value, const std::u16string& key);
 
 // Escapes \b \t \n \f \r, quote, "/" and backslash, and every other control

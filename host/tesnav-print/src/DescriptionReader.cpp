@@ -263,11 +263,30 @@ void eachFile(const Json::Value& page, size_t index, F&& f) {
   }
 }
 
+// The names of the fields above and of a page's items, which the values
+// parsed refer to instead of copying.
+template <size_t N>
+void addNames(std::vector<std::string_view>& names, const Field (&table)[N]) {
+  for (const Field& f : table) names.push_back(f.name);
+}
+
+const std::vector<std::string_view>& fieldNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all{"items"};
+    addNames(all, kItemFields);
+    addNames(all, kFillFields);
+    addNames(all, kStrokeFields);
+    addNames(all, kClipFields);
+    return all;
+  }();
+  return names;
+}
+
 // A JSON text with the given nesting budget; with `whole`, nothing but space
 // may follow the value. Plain JSON is parsed at once; the library's reader
 // takes the rest and tells its faults.
 bool parseJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value, std::string& why) {
-  if (parseStrictJson(begin, end, nesting, whole, value)) return true;
+  if (parseStrictJson(begin, end, nesting, whole, value, fieldNames())) return true;
   value = Json::Value();
   Json::CharReaderBuilder builder;
   builder["stackLimit"] = nesting;

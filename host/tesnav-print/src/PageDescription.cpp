@@ -255,11 +255,11 @@ HostFonts::~HostFonts() {
 }
 
 FONTOBJ* HostFonts::get(const FontRequest& request) {
-  auto key = std::make_tuple(request.face, request.emHeight, request.dpi, request.bold, request.italic);
-  auto found = fonts_.find(key);
+  auto found = fonts_.find(std::tie(request.face, request.emHeight, request.dpi, request.bold, request.italic));
   if (found != fonts_.end()) return found->second;
   FONTOBJ* font = createFont(request);
-  if (font) fonts_[key] = font;
+  if (font)
+    fonts_.emplace(std::make_tuple(request.face, request.emHeight, request.dpi, request.bold, request.italic), font);
   return font;
 }
 

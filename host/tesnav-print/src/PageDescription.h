@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <functional>
 #include <tuple>
 
 #include "winddi.h"
@@ -30,7 +31,8 @@ class HostFonts {
   FONTOBJ* get(const tesnav::ddi::FontRequest& request);
 
  private:
-  std::map<std::tuple<std::u16string, LONG, LONG, bool, bool>, FONTOBJ*> fonts_;
+  // Looked up without a copy of the request's face.
+  std::map<std::tuple<std::u16string, LONG, LONG, bool, bool>, FONTOBJ*, std::less<>> fonts_;
 };
 
 struct DriverTime;

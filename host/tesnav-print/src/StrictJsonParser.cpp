@@ -9,7 +9,8 @@ namespace {
 
 class Parser {
  public:
-  Parser(const char* begin, const char* end, unsigned nesting) : p_(begin), end_(end), nesting_(nesting) {}
+  Parser(const char* begin, const char* end, unsigned nesting, const std::vector<std::string_view>& lasting)
+      : p_(begin), end_(end), nesting_(nesting), lasting_(lasting) {}
 
   bool value(Json::Value& out, unsigned depth) {
     if (p_ == end_) return false;
@@ -63,7 +64,8 @@ class Parser {
       Json::Value* member = nullptr;
       const char* plainEnd = plain(p_ + 1);
       if (plainEnd) {
-        member = out.demand(p_ + 1, plainEnd);
+        const char* name = lastingName(p_ + 1, plainEnd);
+        member = name ? &out[Json::StaticString(name)] : out.demand(p_ + 1, plainEnd);
         p_ = plainEnd + 1;
       } else {
         if (!text(key)) return false;
@@ -91,6 +93,14 @@ class Parser {
       if (!take(',')) return false;
       skipSpace();
     }
+  }
+
+  // The lasting name a member's name is, or null.
+  const char* lastingName(const char* begin, const char* end) const {
+    const std::string_view name(begin, size_t(end - begin));
+    for (const std::string_view& n : lasting_)
+      if (n == name) return n.data();
+    return nullptr;
   }
 
   // Values are made in place, as the reader makes them.
@@ -258,13 +268,15 @@ class Parser {
   const char* p_;
   const char* end_;
   unsigned nesting_;
+  const std::vector<std::string_view>& lasting_;
 };
 
 }  // namespace
 
-bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value) {
+bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value,
+                     const std::vector<std::string_view>& lasting) {
   if (nesting == 0) return false;
-  Parser parser(begin, end, nesting);
+  Parser parser(begin, end, nesting, lasting);
   parser.skipSpace();
   if (!parser.value(value, 0)) return false;
   parser.skipSpace();

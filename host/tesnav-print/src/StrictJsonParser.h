@@ -10,9 +10,15 @@
 
 #include <json/json.h>
 
+#include <string_view>
+#include <vector>
+
 // The value of [begin, end) when the text is plain JSON whose arrays and
 // objects nest fewer than `nesting` deep (a value that deep is declined);
 // with `whole`, nothing but white space may follow the value, and without,
 // no comment. False when the text is declined, `value` then holding
 // anything.
-bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value);
+// Members named by one of `lasting` (text that lives as long as the values
+// made, as literals do) refer to that name instead of holding a copy.
+bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value,
+                     const std::vector<std::string_view>& lasting = {});

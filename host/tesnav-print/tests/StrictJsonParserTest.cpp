@@ -109,6 +109,20 @@ TEST(StrictJsonParser, DeclinesWhatThePlainFormDoesNotHold) {
   for (const Case& c : cases) expectAsTheReader(c);
 }
 
+TEST(StrictJsonParser, MembersOfLastingNamesReferToThem) {
+  const std::string text = R"({"a": 1, "type": {"a": [2], "typeface": 3}, "b": {"a": "x", "a": "y"}})";
+  Json::Value quick, expected;
+  ASSERT_TRUE(parseStrictJson(text.data(), text.data() + text.size(), 64, true, quick, {"a", "type"}));
+  ASSERT_TRUE(readerParse(text, 64, true, expected));
+  EXPECT_EQ(expected, quick);
+  // A copy outlives the value it was made from, its names too.
+  Json::Value copy = quick;
+  quick = Json::Value();
+  EXPECT_EQ(expected.toStyledString(), copy.toStyledString());
+  EXPECT_EQ("y", copy["b"]["a"].asString());
+  EXPECT_TRUE(copy.isMember("type"));
+}
+
 TEST(StrictJsonParser, ReadsEveryNumberAsTheReaderDoes) {
   // Numbers as the description writers print them, from the whole range.
   std::mt19937_64 random(7);

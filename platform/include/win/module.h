@@ -92,7 +92,10 @@ WINAPI_EXPORT HMODULE GetModuleHandleW(LPCWSTR moduleName);
 WINAPI_EXPORT HMODULE GetModuleHandleA(LPCSTR moduleName);
 WINAPI_EXPORT BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleNameOrAddress, HMODULE* module);
 WINAPI_EXPORT BOOL DisableThreadLibraryCalls(HMODULE module);
-WINAPI_EXPORT void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
+// Ends the calling thread and gives up its reference on the module (NULL:
+// none) once the thread's stack is unwound, so that a module's own thread can
+// let go of the module without running its code after the unload.
+[[noreturn]] WINAPI_EXPORT void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
 
 WINAPI_EXPORT HANDLE CreateActCtxW(PCACTCTXW actCtx);
 WINAPI_EXPORT void AddRefActCtx(HANDLE actCtx);

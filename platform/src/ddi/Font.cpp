@@ -395,29 +395,25 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
   {
     std::lock_guard<std::mutex> guard(f->lock);
     int64_t pen = int64_t(origin.x) * 64;
-    for (size_t i = 0; i < text.size(); ++i) {
-      char32_t c = text[i];
-      FontImpl::Glyph* info = nullptr;
-      HGLYPH g = 0;
-      if (glyphIndices) {
-        g = static_cast<HGLYPH>(c);
-      } else {
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    auto place = [&](HGLYPH g, FontImpl::Glyph& info) {
+      if (!info.haveMetrics) metrics(*f, g, info);
+      s->positions.push_back(GLYPHPOS{g, nullptr, POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y}});
+      pen += info.data.fxD * 4;
+    };
+    const size_t n = text.size();
+    if (glyphIndices) {
+      for (size_t i = 0; i < n; ++i) place(text[i], f->glyphs[text[i]]);
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
           c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
           ++i;
         }
         FontImpl::CharGlyph& entry = charGlyph(*f, c);
         if (!entry.info) entry.info = &f->glyphs[entry.glyph];
-        g = entry.glyph;
-        info = entry.info;
+        place(entry.glyph, *entry.info);
       }
-      if (!info) info = &f->glyphs[g];
-      GLYPHPOS pos{};
-      pos.hg = g;
-      pos.ptl = POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y};
-      s->positions.push_back(pos);
-      metrics(*f, g, *info);
-      pen += info->data.fxD * 4;
     }
     LONG ascent = static_cast<LONG>((f->face->size->metrics.ascender + 63) >> 6);
     LONG descent = static_cast<LONG>((-f->face->size->metrics.descender + 63) >> 6);

@@ -136,6 +136,20 @@ std::vector<Edge> edgesOf(const std::vector<std::vector<std::pair<double, double
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.low < r.low; });
   return edges;
 }
+// A row's crossings by place: a row meets few edges, so they are put in
+// order one by one.
+void sortCrossings(std::vector<std::pair<double, int>>& crossings) {
+  if (crossings.size() > 16) {
+    std::sort(crossings.begin(), crossings.end());
+    return;
+  }
+  for (size_t i = 1; i < crossings.size(); ++i) {
+    const std::pair<double, int> c = crossings[i];
+    size_t j = i;
+    for (; j > 0 && c < crossings[j - 1]; --j) crossings[j] = crossings[j - 1];
+    crossings[j] = c;
+  }
+}
 }  // namespace
 
 bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
@@ -299,7 +313,7 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
         double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
         crossings.emplace_back(x, b.second > a.second ? 1 : -1);
       }
-      std::sort(crossings.begin(), crossings.end());
+      sortCrossings(crossings);
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {
         winding += crossings[i].second;

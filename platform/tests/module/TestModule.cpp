@@ -1,6 +1,7 @@
 // A module for the loader tests. Its DllMain appends one line per call to the
 // file named by TESNAV_TEST_MODULE_LOG: "<reason> <own file name>"; it answers
-// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set. Its file
+// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set. A thread of
+// its own lets go of it with FreeLibraryAndExitThread. Its file
 // carries a version record in Japanese (0411, code page 04b0).
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,18 @@ TESNAV_VERSION_RECORD(
     "broken line\n");
 
 namespace {
+
+struct ReleasingThread {
+  HANDLE go;
+  HMODULE module;
+};
+
+DWORD WINAPI releaseWhenTold(LPVOID argument) {
+  const ReleasingThread parameters = *static_cast<ReleasingThread*>(argument);
+  delete static_cast<ReleasingThread*>(argument);
+  WaitForSingleObject(parameters.go, INFINITE);
+  FreeLibraryAndExitThread(parameters.module, 7);
+}
 
 void record(const char* what, HINSTANCE instance) {
   const char* log = std::getenv("TESNAV_TEST_MODULE_LOG");
@@ -54,4 +67,15 @@ DECLSPEC_EXPORT int TestModuleAnswer() { return 42; }
 
 // An address inside this module, for GetModuleHandleExW.
 DECLSPEC_EXPORT const void* TestModuleAddress() { return reinterpret_cast<const void*>(&TestModuleAnswer); }
+
+// Starts a thread that holds a reference on this module, waits for `go` and
+// ends with FreeLibraryAndExitThread (exit code 7).
+DECLSPEC_EXPORT HANDLE TestModuleStartReleasingThread(HANDLE go) {
+  auto* parameters = new ReleasingThread{go, nullptr};
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&releaseWhenTold),
+                     &parameters->module);
+  HANDLE thread = CreateThread(nullptr, 0, releaseWhenTold, parameters, 0, nullptr);
+  if (!thread) delete parameters;
+  return thread;
+}
 }

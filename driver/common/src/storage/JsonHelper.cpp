@@ -253,8 +253,12 @@ void JsonRemoveMemberAt(Json::Value& root, const std::u16string& path, const std
 
 const Json::Value* JsonFindMember(const Json::Value& value, const std::u16string& key) {
   if (!value.isObject()) return nullptr;
-  const std::string name = toUtf8(key);
-  return value.find(name.data(), name.data() + name.size());
+  return JsonFindMember(value, toUtf8(key));
+}
+
+const Json::Value* JsonFindMember(const Json::Value& value, const std::string& utf8Key) {
+  if (!value.isObject()) return nullptr;
+  return value.find(utf8Key.data(), utf8Key.data() + utf8Key.size());
 }
 
 std::u16string JsonGetMemberString(const Json::Value& value, const std::u16string& key) {

@@ -113,9 +113,11 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
   std::u16string name = u"TT_" + face;
   std::vector<WCHAR> codes(str->pwszOrg, str->pwszOrg + str->cGlyphs);
   if (!(str->flAccel & SO_GLYPHINDEX_TEXTOUT)) {
+    // The current face's map, asked straight for every code of the run.
+    const std::shared_ptr<CTrueTypeGlyph>& loaded = fonts_->current();
     for (WCHAR& c : codes) {
-      WORD g = fonts_->GetGlyphIndex(c);
-      if (g == 0) g = fonts_->GetGlyphIndex(static_cast<WORD>(c | 0xF000));
+      WORD g = loaded ? loaded->GetGlyphIndex(c) : 0;
+      if (g == 0 && loaded) g = loaded->GetGlyphIndex(static_cast<WORD>(c | 0xF000));
       c = g;
     }
   }
@@ -125,17 +127,13 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
     connector_->readFontHeader(std::vector<BYTE>(header.begin(), header.end()));
     connector_->endFontHeader();
   }
-  bool began = false;
   std::vector<GlyphData> pieces;
-  for (WCHAR g : codes) {
-    pieces.clear();
-    if (fonts_->markGlyph(g, pieces) != 0) continue;
-    for (GlyphData& piece : pieces) {
-      if (!began) began = connector_->beginChar(name) || true;
-      connector_->readChar(piece.index, std::move(piece.bytes));
-    }
+  fonts_->markGlyphs(codes.data(), codes.size(), pieces);
+  if (!pieces.empty()) {
+    connector_->beginChar(name);
+    for (GlyphData& piece : pieces) connector_->readChar(piece.index, std::move(piece.bytes));
+    connector_->endChar();
   }
-  if (began) connector_->endChar();
   connector_->beginText();
   if (IFIMETRICS* ifi = FONTOBJ_pifi(font)) connector_->setFont(name, static_cast<float>(ifi->fwdUnitsPerEm), false);
   connector_->setVerticalText((font->flFontType & FO_VERT_FACE) != 0);

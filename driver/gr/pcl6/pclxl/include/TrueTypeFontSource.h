@@ -32,6 +32,18 @@ class TrueTypeFontSource {
   // 1: sent before, nothing added; 0: the list holds the glyph and what
   // it needs; -1: no current font.
   virtual int markGlyph(uint16_t glyph, std::vector<GlyphData>& list);
+  // markGlyph for each glyph of a run in order: the list gains the data of
+  // those not sent before; -1 when there is no current font.
+  template <typename Glyph>
+  int markGlyphs(const Glyph* glyphs, size_t count, std::vector<GlyphData>& list) {
+    if (!current_) {
+      return -1;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      markOne(uint16_t(glyphs[i]), list);
+    }
+    return 0;
+  }
   // Null when the font has no PostScript name.
   virtual const char* GetPostScriptName();
   virtual uint16_t GetGlyphIndex(uint16_t code);
@@ -42,6 +54,13 @@ class TrueTypeFontSource {
   const std::shared_ptr<CTrueTypeGlyph>& current() const { return current_; }
 
  private:
+  // With a current font: 1 when the glyph was sent before, 0 when its data
+  // was appended.
+  int markOne(uint16_t glyph, std::vector<GlyphData>& list) {
+    return sent_ != nullptr && sent_->contains(glyph) ? 1 : markNew(glyph, list);
+  }
+  int markNew(uint16_t glyph, std::vector<GlyphData>& list);
+
   std::map<std::u16string, std::shared_ptr<CTrueTypeGlyph>> cache_;
   std::shared_ptr<CTrueTypeGlyph> current_;
   // The codes sent under the current font's name once its header made

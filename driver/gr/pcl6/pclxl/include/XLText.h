@@ -27,7 +27,7 @@ class XL_FontDownloadList {
   // the list is emptied.
   static void removeAll(XLSR s, XL_FontDownloadList* list);
 
-  bool find(const std::u16string& name) const { return fonts_.count(name) != 0; }
+  bool find(const std::u16string& name) const { return entry(name) != nullptr; }
   void addFont(const std::u16string& name) { fonts_[name]; }
   bool hasCode(const std::u16string& name, uint16_t code) const;
   // The codes sent for a font, null for a font not in the list; valid
@@ -38,12 +38,23 @@ class XL_FontDownloadList {
   const std::u16string* nthKey(size_t n) const;
   size_t size() const { return fonts_.size(); }
   uint32_t capacity() const { return capacity_; }
-  void clear() { fonts_.clear(); }
+  void clear() {
+    fonts_.clear();
+    last_ = nullptr;
+  }
 
  private:
+  using Entry = std::pair<const std::u16string, GlyphCodeSet>;
   explicit XL_FontDownloadList(uint32_t capacity) : capacity_(capacity) {}
+  XL_FontDownloadList(const XL_FontDownloadList&) = delete;
+  XL_FontDownloadList& operator=(const XL_FontDownloadList&) = delete;
+  // The font's entry, or null; a run asks for one font several times, so
+  // the entry found last is tried first.
+  Entry* entry(const std::u16string& name) const;
+
   std::map<std::u16string, GlyphCodeSet> fonts_;
   uint32_t capacity_;
+  mutable Entry* last_ = nullptr;  // entries stay in place until the list is emptied
 };
 
 // The job's font download entry, from the process heap: the download list

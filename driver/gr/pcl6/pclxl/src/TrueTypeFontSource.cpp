@@ -60,6 +60,10 @@ int TrueTypeFontSource::markGlyph(uint16_t glyph, std::vector<GlyphData>& list) 
   if (!current_) {
     return -1;
   }
+  return markOne(glyph, list);
+}
+
+int TrueTypeFontSource::markNew(uint16_t glyph, std::vector<GlyphData>& list) {
   if (sent_ == nullptr) {
     sent_ = current_->downloaded().codes(current_->fontName());
   }

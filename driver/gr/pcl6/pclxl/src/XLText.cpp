@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -58,20 +59,33 @@ void XL_FontDownloadList::removeAll(XLSR s, XL_FontDownloadList* list) {
   list->clear();
 }
 
-bool XL_FontDownloadList::hasCode(const std::u16string& name, uint16_t code) const {
+XL_FontDownloadList::Entry* XL_FontDownloadList::entry(const std::u16string& name) const {
+  // Compared as bytes: the text comparison goes one character at a time.
+  if (last_ && last_->first.size() == name.size() &&
+      std::memcmp(last_->first.data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
+    return last_;
+  }
   auto it = fonts_.find(name);
-  return it != fonts_.end() && it->second.contains(code);
+  if (it == fonts_.end()) {
+    return nullptr;
+  }
+  last_ = const_cast<Entry*>(&*it);  // the list's own entry; only lookups are const
+  return last_;
+}
+
+bool XL_FontDownloadList::hasCode(const std::u16string& name, uint16_t code) const {
+  const Entry* e = entry(name);
+  return e && e->second.contains(code);
 }
 
 const GlyphCodeSet* XL_FontDownloadList::codesOf(const std::u16string& name) const {
-  auto it = fonts_.find(name);
-  return it == fonts_.end() ? nullptr : &it->second;
+  const Entry* e = entry(name);
+  return e ? &e->second : nullptr;
 }
 
 void XL_FontDownloadList::addCode(const std::u16string& name, uint16_t code) {
-  auto it = fonts_.find(name);
-  if (it != fonts_.end()) {
-    it->second.add(code);
+  if (Entry* e = entry(name)) {
+    e->second.add(code);
   }
 }
 

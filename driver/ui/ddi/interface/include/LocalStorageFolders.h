@@ -41,8 +41,9 @@ void DeleteObsoleteLocalStorage(const std::u16string& driverName, CriticalSectio
 // its parameters (at most 10 s). A pass of a driver that is running already,
 // in any process, makes the new thread do nothing.
 void StartLocalStorageCleanUp(const std::u16string& driverName, CriticalSection* lock, bool onlyEmpty);
-// Waits until no clean-up thread of this module runs (module unload); false
-// when some still ran after the time given.
+// Waits until no clean-up pass of this module is at work and then until
+// their threads have ended (module unload); false when some pass was still at
+// work after the time given.
 bool WaitForLocalStorageCleanUps(uint32_t milliseconds);
 
 // Writes a file under its path's mutex with an optional access list; missing

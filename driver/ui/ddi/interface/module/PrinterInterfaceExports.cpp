@@ -47,7 +47,7 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       if (g_threads) g_threads->releaseThreadValue();
     } else if (reason == DLL_PROCESS_DETACH) {
       if (g_threads) g_threads->releaseThreadValue();
-      // A clean-up pass still running must not outlive the code.
+      // A clean-up thread still running must not outlive the code.
       WaitForLocalStorageCleanUps(30000);
       ReleaseAllDevmodeCopies();
       g_sheets = SheetContext{};

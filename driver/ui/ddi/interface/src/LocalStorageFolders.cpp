@@ -36,10 +36,6 @@ std::u16string DriverFolder(const std::u16string& driverName) {
   return LocalStorage::buildFolder(driverName, u"", true);
 }
 
-std::mutex g_threadsMutex;
-std::condition_variable g_threadsDone;
-int g_runningThreads = 0;
-
 struct CleanUpParameters {
   std::u16string driverName;
   CriticalSection* lock = nullptr;
@@ -47,8 +43,33 @@ struct CleanUpParameters {
   HANDLE setupEvent = nullptr;
 };
 
-DWORD WINAPI CleanUpThread(LPVOID argument) {
-  std::unique_ptr<CleanUpParameters> parameters(static_cast<CleanUpParameters*>(argument));
+// The clean-up threads of this module. A thread still runs the module's code
+// after it counted its pass done, so the threads are joined, not only
+// counted, before the module may go.
+struct CleanUpThreads {
+  std::mutex mutex;
+  std::condition_variable passDone;
+  int atWork = 0;                    // passes not yet done
+  std::vector<std::thread> started;  // joined once no pass is at work
+  ~CleanUpThreads() {
+    // A pass that outlasted the last wait is left to end on its own.
+    for (std::thread& thread : started)
+      if (thread.joinable()) thread.detach();
+  }
+};
+CleanUpThreads g_cleanUps;
+
+// Joins the threads started so far, all of whose passes are done; `guard`
+// holds g_cleanUps.mutex and holds it again on return.
+void JoinDoneThreads(std::unique_lock<std::mutex>& guard) {
+  std::vector<std::thread> done;
+  done.swap(g_cleanUps.started);
+  guard.unlock();
+  for (std::thread& thread : done) thread.join();
+  guard.lock();
+}
+
+void CleanUpThread(std::unique_ptr<CleanUpParameters> parameters) {
   if (parameters->setupEvent) {
     SetEvent(parameters->setupEvent);
     const std::u16string mutexName =
@@ -64,11 +85,10 @@ DWORD WINAPI CleanUpThread(LPVOID argument) {
   }
   parameters.reset();
   {
-    std::lock_guard<std::mutex> guard(g_threadsMutex);
-    --g_runningThreads;
+    std::lock_guard<std::mutex> guard(g_cleanUps.mutex);
+    --g_cleanUps.atWork;
   }
-  g_threadsDone.notify_all();
-  return 0;
+  g_cleanUps.passDone.notify_all();
 }
 
 }  // namespace
@@ -185,19 +205,19 @@ void StartLocalStorageCleanUp(const std::u16string& driverName, CriticalSection*
   parameters->lock = lock;
   parameters->onlyEmpty = onlyEmpty;
   parameters->setupEvent = event;
+  bool started = true;
   {
-    std::lock_guard<std::mutex> guard(g_threadsMutex);
-    ++g_runningThreads;
+    std::unique_lock<std::mutex> guard(g_cleanUps.mutex);
+    if (g_cleanUps.atWork == 0) JoinDoneThreads(guard);
+    ++g_cleanUps.atWork;
+    try {
+      g_cleanUps.started.emplace_back(CleanUpThread, std::move(parameters));
+    } catch (...) {
+      --g_cleanUps.atWork;
+      started = false;
+    }
   }
-  HANDLE thread = CreateThread(nullptr, 0, CleanUpThread, parameters.get(), 0, nullptr);
-  if (thread) {
-    parameters.release();  // the thread owns them now
-    CloseHandle(thread);
-    WaitForSingleObject(event, 10000);
-  } else {
-    std::lock_guard<std::mutex> guard(g_threadsMutex);
-    --g_runningThreads;
-  }
+  if (started) WaitForSingleObject(event, 10000);
   CriticalSection::lock(lock);
   ResetEvent(event);
   CloseHandle(event);
@@ -205,8 +225,12 @@ void StartLocalStorageCleanUp(const std::u16string& driverName, CriticalSection*
 }
 
 bool WaitForLocalStorageCleanUps(uint32_t milliseconds) {
-  std::unique_lock<std::mutex> guard(g_threadsMutex);
-  return g_threadsDone.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return g_runningThreads == 0; });
+  std::unique_lock<std::mutex> guard(g_cleanUps.mutex);
+  if (!g_cleanUps.passDone.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                    [] { return g_cleanUps.atWork == 0; }))
+    return false;
+  JoinDoneThreads(guard);
+  return true;
 }
 
 int HandleDriverEvent(uint32_t event, uint32_t level, const void* driverInfo) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <sys/stat.h>
 #include <vector>
 
 #include "CriticalSection.h"
@@ -19,6 +24,29 @@
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
+
+// Holds up other threads right after they wake waiters, while armed, as
+// when the system takes the processor from them there: a thread that counts
+// its work done and wakes the waiting side still runs its last steps.
+namespace {
+std::atomic<bool> g_slowBroadcasts{false};
+std::atomic<int> g_paused{0};  // threads held up now
+std::atomic<int> g_pauses{0};  // times a thread was held up
+pthread_t g_slowThread;        // the one not held up
+}  // namespace
+
+extern "C" int pthread_cond_broadcast(pthread_cond_t* condition) noexcept {
+  using Broadcast = int (*)(pthread_cond_t*);
+  static const auto next = reinterpret_cast<Broadcast>(dlvsym(RTLD_NEXT, "pthread_cond_broadcast", "GLIBC_2.3.2"));
+  const int result = next(condition);
+  if (g_slowBroadcasts && !pthread_equal(pthread_self(), g_slowThread)) {
+    ++g_paused;
+    usleep(50000);
+    --g_paused;
+    ++g_pauses;
+  }
+  return result;
+}
 
 namespace {
 
@@ -193,6 +221,22 @@ TEST_F(PrinterInterfaceModule, InitialisesAPrinterFromTheShippedFiles) {
   DRIVER_INFO_1W info = {const_cast<LPWSTR>(kDriver.c_str())};
   EXPECT_EQ(TRUE, driverEvent(DRIVER_EVENT_DELETE, 1, reinterpret_cast<LPBYTE>(&info), 0));
   EXPECT_FALSE(IsDir(LocalStorage::buildFolder(u"", u"", true) + kDriver));
+}
+
+// The spooler frees the module right after the initialisation, whose
+// clean-up pass ends on a thread of its own. Held up in its last steps, after
+// it counted its pass done, the thread has still ended when the module is
+// freed: its code is gone after that.
+TEST_F(PrinterInterfaceModule, FreeingTheModuleWaitsForTheCleanUpThreadToEnd) {
+  g_slowThread = pthread_self();
+  g_slowBroadcasts = true;
+  EXPECT_EQ(TRUE, printerEvent(const_cast<LPWSTR>(u"Office"), PRINTER_EVENT_INITIALIZE, 0, 0));
+  EXPECT_TRUE(FreeLibrary(module));
+  module = nullptr;
+  const int stillPaused = g_paused;
+  g_slowBroadcasts = false;
+  EXPECT_GT(g_pauses.load(), 0);
+  EXPECT_EQ(0, stillPaused) << "the clean-up thread still ran after the module was freed";
 }
 
 }  // namespace

@@ -57,19 +57,27 @@ void convertPath(const CgmPath* path, std::vector<XLPathElement>& out) {
   }
 }
 
+// Fills out afresh from p (what a fresh paint holds where p has nothing);
+// the room of its colour and name is kept.
 void convertPaint(const CgmPaint& p, XLPaint& out) {
-  out = XLPaint();
   out.kind = p.kind;
   out.colourSpace = p.colourSpace;
   if (p.kind == 1) {
     const int32_t length = CgmColourBytes(p.colourSpace);
     out.colour.assign(p.colour, p.colour + (length > 0 ? length : 0));
-  } else if (p.kind == 2) {
+  } else {
+    out.colour.assign(1, 0x00);
+  }
+  if (p.kind == 2) {
     out.patternName = p.patternName;
     out.patternX = p.patternValues[0];
     out.patternY = p.patternValues[1];
     out.destWidth = p.width;
     out.destHeight = p.height;
+  } else {
+    out.patternName.clear();
+    out.patternX = out.patternY = 0;
+    out.destWidth = out.destHeight = 0;
   }
 }
 

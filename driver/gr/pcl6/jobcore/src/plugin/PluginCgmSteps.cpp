@@ -175,13 +175,10 @@ bool actFontDownload(const TdFontObject& font, CgmHandle& handle, const WCHAR* t
     for (int32_t i = 0; i < count; ++i) glyphs.push_back(source.GetGlyphIndex(text[i]));
     requireZero(CGM_BeginChar(handle, font.downloadName.c_str()), "CGM_BeginChar() failed.");
     std::vector<GlyphData> records;
-    for (uint16_t glyph : glyphs) {
-      records.clear();
-      if (source.markGlyph(glyph, records) != 0) continue;
-      for (const GlyphData& record : records)
-        requireZero(CGM_ReadChar(handle, record.index, record.bytes.data(), static_cast<uint32_t>(record.bytes.size())),
-                    "CGM_ReadChar() failed.");
-    }
+    source.markGlyphs(glyphs.data(), glyphs.size(), records);
+    for (const GlyphData& record : records)
+      requireZero(CGM_ReadChar(handle, record.index, record.bytes.data(), static_cast<uint32_t>(record.bytes.size())),
+                  "CGM_ReadChar() failed.");
     requireZero(CGM_EndChar(handle), "CGM_EndChar() failed.");
     const double pixelsPerEm = font.size / 72.0 * font.xResolution;
     if (source.GetStringMetrics(pixelsPerEm, glyphs.data(), static_cast<uint32_t>(glyphs.size()), &metrics.width,

@@ -14,8 +14,9 @@ class PrintModeLayerData {
   explicit PrintModeLayerData(Json::Value object) : object_(std::move(object)) {}
   virtual ~PrintModeLayerData() = default;
 
-  bool lookup(const std::u16string& name, std::u16string& value) const {
-    const Json::Value* member = JsonFindMember(object_, name);
+  bool lookup(const std::u16string& name, std::u16string& value) const { return lookup(WideToUtf8(name), value); }
+  bool lookup(const std::string& utf8Name, std::u16string& value) const {
+    const Json::Value* member = JsonFindMember(object_, utf8Name);
     if (!member) {
       return false;
     }
@@ -113,13 +114,21 @@ void PrintMode::currentChain(std::vector<const Layer*>& chain) const {
 
 bool PrintMode::getVariable(const std::u16string& name, std::u16string& value) const {
   try {
-    std::vector<const Layer*> chain;
-    currentChain(chain);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      if ((*it)->data->lookup(name, value)) {
-        return true;
-      }
+    // The name in the layers' terms once, the chain walked newest level
+    // first without a list of its own (a chain has a layer a level).
+    const std::string key = WideToUtf8(name);
+    const Layer* chain[kPage + 1];
+    size_t n = 0;
+    for (const Layer* head = root_; head && n < kPage + 1; head = head->newest->next) chain[n++] = head->newest;
+    if (n == kPage + 1 && chain[kPage]->next) {
+      std::vector<const Layer*> longer;
+      currentChain(longer);
+      for (auto it = longer.rbegin(); it != longer.rend(); ++it)
+        if ((*it)->data->lookup(key, value)) return true;
+      return false;
     }
+    while (n > 0)
+      if (chain[--n]->data->lookup(key, value)) return true;
   } catch (...) {
   }
   return false;
