@@ -52,7 +52,7 @@ class ItemTable {
   void invalidateIndex() { indexBuilt_ = false; }
   void buildIndex();
 
-  std::map<Text, CapsItem*> byName_;
+  std::unordered_map<Text, CapsItem*> byName_;
   std::vector<CapsItem*> list_;  // owned
   bool sorted_ = false;
 

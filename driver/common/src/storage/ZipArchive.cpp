@@ -31,9 +31,14 @@ voidpf openMemory(voidpf, const void* source, int) {
 
 uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* s = static_cast<MemoryStream*>(stream);
-  const ZPOS64_T total = s->bytes->bytes().size();
+  const std::vector<uint8_t>& bytes = s->bytes->bytes();
+  const ZPOS64_T total = bytes.size();
   const ZPOS64_T take = s->at >= total ? 0 : std::min<ZPOS64_T>(size, total - s->at);
-  if (take) std::memcpy(buffer, s->bytes->bytes().data() + s->at, size_t(take));
+  // The reader takes the directory's fields a byte at a time.
+  if (take == 1)
+    *static_cast<uint8_t*>(buffer) = bytes[size_t(s->at)];
+  else if (take)
+    std::memcpy(buffer, bytes.data() + s->at, size_t(take));
   s->at += take;
   return uLong(take);
 }
