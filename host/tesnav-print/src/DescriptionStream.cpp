@@ -33,7 +33,17 @@ bool DescriptionStream::open(const std::string& path, std::string& message) {
   return readWhole(message);
 }
 
-bool DescriptionStream::walk(const std::string& folder) {
+bool DescriptionStream::readHead(const std::string& path, Json::Value& head) {
+  DescriptionStream stream;
+  stream.in_.open(path, std::ios::binary);
+  if (!stream.in_) return false;
+  stream.reader_ = std::make_unique<JsonSpanReader>(stream.in_);
+  if (!stream.walk(".", false)) return false;
+  head = std::move(stream.head_);
+  return true;
+}
+
+bool DescriptionStream::walk(const std::string& folder, bool checked) {
   JsonSpanReader& r = *reader_;
   std::string key, why;
   Json::Value value;
@@ -54,11 +64,9 @@ bool DescriptionStream::walk(const std::string& folder) {
         if (!r.skipSpace()) return false;
         if (!r.take(']')) {
           do {
-            if (!r.skipSpace() || !readPage(value) || !checkPage(value, count_, why) ||
-                !checkPageFiles(value, count_, folder, why))
-              return false;
+            if (!r.skipSpace() || !(checked ? readCheckedPage(value, folder) : skipPage())) return false;
             ++count_;
-            keep(value, r.offset());
+            if (checked) keep(value, r.offset());
             if (!r.skipSpace()) return false;
           } while (r.take(','));
           if (!r.take(']')) return false;
@@ -74,6 +82,16 @@ bool DescriptionStream::walk(const std::string& folder) {
   }
   // What follows the document is not read, as by the whole reading.
   return checkDescription(head_, why);
+}
+
+bool DescriptionStream::readCheckedPage(Json::Value& page, const std::string& folder) {
+  std::string why;
+  return readPage(page) && checkPage(page, count_, why) && checkPageFiles(page, count_, folder, why);
+}
+
+bool DescriptionStream::skipPage() {
+  const char *begin = nullptr, *end = nullptr;
+  return reader_->value(begin, end);
 }
 
 bool DescriptionStream::readPage(Json::Value& page) {

@@ -31,6 +31,12 @@ class DescriptionStream {
 
   // The first reading; false with the message of the fault.
   bool open(const std::string& path, std::string& message);
+  // The document without its pages, read ahead of the first reading by a
+  // walk that only finds where each page ends, so that what needs just the
+  // document's own members can start meanwhile. False when the walk does
+  // not take the document or meets a fault in it: the first reading then
+  // tells what it is.
+  static bool readHead(const std::string& path, Json::Value& head);
   // The document without its pages ("name", "settings", "repeat", ...).
   Json::Value& head() { return head_; }
   size_t pageCount() const { return count_; }
@@ -44,9 +50,14 @@ class DescriptionStream {
 
  private:
   // The page-by-page walk; false when the document must be read whole.
-  bool walk(const std::string& folder);
+  // Without `checked`, the pages are only stepped over.
+  bool walk(const std::string& folder, bool checked = true);
   // The next element of the page list, parsed; false at a fault.
   bool readPage(Json::Value& page);
+  // The same, its values and files checked as the page at count_.
+  bool readCheckedPage(Json::Value& page, const std::string& folder);
+  // Steps over the next element of the page list.
+  bool skipPage();
   bool readWhole(std::string& message);
   // Keeps a page of the first reading, which ends at `end`, while the kept
   // pages are the first ones and their text stays small.
