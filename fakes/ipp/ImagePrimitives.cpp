@@ -8,9 +8,10 @@
 #include "IppApi.h"
 #include "windows.h"
 
+// Each symbol's code and its length in one entry (code << 8 | length); 0 for
+// a symbol the table has no code for.
 struct IppiEncodeHuffmanSpec {
-  uint16_t code[256];
-  uint8_t size[256];
+  uint32_t entry[256];
 };
 
 // The hot pixel loops have a second form for processors with AVX2, chosen
@@ -112,9 +113,9 @@ class BitWriter {
     if (m_count) *m_out = static_cast<Ipp8u>(m_acc << (8 - m_count));
     *m_bitPos = m_start + m_count;
   }
-  // At most 32 bits at a time.
+  // At most 32 bits at a time, none set above them.
   void put(uint32_t bits, int count) {
-    m_acc = (m_acc << count) | (bits & ((uint64_t(1) << count) - 1));
+    m_acc = (m_acc << count) | bits;
     m_count += count;
     if (m_count >= 32) flushWord();
   }
@@ -361,17 +362,49 @@ TESNAV_WIDE void dctQuantWide(Ipp16s* block, const Ipp16u* fwd) {
   transposeWide(r);
   fdct8(reinterpret_cast<V8f*>(r));
   const __m256 sign = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f);
+  __m256i rounded[8];
   for (int i = 0; i < 8; ++i) {
     __m256 divisor =
         _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fwd + i * 8))));
     __m256 q = _mm256_mul_ps(_mm256_mul_ps(r[i], _mm256_loadu_ps(kScale.inverse + i * 8)), divisor);
     __m256 away = _mm256_or_ps(_mm256_and_ps(q, sign), half);
-    __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(q, away));
-    __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i * 8), packed);
+    rounded[i] = _mm256_cvttps_epi32(_mm256_add_ps(q, away));
   }
+  // Two rows a store: the pack interleaves their halves, the permute puts them in order.
+  for (int i = 0; i < 8; i += 2)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + i * 8),
+                        _mm256_permute4x64_epi64(_mm256_packs_epi32(rounded[i], rounded[i + 1]), 0xD8));
 }
 #endif
+
+// Kept out of line, so that the exported entry stays small for the wide form.
+__attribute__((noinline)) void dctQuantPlain(Ipp16s* block, const Ipp16u* fwd) {
+  // Rows first (as lanes of the transposed block), then columns; the result
+  // comes out in natural order, one row of coefficients per vector.
+  V8f d[8];
+  for (int r = 0; r < 8; ++r) {
+    V8s row;
+    std::memcpy(&row, block + r * 8, sizeof row);
+    d[r] = __builtin_convertvector(row, V8f);
+  }
+  transpose8(d);
+  fdct8(d);
+  transpose8(d);
+  fdct8(d);
+  // Undo the fast DCT's scaling and divide by the quantiser, rounding to nearest.
+  const V8i sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  const V8f half = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  for (int r = 0; r < 8; ++r) {
+    V8f inverse;
+    V8u divisor;
+    std::memcpy(&inverse, kScale.inverse + r * 8, sizeof inverse);
+    std::memcpy(&divisor, fwd + r * 8, sizeof divisor);
+    V8f q = d[r] * inverse * __builtin_convertvector(divisor, V8f);
+    V8f away = (V8f)(((V8i)q & sign) | (V8i)half);
+    V8s out = __builtin_convertvector(__builtin_convertvector(q + away, V8i), V8s);
+    std::memcpy(block + r * 8, &out, sizeof out);
+  }
+}
 
 }  // namespace
 
@@ -527,31 +560,7 @@ DECLSPEC_EXPORT IppStatus ippiDCTQuantFwd8x8_JPEG_16s_C1I(Ipp16s* block, const I
     return ippStsNoErr;
   }
 #endif
-  // Rows first (as lanes of the transposed block), then columns; the result
-  // comes out in natural order, one row of coefficients per vector.
-  V8f d[8];
-  for (int r = 0; r < 8; ++r) {
-    V8s row;
-    std::memcpy(&row, block + r * 8, sizeof row);
-    d[r] = __builtin_convertvector(row, V8f);
-  }
-  transpose8(d);
-  fdct8(d);
-  transpose8(d);
-  fdct8(d);
-  // Undo the fast DCT's scaling and divide by the quantiser, rounding to nearest.
-  const V8i sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-  const V8f half = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  for (int r = 0; r < 8; ++r) {
-    V8f inverse;
-    V8u divisor;
-    std::memcpy(&inverse, kScale.inverse + r * 8, sizeof inverse);
-    std::memcpy(&divisor, fwd + r * 8, sizeof divisor);
-    V8f q = d[r] * inverse * __builtin_convertvector(divisor, V8f);
-    V8f away = (V8f)(((V8i)q & sign) | (V8i)half);
-    V8s out = __builtin_convertvector(__builtin_convertvector(q + away, V8i), V8s);
-    std::memcpy(block + r * 8, &out, sizeof out);
-  }
+  dctQuantPlain(block, fwd);
   return ippStsNoErr;
 }
 
@@ -573,8 +582,7 @@ DECLSPEC_EXPORT IppStatus ippiEncodeHuffmanSpecInit_JPEG_8u(const Ipp8u* bits, c
   for (int len = 1; len <= 16; ++len) {
     for (int i = 0; i < bits[len - 1]; ++i, ++k) {
       if (code >= (1u << len)) return ippStsJPEGHuffTableErr;
-      spec->code[vals[k]] = static_cast<uint16_t>(code);
-      spec->size[vals[k]] = static_cast<uint8_t>(len);
+      spec->entry[vals[k]] = code << 8 | static_cast<uint32_t>(len);
       ++code;
     }
     code <<= 1;
@@ -595,10 +603,10 @@ DECLSPEC_EXPORT IppStatus ippiEncodeHuffman8x8_Direct_JPEG_16s1u_C1(const Ipp16s
   // A symbol's code followed by the value's low n bits (one's complement for
   // negative values), at most 16 + 11 bits.
   auto emit = [&](const IppiEncodeHuffmanSpec* t, int symbol, int v, int n) -> bool {
-    int size = t->size[symbol];
-    if (size == 0) return false;
-    uint32_t value = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << n) - 1);
-    out.put((static_cast<uint32_t>(t->code[symbol]) << n) | value, size + n);
+    const uint32_t entry = t->entry[symbol];
+    if (entry == 0) return false;
+    const uint32_t value = static_cast<uint32_t>(v + (v >> 31)) & ((1u << n) - 1);
+    out.put(((entry >> 8) << n) | value, static_cast<int>(entry & 0xFF) + n);
     return true;
   };
   int diff = src[0] - *lastDC;

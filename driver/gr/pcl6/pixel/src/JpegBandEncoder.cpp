@@ -139,7 +139,7 @@ struct JpegBandEncoder::State {
   bool setUp(const BYTE (&lum)[64], const BYTE (&chrom)[64]);
   const BYTE* padEdgeMcu(const BYTE* pixels, DWORD columns, DWORD rowsHere);
   bool codeMcuRow(const BYTE* sourceRows, DWORD rowsHere);
-  bool codeBlock(const Ipp16s* block, int component);
+  void makeRoom(DWORD blocks);
   bool end();
 
   std::shared_ptr<IPP_Interface> ipp;
@@ -173,14 +173,10 @@ bool JpegBandEncoder::State::setUp(const BYTE (&lum)[64], const BYTE (&chrom)[64
          initCoder(jpeg::kDcChrominance, dcChrom) && initCoder(jpeg::kAcChrominance, acChrom);
 }
 
-bool JpegBandEncoder::State::codeBlock(const Ipp16s* block, int component) {
-  const size_t needed = codedAt + size_t(bitPos / 8) + kBlockRoom;
+// Room in the output for `blocks` more coded blocks.
+void JpegBandEncoder::State::makeRoom(DWORD blocks) {
+  const size_t needed = codedAt + size_t(bitPos / 8) + kBlockRoom * blocks;
   if (out.size() < needed) out.resize(std::max(needed, out.size() * 2));
-  const IppBuffer& dc = component == 0 ? dcLum : dcChrom;
-  const IppBuffer& ac = component == 0 ? acLum : acChrom;
-  return ipp->ippiEncodeHuffman8x8_Direct_JPEG_16s1u_C1(block, out.data() + codedAt, &bitPos, &predictors[component],
-                                                        dc.as<IppiEncodeHuffmanSpec>(),
-                                                        ac.as<IppiEncodeHuffmanSpec>()) == ippStsNoErr;
 }
 
 // An MCU over the picture's right or bottom edge, copied with its last row
@@ -201,6 +197,14 @@ const BYTE* JpegBandEncoder::State::padEdgeMcu(const BYTE* pixels, DWORD columns
 // One MCU row from rowsHere source rows (fewer than an MCU's only at the
 // end). MCUs wholly inside the picture are read where they are.
 bool JpegBandEncoder::State::codeMcuRow(const BYTE* sourceRows, DWORD rowsHere) {
+  const auto toYCbCr = ipp->ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R;
+  const auto dctQuant = ipp->ippiDCTQuantFwd8x8_JPEG_16s_C1I;
+  const auto huffman = ipp->ippiEncodeHuffman8x8_Direct_JPEG_16s1u_C1;
+  const Ipp16u* quant[2] = {quantLum.as<Ipp16u>(), quantChrom.as<Ipp16u>()};
+  const IppiEncodeHuffmanSpec* dc[2] = {dcLum.as<IppiEncodeHuffmanSpec>(), dcChrom.as<IppiEncodeHuffmanSpec>()};
+  const IppiEncodeHuffmanSpec* ac[2] = {acLum.as<IppiEncodeHuffmanSpec>(), acChrom.as<IppiEncodeHuffmanSpec>()};
+  // Colour MCUs hold four luminance blocks, then one of each chroma component.
+  const DWORD blocks = components == 3 ? 6 : 1;
   Ipp16s* coef = coefficients.as<Ipp16s>();
   for (DWORD left = 0; left < width; left += mcu) {
     const BYTE* pixels = sourceRows + size_t(left) * components;
@@ -210,21 +214,22 @@ bool JpegBandEncoder::State::codeMcuRow(const BYTE* sourceRows, DWORD rowsHere) 
       if (!pixels) return false;
       step = static_cast<int>(components * mcu);
     }
-    int blocks = 1;
     if (components == 3) {
       Ipp16s* planes[3] = {coef, coef + 256, coef + 320};
-      if (ipp->ippiBGRToYCbCr411LS_MCU_8u16s_C3P3R(pixels, step, planes) != ippStsNoErr) return false;
-      blocks = 6;
+      if (toYCbCr(pixels, step, planes) != ippStsNoErr) return false;
     } else {
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) coef[y * 8 + x] = static_cast<Ipp16s>(pixels[y * step + x] - 128);
     }
-    for (int b = 0; b < blocks; ++b) {
-      const Ipp16u* table = b < 4 ? quantLum.as<Ipp16u>() : quantChrom.as<Ipp16u>();
-      if (ipp->ippiDCTQuantFwd8x8_JPEG_16s_C1I(coef + b * 64, table) != ippStsNoErr) return false;
+    for (DWORD b = 0; b < blocks; ++b)
+      if (dctQuant(coef + b * 64, quant[b < 4 ? 0 : 1]) != ippStsNoErr) return false;
+    makeRoom(blocks);
+    BYTE* coded = out.data() + codedAt;
+    for (DWORD b = 0; b < blocks; ++b) {
+      const DWORD component = b < 4 ? 0 : b - 3, table = component == 0 ? 0 : 1;
+      if (huffman(coef + b * 64, coded, &bitPos, &predictors[component], dc[table], ac[table]) != ippStsNoErr)
+        return false;
     }
-    for (int b = 0; b < blocks; ++b)
-      if (!codeBlock(coef + b * 64, b < 4 ? 0 : b - 3)) return false;
   }
   return true;
 }
