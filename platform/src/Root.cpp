@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #ifndef TESNAV_DEFAULT_ROOT
@@ -14,8 +15,20 @@ std::string rootFolder() {
   const char* env = std::getenv("TESNAV_ROOT");
   std::string root = (env && *env) ? env : TESNAV_DEFAULT_ROOT;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  // Made on the first use of each root; later uses only name it (the
+  // subfolders are still made on demand, the root with them).
+  static std::mutex lock;
+  static std::string made;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (root == made) return root;
+  }
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
+  if (!ec && std::filesystem::is_directory(root, ec)) {
+    std::lock_guard<std::mutex> guard(lock);
+    made = root;
+  }
   return root;
 }
 

@@ -1,12 +1,12 @@
 // A page description read page by page, so that the host's memory does not
-// grow with the pages of a long document. It is read twice: open() walks the
-// whole file once, parsing and checking every page (and the files it draws
-// from) without keeping it, so that a faulty description is refused before
-// anything prints, with the messages of the whole reading
-// (DescriptionReader.h). The first pages it keeps, while their text stays
-// small, so that a short document is parsed once and its pages serve every
-// round of "repeat"; next() reads the pages beyond them again one at a time
-// for drawing, so that the memory kept does not grow with a long document.
+// grow with the pages of a long document. open() walks the whole file once,
+// parsing and checking every page (and the files it draws from), so that a
+// faulty description is refused before anything prints, with the messages
+// of the whole reading (DescriptionReader.h). The first pages it keeps,
+// while their text stays small, so that a short document is parsed once and
+// its pages serve every round of "repeat"; next() reads the pages beyond
+// them again one at a time for drawing, so that the memory kept does not
+// grow with a long document.
 // A document whose outer structure the page-by-page walk does not take
 // (comments around the pages, a page list given twice, ...) is read whole,
 // as before, and its pages are served from memory.

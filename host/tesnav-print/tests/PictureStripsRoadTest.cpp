@@ -1,8 +1,6 @@
 // A picture larger than a band goes through the print road in strips and
 // comes out as the one image it is: every row in its place, none lost or
 // doubled, at its size and at half its size, in colour and in gray.
-#include <png.h>
-
 #include <cstring>
 
 #include "PclxlPictures.h"
@@ -26,13 +24,7 @@ std::vector<uint8_t> stripedPicture() {
 }
 
 std::string writeDocument(const std::string& folder, const std::vector<uint8_t>& rgb, double width, double height) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGB;
-  EXPECT_TRUE(png_image_write_to_file(&image, (folder + "tall.png").c_str(), 0, rgb.data(), 0, nullptr));
+  EXPECT_TRUE(printroad::writePngFile(folder + "tall.png", kWidth, kHeight, PNG_FORMAT_RGB, rgb));
   Json::Value doc;
   doc["name"] = "A tall picture";
   doc["settings"]["graphicsmode"] = "vector";

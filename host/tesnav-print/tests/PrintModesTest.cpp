@@ -17,26 +17,16 @@ using printroad::Settings;
 
 // A PNG of the given format (PNG_FORMAT_*), pixels made from their position.
 void writePng(const std::string& path, uint32_t width, uint32_t height, uint32_t format) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = format;
   std::vector<png_byte> colormap;
-  if (format & PNG_FORMAT_FLAG_COLORMAP) {
-    image.colormap_entries = 16;
+  if (format & PNG_FORMAT_FLAG_COLORMAP)
     for (int i = 0; i < 16; ++i) colormap.insert(colormap.end(), {png_byte(i * 16), png_byte(255 - i * 16), 128});
-  }
-  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-  const size_t channels = PNG_IMAGE_PIXEL_CHANNELS(image.format);
+  const size_t channels = PNG_IMAGE_PIXEL_CHANNELS(format);
+  std::vector<png_byte> pixels(size_t(width) * height * PNG_IMAGE_PIXEL_SIZE(format));
   for (size_t i = 0; i < pixels.size(); ++i) {
     const size_t pixel = i / channels;
     pixels[i] = png_byte((format & PNG_FORMAT_FLAG_COLORMAP) ? pixel % 16 : (pixel * 37 + i % channels * 91) % 256);
   }
-  ASSERT_TRUE(
-      png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colormap.empty() ? nullptr : colormap.data()))
-      << path;
+  ASSERT_TRUE(printroad::writePngFile(path, width, height, format, pixels, colormap)) << path;
 }
 
 Json::Value rect(double x0, double y0, double x1, double y1) {

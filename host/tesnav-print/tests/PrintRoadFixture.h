@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <png.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -75,6 +77,21 @@ inline std::string sampleDocument(size_t pages) {
   const std::string path = folder + "document.json";
   tesnav::testing::writeFile(path, Json::writeString(builder, doc));
   return path;
+}
+
+// Rows of pixels of a PNG format (PNG_FORMAT_*, no padding) written as a PNG
+// file; a colour-mapped format takes its entries from colormap (RGB triples).
+inline bool writePngFile(const std::string& path, uint32_t width, uint32_t height, uint32_t format,
+                         const std::vector<png_byte>& pixels, const std::vector<png_byte>& colormap = {}) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  image.colormap_entries = uint32_t(colormap.size() / 3);
+  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0,
+                                 colormap.empty() ? nullptr : colormap.data()) != 0;
 }
 
 // The sample printer, installed as the print system installs a printer (its

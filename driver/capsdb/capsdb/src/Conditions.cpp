@@ -11,6 +11,8 @@ ConditionExpression::ConditionExpression(ItemTable* table, Text left, Text op, T
 bool ConditionExpression::evaluate() {
   matchedName_.clear();
   matchedValue_.clear();
+  // A plain item name stands for itself alone (as expandNames gives it).
+  if (!containsText(left_, u"@")) return evaluateItem(left_);
   TextListPtr names = expandNames(table_, left_);
   bool held = false;
   for (const Text& name : *names) {

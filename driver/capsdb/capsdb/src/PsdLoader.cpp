@@ -212,9 +212,10 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
       else if (kind == u"storage")
         item = StorageItem::read(in, &items);
       else if (kind == kEndKind) {
-        // The end record carries a checksum of everything before it.
+        // The end record carries a checksum of everything before it (already
+        // found right in the same bytes when they are known sound).
         uint32_t crc = 0;
-        complete = in.getU32(crc) && crc == uint32_t(crc32(0L, plain.data(), uInt(recordStart)));
+        complete = in.getU32(crc) && (known || crc == uint32_t(crc32(0L, plain.data(), uInt(recordStart))));
         break;
       } else {
         continue;

@@ -488,16 +488,18 @@ bool SerializedConnector::drawText(const WCHAR* text, DWORD length, const GLYPHP
 bool SerializedConnector::endText() { return simple(records::EndText); }
 
 bool SerializedConnector::setFont(const std::u16string& face, float size, bool flag) {
-  return guarded(
-      [&] { return inner(InnerWriter(records::SetFont).f32(size).f32(size).u32(flag ? 1 : 0).wide(face).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(records::SetFont);
+    return send(w.f32(size).f32(size).u32(flag ? 1 : 0).wide(face));
+  });
 }
 
 bool SerializedConnector::setTextMatrix(const float m[6], LONG x, LONG y) {
   return guarded([&] {
     if (!m) return false;
-    InnerWriter w(records::SetTextMatrix);
+    InnerWriter w = record(records::SetTextMatrix);
     w.f32(m[0]).f32(m[1]).f32(m[2]).f32(m[3]).f32(m[4] + static_cast<float>(x)).f32(m[5] + static_cast<float>(y));
-    return inner(w.bytes());
+    return send(w);
   });
 }
 
@@ -506,7 +508,10 @@ bool SerializedConnector::setVerticalText(bool vertical) {
 }
 
 bool SerializedConnector::setCharShear(float x, float y) {
-  return guarded([&] { return inner(InnerWriter(records::SetCharShear).f32(x).f32(y).bytes()); });
+  return guarded([&] {
+    InnerWriter w = record(records::SetCharShear);
+    return send(w.f32(x).f32(y));
+  });
 }
 
 bool SerializedConnector::setCharBold(float bold) { return f32Record(records::SetCharBold, bold); }

@@ -152,8 +152,8 @@ void FontMap::build(std::map<std::u16string, std::u16string>& map) {
     return;
   }
   const std::u16string folder(windows, length);
-  scanFolder(folder + u"\\fonts\\*.ttc", map);
-  scanFolder(folder + u"\\fonts\\*.ttf", map);
+  scanFolder(folder + u"\\Fonts\\*.ttc", map);
+  scanFolder(folder + u"\\Fonts\\*.ttf", map);
 }
 
 void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map) {

@@ -6,17 +6,21 @@
 
 namespace records {
 
+namespace {
+// The record's code, a zero word and the length to come, in one piece.
+void putHeader(std::vector<BYTE>& out, WORD code) {
+  const BYTE header[8] = {static_cast<BYTE>(code), static_cast<BYTE>(code >> 8), 0, 0, 0, 0, 0, 0};
+  out.insert(out.end(), header, header + sizeof header);
+}
+}  // namespace
+
 InnerWriter::InnerWriter(WORD code) {
   own_.reserve(32);
-  u16(code);
-  u16(0);
-  u32(0);
+  putHeader(own_, code);
 }
 
 InnerWriter::InnerWriter(WORD code, std::vector<BYTE>& into) : into_(&into), start_(into.size()) {
-  u16(code);
-  u16(0);
-  u32(0);
+  putHeader(into, code);
 }
 
 InnerWriter& InnerWriter::zeros(size_t n) {

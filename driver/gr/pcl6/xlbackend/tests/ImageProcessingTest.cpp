@@ -122,6 +122,19 @@ class IsmTest : public ::testing::Test {
     return handle;
   }
   // An 8-bit gray image of w x h at (x, y), drawn at its own size unless dw/dh say otherwise.
+  // A fresh interface and recorder, the earlier ones gone.
+  IsmHandle recreate(int32_t mode, bool withHook, bool resourceSpool) {
+    rec = Recorder();
+    if (handle) {
+      ISM_Ent_Destroy(handle);
+      handle = nullptr;
+    }
+    if (spool) {
+      ResourceSpool::destroy(spool);
+      spool = nullptr;
+    }
+    return create(mode, withHook, resourceSpool);
+  }
   int begin(int32_t w, int32_t h, float x, float y, IsmExtParam* ext = nullptr, float dw = 0, float dh = 0) {
     return ISM_Ent_BeginImage(handle, 0, 4, 0, 1, w, h, ISM_FloatBits(x), ISM_FloatBits(y),
                               ISM_FloatBits(dw ? dw : float(w)), ISM_FloatBits(dh ? dh : float(h)), 0, ext);
@@ -415,15 +428,7 @@ TEST_F(IsmTest, PlayWithoutExtensionRecordAndRefusedOutput) {
 // with one image type; a far image ends the run.
 TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType) {
   for (bool resources : {false, true}) {
-    rec = Recorder();
-    if (handle) {
-      ISM_Ent_Destroy(handle);
-    }
-    if (spool) {
-      ResourceSpool::destroy(spool);
-      spool = nullptr;
-    }
-    ASSERT_NE(create(1, false, resources), nullptr);
+    ASSERT_NE(recreate(1, false, resources), nullptr);
     IsmExtParam ext;
     ext.imageType = 7;
     ASSERT_EQ(begin(100, 40, 0, 0, &ext), 1);
@@ -456,15 +461,7 @@ TEST_F(IsmTest, GroupingHoldsRunsAndStampsImageType) {
 // rows; a strip at another scale or in another form stays an image of its own.
 TEST_F(IsmTest, GroupingJoinsTheStripsOfOnePicture) {
   for (bool resources : {false, true}) {
-    rec = Recorder();
-    if (handle) {
-      ISM_Ent_Destroy(handle);
-    }
-    if (spool) {
-      ResourceSpool::destroy(spool);
-      spool = nullptr;
-    }
-    ASSERT_NE(create(1, false, resources), nullptr);
+    ASSERT_NE(recreate(1, false, resources), nullptr);
     IsmExtParam ext, clipped;
     clipped.clipRight = 5;
     const struct {
