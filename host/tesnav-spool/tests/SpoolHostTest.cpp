@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "LinkedDriverFolder.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -96,30 +97,40 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }
 
 TEST(SpoolHost, AddingAPrinterRunsTheDriversPrinterEvent) {
-  // A driver folder of its own: the module and its install-time files, and
-  // a default-settings file naming one printer.
-  char pattern[] = "/tmp/tesnav-spool-driverXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
-  for (const char* name : {"tesnav.inf", "tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
-    WriteAll(folder + "/" + name, ReadAll(std::string(TESNAV_DRIVER_DIR) + "/" + name));
+  // A driver folder of its own (links to the built driver's files) with a
+  // default-settings file naming one printer.
+  LinkedDriverFolder driver("spool-driver");
+  const std::string& folder = driver.folder();
   WriteAll(folder + "/tpcl.ini", "[Office 4]\nSetUserCode=1\n");
 
-  ASSERT_EQ(run("add 'Office 3' --driver-folder " + folder), 0);
   std::string out;
+  ASSERT_EQ(run("add 'Office 3' --driver-folder " + folder, &out), 0);
+  EXPECT_NE(out.find("installed by its driver"), std::string::npos) << out;
+  EXPECT_EQ(out.find("failed"), std::string::npos) << out;
   ASSERT_EQ(run("dump 'Office 3'", &out), 0);
   EXPECT_NE(out.find("DriverModelName REG_SZ \"Teska Sample Printer\""), std::string::npos) << out;
   EXPECT_NE(out.find("PrinterDirectoryName REG_SZ"), std::string::npos) << out;
+  EXPECT_NE(out.find("Device_Settings REG_BINARY"), std::string::npos) << out;
   EXPECT_NE(ReadAll(folder + "/tpcl.ini").find("Office 4"), std::string::npos) << "kept for the printer it names";
 
   ASSERT_EQ(run("add 'Office 5' --no-driver-event --driver-folder " + folder), 0);
   ASSERT_EQ(run("dump 'Office 5'", &out), 0);
   EXPECT_EQ(out.find("DriverModelName"), std::string::npos) << out;
   ASSERT_EQ(run("remove 'Office 3'"), 0);
-  std::remove((folder + "/tpcl.ini").c_str());
-  for (const char* name : {"tesnav.inf", "tesnavui.dll", "tesnavui.ixj", "tesnavui.tdj", "tesnavcl.ini"})
-    std::remove((folder + "/" + name).c_str());
-  rmdir(folder.c_str());
+}
+
+TEST(SpoolHost, APrinterEventThatFailsIsReported) {
+  // Without the capabilities database's module the printer event writes
+  // the install data, then fails: the printer is added, and the user told.
+  LinkedDriverFolder driver("spool-driver-incomplete");
+  std::filesystem::remove(driver.folder() + "/tesnavcd.dll");
+
+  std::string out;
+  run("add 'Office 6' --driver-folder " + driver.folder(), &out);
+  EXPECT_NE(out.find("the driver's printer event (initialise) failed for Office 6"), std::string::npos) << out;
+  EXPECT_EQ(out.find("installed by its driver"), std::string::npos) << out;
+  ASSERT_EQ(run("dump 'Office 6'", &out), 0);
+  EXPECT_NE(out.find("DriverModelName REG_SZ \"Teska Sample Printer\""), std::string::npos) << out;
 }
 
 // tesnav-spool given bad numbers and relative folders, and the stand-in
