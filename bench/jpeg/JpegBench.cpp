@@ -1,9 +1,10 @@
-// JPEG encoding beside libjpeg at the same quality, on a few pictures of the
-// kinds the driver sends (a smooth 600-dpi A4 colour page, the print-road
-// photograph, hard-edged shapes and lines, the photograph in gray): speed,
-// size and PSNR of the decoded picture against the source (the target: equal
-// to libjpeg's within 2 % and 0.05 dB on every picture); and delta-row
-// compression of a page of rows.
+// JPEG encoding beside libjpeg at the same quality (85, and the driver's
+// default 70) on a few pictures of the kinds the driver sends (a smooth
+// 600-dpi A4 colour page, the print-road photograph, hard-edged shapes and
+// lines, the photograph in gray): speed, size and PSNR of the decoded
+// picture against the source (the target: equal to libjpeg's within 2 % and
+// 0.05 dB on every picture at each quality); and delta-row compression of a
+// page of rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,7 +24,8 @@
 
 namespace {
 
-const int kQuality = 85;
+// The quality the comparison was set at, and the driver's default one.
+const int kQualities[] = {85, 70};
 
 struct Picture {
   DWORD width = 0, height = 0, components = 3;
@@ -124,7 +126,7 @@ const Picture& picture(const std::string& name) {
 struct Coded {
   double bytes = 0, psnr = -1;
 };
-std::map<std::string, Coded> driverCoded, libjpegCoded;
+std::map<std::pair<std::string, int>, Coded> driverCoded, libjpegCoded;
 
 void setCounters(benchmark::State& state, const Picture& p, const Coded& coded) {
   state.counters["MPixel/s"] =
@@ -133,29 +135,29 @@ void setCounters(benchmark::State& state, const Picture& p, const Coded& coded) 
   state.counters["PSNR_dB"] = coded.psnr;
 }
 
-void driverJpeg(benchmark::State& state, const std::string& name) {
+void driverJpeg(benchmark::State& state, const std::string& name, int quality) {
   bindImagePrimitives();
   const Picture& p = picture(name);
   std::vector<BYTE> out(p.rows.size() + 4096);
   DWORD bytes = 0;
   for (auto _ : state) {
     bytes = JpegEncoder::encode(out.data(), static_cast<DWORD>(out.size()), p.rows.data(), p.width, p.height, 4, 8, 0,
-                                p.components, kQuality);
+                                p.components, static_cast<BYTE>(quality));
     benchmark::DoNotOptimize(bytes);
   }
-  Coded& coded = driverCoded[name];
+  Coded& coded = driverCoded[{name, quality}];
   coded = {double(bytes), libjpegPsnr(out.data(), bytes, p.rows.data(), p.width, p.height, p.step(), p.components)};
   setCounters(state, p, coded);
 }
 
-void libjpeg(benchmark::State& state, const std::string& name) {
+void libjpeg(benchmark::State& state, const std::string& name, int quality) {
   const Picture& p = picture(name);
   std::vector<uint8_t> out;
   for (auto _ : state) {
-    out = libjpegEncode(p.rows.data(), p.width, p.height, p.step(), p.components, kQuality);
+    out = libjpegEncode(p.rows.data(), p.width, p.height, p.step(), p.components, quality);
     benchmark::DoNotOptimize(out.data());
   }
-  Coded& coded = libjpegCoded[name];
+  Coded& coded = libjpegCoded[{name, quality}];
   coded = {double(out.size()),
            libjpegPsnr(out.data(), out.size(), p.rows.data(), p.width, p.height, p.step(), p.components)};
   setCounters(state, p, coded);
@@ -163,20 +165,21 @@ void libjpeg(benchmark::State& state, const std::string& name) {
 
 void printComparison() {
   bool any = false, met = true;
-  for (const char* name : kPictures) {
-    auto ours = driverCoded.find(name), theirs = libjpegCoded.find(name);
-    if (ours == driverCoded.end() || theirs == libjpegCoded.end() || ours->second.bytes <= 0 ||
-        theirs->second.bytes <= 0)
-      continue;
-    if (!any) std::printf("\nJPEG at quality %d beside libjpeg (target: within 2 %% and 0.05 dB on each)\n", kQuality);
-    any = true;
-    const Coded &a = ours->second, &b = theirs->second;
-    const double size = 100 * (a.bytes / b.bytes - 1), psnr = a.psnr - b.psnr;
-    const bool here = std::fabs(size) <= 2 && std::fabs(psnr) <= 0.05;
-    met = met && here;
-    std::printf("  %-11s %9.0f bytes against %9.0f (%+.2f %%), PSNR %.3f dB against %.3f (%+.3f dB): %s\n", name,
-                a.bytes, b.bytes, size, a.psnr, b.psnr, psnr, here ? "met" : "missed");
-  }
+  for (int quality : kQualities)
+    for (const char* name : kPictures) {
+      auto ours = driverCoded.find({name, quality}), theirs = libjpegCoded.find({name, quality});
+      if (ours == driverCoded.end() || theirs == libjpegCoded.end() || ours->second.bytes <= 0 ||
+          theirs->second.bytes <= 0)
+        continue;
+      if (!any) std::printf("\nJPEG beside libjpeg at the same quality (target: within 2 %% and 0.05 dB on each)\n");
+      any = true;
+      const Coded &a = ours->second, &b = theirs->second;
+      const double size = 100 * (a.bytes / b.bytes - 1), psnr = a.psnr - b.psnr;
+      const bool here = std::fabs(size) <= 2 && std::fabs(psnr) <= 0.05;
+      met = met && here;
+      std::printf("  %-11s q%-3d %9.0f bytes against %9.0f (%+.2f %%), PSNR %.3f dB against %.3f (%+.3f dB): %s\n",
+                  name, quality, a.bytes, b.bytes, size, a.psnr, b.psnr, psnr, here ? "met" : "missed");
+    }
   if (any) std::printf("  target %s\n", met ? "met" : "missed");
 }
 
@@ -205,15 +208,16 @@ void BM_DeltaRowPage(benchmark::State& state) {
 BENCHMARK(BM_DeltaRowPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-  for (const char* name : kPictures) {
-    const std::string picture = name;
-    benchmark::RegisterBenchmark(("BM_DriverJpeg/" + picture).c_str(), driverJpeg, picture)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark(("BM_Libjpeg/" + picture).c_str(), libjpeg, picture)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-  }
+  for (int quality : kQualities)
+    for (const char* name : kPictures) {
+      const std::string picture = name, suffix = "/" + picture + "/q" + std::to_string(quality);
+      benchmark::RegisterBenchmark(("BM_DriverJpeg" + suffix).c_str(), driverJpeg, picture, quality)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+      benchmark::RegisterBenchmark(("BM_Libjpeg" + suffix).c_str(), libjpeg, picture, quality)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+    }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -620,8 +620,9 @@ DECLSPEC_EXPORT IppStatus ippiEncodeHuffman8x8_Direct_JPEG_16s1u_C1(const Ipp16s
     int run = k - last - 1;
     for (; run > 15; run -= 16)
       if (!emit(ac, 0xF0, 0, 0)) return ippStsJPEGHuffTableErr;
+    // Not zero, so of one bit at least.
     int v = src[kZigzag[k]];
-    n = magnitudeBits(v);
+    n = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
     if (n > 10 || !emit(ac, (run << 4) | n, v, n)) return ippStsJPEGHuffTableErr;
     last = k;
   }

@@ -128,11 +128,18 @@ void ItemTable::recomputeAfterChange(const TextList& changedNames) {
     size_t p = *queue.begin();
     queue.erase(queue.begin());
     CapsItem* item = list_[p];
+    ++lastRefreshCount_;
+    // Only an item that some rule names is watched for a change: reading a
+    // value may compose it (the paper settings) or fetch it, which a full
+    // walk does not do for an item no rule reads.
+    if (dependents_.find(item->getName()) == dependents_.end()) {
+      item->refresh();
+      continue;
+    }
     // Conditions read the value copy, references the value itself.
     Text beforeCopy = item->getCurrentValueCopy();
     Text before = item->getCurrentValue();
     item->refresh();
-    ++lastRefreshCount_;
     if (item->getCurrentValueCopy() != beforeCopy || item->getCurrentValue() != before)
       enqueueDependents(item->getName(), p, true);
   }

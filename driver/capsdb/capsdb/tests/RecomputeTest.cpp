@@ -23,7 +23,103 @@ std::vector<std::string> state(ItemTable& items) {
   return out;
 }
 
+// Everything a reader sees of every item: the value copy conditions read,
+// then the description (value, flags, options with their constraint
+// results, limits) and the data values.
+std::vector<std::string> fullState(ItemTable& items) {
+  std::vector<std::string> out;
+  auto held = [](const ConditionSetResultList& results) {
+    std::string s;
+    for (auto& r : results) s += r->held ? "1" : "0";
+    return s;
+  };
+  for (CapsItem* item : items.items()) {
+    std::string s = tesnav::utf8FromUtf16(item->getName() + u"=" + item->getCurrentValueCopy());
+    auto d = item->getDescription();
+    s += " [" + tesnav::utf8FromUtf16(d->currentValue) + "]";
+    s += d->hidden ? " hidden" : "";
+    s += d->disabled ? " disabled" : "";
+    s += d->locked ? " locked" : "";
+    s += " rules " + held(d->constraintResults);
+    for (auto& o : d->kindData.options)
+      s += " " + tesnav::utf8FromUtf16(o->name) + (o->disabled ? "-" : "+") + held(o->constraintDescriptions);
+    if (d->kindData.hasRange)
+      s += " range " + std::to_string(d->kindData.range.minValue) + ".." + std::to_string(d->kindData.range.maxValue);
+    if (d->kindData.hasLimit)
+      s += " limit " + std::to_string(d->kindData.limit.minLength) + ".." + std::to_string(d->kindData.limit.maxLength);
+    for (auto& v : item->getDataValues()) s += " data " + tesnav::utf8FromUtf16(v.value);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// A single set as the database makes it: accepted, or refused with the
+// item moved, the changed item's dependents are brought in line.
+bool setLikeTheDatabase(ItemTable& items, const Text& name, const Text& value, bool incremental) {
+  CapsItem* item = items.find(name);
+  if (!item) return false;
+  Text before = item->getCurrentValueCopy();
+  bool accepted = item->setValue(value, 0);
+  if (accepted || item->getCurrentValueCopy() != before) {
+    if (incremental)
+      items.recomputeAfterChange({name});
+    else
+      items.recomputeAll();
+  }
+  return accepted;
+}
+
 }  // namespace
+
+// The settings that feed derived items (installed options and the tray,
+// paper, media, layout and finishing settings their rules read), set one
+// after the other: the incremental recompute of each set leaves every item
+// as a full recompute after the same set does.
+TEST(Recompute, SingleSetsReachTheFullRecomputeState) {
+  MetricLocale metric;
+  LoadedModel inc, full;
+  ASSERT_TRUE(inc.load(sampleModulePath(), kSampleModel));
+  ASSERT_TRUE(full.load(sampleModulePath(), kSampleModel));
+  inc.items.recomputeAll();
+  inc.items.recomputeAfterChange({});  // builds the dependency index
+  full.items.recomputeAll();
+  ASSERT_EQ(fullState(inc.items), fullState(full.items));
+  const std::pair<Text, Text> sets[] = {
+      {u"optionaltray", u"2tray"},
+      {u"lctunit", u"installed"},
+      {u"papersettings_inputtray", u"tray4"},
+      {u"papersettings_list", u"tray4:a3;lct:letter;"},
+      {u"documentsize", u"a3"},
+      {u"standardpages_inputtray", u"tray4"},
+      {u"standardpages_mediatype", u"thick1"},
+      {u"orientation", u"landscape"},
+      {u"duplex", u"opentotop"},
+      {u"slipsheet", u"on"},
+      {u"layout", u"2pagespersheet"},
+      {u"poster", u"on"},
+      {u"layout", u"1pagepersheet"},
+      {u"booklet", u"booklet"},
+      {u"frontcover", u"on"},
+      {u"frontcover_inputtray", u"lct"},
+      {u"optionaltray", u"notinstalled"},
+      {u"lctunit", u"notinstalled"},
+      {u"duplexunit", u"notinstalled"},
+      {u"booklet", u"off"},
+      {u"staple", u"2atleft"},
+      {u"printsize", u"a4"},
+      {u"reduceenlarge", u"zoom"},
+      {u"zoomvalue", u"150"},
+      {u"colorbw", u"blackandwhite"},
+      {u"documentsize", u"custompapersize"},
+      {u"custompapersize_width_mm", u"1500"},
+  };
+  for (auto& [name, value] : sets) {
+    bool a = setLikeTheDatabase(inc.items, name, value, true);
+    bool b = setLikeTheDatabase(full.items, name, value, false);
+    EXPECT_EQ(a, b) << tesnav::utf8FromUtf16(name + u"=" + value);
+    ASSERT_EQ(fullState(inc.items), fullState(full.items)) << tesnav::utf8FromUtf16(name + u"=" + value);
+  }
+}
 
 // Setting values one by one with the incremental recompute ends in the
 // state that a full recompute after every set gives.
