@@ -26,7 +26,7 @@
 #include "DriverHook.h"
 #include "DriverModules.h"
 #include "JobAccount.h"
-#include "DescriptionStream.h"
+#include "DescriptionCheck.h"
 #include "PageDescription.h"
 #include "PrintHost.h"
 #include "JobDevmode.h"
@@ -106,55 +106,33 @@ int usage(const std::string& what) {
 
 namespace {
 
-int run(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   std::string input, output, printerName = "Tesnav Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false, printerNamed = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (tesnav::cli::isHelp(a)) {
-      std::printf("%s\n", kUsage);
-      return 0;
-    }
-    const bool takesValue = a == "--printer" || a == "--set";
-    if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
-    if (a == "--printer")
-      printerName = argv[++i], printerNamed = true;
-    else if (a == "--account")
-      account = true;
-    else if (a == "--set") {
-      std::string pair = argv[++i];
-      size_t eq = pair.find('=');
-      if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
-      changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
-    } else if (a.size() > 1 && a[0] == '-')
-      return usage("unknown option " + a);
-    else if (input.empty())
-      input = a;
-    else if (output.empty())
-      output = a;
-    else
-      return usage("one argument too many: " + a);
-  }
-  if (input.empty() || output.empty()) return usage(input.empty() ? "no page description" : "no output file");
+};
 
-  // The description is checked whole here and its pages read again one at
-  // a time as they print.
-  DescriptionStream description;
+int print(const Options& o, DescriptionCheck& description) {
+  const std::string &input = o.input, &output = o.output, &printerName = o.printerName;
+  const auto& changes = o.changes;
+  const bool account = o.account;
+  // A fault of the start-up is told once the description has passed: a
+  // faulty description's message wins.
   std::string message;
-  if (!description.open(input, message)) return fail(message, 2);
-  Json::Value& doc = description.head();
-  for (const auto& c : changes) doc["settings"][c.first] = c.second;
+  const auto startFailed = [&](const std::string& what, int status = 1) {
+    return description.verdict(message) ? fail(what, status) : fail(message, 2);
+  };
 
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(name, config)) {
     // Only the sample printer is set up here; others are made by
     // tesnav-spool add.
-    if (printerNamed) return fail("no printer named \"" + printerName + "\" (tesnav-spool add makes one)", 2);
+    if (o.printerNamed) return startFailed("no printer named \"" + printerName + "\" (tesnav-spool add makes one)", 2);
     config = tesnav::spool::PrinterConfig{};
     config.name = name;
-    if (!tesnav::spool::addPrinter(config)) return fail("cannot add the printer " + printerName);
+    if (!tesnav::spool::addPrinter(config)) return startFailed("cannot add the printer " + printerName);
     tesnav::spool::getPrinter(name, config);
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
@@ -163,12 +141,13 @@ int run(int argc, char** argv) {
   const std::unique_ptr<tesnav::host::PrinterInterface> driver =
       tesnav::host::PrinterInterface::load(modules.printerInterface);
   if (!driver)
-    return fail(modules.printerInterface.empty()
-                    ? "the printer's driver names no printer interface module"
-                    : "cannot load the printer interface module " + modules.printerInterface);
+    return startFailed(modules.printerInterface.empty()
+                           ? "the printer's driver names no printer interface module"
+                           : "cannot load the printer interface module " + modules.printerInterface);
 
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr)) return fail("cannot open " + printerName);
+  if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr))
+    return startFailed("cannot open " + printerName);
   // A setting the printer's model does not have, or a value that is none of
   // its options, is refused before the job starts. The model's items are
   // asked for only where a setting is checked or the account tells the
@@ -178,13 +157,8 @@ int run(int argc, char** argv) {
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) {
     ClosePrinter(printer);
-    return fail(refused, 2);
+    return startFailed(refused, 2);
   }
-  std::u16string docName = tesnav::utf16FromUtf8(doc.get("name", "tesnav-print").asString());
-  DOC_INFO_1W info{const_cast<WCHAR*>(docName.c_str()), nullptr, nullptr};
-  DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
-  if (!jobId) return fail("the spooler refused the job");
-  SpoolJob job(printer);
 
   DriverTime driverTime;
   HMODULE module = nullptr;
@@ -193,13 +167,23 @@ int run(int argc, char** argv) {
     if (!modules.graphics.empty()) module = LoadLibraryW(tesnav::windowsPath(modules.graphics).c_str());
   }
   if (!module)
-    return fail(modules.graphics.empty() ? "the printer's driver names no graphics module"
-                                         : "cannot load the graphics module " + modules.graphics);
+    return startFailed(modules.graphics.empty() ? "the printer's driver names no graphics module"
+                                                : "cannot load the graphics module " + modules.graphics);
   auto enableDriver = TimedHook<EnableDriverFn>(
       reinterpret_cast<EnableDriverFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver"))),
       &driverTime);
   DRVENABLEDATA ded{};
-  if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5, sizeof ded, &ded)) return fail("DrvEnableDriver failed");
+  if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5, sizeof ded, &ded))
+    return startFailed("DrvEnableDriver failed");
+
+  // The document's own members, with the command line's settings on top.
+  const Json::Value* head = description.head();
+  if (!head) {
+    description.verdict(message);
+    return fail(message, 2);
+  }
+  Json::Value doc = *head;
+  for (const auto& c : changes) doc["settings"][c.first] = c.second;
 
   // The user's devmode as the print system hands it to an application
   // (whole, with the settings chosen in the printing preferences), with the
@@ -210,7 +194,7 @@ int run(int argc, char** argv) {
   const Json::Value preferences = modelItems
                                       ? modelItems->chosenPreferences(DevmodeSettings(*driver, user), doc["settings"])
                                       : Json::Value(Json::objectValue);
-  if (devmode.empty()) return fail("the job's settings do not fit the devmode");
+  if (devmode.empty()) return startFailed("the job's settings do not fit the devmode");
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
@@ -227,12 +211,22 @@ int run(int argc, char** argv) {
   DHPDEV pdev = driverHook<EnablePdevFn>(ded, INDEX_DrvEnablePDEV, &driverTime)(
       reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
       sizeof dev, &dev, nullptr, nullptr, printer);
-  if (!pdev) return fail("DrvEnablePDEV failed");
+  if (!pdev) return startFailed("DrvEnablePDEV failed");
   HDEV hdev = tesnav::ddi::createDevice(ded, pdev);
   driverHook<CompletePdevFn>(ded, INDEX_DrvCompletePDEV, &driverTime)(pdev, hdev);
   HSURF surface = driverHook<EnableSurfaceFn>(ded, INDEX_DrvEnableSurface, &driverTime)(pdev);
-  if (!surface) return fail("DrvEnableSurface failed");
+  if (!surface) return startFailed("DrvEnableSurface failed");
   SURFOBJ* so = EngLockSurface(surface);
+
+  // The job starts, as the print system starts it, once the device context
+  // is made, and only with a description checked whole.
+  if (!description.verdict(message)) return fail(message, 2);
+  DescriptionStream& pageStream = description.stream();
+  std::u16string docName = tesnav::utf16FromUtf8(doc.get("name", "tesnav-print").asString());
+  DOC_INFO_1W info{const_cast<WCHAR*>(docName.c_str()), nullptr, nullptr};
+  DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  if (!jobId) return fail("the spooler refused the job");
+  SpoolJob job(printer);
 
   auto fonts = std::make_unique<HostFonts>();
   HostDevice device;
@@ -259,9 +253,9 @@ int run(int argc, char** argv) {
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
-  const size_t pages = description.pageCount();
+  const size_t pages = pageStream.pageCount();
   size_t printed = 0;
-  for (unsigned round = 0; round < repeat && fault.empty(); ++round, description.rewind())
+  for (unsigned round = 0; round < repeat && fault.empty(); ++round, pageStream.rewind())
     for (size_t p = 0; p < pages && fault.empty(); ++p, ++printed) {
       const std::string where = " (page " + std::to_string(printed + 1) + ")";
       if (so->iType == STYPE_BITMAP) {
@@ -279,7 +273,7 @@ int run(int argc, char** argv) {
         fault = "DrvStartPage failed" + where;
         break;
       }
-      const Json::Value* page = description.next(fault);
+      const Json::Value* page = pageStream.next(fault);
       if (page) failures += drawPage(device, *page, p);
       if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so) && fault.empty())
         fault = "DrvSendPage failed" + where;
@@ -326,6 +320,50 @@ int run(int argc, char** argv) {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
   return 0;
+}
+
+int run(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (tesnav::cli::isHelp(a)) {
+      std::printf("%s\n", kUsage);
+      return 0;
+    }
+    const bool takesValue = a == "--printer" || a == "--set";
+    if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
+    if (a == "--printer")
+      o.printerName = argv[++i], o.printerNamed = true;
+    else if (a == "--account")
+      o.account = true;
+    else if (a == "--set") {
+      std::string pair = argv[++i];
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
+      o.changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    } else if (a.size() > 1 && a[0] == '-')
+      return usage("unknown option " + a);
+    else if (o.input.empty())
+      o.input = a;
+    else if (o.output.empty())
+      o.output = a;
+    else
+      return usage("one argument too many: " + a);
+  }
+  if (o.input.empty() || o.output.empty()) return usage(o.input.empty() ? "no page description" : "no output file");
+
+  // The description is checked whole beside the driver's start-up, and its
+  // pages read again one at a time as they print.
+  DescriptionCheck description(o.input);
+  try {
+    return print(o, description);
+  } catch (...) {
+    // Whatever stopped the start-up comes after a faulty description's
+    // message.
+    std::string message;
+    if (!description.verdict(message)) return fail(message, 2);
+    throw;
+  }
 }
 
 }  // namespace

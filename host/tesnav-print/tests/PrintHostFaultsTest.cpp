@@ -188,6 +188,52 @@ TEST(PrintHostFaults, ADriverWithoutItsPrinterInterfaceIsAnError) {
   EXPECT_EQ(filesIn(tesnav::spool::spoolFolder(), ".spl"), 0u);
 }
 
+// The description is checked while the driver starts up: a fault found
+// late in a long description still stops the run before the job starts,
+// and its message wins over a start-up that fails as well.
+TEST(PrintHostFaults, AFaultLateInALongDescriptionStopsTheRunBeforeTheJobStarts) {
+  LinkedDriverFolder driver("late-fault");
+  fs::remove(driver.folder() + "/tesnavui.dll");
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Late Fault";
+  config.driverFolder = driver.folder();
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  std::string pages;
+  for (int i = 0; i < 20000; ++i)
+    pages +=
+        "{\"items\": [{\"type\": \"rectangle\", \"rect\": [72, 72, 300, 300], \"fill\": {\"solid\": \"#FF0000\"}}]},";
+  const std::string lastPageFaulty = "{\"pages\": [" + pages + "{\"items\": [3]}]}";
+  const std::string lastPageTold = "pages[20000].items[0]: expected an object (drawing item), found a number";
+  struct Case {
+    const char* what;
+    std::string text, options, told;
+  };
+  const std::vector<Case> cases = {
+      {"a faulty last page", lastPageFaulty, "", lastPageTold},
+      {"a faulty member after the pages",
+       "{\"pages\": [" + pages.substr(0, pages.size() - 1) + "], \"name\": {\"a\": 1}}", "",
+       "name: expected a string, found an object"},
+      {"and an unknown printer", lastPageFaulty, " --printer 'No Such Printer'", lastPageTold},
+      {"and a printer without its printer interface", lastPageFaulty, " --printer 'Late Fault'", lastPageTold},
+  };
+  const std::string spool = tesnav::spool::spoolFolder();
+  for (const Case& c : cases) {
+    const size_t jobs = filesIn(spool, ".job"), spooled = filesIn(spool, ".spl");
+    const std::string out = tempFolder("faults") + "/out.prn";
+    std::remove(out.c_str());
+    const std::string path = description("long.json", c.text);
+    HostRun run = runPrint("'" + path + "' '" + out + "'" + c.options);
+    EXPECT_EQ(run.status, 2) << c.what << "\n" << run.log;
+    // The description's message alone, whatever else failed.
+    EXPECT_EQ(run.log.find("tesnav-print: the page description " + path + ": "), 0u) << c.what << "\n" << run.log;
+    EXPECT_EQ(run.log.find('\n'), run.log.size() - 1) << c.what << "\n" << run.log;
+    EXPECT_NE(run.log.find(c.told), std::string::npos) << c.what << "\n" << run.log;
+    EXPECT_EQ(filesIn(spool, ".job"), jobs) << c.what << ": no job is started";
+    EXPECT_EQ(filesIn(spool, ".spl"), spooled) << c.what << ": nothing is spooled";
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+}
+
 // A job whose stream cannot be written whole (here the spooler's writes fail
 // from the n-th on, as on a full disk) is a failed job wherever it breaks,
 // at its last write too: the host says so, exits 1, and the spooler job is
