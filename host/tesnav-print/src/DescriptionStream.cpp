@@ -1,5 +1,10 @@
 #include "DescriptionStream.h"
 
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
 
@@ -9,6 +14,10 @@ namespace {
 constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
 // The page text whose pages the first reading keeps for printing at most.
 constexpr size_t kKeptTextLimit = 512u << 10;
+// The first reading checks pages on one worker for each so much page text,
+// on this many at most.
+constexpr uint64_t kTextPerWorker = 128u << 10;
+constexpr size_t kWorkerLimit = 4;
 
 }  // namespace
 
@@ -23,7 +32,8 @@ bool DescriptionStream::open(const std::string& path, std::string& message) {
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   reader_ = std::make_unique<JsonSpanReader>(in_);
-  if (walk(folder)) {
+  if (walk() && checkPages(folder)) {
+    spans_ = {};
     rewind();
     return true;
   }
@@ -38,23 +48,22 @@ bool DescriptionStream::readHead(const std::string& path, Json::Value& head) {
   stream.in_.open(path, std::ios::binary);
   if (!stream.in_) return false;
   stream.reader_ = std::make_unique<JsonSpanReader>(stream.in_);
-  if (!stream.walk(".", false)) return false;
+  if (!stream.walk()) return false;
   head = std::move(stream.head_);
   return true;
 }
 
-bool DescriptionStream::walk(const std::string& folder, bool checked) {
+bool DescriptionStream::walk() {
   JsonSpanReader& r = *reader_;
   std::string key, why;
   Json::Value value;
   bool pagesSeen = false;
-  count_ = 0;
-  kept_.clear();
-  keptText_ = 0;
+  spans_.clear();
   if (!r.skipSpace() || !r.take('{') || !r.skipSpace()) return false;
   if (!r.take('}')) {
     do {
       if (!r.skipSpace() || !r.plainString(key) || !r.skipSpace() || !r.take(':') || !r.skipSpace()) return false;
+      const char *begin = nullptr, *end = nullptr;
       if (key == "pages") {
         // A page list given twice is left to the whole reading, whose last
         // one counts.
@@ -64,15 +73,15 @@ bool DescriptionStream::walk(const std::string& folder, bool checked) {
         if (!r.skipSpace()) return false;
         if (!r.take(']')) {
           do {
-            if (!r.skipSpace() || !(checked ? readCheckedPage(value, folder) : skipPage())) return false;
-            ++count_;
-            if (checked) keep(value, r.offset());
+            if (!r.skipSpace()) return false;
+            const uint64_t at = r.offset();
+            if (!r.value(begin, end)) return false;
+            spans_.push_back(Span{at, r.offset()});
             if (!r.skipSpace()) return false;
           } while (r.take(','));
           if (!r.take(']')) return false;
         }
       } else {
-        const char *begin = nullptr, *end = nullptr;
         if (!r.value(begin, end) || !parseDescriptionValue(begin, end, kMemberDepth, value, why)) return false;
         head_[key] = std::move(value);
       }
@@ -80,25 +89,58 @@ bool DescriptionStream::walk(const std::string& folder, bool checked) {
     } while (r.take(','));
     if (!r.take('}')) return false;
   }
+  count_ = spans_.size();
   // What follows the document is not read, as by the whole reading.
   return checkDescription(head_, why);
 }
 
-bool DescriptionStream::readCheckedPage(Json::Value& page, const std::string& folder) {
-  std::string why;
-  return readPage(page) && checkPage(page, count_, why) && checkPageFiles(page, count_, folder, why);
-}
-
-bool DescriptionStream::skipPage() {
-  const char *begin = nullptr, *end = nullptr;
-  return reader_->value(begin, end);
+bool DescriptionStream::checkPages(const std::string& folder) {
+  // The first pages are kept while their text stays small.
+  kept_.clear();
+  keptText_ = 0;
+  keptEnd_ = 0;
+  size_t keep = 0;
+  for (; keep < count_ && keptText_ + spans_[keep].size() <= kKeptTextLimit; ++keep) keptText_ += spans_[keep].size();
+  kept_.resize(keep);
+  if (keep) keptEnd_ = spans_[keep - 1].end;
+  // Pages are checked apart from each other, a run of them a worker, one
+  // worker for each so much page text. Which fault comes first the whole
+  // reading tells.
+  const uint64_t text = count_ ? spans_.back().end - spans_.front().begin : 0;
+  const size_t workers = std::max<size_t>(
+      1, std::min({size_t(text / kTextPerWorker), kWorkerLimit, count_, size_t(std::thread::hardware_concurrency())}));
+  std::atomic<bool> faulty{false};
+  const auto checkRun = [&](size_t from, size_t to) {
+    std::ifstream in(path_, std::ios::binary);
+    JsonSpanReader r(in);
+    Json::Value page;
+    std::string why;
+    for (size_t i = from; i < to && !faulty; ++i) {
+      const char *begin = nullptr, *end = nullptr;
+      if (!r.seek(spans_[i].begin) || !r.value(begin, end) ||
+          !parseDescriptionValue(begin, end, kPageDepth, page, why) || !checkPage(page, i, why) ||
+          !checkPageFiles(page, i, folder, why)) {
+        faulty = true;
+        return;
+      }
+      if (i < keep) kept_[i] = std::move(page);
+    }
+  };
+  {
+    // Waited for on the way out, whatever stops this thread's own run.
+    std::vector<std::future<void>> others;
+    for (size_t w = 1; w < workers; ++w)
+      others.push_back(std::async(std::launch::async, checkRun, count_ * w / workers, count_ * (w + 1) / workers));
+    checkRun(0, count_ / workers);
+    for (auto& other : others) other.get();
+  }
+  return !faulty;
 }
 
 bool DescriptionStream::readPage(Json::Value& page) {
   std::string why;
   const char *begin = nullptr, *end = nullptr;
   if (!reader_->value(begin, end)) return false;
-  textSize_ = size_t(end - begin);
   return parseDescriptionValue(begin, end, kPageDepth, page, why);
 }
 
@@ -115,14 +157,6 @@ bool DescriptionStream::readWhole(std::string& message) {
   head_ = std::move(doc);
   index_ = 0;
   return true;
-}
-
-void DescriptionStream::keep(Json::Value& page, uint64_t end) {
-  // Only the first pages, so that the pages read again follow each other.
-  if (kept_.size() + 1 != count_ || keptText_ + textSize_ > kKeptTextLimit) return;
-  keptText_ += textSize_;
-  kept_.push_back(std::move(page));
-  keptEnd_ = end;
 }
 
 void DescriptionStream::rewind() {

@@ -1,8 +1,9 @@
 // A page description read page by page, so that the host's memory does not
 // grow with the pages of a long document. open() walks the whole file once,
-// parsing and checking every page (and the files it draws from), so that a
-// faulty description is refused before anything prints, with the messages
-// of the whole reading (DescriptionReader.h). The first pages it keeps,
+// noting where each page lies, then parses and checks every page (and the
+// files it draws from), the pages of a long document on several workers, so
+// that a faulty description is refused before anything prints, with the
+// messages of the whole reading (DescriptionReader.h). The first pages it keeps,
 // while their text stays small, so that a short document is parsed once and
 // its pages serve every round of "repeat"; next() reads the pages beyond
 // them again one at a time for drawing, so that the memory kept does not
@@ -49,19 +50,21 @@ class DescriptionStream {
   const Json::Value* next(std::string& message);
 
  private:
-  // The page-by-page walk; false when the document must be read whole.
-  // Without `checked`, the pages are only stepped over.
-  bool walk(const std::string& folder, bool checked = true);
+  // Where a page's text lies in the file.
+  struct Span {
+    uint64_t begin, end;
+    size_t size() const { return size_t(end - begin); }
+  };
+  // The walk through the document's outer structure: its own members
+  // parsed, where each page lies noted; false when the document must be
+  // read whole.
+  bool walk();
+  // Parses and checks the pages the walk found, keeping the first ones;
+  // false at a fault.
+  bool checkPages(const std::string& folder);
   // The next element of the page list, parsed; false at a fault.
   bool readPage(Json::Value& page);
-  // The same, its values and files checked as the page at count_.
-  bool readCheckedPage(Json::Value& page, const std::string& folder);
-  // Steps over the next element of the page list.
-  bool skipPage();
   bool readWhole(std::string& message);
-  // Keeps a page of the first reading, which ends at `end`, while the kept
-  // pages are the first ones and their text stays small.
-  void keep(Json::Value& page, uint64_t end);
 
   std::string path_;
   std::ifstream in_;
@@ -69,7 +72,7 @@ class DescriptionStream {
   Json::Value head_{Json::objectValue};
   uint64_t pagesAt_ = 0;  // where the page list's first element may begin
   size_t count_ = 0, index_ = 0;
-  size_t textSize_ = 0;  // the size of the page last read
+  std::vector<Span> spans_;  // the pages of the first reading
   Json::Value page_;
   bool whole_ = false;
   Json::Value pages_;  // the pages of a description read whole

@@ -83,6 +83,13 @@ std::string numbered(const std::string& page, unsigned count) {
   return text + "]}";
 }
 
+// Text that many times over.
+std::string times(const std::string& text, unsigned count) {
+  std::string all;
+  for (unsigned i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 std::string nested(unsigned levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
@@ -127,7 +134,11 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
 
 TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
   const std::string good = R"({"items": [{"type": "rectangle", "rect": [0, 0, 10, 10]}]})";
+  const std::string pointOfStrings = R"({"items": [{"type": "line", "points": [["a", 1], [2, 3]]}]})";
   const std::vector<std::string> texts = {
+      // a long page list checked in runs, faults in two of them
+      "{\"pages\": [" + times(good + ",\n", 3000) + pointOfStrings + ",\n" + times(good + ",\n", 3000) + "7]}",
+      "{\"pages\": [" + times(good + ",\n", 6000) + pointOfStrings + "]}",
       "",
       "{\"pages\": [" + good + ", " + good + "]",
       "{\"pages\": [" + good + "], \"name\": }",
