@@ -137,6 +137,57 @@ storage_bridge::EntryPlaces directoryPlaces(unzFile zip) {
   return places;
 }
 
+uint32_t littleEndian(const std::vector<uint8_t>& b, size_t at, int width) {
+  uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | b[at + size_t(i)];
+  return value;
+}
+
+// The highest place in [lowest, highest] where the signature starts, or npos.
+size_t lastSignature(const std::vector<uint8_t>& b, size_t lowest, size_t highest, uint32_t signature) {
+  for (size_t span = highest + 1 - lowest; span;) {
+    const void* found = memrchr(b.data() + lowest, 'P', span);
+    if (!found) break;
+    const size_t at = size_t(static_cast<const uint8_t*>(found) - b.data());
+    if (at + 4 <= b.size() && littleEndian(b, at, 4) == signature) return at;
+    span = at - lowest;
+  }
+  return std::string::npos;
+}
+
+// The same places read straight from kept bytes, by the reader's own rules
+// (the last end record, one disk, records in a row). False where the reader
+// is left to walk the directory itself: ZIP64, or anything out of place.
+bool placesFromBytes(const std::vector<uint8_t>& b, storage_bridge::EntryPlaces& places) {
+  constexpr size_t kEndRecord = 22, kSearched = 0xFFFF + 42, kEntryRecord = 46;
+  if (b.size() < kEndRecord) return false;
+  const size_t lowest = b.size() > kSearched ? b.size() - kSearched : 0;
+  if (lastSignature(b, lowest, b.size() - 4, 0x07064b50) != std::string::npos) return false;  // a ZIP64 locator
+  const size_t end = lastSignature(b, lowest, b.size() - kEndRecord, 0x06054b50);
+  if (end == std::string::npos) return false;
+  const uint32_t entries = littleEndian(b, end + 10, 2), size = littleEndian(b, end + 12, 4),
+                 offset = littleEndian(b, end + 16, 4);
+  if (littleEndian(b, end + 4, 2) != 0 || littleEndian(b, end + 6, 2) != 0 || littleEndian(b, end + 8, 2) != entries ||
+      entries == 0xFFFF || uint64_t(offset) + size > end)
+    return false;
+  const size_t before = end - (size_t(offset) + size);
+  uint64_t place = offset;
+  for (uint32_t number = 0; number < entries; ++number) {
+    const size_t at = size_t(place) + before;
+    if (at + kEntryRecord > b.size() || littleEndian(b, at, 4) != 0x02014b50) return false;
+    const size_t nameLength = littleEndian(b, at + 28, 2);
+    const size_t record = kEntryRecord + nameLength + littleEndian(b, at + 30, 2) + littleEndian(b, at + 32, 2);
+    if (at + record > b.size()) return false;
+    if (nameLength < kLongestLocatedName) {
+      const char* name = reinterpret_cast<const char*>(b.data() + at + kEntryRecord);
+      places.emplace(foldedName(std::string(name, strnlen(name, nameLength))),
+                     storage_bridge::EntryPlace{place, number});
+    }
+    place += record;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::u16string NormalizeEntryPath(const std::u16string& path) {
@@ -229,7 +280,10 @@ bool ZipArchive::locate(const std::u16string& path) {
   // A kept archive's directory is walked once; the same entry as the
   // reader's own search finds, or none.
   if (std::strlen(name.c_str()) >= kLongestLocatedName) return false;
-  const storage_bridge::EntryPlaces& places = kept_->places([zip] { return directoryPlaces(zip); });
+  const storage_bridge::EntryPlaces& places = kept_->places([this, zip] {
+    storage_bridge::EntryPlaces read;
+    return placesFromBytes(kept_->bytes(), read) ? read : directoryPlaces(zip);
+  });
   auto found = places.find(foldedName(name.c_str()));
   if (found == places.end()) return false;
   unz64_file_pos place{found->second.directoryOffset, found->second.number};
