@@ -72,8 +72,7 @@ void* Plugin::findFunction(uint32_t id) const {
 }
 
 bool Plugin::load(const std::u16string& name, const std::u16string& path, int32_t mode) {
-  // Every database of a job loads the plug-ins again: kept loaded after the first.
-  library_ = DllFile::createKept(path);
+  library_ = DllFile::create(path);
   if (library_ && bindFunctions()) {
     if (auto create = function<Create>(kCreate)) {
       instance_ = create(printer_, name.c_str(), lock_, handedMode(mode));

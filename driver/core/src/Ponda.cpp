@@ -78,8 +78,7 @@ bool Ponda::load() {
   try {
     std::u16string path = GetModuleConfigPath(module_, u"Ponda_DllName", u"common_scope");
     if (path.empty()) return false;
-    // Loaded at every job's start and at the settings: kept loaded after the first.
-    library_ = DllFile::createKept(path);
+    library_ = DllFile::create(path);
     if (!library_) return false;
     if (!bindExports()) {
       unload();
