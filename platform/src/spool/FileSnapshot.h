@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,12 +28,16 @@ class FileSnapshots {
   // else the decoding depends on). Missing when the file cannot be read,
   // Malformed when decode refuses it.
   SnapshotRead read(const std::string& path, T& out, const Decode& decode, uint32_t context = 0);
+  // The same without the copy: the decoded file, shared with the cache and
+  // never changed (empty unless result is Read).
+  std::shared_ptr<const T> view(const std::string& path, const Decode& decode, SnapshotRead& result,
+                                uint32_t context = 0);
 
  private:
   struct Entry {
     FileVersion version;
     uint32_t context;
-    T value;
+    std::shared_ptr<const T> value;
   };
   static constexpr size_t kMaximum = 64;
   std::mutex mutex_;
@@ -44,20 +49,32 @@ bool readVersionedFile(const std::string& path, std::vector<uint8_t>& out, FileV
 
 template <class T>
 SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decode& decode, uint32_t context) {
+  SnapshotRead result;
+  std::shared_ptr<const T> value = view(path, decode, result, context);
+  if (value) out = *value;
+  return result;
+}
+
+template <class T>
+std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const Decode& decode, SnapshotRead& result,
+                                                uint32_t context) {
   FileVersion now;
   if (fileVersion(path, now)) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
     if (it != entries_.end() && it->second.version == now && it->second.context == context) {
-      out = it->second.value;
-      return SnapshotRead::Read;
+      result = SnapshotRead::Read;
+      return it->second.value;
     }
   }
   std::vector<uint8_t> bytes;
   FileVersion version;
-  if (!readVersionedFile(path, bytes, version)) return SnapshotRead::Missing;
-  T value;
-  if (!decode(bytes, value)) return SnapshotRead::Malformed;
+  result = SnapshotRead::Missing;
+  if (!readVersionedFile(path, bytes, version)) return nullptr;
+  auto value = std::make_shared<T>();
+  result = SnapshotRead::Malformed;
+  if (!decode(bytes, *value)) return nullptr;
+  result = SnapshotRead::Read;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (settledVersion(version)) {
@@ -67,8 +84,7 @@ SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decod
       entries_.erase(path);
     }
   }
-  out = std::move(value);
-  return SnapshotRead::Read;
+  return value;
 }
 
 }  // namespace tesnav::store

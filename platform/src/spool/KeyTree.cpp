@@ -111,7 +111,11 @@ std::vector<std::u16string> splitKeyPath(const std::u16string& path) {
 }
 
 Key* walk(Key& root, const std::vector<std::u16string>& parts) {
-  Key* k = &root;
+  return const_cast<Key*>(walk(static_cast<const Key&>(root), parts));
+}
+
+const Key* walk(const Key& root, const std::vector<std::u16string>& parts) {
+  const Key* k = &root;
   for (const auto& p : parts) {
     k = k->findKey(p);
     if (!k) return nullptr;

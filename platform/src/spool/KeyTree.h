@@ -43,6 +43,7 @@ std::vector<std::u16string> splitKeyPath(const std::u16string& path);
 
 // Walks a path from a key; null when a part is missing.
 Key* walk(Key& root, const std::vector<std::u16string>& parts);
+const Key* walk(const Key& root, const std::vector<std::u16string>& parts);
 // Walks a path, creating missing keys.
 Key& walkCreate(Key& root, const std::vector<std::u16string>& parts, bool* created = nullptr);
 

@@ -58,6 +58,10 @@ enum Field : uint32_t {
 std::string printersFolder() { return rootSubfolder("printers"); }
 std::string portsFolder() { return rootSubfolder("printers/ports"); }
 std::string printerPath(const std::u16string& name) { return printersFolder() + "/" + fileNameFor(name) + ".printer"; }
+// The same for reading only: the folder is not made when it is missing.
+std::string printerFile(const std::u16string& name) {
+  return rootFolder() + "/printers/" + fileNameFor(name) + ".printer";
+}
 std::string printerLock(const std::u16string& name) { return printersFolder() + "/" + fileNameFor(name) + ".lock"; }
 std::string portPath(const std::u16string& name) { return portsFolder() + "/" + fileNameFor(name) + ".port"; }
 std::string portLock(const std::u16string& name) { return portsFolder() + "/" + fileNameFor(name) + ".lock"; }
@@ -317,19 +321,32 @@ void dumpKey(const Key& key, const std::u16string& path, std::string& out) {
 
 }  // namespace
 
-uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out) {
-  if (name.empty()) return ERROR_INVALID_PRINTER_NAME;
+std::shared_ptr<const PrinterRecord> viewPrinter(const std::u16string& name, uint32_t& rc) {
+  rc = ERROR_INVALID_PRINTER_NAME;
+  if (name.empty()) return nullptr;
   // Every printer data call reads the record: the decoded one is kept.
   static auto* records = new FileSnapshots<PrinterRecord>;  // outlives every caller
-  switch (records->read(printerPath(name), out, decodePrinter)) {
+  SnapshotRead result;
+  std::shared_ptr<const PrinterRecord> record = records->view(printerFile(name), decodePrinter, result);
+  switch (result) {
     case SnapshotRead::Missing:
-      return ERROR_INVALID_PRINTER_NAME;
+      rc = ERROR_INVALID_PRINTER_NAME;
+      break;
     case SnapshotRead::Malformed:
-      return ERROR_BADKEY;
+      rc = ERROR_BADKEY;
+      break;
     case SnapshotRead::Read:
+      rc = ERROR_SUCCESS;
       break;
   }
-  return ERROR_SUCCESS;
+  return record;
+}
+
+uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out) {
+  uint32_t rc;
+  std::shared_ptr<const PrinterRecord> record = viewPrinter(name, rc);
+  if (record) out = *record;
+  return rc;
 }
 
 uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(PrinterRecord&)>& change) {

@@ -4,6 +4,7 @@
 // processes) never lose each other's changes.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "KeyTree.h"
@@ -22,6 +23,8 @@ struct PrinterRecord {
 // printer), ERROR_BADKEY (record unreadable; it is left untouched),
 // ERROR_CANTWRITE (store not writable or lock not taken).
 uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out);
+// The same record shared, never changed (empty unless rc is ERROR_SUCCESS).
+std::shared_ptr<const PrinterRecord> viewPrinter(const std::u16string& name, uint32_t& rc);
 // Runs change on the current record under its lock; the record is stored
 // when change answers ERROR_SUCCESS. Answers change's code or a store error.
 uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(PrinterRecord&)>& change);

@@ -463,10 +463,10 @@ DWORD readValue(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, 
   if (!pValueName || !pcbNeeded) return ERROR_INVALID_PARAMETER;
   auto parts = splitKeyPath(key);
   if (parts.empty()) return ERROR_INVALID_PARAMETER;
-  PrinterRecord r;
-  DWORD rc = loadPrinter(h->printer, r);
+  uint32_t rc;
+  std::shared_ptr<const PrinterRecord> r = viewPrinter(h->printer, rc);
   if (rc != ERROR_SUCCESS) return rc == ERROR_INVALID_PRINTER_NAME ? ERROR_INVALID_HANDLE : rc;
-  Key* k = walk(r.data, parts);
+  const Key* k = walk(r->data, parts);
   const Value* v = k ? k->findValue(pValueName) : nullptr;
   if (!v) {
     *pcbNeeded = 0;
@@ -604,11 +604,13 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  PrinterRecord r;
-  if (loadPrinter(h->printer, r) != ERROR_SUCCESS) {
+  uint32_t rc;
+  std::shared_ptr<const PrinterRecord> record = viewPrinter(h->printer, rc);
+  if (rc != ERROR_SUCCESS) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  const PrinterRecord& r = *record;
   return packAnswer(pPrinter, cbBuf, pcbNeeded, fixed, [&](LPBYTE base, Packer& p) {
     switch (Level) {
       case 1:
@@ -822,10 +824,10 @@ DWORD EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD c
   SpoolHandle* h = printerHandle(hPrinter);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!pKeyName || !pcbSubkey) return ERROR_INVALID_PARAMETER;
-  PrinterRecord r;
-  DWORD rc = loadPrinter(h->printer, r);
+  uint32_t rc;
+  std::shared_ptr<const PrinterRecord> r = viewPrinter(h->printer, rc);
   if (rc != ERROR_SUCCESS) return rc == ERROR_INVALID_PRINTER_NAME ? ERROR_INVALID_HANDLE : rc;
-  Key* k = walk(r.data, splitKeyPath(pKeyName));
+  const Key* k = walk(r->data, splitKeyPath(pKeyName));
   if (!k) return ERROR_FILE_NOT_FOUND;
   std::u16string list;
   for (const auto& sub : k->keys) list += sub->name + u'\0';
@@ -845,10 +847,10 @@ DWORD EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, 
   *pnEnumValues = 0;
   auto parts = splitKeyPath(pKeyName);
   if (parts.empty()) return ERROR_INVALID_PARAMETER;
-  PrinterRecord r;
-  DWORD rc = loadPrinter(h->printer, r);
+  uint32_t rc;
+  std::shared_ptr<const PrinterRecord> r = viewPrinter(h->printer, rc);
   if (rc != ERROR_SUCCESS) return rc == ERROR_INVALID_PRINTER_NAME ? ERROR_INVALID_HANDLE : rc;
-  Key* k = walk(r.data, parts);
+  const Key* k = walk(r->data, parts);
   if (!k) return ERROR_FILE_NOT_FOUND;
   size_t count = k->values.size();
   BOOL ok = packAnswer(pEnumValues, cbEnumValues, pcbEnumValues, count * sizeof(PRINTER_ENUM_VALUESW),

@@ -59,6 +59,8 @@ class ItemTable {
   bool indexBuilt_ = false;
   std::unordered_map<const CapsItem*, size_t> position_;
   std::unordered_map<Text, std::vector<size_t>> dependents_;
+  // Per position: the items whose rules read that item, null when none.
+  std::vector<const std::vector<size_t>*> readers_;
   std::set<size_t> pending_;
   size_t lastRefreshCount_ = 0;
 };

@@ -81,6 +81,11 @@ void ItemTable::buildIndex() {
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const Text& n : names) dependents_[n].push_back(i);
   }
+  readers_.assign(list_.size(), nullptr);
+  for (const auto& [name, readers] : dependents_) {
+    auto pos = position_.find(find(name));
+    if (pos != position_.end() && list_[pos->second]->getName() == name) readers_[pos->second] = &readers;
+  }
   indexBuilt_ = true;
 }
 
@@ -106,22 +111,13 @@ void ItemTable::recomputeAfterChange(const TextList& changedNames) {
   // pass, as it would in a full walk.
   std::set<size_t> queue;
   queue.swap(pending_);
-  auto enqueueDependents = [&](const Text& name, size_t after, bool fromPass) {
-    auto it = dependents_.find(name);
-    if (it == dependents_.end()) return;
-    for (size_t p : it->second) {
-      if (!fromPass || p > after)
-        queue.insert(p);
-      else
-        pending_.insert(p);
-    }
-  };
   for (const Text& name : changedNames) {
     if (CapsItem* item = find(name)) {
       auto pos = position_.find(item);
       if (pos != position_.end()) queue.insert(pos->second);
     }
-    enqueueDependents(name, 0, false);
+    auto it = dependents_.find(name);
+    if (it != dependents_.end()) queue.insert(it->second.begin(), it->second.end());
   }
   lastRefreshCount_ = 0;
   while (!queue.empty()) {
@@ -132,7 +128,8 @@ void ItemTable::recomputeAfterChange(const TextList& changedNames) {
     // Only an item that some rule names is watched for a change: reading a
     // value may compose it (the paper settings) or fetch it, which a full
     // walk does not do for an item no rule reads.
-    if (dependents_.find(item->getName()) == dependents_.end()) {
+    const std::vector<size_t>* readers = readers_[p];
+    if (!readers) {
       item->refresh();
       continue;
     }
@@ -140,8 +137,13 @@ void ItemTable::recomputeAfterChange(const TextList& changedNames) {
     Text beforeCopy = item->getCurrentValueCopy();
     Text before = item->getCurrentValue();
     item->refresh();
-    if (item->getCurrentValueCopy() != beforeCopy || item->getCurrentValue() != before)
-      enqueueDependents(item->getName(), p, true);
+    if (item->getCurrentValueCopy() == beforeCopy && item->getCurrentValue() == before) continue;
+    for (size_t r : *readers) {
+      if (r > p)
+        queue.insert(r);
+      else
+        pending_.insert(r);
+    }
   }
 }
 

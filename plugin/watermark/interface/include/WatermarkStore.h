@@ -37,6 +37,9 @@ class WatermarkStore {
   virtual std::u16string getCurrentValue(const std::u16string& featureName) const;
   // Empty when there is no current row.
   virtual WatermarkSettings getCurrentSettings() const;
+  // The one value of getCurrentSettings for a feature, without building the
+  // others; false when getCurrentSettings would hold none for it.
+  virtual bool findCurrentValue(const std::u16string& featureName, std::u16string& value) const;
   virtual std::vector<WatermarkSettings> getAllSettings() const;
   virtual const WatermarkNameList& getFeatureNames() const { return featureNames_; }
 

@@ -39,9 +39,8 @@ bool WatermarkFeature::isConstrained(const FeatureContext& context) {
 
 void WatermarkFeature::reloadFromStore(WatermarkFeatureSet& /*set*/, const FeatureContext& /*context*/) {
   if (!store_) return;
-  const WatermarkSettings settings = store_->getCurrentSettings();
-  auto found = settings.find(definition_->name);
-  if (found != settings.end()) definition_->currentValue = found->second;
+  std::u16string value;
+  if (store_->findCurrentValue(definition_->name, value)) definition_->currentValue = std::move(value);
 }
 
 FeatureContext WatermarkFeature::buildContext(WatermarkFeatureSet& set, const PluginValueAccessRef& valueAccess) const {

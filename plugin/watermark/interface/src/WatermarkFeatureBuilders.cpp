@@ -252,10 +252,10 @@ class RowBuilder : public WatermarkFeatureBuilder {
       }
       case Start::Stored:
       case Start::StoredOrZero: {
-        const WatermarkSettings settings = store->getCurrentSettings();
-        auto found = settings.find(d.name);
-        d.currentValue =
-            found != settings.end() ? found->second : std::u16string(row_.start == Start::StoredOrZero ? u"0" : u"");
+        std::u16string stored;
+        d.currentValue = store->findCurrentValue(d.name, stored)
+                             ? std::move(stored)
+                             : std::u16string(row_.start == Start::StoredOrZero ? u"0" : u"");
         break;
       }
       case Start::Locale:

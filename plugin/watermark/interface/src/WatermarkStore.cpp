@@ -232,6 +232,22 @@ WatermarkSettings WatermarkStore::getCurrentSettings() const {
   return cellsToSettings(cells);
 }
 
+bool WatermarkStore::findCurrentValue(const std::u16string& featureName, std::u16string& value) const {
+  if (!table_) return false;
+  const uint16_t row = table_->findRow(currentName_);
+  if (row == TableValue::kNoRow) return false;
+  const WideStringList& cells = table_->rows()[row].cells;
+  const WideStringList& columns = table_->columns();
+  if (cells.size() != columns.size()) return false;
+  // The last column of the name, as cellsToSettings keeps it.
+  for (size_t i = columns.size(); i-- > 0;)
+    if (columns[i] == featureName) {
+      value = cells[i];
+      return true;
+    }
+  return false;
+}
+
 std::vector<WatermarkSettings> WatermarkStore::getAllSettings() const {
   std::vector<WatermarkSettings> all;
   if (!table_) return all;

@@ -99,6 +99,23 @@ TEST_F(Store, ReadsPresetsOfOneLanguageThenTheUsers) {
   EXPECT_EQ(bare->getCurrentName(), u"Mine");
 }
 
+TEST_F(Store, OneCurrentValueIsTheOneOfTheCurrentSettings) {
+  presets();
+  auto store = open();
+  const WatermarkSettings all = store->getCurrentSettings();
+  ASSERT_FALSE(all.empty());
+  for (const auto& [name, value] : all) {
+    std::u16string one = u"unset";
+    EXPECT_TRUE(store->findCurrentValue(name, one)) << std::string(name.begin(), name.end());
+    EXPECT_EQ(one, value);
+  }
+  std::u16string one = u"unset";
+  EXPECT_FALSE(store->findCurrentValue(u"wmk_print", one));  // no column of that name
+  list(u"en", "");
+  EXPECT_FALSE(open()->findCurrentValue(u"wmk_text", one));  // no current entry
+  EXPECT_EQ(one, u"unset");
+}
+
 TEST_F(Store, PresetFontsThatCannotShowTheirTextBecomeTheDefaultFace) {
   presets();
   users(R"("users")");
