@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StorageFileAccess;
@@ -86,6 +87,9 @@ const Json::Value* JsonFindMember(const Json::Value& value, const std::u16string
 // The same for a key already in UTF-8.
 const Json::Value* JsonFindMember(const Json::Value& value, const std::string& utf8Key);
 std::u16string JsonGetMemberString(const Json::Value& value, const std::u16string& key);
+// Every member of an object, named as JsonGetMemberNamesAt names them, with
+// the text JsonGetMemberString gives for that name; the object walked once.
+std::vector<std::pair<std::u16string, std::u16string>> JsonGetMemberStrings(const Json::Value& object);
 
 // Escapes \b \t \n \f \r, quote, "/" and backslash, and every other control
 // character as \u00XX (so the text stays valid JSON); no quotes are added.

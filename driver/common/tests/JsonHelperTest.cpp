@@ -104,6 +104,20 @@ TEST(JsonPath, RemoveMemberAndFindMember) {
   EXPECT_EQ(u"", JsonGetMemberString(doc, u"i"));
 }
 
+TEST(JsonPath, MemberStringsAgreeWithNamesAndLookups) {
+  // Mixed kinds, and names that are no valid UTF-8 (one alone, one beside
+  // the name it converts to).
+  for (const std::string& text : {std::string(kDoc), std::string("{\"\xff\": \"raw\", \"ok\": \"x\"}"),
+                                  std::string("{\"\xef\xbf\xbd\": \"one\", \"\xff\": \"two\"}")}) {
+    const Json::Value doc = parsed(text);
+    std::vector<std::pair<std::u16string, std::u16string>> expected;
+    for (const std::u16string& name : JsonGetMemberNamesAt(doc, u"."))
+      expected.emplace_back(name, JsonGetMemberString(doc, name));
+    EXPECT_EQ(expected, JsonGetMemberStrings(doc)) << text;
+  }
+  EXPECT_TRUE(JsonGetMemberStrings(parsed(kDoc)[std::string("arr")]).empty());
+}
+
 TEST(JsonPath, WriteStorageValueCreatesParentsButNeverBreaksScalars) {
   Json::Value doc = parsed(kDoc);
   writeStorageValue(doc, u".new.%.x", u"v", {u"k"});

@@ -217,6 +217,35 @@ TEST(StorageZipAccess, AKeptArchiveReadsAsTheFileAndFollowsItsReplacement) {
   EXPECT_EQ("ten", textOf(out));
 }
 
+// An archive behind other bytes, or with a comment after its directory,
+// reads alike kept or not.
+TEST(StorageZipAccess, AKeptArchiveWithBytesAroundItReadsAsTheFile) {
+  const std::string plain = tempFolder() + "/plain.zip";
+  ASSERT_TRUE(zipfixture::writeZip(plain, sampleEntries()));
+  const std::string bytes = readFile(plain);
+  const std::string comment = "made for the test";
+  std::string commented = bytes;
+  commented[commented.size() - 2] = static_cast<char>(comment.size());
+  commented += comment;
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  for (const std::string& form : {"#!stub\n" + bytes, commented, "#!stub\n" + commented}) {
+    const std::string young = tempFolder() + "/young.zip", kept = tempFolder() + "/kept.zip";
+    writeFile(young, form);
+    writeFile(kept, form);
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, kept.c_str(), past, 0));
+    StorageZipAccess file = zipAccess(young), memory = zipAccess(kept);
+    EXPECT_EQ(file.list(u""), memory.list(u""));
+    for (const char16_t* entry : {u"metadata/config/paper.json", u"GUI/Layout/Main.dij", u"local.json", u"none"}) {
+      std::vector<uint8_t> a, b;
+      EXPECT_EQ(file.read(entry, a), memory.read(entry, b));
+      EXPECT_EQ(a, b);
+    }
+    std::vector<uint8_t> read;
+    EXPECT_TRUE(memory.read(u"gui/layout/main.dij", read));
+    EXPECT_EQ("{}", textOf(read));
+  }
+}
+
 // Readers of a kept archive serve the next reader: each starts at the first
 // entry as a fresh one does, and readers open at once do not share a cursor.
 TEST(StorageZipAccess, ReadersOfAKeptArchiveStartAfreshAndStayApart) {

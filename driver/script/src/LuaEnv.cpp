@@ -241,7 +241,6 @@ bool LuaEnv::readSource(const std::u16string& folder, const std::u16string& name
     source.text = fileChunkText(bytes);
     source.chunkName = "@" + WideToAnsi(path);
   }
-  source.digest = digestOf(source.chunkName, source.text);
   return true;
 }
 
@@ -268,6 +267,8 @@ bool LuaEnv::loadModule(const std::u16string& folder, const std::u16string& name
     queueError(u"File is not found : " + entryFolder + name);
     return false;
   }
+  // The digest binds a compiled chunk; without the cache there is none to bind.
+  if (!compiled.empty()) source.digest = digestOf(source.chunkName, source.text);
   if (!compiled.empty() && loadCompiledFor(compiled, source.digest)) {
     if (runLoadedChunk()) return true;
     // The chunk is the compiled form of this very source: running the source

@@ -1,43 +1,47 @@
 #include "DescriptionCheck.h"
 
-DescriptionCheck::DescriptionCheck(std::string path) : path_(std::move(path)) {
-  aheadRead_ = std::async(std::launch::async, [this] { return DescriptionStream::readHead(path_, ahead_); });
-  checked_ = std::async(std::launch::async, [this] { return stream_.open(path_, message_); });
+DescriptionCheck::DescriptionCheck(std::string path) : path_(std::move(path)), headRead_(headKnown_.get_future()) {
+  checked_ = std::async(std::launch::async, [this] {
+    bool told = false;
+    const auto tell = [this, &told](const Json::Value* head) {
+      if (head) ahead_ = *head;
+      told = true;
+      headKnown_.set_value(head != nullptr);
+    };
+    try {
+      return stream_.open(path_, message_, tell);
+    } catch (...) {
+      // The head is then the verdict's, which throws again.
+      if (!told) headKnown_.set_value(false);
+      throw;
+    }
+  });
 }
 
 DescriptionCheck::~DescriptionCheck() {
-  if (aheadRead_.valid()) aheadRead_.wait();
   if (checked_.valid()) checked_.wait();
 }
 
 void DescriptionCheck::settle() {
   if (settled_) return;
   settled_ = true;
-  passed_ = checked_.get();
-  if (passed_ && aheadTaken_ && ahead_ != stream_.head()) {
-    passed_ = false;
-    message_ = "the page description " + path_ + " changed while it was printed";
+  try {
+    passed_ = checked_.get();
+  } catch (...) {
+    stopped_ = std::current_exception();
   }
 }
 
 const Json::Value* DescriptionCheck::head() {
-  if (aheadRead_.valid()) {
-    // A look ahead that stops (for want of memory, ...) leaves the head to
-    // the first reading, which tells.
-    try {
-      aheadTaken_ = aheadRead_.get();
-    } catch (...) {
-      aheadTaken_ = false;
-    }
-  }
-  // Once the start-up used the document read ahead, the verdict compares.
+  if (headRead_.valid()) aheadTaken_ = headRead_.get();
   if (aheadTaken_) return &ahead_;
-  settle();
-  return passed_ ? &stream_.head() : nullptr;
+  std::string message;
+  return verdict(message) ? &stream_.head() : nullptr;
 }
 
 bool DescriptionCheck::verdict(std::string& message) {
   settle();
+  if (stopped_) std::rethrow_exception(stopped_);
   if (!passed_) message = message_;
   return passed_;
 }

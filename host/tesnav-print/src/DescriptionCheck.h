@@ -1,16 +1,17 @@
 // The first reading of a page description (DescriptionStream::open, which
 // checks every page) run on a worker beside the driver's start-up, so that
 // the host's reading is off the road of a job's wall time. The start-up
-// needs of the description only its own members ("name", "settings", ...):
-// a second worker reads them ahead, stepping over the pages. Nothing prints
+// needs of the description only its own members ("name", "settings", ...),
+// which the reading hands over before it checks the pages. Nothing prints
 // before verdict() has passed the description, and a faulty description's
 // message wins over any later fault of the start-up, as when the
 // description was read first.
-// The stream is the workers' until verdict() returns, the caller's after.
+// The stream is the worker's until verdict() returns, the caller's after.
 #pragma once
 
 #include <json/json.h>
 
+#include <exception>
 #include <future>
 #include <string>
 
@@ -18,20 +19,19 @@
 
 class DescriptionCheck {
  public:
-  // Starts both readings.
+  // Starts the reading.
   explicit DescriptionCheck(std::string path);
   DescriptionCheck(const DescriptionCheck&) = delete;
   DescriptionCheck& operator=(const DescriptionCheck&) = delete;
-  // Waits for the workers.
+  // Waits for the worker.
   ~DescriptionCheck();
 
-  // The document without its pages: the one read ahead, or when that walk
-  // did not take it, the first reading's (waiting for it); null when the
+  // The document without its pages, as soon as the reading has it, or when
+  // its walk did not take it, at the end of the reading; null when the
   // description is faulty.
   const Json::Value* head();
-  // Waits for the first reading: false with the message of the fault. The
-  // document read ahead must be the one checked: a file that changed
-  // between is refused.
+  // Waits for the first reading: false with the message of the fault. What
+  // stopped the reading (want of memory, ...) is thrown again.
   bool verdict(std::string& message);
   // The description checked, after verdict() passed it.
   DescriptionStream& stream() { return stream_; }
@@ -43,9 +43,12 @@ class DescriptionCheck {
   DescriptionStream stream_;
   std::string message_;
   bool settled_ = false, passed_ = false;
+  std::exception_ptr stopped_;
+  // The document's own members, handed over by the reading.
   Json::Value ahead_;
   bool aheadTaken_ = false;
-  // Last, so that they are waited for before the members they fill go.
-  std::future<bool> aheadRead_;
+  std::promise<bool> headKnown_;
+  std::future<bool> headRead_;
+  // Last, so that it is waited for before the members it fills go.
   std::future<bool> checked_;
 };

@@ -24,15 +24,24 @@ constexpr size_t kWorkerLimit = 4;
 DescriptionStream::DescriptionStream() = default;
 DescriptionStream::~DescriptionStream() = default;
 
-bool DescriptionStream::open(const std::string& path, std::string& message) {
+bool DescriptionStream::open(const std::string& path, std::string& message,
+                             const std::function<void(const Json::Value*)>& headKnown) {
   path_ = path;
+  const auto tell = [&headKnown](const Json::Value* head) {
+    if (headKnown) headKnown(head);
+  };
   in_.open(path, std::ios::binary);
   // A file that cannot be read is told by the whole reading.
-  if (!in_) return readWhole(message);
+  if (!in_) {
+    tell(nullptr);
+    return readWhole(message);
+  }
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   reader_ = std::make_unique<JsonSpanReader>(in_);
-  if (walk() && checkPages(folder)) {
+  const bool walked = walk();
+  tell(walked ? &head_ : nullptr);
+  if (walked && checkPages(folder)) {
     spans_ = {};
     rewind();
     return true;
@@ -41,16 +50,6 @@ bool DescriptionStream::open(const std::string& path, std::string& message) {
   // and tells, as it always has.
   head_ = Json::Value(Json::objectValue);
   return readWhole(message);
-}
-
-bool DescriptionStream::readHead(const std::string& path, Json::Value& head) {
-  DescriptionStream stream;
-  stream.in_.open(path, std::ios::binary);
-  if (!stream.in_) return false;
-  stream.reader_ = std::make_unique<JsonSpanReader>(stream.in_);
-  if (!stream.walk()) return false;
-  head = std::move(stream.head_);
-  return true;
 }
 
 bool DescriptionStream::walk() {

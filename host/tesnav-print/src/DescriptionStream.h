@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,14 +31,13 @@ class DescriptionStream {
   DescriptionStream& operator=(const DescriptionStream&) = delete;
   ~DescriptionStream();
 
-  // The first reading; false with the message of the fault.
-  bool open(const std::string& path, std::string& message);
-  // The document without its pages, read ahead of the first reading by a
-  // walk that only finds where each page ends, so that what needs just the
-  // document's own members can start meanwhile. False when the walk does
-  // not take the document or meets a fault in it: the first reading then
-  // tells what it is.
-  static bool readHead(const std::string& path, Json::Value& head);
+  // The first reading; false with the message of the fault. `headKnown`
+  // is called once, on this thread, as soon as the walk has the document's
+  // own members (with them, before the pages are checked), or knows that it
+  // cannot tell them (with null: the whole reading does), so that what
+  // needs just them can start meanwhile.
+  bool open(const std::string& path, std::string& message,
+            const std::function<void(const Json::Value*)>& headKnown = nullptr);
   // The document without its pages ("name", "settings", "repeat", ...).
   Json::Value& head() { return head_; }
   size_t pageCount() const { return count_; }

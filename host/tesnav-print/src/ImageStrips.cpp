@@ -108,6 +108,13 @@ bool drawPicture(const HostDevice& d, const std::string& file, const RECTL& dst,
         return false;
       }
     }
+    // On a band of a raster page, only the strips over the band are drawn,
+    // and none after the band's last row.
+    if (d.surface->iType == STYPE_BITMAP) {
+      const int32_t above = std::min(s.top, s.bottom), below = std::max(s.top, s.bottom);
+      if (above >= d.surface->sizlBitmap.cy && dst.top <= dst.bottom) break;
+      if (below <= 0 || above >= d.surface->sizlBitmap.cy) continue;
+    }
     RECTL to{dst.left, s.top, dst.right, s.bottom};
     RECTL from{0, 0, LONG(width), LONG(s.rows)};
     if (!stretch || !stretch(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &to, &from, nullptr, HALFTONE))

@@ -276,6 +276,10 @@ int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex
     }
     if (!ok) {
       ++failures;
+      if (!device.report) {
+        ++i;
+        continue;
+      }
       if (why.empty()) why = "the driver refused it";
       std::fprintf(stderr, "tesnav-print: pages[%zu].items[%u] (\"%s\") was not drawn: %s\n", pageIndex, i,
                    item["type"].asString().c_str(), why.c_str());

@@ -46,6 +46,7 @@ struct HostDevice {
   std::string baseFolder;      // native folder of the description (for image files)
   HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
   DriverTime* time = nullptr;  // where the time inside the driver's hooks goes; null: not timed
+  bool report = true;          // false: items not drawn are counted, not told
 };
 
 // Runs one page's items through the hooks; failures of single items are

@@ -33,6 +33,7 @@
 #include "ModelItems.h"
 #include "PrinterInstall.h"
 #include "PrinterInterface.h"
+#include "RasterBands.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -51,7 +52,6 @@ typedef HSURF (*EnableSurfaceFn)(DHPDEV);
 typedef BOOL (*StartDocFn)(SURFOBJ*, WCHAR*, DWORD);
 typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
 typedef BOOL (*PageFn)(SURFOBJ*);
-typedef BOOL (*BandFn)(SURFOBJ*, POINTL*);
 
 // A printer the print system has not initialised yet (no folder of its own
 // in the driver's local storage) is installed as the print system does:
@@ -259,14 +259,10 @@ int print(const Options& o, DescriptionCheck& description) {
     for (size_t p = 0; p < pages && fault.empty(); ++p, ++printed) {
       const std::string where = " (page " + std::to_string(printed + 1) + ")";
       if (so->iType == STYPE_BITMAP) {
-        // Raster mode: the engine renders into the band the driver takes; the
-        // stand-in engine hands over white bands.
-        POINTL origin{0, 0};
-        if (!driverHook<BandFn>(ded, INDEX_DrvStartBanding, &driverTime)(so, &origin))
-          fault = "DrvStartBanding failed" + where;
-        for (int guard = 0; fault.empty() && origin.y >= 0 && guard < 100000; ++guard)
-          if (!driverHook<BandFn>(ded, INDEX_DrvNextBand, &driverTime)(so, &origin))
-            fault = "DrvNextBand failed" + where;
+        // Raster mode: the engine draws the page into each band the driver
+        // takes.
+        const Json::Value* page = pageStream.next(fault);
+        if (page) printBands(device, *page, p, where, static_cast<LONG>(gdi.ulVertRes), failures, fault);
         continue;
       }
       if (!driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so)) {

@@ -266,6 +266,23 @@ std::u16string JsonGetMemberString(const Json::Value& value, const std::u16strin
   return (member && member->isString()) ? fromUtf8(member->asString()) : std::u16string();
 }
 
+std::vector<std::pair<std::u16string, std::u16string>> JsonGetMemberStrings(const Json::Value& object) {
+  std::vector<std::pair<std::u16string, std::u16string>> members;
+  if (!object.isObject()) return members;
+  members.reserve(object.size());
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::string stored = it.name();
+    std::u16string name = fromUtf8(stored);
+    // A name that does not convert back to its stored bytes is looked up by
+    // the converted name, as JsonGetMemberString would.
+    std::u16string text = toUtf8(name) != stored ? JsonGetMemberString(object, name)
+                          : it->isString()       ? fromUtf8(it->asString())
+                                                 : std::u16string();
+    members.emplace_back(std::move(name), std::move(text));
+  }
+  return members;
+}
+
 std::u16string JsonEscapeString(const std::u16string& text) {
   std::u16string out;
   out.reserve(text.size());

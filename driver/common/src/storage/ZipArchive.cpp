@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <string_view>
 
 #include "ArchiveBytes.h"
 #include "StorageBridge.h"
@@ -137,6 +139,86 @@ storage_bridge::EntryPlaces directoryPlaces(unzFile zip) {
   return places;
 }
 
+uint32_t littleEndian(const std::vector<uint8_t>& b, size_t at, int width) {
+  uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | b[at + size_t(i)];
+  return value;
+}
+
+// The highest place in [lowest, highest] where the signature starts, or npos.
+size_t lastSignature(const std::vector<uint8_t>& b, size_t lowest, size_t highest, uint32_t signature) {
+  for (size_t span = highest + 1 - lowest; span;) {
+    const void* found = memrchr(b.data() + lowest, 'P', span);
+    if (!found) break;
+    const size_t at = size_t(static_cast<const uint8_t*>(found) - b.data());
+    if (at + 4 <= b.size() && littleEndian(b, at, 4) == signature) return at;
+    span = at - lowest;
+  }
+  return std::string::npos;
+}
+
+// One record of an archive's directory as the ZIP reader sees it.
+struct DirectoryRecord {
+  uint64_t place;  // in the directory, as the reader numbers it
+  uint32_t number;
+  std::string_view name;
+  uint32_t attributes;  // external
+};
+
+// The directory's records read straight from kept bytes, by the reader's own
+// rules (the last end record, one disk, records in a row). False (after
+// some records, perhaps) where the reader is left to walk the directory
+// itself: ZIP64, or anything out of place.
+bool eachDirectoryRecord(const std::vector<uint8_t>& b, const std::function<void(const DirectoryRecord&)>& use) {
+  constexpr size_t kEndRecord = 22, kSearched = 0xFFFF + 42, kEntryRecord = 46;
+  if (b.size() < kEndRecord) return false;
+  const size_t lowest = b.size() > kSearched ? b.size() - kSearched : 0;
+  if (lastSignature(b, lowest, b.size() - 4, 0x07064b50) != std::string::npos) return false;  // a ZIP64 locator
+  const size_t end = lastSignature(b, lowest, b.size() - kEndRecord, 0x06054b50);
+  if (end == std::string::npos) return false;
+  const uint32_t entries = littleEndian(b, end + 10, 2), size = littleEndian(b, end + 12, 4),
+                 offset = littleEndian(b, end + 16, 4);
+  if (littleEndian(b, end + 4, 2) != 0 || littleEndian(b, end + 6, 2) != 0 || littleEndian(b, end + 8, 2) != entries ||
+      entries == 0xFFFF || uint64_t(offset) + size > end)
+    return false;
+  const size_t before = end - (size_t(offset) + size);
+  uint64_t place = offset;
+  for (uint32_t number = 0; number < entries; ++number) {
+    const size_t at = size_t(place) + before;
+    if (at + kEntryRecord > b.size() || littleEndian(b, at, 4) != 0x02014b50) return false;
+    const size_t nameLength = littleEndian(b, at + 28, 2);
+    const size_t record = kEntryRecord + nameLength + littleEndian(b, at + 30, 2) + littleEndian(b, at + 32, 2);
+    if (at + record > b.size()) return false;
+    use(DirectoryRecord{place, number,
+                        std::string_view(reinterpret_cast<const char*>(b.data() + at + kEntryRecord), nameLength),
+                        littleEndian(b, at + 38, 4)});
+    place += record;
+  }
+  return true;
+}
+
+// directoryPlaces from kept bytes, else from the reader's walk.
+storage_bridge::EntryPlaces keptPlaces(const std::vector<uint8_t>& bytes, unzFile zip) {
+  storage_bridge::EntryPlaces places;
+  const bool read = eachDirectoryRecord(bytes, [&](const DirectoryRecord& r) {
+    if (r.name.size() >= kLongestLocatedName) return;
+    places.emplace(foldedName(std::string(r.name.data(), strnlen(r.name.data(), r.name.size()))),
+                   storage_bridge::EntryPlace{r.place, r.number});
+  });
+  return read ? places : directoryPlaces(zip);
+}
+
+// fileNames from kept bytes, else from the reader's walk.
+std::vector<std::string> keptFileNames(const std::vector<uint8_t>& bytes, unzFile zip) {
+  std::vector<std::string> names;
+  const bool read = eachDirectoryRecord(bytes, [&](const DirectoryRecord& r) {
+    if (r.name.size() >= kNameBuffer || (r.attributes & kDirectoryAttribute) || r.name.empty() || r.name.back() == '/')
+      return;
+    names.emplace_back(r.name);
+  });
+  return read ? names : fileNames(zip);
+}
+
 }  // namespace
 
 std::u16string NormalizeEntryPath(const std::u16string& path) {
@@ -206,7 +288,7 @@ void ZipArchive::buildEntryList() {
   // made in the code page of its own moment.
   std::vector<std::string> walked;
   const std::vector<std::string>& stored =
-      kept_ ? kept_->names([zip] { return fileNames(zip); }) : (walked = fileNames(zip));
+      kept_ ? kept_->names([this, zip] { return keptFileNames(kept_->bytes(), zip); }) : (walked = fileNames(zip));
   std::set<std::u16string> names;
   for (const std::string& narrow : stored) {
     std::u16string name = storage_bridge::fromAnsi(narrow);
@@ -229,7 +311,7 @@ bool ZipArchive::locate(const std::u16string& path) {
   // A kept archive's directory is walked once; the same entry as the
   // reader's own search finds, or none.
   if (std::strlen(name.c_str()) >= kLongestLocatedName) return false;
-  const storage_bridge::EntryPlaces& places = kept_->places([zip] { return directoryPlaces(zip); });
+  const storage_bridge::EntryPlaces& places = kept_->places([this, zip] { return keptPlaces(kept_->bytes(), zip); });
   auto found = places.find(foldedName(name.c_str()));
   if (found == places.end()) return false;
   unz64_file_pos place{found->second.directoryOffset, found->second.number};

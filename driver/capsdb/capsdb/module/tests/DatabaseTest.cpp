@@ -149,6 +149,70 @@ TEST_F(CdbTest, SetAndResetValuesOneByOne) {
   cdb.release(h);
 }
 
+// What the exports show of every item: the current value, then the record's
+// value, flags, options and held rules.
+std::vector<std::string> everyItem(Cdb& cdb, void* h) {
+  std::vector<std::string> out;
+  auto held = [](CdbConstraintRecord* c) {
+    std::string s;
+    for (; c; c = c->next) s += c->held ? "1" : "0";
+    return s;
+  };
+  for (CDB_GetNameListFn list : {cdb.featureNames, cdb.optionNames, cdb.attributeNames}) {
+    for (const std::string& name : cdb.names(list, h)) {
+      Text wide = Utf8ToWide(name);
+      std::string s = name + "=" + cdb.value(h, wide.c_str());
+      CdbItemRecord* r = cdb.getItem(h, wide.c_str());
+      if (!r) continue;
+      s += " [" + utf8(r->currentValue) + "] " + std::to_string(r->disabled) + std::to_string(r->hidden) +
+           std::to_string(r->locked) + " " + held(r->constraints);
+      if (utf8(r->kind) == "pickone")
+        for (auto* p = static_cast<CdbPickOneRecord*>(r->kindRecord); p; p = p->next)
+          s += " " + utf8(p->name) + std::to_string(p->disabled) + held(p->constraints);
+      cdb.releaseList(r);
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+// A set with mode 0 refreshes only what depends on the item; every item then
+// shows what one full recompute after the same set shows (an item before a
+// value the recompute changes catches up with the next set in both).
+TEST_F(CdbTest, SingleSetsShowTheStateOfAFullRecompute) {
+  void* h = open();
+  PrinterData otherData;
+  CDB_DataAccess_S d = otherData.record();
+  CDB_PrinterInfoAccess_S i = info.record();
+  void* full = cdb.create(kModel.c_str(), &d, &i, u"alice", 1, 0, nullptr);
+  ASSERT_TRUE(h && full);
+  const std::pair<const char16_t*, const char16_t*> sets[] = {
+      {u"optionaltray", u"2tray"},
+      {u"lctunit", u"installed"},
+      {u"papersettings_list", u"tray4:a3;lct:letter;"},
+      {u"documentsize", u"a3"},
+      {u"standardpages_inputtray", u"tray4"},
+      {u"standardpages_mediatype", u"thick1"},
+      {u"orientation", u"landscape"},
+      {u"duplex", u"opentotop"},
+      {u"layout", u"2pagespersheet"},
+      {u"booklet", u"booklet"},
+      {u"optionaltray", u"notinstalled"},
+      {u"duplexunit", u"notinstalled"},
+      {u"reduceenlarge", u"zoom"},
+      {u"documentsize", u"custompapersize"},
+  };
+  for (auto& [name, value] : sets) {
+    ASSERT_EQ(cdb.setValue(h, name, value, 0), 1) << WideToUtf8(name);
+    // A deferred set: the next read recomputes everything once, as a set
+    // with mode 0 does by the letter.
+    ASSERT_EQ(cdb.setValue(full, name, value, 1), 1) << WideToUtf8(name);
+    ASSERT_EQ(everyItem(cdb, h), everyItem(cdb, full)) << WideToUtf8(name) << "=" << WideToUtf8(value);
+  }
+  cdb.release(full);
+  cdb.release(h);
+}
+
 TEST_F(CdbTest, ConstraintRulesShowInValuesAndRecords) {
   void* h = open();
   ASSERT_NE(h, nullptr);

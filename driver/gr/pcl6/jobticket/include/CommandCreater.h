@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "JobHostObjects.h"
@@ -61,6 +62,9 @@ class CommandCreater {
   std::shared_ptr<LuaModuleProvider> standardModules_;
   std::shared_ptr<ScriptModuleProvider> driverModules_;
   std::shared_ptr<EncryptModule> encryptModule_;
+  // The scripts in the driver's archive, listed at the first question (again
+  // while none was found).
+  std::set<std::u16string> scripts_;
 };
 
 // The command text allocator of this module.

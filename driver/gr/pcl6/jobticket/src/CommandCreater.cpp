@@ -44,17 +44,23 @@ int callGenerateBody(lua_State* L) {
   return 1;
 }
 
-bool pushSettingsTable(lua_State* L, const ScriptSettingsMap& settings) {
-  if (!luasafe::newTable(L)) return false;
-  const int table = lua_gettop(L);
-  for (const auto& entry : settings) {
-    if (!luasafe::pushBytes(L, entry.second.data(), entry.second.size()) ||
-        !luasafe::setField(L, table, entry.first.c_str())) {
-      lua_settop(L, table - 1);
-      return false;
-    }
+// Arguments: the settings map as light userdata. Leaves a table of its
+// entries, set in the map's order.
+int settingsTableBody(lua_State* L) {
+  const auto* settings = static_cast<const ScriptSettingsMap*>(lua_touserdata(L, 1));
+  lua_newtable(L);
+  for (const auto& entry : *settings) {
+    lua_pushlstring(L, entry.second.data(), entry.second.size());
+    lua_setfield(L, -2, entry.first.c_str());
   }
-  return true;
+  return 1;
+}
+
+// The whole table is built in one protected call.
+bool pushSettingsTable(lua_State* L, const ScriptSettingsMap& settings) {
+  if (!luasafe::reserve(L, 3)) return false;
+  lua_pushlightuserdata(L, const_cast<ScriptSettingsMap*>(&settings));
+  return luasafe::call(L, settingsTableBody, 1, 1);
 }
 
 }  // namespace
@@ -137,10 +143,10 @@ bool CommandCreater::scriptExists(int32_t event) {
   if (name.empty() || !driverStorage_) return false;
   // Only the driver's own archive counts: a copy in the user's folder never
   // runs in the printing process.
-  const std::u16string wanted = std::u16string(kScriptFolder) + u"/" + name;
-  for (const std::u16string& entry : driverStorage_->list(kScriptFolder))
-    if (entry == wanted) return true;
-  return false;
+  // The archive is listed once for the job's events.
+  if (scripts_.empty())
+    for (std::u16string& entry : driverStorage_->list(kScriptFolder)) scripts_.insert(std::move(entry));
+  return scripts_.count(std::u16string(kScriptFolder) + u"/" + name) != 0;
 }
 
 char* CommandCreater::generate(int32_t event, const ScriptSettingsMap& settings, const JobEncryptIdentity& identity,

@@ -36,10 +36,7 @@ bool JobTicketHandle::parseSettings(const char* settingsText, JobSettingsMap& se
   Json::Value root;
   std::string errors;
   if (!JsonParseText(settingsText, root, errors)) return false;
-  if (!root.isObject()) return true;
-  for (const std::u16string& name : JsonGetMemberNamesAt(root, u".")) {
-    settings.emplace(name, JsonGetMemberString(root, name));
-  }
+  for (auto& member : JsonGetMemberStrings(root)) settings.emplace(std::move(member.first), std::move(member.second));
   return true;
 }
 
