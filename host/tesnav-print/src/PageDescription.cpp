@@ -216,8 +216,8 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
                                POINTL{dotsX(d, item["x"].asDouble()), dotsY(d, item["y"].asDouble())});
     BRUSHOBJ* fore = createSolidBrush(color(d, item["color"]));
     owned.brushes.push_back(fore);
-    BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr, nullptr,
-                                                   0x0D0D);
+    BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr,
+                                                   d.brushOrigin, 0x0D0D);
     deleteString(str);
     if (!d.fonts) deleteFont(font);
     return ok;
@@ -243,9 +243,9 @@ bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
   FLONG mode = flagOr(item, "winding", true) ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (fill && pen)
     return hook<StrokeAndFillPathFn>(d, INDEX_DrvStrokeAndFillPath)(d.surface, path, clip, nullptr, pen, &la, fill,
-                                                                    nullptr, 0x0D0D, mode);
-  if (fill) return hook<FillPathFn>(d, INDEX_DrvFillPath)(d.surface, path, clip, fill, nullptr, 0x0D0D, mode);
-  return hook<StrokePathFn>(d, INDEX_DrvStrokePath)(d.surface, path, clip, nullptr, pen, nullptr, &la, 0x0D0D);
+                                                                    d.brushOrigin, 0x0D0D, mode);
+  if (fill) return hook<FillPathFn>(d, INDEX_DrvFillPath)(d.surface, path, clip, fill, d.brushOrigin, 0x0D0D, mode);
+  return hook<StrokePathFn>(d, INDEX_DrvStrokePath)(d.surface, path, clip, nullptr, pen, d.brushOrigin, &la, 0x0D0D);
 }
 
 }  // namespace

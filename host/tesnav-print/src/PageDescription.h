@@ -47,6 +47,7 @@ struct HostDevice {
   HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
   DriverTime* time = nullptr;  // where the time inside the driver's hooks goes; null: not timed
   bool report = true;          // false: items not drawn are counted, not told
+  POINTL* brushOrigin = nullptr;  // where patterns start on the surface; null: its corner
 };
 
 // Runs one page's items through the hooks; failures of single items are

@@ -39,6 +39,9 @@ bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIn
   for (int guard = 0; origin.y >= 0 && guard < 100000; ++guard) {
     if (origin.y < pageHeight) {
       engine.offset = POINTL{device.offset.x + origin.x, device.offset.y + origin.y};
+      // Patterns run on from band to band: they start at the page's corner.
+      POINTL corner{-origin.x, -origin.y};
+      engine.brushOrigin = &corner;
       engine.report = first;
       const int missed = drawPage(engine, page, pageIndex);
       if (first) failures += missed;

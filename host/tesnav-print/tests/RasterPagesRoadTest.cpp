@@ -1,7 +1,9 @@
 // A page printed as raster carries the page's drawing: a rectangle, a filled
 // polygon, a line of text and a picture come out of the page's raster image
-// at their device places, one bar running over every band, and the rest of
-// the page white, in colour and in black and white.
+// at their device places, one bar running over every band, a pattern running
+// on from band to band, and the rest of the page white, in colour and in
+// black and white.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,8 +21,10 @@ struct Box {
 };
 
 // What a place of the page is to hold: its box a colour (RGB), the triangle
-// in its box a colour, or ink of any kind in its box (text).
-enum class Fill { Box, Triangle, AnyInk };
+// in its box a colour, ink of any kind in its box (text), or stripes of
+// kStripe dark and kStripe light rows.
+enum class Fill { Box, Triangle, AnyInk, Stripes };
+constexpr size_t kStripe = 12;
 struct Mark {
   const char* what;
   Box box;
@@ -34,6 +38,7 @@ const Mark kMarks[] = {
     {"triangle", {400, 200, 520, 320}, {0, 160, 0}, Fill::Triangle},
     {"text", {72, 400, 300, 436}, {0, 0, 0}, Fill::AnyInk},
     {"picture", {72, 500, 192, 620}, {200, 120, 40}, Fill::Box},
+    {"pattern", {360, 400, 520, 740}, {0, 0, 0}, Fill::Stripes},
 };
 
 Json::Value numbers(std::initializer_list<double> values) {
@@ -47,6 +52,9 @@ std::string writeDocument(const std::string& folder) {
   std::vector<uint8_t> picture = orange;
   for (size_t i = 0; i < picture.size(); i += 3) picture[i] = 200, picture[i + 1] = 120, picture[i + 2] = 40;
   EXPECT_TRUE(printroad::writePngFile(folder + "orange.png", 40, 40, PNG_FORMAT_RGB, picture));
+  std::vector<uint8_t> stripes(2 * kStripe * 3, 255);
+  std::fill(stripes.begin(), stripes.begin() + kStripe * 3, 0);
+  EXPECT_TRUE(printroad::writePngFile(folder + "stripes.png", 1, 2 * kStripe, PNG_FORMAT_RGB, stripes));
   Json::Value doc;
   doc["name"] = "Raster marks";
   doc["settings"]["resolution"] = "600";
@@ -68,6 +76,11 @@ std::string writeDocument(const std::string& folder) {
   triangle["closed"] = true;
   triangle["fill"]["solid"] = "#00A000";
   page["items"].append(triangle);
+  Json::Value pattern = rect;
+  pattern["rect"] = numbers({360, 400, 520, 740});
+  pattern["fill"] = Json::Value(Json::objectValue);
+  pattern["fill"]["pattern"] = "stripes.png";
+  page["items"].append(pattern);
   Json::Value text;
   text["type"] = "text";
   text["text"] = "Raster HHHH";
@@ -135,7 +148,7 @@ TEST(RasterPages, TheMarksComeOutAtTheirPlacesOnWhite) {
         bool near = false;
         for (const Mark& m : kMarks) {
           const bool inside = m.fill == Fill::Triangle ? insideTriangle(px, py, 4) : within(m.box, px, py, 4);
-          if (inside && m.fill != Fill::AnyInk) in = &m;
+          if (inside && (m.fill == Fill::Box || m.fill == Fill::Triangle)) in = &m;
           near = near || within(m.box, px, py, -4);
         }
         const bool white = at(x, y, 0) > 235 && at(x, y, 1) > 235 && at(x, y, 2) > 235;
@@ -156,6 +169,20 @@ TEST(RasterPages, TheMarksComeOutAtTheirPlacesOnWhite) {
           ADD_FAILURE() << colorbw << ": " << in->what << " at " << x << "," << y << " is " << at(x, y, 0) << ","
                         << at(x, y, 1) << "," << at(x, y, 2);
       }
+    // The stripes keep their period over the bands: a row is as dark as the
+    // row a period further down (rows at a stripe's edge left out).
+    const Box& striped = kMarks[5].box;
+    const size_t left = size_t(striped.x0 * kDotsPerPoint - originX) + 4,
+                 top = size_t(striped.y0 * kDotsPerPoint - originY) + 4,
+                 bottom = size_t(striped.y1 * kDotsPerPoint - originY) - 4;
+    size_t dark = 0, broken = 0;
+    for (size_t y = top; y + 2 * kStripe < bottom; ++y) {
+      const int a = at(left, y, 0), b = at(left, y + 2 * kStripe, 0);
+      dark += a < 60;
+      if (((a < 60 && b > 200) || (a > 200 && b < 60)) && broken++ < 5)
+        ADD_FAILURE() << colorbw << ": the stripes break at row " << y << " (" << a << " then " << b << ")";
+    }
+    EXPECT_GT(dark, 100u) << colorbw << ": no stripes";
     EXPECT_EQ(wrong, 0u) << colorbw;
     EXPECT_GT(ink[3], 100u) << colorbw << ": the text left no ink";
   }

@@ -2,6 +2,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "tesnav/Ddi.h"
@@ -35,6 +36,18 @@ Device* findDevice(HDEV handle);
 Palette* findPalette(HPALETTE handle);
 ULONG nextUniq();
 ULONG bitsOf(ULONG format);
+
+// A figure of a path, its curves flattened, in device pixels.
+struct Figure {
+  std::vector<std::pair<double, double>> points;
+  bool closed = false;
+};
+std::vector<Figure> flattenPath(PATHOBJ* path);
+// The pixels inside the figures (each closed back to its start; winding or
+// alternate rule, pixel centres inside), within the limit, as rows of
+// one-row rectangles.
+std::vector<RECTL> scanFigures(const std::vector<std::vector<std::pair<double, double>>>& figures, const RECTL& limit,
+                               bool winding);
 
 // Clip test used by the pixel operations; a null clip lets everything through.
 bool inClip(const CLIPOBJ* clip, LONG x, LONG y);

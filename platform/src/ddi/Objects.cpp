@@ -152,6 +152,56 @@ void sortCrossings(std::vector<std::pair<double, int>>& crossings) {
 }
 }  // namespace
 
+std::vector<Figure> flattenPath(PATHOBJ* path) {
+  std::vector<Figure> out;
+  PathImpl* p = find<PathImpl>(path);
+  if (!p) return out;
+  auto figures = flatten(*p);
+  for (size_t i = 0; i < figures.size(); ++i) out.push_back(Figure{std::move(figures[i]), p->subpaths[i].closed});
+  return out;
+}
+
+std::vector<RECTL> scanFigures(const std::vector<std::vector<std::pair<double, double>>>& figures, const RECTL& limit,
+                               bool winding) {
+  std::vector<RECTL> rects;
+  // Only the rows the figures reach are scanned.
+  double minY = limit.bottom, maxY = limit.top;
+  for (const auto& f : figures)
+    for (const auto& pt : f) minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
+  const LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::floor(minY)));
+  const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
+  const std::vector<Edge> edges = edgesOf(figures);
+  std::vector<std::pair<double, int>> crossings;
+  // The edges that reach the current row: those whose upper end the rows
+  // passed, less those whose lower end they passed (the rows go down).
+  std::vector<const Edge*> active;
+  size_t next = 0;
+  for (LONG y = top; y < bottom; ++y) {
+    double sy = y + 0.5;
+    crossings.clear();
+    // An edge crosses the row's centre when one end is at or above it and
+    // the other below; the edges come by their upper end.
+    for (; next < edges.size() && edges[next].low <= sy; ++next) active.push_back(&edges[next]);
+    active.erase(std::remove_if(active.begin(), active.end(), [sy](const Edge* e) { return sy >= e->high; }),
+                 active.end());
+    for (const Edge* e : active) {
+      const auto &a = e->from, &b = e->to;
+      double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
+      crossings.emplace_back(x, b.second > a.second ? 1 : -1);
+    }
+    sortCrossings(crossings);
+    int wound = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+      wound += crossings[i].second;
+      if (winding ? wound == 0 : i % 2 == 1) continue;
+      LONG x0 = std::max<LONG>(limit.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
+      LONG x1 = std::min<LONG>(limit.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
+      if (x1 > x0) rects.push_back(RECTL{x0, y, x1, y + 1});
+    }
+  }
+  return rects;
+}
+
 bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
   if (!clip || clip->iDComplexity == DC_TRIVIAL) return true;
   const RECTL& b = clip->rclBounds;
@@ -284,7 +334,6 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   bool inside = false;
   if (p) {
     auto figures = flatten(*p);
-    // Only the rows the figures reach are scanned.
     double minY = limit.bottom, maxY = limit.top, minX = limit.right, maxX = limit.left;
     for (const auto& f : figures)
       for (const auto& pt : f) {
@@ -292,37 +341,7 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
         minX = std::min(minX, pt.first), maxX = std::max(maxX, pt.first);
       }
     inside = !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top && maxY <= limit.bottom;
-    const LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::floor(minY)));
-    const LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::ceil(maxY)) + 1);
-    const std::vector<Edge> edges = edgesOf(figures);
-    std::vector<std::pair<double, int>> crossings;
-    // The edges that reach the current row: those whose upper end the rows
-    // passed, less those whose lower end they passed (the rows go down).
-    std::vector<const Edge*> active;
-    size_t next = 0;
-    for (LONG y = top; y < bottom; ++y) {
-      double sy = y + 0.5;
-      crossings.clear();
-      // An edge crosses the row's centre when one end is at or above it and
-      // the other below; the edges come by their upper end.
-      for (; next < edges.size() && edges[next].low <= sy; ++next) active.push_back(&edges[next]);
-      active.erase(std::remove_if(active.begin(), active.end(), [sy](const Edge* e) { return sy >= e->high; }),
-                   active.end());
-      for (const Edge* e : active) {
-        const auto &a = e->from, &b = e->to;
-        double x = a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second);
-        crossings.emplace_back(x, b.second > a.second ? 1 : -1);
-      }
-      sortCrossings(crossings);
-      int winding = 0;
-      for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-        winding += crossings[i].second;
-        if (winding == 0) continue;
-        LONG x0 = std::max<LONG>(limit.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
-        LONG x1 = std::min<LONG>(limit.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
-        if (x1 > x0) rects.push_back(RECTL{x0, y, x1, y + 1});
-      }
-    }
+    rects = scanFigures(figures, limit, true);
   }
   if (rects.empty()) rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
   CLIPOBJ* c = createClip(rects, limit);

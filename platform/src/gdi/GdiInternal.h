@@ -257,9 +257,6 @@ class Canvas {
 // Shared raster helpers.
 COLORREF brushColorAt(const BrushObject& brush, const DcObject& dc, int x, int y);
 Rgn polygonRegion(const std::vector<Figure>& figures, bool winding = false);
-// The points of a cubic Bezier after p0 (p1 .. p3 its last), in short lines.
-void flattenBezier(std::vector<std::pair<double, double>>& out, std::pair<double, double> p0,
-                   std::pair<double, double> p1, std::pair<double, double> p2, std::pair<double, double> p3);
 void strokeFigures(DcObject& dc, Canvas& canvas, const std::vector<Figure>& figures);
 void drawLine(DcObject& dc, Canvas& canvas, int x0, int y0, int x1, int y1, bool lastPoint);
 

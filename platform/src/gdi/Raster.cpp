@@ -289,6 +289,8 @@ Rgn polygonRegion(const std::vector<Figure>& figures, bool winding) {
 
 // ---- paths ----
 
+namespace {
+
 void flattenBezier(std::vector<std::pair<double, double>>& out, std::pair<double, double> p0,
                    std::pair<double, double> p1, std::pair<double, double> p2, std::pair<double, double> p3) {
   auto dist = [](auto a, auto b) { return std::hypot(a.first - b.first, a.second - b.second); };
@@ -301,8 +303,6 @@ void flattenBezier(std::vector<std::pair<double, double>>& out, std::pair<double
                    a * p0.second + b * p1.second + c * p2.second + d * p3.second});
   }
 }
-
-namespace {
 
 Figure& openFigure(DcObject& dc) {
   if (dc.path.empty() || dc.path.back().closed) {
