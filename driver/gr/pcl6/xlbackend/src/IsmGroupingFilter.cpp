@@ -19,6 +19,20 @@ bool unscaled(const IsmBeginImage& b) {
 
 bool within(int32_t distance, int32_t size) { return std::abs(distance - size) <= int32_t(size * 0.05); }
 
+// Takes the steps from pixel p whose pixel after lies whole in the row, with
+// room to read it as a word, and gives the pixel it stopped at. A stride of
+// 0 stands for the one given.
+template <uint32_t Stride, typename Step>
+uint32_t wholeSteps(const uint8_t* line, uint32_t p, uint32_t w, uint32_t length, Step& step) {
+  const uint32_t stride = Stride ? Stride : w;
+  for (; p + stride + 3 < length; p += stride) {
+    const uint8_t* q = line + p + stride;
+    const uint32_t word = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+    step(word & 0xFFFFFFu, true);
+  }
+  return p;
+}
+
 }  // namespace
 
 int32_t isAdjacentImage(const IsmBeginImage& held, const IsmBeginImage& next) {
@@ -143,9 +157,7 @@ bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* s, const IsmTransferImage& block
       // the compiler knows); each pixel is the one after of the step before.
       uint32_t run = b.runLength, breaks = b.breaks, sum = b.sum, squares = b.squares;
       uint32_t current = pixel(p);
-      for (; p + 1 < length; p += w) {
-        const bool hasAfter = p + w < length;
-        const uint32_t after = hasAfter ? pixel(p + w) : 0;
+      auto step = [&](uint32_t after, bool hasAfter) {
         if (current == last || (hasAfter && after == last)) {
           ++run;
         } else {
@@ -156,6 +168,21 @@ bool ISM_Ent_ANA_ImageType(ImageTypeStatistics* s, const IsmTransferImage& block
           run = 1;
         }
         current = after;
+      };
+      // The steps whose pixel after lies whole in the row read it without
+      // the checks at the row's end; the last steps are taken as they come.
+      if (w == 1) {
+        for (; p + 1 < length; ++p) {
+          step(line[p + 1] * 0x010101u, true);
+        }
+      } else if (w == 3) {
+        p = wholeSteps<3>(line, p, 3, length, step);
+      } else {
+        p = wholeSteps<0>(line, p, w, length, step);
+      }
+      for (; p + 1 < length; p += w) {
+        const bool hasAfter = p + w < length;
+        step(hasAfter ? pixel(p + w) : 0, hasAfter);
       }
       b.runLength = run;
       b.breaks = breaks;

@@ -262,6 +262,22 @@ TEST(IsmAnalysis, Classification) {
   // Short runs of varying length: a photograph.
   EXPECT_EQ(classify(64, 80, [](uint32_t x, uint32_t y) { return uint8_t((x / (1 + (x + y) % 4)) * 37); }), 1);
 
+  // Pixels of three and of four bytes (a pixel is its first three): the runs
+  // of the band's row up to its last pixel.
+  for (uint32_t components : {3u, 4u}) {
+    const uint8_t colours[] = {1, 1, 2, 2, 2, 3, 1, 1, 1, 4, 5, 5};
+    std::vector<uint8_t> pixels(sizeof colours * components * 20);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = uint8_t(colours[i / components % sizeof colours] * 10 + i % components);
+    }
+    auto band = ISM_Ent_ANA_EnableImageType();
+    IsmTransferImage rgb{0, 20, uint32_t(pixels.size()), pixels.data()};
+    ASSERT_TRUE(ISM_Ent_ANA_ImageType(band.get(), rgb, sizeof colours, 20, 1, 8, components, false));
+    const ImageTypeBand& b = band->bands.at(0);
+    EXPECT_EQ(std::vector<uint32_t>({b.runLength, b.breaks, b.sum, b.squares}), std::vector<uint32_t>({2, 5, 10, 24}))
+        << components;
+  }
+
   // Bands beyond a short block are not read: a block of 10 rows of a
   // 200-row image leaves nine of its ten bands untouched.
   std::vector<uint8_t> rows(64 * 10, 7);
