@@ -274,12 +274,14 @@ int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex
     } catch (const std::exception& e) {
       why = e.what();
     }
+    if (!ok && device.notDrawn) {
+      std::vector<bool>& told = *device.notDrawn;
+      if (told.size() <= i) told.resize(i + 1);
+      ok = told[i];  // told on an earlier band
+      told[i] = true;
+    }
     if (!ok) {
       ++failures;
-      if (!device.report) {
-        ++i;
-        continue;
-      }
       if (why.empty()) why = "the driver refused it";
       std::fprintf(stderr, "tesnav-print: pages[%zu].items[%u] (\"%s\") was not drawn: %s\n", pageIndex, i,
                    item["type"].asString().c_str(), why.c_str());

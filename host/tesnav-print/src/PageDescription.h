@@ -10,6 +10,7 @@
 #include <string>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "winddi.h"
 
@@ -43,11 +44,13 @@ struct HostDevice {
   SURFOBJ* surface = nullptr;
   HPALETTE palette = nullptr;
   double dotsPerPoint = 600.0 / 72.0;
-  POINTL offset{0, 0};                   // the printable area's offset on the paper, in dots
-  std::string baseFolder;                // native folder of the description (for image files)
-  HostFonts* fonts = nullptr;            // the job's realised fonts; null: one per text
-  DriverTime* time = nullptr;            // where the time inside the driver's hooks goes; null: not timed
-  bool report = true;                    // false: items not drawn are counted, not told
+  POINTL offset{0, 0};         // the printable area's offset on the paper, in dots
+  std::string baseFolder;      // native folder of the description (for image files)
+  HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
+  DriverTime* time = nullptr;  // where the time inside the driver's hooks goes; null: not timed
+  // A raster page's items that a band did not draw: each is counted and told
+  // once a page. Null: every time.
+  std::vector<bool>* notDrawn = nullptr;
   POINTL* brushOrigin = nullptr;         // where patterns start on the surface; null: its corner
   BandPictures* bandPictures = nullptr;  // a raster page's pictures, read on from band to band
 };

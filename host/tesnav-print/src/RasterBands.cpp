@@ -36,7 +36,8 @@ bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIn
   HostDevice engine = device;
   engine.driver = &engineDrawing();
   engine.time = nullptr;  // the engine's drawing is no time of the driver's
-  bool first = true;
+  std::vector<bool> notDrawn;
+  engine.notDrawn = &notDrawn;
   BandPictures pictures;
   engine.bandPictures = &pictures;
   for (int guard = 0; origin.y >= 0 && guard < 100000; ++guard) {
@@ -45,11 +46,8 @@ bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIn
       // Patterns run on from band to band: they start at the page's corner.
       POINTL corner{-origin.x, -origin.y};
       engine.brushOrigin = &corner;
-      engine.report = first;
       pictures.startBand(origin.y);
-      const int missed = drawPage(engine, page, pageIndex);
-      if (first) failures += missed;
-      first = false;
+      failures += drawPage(engine, page, pageIndex);
     }
     if (!driverHook<BandFn>(*device.driver, INDEX_DrvNextBand, device.time)(band, &origin)) {
       fault = "DrvNextBand failed" + where;

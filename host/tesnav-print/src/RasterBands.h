@@ -13,8 +13,7 @@
 // Runs the page's bands through the driver's banding hooks (its table in
 // device.driver, the band bitmap its device.surface), from DrvStartBanding to
 // the DrvNextBand that ends the page; pageHeight is the page's rows, below
-// which no band is drawn. The items not drawn are counted (and told on the
-// first band only); false with the fault (told with where) when a banding
-// hook fails.
+// which no band is drawn. An item a band did not draw is counted and told
+// once; false with the fault (told with where) when a banding hook fails.
 bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIndex, const std::string& where,
                 LONG pageHeight, int& failures, std::string& fault);

@@ -2,7 +2,7 @@
 // polygon, a line of text and a picture come out of the page's raster image
 // at their device places, one bar running over every band, a pattern running
 // on from band to band, and the rest of the page white, in colour and in
-// black and white.
+// black and white; an item no band can draw is told once.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -201,6 +201,28 @@ TEST(RasterPages, TheMarksComeOutAtTheirPlacesOnWhite) {
     EXPECT_EQ(wrong, 0u) << colorbw;
     EXPECT_GT(ink[3], 100u) << colorbw << ": the text left no ink";
   }
+}
+
+// An item no band can draw is told and counted once for its page, not once
+// a band.
+TEST(RasterPages, AnItemNotDrawnIsToldOnce) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  Json::Value doc;
+  doc["name"] = "One point";
+  Json::Value line;
+  line["type"] = "polyline";
+  line["points"].append(numbers({72, 72}));
+  Json::Value page;
+  page["items"].append(line);
+  doc["pages"].append(page);
+  const std::string path = tesnav::testing::tempFolder("raster") + "/point.json";
+  tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
+  printroad::PrintedJob job = printroad::printDocument(path, {{"graphicsmode", "raster"}});
+  ASSERT_EQ(job.status, 0) << job.log;
+  const size_t told = job.log.find("was not drawn");
+  ASSERT_NE(told, std::string::npos) << job.log;
+  EXPECT_EQ(job.log.find("was not drawn", told + 1), std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("(1 item(s) not drawn)"), std::string::npos) << job.log;
 }
 
 }  // namespace
