@@ -110,15 +110,36 @@ TEST(DdiDrawingTest, PathsFillByTheirRuleInsideTheClip) {
   EngDeletePath(ellipse);
 }
 
-TEST(DdiDrawingTest, StrokesHaveThePensWidth) {
-  // An open figure along two sides of a square, 6 pixels wide, round at its
-  // join and ends; a cosmetic pen is one pixel wide.
+// How far a pixel centre is from the pen's shape: below 0 inside, above 0
+// outside (in pixels, roughly).
+double roundPen(double px, double py, double half) {
+  // Distance to the two segments (10,10)-(40,10) and (40,10)-(40,40).
+  const double top = std::hypot(px - std::clamp(px, 10.0, 40.0), py - 10);
+  const double side = std::hypot(px - 40, py - std::clamp(py, 10.0, 40.0));
+  return std::min(top, side) - half;
+}
+double squarePen(double px, double py, double half) {
+  // The bands of the two segments, ends cut square at their points, the
+  // corner mitred.
+  const auto outside = [](double v, double lo, double hi) { return std::max(lo - v, v - hi); };
+  const double top = std::max(outside(px, 10, 40 + half), outside(py, 10 - half, 10 + half));
+  const double side = std::max(outside(px, 40 - half, 40 + half), outside(py, 10 - half, 40));
+  return std::min(top, side);
+}
+
+TEST(DdiDrawingTest, StrokesHaveThePensWidthJoinsAndEnds) {
+  // An open figure along two sides of a square, 6 or 12 pixels wide; a cosmetic
+  // pen is one pixel wide.
   struct Case {
     const char* what;
     LINEATTRS line;
     double half;
-  } cases[] = {{"geometric", LINEATTRS{LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, {6.0f}, 10.0f, 0, nullptr, {0}}, 3},
-               {"cosmetic", LINEATTRS{0, JOIN_ROUND, ENDCAP_ROUND, {1.0f}, 10.0f, 0, nullptr, {0}}, 0.5}};
+    double (*shape)(double, double, double);
+  } cases[] = {
+      {"round", LINEATTRS{LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, {6.0f}, 10.0f, 0, nullptr, {0}}, 3, roundPen},
+      {"mitred, cut", LINEATTRS{LA_GEOMETRIC, JOIN_MITER, ENDCAP_BUTT, {12.0f}, 10.0f, 0, nullptr, {0}}, 6, squarePen},
+      {"cosmetic", LINEATTRS{0, JOIN_MITER, ENDCAP_BUTT, {1.0f}, 10.0f, 0, nullptr, {0}}, 0.5, roundPen},
+  };
   for (const Case& c : cases) {
     Canvas canvas(50, 50);
     PATHOBJ* path = createPath();
@@ -130,12 +151,8 @@ TEST(DdiDrawingTest, StrokesHaveThePensWidth) {
     ASSERT_TRUE(EngStrokePath(canvas.so, path, nullptr, nullptr, ink, nullptr, &line, 0x0D0D)) << c.what;
     canvas.expectInk(
         [&](LONG x, LONG y) {
-          const double px = x + 0.5, py = y + 0.5;
-          // Distance to the two segments (10,10)-(40,10) and (40,10)-(40,40).
-          const double top = std::hypot(px - std::clamp(px, 10.0, 40.0), py - 10);
-          const double side = std::hypot(px - 40, py - std::clamp(py, 10.0, 40.0));
-          const double d = std::min(top, side);
-          return d < c.half - 0.75 ? 1 : d > c.half + 0.75 ? 0 : -1;
+          const double d = c.shape(x + 0.5, y + 0.5, c.half);
+          return d < -0.75 ? 1 : d > 0.75 ? 0 : -1;
         },
         c.what);
     deleteBrush(ink);

@@ -48,39 +48,78 @@ void fill(SURFOBJ* so, const std::vector<Outline>& outlines, CLIPOBJ* clip, BRUS
   paint(so, scanFigures(outlines, limit, winding), clip, brush, origin);
 }
 
-// A geometric pen of the line's width (a cosmetic one a pixel wide): each
-// segment a band of that width, each join and end rounded by a disc of the
-// pen.
+// A geometric pen of the line's width, its joins and ends as the line asks
+// (a cosmetic pen: a pixel wide, round); each segment a band of that width.
 void stroke(SURFOBJ* so, const std::vector<Figure>& figures, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin,
             const LINEATTRS* line) {
-  double width = 1.0;
-  if (line && (line->fl & LA_GEOMETRIC)) width = std::max(1.0, static_cast<double>(line->elWidth.e));
-  const double half = width / 2;
-  const int steps = std::clamp(static_cast<int>(width), 8, 64);
+  const bool geometric = line && (line->fl & LA_GEOMETRIC);
+  const double width = geometric ? std::max(1.0, static_cast<double>(line->elWidth.e)) : 1.0;
+  const double half = width / 2, miterLimit = geometric ? std::max(1.0f, line->eMiterLimit) : 10.0;
+  const ULONG join = geometric ? line->iJoin : JOIN_ROUND, cap = geometric ? line->iEndCap : ENDCAP_ROUND;
+  const auto put = [&](Outline shape) { fill(so, {std::move(shape)}, clip, brush, origin, false); };
   const auto disc = [&](Point c) {
+    if (width <= 1.5) return;
+    const int steps = std::clamp(static_cast<int>(width), 8, 64);
     Outline d;
     for (int k = 0; k < steps; ++k) {
       const double a = 2 * M_PI * k / steps;
       d.push_back(Point{c.first + half * std::cos(a), c.second + half * std::sin(a)});
     }
-    return d;
+    put(d);
+  };
+  // The unit direction from a to b; none for a point.
+  const auto direction = [](Point a, Point b, Point& d) {
+    const double dx = b.first - a.first, dy = b.second - a.second, length = std::hypot(dx, dy);
+    if (length == 0) return false;
+    d = Point{dx / length, dy / length};
+    return true;
+  };
+  const auto offset = [&](Point p, Point d, double side) {
+    return Point{p.first - d.second * half * side, p.second + d.first * half * side};
+  };
+  // The outer corner between the segments coming in along d1 and going on
+  // along d2 at v.
+  const auto joinAt = [&](Point v, Point d1, Point d2) {
+    const double cross = d1.first * d2.second - d1.second * d2.first,
+                 cosine = d1.first * d2.first + d1.second * d2.second;
+    if (std::abs(cross) < 1e-9 && cosine > 0) return;
+    if (join == JOIN_ROUND) return disc(v);
+    const double side = cross > 0 ? -1 : 1;
+    const Point a = offset(v, d1, side), b = offset(v, d2, side);
+    if (join == JOIN_MITER && cosine > -1 + 1e-9 && std::sqrt(2 / (1 + cosine)) <= miterLimit) {
+      const double k = 1 / (1 + cosine);
+      const Point tip{v.first + (a.first - v.first + b.first - v.first) * k,
+                      v.second + (a.second - v.second + b.second - v.second) * k};
+      return put({v, a, tip, b});
+    }
+    put({v, a, b});
   };
   for (const Figure& f : figures) {
-    Outline pts = f.points;
-    if (f.closed && pts.size() > 1) pts.push_back(pts.front());
-    for (size_t i = 0; i < pts.size(); ++i) {
-      if (width > 1.5) fill(so, {disc(pts[i])}, clip, brush, origin, false);
-      if (i + 1 == pts.size()) break;
-      const double dx = pts[i + 1].first - pts[i].first, dy = pts[i + 1].second - pts[i].second;
-      const double length = std::hypot(dx, dy);
-      if (length == 0) continue;
-      const double nx = -dy / length * half, ny = dx / length * half;
-      fill(so,
-           {{{pts[i].first + nx, pts[i].second + ny},
-             {pts[i + 1].first + nx, pts[i + 1].second + ny},
-             {pts[i + 1].first - nx, pts[i + 1].second - ny},
-             {pts[i].first - nx, pts[i].second - ny}}},
-           clip, brush, origin, false);
+    Outline pts;
+    for (const Point& p : f.points)
+      if (pts.empty() || p != pts.back()) pts.push_back(p);
+    if (f.closed && pts.size() > 2 && pts.back() == pts.front()) pts.pop_back();
+    if (pts.size() == 1) {
+      disc(pts[0]);
+      continue;
+    }
+    const size_t segments = f.closed && pts.size() > 2 ? pts.size() : pts.size() - 1;
+    std::vector<Point> dirs(segments);
+    for (size_t i = 0; i < segments; ++i) direction(pts[i], pts[(i + 1) % pts.size()], dirs[i]);
+    for (size_t i = 0; i < segments; ++i) {
+      Point a = pts[i], b = pts[(i + 1) % pts.size()];
+      const Point d = dirs[i];
+      const bool open = !f.closed || pts.size() == 2;
+      // A square end reaches half the width beyond the end point.
+      if (open && cap == ENDCAP_SQUARE && i == 0) a = Point{a.first - d.first * half, a.second - d.second * half};
+      if (open && cap == ENDCAP_SQUARE && i + 1 == segments)
+        b = Point{b.first + d.first * half, b.second + d.second * half};
+      put({offset(a, d, 1), offset(b, d, 1), offset(b, d, -1), offset(a, d, -1)});
+      if (i + 1 < segments || !open) joinAt(pts[(i + 1) % pts.size()], d, dirs[(i + 1) % segments]);
+    }
+    if ((!f.closed || pts.size() == 2) && cap == ENDCAP_ROUND) {
+      disc(pts.front());
+      disc(pts.back());
     }
   }
 }
