@@ -1,5 +1,6 @@
 #include "ImageStrips.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
@@ -74,51 +75,120 @@ std::vector<ImageStrip> imageStrips(uint32_t height, uint32_t rowBytes, int32_t 
   return strips;
 }
 
-bool drawPicture(const HostDevice& d, const std::string& file, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
+// One picture of a page being read in strips: its decoder, its strips and
+// the bitmap the strip last decoded lies in.
+struct PictureStrips {
   PngImage image;
-  std::string reason;
-  if (!image.open(d.baseFolder + "/" + file, reason)) {
-    why = "cannot read the picture \"" + file + "\": " + reason;
+  std::string file;
+  uint32_t width = 0, most = 0;
+  LONG stride = 0;
+  std::vector<ImageStrip> strips;
+  std::unique_ptr<StripBitmap> rows;
+  size_t next = 0;              // the first strip a band may still need
+  size_t decoded = ~size_t(0);  // the strip in rows
+
+  bool fail(std::string& why, const std::string& reason) {
+    why = reason.empty() ? "no memory for the picture \"" + file + "\""
+                         : "cannot read the picture \"" + file + "\": " + reason;
     return false;
   }
-  const uint32_t width = image.width();
-  const LONG stride = LONG((uint64_t(width) * 3 + 3) & ~uint64_t(3));
-  const std::vector<ImageStrip> strips = imageStrips(image.height(), uint32_t(stride), dst.top, dst.bottom);
-  uint32_t most = 0;
-  for (const ImageStrip& s : strips) most = std::max(most, s.rows);
-  StripBitmap rows(width, most);
-  if (!rows.surface()) {
-    why = "no memory for the picture \"" + file + "\"";
-    return false;
+
+  bool open(const HostDevice& d, const std::string& name, const RECTL& dst, std::string& why) {
+    file = name;
+    std::string reason;
+    if (!image.open(d.baseFolder + "/" + file, reason)) return fail(why, reason);
+    width = image.width();
+    stride = LONG((uint64_t(width) * 3 + 3) & ~uint64_t(3));
+    strips = imageStrips(image.height(), uint32_t(stride), dst.top, dst.bottom);
+    for (const ImageStrip& s : strips) most = std::max(most, s.rows);
+    rows = std::make_unique<StripBitmap>(width, most);
+    return rows->surface() || fail(why, "");
   }
-  auto stretch = driverHook<StretchBltFn>(*d.driver, INDEX_DrvStretchBlt, d.time);
-  for (const ImageStrip& s : strips) {
-    if (!image.decodeRows(rows.surface()->pvBits, stride, s.rows, reason)) {
-      why = "cannot read the picture \"" + file + "\": " + reason;
-      return false;
-    }
+
+  // Strip k decoded into rows (the strips come in order).
+  bool decode(size_t k, std::string& why) {
+    if (decoded == k) return true;
+    std::string reason;
+    if (!image.decodeRows(rows->surface()->pvBits, stride, strips[k].rows, reason)) return fail(why, reason);
+    decoded = k;
+    return true;
+  }
+
+  // The decoded strip k through the driver's stretching hook onto its part
+  // of dst (the strips' places as dst gives them).
+  bool stretch(const HostDevice& d, size_t k, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
+    const ImageStrip& s = strips[k];
     // A shorter strip is a bitmap of its own height over the same rows.
     std::unique_ptr<StripBitmap> shorter;
-    SURFOBJ* src = rows.surface();
+    SURFOBJ* src = rows->surface();
     if (s.rows != most) {
-      shorter = std::make_unique<StripBitmap>(width, s.rows, stride, rows.surface()->pvBits);
+      shorter = std::make_unique<StripBitmap>(width, s.rows, stride, rows->surface()->pvBits);
       src = shorter->surface();
-      if (!src) {
-        why = "no memory for the picture \"" + file + "\"";
-        return false;
-      }
+      if (!src) return fail(why, "");
     }
-    // On a band of a raster page, only the strips over the band are drawn,
-    // and none after the band's last row.
-    if (d.surface->iType == STYPE_BITMAP) {
-      const int32_t above = std::min(s.top, s.bottom), below = std::max(s.top, s.bottom);
-      if (above >= d.surface->sizlBitmap.cy && dst.top <= dst.bottom) break;
-      if (below <= 0 || above >= d.surface->sizlBitmap.cy) continue;
-    }
+    auto stretchHook = driverHook<StretchBltFn>(*d.driver, INDEX_DrvStretchBlt, d.time);
     RECTL to{dst.left, s.top, dst.right, s.bottom};
     RECTL from{0, 0, LONG(width), LONG(s.rows)};
-    if (!stretch || !stretch(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &to, &from, nullptr, HALFTONE))
+    return stretchHook &&
+           stretchHook(d.surface, src, nullptr, clip, nullptr, nullptr, nullptr, &to, &from, nullptr, HALFTONE);
+  }
+};
+
+bool drawPicture(const HostDevice& d, const std::string& file, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
+  // The pictures of a raster page that run downwards are read on from band
+  // to band: each row is decoded once a page.
+  if (d.bandPictures && dst.top <= dst.bottom) return d.bandPictures->draw(d, file, dst, clip, why);
+  PictureStrips picture;
+  if (!picture.open(d, file, dst, why)) return false;
+  for (size_t k = 0; k < picture.strips.size(); ++k) {
+    if (!picture.decode(k, why)) return false;
+    // On a band of a raster page, only the strips over the band are drawn.
+    const ImageStrip& s = picture.strips[k];
+    if (d.surface->iType == STYPE_BITMAP &&
+        (std::max(s.top, s.bottom) <= 0 || std::min(s.top, s.bottom) >= d.surface->sizlBitmap.cy))
+      continue;
+    if (!picture.stretch(d, k, dst, clip, why)) return false;
+  }
+  return true;
+}
+
+BandPictures::BandPictures() = default;
+BandPictures::~BandPictures() = default;
+
+void BandPictures::startBand(LONG bandTop) {
+  bandTop_ = bandTop;
+  drawnInBand_.clear();
+}
+
+bool BandPictures::draw(const HostDevice& d, const std::string& file, const RECTL& dst, CLIPOBJ* clip,
+                        std::string& why) {
+  // A picture is known by its file and its place on the page, and by how
+  // many of the same the band drew before it.
+  std::string key = file + "@" + std::to_string(dst.left) + "," + std::to_string(dst.top + bandTop_) + "," +
+                    std::to_string(dst.right) + "," + std::to_string(dst.bottom + bandTop_);
+  key += "#" + std::to_string(drawnInBand_[key]++);
+  std::unique_ptr<PictureStrips>& picture = pictures_[key];
+  if (!picture) {
+    picture = std::make_unique<PictureStrips>();
+    if (!picture->open(d, file, dst, why)) {
+      picture.reset();
       return false;
+    }
+  }
+  // The strips' places as this band sees them.
+  picture->strips = imageStrips(picture->image.height(), uint32_t(picture->stride), dst.top, dst.bottom);
+  const LONG height = d.surface->sizlBitmap.cy;
+  for (size_t k = picture->next; k < picture->strips.size(); ++k) {
+    const ImageStrip& s = picture->strips[k];
+    if (s.top >= height) break;  // below the band: for a later band
+    if (!picture->decode(k, why)) return false;
+    if (s.bottom <= 0) {  // above the band: passed for good
+      picture->next = k + 1;
+      continue;
+    }
+    // The last strip over the band may reach into the next one.
+    picture->next = k;
+    if (!picture->stretch(d, k, dst, clip, why)) return false;
   }
   return true;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,3 +38,25 @@ std::vector<ImageStrip> imageStrips(uint32_t height, uint32_t rowBytes, int32_t 
 // the driver's stretching hook, a strip at a time; false with the reason
 // (empty when the driver refused it).
 bool drawPicture(const HostDevice& device, const std::string& file, const RECTL& dst, CLIPOBJ* clip, std::string& why);
+
+struct PictureStrips;
+
+// The pictures of one raster page, read on from band to band (the bands go
+// down the page): a strip is decoded once a page, kept while a band still
+// needs it.
+class BandPictures {
+ public:
+  BandPictures();
+  ~BandPictures();
+  BandPictures(const BandPictures&) = delete;
+  BandPictures& operator=(const BandPictures&) = delete;
+  // The band that comes next starts at this page row.
+  void startBand(LONG bandTop);
+  // drawPicture's drawing onto the band, for a picture that runs downwards.
+  bool draw(const HostDevice& device, const std::string& file, const RECTL& dst, CLIPOBJ* clip, std::string& why);
+
+ private:
+  LONG bandTop_ = 0;
+  std::map<std::string, std::unique_ptr<PictureStrips>> pictures_;
+  std::map<std::string, int> drawnInBand_;
+};

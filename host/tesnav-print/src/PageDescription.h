@@ -36,18 +36,20 @@ class HostFonts {
 };
 
 struct DriverTime;
+class BandPictures;
 
 struct HostDevice {
   const DRVENABLEDATA* driver = nullptr;
   SURFOBJ* surface = nullptr;
   HPALETTE palette = nullptr;
   double dotsPerPoint = 600.0 / 72.0;
-  POINTL offset{0, 0};         // the printable area's offset on the paper, in dots
-  std::string baseFolder;      // native folder of the description (for image files)
-  HostFonts* fonts = nullptr;  // the job's realised fonts; null: one per text
-  DriverTime* time = nullptr;  // where the time inside the driver's hooks goes; null: not timed
-  bool report = true;          // false: items not drawn are counted, not told
-  POINTL* brushOrigin = nullptr;  // where patterns start on the surface; null: its corner
+  POINTL offset{0, 0};                   // the printable area's offset on the paper, in dots
+  std::string baseFolder;                // native folder of the description (for image files)
+  HostFonts* fonts = nullptr;            // the job's realised fonts; null: one per text
+  DriverTime* time = nullptr;            // where the time inside the driver's hooks goes; null: not timed
+  bool report = true;                    // false: items not drawn are counted, not told
+  POINTL* brushOrigin = nullptr;         // where patterns start on the surface; null: its corner
+  BandPictures* bandPictures = nullptr;  // a raster page's pictures, read on from band to band
 };
 
 // Runs one page's items through the hooks; failures of single items are

@@ -1,6 +1,7 @@
 #include "RasterBands.h"
 
 #include "DriverHook.h"
+#include "ImageStrips.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIn
   engine.driver = &engineDrawing();
   engine.time = nullptr;  // the engine's drawing is no time of the driver's
   bool first = true;
+  BandPictures pictures;
+  engine.bandPictures = &pictures;
   for (int guard = 0; origin.y >= 0 && guard < 100000; ++guard) {
     if (origin.y < pageHeight) {
       engine.offset = POINTL{device.offset.x + origin.x, device.offset.y + origin.y};
@@ -43,6 +46,7 @@ bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIn
       POINTL corner{-origin.x, -origin.y};
       engine.brushOrigin = &corner;
       engine.report = first;
+      pictures.startBand(origin.y);
       const int missed = drawPage(engine, page, pageIndex);
       if (first) failures += missed;
       first = false;

@@ -39,6 +39,10 @@ const Mark kMarks[] = {
     {"text", {72, 400, 300, 436}, {0, 0, 0}, Fill::AnyInk},
     {"picture", {72, 500, 192, 620}, {200, 120, 40}, Fill::Box},
     {"pattern", {360, 400, 520, 740}, {0, 0, 0}, Fill::Stripes},
+    // A picture of more rows than one strip takes, read on over the bands:
+    // its upper half one colour, its lower half another.
+    {"tall picture's upper half", {540, 100, 576, 172}, {40, 200, 200}, Fill::Box},
+    {"tall picture's lower half", {540, 172, 576, 244}, {120, 40, 160}, Fill::Box},
 };
 
 Json::Value numbers(std::initializer_list<double> values) {
@@ -52,6 +56,13 @@ std::string writeDocument(const std::string& folder) {
   std::vector<uint8_t> picture = orange;
   for (size_t i = 0; i < picture.size(); i += 3) picture[i] = 200, picture[i + 1] = 120, picture[i + 2] = 40;
   EXPECT_TRUE(printroad::writePngFile(folder + "orange.png", 40, 40, PNG_FORMAT_RGB, picture));
+  // 300 x 1200 pixels of 900 bytes a row: more than a strip.
+  std::vector<uint8_t> tall(300 * 1200 * 3);
+  for (size_t i = 0; i < tall.size(); i += 3) {
+    const bool upper = i < tall.size() / 2;
+    tall[i] = upper ? 40 : 120, tall[i + 1] = upper ? 200 : 40, tall[i + 2] = upper ? 200 : 160;
+  }
+  EXPECT_TRUE(printroad::writePngFile(folder + "tall.png", 300, 1200, PNG_FORMAT_RGB, tall));
   std::vector<uint8_t> stripes(2 * kStripe * 3, 255);
   std::fill(stripes.begin(), stripes.begin() + kStripe * 3, 0);
   EXPECT_TRUE(printroad::writePngFile(folder + "stripes.png", 1, 2 * kStripe, PNG_FORMAT_RGB, stripes));
@@ -94,6 +105,10 @@ std::string writeDocument(const std::string& folder) {
   image["file"] = "orange.png";
   image["rect"] = numbers({72, 500, 192, 620});
   page["items"].append(image);
+  Json::Value tallImage = image;
+  tallImage["file"] = "tall.png";
+  tallImage["rect"] = numbers({540, 100, 576, 244});
+  page["items"].append(tallImage);
   doc["pages"].append(page);
   const std::string path = folder + "marks.json";
   tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
