@@ -280,9 +280,7 @@ bool SerializedConnector::imageRows(DWORD first, DWORD rows, const BYTE* bits, D
     bits = packed.data();
     count = static_cast<DWORD>(packed.size());
   }
-  InnerWriter w(records::ImageData);
-  w.reserve(12 + size_t(count)).u32(first).u32(rows).u32(count).raw(bits, count);
-  return deliver(w.outerBlock(records::DrawingRecords));
+  return core_ && core_->drawImageRows(records::ImageRows{first, rows, bits, count});
 }
 
 bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {

@@ -44,6 +44,8 @@ class CgmCommandTarget : public DrawCommand {
   bool DrawFunction(const uint8_t* records, uint32_t size) override;
   // Played as its Text record would be, without the record.
   bool DrawText(const records::TextRun& run) override;
+  // Plays the rows where the caller holds them.
+  bool DrawImageRows(const records::ImageRows& rows) override;
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override;
   bool SetOutputStream(const XLStreamRef& stream, PluginIF* folder) override;
   bool IsRasterMode() override;
@@ -112,6 +114,7 @@ class CgmCommandTarget : public DrawCommand {
   bool playPoints(Fields& f, bool bezier);
   bool playBeginImage(Fields& f);
   bool playImageData(Fields& f);
+  bool playImageRows(uint32_t first, uint32_t rows, uint32_t n, const uint8_t* bytes);
   bool playEndImage(Fields& f);
   bool playBeginPattern(Fields& f);
   bool playPatternData(Fields& f);

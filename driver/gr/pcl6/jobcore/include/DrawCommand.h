@@ -43,6 +43,11 @@ class DrawCommand {
     const std::vector<uint8_t> record = records::textRecord(run);
     return DrawFunction(record.data(), static_cast<uint32_t>(record.size()));
   }
+  // Plays rows of the image begun; this one plays their ImageData record.
+  virtual bool DrawImageRows(const records::ImageRows& rows) {
+    const std::vector<uint8_t> record = records::imageRowsRecord(rows);
+    return DrawFunction(record.data(), static_cast<uint32_t>(record.size()));
+  }
   // kind 0: the end of a logical page; kind 1: the end of a sheet.
   virtual bool notifyEndPage(int32_t kind, const CLogicalPage& page) = 0;
   // The output stream and the plug-in folder; an empty stream is ignored.

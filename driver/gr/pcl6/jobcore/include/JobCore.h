@@ -51,6 +51,11 @@ class CDocManagerIF {
     const std::vector<BYTE> record = records::textRecord(run);
     return Draw(record.data(), static_cast<DWORD>(record.size()));
   }
+  // Rows of the image begun; this one draws their ImageData record.
+  virtual bool DrawImageRows(const records::ImageRows& rows) {
+    const std::vector<BYTE> record = records::imageRowsRecord(rows);
+    return Draw(record.data(), static_cast<DWORD>(record.size()));
+  }
   // Does nothing.
   virtual bool Reserved() { return true; }
   virtual void SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) = 0;
@@ -193,6 +198,7 @@ class CDocManager final : public CDocManagerIF {
   bool EndPage() override;
   bool Draw(const BYTE* bytes, DWORD length) override;
   bool DrawText(const records::TextRun& run) override;
+  bool DrawImageRows(const records::ImageRows& rows) override;
   void SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;
   // The same over a print stream of the caller's (SetDevice wraps the printer).
   void SetOutputStream(XLStreamRef stream, PluginIF* plugins);
@@ -229,6 +235,7 @@ class TEScoreInfo final : public JobCoreIF {
   bool receive(const BYTE* bytes, DWORD length) override;
   // Played at once, as the record would be, without the record.
   bool drawText(const records::TextRun& run) override;
+  bool drawImageRows(const records::ImageRows& rows) override;
   bool endJob() override;
   void setDatabases(void* paper, void* mediaType) override;
   void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;

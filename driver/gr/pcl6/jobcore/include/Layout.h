@@ -13,6 +13,7 @@
 class DrawCommand;
 namespace records {
 struct TextRun;
+struct ImageRows;
 }
 
 class CLayout {
@@ -46,6 +47,7 @@ class CLayout {
   bool IsNewSheetNeeded(const CLogicalPage& page) const;
   bool Draw(const uint8_t* records, uint32_t size);
   bool DrawText(const records::TextRun& run);
+  bool DrawImageRows(const records::ImageRows& rows);
 
   bool hasSheet() const { return hasSheet_; }
   const CLogicalPage& sheet() const { return sheet_; }

@@ -40,6 +40,11 @@ class DocInfo {
     const std::vector<uint8_t> record = records::textRecord(run);
     return Draw(record.data(), static_cast<uint32_t>(record.size()));
   }
+  // Rows of the image begun; this one draws their ImageData record.
+  virtual bool DrawImageRows(const records::ImageRows& rows) {
+    const std::vector<uint8_t> record = records::imageRowsRecord(rows);
+    return Draw(record.data(), static_cast<uint32_t>(record.size()));
+  }
   // A stored page: StartLogicalPage, its bytes from the file, EndLogicalPage.
   virtual bool OutPage(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
                        const CLogicalPage& sheet) = 0;
@@ -64,8 +69,9 @@ class DirectPageOutput : public DocInfo {
   bool SetDrawCommand(DrawCommand* target) override;
   bool SetNupParam(const NupParam& param) override;
   bool Draw(const uint8_t* records, uint32_t size) override;
-  // Handed to the layout as it is.
+  // Handed to the layout as they are.
   bool DrawText(const records::TextRun& run) override;
+  bool DrawImageRows(const records::ImageRows& rows) override;
   bool OutPage(PageStoreFile& file, uint64_t offset, uint64_t size, const CLogicalPage& logical,
                const CLogicalPage& sheet) override;
   bool OutBlankPage(const CLogicalPage& logical, const CLogicalPage& sheet) override;
@@ -107,6 +113,7 @@ class BookletPageOutput : public DirectPageOutput {
   bool EndLogicalPage() override;
   bool Draw(const uint8_t* records, uint32_t size) override;
   bool DrawText(const records::TextRun& run) override { return DocInfo::DrawText(run); }
+  bool DrawImageRows(const records::ImageRows& rows) override { return DocInfo::DrawImageRows(rows); }
 
   // Prints the collected pages now (the destructor does it otherwise).
   bool flush();
@@ -142,6 +149,7 @@ class RepeatPageOutput : public DirectPageOutput {
   bool EndLogicalPage() override;
   bool Draw(const uint8_t* records, uint32_t size) override;
   bool DrawText(const records::TextRun& run) override { return DocInfo::DrawText(run); }
+  bool DrawImageRows(const records::ImageRows& rows) override { return DocInfo::DrawImageRows(rows); }
 
   // How many times each page is printed: one per tile of the poster grid.
   int32_t repeats() const;

@@ -32,6 +32,7 @@ class PaperSortOutput : public CgmCommandTarget {
   bool DrawFunction(const uint8_t* records, uint32_t size) override;
   // Stored as its record, as every drawing is.
   bool DrawText(const records::TextRun& run) override { return DrawCommand::DrawText(run); }
+  bool DrawImageRows(const records::ImageRows& rows) override { return DrawCommand::DrawImageRows(rows); }
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override;
 
   const PageStoreFile& pageFile() const { return pageFile_; }

@@ -143,6 +143,20 @@ struct TextRun {
 std::vector<BYTE> textRecord(const TextRun& run);
 // The same as one DrawingRecords block.
 std::vector<BYTE> textBlock(const TextRun& run);
+// Rows of the image begun, as an ImageData record carries them: the first
+// row, the row count and the bytes (packed or not). A job core in the same
+// process reads them where the caller holds them, without the record.
+struct ImageRows {
+  DWORD first = 0;
+  DWORD rows = 0;
+  const BYTE* bits = nullptr;
+  DWORD count = 0;
+};
+
+// The ImageData record of the rows.
+std::vector<BYTE> imageRowsRecord(const ImageRows& rows);
+// The same as one DrawingRecords block.
+std::vector<BYTE> imageRowsBlock(const ImageRows& rows);
 // A glyph coordinate as the record carries it (a float) and the playback
 // reads it back (rounded to whole pixels): the value a run played without
 // its record must give.

@@ -26,6 +26,12 @@ class JobCoreIF {
     const std::vector<BYTE> block = records::textBlock(run);
     return receive(block.data(), static_cast<DWORD>(block.size()));
   }
+  // Rows of the image begun; the same as drawText. This one writes the
+  // ImageData record as one block.
+  virtual bool drawImageRows(const records::ImageRows& rows) {
+    const std::vector<BYTE> block = records::imageRowsBlock(rows);
+    return receive(block.data(), static_cast<DWORD>(block.size()));
+  }
   virtual bool endJob() = 0;
   virtual void setDatabases(void* paper, void* mediaType) = 0;
   virtual void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) = 0;

@@ -94,6 +94,22 @@ std::vector<BYTE> textBlock(const TextRun& run) {
 }
 
 namespace {
+InnerWriter& putImageRows(InnerWriter& w, const ImageRows& rows) {
+  return w.reserve(12 + size_t(rows.count)).u32(rows.first).u32(rows.rows).u32(rows.count).raw(rows.bits, rows.count);
+}
+}  // namespace
+
+std::vector<BYTE> imageRowsRecord(const ImageRows& rows) {
+  InnerWriter w(ImageData);
+  return putImageRows(w, rows).bytes();
+}
+
+std::vector<BYTE> imageRowsBlock(const ImageRows& rows) {
+  InnerWriter w(ImageData);
+  return putImageRows(w, rows).outerBlock(DrawingRecords);
+}
+
+namespace {
 DWORD le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 }  // namespace
 

@@ -161,6 +161,15 @@ bool CDocManager::DrawText(const records::TextRun& run) {
   }
 }
 
+bool CDocManager::DrawImageRows(const records::ImageRows& rows) {
+  try {
+    if (!pageOutput_ || !pageOutput_->DrawImageRows(rows)) throw Error("Draw failed");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void CDocManager::SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) {
   try {
     printer_ = printer;

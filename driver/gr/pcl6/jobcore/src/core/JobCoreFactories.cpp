@@ -39,6 +39,7 @@ class SingleSessionTarget final : public DrawCommand {
     return check(target_->DrawFunction(records, size));
   }
   bool DrawText(const records::TextRun& run) override { return check(target_->DrawText(run)); }
+  bool DrawImageRows(const records::ImageRows& rows) override { return check(target_->DrawImageRows(rows)); }
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override {
     return check(target_->notifyEndPage(kind, page));
   }

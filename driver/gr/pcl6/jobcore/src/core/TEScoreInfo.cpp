@@ -47,6 +47,13 @@ bool TEScoreInfo::drawText(const records::TextRun& run) {
   return manager_->DrawText(run);
 }
 
+bool TEScoreInfo::drawImageRows(const records::ImageRows& rows) {
+  if (parser_ && !parser_->idle()) return JobCoreIF::drawImageRows(rows);
+  if (!open || !parser_ || !manager_) return false;
+  received = true;
+  return manager_->DrawImageRows(rows);
+}
+
 bool TEScoreInfo::endJob() { return manager_ && manager_->EndJob(); }
 
 void TEScoreInfo::setDatabases(void* paper, void* mediaType) {

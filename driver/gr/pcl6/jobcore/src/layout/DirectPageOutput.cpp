@@ -90,6 +90,7 @@ bool DirectPageOutput::EndLogicalPage() {
 }
 
 bool DirectPageOutput::DrawText(const records::TextRun& run) { return layout_ && layout_->DrawText(run); }
+bool DirectPageOutput::DrawImageRows(const records::ImageRows& rows) { return layout_ && layout_->DrawImageRows(rows); }
 
 bool DirectPageOutput::Draw(const uint8_t* records, uint32_t size) {
   return layout_ && layout_->Draw(records, size);  // "Draw failed"

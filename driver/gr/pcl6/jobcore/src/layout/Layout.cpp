@@ -222,6 +222,7 @@ void CLayout::dropCell() {
 
 bool CLayout::Draw(const uint8_t* records, uint32_t size) { return target_ && target_->DrawFunction(records, size); }
 bool CLayout::DrawText(const records::TextRun& run) { return target_ && target_->DrawText(run); }
+bool CLayout::DrawImageRows(const records::ImageRows& rows) { return target_ && target_->DrawImageRows(rows); }
 
 bool CLayout::CheckEndPhisicalPage() {
   if (nextCell_ < cells_.size()) return true;

@@ -528,7 +528,10 @@ bool CgmCommandTarget::playImageData(Fields& f) {
   uint32_t rows = f.u32();
   uint32_t n = f.u32();
   const uint8_t* bytes = f.bytes(n);
-  if (!f.ok) return false;
+  return f.ok && playImageRows(first, rows, n, bytes);
+}
+
+bool CgmCommandTarget::playImageRows(uint32_t first, uint32_t rows, uint32_t n, const uint8_t* bytes) {
   bool unpacked = false;
   if (IsRasterMode() && n >= 4) {
     // The packed length is checked against what the rows can hold (at most
@@ -600,6 +603,19 @@ bool CgmCommandTarget::DrawText(const records::TextRun& run) {
       positions_[i] = {records::textCoordinate(run.positions[i].ptl.x),
                        records::textCoordinate(run.positions[i].ptl.y)};
     ok = playRun(run.glyphs, int32_t(run.kind));
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (ok) ++played_;
+  return ok;
+}
+
+bool CgmCommandTarget::DrawImageRows(const records::ImageRows& rows) {
+  if (trace_) trace_->push_back("record " + std::to_string(records::ImageData) + ":" + std::to_string(rows.first));
+  if (rows.count && !rows.bits) return false;
+  bool ok = false;
+  try {
+    ok = playImageRows(rows.first, rows.rows, rows.count, rows.bits);
   } catch (const std::exception&) {
     ok = false;
   }
