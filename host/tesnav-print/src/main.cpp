@@ -68,6 +68,26 @@ void initialisePrinter(const tesnav::spool::PrinterConfig& config) {
   if (!initialised) tesnav::host::installPrinter(config);
 }
 
+// The printer opened for the run, closed on every way out.
+class OpenedPrinter {
+ public:
+  OpenedPrinter() = default;
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  ~OpenedPrinter() { close(); }
+  bool open(const std::u16string& name) {
+    return OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &handle_, nullptr) != FALSE;
+  }
+  HANDLE get() const { return handle_; }
+  void close() {
+    if (handle_) ClosePrinter(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
 // The spooler job of the run: deleted unless it was finished, so that a run
 // that stops leaves no incomplete job behind.
 class SpoolJob {
@@ -145,9 +165,9 @@ int print(const Options& o, DescriptionCheck& description) {
                            ? "the printer's driver names no printer interface module"
                            : "cannot load the printer interface module " + modules.printerInterface);
 
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr))
-    return startFailed("cannot open " + printerName);
+  OpenedPrinter opened;
+  if (!opened.open(name)) return startFailed("cannot open " + printerName);
+  const HANDLE printer = opened.get();
   // A setting the printer's model does not have, or a value that is none of
   // its options, is refused before the job starts. The model's items are
   // asked for only where a setting is checked or the account tells the
@@ -155,10 +175,7 @@ int print(const Options& o, DescriptionCheck& description) {
   const std::unique_ptr<ModelItems> modelItems =
       !changes.empty() || account ? ModelItems::open(*driver, printer) : nullptr;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
-  if (!refused.empty()) {
-    ClosePrinter(printer);
-    return startFailed(refused, 2);
-  }
+  if (!refused.empty()) return startFailed(refused, 2);
 
   DriverTime driverTime;
   HMODULE module = nullptr;
@@ -217,15 +234,35 @@ int print(const Options& o, DescriptionCheck& description) {
   HSURF surface = driverHook<EnableSurfaceFn>(ded, INDEX_DrvEnableSurface, &driverTime)(pdev);
   if (!surface) return startFailed("DrvEnableSurface failed");
   SURFOBJ* so = EngLockSurface(surface);
+  // The device context let go, as the print system deletes it: at the end of
+  // the job, or when the job cannot start.
+  const auto deleteContext = [&] {
+    {
+      DriverTimer timer(&driverTime);
+      events.deleteDC();
+    }
+    EngUnlockSurface(so);
+    driverHook<PdevFn>(ded, INDEX_DrvDisableSurface, &driverTime)(pdev);
+    driverHook<PdevFn>(ded, INDEX_DrvDisablePDEV, &driverTime)(pdev);
+    tesnav::ddi::deleteDevice(hdev);
+    DriverTimer unload(&driverTime);
+    FreeLibrary(module);
+  };
 
   // The job starts, as the print system starts it, once the device context
   // is made, and only with a description checked whole.
-  if (!description.verdict(message)) return fail(message, 2);
+  if (!description.verdict(message)) {
+    deleteContext();
+    return fail(message, 2);
+  }
   DescriptionStream& pageStream = description.stream();
   std::u16string docName = tesnav::utf16FromUtf8(doc.get("name", "tesnav-print").asString());
   DOC_INFO_1W info{const_cast<WCHAR*>(docName.c_str()), nullptr, nullptr};
   DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
-  if (!jobId) return fail("the spooler refused the job");
+  if (!jobId) {
+    deleteContext();
+    return fail("the spooler refused the job");
+  }
   SpoolJob job(printer);
 
   auto fonts = std::make_unique<HostFonts>();
@@ -277,18 +314,7 @@ int print(const Options& o, DescriptionCheck& description) {
   if (!driverHook<EndDocFn>(ded, INDEX_DrvEndDoc, &driverTime)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
     fault = "DrvEndDoc failed";
   fonts.reset();
-  {
-    DriverTimer timer(&driverTime);
-    events.deleteDC();
-  }
-  EngUnlockSurface(so);
-  driverHook<PdevFn>(ded, INDEX_DrvDisableSurface, &driverTime)(pdev);
-  driverHook<PdevFn>(ded, INDEX_DrvDisablePDEV, &driverTime)(pdev);
-  tesnav::ddi::deleteDevice(hdev);
-  {
-    DriverTimer unload(&driverTime);
-    FreeLibrary(module);
-  }
+  deleteContext();
   driverTime.report();
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
@@ -302,7 +328,7 @@ int print(const Options& o, DescriptionCheck& description) {
   if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
   out.close();
   spool.close();
-  ClosePrinter(printer);
+  opened.close();
   if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
   if (account) {
     std::ifstream written(output, std::ios::binary);
