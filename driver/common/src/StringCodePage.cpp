@@ -48,11 +48,7 @@ std::u16string AnsiToWide(const std::string& bytes) {
 }
 
 std::string WideToAnsi(const std::u16string& text) {
-  const int length = lengthToFirstZero(text);
-  // Every ANSI code page keeps ASCII as it is: such text needs no conversion.
-  if (std::all_of(text.begin(), text.begin() + length, [](char16_t c) { return c < 0x80; }))
-    return std::string(text.begin(), text.begin() + length);
-  return toBytes(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length);
+  return toBytes(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), lengthToFirstZero(text));
 }
 
 std::u16string CodePageToWide(uint32_t codePage, const std::string& bytes) {
