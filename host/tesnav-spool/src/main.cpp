@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DamagedPrinter.h"
 #include "PrinterInstall.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
@@ -253,6 +254,8 @@ int main(int argc, char** argv) {
   if (command == "list") {
     for (const auto& p : spool::listPrinters())
       std::printf("%s\t%s\t%s\n", narrow(p.name).c_str(), narrow(p.driverName).c_str(), narrow(p.portName).c_str());
+    for (const auto& damaged : spool::damagedPrinters())
+      std::fprintf(stderr, "tesnav-spool: %s\n", host::DamagedRecordText(damaged).c_str());
     return 0;
   }
   if (command == "set-data") return setData(args, options);
@@ -268,7 +271,11 @@ int main(int argc, char** argv) {
     if (options.count("--keep-printed-jobs")) p.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
     if (!applyOptions(options, p)) return 1;
     if (!spool::addPrinter(p)) {
-      std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
+      const std::string damaged = host::DamagedPrinterText(name);
+      if (!damaged.empty())
+        std::fprintf(stderr, "tesnav-spool: cannot add %s: %s\n", args[0].c_str(), damaged.c_str());
+      else
+        std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
       return 1;
     }
     // The printer as the spooler recorded it, its driver's files with it.
@@ -287,7 +294,18 @@ int main(int argc, char** argv) {
   }
   spool::PrinterConfig p;
   if (!spool::getPrinter(name, p)) {
-    std::fprintf(stderr, "tesnav-spool: no printer %s\n", args[0].c_str());
+    const std::string damaged = host::DamagedPrinterText(name);
+    // A damaged record goes without its driver's delete event: the record
+    // no longer names the driver.
+    if (!damaged.empty() && command == "remove") {
+      if (!spool::removePrinter(name)) return 1;
+      std::printf("removed the damaged record of \"%s\"\n", args[0].c_str());
+      return 0;
+    }
+    if (!damaged.empty())
+      std::fprintf(stderr, "tesnav-spool: %s\n", damaged.c_str());
+    else
+      std::fprintf(stderr, "tesnav-spool: no printer %s\n", args[0].c_str());
     return 1;
   }
   if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
