@@ -37,6 +37,7 @@
 #include "SystemError.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
+#include "tesnav/Debug.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -123,6 +124,15 @@ const tesnav::cli::Tool kTool{
     "exit status: 0 printed, 2 a mistake in the command line or the description, 1 an error of the system\n"};
 
 int fail(const std::string& what, int status = 1) { return tesnav::cli::failure(kTool, what, status); }
+
+// ": " and the last text the driver wrote to its debug output, without its
+// line end; empty when it wrote none.
+std::string driverReason(const std::vector<std::u16string>& said) {
+  if (said.empty()) return {};
+  std::string text = tesnav::utf8FromUtf16(said.back());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? std::string() : ": " + text;
+}
 
 // A command line that cannot be run: the fault, then the usage; status 2.
 int usage(const std::string& what) { return tesnav::cli::mistake(kTool, what); }
@@ -292,8 +302,16 @@ int print(const Options& o, DescriptionCheck& description) {
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
   std::string fault;
-  if (!driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
-    fault = "DrvStartDoc failed";
+  {
+    // The graphics module tells why a document cannot start in its debug
+    // output; the last thing it said goes with the fault.
+    tesnav::startDebugCapture();
+    const BOOL started =
+        driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId);
+    const std::vector<std::u16string> said = tesnav::takeDebugCapture();
+    tesnav::stopDebugCapture();
+    if (!started) fault = "DrvStartDoc failed" + driverReason(said);
+  }
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
