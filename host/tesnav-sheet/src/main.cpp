@@ -254,8 +254,7 @@ int main(int argc, char** argv) {
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(o.printer, config)) {
     const std::string damaged = tesnav::host::DamagedPrinterText(o.printer);
-    return tesnav::cli::failure(
-        kTool, damaged.empty() ? "no printer \"" + printerText + "\" (tesnav-spool list shows them)" : damaged);
+    return tesnav::cli::failure(kTool, damaged.empty() ? tesnav::cli::noPrinter(printerText) : damaged);
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   const std::string driverFolder = modules.folder;
@@ -332,7 +331,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> pages = pageLines(frame);
     lines.insert(lines.end(), pages.begin(), pages.end());
     // A name on the command line that the sheet does not have is a usage mistake.
-    if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
+    if (!o.page.empty() && !turnTo(frame, o.page))
+      error = "no page \"" + narrow(o.page) + "\"; the pages are " + pageTitles(frame), errorStatus = 2;
     HWND page = PropSheet_GetCurrentPageHwnd(frame);
     const size_t shownBefore = tesnav::msgbox::records().size();
     const int beeps = tesnav::ui::beepCount();
