@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PrinterInstall.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
 #include "tesnav/Paths.h"
@@ -48,11 +49,28 @@ struct Record {
   std::vector<uint8_t> head, tail;
 };
 
+// The driver loads these libraries for a call and unloads them after it;
+// an unloaded library would take its coverage counters with it, so each is
+// kept loaded for the process.
+void keepDriverLibrariesLoaded() {
+  for (const char* name : {"tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll", "ttrackid64.dll",
+                           "tdrvlg64.dll", "tippcore64.dll", "tesres.dll", "tesnavgj.dll", "tesnavug.dll"}) {
+    const std::u16string path = tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/" + name);
+    LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+}
+
+// The printer as the print system installs it: added, then set up by the
+// driver's printer event (its model recorded, its default devmode kept).
 Record sampleRecord() {
+  keepDriverLibrariesLoaded();
   tesnav::spool::PrinterConfig config;
   config.name = kPrinter;
   config.driverFolder = TESNAV_DRIVER_DIR;
-  tesnav::spool::addPrinter(config);
+  if (tesnav::spool::addPrinter(config)) {
+    tesnav::spool::getPrinter(kPrinter, config);
+    tesnav::host::installPrinter(config);
+  }
   Record r;
   r.path = tesnav::rootFolder() + "/printers/office.printer";
   const std::vector<uint8_t> bytes = readAll(r.path);
