@@ -222,6 +222,20 @@ void matchColourSpace(const XLSentState& sent, int32_t& space, int32_t& arg, int
   }
 }
 
+// The colour space in force sent again without its palette; a pattern
+// already selected keeps the colours it was defined with.
+int dropPalette(XLGraphicsContext& g) {
+  XLSentState& sent = g.sent;
+  if (sent.colourSpaceUnknown || !sent.colourSpacePalette) {
+    return 1;
+  }
+  if (!XL_SetColorSpace(g.stream, g.image, sent.colourSpace, 0, nullptr, sent.colourSpaceColourArg)) {
+    return 0;
+  }
+  sent.colourSpacePalette = false;
+  return 1;
+}
+
 int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t arg, bool textAsBlack) {
   XLSentState& sent = g.sent;
   switch (p.kind) {
@@ -262,7 +276,10 @@ int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t 
           std::memcmp(sent.*f.colour, colour, size_t(length)) == 0) {
         return 1;
       }
-      if (!XL_SetSourceColor(g.stream, space, arg, colour, f.writer)) {
+      // A colour is read as a palette index while a palette is in force
+      // (the one a pattern brush of the same path came with): the space
+      // goes again without it first.
+      if (!dropPalette(g) || !XL_SetSourceColor(g.stream, space, arg, colour, f.writer)) {
         return 0;
       }
       sent.*f.kind = 1;
