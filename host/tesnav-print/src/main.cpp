@@ -36,6 +36,7 @@
 #include "RasterBands.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
+#include "tesnav/Debug.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
 #include "windows.h"
@@ -115,6 +116,15 @@ int fail(const std::string& what, int status = 1) {
 const char kUsage[] =
     "usage: tesnav-print <page description.json> <output> [--printer <name>] "
     "[--set <name>=<value>]... [--account]";
+
+// ": " and the last text the driver wrote to its debug output, without its
+// line end; empty when it wrote none.
+std::string driverReason(const std::vector<std::u16string>& said) {
+  if (said.empty()) return {};
+  std::string text = tesnav::utf8FromUtf16(said.back());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? std::string() : ": " + text;
+}
 
 // A command line that cannot be run: the fault, then the usage; status 2.
 int usage(const std::string& what) {
@@ -285,8 +295,16 @@ int print(const Options& o, DescriptionCheck& description) {
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
   std::string fault;
-  if (!driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
-    fault = "DrvStartDoc failed";
+  {
+    // The graphics module tells why a document cannot start in its debug
+    // output; the last thing it said goes with the fault.
+    tesnav::startDebugCapture();
+    const BOOL started =
+        driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId);
+    const std::vector<std::u16string> said = tesnav::takeDebugCapture();
+    tesnav::stopDebugCapture();
+    if (!started) fault = "DrvStartDoc failed" + driverReason(said);
+  }
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;

@@ -188,6 +188,26 @@ TEST(PrintHostFaults, ADriverWithoutItsPrinterInterfaceIsAnError) {
   EXPECT_EQ(filesIn(tesnav::spool::spoolFolder(), ".spl"), 0u);
 }
 
+// Every page of a job goes through the image primitives: a driver folder
+// whose library is missing fails at the document's start, naming the
+// library, and leaves no job.
+TEST(PrintHostFaults, ADriverWithoutItsImagePrimitivesFailsAtTheDocumentsStart) {
+  LinkedDriverFolder driver("no-primitives");
+  fs::remove(driver.folder() + "/tippcore64.dll");
+  tesnav::spool::PrinterConfig config;
+  config.name = u"No Primitives";
+  config.driverFolder = driver.folder();
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  HostRun run = runPrint(doc + " " + tempFolder("faults") + "/out.prn --printer 'No Primitives'");
+  EXPECT_EQ(run.status, 1) << run.log;
+  EXPECT_NE(run.log.find("DrvStartDoc failed: The image primitives library tippcore64.dll cannot be loaded"),
+            std::string::npos)
+      << run.log;
+  EXPECT_EQ(run.log.find("DrvSendPage"), std::string::npos) << run.log;
+  EXPECT_EQ(filesIn(tesnav::spool::spoolFolder(), ".spl"), 0u);
+}
+
 // The description is checked while the driver starts up: a fault found
 // late in a long description still stops the run before the job starts,
 // and its message wins over a start-up that fails as well.
