@@ -9,6 +9,13 @@ local duplexBinding = { opentoleft = "LONGEDGE", opentotop = "SHORTEDGE", longed
 local colorModes = { color = "COLOR", auto = "AUTO", mono = "GRAYSCALE", grayscale = "GRAYSCALE" }
 local jobTypes = { normal = "NORMAL", normalprint = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
 
+-- As the stream decides it: the copies are left to the job commands unless
+-- collation is off, or the application's choice counts and is uncollated.
+-- A setting that is absent counts as on.
+local function collated(t)
+  return t.enablecollate ~= "off" and (t.ignoreapplicationcollate ~= "off" or t.dmCollate ~= "0")
+end
+
 function generate_command(t)
   local out = {}
   local function add(line) out[#out + 1] = line end
@@ -19,9 +26,10 @@ function generate_command(t)
   if pjl.present(t.jt_trackid) then add(pjl.setText("TRACKID", t.jt_trackid)) end
   if pjl.present(t.username) then add(pjl.setText("USERNAME", t.username)) end
 
-  -- Copies and sides.
+  -- Copies and sides. Collated copies are the job's (QTY); uncollated ones
+  -- are each page's own (PageCopies of the stream), the job then prints once.
   local copies = string.gsub(tostring(t.copies or ""), "%D", "")
-  if copies ~= "" then add(pjl.set("QTY", copies)) end
+  if copies ~= "" then add(pjl.set("QTY", collated(t) and copies or "1")) end
   local binding = duplexBinding[t.duplex or ""]
   if binding then
     add(pjl.set("DUPLEX", "ON"))
