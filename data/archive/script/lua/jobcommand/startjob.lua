@@ -37,10 +37,10 @@ function generate_command(t)
   else
     add(pjl.set("DUPLEX", "OFF"))
   end
-  if t.booklet == "on" then add(pjl.set("BOOKLET", "ON")) end
+  if pjl.present(t.booklet) and t.booklet ~= "off" then add(pjl.set("BOOKLET", "ON")) end
 
   -- Paper: tray, size and media.
-  if pjl.present(t.inputtray) then add(pjl.set("MEDIASOURCE", pjl.word(t.inputtray))) end
+  if pjl.present(t.standardpages_inputtray) then add(pjl.set("MEDIASOURCE", pjl.word(t.standardpages_inputtray))) end
   if pjl.present(t.jt_paper_jobcommand) then add(pjl.set("PAPER", pjl.word(t.jt_paper_jobcommand))) end
   if pjl.present(t.jt_print_paperwidth_mm) and pjl.present(t.jt_print_paperheight_mm) then
     add(pjl.set("PAPERWIDTH", pjl.word(t.jt_print_paperwidth_mm)))
