@@ -254,9 +254,11 @@ std::vector<std::string> settingsOf(const Row& row) {
   return settings;
 }
 
-// Prints every row of the group, a few at a time.
+// Prints every row of the group, a few at a time once a first job has
+// set up what a root makes at its first use.
 void checkGroup(const std::string& group) {
   ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(print({}).status, 0);
   std::vector<const Row*> rows;
   for (const Row& row : kRows)
     if (group == row.group) rows.push_back(&row);
