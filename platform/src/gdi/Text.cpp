@@ -97,18 +97,6 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
-// Copies `from` to `to`, which must not exist yet (never through a link).
-void copyNewFile(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = in < 0 ? -1 : open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  char buf[65536];
-  ssize_t n;
-  while (in >= 0 && out >= 0 && (n = read(in, buf, sizeof buf)) > 0)
-    if (write(out, buf, static_cast<size_t>(n)) != n) break;
-  if (in >= 0) close(in);
-  if (out >= 0) close(out);
-}
-
 // Fills an empty fonts folder with links to the packaged font files.
 void seedFolder(const std::string& folder) {
   if (!listFolder(folder).empty()) return;
@@ -116,9 +104,19 @@ void seedFolder(const std::string& folder) {
     for (const std::string& name : listFolder(package)) {
       std::string target = std::string(package) + "/" + name;
       std::string link = folder + "/" + name;
-      // A name another process seeded meanwhile stays as it is: opening it
-      // for writing would write through its link into the packaged file.
-      if (symlink(target.c_str(), link.c_str()) != 0 && errno != EEXIST) copyNewFile(target, link);
+      // A name another process seeded meanwhile stays as it is: writing
+      // to it would write through its link into the packaged file.
+      if (symlink(target.c_str(), link.c_str()) == 0 || errno == EEXIST) continue;
+      // Fall back to a copy where links are not possible, into a new file
+      // only.
+      FILE* in = fopen(target.c_str(), "rb");
+      const int created = in ? open(link.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644) : -1;
+      FILE* out = created >= 0 ? fdopen(created, "wb") : nullptr;
+      char buf[65536];
+      size_t n;
+      while (in && out && (n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+      if (in) fclose(in);
+      if (out) fclose(out);
     }
 }
 
