@@ -34,10 +34,12 @@
 #include "PrinterInstall.h"
 #include "PrinterInterface.h"
 #include "RasterBands.h"
+#include "SystemError.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Debug.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "windows.h"
 #include "winddi.h"
@@ -108,14 +110,20 @@ class SpoolJob {
   HANDLE printer_;
 };
 
-int fail(const std::string& what, int status = 1) {
-  std::fprintf(stderr, "tesnav-print: %s\n", what.c_str());
-  return status;
-}
+const tesnav::cli::Tool kTool{
+    "tesnav-print",
+    "usage: tesnav-print <page description.json> <output file> [--printer NAME] [--set NAME=VALUE]... [--account]\n"
+    "  prints the page description through the printer's driver, as an application would, and copies\n"
+    "  the job (job commands, then the PCL XL stream) to the output file\n"
+    "  --printer NAME    the printer (tesnav-spool list); without it the sample printer\n"
+    "                    \"Tesnav Sample Printer\", added to the root ($TESNAV_ROOT) the first time\n"
+    "  --set NAME=VALUE  a job setting by the model's item and option names (tesnav-sheet --list shows\n"
+    "                    them), over the user's saved preferences and the description's \"settings\"\n"
+    "  --account         reads the job back and tells its pages, sheets, media, each setting as printed\n"
+    "                    (and what the model's rules changed), and its bytes\n"
+    "exit status: 0 printed, 2 a mistake in the command line or the description, 1 an error of the system\n"};
 
-const char kUsage[] =
-    "usage: tesnav-print <page description.json> <output> [--printer <name>] "
-    "[--set <name>=<value>]... [--account]";
+int fail(const std::string& what, int status = 1) { return tesnav::cli::failure(kTool, what, status); }
 
 // ": " and the last text the driver wrote to its debug output, without its
 // line end; empty when it wrote none.
@@ -127,10 +135,7 @@ std::string driverReason(const std::vector<std::u16string>& said) {
 }
 
 // A command line that cannot be run: the fault, then the usage; status 2.
-int usage(const std::string& what) {
-  std::fprintf(stderr, "tesnav-print: %s\n%s\n", what.c_str(), kUsage);
-  return 2;
-}
+int usage(const std::string& what) { return tesnav::cli::mistake(kTool, what); }
 
 }  // namespace
 
@@ -159,11 +164,13 @@ int print(const Options& o, DescriptionCheck& description) {
   if (!tesnav::spool::getPrinter(name, config)) {
     // Only the sample printer is set up here; others are made by
     // tesnav-spool add.
-    if (o.printerNamed) return startFailed("no printer named \"" + printerName + "\" (tesnav-spool add makes one)", 2);
+    if (o.printerNamed) return startFailed(tesnav::cli::noPrinter(printerName));
     config = tesnav::spool::PrinterConfig{};
     config.name = name;
     if (!tesnav::spool::addPrinter(config)) return startFailed("cannot add the printer " + printerName);
     tesnav::spool::getPrinter(name, config);
+    std::fprintf(stderr, "tesnav-print: no --printer given: the sample printer \"%s\" is added to %s\n",
+                 printerName.c_str(), tesnav::rootFolder().c_str());
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   initialisePrinter(config);
@@ -366,10 +373,7 @@ int run(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (tesnav::cli::isHelp(a)) {
-      std::printf("%s\n", kUsage);
-      return 0;
-    }
+    if (tesnav::cli::isHelp(a)) return tesnav::cli::help(kTool);
     const bool takesValue = a == "--printer" || a == "--set";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--printer")
@@ -379,7 +383,7 @@ int run(int argc, char** argv) {
     else if (a == "--set") {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
-      if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
+      if (eq == std::string::npos || eq == 0) return usage("--set needs NAME=VALUE: " + pair);
       o.changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     } else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a);
@@ -391,6 +395,13 @@ int run(int argc, char** argv) {
       return usage("one argument too many: " + a);
   }
   if (o.input.empty() || o.output.empty()) return usage(o.input.empty() ? "no page description" : "no output file");
+  // A description that cannot be read is an error of the system, not a
+  // mistake in it.
+  if (FILE* readable = std::fopen(o.input.c_str(), "rb")) {
+    std::fclose(readable);
+  } else {
+    return fail("cannot read the page description " + o.input + ": " + tesnav::cli::fileErrorText(errno));
+  }
 
   // The description is checked whole beside the driver's start-up, and its
   // pages read again one at a time as they print.

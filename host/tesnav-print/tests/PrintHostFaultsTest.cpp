@@ -132,8 +132,9 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
 
 TEST(PrintHostFaults, AMissingDescriptionTellsTheReason) {
   HostRun run = runPrint("/no/such/description.json " + tempFolder("faults") + "/out.prn");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.log.find("cannot read the page description /no/such/description.json: No such file or directory"),
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.log.find("cannot read the page description /no/such/description.json: error 2: The system cannot "
+                         "find the file specified."),
             std::string::npos)
       << run.log;
 }
@@ -164,8 +165,10 @@ TEST(PrintHostFaults, CommandLineMistakesAreUsageErrors) {
 TEST(PrintHostFaults, AnUnknownPrinterIsAnErrorAndIsNotAdded) {
   const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
   HostRun run = runPrint(doc + " " + tempFolder("faults") + "/out.prn --printer 'No Such Printer'");
-  EXPECT_EQ(run.status, 2) << run.log;
-  EXPECT_NE(run.log.find("no printer named \"No Such Printer\""), std::string::npos) << run.log;
+  EXPECT_EQ(run.status, 1) << run.log;
+  EXPECT_NE(run.log.find("no printer \"No Such Printer\" (error 1801: The printer name is invalid.)"),
+            std::string::npos)
+      << run.log;
   tesnav::spool::PrinterConfig config;
   EXPECT_FALSE(tesnav::spool::getPrinter(u"No Such Printer", config));
 }

@@ -89,6 +89,14 @@ std::vector<std::string> pageLines(HWND frame) {
   return lines;
 }
 
+std::string pageTitles(HWND frame) {
+  HWND tab = tabOf(frame);
+  const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+  std::string titles;
+  for (int i = 0; i < count; ++i) titles += (i ? ", " : "") + narrow(tabTitle(tab, i));
+  return titles;
+}
+
 bool turnTo(HWND frame, const std::u16string& title) {
   HWND tab = tabOf(frame);
   const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;

@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
   const std::string printerText = narrow(o.printer);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(o.printer, config))
-    return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
+    return tesnav::cli::failure(kTool, tesnav::cli::noPrinter(printerText));
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   const std::string driverFolder = modules.folder;
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> pages = pageLines(frame);
     lines.insert(lines.end(), pages.begin(), pages.end());
     // A name on the command line that the sheet does not have is a usage mistake.
-    if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
+    if (!o.page.empty() && !turnTo(frame, o.page))
+      error = "no page \"" + narrow(o.page) + "\"; the pages are " + pageTitles(frame), errorStatus = 2;
     HWND page = PropSheet_GetCurrentPageHwnd(frame);
     const size_t shownBefore = tesnav::msgbox::records().size();
     const int beeps = tesnav::ui::beepCount();

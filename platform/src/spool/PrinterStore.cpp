@@ -11,6 +11,7 @@
 
 #include "DriverInstall.h"
 #include "FileSnapshot.h"
+#include "JobStore.h"
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -400,7 +401,10 @@ bool removePrinter(const std::u16string& name) {
   if (name.empty()) return false;
   FileLock lock(printerLock(name));
   if (!lock.locked()) return false;
-  return ::unlink(printerPath(name).c_str()) == 0;
+  if (::unlink(printerPath(name).c_str()) != 0) return false;
+  removeJobsOf(name);
+  lock.removeFile();
+  return true;
 }
 
 bool getPrinter(const std::u16string& name, PrinterConfig& out) {

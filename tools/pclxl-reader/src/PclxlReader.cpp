@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "EnumNames.h"
 #include "FormatTables.h"
 #include "StreamChecker.h"
 
@@ -599,6 +600,8 @@ std::string describe(const Operator& op) {
     }
     if (v.numbers.size() > 1) {
       out << ')';
+    } else if (const char* name = v.numbers.empty() ? nullptr : enumName(a.id, v.numbers[0])) {
+      out << " (" << name << ')';
     }
   }
   if (op.hasData) {
