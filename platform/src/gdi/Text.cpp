@@ -97,22 +97,6 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
-// A copy of the packaged file, made only where nothing stands yet: a name
-// that exists (a link another process seeding the same folder just made)
-// is never opened for writing, since writing through a link would
-// overwrite the packaged font itself.
-void copyFontFile(const std::string& target, const std::string& copy) {
-  const int in = open(target.c_str(), O_RDONLY);
-  if (in < 0) return;
-  const int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  char buf[65536];
-  ssize_t n = 0;
-  while (out >= 0 && (n = read(in, buf, sizeof buf)) > 0)
-    if (write(out, buf, static_cast<size_t>(n)) != n) break;
-  if (out >= 0) close(out);
-  close(in);
-}
-
 // Fills an empty fonts folder with links to the packaged font files.
 void seedFolder(const std::string& folder) {
   if (!listFolder(folder).empty()) return;
@@ -120,8 +104,19 @@ void seedFolder(const std::string& folder) {
     for (const std::string& name : listFolder(package)) {
       std::string target = std::string(package) + "/" + name;
       std::string link = folder + "/" + name;
-      // Fall back to a copy where links are not possible.
-      if (symlink(target.c_str(), link.c_str()) != 0 && errno != EEXIST) copyFontFile(target, link);
+      // A name another process seeded meanwhile stays as it is: writing
+      // to it would write through its link into the packaged file.
+      if (symlink(target.c_str(), link.c_str()) == 0 || errno == EEXIST) continue;
+      // Fall back to a copy where links are not possible, into a new file
+      // only.
+      FILE* in = fopen(target.c_str(), "rb");
+      const int created = in ? open(link.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644) : -1;
+      FILE* out = created >= 0 ? fdopen(created, "wb") : nullptr;
+      char buf[65536];
+      size_t n;
+      while (in && out && (n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+      if (in) fclose(in);
+      if (out) fclose(out);
     }
 }
 
