@@ -317,6 +317,14 @@ bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, J
   return parseJson(begin, end, kNestingLimit - depth, true, value, why);
 }
 
+bool checkHasPages(const Json::Value& doc, std::string& why) {
+  const Json::Value& pages = doc["pages"];
+  if (pages.isArray() && !pages.empty()) return true;
+  why = std::string("pages: expected an array of at least one page, found ") +
+        (doc.isMember("pages") ? "an empty array" : "none");
+  return false;
+}
+
 bool checkDescription(const Json::Value& doc, std::string& why) {
   Checker checker;
   checker.document(doc);
@@ -386,7 +394,8 @@ bool readDescription(const std::string& path, Json::Value& doc, std::string& mes
   }
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (!parseDescription(text, doc, why) || !checkDescription(doc, why) || !checkDescriptionFiles(doc, folder, why)) {
+  if (!parseDescription(text, doc, why) || !checkDescription(doc, why) || !checkHasPages(doc, why) ||
+      !checkDescriptionFiles(doc, folder, why)) {
     message = "the page description " + path + ": " + why;
     return false;
   }

@@ -18,16 +18,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
 #include "CommandLine.h"
+#include "SettingNames.h"
 #include "DocumentEvents.h"
 #include "DriverHook.h"
 #include "DriverModules.h"
 #include "JobAccount.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
+#include "PclxlReader.h"
+#include "PopupAnswers.h"
 #include "PrintHost.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
@@ -123,6 +127,9 @@ const tesnav::cli::Tool kTool{
     "                    them), over the user's saved preferences and the description's \"settings\"\n"
     "  --account         reads the job back and tells its pages, sheets, media, each setting as printed\n"
     "                    (and what the model's rules changed), and its bytes\n"
+    "  --dialog-enter CAPTION=TEXT  types TEXT into the field of that caption of each print-time dialog\n"
+    "                    that has one (the job type's user ID and password, a user code, ...)\n"
+    "  --dialog-ok       closes each print-time dialog with OK (else it is cancelled and nothing prints)\n"
     "exit status: 0 printed, 2 a mistake in the command line or the description, 1 an error of the system\n"};
 
 int fail(const std::string& what, int status = 1) { return tesnav::cli::failure(kTool, what, status); }
@@ -148,7 +155,23 @@ struct Options {
   std::string input, output, printerName = "Tesnav Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false, printerNamed = false;
+  // The answers of the print-time dialogs.
+  std::vector<PopupAnswers::Entry> dialogEntries;
+  bool dialogOk = false;
 };
+
+// A setting of the description as the devmode takes it: its text.
+std::string settingText(const Json::Value& value) { return value.asString(); }
+
+// The first setting of the description's "settings" the model does not take,
+// told with its path in the document; empty when it takes them all.
+std::string descriptionSettingsRefusal(const ModelItems& model, const Json::Value& settings) {
+  for (const std::string& name : settings.getMemberNames()) {
+    const std::string why = model.refusal(name, settingText(settings[name]));
+    if (!why.empty()) return "settings." + name + ": " + why;
+  }
+  return std::string();
+}
 
 int print(const Options& o, DescriptionCheck& description) {
   const std::string &input = o.input, &output = o.output, &printerName = o.printerName;
@@ -193,10 +216,17 @@ int print(const Options& o, DescriptionCheck& description) {
   // its options, is refused before the job starts. The model's items are
   // asked for only where a setting is checked or the account tells the
   // preferences chosen.
+  const Json::Value* described = description.head();
+  const bool describedSettings = described && described->isMember("settings") && !(*described)["settings"].empty();
   const std::unique_ptr<ModelItems> modelItems =
-      !changes.empty() || account ? ModelItems::open(*driver, printer) : nullptr;
+      !changes.empty() || account || describedSettings ? ModelItems::open(*driver, printer) : nullptr;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) return startFailed(refused, 2);
+  // The description's settings are refused as the command line's are, a
+  // fault of the description.
+  const std::string misnamed =
+      modelItems && describedSettings ? descriptionSettingsRefusal(*modelItems, (*described)["settings"]) : "";
+  if (!misnamed.empty()) return startFailed(misnamed, 2);
 
   DriverTime driverTime;
   HMODULE module = nullptr;
@@ -301,22 +331,38 @@ int print(const Options& o, DescriptionCheck& description) {
   device.baseFolder = slash == std::string::npos ? "." : input.substr(0, slash);
 
   int failures = 0;
+  // The print-time dialogs the document's start shows are answered as the
+  // command line says.
+  PopupAnswers popups(o.dialogEntries, o.dialogOk);
   {
     DriverTimer timer(&driverTime);
     events.startDoc();
   }
+  for (const std::string& line : popups.lines()) std::printf("%s\n", line.c_str());
+  // An answer for a field no dialog had is a mistake of the command line:
+  // the job goes no further.
+  const std::string unknownField = popups.unknownField();
+  std::string fault;
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
-  std::string fault;
-  {
-    // The graphics module tells why a document cannot start in its debug
-    // output; the last thing it said goes with the fault.
+  // The graphics module tells why a document or a page cannot start in its
+  // debug output; the last thing it said goes with the fault.
+  const auto told = [](const std::function<BOOL()>& hook, std::string& reason) {
     tesnav::startDebugCapture();
-    const BOOL started =
-        driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId);
+    const BOOL done = hook();
     const std::vector<std::u16string> said = tesnav::takeDebugCapture();
     tesnav::stopDebugCapture();
-    if (!started) fault = "DrvStartDoc failed" + driverReason(said);
+    reason = done ? std::string() : driverReason(said);
+    return done;
+  };
+  std::string said;
+  if (!told([&] { return driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId); }, said))
+    fault = "DrvStartDoc failed" + said;
+  int faultStatus = 1;
+  if (fault.empty() && !unknownField.empty()) {
+    fault = "no print-time dialog has a field \"" + unknownField + "\"" +
+            (popups.lines().empty() ? " (none was shown)" : "");
+    faultStatus = 2;
   }
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
@@ -333,8 +379,8 @@ int print(const Options& o, DescriptionCheck& description) {
         if (page) printBands(device, *page, p, where, static_cast<LONG>(gdi.ulVertRes), failures, fault);
         continue;
       }
-      if (!driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so)) {
-        fault = "DrvStartPage failed" + where;
+      if (!told([&] { return driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so); }, said)) {
+        fault = "DrvStartPage failed" + where + said;
         break;
       }
       const Json::Value* page = pageStream.next(fault);
@@ -347,31 +393,42 @@ int print(const Options& o, DescriptionCheck& description) {
   fonts.reset();
   deleteContext();
   driverTime.report();
+  if (faultStatus == 2) return usage(fault);
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
 
   // The finished job is the printer's to print: its bytes are copied before
   // the printer is let go, when a printed job leaves the spooler.
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
+  // A job the print-time pop-up refused has no bytes: nothing printed.
+  if (spool.peek() == std::ifstream::traits_type::eof()) {
+    const std::string why = popups.refusal();
+    return fail("nothing was printed: " + (why.empty() ? "the print-time pop-up refused the job" : why));
+  }
   std::ofstream out(output, std::ios::binary);
   const std::string reason = out ? "" : std::strerror(errno);
-  // A job the print-time dialog cancelled has no bytes.
-  if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
+  out << spool.rdbuf();
   out.close();
   spool.close();
   opened.close();
   if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
+  std::ifstream written(output, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  const JobAccount read = readJobAccount(bytes);
   if (account) {
-    std::ifstream written(output, std::ios::binary);
-    std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), pages * repeat,
-                               doc["settings"], output, printedSettings, preferences)
+    std::fputs(describeAccount(read, doc.get("name", "tesnav-print").asString(), pages * repeat, doc["settings"],
+                               output, printedSettings, preferences)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
   } else {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
+  // A job a printer would refuse is no job printed, though it stays written
+  // for a look.
+  if (!read.wellFormed)
+    return fail("the job written to " + output + " does not read back clean: " +
+                (read.errors.empty() ? std::string("not a PCL XL job") : read.errors.front()));
   return 0;
 }
 
@@ -380,12 +437,20 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (tesnav::cli::isHelp(a)) return tesnav::cli::help(kTool);
-    const bool takesValue = a == "--printer" || a == "--set";
+    const bool takesValue = a == "--printer" || a == "--set" || a == "--dialog-enter";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--printer")
       o.printerName = argv[++i], o.printerNamed = true;
     else if (a == "--account")
       o.account = true;
+    else if (a == "--dialog-ok")
+      o.dialogOk = true;
+    else if (a == "--dialog-enter") {
+      std::string caption, text;
+      if (!tesnav::cli::splitSetting(argv[++i], caption, text))
+        return usage(std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
+      o.dialogEntries.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+    }
     else if (a == "--set") {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
