@@ -426,7 +426,8 @@ int print(const Options& o, DescriptionCheck& description) {
   }
   // A job a printer would refuse is no job printed, though it stays written
   // for a look.
-  if (!read.wellFormed)
+  // (Drawing records asked for in place of the stream are no PCL XL job.)
+  if (!read.wellFormed && !std::getenv("TESNAV_GRAPHICS_RECORDS"))
     return fail("the job written to " + output + " does not read back clean: " +
                 (read.errors.empty() ? std::string("not a PCL XL job") : read.errors.front()));
   return 0;

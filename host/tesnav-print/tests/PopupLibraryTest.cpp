@@ -83,6 +83,25 @@ TEST(PrintHostPopupLibrary, AJobPrintsUnlessItsPopupGoesUnanswered) {
   EXPECT_EQ(misnamed.status, 2);
   EXPECT_TRUE(misnamed.job.empty());
   EXPECT_NE(misnamed.log.find("no print-time dialog has a field \"Usercode\""), std::string::npos) << misnamed.log;
+
+  // A locked print chosen in the printing preferences: its dialog asks the
+  // user ID and the password, which reach the job, the password encoded.
+  const std::string jobType = "<ucf><popupbeforeprint type=\"jobtype\"/></ucf>";
+  setData(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY, jobType.data(),
+          DWORD(jobType.size()));
+  const std::string save = std::string(TESNAV_SHEET_EXE) + " Office --set jobtype=lockedprint --save > /dev/null 2>&1";
+  ASSERT_EQ(std::system(save.c_str()), 0);
+  const Printed locked =
+      print("--dialog-enter 'User ID=tanaka' --dialog-enter 'Password (4 to 8 digits)=2468' --dialog-ok");
+  EXPECT_EQ(locked.status, 0) << locked.log;
+  EXPECT_NE(locked.log.find("dialog: Job Type: Locked Print: answered"), std::string::npos) << locked.log;
+  EXPECT_NE(locked.job.find("@PJL SET JOBTYPE=LOCKED\r\n@PJL SET USERID=\"tanaka\"\r\n@PJL SET JOBPASSWORD=\""),
+            std::string::npos);
+  EXPECT_EQ(locked.job.find("2468"), std::string::npos);
+  // Without its password the locked job is not printed at all.
+  const Printed open = print("--dialog-enter 'User ID=tanaka' --dialog-ok");
+  EXPECT_EQ(open.status, 1) << open.log;
+  EXPECT_TRUE(open.job.empty());
   ClosePrinter(printer);
 }
 
