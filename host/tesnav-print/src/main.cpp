@@ -160,14 +160,19 @@ struct Options {
   bool dialogOk = false;
 };
 
-// A setting of the description as the devmode takes it: its text.
-std::string settingText(const Json::Value& value) { return value.asString(); }
+// The first setting asked for that the job's validated devmode does not
+// hold; empty when it holds them all.
+std::string uncarriedSetting(const Json::Value& asked, const Json::Value& carried) {
+  for (const std::string& name : asked.getMemberNames())
+    if (!carried.isMember(name)) return name;
+  return std::string();
+}
 
 // The first setting of the description's "settings" the model does not take,
 // told with its path in the document; empty when it takes them all.
 std::string descriptionSettingsRefusal(const ModelItems& model, const Json::Value& settings) {
   for (const std::string& name : settings.getMemberNames()) {
-    const std::string why = model.refusal(name, settingText(settings[name]));
+    const std::string why = model.refusal(name, settings[name].asString());
     if (!why.empty()) return "settings." + name + ": " + why;
   }
   return std::string();
@@ -268,7 +273,18 @@ int print(const Options& o, DescriptionCheck& description) {
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
-  if (!ValidateJobDevmode(*driver, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
+  if (!ValidateJobDevmode(*driver, name, devmode, printedSettings)) {
+    printedSettings = Json::Value(Json::objectValue);
+  } else if (const std::string kept = uncarriedSetting(doc["settings"], printedSettings); !kept.empty()) {
+    // The job codes (job type, user code, passwords, ...) and the printer's
+    // own settings are not a job's devmode's to carry: asked for here they
+    // would not reach the job, which would print without them.
+    return startFailed("\"" + kept +
+                           "\" is not carried by a job's settings: choose it in the printing preferences "
+                           "(tesnav-sheet --set " +
+                           kept + "=... --save) or answer it in the print-time dialog (--dialog-enter)",
+                       2);
+  }
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(modules.printerInterface, config.driverFile, printer);
