@@ -30,6 +30,7 @@
 #include "JobAccount.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
+#include "PatternBrushes.h"
 #include "PclxlReader.h"
 #include "PopupAnswers.h"
 #include "PrintHost.h"
@@ -335,8 +336,10 @@ int print(const Options& o, DescriptionCheck& description) {
   SpoolJob job(printer);
 
   auto fonts = std::make_unique<HostFonts>();
+  auto patterns = std::make_unique<PatternBrushes>();
   HostDevice device;
   device.fonts = fonts.get();
+  device.patterns = patterns.get();
   device.driver = &ded;
   device.time = &driverTime;
   device.surface = so;
@@ -407,6 +410,7 @@ int print(const Options& o, DescriptionCheck& description) {
   if (!driverHook<EndDocFn>(ded, INDEX_DrvEndDoc, &driverTime)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
     fault = "DrvEndDoc failed";
   fonts.reset();
+  patterns.reset();
   deleteContext();
   driverTime.report();
   if (faultStatus == 2) return usage(fault);
