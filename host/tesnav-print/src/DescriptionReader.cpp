@@ -56,7 +56,7 @@ const Field kFillFields[] = {
 const Field kStrokeFields[] = {{"color", Kind::Colour}, {"width", Kind::Width}};
 
 // The names a value of a kind may take.
-const char* const kItemTypes[] = {"text", "line", "polyline", "bezier", "rectangle", "ellipse", "image"};
+const char* const kItemTypes[] = {"text", "line", "polyline", "polygon", "bezier", "rectangle", "ellipse", "image"};
 const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
 
 template <size_t N>
