@@ -169,4 +169,29 @@ TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
   EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
 }
 
+TEST_F(SheetHost, AValueTheSheetRefusesOrDropsIsToldAndNothingIsSaved) {
+  addPrinter("Office");
+  ASSERT_EQ(0, sheet("Office --set Copies=5 --save"));
+  // (arguments, status, what is told)
+  const struct {
+    const char* args;
+    int status;
+    const char* told;
+  } cases[] = {
+      {"--set copies=1000 --save", 1, "refused: Copies=1000 (the sheet keeps 5)"},
+      {"--set copies=abc --save", 1, "the sheet did not take \"abc\" for \"Copies\" (it shows \"5\")"},
+      {"--set Staple=topleft --save", 1, "\"Staple\" cannot be changed now: the sheet shows it disabled"},
+      {"--set Staple=nowhere --save", 2, "no option \"nowhere\" for \"Staple\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(c.status, sheet(std::string("Office ") + c.args, &out)) << c.args << "\n" << out;
+    EXPECT_TRUE(has(out, c.told)) << c.args << "\n" << out;
+    EXPECT_FALSE(has(out, "saved (result")) << c.args << "\n" << out;
+  }
+  std::string out;
+  ASSERT_EQ(0, sheet("Office --list --cancel", &out)) << out;
+  EXPECT_TRUE(has(out, "  Copies: 5\n")) << out;
+}
+
 }  // namespace
