@@ -234,12 +234,13 @@ std::string fileStem(const std::u16string& name) {
 }
 
 int openShared(const std::string& path, bool create) {
-  // The files of a name mostly exist already: only a file made here needs
-  // its mode widened past the umask.
+  // The files of a name mostly exist already; a file made here is its
+  // owner's alone, whatever the umask, so that no other user can hold or
+  // change the lock.
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd >= 0 || !create || errno != ENOENT) return fd;
-  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0666);
-  if (fd >= 0) fchmod(fd, 0666);
+  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0600);
+  if (fd >= 0) fchmod(fd, 0600);
   return fd;
 }
 

@@ -33,6 +33,13 @@ std::string pjlValue(const std::string& commands, const std::string& name) {
   return commands.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// How the sheets are printed: a duplex job of an odd page count leaves its
+// last sheet printed on one side, and one page is one side alone.
+std::string sidesOf(const JobAccount& a) {
+  if (!a.duplex || a.pages < 2) return " (one side)";
+  return a.pages % 2 ? " (both sides, the last one side)" : " (both sides)";
+}
+
 }  // namespace
 
 JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
@@ -67,7 +74,7 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
   out += "Printed \"" + documentName + "\" to " + output + "\n";
   line("pages:    " + std::to_string(documentPages) + " in the document, " + std::to_string(a.pages) + " printed (" +
        std::to_string(a.pageCopies) + " counting the page copies)");
-  line("sheets:   " + std::to_string(a.sheets) + (a.duplex ? " (both sides)" : " (one side)") +
+  line("sheets:   " + std::to_string(a.sheets) + sidesOf(a) +
        (a.jobCopies.empty() ? "" : ", job copies " + a.jobCopies));
   std::string media;
   for (const auto& m : a.media) media += (media.empty() ? "" : ", ") + m;

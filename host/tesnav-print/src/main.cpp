@@ -32,7 +32,9 @@
 #include "JobDevmode.h"
 #include "ModelItems.h"
 #include "PrinterInstall.h"
+#include "DamagedPrinter.h"
 #include "PrinterInterface.h"
+#include "SavedDevmode.h"
 #include "RasterBands.h"
 #include "SystemError.h"
 #include "ValidatedDevmode.h"
@@ -162,6 +164,8 @@ int print(const Options& o, DescriptionCheck& description) {
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(name, config)) {
+    const std::string damaged = tesnav::host::DamagedPrinterText(name);
+    if (!damaged.empty()) return startFailed(damaged);
     // Only the sample printer is set up here; others are made by
     // tesnav-spool add.
     if (o.printerNamed) return startFailed(tesnav::cli::noPrinter(printerName));
@@ -222,6 +226,8 @@ int print(const Options& o, DescriptionCheck& description) {
   // The user's devmode as the print system hands it to an application
   // (whole, with the settings chosen in the printing preferences), with the
   // description's settings on top.
+  const std::string savedFault = tesnav::host::SavedDevmodeFault(*driver, name);
+  if (!savedFault.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", savedFault.c_str());
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
   std::vector<BYTE> devmode = JobDevmode(*driver, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.

@@ -66,6 +66,14 @@ std::string description(const std::string& name, const std::string& text) {
   return folder + name;
 }
 
+// From any folder up to the file system's root and down to the sample
+// pictures, which are readable: only the climb keeps them out.
+std::string climbToSamples() {
+  std::string path;
+  for (int i = 0; i < 32; ++i) path += "../";
+  return path + std::string(TESNAV_SOURCE_DIR).substr(1) + "/data/samples/";
+}
+
 std::string itemDocument(const std::string& item) { return "{\"pages\": [{\"items\": [" + item + "]}]}"; }
 
 TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWasExpected) {
@@ -110,6 +118,13 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
       {"a broken image",
        itemDocument("{\"type\": \"image\", \"file\": \"broken.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: cannot read the picture \"broken.png\": not a PNG picture"}},
+      {"a picture outside the description's folder",
+       itemDocument("{\"type\": \"image\", \"file\": \"" + climbToSamples() + "checker.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: the picture \"../", "lies outside the description's folder"}},
+      {"a pattern climbing out and back in",
+       itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"a/../../" +
+                    climbToSamples() + "checker.png\"}}"),
+       {"pages[0].items[0].fill.pattern: the picture", "lies outside the description's folder"}},
       {"a tiny file claiming a huge picture",
        itemDocument("{\"type\": \"image\", \"file\": \"huge.png\", \"rect\": [0, 0, 10, 10]}"),
        {"\"huge.png\": a picture of 20000 x 20000 pixels is beyond the memory budget of 256 MiB"}},

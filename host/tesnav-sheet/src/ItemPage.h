@@ -27,7 +27,8 @@ struct Choice {
 // The driver folder as the print system sees it when the configuration
 // names no user-interface library, so that the sheet is the built-in item
 // page: links to every file, and the configuration without GUI_DllName
-// (under the stand-in root, made afresh each run).
+// (under the stand-in root, made once for each driver folder and
+// configuration, and used in place by every run, also runs side by side).
 std::string itemPageFolder(const std::string& driverFolder);
 // The items of the page, top to bottom; empty when the page is no item page.
 std::vector<PageItem> pageItems(HWND page);
@@ -37,6 +38,10 @@ std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
 // "options: A, B" or "takes a number" / "takes text", after selecting it,
 // led by "name: N; " where the name differs from the label other than in case.
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model);
+// The model's items of the sheet (the printer's properties' when `device`)
+// that the page does not show now, because the model's rules hide them:
+// "  Label (name) (hidden now)" with their options below.
+std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device);
 // A choice as the model names it: the item's label and name, and the value
 // (an option's name, or the text or number) the settings should then hold.
 struct Chosen {

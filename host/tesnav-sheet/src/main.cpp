@@ -30,7 +30,9 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "DamagedPrinter.h"
 #include "PrinterInterface.h"
+#include "SavedDevmode.h"
 #include "SheetPages.h"
 #include "UserSteps.h"
 #include "SettingNames.h"
@@ -198,7 +200,14 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
   const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
   if (!dm) return {};
   const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
-  return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
+  const size_t size = size_t(pub->dmSize) + pub->dmDriverExtra;
+  if (dm < info.data() || size > size_t(info.data() + info.size() - dm)) return {};
+  return std::vector<BYTE>(dm, dm + size);
+}
+
+void warnOfSavedDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printer) {
+  const std::string fault = tesnav::host::SavedDevmodeFault(driver, printer);
+  if (!fault.empty()) std::fprintf(stderr, "tesnav-sheet: warning: %s\n", fault.c_str());
 }
 
 // The print system frames the driver's sheet: its header carries the title
@@ -261,8 +270,10 @@ int main(int argc, char** argv) {
   if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
   const std::string printerText = narrow(o.printer);
   tesnav::spool::PrinterConfig config;
-  if (!tesnav::spool::getPrinter(o.printer, config))
-    return tesnav::cli::failure(kTool, tesnav::cli::noPrinter(printerText));
+  if (!tesnav::spool::getPrinter(o.printer, config)) {
+    const std::string damaged = tesnav::host::DamagedPrinterText(o.printer);
+    return tesnav::cli::failure(kTool, damaged.empty() ? tesnav::cli::noPrinter(printerText) : damaged);
+  }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   const std::string driverFolder = modules.folder;
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
@@ -293,6 +304,7 @@ int main(int argc, char** argv) {
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
   std::vector<BYTE> input = printerDevmode(printer);
+  if (!o.device) warnOfSavedDevmode(*driver, o.printer);
   std::vector<BYTE> output(4840, 0);
   DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
                                   0,
@@ -375,6 +387,10 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> items = itemLines(page, o.list, model);
     lines.insert(lines.end(), items.begin(), items.end());
+    if (o.list) {
+      const std::vector<std::string> hidden = hiddenItemLines(page, model, o.device);
+      lines.insert(lines.end(), hidden.begin(), hidden.end());
+    }
     if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
     if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
     const size_t boxes = tesnav::msgbox::records().size();

@@ -194,4 +194,56 @@ TEST_F(SheetHost, AValueTheSheetRefusesOrDropsIsToldAndNothingIsSaved) {
   EXPECT_TRUE(has(out, "  Copies: 5\n")) << out;
 }
 
+// Sheets of one printer saving side by side, one the printing preferences,
+// one the printer's properties: every save succeeds, the last of each
+// value stays, and what neither touched (the user code) is kept.
+TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
+  addPrinter("Office");
+  std::string out;
+  ASSERT_EQ(0, sheet("Office --set usercode=24680 --save", &out)) << out;
+  const std::string program = TESNAV_SHEET_EXE;
+  const std::string loop = "for i in 1 2 3 4 5 6 7 8; do ";
+  const std::string script =
+      "failed=0; "
+      "(" + loop + program + " Office --set orientation=landscape --save >/dev/null 2>&1 || echo failed; done) & " +
+      "(" + loop + program + " Office --device --set finisher=finisher_1000 >/dev/null 2>&1 || echo failed; done) & " +
+      "(" + loop + program + " Office --list >/dev/null 2>&1 || echo failed; done) & wait";
+  ASSERT_EQ(0, tesnav::testing::runProgram("sh -c '" + script + "'", out));
+  EXPECT_FALSE(has(out, "failed")) << out;
+  ASSERT_EQ(0, sheet("Office", &out)) << out;
+  EXPECT_TRUE(has(out, "User Code: 24680")) << out;
+  EXPECT_TRUE(has(out, "Orientation: Landscape")) << out;
+  ASSERT_EQ(0, sheet("Office --device", &out)) << out;
+  EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A setting has one name in both programs: what the sheet lists, a job
+// takes, plug-ins' items and items the model hides for now included.
+TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {
+  addPrinter("Names");
+  std::string out;
+  ASSERT_EQ(0, sheet("Names --list", &out)) << out;
+  EXPECT_TRUE(has(out, "name: wmk_print; options: off, on")) << out;
+  EXPECT_TRUE(has(out, "(drawframeborder) (hidden now)")) << out;
+  EXPECT_TRUE(has(out, "  pageorder (hidden now)\n      options: lefttoright, righttoleft")) << out;
+
+  EXPECT_EQ(2, sheet("Names --set drawframeborder=on", &out));
+  EXPECT_TRUE(has(out, "\"drawframeborder\" is not on the sheet now: the model's rules hide it")) << out;
+  ASSERT_EQ(0, sheet("Names --set layout=2pagespersheet --set drawframeborder=on --set wmk_print=on", &out)) << out;
+
+  const std::string description = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  const std::string job = tesnav::testing::tempFolder() + "/names.prn";
+  ASSERT_EQ(0, run(TESNAV_PRINT_EXE,
+                   description + " " + job + " --printer Names --set wmk_print=on --set layout=2pagespersheet"
+                                             " --set drawframeborder=on --set pageorder=righttoleft --account",
+                   &out))
+      << out;
+  EXPECT_TRUE(has(out, "wmk_print=on")) << out;
+  EXPECT_TRUE(has(out, "drawframeborder=on")) << out;
+}
+
 }  // namespace

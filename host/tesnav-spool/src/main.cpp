@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DamagedPrinter.h"
 #include "PrinterInstall.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
@@ -304,7 +305,10 @@ int add(const std::string& name, const Options& options) {
   spool::PrinterConfig existing;
   if (spool::getPrinter(p.name, existing))
     return cli::failure(kTool, "a printer \"" + narrow(existing.name) + "\" exists");
-  if (!spool::addPrinter(p)) return cli::failure(kTool, "cannot add \"" + name + "\"");
+  if (!spool::addPrinter(p)) {
+    const std::string damaged = host::DamagedPrinterText(p.name);
+    return cli::failure(kTool, "cannot add \"" + name + "\"" + (damaged.empty() ? "" : ": " + damaged));
+  }
   // The printer as the spooler recorded it, its driver's files with it.
   spool::getPrinter(p.name, p);
   std::string installed;
@@ -350,6 +354,8 @@ int main(int argc, char** argv) {
   if (command == "list") {
     for (const auto& p : spool::listPrinters())
       std::printf("%s\t%s\t%s\n", narrow(p.name).c_str(), narrow(p.driverName).c_str(), narrow(p.portName).c_str());
+    for (const auto& damaged : spool::damagedPrinters())
+      std::fprintf(stderr, "tesnav-spool: %s\n", host::DamagedRecordText(damaged).c_str());
     return 0;
   }
   if (command == "set-data") return setData(args, options);
@@ -362,7 +368,17 @@ int main(int argc, char** argv) {
   if (command == "add") return add(args[0], options);
   std::u16string name = wide(args[0]);
   spool::PrinterConfig p;
-  if (!spool::getPrinter(name, p)) return cli::failure(kTool, cli::noPrinter(args[0]));
+  if (!spool::getPrinter(name, p)) {
+    const std::string damaged = host::DamagedPrinterText(name);
+    // A damaged record goes without its driver's delete event: the record
+    // no longer names the driver.
+    if (!damaged.empty() && command == "remove") {
+      if (!spool::removePrinter(name)) return cli::failure(kTool, "cannot remove \"" + args[0] + "\"");
+      std::printf("removed the damaged record of \"%s\"\n", args[0].c_str());
+      return 0;
+    }
+    return cli::failure(kTool, damaged.empty() ? cli::noPrinter(args[0]) : damaged);
+  }
   if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
   if (command == "jobs") return listJobs(args[0]);
   if (command == "delete-job") return deleteJob(args[0], args[1]);

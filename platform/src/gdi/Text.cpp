@@ -104,18 +104,19 @@ void seedFolder(const std::string& folder) {
     for (const std::string& name : listFolder(package)) {
       std::string target = std::string(package) + "/" + name;
       std::string link = folder + "/" + name;
-      // A name another process of the same root seeded meanwhile stays as it
-      // is: writing through it would empty the packaged file it links to.
+      // A name another process seeded meanwhile stays as it is: writing
+      // to it would write through its link into the packaged file.
       if (symlink(target.c_str(), link.c_str()) == 0 || errno == EEXIST) continue;
-      // Fall back to a copy where links are not possible, into a new file only.
-      const int out = open(link.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-      FILE* in = out >= 0 ? fopen(target.c_str(), "rb") : nullptr;
+      // Fall back to a copy where links are not possible, into a new file
+      // only.
+      FILE* in = fopen(target.c_str(), "rb");
+      const int created = in ? open(link.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644) : -1;
+      FILE* out = created >= 0 ? fdopen(created, "wb") : nullptr;
       char buf[65536];
       size_t n;
-      while (in && (n = fread(buf, 1, sizeof buf, in)) > 0)
-        if (write(out, buf, n) != static_cast<ssize_t>(n)) break;
+      while (in && out && (n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
       if (in) fclose(in);
-      if (out >= 0) close(out);
+      if (out) fclose(out);
     }
 }
 

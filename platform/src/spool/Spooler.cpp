@@ -175,6 +175,7 @@ std::vector<std::u16string> dependentFiles(const PrinterRecord& r) {
 }
 
 DWORD countJobs(const std::u16string& printer);
+const Bytes& handedDevmode(const Bytes& stored);
 
 void fillInfo2(PRINTER_INFO_2W* info, Packer& p, const PrinterRecord& r) {
   const auto& c = r.config;
@@ -186,7 +187,7 @@ void fillInfo2(PRINTER_INFO_2W* info, Packer& p, const PrinterRecord& r) {
   v.pDriverName = p.put(c.driverName);
   v.pComment = p.putOrNull(c.comment);
   v.pLocation = p.putOrNull(c.location);
-  v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(r.devmode));
+  v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(r.devmode)));
   v.pSepFile = nullptr;
   v.pPrintProcessor = p.put(u"winprint");
   v.pDatatype = p.put(u"RAW");
@@ -256,6 +257,14 @@ size_t devmodeSize(const void* devmode) {
   size_t size = b[68] | (b[69] << 8);
   size_t extra = b[70] | (b[71] << 8);
   return size < 72 ? 0 : size + extra;
+}
+
+// The stored devmode as the spooler hands it out: whole, or none when its
+// sizes do not fit the bytes kept (a damaged record), since every reader of
+// a devmode goes by its dmSize and dmDriverExtra.
+const Bytes& handedDevmode(const Bytes& stored) {
+  static const Bytes none;
+  return stored.size() >= 72 && devmodeSize(stored.data()) == stored.size() ? stored : none;
 }
 
 // ---- jobs ----
@@ -660,7 +669,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
         break;
       }
       default: {  // 8 and 9: the stored devmode
-        auto* dm = reinterpret_cast<struct _devicemodeW*>(p.putBytes(r.devmode));
+        auto* dm = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(r.devmode)));
         if (base) reinterpret_cast<PRINTER_INFO_8W*>(base)->pDevMode = dm;
       }
     }
@@ -1095,7 +1104,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     v.pPrintProcessor = p.put(u"winprint");
     v.pParameters = nullptr;
     v.pDriverName = p.put(rec.driver);
-    v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(printer.devmode));
+    v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(printer.devmode)));
     v.Status = rec.status;
     v.Priority = 1;
     v.Position = 1;

@@ -107,7 +107,7 @@ bool stillNamed(int fd, const std::string& path) {
 FileLock::FileLock(const std::string& lockPath) : path_(lockPath) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     bool timedOut = false;
     for (;;) {
