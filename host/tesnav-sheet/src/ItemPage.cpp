@@ -225,6 +225,8 @@ ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem
                                 "\" (options: " + narrow(tesnav::cli::listNamed(options)) + ")");
     const tesnav::cli::Named& picked = options[static_cast<size_t>(option)];
     chosen.value = picked.name.empty() ? picked.label : picked.name;
+    // A disabled item already showing the value asked for changes nothing.
+    if (item.value == picked.label) return ChoiceResult::Taken;
     HWND list = shownControl(page, tesnav::cpsui::kListId);
     if (item.disabled || !list || !IsWindowEnabled(list))
       return refused(error, "\"" + narrow(item.label) + "\" cannot be changed now: the sheet shows it disabled");
