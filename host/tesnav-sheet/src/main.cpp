@@ -290,10 +290,15 @@ int main(int argc, char** argv) {
   driverSheet = driver->find<SheetFn>(o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets");
   // The printer's properties change the printer itself: they are opened
   // for its administration, as the print system opens them for an
-  // administrator.
+  // administrator; a user who may not administer it gets them opened with
+  // a user's rights, to look at.
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
+  const bool opened =
+      driverSheet &&
+      (OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr) ||
+       (o.device && GetLastError() == ERROR_ACCESS_DENIED && OpenPrinterW(o.printer.c_str(), &printer, nullptr)));
+  if (!opened) {
     const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
                                         : "the printer's interface module has no property sheets";
     return tesnav::cli::failure(kTool, why);

@@ -299,6 +299,22 @@ TEST_F(GuiSheetHost, AScriptReachesEveryFeatureTheStoredSecurityListLeavesIt) {
   }
 }
 
+TEST_F(GuiSheetHost, APrinterTheUserMayNotAdministerShowsItsPropertiesDisabled) {
+  tesnav::spool::PrinterConfig config;
+  ASSERT_TRUE(tesnav::spool::getPrinter(u"Office", config));
+  config.deniedAccess = 0x4;
+  ASSERT_TRUE(tesnav::spool::updatePrinter(config));
+  std::string out;
+  ASSERT_EQ(0, run("Office --device", out)) << out;
+  EXPECT_TRUE(has(out, "start page: Device Options (")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Get from the Printer (disabled)\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Printer &Web Page... (disabled)\n")) << out;
+  config.deniedAccess = 0;
+  ASSERT_TRUE(tesnav::spool::updatePrinter(config));
+  ASSERT_EQ(0, run("Office --device", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: &Get from the Printer\n")) << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
   std::string document, device;
   ASSERT_EQ(0, run("Office", document)) << document;

@@ -163,8 +163,12 @@ TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize,
             reinterpret_cast<const DEVMODEW*>(storedDevmode(u"My Office").data())->dmPaperSize);
 
-  // Without the right to change the printer, its properties do not open.
+  // Without the right to change the printer its properties open with a
+  // user's rights, to look at; without the right to open it they do not.
   ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-admin", &out)) << out;
+  EXPECT_EQ(0, sheet("\"My Office\" --device", &out)) << out;
+  EXPECT_TRUE(has(out, "start page: Device Settings (")) << out;
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-all", &out)) << out;
   EXPECT_EQ(1, sheet("\"My Office\" --device", &out)) << out;
   EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
 }
