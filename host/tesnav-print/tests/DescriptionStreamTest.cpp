@@ -186,6 +186,25 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   EXPECT_EQ("the page description " + path + " changed while it was printed", message);
 }
 
+// The one page of a description is parsed once, however large: the page
+// checked is the page printed, the file not read for it again.
+TEST(DescriptionStream, TheOnePageOfALargeDescriptionIsReadOnce) {
+  std::string items;
+  for (int i = 0; i < 20000; ++i)
+    items += std::string(i ? "," : "") + "{\"type\": \"text\", \"x\": 1, \"y\": 2, \"text\": \"t" +
+             std::to_string(i) + "\"}";
+  const std::string path = descriptionFile("{\"pages\": [{\"items\": [" + items + "]}]}");
+  ASSERT_GT(items.size(), 512u << 10);
+  DescriptionStream stream;
+  std::string message;
+  ASSERT_TRUE(stream.open(path, message)) << message;
+  writeFile(path, "not a description");
+  const Json::Value* page = stream.next(message);
+  ASSERT_NE(nullptr, page) << message;
+  EXPECT_EQ((*page)["items"].size(), 20000u);
+  EXPECT_EQ((*page)["items"][19999]["text"].asString(), "t19999");
+}
+
 TEST(DescriptionStream, ARepeatedDocumentPrintsItsLaterRoundsFromTheFirst) {
   const std::string path = descriptionFile(
       "{\"repeat\": 3, \"pages\": [{\"items\": []}, {\"items\": [{\"type\": \"text\", \"x\": 1, \"y\": 2, "

@@ -111,6 +111,9 @@ function generate_command(t)
   switch("ECONOMODE", t.tonersaving)
   switch("ECONOMYCOLOR", t.economycolormode)
   switch("EDGESMOOTHING", t.edgesmoothing)
+  -- The printer's own black overprint (type 1); the other type is the
+  -- stream's neutral axis.
+  if t.boptype == "1" and t.coloroption == "manual" then switch("BLACKOVERPRINT", t.blackoverprint) end
 
   -- Covers and tab stock: each cover from its tray, on its media.
   for _, cover in ipairs({ "frontcover", "backcover" }) do
