@@ -441,6 +441,28 @@ TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
   EXPECT_TRUE(has(out, "message: Warning: The file cannot be imported")) << "the name is taken" << out;
 }
 
+TEST_F(GuiSheetHost, StepsRunPageByPageInTheirOrderWithKeysAndCaptionsAsTheyAreShown) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Basic --click Landscape --page Layout --enter '&Copies=3' --key Tab --page Basic "
+                   "--save",
+                   out))
+      << out;
+  const size_t basic = out.find("page: Basic\n"), layout = out.find("page: Layout\n");
+  ASSERT_NE(std::string::npos, basic) << out;
+  ASSERT_NE(std::string::npos, layout) << out;
+  EXPECT_LT(basic, layout) << out;
+  EXPECT_NE(std::string::npos, out.find("page: Basic\n", layout)) << out;  // turned to again
+  EXPECT_NE(std::string::npos, out.find("focus: ")) << out;
+  ASSERT_EQ(0, run("Office --page Layout --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Landscape [x]\n")) << out;
+  // A mnemonic presses its button: Restore Defaults puts the orientation back.
+  ASSERT_EQ(0, run("Office --page Basic --key Alt+D", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n")) << out;
+  EXPECT_EQ(2, run("Office --key Nowhere", out));
+  EXPECT_EQ(2, run("Office --page Basic --page Nowhere", out));
+}
+
 }  // namespace
 
 TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
