@@ -11,6 +11,8 @@
 // "page N: <title>" for every tab of the sheet, then "start page: <title>
 // (<width> x <height>)" of the page it shows.
 std::vector<std::string> pageLines(HWND frame);
+// The titles of the sheet's tabs, in their order.
+std::vector<std::u16string> pageTitles(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
@@ -21,6 +23,8 @@ bool turnTo(HWND frame, const std::u16string& title);
 // Below its line, indented: a tree view's items, a multi-line text's further
 // lines, and with rows each row of a list view ("cell | cell").
 std::vector<std::string> controlLines(HWND page, bool rows = false);
+// The cells of each row of a list view, its columns in their order.
+std::vector<std::vector<std::u16string>> listViewCells(HWND listView);
 // Clicks the visible control of the page whose caption (with or without its
 // mnemonic marks) that is, or whose
 // line says so ("Picture: Orientation").
