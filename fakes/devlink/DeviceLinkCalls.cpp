@@ -214,6 +214,7 @@ DECLSPEC_EXPORT uint32_t DLDevGetFuncInfo(void* device, uint32_t, uint32_t, uint
   if (!device || !info) return 6;
   Description d = fakedevice::load();
   if (uint32_t e = infoError(d)) return e;
+  if (uint32_t e = d.number("funcinfo.error", 0)) return e;
   auto* a = new FuncAnswer;
   a->texts = fakedevice::split(d.text("interpreters"), '|');
   a->entries.resize(a->texts.size());

@@ -19,7 +19,8 @@
 //          spooler; empty or neither: unknown, 50), address.error,
 //          community (the only community accepted; empty: any), open.error,
 //          cb.open.error (the device open of tesnavcb only),
-//          connect (DLDevConnectInfo's return), info.error, mediatypes.error,
+//          connect (DLDevConnectInfo's return), info.error, funcinfo.error
+//          (DLDevGetFuncInfo only), mediatypes.error,
 //          mib.load (0: no MIB module), snmp.error (1: every get fails),
 //          port (port state, default 3), port.error, request.error,
 //          text.error (last errors of the port calls), value.error (id list).

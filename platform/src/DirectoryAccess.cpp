@@ -19,7 +19,10 @@ bool isEveryUser(PSID sid) {
 }
 
 const DWORD kReadRights = GENERIC_READ | GENERIC_ALL | FILE_LIST_DIRECTORY | 0x00000008u /*read EA*/;
-const DWORD kAddRights = GENERIC_WRITE | GENERIC_ALL | 0x00000002u /*add file*/ | 0x00000004u /*add subfolder*/;
+// Adding files lets every user write in the folder. Adding subfolders alone
+// does not: a mode cannot hold other users to subfolders, so such a folder
+// stays writable by its owner only (the system and the administrators).
+const DWORD kAddRights = GENERIC_WRITE | GENERIC_ALL | 0x00000002u /*add file*/;
 const DWORD kDeleteRights = GENERIC_WRITE | GENERIC_ALL | 0x00000040u /*delete child*/ | DELETE;
 
 }  // namespace

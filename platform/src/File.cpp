@@ -1036,6 +1036,16 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
+  // A link to a folder goes as a link, its folder untouched, as a
+  // directory's symbolic link does on Windows.
+  struct stat link;
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (unlink(path.c_str()) != 0) {
+      SetLastError(win32FromErrno(errno));
+      return FALSE;
+    }
+    return TRUE;
+  }
   if (readOnly(path)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

@@ -199,7 +199,7 @@ struct FileLock {
     for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
     char name[40];
     snprintf(name, sizeof name, "/profile-%016llx.lock", static_cast<unsigned long long>(h));
-    fd = open((tesnav::rootSubfolder("mutex") + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = open((tesnav::rootSubfolder("mutex") + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) flock(fd, LOCK_EX);
   }
   ~FileLock() {

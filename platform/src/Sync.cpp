@@ -59,6 +59,8 @@ struct SemaphoreObject : Waitable {
 
 struct MutexObject;
 void rememberOwned(MutexObject* mutex);
+// The last handle of a name in any process is closing: its files go.
+void removeNamedMutexFiles(const MutexObject& mutex);
 
 // The first byte of a free mutex's .lock file.
 constexpr char kFreeMark = '-';
@@ -84,6 +86,7 @@ struct MutexObject : Waitable {
   std::u16string name;
   std::string lockPath;
   std::string existsPath;
+  std::string guardPath;
   int lockFd = -1;
   int existsFd = -1;
 
@@ -98,7 +101,10 @@ struct MutexObject : Waitable {
       }
       close(lockFd);
     }
-    if (existsFd >= 0) close(existsFd);
+    if (existsFd >= 0) {
+      removeNamedMutexFiles(*this);
+      close(existsFd);
+    }
   }
 
   DWORD tryAcquire(DWORD thread) override {
@@ -228,19 +234,35 @@ std::string fileStem(const std::u16string& name) {
 }
 
 int openShared(const std::string& path, bool create) {
-  // The files of a name mostly exist already: only a file made here needs
-  // its mode widened past the umask.
+  // The files of a name mostly exist already; a file made here is its
+  // owner's alone, whatever the umask, so that no other user can hold or
+  // change the lock.
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd >= 0 || !create || errno != ENOENT) return fd;
-  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0666);
-  if (fd >= 0) fchmod(fd, 0666);
+  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0600);
+  if (fd >= 0) fchmod(fd, 0600);
   return fd;
 }
 
+bool sameFile(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+         held.st_dev == named.st_dev;
+}
+
+// The lock of a name's create, open and remove decisions. A guard file
+// removed by the process that held it is made again by the next.
 struct Guard {
-  int fd;
-  explicit Guard(const std::string& path) : fd(openShared(path, true)) {
-    if (fd >= 0) flock(fd, LOCK_EX);
+  int fd = -1;
+  std::string path;
+  explicit Guard(std::string guardPath) : path(std::move(guardPath)) {
+    for (;;) {
+      fd = openShared(path, true);
+      if (fd < 0) return;
+      flock(fd, LOCK_EX);
+      if (sameFile(fd, path)) return;
+      close(fd);
+    }
   }
   ~Guard() {
     if (fd >= 0) {
@@ -250,6 +272,17 @@ struct Guard {
   }
 };
 
+void removeNamedMutexFiles(const MutexObject& m) {
+  Guard guard(m.guardPath);
+  if (guard.fd < 0) return;
+  // Only when no other process has the name open: its shared lock on the
+  // .exists file would keep this one from turning exclusive.
+  if (flock(m.existsFd, LOCK_EX | LOCK_NB) != 0) return;
+  unlink(m.lockPath.c_str());
+  unlink(m.existsPath.c_str());
+  unlink(guard.path.c_str());
+}
+
 // Opens (create) or joins the named mutex's files. Sets `existed`. False with
 // the last error set when the files cannot be used.
 bool attachNamedMutex(MutexObject& m, bool create, bool& existed) {
@@ -257,7 +290,8 @@ bool attachNamedMutex(MutexObject& m, bool create, bool& existed) {
   std::string stem = folder + "/" + fileStem(m.name);
   m.lockPath = stem + ".lock";
   m.existsPath = stem + ".exists";
-  Guard guard(stem + ".guard");
+  m.guardPath = stem + ".guard";
+  Guard guard(m.guardPath);
   if (guard.fd < 0) {
     SetLastError(win32FromErrno(errno));
     return false;

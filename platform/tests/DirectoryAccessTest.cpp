@@ -45,7 +45,8 @@ TEST(DirectoryAccess, AccessListsBecomeFolderModes) {
   } cases[] = {
       {"owner-only", 0, 0700},
       {"everyone-reads", GENERIC_READ, 0755},
-      {"everyone-adds", GENERIC_READ | 0x4u, 01777},
+      {"everyone-adds-folders", GENERIC_READ | 0x4u, 0755},
+      {"everyone-adds-files", GENERIC_READ | 0x2u, 01777},
       {"everyone-all", GENERIC_ALL, 0777},
   };
   for (const auto& c : cases) {

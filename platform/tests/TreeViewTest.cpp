@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "commctrl.h"
 #include "tesnav/Windows.h"
@@ -67,6 +68,45 @@ TEST(TreeView, InsertExpandScrollAndDeleteAll) {
   EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)));
   EXPECT_EQ(0, SendMessageW(tree, TVM_GETCOUNT, 0, 0));
   EXPECT_EQ(0, SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  DestroyWindow(frame);
+}
+
+TEST(TreeView, RowsThatDoNotFitScrollWithABarTheWheelAndTheBarsParts) {
+  InitCommonControls();
+  HWND frame =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr, nullptr, nullptr);
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, 0, 0, 150,
+                              6 * TREEVIEW_ROW_HEIGHT, frame, nullptr, nullptr, nullptr);
+  std::vector<HTREEITEM> rows;
+  for (int i = 0; i < 4; ++i) rows.push_back(insert(tree, TVI_ROOT, u"row"));
+  EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);  // four rows fit
+  for (int i = 4; i < 20; ++i) rows.push_back(insert(tree, TVI_ROOT, u"row"));
+  ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
+  auto bar = [&] {
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(tree, SB_VERT, &info);
+    return std::vector<int>{info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos};
+  };
+  auto first = [&] { return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)); };
+  EXPECT_EQ((std::vector<int>{0, 19, 6, 0}), bar());
+  // A notch of the wheel moves three rows; the bar's parts move a row, a page, or to the end.
+  SetFocus(tree);
+  tesnav::ui::wheel(tree, -WHEEL_DELTA);
+  EXPECT_EQ(rows[3], first());
+  tesnav::ui::scroll(tree, SB_VERT, SB_LINEDOWN);
+  EXPECT_EQ(rows[4], first());
+  tesnav::ui::scroll(tree, SB_VERT, SB_PAGEDOWN);
+  EXPECT_EQ(rows[10], first());
+  EXPECT_EQ(10, bar()[3]);
+  tesnav::ui::scroll(tree, SB_VERT, SB_BOTTOM);
+  EXPECT_EQ(rows[14], first());  // the last page stays full
+  tesnav::ui::scroll(tree, SB_VERT, SB_THUMBTRACK, 2);
+  EXPECT_EQ(rows[2], first());
+  tesnav::ui::wheel(tree, 5 * WHEEL_DELTA);
+  EXPECT_EQ(rows[0], first());
+  // With rows taken away until they fit, the bar goes.
+  for (int i = 19; i >= 5; --i) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(rows[i]));
+  EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
   DestroyWindow(frame);
 }
 

@@ -51,6 +51,8 @@ class Encrypt {
   void translateD(std::vector<BYTE>& output, const std::vector<BYTE>& source) { output = translateD(source); }
   // translateE read as UTF-16LE text up to its first NUL (empty on failure).
   void translateE(std::u16string& output, const std::vector<BYTE>& source);
+  // UTF-16LE bytes as text up to the first NUL.
+  static std::u16string textOf(const std::vector<BYTE>& bytes);
 
   // The value of the 15-byte table when the configuration names none.
   static void defaultTable(BYTE table[jobcode::kTableLength]);

@@ -23,6 +23,8 @@ bool read(const std::u16string& path, std::vector<uint8_t>& bytes);
 bool write(const std::u16string& path, const std::vector<uint8_t>& bytes);
 bool exists(const std::u16string& path);
 bool isDirectory(const std::u16string& path);
+// A folder that is no link to one elsewhere.
+bool isOwnFolder(const std::u16string& path);
 bool remove(const std::u16string& path);
 bool copy(const std::u16string& source, const std::u16string& target, bool overwrite);
 FileDateTime getTime(const std::u16string& path);
@@ -35,7 +37,8 @@ enum class FolderAccess {
   User,    // one user's folder: that user, the system and administrators
 };
 // Creates the folder chain when missing; new folders get the access form, and
-// are hidden when asked.
+// are hidden when asked. A link in the folder's place is removed first (its
+// target untouched) and a real folder made.
 void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user, bool hidden);
 // The common application-data folder (CSIDL_COMMON_APPDATA), without a trailing backslash.
 std::u16string commonAppDataFolder();

@@ -205,13 +205,18 @@ std::vector<BYTE> Encrypt::translateE(const std::vector<BYTE>& source) { return 
 void Encrypt::translateE(std::u16string& output, const std::vector<BYTE>& source) {
   output.clear();
   try {
-    std::vector<BYTE> bytes = translateE(source);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      char16_t unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-      if (unit == 0) break;
-      output.push_back(unit);
-    }
+    output = textOf(translateE(source));
   } catch (...) {
     output.clear();
   }
+}
+
+std::u16string Encrypt::textOf(const std::vector<BYTE>& bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
 }

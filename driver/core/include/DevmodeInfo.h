@@ -26,8 +26,9 @@ class DevmodeValidator {
 
 class DevmodeInfo {
  public:
-  // printer: the identity of the printer whose database validates (cache key).
-  DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator, const void* printer);
+  // printer: the name of the printer whose database validates (cache key);
+  // empty when it is unknown, which caches nothing.
+  DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator, std::u16string printer);
   virtual ~DevmodeInfo();
   DevmodeInfo(const DevmodeInfo&) = delete;
   DevmodeInfo& operator=(const DevmodeInfo&) = delete;
@@ -68,7 +69,7 @@ class DevmodeInfo {
   bool loaded_ = false;
   std::shared_ptr<TlsAccess> tls_;
   std::shared_ptr<DevmodeValidator> validator_;
-  const void* printer_;
+  std::u16string printer_;
   std::shared_ptr<DevmodeAccess> reader_;
   // Chapter printing's page list, made at the first page event that parses.
   std::unique_ptr<ChapterPageList> chapters_;

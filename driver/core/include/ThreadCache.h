@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "windows.h"
@@ -26,13 +27,15 @@ struct DeviceInfoList {
   DeviceInfo* entries;  // a block of kThreadCacheEntries, zeroed when made
 };
 
-// One validated devmode: the two checksums, the printer it was validated for
-// and an owned 4840-byte copy (malloc).
+// One validated devmode: the two checksums, the name of the printer it was
+// validated for and an owned 4840-byte copy (malloc).
 struct ValidatedDevmode {
   uint32_t publicChecksum;
   uint32_t storedChecksum;
   uint8_t* devmode;
-  const void* printer;  // one thread may print to several printers
+  // One thread may print to several printers, one after the other through
+  // the same spooler handle value: the name tells them apart.
+  std::u16string printer;
 };
 
 struct ValidatedDevmodeInfo_S {

@@ -57,8 +57,8 @@ void DevmodeInfo::appendStream(JobInfoFormatter* collector, StreamText& kept, co
 }
 
 DevmodeInfo::DevmodeInfo(std::shared_ptr<TlsAccess> tls, std::shared_ptr<DevmodeValidator> validator,
-                         const void* printer)
-    : tls_(std::move(tls)), validator_(std::move(validator)), printer_(printer) {
+                         std::u16string printer)
+    : tls_(std::move(tls)), validator_(std::move(validator)), printer_(std::move(printer)) {
   std::memset(&devmode_, 0, sizeof devmode_);
 }
 
@@ -100,7 +100,7 @@ bool DevmodeInfo::validate(const DrvDevmode_S* in, DrvDevmode_S* out) {
 }
 
 bool DevmodeInfo::findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out) {
-  if (!in || !out || !tls_ || in->dmPublic.dmDriverExtra < kDriverExtraSize) return false;
+  if (!in || !out || !tls_ || printer_.empty() || in->dmPublic.dmDriverExtra < kDriverExtraSize) return false;
   ThreadCacheRecord* record = tls_->record();
   ValidatedDevmodeInfo_S* list = record ? record->validatedDevmodes() : nullptr;
   if (!list || !list->pValidatedDevmodeList) return false;
@@ -117,7 +117,7 @@ bool DevmodeInfo::findValidatedDevmode(const DrvDevmode_S* in, DrvDevmode_S* out
 }
 
 void DevmodeInfo::storeValidatedDevmode(const DrvDevmode_S* in, const DrvDevmode_S* out) {
-  if (!in || !out || !tls_ || in->dmPublic.dmDriverExtra < kDriverExtraSize) return;
+  if (!in || !out || !tls_ || printer_.empty() || in->dmPublic.dmDriverExtra < kDriverExtraSize) return;
   ThreadCacheRecord* record = tls_->record();
   ValidatedDevmodeInfo_S* list = record ? record->validatedDevmodes() : nullptr;
   if (!list || !list->pValidatedDevmodeList || list->count >= kThreadCacheEntries) return;

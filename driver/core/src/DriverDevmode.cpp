@@ -321,7 +321,10 @@ bool DriverDevmode::completePublicPart(DrvDevmode_S& dm) {
     if (!caps || !device || !sources_->hasPaperDB()) return false;
     std::unique_ptr<DrvDevmode_S> reference(new DrvDevmode_S);
     std::memset(reference.get(), 0, sizeof(DrvDevmode_S));
-    if (!device->getPrinterDevmode(reference.get())) device->getDefaultDevmode(reference.get());
+    // The sizes and the fallback values come from the printer's devmode or
+    // the factory default; without either no devmode of this driver can be
+    // completed.
+    if (!device->getPrinterDevmode(reference.get()) && !device->getDefaultDevmode(reference.get())) return false;
     const PublicDevmode_S& r = reference->dmPublic;
     PublicDevmode_S p = dm.dmPublic;
 

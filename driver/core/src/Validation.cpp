@@ -167,14 +167,16 @@ bool Validation::convert(const DrvDevmode_S* input, DrvDevmode_S* output) {
 
 bool Validation::resetToDefault(DrvDevmode_S* output) {
   try {
-    enableRegistoryStream();
-    enableJobcodeStream();
-    disablePluginStream();
+    // Without the factory default there is nothing to reset to: the output
+    // devmode stays as it is.
     std::unique_ptr<DrvDevmode_S> defaults(new DrvDevmode_S);
     std::memset(defaults.get(), 0, sizeof(DrvDevmode_S));
     DeviceDBIF* device = metadata_->getDeviceDB();
-    const bool built = device && device->getDefaultDevmode(defaults.get());
-    const bool loaded = deserialize(built ? defaults.get() : nullptr, output);
+    if (!device || !device->getDefaultDevmode(defaults.get())) return false;
+    enableRegistoryStream();
+    enableJobcodeStream();
+    disablePluginStream();
+    const bool loaded = deserialize(defaults.get(), output);
     disableRegistoryStream();
     disableJobcodeStream();
     const bool written = serialize();

@@ -75,11 +75,11 @@ class DevmodeInfoTest : public ::testing::Test {
   std::shared_ptr<TlsAccess> tls = std::make_shared<TlsAccess>();
   std::shared_ptr<CountingValidator> first = std::make_shared<CountingValidator>("first");
   std::shared_ptr<CountingValidator> second = std::make_shared<CountingValidator>("second");
-  int printerA = 0, printerB = 0;
+  const std::u16string printerA = u"Printer A", printerB = u"Printer B";
 };
 
 TEST_F(DevmodeInfoTest, ValidOwnDevmodeIsCopiedAsIs) {
-  DevmodeInfo info(tls, first, &printerA);
+  DevmodeInfo info(tls, first, printerA);
   const DrvDevmode_S dm = ownDevmode(3, false);
   ASSERT_TRUE(info.setDevmode(&dm));
   EXPECT_EQ(0, std::memcmp(&dm, info.devmode(), sizeof dm));
@@ -98,7 +98,7 @@ TEST_F(DevmodeInfoTest, ValidOwnDevmodeIsCopiedAsIs) {
 
 TEST_F(DevmodeInfoTest, CacheHitsAndMisses) {
   const DrvDevmode_S damaged = ownDevmode(3, true);
-  DevmodeInfo info(tls, first, &printerA);
+  DevmodeInfo info(tls, first, printerA);
   ASSERT_TRUE(info.setDevmode(&damaged));
   ASSERT_TRUE(info.setDevmode(&damaged));
   EXPECT_EQ(1, first->conversions);  // second time from the list
@@ -127,8 +127,8 @@ TEST_F(DevmodeInfoTest, CacheHitsAndMisses) {
 
 TEST_F(DevmodeInfoTest, CacheKeepsPrintersApart) {
   const DrvDevmode_S damaged = ownDevmode(3, true);
-  DevmodeInfo onA(tls, first, &printerA);
-  DevmodeInfo onB(tls, second, &printerB);
+  DevmodeInfo onA(tls, first, printerA);
+  DevmodeInfo onB(tls, second, printerB);
   onA.setDevmode(&damaged);
   onB.setDevmode(&damaged);
   EXPECT_EQ(1, first->conversions);
@@ -141,12 +141,12 @@ TEST_F(DevmodeInfoTest, CacheKeepsPrintersApart) {
 TEST_F(DevmodeInfoTest, NoThreadRecordNoCacheAndFailuresKeepTheDevmode) {
   tls->detachThread();
   const DrvDevmode_S damaged = ownDevmode(3, true);
-  DevmodeInfo info(tls, first, &printerA);
+  DevmodeInfo info(tls, first, printerA);
   info.setDevmode(&damaged);
   info.setDevmode(&damaged);
   EXPECT_EQ(2, first->conversions);
 
-  DevmodeInfo failing(tls, second, &printerB);
+  DevmodeInfo failing(tls, second, printerB);
   second->fail = true;
   EXPECT_FALSE(failing.setDevmode(&damaged));
   EXPECT_FALSE(failing.isValidated());
@@ -154,7 +154,7 @@ TEST_F(DevmodeInfoTest, NoThreadRecordNoCacheAndFailuresKeepTheDevmode) {
 }
 
 TEST_F(DevmodeInfoTest, StampAdoptAndJobSettings) {
-  DevmodeInfo info(tls, first, &printerA);
+  DevmodeInfo info(tls, first, printerA);
   DrvDevmode_S dm = ownDevmode(2, false);
   dm.dmPublic.dmCollate = 1;
   UpdateDevmodeChecksums(&dm);
@@ -170,12 +170,12 @@ TEST_F(DevmodeInfoTest, StampAdoptAndJobSettings) {
   EXPECT_FALSE(info.collectJobSettings(nullptr, 0));
 
   // The other object's devmode with this object's page values and graphics mode.
-  auto other = std::make_shared<DevmodeInfo>(tls, first, &printerA);
+  auto other = std::make_shared<DevmodeInfo>(tls, first, printerA);
   DrvDevmode_S theirs = ownDevmode(9, false);
   theirs.dmPublic.dmColor = 2;
   UpdateDevmodeChecksums(&theirs);
   other->setDevmode(&theirs);
-  DevmodeInfo mine(tls, first, &printerA);
+  DevmodeInfo mine(tls, first, printerA);
   const DrvDevmode_S damaged = ownDevmode(4, true);
   mine.setDevmode(&damaged);  // validated: carries graphicsmode "fine"
   mine.adoptDevmode(other);
@@ -187,7 +187,7 @@ TEST_F(DevmodeInfoTest, StampAdoptAndJobSettings) {
 }
 
 TEST_F(DevmodeInfoTest, PageEventsAddTheChapterPageOfThePage) {
-  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), printerA);
   const DrvDevmode_S dm = ownDevmode(1, false, "{\"chapterpages_setting\":\"3:oneside:tray2;10:leaveblank:tray3\"}");
   ASSERT_TRUE(info.setDevmode(&dm));
   struct Case {
@@ -215,7 +215,7 @@ TEST_F(DevmodeInfoTest, PageEventsAddTheChapterPageOfThePage) {
 }
 
 TEST_F(DevmodeInfoTest, ThePageTextNamesEachChapterSettingOnce) {
-  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), printerA);
   const DrvDevmode_S dm = ownDevmode(1, false,
                                      "{\"chapterpages_inputtray_bypage\":\"tray1\","
                                      "\"chapterpages_printmode_bypage\":\"oneside\","
@@ -237,7 +237,7 @@ TEST_F(DevmodeInfoTest, ThePageTextNamesEachChapterSettingOnce) {
 TEST_F(DevmodeInfoTest, ChapterPagesThatDoNotParseAddNothing) {
   for (const char* text :
        {"{\"a\":\"b\"}", "{\"chapterpages_setting\":\"3:oneside\"}", "{\"chapterpages_setting\":\"\"}"}) {
-    DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+    DevmodeInfo info(tls, std::make_shared<EchoValidator>(), printerA);
     const DrvDevmode_S dm = ownDevmode(1, false, text);
     ASSERT_TRUE(info.setDevmode(&dm));
     JobInfoFormatter collector;
@@ -251,7 +251,7 @@ TEST_F(DevmodeInfoTest, ChapterPagesThatDoNotParseAddNothing) {
 // An empty job name in the settings must not hide the job's own document name
 // in the document and page texts; a name the user set stays.
 TEST_F(DevmodeInfoTest, EmptyJobValuesOfTheSettingsAreLeftOut) {
-  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), printerA);
   const DrvDevmode_S empty = ownDevmode(1, false, "{\"jobname\":\"\",\"hostmachinename\":\"\",\"duplex\":\"off\"}");
   ASSERT_TRUE(info.setDevmode(&empty));
   JobInfoFormatter collector;
@@ -260,7 +260,7 @@ TEST_F(DevmodeInfoTest, EmptyJobValuesOfTheSettingsAreLeftOut) {
   EXPECT_EQ(std::string::npos, collector.memberText().find("hostmachinename"));
   EXPECT_NE(std::string::npos, collector.memberText().find("\"duplex\":\"off\""));
 
-  DevmodeInfo named(tls, std::make_shared<EchoValidator>(), &printerA);
+  DevmodeInfo named(tls, std::make_shared<EchoValidator>(), printerA);
   const DrvDevmode_S own = ownDevmode(1, false, "{\"jobname\":\"Quarterly\"}");
   ASSERT_TRUE(named.setDevmode(&own));
   JobInfoFormatter kept;
@@ -271,7 +271,7 @@ TEST_F(DevmodeInfoTest, EmptyJobValuesOfTheSettingsAreLeftOut) {
 // The settings text is worked out once per stream: a devmode set between
 // pages must show in the next page's text.
 TEST_F(DevmodeInfoTest, ThePageTextFollowsTheDevmodeSetBetweenPages) {
-  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), &printerA);
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), printerA);
   uint32_t page = 1;
   for (const std::string duplex : {"off", "off", "long", "off"}) {
     const DrvDevmode_S dm = ownDevmode(1, false, "{\"duplex\":\"" + duplex + "\"}");

@@ -4,6 +4,8 @@
 #include <random>
 
 #include "DevmodeFixtures.h"
+#include "Encrypt.h"
+#include "FakeDriverFolder.h"
 #include "PackedBlob.h"
 #include "PrinterHandle.h"
 #include "StreamAccess.h"
@@ -18,7 +20,7 @@ const char kMap[] =
     "\"dmDuplex\":\"duplex\",\"dmPrintQuality\":\"resolution\",\"dmYResolution\":\"resolution\"}";
 const char kFilter[] =
     "{\"devmode\":[\"orientation\",\"documentsize\",\"copies\",\"duplex\",\"resolution\",\"note\"],"
-    "\"plugin\":[\"watermark\"]}";
+    "\"plugin\":[\"watermark\"],\"registory\":[\"hdd\"]}";
 
 std::string streamText(const uint8_t* area, size_t size) {
   std::vector<uint8_t> out;
@@ -68,6 +70,9 @@ class ValidationTest : public ::testing::Test {
     c.setValue(u"duplex", u"off");
     c.setValue(u"resolution", u"600");
     c.setValue(u"watermark", u"none");
+    c.pickOne(u"hdd", {{u"notinstalled", {}}, {u"installed", {}}});
+    c.options = {u"hdd"};
+    c.setValue(u"hdd", u"notinstalled");
     sources.device.factory = driverDevmode("{\"x\":\"y\"}");
     sources.device.factory.dmPublic.dmFields = 0x2F0F;
     validation = CreateValidation(GetModuleHandleW(nullptr), nullptr, nullptr, printer.get(), u"Office",
@@ -191,6 +196,87 @@ TEST_F(ValidationTest, ResetToDefaultAndSerializeWithoutOutput) {
   EXPECT_FALSE(fresh->serialize());
   EXPECT_EQ(nullptr, CreateValidation(GetModuleHandleW(nullptr), nullptr, nullptr, nullptr, u"Office",
                                       u"Teska PCL6 Driver", &sources, 0, &archive));
+}
+
+// The printer's device settings: Device_Settings in the printer data, coded
+// by the job-code library, loads only while the registory stream is on and
+// is written back only then.
+TEST_F(ValidationTest, DeviceSettingsFollowTheRegistorySwitch) {
+  FakeDriverFolder drv(TESNAV_HOST_MODULE, "tesnavgr.dll");
+  drv.add(FakeDriverFolder::driverLibrary("tjobcode64.dll"), "tjobcode64.dll");
+  drv.ini("[common_scope]\r\nJobCode_DllName=tjobcode64.dll\r\n");
+  std::unique_ptr<Encrypt> encrypt = Encrypt::create(drv.module());
+  auto store = [&](const std::string& text) {
+    std::vector<uint8_t> packed;
+    CompressWithLengthPrefix(text.data(), text.size(), &packed);
+    const std::vector<uint8_t> coded = encrypt->translateD(packed);
+    ASSERT_FALSE(coded.empty());
+    HANDLE h = printer->get();
+    ASSERT_EQ(DWORD(ERROR_SUCCESS), SetPrinterDataExW(h, u"PrinterDriverData\\ui_scope", u"Device_Settings",
+                                                      REG_BINARY, coded.data(), DWORD(coded.size())));
+  };
+  auto stored = [&] {
+    DWORD type = 0, needed = 0;
+    std::vector<uint8_t> bytes(4096);
+    if (GetPrinterDataExW(printer->get(), u"PrinterDriverData\\ui_scope", u"Device_Settings", &type, bytes.data(),
+                          DWORD(bytes.size()), &needed) != ERROR_SUCCESS)
+      return std::string("<none>");
+    bytes.resize(needed);
+    const std::vector<uint8_t> packed = encrypt->translateE(bytes);
+    return streamText(packed.data(), packed.size());
+  };
+  // A device sheet's printer: opened for administration.
+  printer = PrinterHandle::create(u"Office", 1);
+  ASSERT_NE(nullptr, printer);
+  store("{\"hdd\":\"installed\"}");
+  auto v = CreateValidation(GetModuleHandleW(nullptr), nullptr, encrypt.get(), printer.get(), u"Office",
+                            u"Teska PCL6 Driver", &sources, 1, &archive);
+  ASSERT_NE(nullptr, v);
+
+  ASSERT_TRUE(v->deserialize(nullptr, nullptr));
+  EXPECT_EQ(u"notinstalled", sources.caps.items[u"hdd"].value);
+  v->enableRegistoryStream();
+  ASSERT_TRUE(v->deserialize(nullptr, nullptr));
+  EXPECT_EQ(u"installed", sources.caps.items[u"hdd"].value);
+
+  sources.caps.setValue(u"hdd", u"notinstalled");
+  v->disableRegistoryStream();
+  EXPECT_FALSE(v->serialize());  // nothing switched on, no output devmode
+  EXPECT_EQ("{\"hdd\":\"installed\"}", stored());
+  v->enableRegistoryStream();
+  ASSERT_TRUE(v->serialize());
+  EXPECT_EQ("{\"hdd\":\"notinstalled\"}", stored());
+
+  // A conversion reads the device settings but leaves them as they are.
+  DrvDevmode_S in = driverDevmode("{}"), out;
+  v->disableRegistoryStream();
+  sources.caps.setValue(u"hdd", u"installed");
+  ASSERT_TRUE(v->convert(&in, &out));
+  EXPECT_EQ(u"notinstalled", sources.caps.items[u"hdd"].value);
+  EXPECT_EQ("{\"hdd\":\"notinstalled\"}", stored());
+}
+
+// Without a factory default (and without a stored printer devmode) no
+// devmode of this driver can be made: the calls fail and leave the output
+// as it was, never a devmode without sizes or checksums.
+TEST_F(ValidationTest, WithoutAFactoryDefaultNothingIsWritten) {
+  sources.device.hasFactory = false;
+  DrvDevmode_S out;
+  std::memset(&out, 0xA5, sizeof out);
+  const DrvDevmode_S before = out;
+  EXPECT_FALSE(validation->resetToDefault(&out));
+  EXPECT_EQ(0, std::memcmp(&before, &out, sizeof out));
+
+  DrvDevmode_S application = driverDevmode("{}");
+  application.dmPublic.dmDriverExtra = 0;
+  EXPECT_FALSE(validation->convert(&application, &out));
+  EXPECT_EQ(0, std::memcmp(&before, &out, sizeof out));
+
+  // A stored printer devmode gives the sizes a conversion needs.
+  sources.device.hasPrinter = true;
+  sources.device.printer = driverDevmode("{\"note\":\"printer\"}");
+  ASSERT_TRUE(validation->convert(&application, &out));
+  EXPECT_TRUE(IsTrustedDriverDevmode(&out.dmPublic));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class MemoryArchive : public StorageFileAccess {
 class FakeDevice : public DeviceDBIF {
  public:
   bool hasPrinter = false;
+  bool hasFactory = true;  // false: the archive holds no factory default
   DrvDevmode_S printer{};
   DrvDevmode_S factory{};
   uint32_t getDevmodeSize() override { return kDrvDevmodeSize; }
@@ -40,6 +41,7 @@ class FakeDevice : public DeviceDBIF {
     return true;
   }
   bool getDefaultDevmode(DrvDevmode_S* dm) override {
+    if (!hasFactory) return false;
     *dm = factory;
     return true;
   }

@@ -6,7 +6,8 @@
 // common_scope, decoded by the job-code library of the screen's module) are
 // hidden from scripts: they are missing from the name lists and behave as
 // items that do not exist. A value that is present but cannot be decoded
-// hides every feature; the model name stays readable.
+// hides every feature; one that decodes to an empty text hides none; the
+// model name stays readable.
 #pragma once
 
 #include <functional>
@@ -27,7 +28,7 @@ struct SecurityFeatureList {
 };
 
 // Reads and decodes Security_Feature for the screen (printer data through the
-// screen's printer and lock, the job-code library of its window's module).
+// screen's printer and lock, the job-code library of the screen's module).
 SecurityFeatureList ReadSecurityFeature(const ScriptScreen& screen);
 
 // Tesk.CapsDB over a screen's value model, with the hidden names.

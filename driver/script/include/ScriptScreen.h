@@ -61,10 +61,13 @@ class ScriptValueModel {
 class ScriptScreen {
  public:
   virtual ~ScriptScreen() = default;
-  // The screen window: owner of the script's message boxes, the window
-  // Tesk.Window.get answers, and (through its instance) the module whose
-  // job-code library decodes the hidden features.
+  // The screen window: owner of the script's message boxes and the window
+  // Tesk.Window.get answers.
   virtual HWND window() const = 0;
+  // The module that runs the screen (the user-interface module, also for a
+  // page whose window belongs to the resource module): its configuration
+  // names the job-code library that decodes the hidden features.
+  virtual HMODULE module() const = 0;
   virtual PrinterHandle* printer() const = 0;
   virtual MetaDataIF* metaData() const = 0;
   virtual CriticalSection* lock() const = 0;

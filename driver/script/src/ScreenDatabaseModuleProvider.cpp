@@ -15,11 +15,13 @@ SecurityFeatureList ReadSecurityFeature(const ScriptScreen& screen) {
   // From here on a value is stored: anything that keeps it from being read
   // hides every feature rather than none.
   list.state = SecurityFeatureList::Undecodable;
-  HMODULE module = reinterpret_cast<HMODULE>(GetWindowLongPtrW(screen.window(), GWLP_HINSTANCE));
-  std::unique_ptr<Encrypt> encrypt = Encrypt::create(module);
+  std::unique_ptr<Encrypt> encrypt = Encrypt::create(screen.module());
   if (!encrypt) return list;
-  encrypt->translateE(list.text, bytes);
-  if (!list.text.empty()) list.state = SecurityFeatureList::Decoded;
+  const std::vector<BYTE> plain = encrypt->translateE(bytes);
+  if (plain.empty()) return list;
+  // A value that decodes to an empty text hides nothing.
+  list.text = Encrypt::textOf(plain);
+  list.state = SecurityFeatureList::Decoded;
   return list;
 }
 

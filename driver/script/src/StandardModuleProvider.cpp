@@ -33,7 +33,13 @@ uint32_t operandOf(const LuaArgFrame& frame, int index) {
 }
 
 template <bool IsAnd>
-int combine(lua_State* L, ScriptFailure&) {
+int combine(lua_State* L, ScriptFailure& failure) {
+  // The frame holds kSlots values: a longer call would answer for only some
+  // of its values, so it is refused.
+  if (lua_gettop(L) > LuaCallFrame::kSlots) {
+    failure.set(IsAnd ? "Bit.AND takes at most 20 values" : "Bit.OR takes at most 20 values");
+    return -1;
+  }
   LuaArgFrame args(L, LuaArgFrame::Stack);
   args.fetch(0);
   uint32_t result = args.count() > 0 ? operandOf(args, 0) : 0;

@@ -76,6 +76,7 @@ class FakeValueModel : public ScriptValueModel {
 class FakeScreen : public ScriptScreen {
  public:
   HWND window() const override { return hwnd; }
+  HMODULE module() const override { return moduleHandle; }
   PrinterHandle* printer() const override { return printerHandle; }
   MetaDataIF* metaData() const override { return nullptr; }
   CriticalSection* lock() const override { return lockObject; }
@@ -83,6 +84,7 @@ class FakeScreen : public ScriptScreen {
   std::shared_ptr<LocalStorage> localStorage() const override { return storage; }
 
   HWND hwnd = nullptr;
+  HMODULE moduleHandle = nullptr;
   PrinterHandle* printerHandle = nullptr;
   CriticalSection* lockObject = nullptr;
   std::shared_ptr<FakeValueModel> model = std::make_shared<FakeValueModel>();

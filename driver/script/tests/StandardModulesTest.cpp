@@ -52,10 +52,13 @@ TEST_F(StandardModulesTest, BitOperations) {
 }
 
 TEST_F(StandardModulesTest, AndOrTakeAtMostTwentyArguments) {
-  std::string ones = "1";
-  for (int i = 0; i < 24; ++i) ones += ", 1";
-  EXPECT_EQ(eval("Bit.AND(" + ones + ")"), "1");
-  EXPECT_EQ(eval("Bit.OR(" + ones + ", 2)"), "1");  // the 26th value is ignored
+  std::string twenty = "3";
+  for (int i = 1; i < 20; ++i) twenty += ", 3";
+  EXPECT_EQ(eval("Bit.AND(" + twenty + ")"), "3");
+  EXPECT_EQ(eval("Bit.OR(" + twenty + ")"), "3");
+  // A 21st value is refused, not ignored.
+  EXPECT_EQ(failure("Bit.AND(" + twenty + ", 0)"), "Bit.AND takes at most 20 values");
+  EXPECT_EQ(failure("Bit.OR(" + twenty + ", 4)"), "Bit.OR takes at most 20 values");
 }
 
 TEST_F(StandardModulesTest, WrongArgumentsShowTheSignatureTexts) {

@@ -25,5 +25,8 @@ int mistake(const Tool& tool, const std::string& what);
 int unknownWord(const Tool& tool, const std::string& word);
 // "<tool>: <what>" on standard error; the status given (1 by default).
 int failure(const Tool& tool, const std::string& what, int status = 1);
+// Why a file could not be opened, as the system tells it: "error 2: The
+// system cannot find the file specified." for the errno of the attempt.
+std::string fileErrorText(int errnoValue);
 
 }  // namespace tesnav::cli

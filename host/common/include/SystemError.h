@@ -10,4 +10,8 @@ namespace tesnav::cli {
 
 std::string errorText(DWORD code);
 
+// What every program says of a printer the root does not have:
+// no printer "Nope" (error 1801: ...); `tesnav-spool list` lists the printers.
+std::string noPrinter(const std::string& name);
+
 }  // namespace tesnav::cli

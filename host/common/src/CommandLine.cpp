@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tesnav::cli {
 
@@ -25,6 +27,21 @@ int unknownWord(const Tool& tool, const std::string& word) {
 int failure(const Tool& tool, const std::string& what, int status) {
   std::fprintf(stderr, "%s: %s\n", tool.name, what.c_str());
   return status;
+}
+
+std::string fileErrorText(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+      return "error 2: The system cannot find the file specified.";
+    case ENOTDIR:
+      return "error 3: The system cannot find the path specified.";
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return "error 5: Access is denied.";
+    default:
+      return std::strerror(errnoValue);
+  }
 }
 
 }  // namespace tesnav::cli

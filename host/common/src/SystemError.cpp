@@ -15,4 +15,9 @@ std::string errorText(DWORD code) {
   return message.empty() ? text : text + ": " + message;
 }
 
+std::string noPrinter(const std::string& name) {
+  return "no printer \"" + name + "\" (" + errorText(ERROR_INVALID_PRINTER_NAME) +
+         "); `tesnav-spool list` lists the printers";
+}
+
 }  // namespace tesnav::cli

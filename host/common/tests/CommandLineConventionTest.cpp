@@ -1,10 +1,12 @@
 // The command-line convention of the four programs a user meets: --help
 // prints the usage on standard output and ends with 0; a usage mistake
 // names the word at fault, prints the usage and ends with 2; an error of
-// the system tells its text and ends with 1 (2 for a file that cannot be read).
+// the system (no such printer, a file that cannot be read) tells its text
+// and ends with 1.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tesnav/testing/RunProgram.h"
 
@@ -57,6 +59,7 @@ TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
       {kPrint, kSample, "no output file"},
       {kPrint, kSample + " out.prn --frag", "unknown option --frag"},
       {kPrint, kSample + " out.prn --printer", "--printer needs a value"},
+      {kPrint, kSample + " out.prn --set duplex", "--set needs NAME=VALUE: duplex"},
       {kSheet, "", "no printer named"},
       {kSheet, "Office --sett x", "unknown option --sett"},
       {kSheet, "Office Other", "unexpected word Other"},
@@ -81,11 +84,14 @@ TEST(CommandLineConvention, ErrorsOfTheSystemTellTheirText) {
     int status;
     const char* says;
   } cases[] = {
-      {kSheet, "Nobody", 1, "tesnav-sheet: no printer \"Nobody\""},
-      {kSpool, "show Nobody", 1, "tesnav-spool: no printer Nobody"},
-      {kSpool, "set-data Nobody key value --sz x", 1, "error 1801: "},
-      {kPrint, kSample + " out.prn --printer Nobody", 2, "no printer named \"Nobody\""},
-      {kReader, "/nonexistent/job.prn", 2, "pclxl-reader: cannot read /nonexistent/job.prn"},
+      {kSheet, "Nobody", 1, "tesnav-sheet: no printer \"Nobody\" (error 1801: "},
+      {kSpool, "show Nobody", 1, "tesnav-spool: no printer \"Nobody\" (error 1801: "},
+      {kSpool, "jobs Nobody", 1, "tesnav-spool: no printer \"Nobody\" (error 1801: "},
+      {kSpool, "set-data Nobody key value --sz x", 1, "no printer \"Nobody\" (error 1801: "},
+      {kPrint, kSample + " out.prn --printer Nobody", 1, "tesnav-print: no printer \"Nobody\" (error 1801: "},
+      {kPrint, "/nonexistent/page.json out.prn", 1,
+       "cannot read the page description /nonexistent/page.json: error 2: The system cannot find the file"},
+      {kReader, "/nonexistent/job.prn", 1, "pclxl-reader: cannot read /nonexistent/job.prn: error 2: "},
       {kSheet, "Nobody --png /nonexistent/folder/sheet.png", 1, "no folder /nonexistent/folder"},
   };
   for (const Case& c : cases) {
@@ -93,6 +99,37 @@ TEST(CommandLineConvention, ErrorsOfTheSystemTellTheirText) {
     EXPECT_EQ(c.status, r.status) << c.program << " " << c.args << ": " << r.out;
     EXPECT_NE(std::string::npos, r.out.find(c.says)) << c.program << " " << c.args << ": " << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("usage: ")) << c.program << " " << c.args << ": " << r.out;
+    if (r.out.find("no printer") != std::string::npos) {
+      EXPECT_NE(std::string::npos, r.out.find("`tesnav-spool list` lists the printers")) << c.program << ": " << r.out;
+    }
+  }
+}
+
+TEST(CommandLineConvention, HelpListsEveryOptionOnALineOfItsOwn) {
+  struct Case {
+    const std::string& program;
+    std::vector<std::string> options;
+  } cases[] = {
+      {kSpool, {"add", "jobs", "delete-job", "--driver-folder", "--keep-printed-jobs", "--no-driver-event"}},
+      {kPrint, {"--printer", "--set", "--account", "Tesnav Sample Printer"}},
+      {kSheet, {"--device", "--list", "--set", "--save", "--png"}},
+      {kReader, {"--fragment", "--strict", "exit status"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.program, "--help", false);
+    for (const std::string& option : c.options) {
+      bool onItsLine = false;
+      size_t start = 0;
+      while (start < r.out.size() && !onItsLine) {
+        const size_t end = r.out.find('\n', start);
+        const std::string line = r.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t first = line.find_first_not_of(' ');
+        onItsLine = first != std::string::npos && line.compare(first, option.size(), option) == 0 && first > 0;
+        onItsLine = onItsLine || (option.find(' ') != std::string::npos && line.find(option) != std::string::npos);
+        start = end == std::string::npos ? r.out.size() : end + 1;
+      }
+      EXPECT_TRUE(onItsLine) << c.program << " --help has no line for " << option << ":\n" << r.out;
+    }
   }
 }
 

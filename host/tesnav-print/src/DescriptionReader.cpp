@@ -332,9 +332,29 @@ bool checkPage(const Json::Value& page, size_t index, std::string& why) {
   return checker.ok();
 }
 
+// True when a file name, read below the description's folder, climbs out
+// of it through "..": every name, absolute ones too, is read below it.
+bool leavesFolder(const std::string& file) {
+  int depth = 0;
+  size_t start = 0;
+  while (start <= file.size()) {
+    size_t end = file.find('/', start);
+    if (end == std::string::npos) end = file.size();
+    const std::string part = file.substr(start, end - start);
+    if (part == ".." && --depth < 0) return true;
+    if (!part.empty() && part != "." && part != "..") ++depth;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why) {
   why.clear();
   eachFile(page, index, [&](const std::string& path, const std::string& file) {
+    if (leavesFolder(file)) {
+      why = path + ": the picture \"" + file + "\" lies outside the description's folder";
+      return false;
+    }
     PngImage image;
     std::string reason;
     if (image.open(folder + "/" + file, reason)) return true;

@@ -32,11 +32,16 @@
 #include "JobDevmode.h"
 #include "ModelItems.h"
 #include "PrinterInstall.h"
+#include "DamagedPrinter.h"
 #include "PrinterInterface.h"
+#include "SavedDevmode.h"
 #include "RasterBands.h"
+#include "SystemError.h"
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
+#include "tesnav/Debug.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "windows.h"
 #include "winddi.h"
@@ -107,20 +112,32 @@ class SpoolJob {
   HANDLE printer_;
 };
 
-int fail(const std::string& what, int status = 1) {
-  std::fprintf(stderr, "tesnav-print: %s\n", what.c_str());
-  return status;
-}
+const tesnav::cli::Tool kTool{
+    "tesnav-print",
+    "usage: tesnav-print <page description.json> <output file> [--printer NAME] [--set NAME=VALUE]... [--account]\n"
+    "  prints the page description through the printer's driver, as an application would, and copies\n"
+    "  the job (job commands, then the PCL XL stream) to the output file\n"
+    "  --printer NAME    the printer (tesnav-spool list); without it the sample printer\n"
+    "                    \"Tesnav Sample Printer\", added to the root ($TESNAV_ROOT) the first time\n"
+    "  --set NAME=VALUE  a job setting by the model's item and option names (tesnav-sheet --list shows\n"
+    "                    them), over the user's saved preferences and the description's \"settings\"\n"
+    "  --account         reads the job back and tells its pages, sheets, media, each setting as printed\n"
+    "                    (and what the model's rules changed), and its bytes\n"
+    "exit status: 0 printed, 2 a mistake in the command line or the description, 1 an error of the system\n"};
 
-const char kUsage[] =
-    "usage: tesnav-print <page description.json> <output> [--printer <name>] "
-    "[--set <name>=<value>]... [--account]";
+int fail(const std::string& what, int status = 1) { return tesnav::cli::failure(kTool, what, status); }
+
+// ": " and the last text the driver wrote to its debug output, without its
+// line end; empty when it wrote none.
+std::string driverReason(const std::vector<std::u16string>& said) {
+  if (said.empty()) return {};
+  std::string text = tesnav::utf8FromUtf16(said.back());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? std::string() : ": " + text;
+}
 
 // A command line that cannot be run: the fault, then the usage; status 2.
-int usage(const std::string& what) {
-  std::fprintf(stderr, "tesnav-print: %s\n%s\n", what.c_str(), kUsage);
-  return 2;
-}
+int usage(const std::string& what) { return tesnav::cli::mistake(kTool, what); }
 
 }  // namespace
 
@@ -147,13 +164,17 @@ int print(const Options& o, DescriptionCheck& description) {
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(name, config)) {
+    const std::string damaged = tesnav::host::DamagedPrinterText(name);
+    if (!damaged.empty()) return startFailed(damaged);
     // Only the sample printer is set up here; others are made by
     // tesnav-spool add.
-    if (o.printerNamed) return startFailed("no printer named \"" + printerName + "\" (tesnav-spool add makes one)", 2);
+    if (o.printerNamed) return startFailed(tesnav::cli::noPrinter(printerName));
     config = tesnav::spool::PrinterConfig{};
     config.name = name;
     if (!tesnav::spool::addPrinter(config)) return startFailed("cannot add the printer " + printerName);
     tesnav::spool::getPrinter(name, config);
+    std::fprintf(stderr, "tesnav-print: no --printer given: the sample printer \"%s\" is added to %s\n",
+                 printerName.c_str(), tesnav::rootFolder().c_str());
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   initialisePrinter(config);
@@ -205,6 +226,8 @@ int print(const Options& o, DescriptionCheck& description) {
   // The user's devmode as the print system hands it to an application
   // (whole, with the settings chosen in the printing preferences), with the
   // description's settings on top.
+  const std::string savedFault = tesnav::host::SavedDevmodeFault(*driver, name);
+  if (!savedFault.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", savedFault.c_str());
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
   std::vector<BYTE> devmode = JobDevmode(*driver, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
@@ -285,8 +308,16 @@ int print(const Options& o, DescriptionCheck& description) {
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
   std::string fault;
-  if (!driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId))
-    fault = "DrvStartDoc failed";
+  {
+    // The graphics module tells why a document cannot start in its debug
+    // output; the last thing it said goes with the fault.
+    tesnav::startDebugCapture();
+    const BOOL started =
+        driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId);
+    const std::vector<std::u16string> said = tesnav::takeDebugCapture();
+    tesnav::stopDebugCapture();
+    if (!started) fault = "DrvStartDoc failed" + driverReason(said);
+  }
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
@@ -348,10 +379,7 @@ int run(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (tesnav::cli::isHelp(a)) {
-      std::printf("%s\n", kUsage);
-      return 0;
-    }
+    if (tesnav::cli::isHelp(a)) return tesnav::cli::help(kTool);
     const bool takesValue = a == "--printer" || a == "--set";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--printer")
@@ -361,7 +389,7 @@ int run(int argc, char** argv) {
     else if (a == "--set") {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
-      if (eq == std::string::npos || eq == 0) return fail("--set needs <name>=<value>: " + pair);
+      if (eq == std::string::npos || eq == 0) return usage("--set needs NAME=VALUE: " + pair);
       o.changes.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     } else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a);
@@ -373,6 +401,13 @@ int run(int argc, char** argv) {
       return usage("one argument too many: " + a);
   }
   if (o.input.empty() || o.output.empty()) return usage(o.input.empty() ? "no page description" : "no output file");
+  // A description that cannot be read is an error of the system, not a
+  // mistake in it.
+  if (FILE* readable = std::fopen(o.input.c_str(), "rb")) {
+    std::fclose(readable);
+  } else {
+    return fail("cannot read the page description " + o.input + ": " + tesnav::cli::fileErrorText(errno));
+  }
 
   // The description is checked whole beside the driver's start-up, and its
   // pages read again one at a time as they print.

@@ -66,6 +66,14 @@ std::string description(const std::string& name, const std::string& text) {
   return folder + name;
 }
 
+// From any folder up to the file system's root and down to the sample
+// pictures, which are readable: only the climb keeps them out.
+std::string climbToSamples() {
+  std::string path;
+  for (int i = 0; i < 32; ++i) path += "../";
+  return path + std::string(TESNAV_SOURCE_DIR).substr(1) + "/data/samples/";
+}
+
 std::string itemDocument(const std::string& item) { return "{\"pages\": [{\"items\": [" + item + "]}]}"; }
 
 TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWasExpected) {
@@ -110,6 +118,13 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
       {"a broken image",
        itemDocument("{\"type\": \"image\", \"file\": \"broken.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: cannot read the picture \"broken.png\": not a PNG picture"}},
+      {"a picture outside the description's folder",
+       itemDocument("{\"type\": \"image\", \"file\": \"" + climbToSamples() + "checker.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: the picture \"../", "lies outside the description's folder"}},
+      {"a pattern climbing out and back in",
+       itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"a/../../" +
+                    climbToSamples() + "checker.png\"}}"),
+       {"pages[0].items[0].fill.pattern: the picture", "lies outside the description's folder"}},
       {"a tiny file claiming a huge picture",
        itemDocument("{\"type\": \"image\", \"file\": \"huge.png\", \"rect\": [0, 0, 10, 10]}"),
        {"\"huge.png\": a picture of 20000 x 20000 pixels is beyond the memory budget of 256 MiB"}},
@@ -132,8 +147,9 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
 
 TEST(PrintHostFaults, AMissingDescriptionTellsTheReason) {
   HostRun run = runPrint("/no/such/description.json " + tempFolder("faults") + "/out.prn");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.log.find("cannot read the page description /no/such/description.json: No such file or directory"),
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.log.find("cannot read the page description /no/such/description.json: error 2: The system cannot "
+                         "find the file specified."),
             std::string::npos)
       << run.log;
 }
@@ -164,8 +180,10 @@ TEST(PrintHostFaults, CommandLineMistakesAreUsageErrors) {
 TEST(PrintHostFaults, AnUnknownPrinterIsAnErrorAndIsNotAdded) {
   const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
   HostRun run = runPrint(doc + " " + tempFolder("faults") + "/out.prn --printer 'No Such Printer'");
-  EXPECT_EQ(run.status, 2) << run.log;
-  EXPECT_NE(run.log.find("no printer named \"No Such Printer\""), std::string::npos) << run.log;
+  EXPECT_EQ(run.status, 1) << run.log;
+  EXPECT_NE(run.log.find("no printer \"No Such Printer\" (error 1801: The printer name is invalid.)"),
+            std::string::npos)
+      << run.log;
   tesnav::spool::PrinterConfig config;
   EXPECT_FALSE(tesnav::spool::getPrinter(u"No Such Printer", config));
 }
@@ -185,6 +203,26 @@ TEST(PrintHostFaults, ADriverWithoutItsPrinterInterfaceIsAnError) {
   EXPECT_NE(run.log.find("cannot load the printer interface module " + driver.folder() + "/tesnavui.dll"),
             std::string::npos)
       << run.log;
+  EXPECT_EQ(filesIn(tesnav::spool::spoolFolder(), ".spl"), 0u);
+}
+
+// Every page of a job goes through the image primitives: a driver folder
+// whose library is missing fails at the document's start, naming the
+// library, and leaves no job.
+TEST(PrintHostFaults, ADriverWithoutItsImagePrimitivesFailsAtTheDocumentsStart) {
+  LinkedDriverFolder driver("no-primitives");
+  fs::remove(driver.folder() + "/tippcore64.dll");
+  tesnav::spool::PrinterConfig config;
+  config.name = u"No Primitives";
+  config.driverFolder = driver.folder();
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  const std::string doc = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  HostRun run = runPrint(doc + " " + tempFolder("faults") + "/out.prn --printer 'No Primitives'");
+  EXPECT_EQ(run.status, 1) << run.log;
+  EXPECT_NE(run.log.find("DrvStartDoc failed: The image primitives library tippcore64.dll cannot be loaded"),
+            std::string::npos)
+      << run.log;
+  EXPECT_EQ(run.log.find("DrvSendPage"), std::string::npos) << run.log;
   EXPECT_EQ(filesIn(tesnav::spool::spoolFolder(), ".spl"), 0u);
 }
 

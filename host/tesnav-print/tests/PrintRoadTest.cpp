@@ -219,3 +219,26 @@ TEST(PrintRoad, TheBorderLinePluginFramesThePagesOfASheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transparent hatch is a pattern over a palette; the stroke of the same
+// path is a plain colour, in colour and in black and white alike.
+TEST(PrintRoad, ATransparentHatchWithAStrokeReadsBackClean) {
+  const std::string document = tesnav::testing::tempFolder("hatch") + "/hatch.json";
+  tesnav::testing::writeFile(document, R"({"name": "Hatch", "pages": [{"items": [
+    {"type": "rectangle", "rect": [72, 120, 300, 200],
+     "fill": {"hatch": "cross", "color": "#0000C0", "transparent": true},
+     "stroke": {"color": "#404040", "width": 2}},
+    {"type": "ellipse", "rect": [72, 220, 300, 300],
+     "fill": {"hatch": "diagcross", "color": "#C00000", "transparent": true},
+     "stroke": {"color": "#C0C0C0", "width": 1}}]}]})");
+  for (const char* colour : {"color", "blackandwhite"}) {
+    PrintedJob job = printDocument(document, {{"colorbw", colour}});
+    expectWholeJob(job, colour);
+    ASSERT_EQ(job.pages.size(), 1u);
+    EXPECT_EQ(job.pages[0].count("PaintPath"), 2u) << colour;
+  }
+}
+
+}  // namespace

@@ -23,6 +23,19 @@ bool savePreferences(const std::vector<std::string>& choices) {
   return std::system(command.c_str()) == 0;
 }
 
+// A watermark written in the plug-in's dialog (its fields by caption) from
+// the preferences' button, added under its name and saved with them: the
+// next job's watermark.
+bool addWatermark(const std::string& name, const std::vector<std::string>& fields) {
+  if (!savePreferences({"Watermark=on"})) return false;
+  std::string command = std::string(TESNAV_SHEET_EXE) +
+                        " 'Tesnav Sample Printer' --page Basic --click 'Edit Watermarks...' --dialog-enter 'Name=" +
+                        name + "' --dialog-enter 'Text=TURNED'";
+  for (const std::string& field : fields) command += " --dialog-enter '" + field + "'";
+  command += " --dialog-click Add --dialog-ok --save > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 // The text runs drawn in a font scaled to its points (the plug-in's text
 // path; the document's texts come in fonts of 2048 units).
 struct WatermarkRun {
@@ -51,7 +64,8 @@ std::vector<WatermarkRun> watermarkRuns(const PrintedPage& page) {
     if (op->name == "Text" && state.scaledFont) {
       WatermarkRun run = state;
       run.text = op;
-      for (double v : op->attr("XSpacingData")->value.numbers) run.dx += v;
+      if (op->has("XSpacingData"))
+        for (double v : op->attr("XSpacingData")->value.numbers) run.dx += v;
       if (op->has("YSpacingData"))
         for (double v : op->attr("YSpacingData")->value.numbers) run.dy += v;
       runs.push_back(run);
@@ -99,6 +113,63 @@ TEST(WatermarkRoad, ThePresetIsDrawnOnEveryPage) {
   }
   // The render font (the printer's bold face) is downloaded once for the job.
   EXPECT_EQ(fontHeaders(job, font), 1u);
+}
+
+// The chosen angle is the printed one, the run turned about the page's
+// centre by it, on either side of a quarter turn and below zero.
+TEST(WatermarkRoad, EachAngleTurnsTheTextAboutTheCentre) {
+  const struct {
+    const char* chosen;
+    double printed;
+  } angles[] = {{"0", 0}, {"10", 10}, {"30", 30}, {"45", 45}, {"90", 90}, {"135", 135}, {"-30", 330}};
+  std::pair<double, double> upright;
+  for (const auto& a : angles) {
+    SCOPED_TRACE(a.chosen);
+    ASSERT_TRUE(addWatermark(std::string("Turned ") + a.chosen, {std::string("Angle (-180 - 180 degrees)=") + a.chosen}));
+    PrintedJob job = printroad::printJob({}, 1);
+    ASSERT_EQ(job.status, 0) << job.log;
+    ASSERT_EQ(job.pages.size(), 1u);
+    const std::vector<WatermarkRun> runs = watermarkRuns(job.pages[0]);
+    ASSERT_EQ(runs.size(), 1u);
+    const WatermarkRun& run = runs[0];
+    EXPECT_EQ(run.angle, a.printed);
+    // The run's advance points along the angle (the page's y grows downward).
+    const double turn = a.printed * M_PI / 180;
+    EXPECT_NEAR(std::atan2(-run.dy, run.dx), std::atan2(std::sin(turn), std::cos(turn)), 0.02);
+    // The run's middle from the page's centre, along the text and across it
+    // (toward the tops of its letters).
+    const auto [cx, cy] = pageCentre(job.pages[0]);
+    const double mx = run.x + run.dx / 2 - cx, my = run.y + run.dy / 2 - cy;
+    const double along = mx * std::cos(turn) - my * std::sin(turn);
+    const double across = -mx * std::sin(turn) - my * std::cos(turn);
+    EXPECT_LT(std::abs(along), run.scale / 2);
+    EXPECT_LT(std::abs(across), run.scale / 2);
+    // The same text turned about the centre: its middle keeps its place.
+    if (a.printed == 0) upright = {along, across};
+    EXPECT_NEAR(along, upright.first, 6);
+    EXPECT_NEAR(across, upright.second, 6);
+  }
+}
+
+// Each style prints the face of that style.
+TEST(WatermarkRoad, EachFontStylePrintsItsOwnFace) {
+  const struct {
+    const char* style;
+    const char* font;
+  } styles[] = {{"Regular", "TT_Liberation Serif"},
+                {"Bold", "TT_Liberation Serif Bold"},
+                {"Italic", "TT_Liberation Serif Italic"},
+                {"Bold Italic", "TT_Liberation Serif Bold Italic"}};
+  for (const auto& s : styles) {
+    SCOPED_TRACE(s.style);
+    ASSERT_TRUE(addWatermark(std::string("In ") + s.style, {"Font=Liberation Serif", std::string("Font Style=") + s.style}));
+    PrintedJob job = printroad::printJob({}, 1);
+    ASSERT_EQ(job.status, 0) << job.log;
+    ASSERT_EQ(job.pages.size(), 1u);
+    const std::vector<WatermarkRun> runs = watermarkRuns(job.pages[0]);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].font, s.font);
+  }
 }
 
 TEST(WatermarkRoad, FirstPageOnlyAndAnOffsetFromTheCentre) {

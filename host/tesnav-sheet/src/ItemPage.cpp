@@ -1,5 +1,10 @@
 #include "ItemPage.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -76,18 +81,41 @@ HWND shownControl(HWND page, int id) {
 
 std::string itemPageFolder(const std::string& driverFolder) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(tesnav::rootSubfolder("tesnav-sheet")) / "item-page-driver";
   std::error_code ec;
-  fs::remove_all(folder, ec);
-  fs::create_directories(folder, ec);
-  for (const auto& entry : fs::directory_iterator(driverFolder, ec)) {
-    if (entry.path().filename() == "tesnavcl.ini") continue;
-    fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
-  }
-  std::ifstream in(fs::path(driverFolder) / "tesnavcl.ini");
-  std::ofstream out(folder / "tesnavcl.ini");
+  const fs::path source = fs::absolute(driverFolder, ec);
+  // What the folder is made of: the driver folder's entries and its
+  // configuration without the user-interface library.
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::directory_iterator(source, ec))
+    if (entry.path().filename() != "tesnavcl.ini") entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
+  std::string ini;
+  std::ifstream in(source / "tesnavcl.ini");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("GUI_DllName", 0) != 0) out << line << "\n";
+    if (line.rfind("GUI_DllName", 0) != 0) ini += line + "\n";
+  uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&](const std::string& text) {
+    for (unsigned char c : text + '\0') hash = (hash ^ c) * 1099511628211ull;
+  };
+  mix(source.string());
+  for (const fs::path& entry : entries) mix(entry.filename().string());
+  mix(ini);
+  char name[48];
+  std::snprintf(name, sizeof name, "item-page-driver-%016llx", static_cast<unsigned long long>(hash));
+
+  // Made once for each such driver and then used in place by every run:
+  // built aside and renamed into place whole, so that a run beside it
+  // never sees a part of one, nor one taken away under it.
+  const fs::path base = tesnav::rootSubfolder("tesnav-sheet");
+  const fs::path folder = base / name;
+  if (fs::is_regular_file(folder / "tesnavcl.ini", ec)) return folder.string();
+  const fs::path building = base / (std::string(name) + ".part-" + std::to_string(getpid()));
+  fs::remove_all(building, ec);
+  fs::create_directories(building, ec);
+  for (const fs::path& entry : entries) fs::create_symlink(entry, building / entry.filename(), ec);
+  std::ofstream(building / "tesnavcl.ini") << ini;
+  fs::rename(building, folder, ec);
+  if (ec) fs::remove_all(building, ec);  // another run placed it first
   return folder.string();
 }
 

@@ -27,7 +27,8 @@ struct Choice {
 // The driver folder as the print system sees it when the configuration
 // names no user-interface library, so that the sheet is the built-in item
 // page: links to every file, and the configuration without GUI_DllName
-// (under the stand-in root, made afresh each run).
+// (under the stand-in root, made once for each driver folder and
+// configuration, and used in place by every run, also runs side by side).
 std::string itemPageFolder(const std::string& driverFolder);
 // The items of the page, top to bottom; empty when the page is no item page.
 std::vector<PageItem> pageItems(HWND page);

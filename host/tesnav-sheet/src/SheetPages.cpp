@@ -89,11 +89,17 @@ std::vector<std::string> pageLines(HWND frame) {
   return lines;
 }
 
-std::vector<std::u16string> pageTitles(HWND frame) {
+std::vector<std::u16string> tabTitles(HWND frame) {
   std::vector<std::u16string> titles;
   HWND tab = tabOf(frame);
   const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
   for (int i = 0; i < count; ++i) titles.push_back(tabTitle(tab, i));
+  return titles;
+}
+
+std::string pageTitles(HWND frame) {
+  std::string titles;
+  for (const std::u16string& title : tabTitles(frame)) titles += (titles.empty() ? "" : ", ") + narrow(title);
   return titles;
 }
 

@@ -12,7 +12,9 @@
 // (<width> x <height>)" of the page it shows.
 std::vector<std::string> pageLines(HWND frame);
 // The titles of the sheet's tabs, in their order.
-std::vector<std::u16string> pageTitles(HWND frame);
+std::vector<std::u16string> tabTitles(HWND frame);
+// The titles of the sheet's pages, as a list: "Basic, Layout, Quality".
+std::string pageTitles(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface

@@ -74,7 +74,7 @@ void SheetWalk::look(HWND window, const std::string& where) {
 void SheetWalk::walk(HWND frame, const std::u16string& title) {
   walking_ = true;
   tell("sheet", check_.titleFaults(frame, title));
-  const std::vector<std::u16string> titles = pageTitles(frame);
+  const std::vector<std::u16string> titles = tabTitles(frame);
   for (size_t i = 0; i < titles.size(); ++i) {
     tell(narrow(titles[i]), check_.textFaults(titles[i]));
     if (!PropSheet_SetCurSel(frame, nullptr, static_cast<int>(i))) continue;

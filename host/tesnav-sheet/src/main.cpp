@@ -35,7 +35,9 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "DamagedPrinter.h"
 #include "PrinterInterface.h"
+#include "SavedDevmode.h"
 #include "SheetPages.h"
 #include "SheetWalk.h"
 #include "UserSteps.h"
@@ -202,7 +204,14 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
   const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
   if (!dm) return {};
   const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
-  return std::vector<BYTE>(dm, dm + pub->dmSize + pub->dmDriverExtra);
+  const size_t size = size_t(pub->dmSize) + pub->dmDriverExtra;
+  if (dm < info.data() || size > size_t(info.data() + info.size() - dm)) return {};
+  return std::vector<BYTE>(dm, dm + size);
+}
+
+void warnOfSavedDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printer) {
+  const std::string fault = tesnav::host::SavedDevmodeFault(driver, printer);
+  if (!fault.empty()) std::fprintf(stderr, "tesnav-sheet: warning: %s\n", fault.c_str());
 }
 
 // The print system frames the driver's sheet: its header carries the title
@@ -267,8 +276,10 @@ int main(int argc, char** argv) {
   if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
   const std::string printerText = narrow(o.printer);
   tesnav::spool::PrinterConfig config;
-  if (!tesnav::spool::getPrinter(o.printer, config))
-    return tesnav::cli::failure(kTool, "no printer \"" + printerText + "\" (tesnav-spool list shows them)");
+  if (!tesnav::spool::getPrinter(o.printer, config)) {
+    const std::string damaged = tesnav::host::DamagedPrinterText(o.printer);
+    return tesnav::cli::failure(kTool, damaged.empty() ? tesnav::cli::noPrinter(printerText) : damaged);
+  }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   const std::string driverFolder = modules.folder;
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
@@ -299,6 +310,7 @@ int main(int argc, char** argv) {
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
   std::vector<BYTE> input = printerDevmode(printer);
+  if (!o.device) warnOfSavedDevmode(*driver, o.printer);
   std::vector<BYTE> output(4840, 0);
   DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
                                   0,
@@ -353,7 +365,8 @@ int main(int argc, char** argv) {
       return;
     }
     // A name on the command line that the sheet does not have is a usage mistake.
-    if (!o.page.empty() && !turnTo(frame, o.page)) error = "no page \"" + narrow(o.page) + "\"", errorStatus = 2;
+    if (!o.page.empty() && !turnTo(frame, o.page))
+      error = "no page \"" + narrow(o.page) + "\"; the pages are " + pageTitles(frame), errorStatus = 2;
     HWND page = PropSheet_GetCurrentPageHwnd(frame);
     const size_t shownBefore = tesnav::msgbox::records().size();
     const int beeps = tesnav::ui::beepCount();

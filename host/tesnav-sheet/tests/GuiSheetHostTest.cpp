@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -268,6 +269,40 @@ TEST_F(GuiSheetHost, AScriptButtonSetsThePaperAndCopiesAndSaysSo) {
   ASSERT_EQ(0, run("Office --page Job --click 'One Copy' --save", out)) << out;
   ASSERT_EQ(0, run("Office --page Layout", out)) << out;
   EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
+}
+
+// Security_Feature as the driver stores it: the names, a UTF-16LE text with
+// its terminator, in the job-code library's coding ("JD", then every byte
+// XOR the default 15-byte table).
+void storeHiddenFeatures(const std::u16string& names) {
+  const uint8_t table[15] = {0x3A, 0x91, 0x5C, 0x07, 0xE4, 0x28, 0xB6, 0x4F, 0x13, 0xD9, 0x72, 0xA0, 0x6E, 0xC5, 0x8B};
+  std::vector<uint8_t> plain;
+  for (char16_t unit : names + u'\0') plain.insert(plain.end(), {uint8_t(unit & 0xFF), uint8_t(unit >> 8)});
+  std::vector<uint8_t> coded = {'J', 'D'};
+  for (size_t i = 0; i < plain.size(); ++i) coded.push_back(plain[i] ^ table[i % 15]);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+  EXPECT_EQ(ERROR_SUCCESS, SetPrinterDataExW(printer, u"PrinterDriverData\\common_scope", u"Security_Feature",
+                                             REG_BINARY, coded.data(), static_cast<DWORD>(coded.size())));
+  ClosePrinter(printer);
+}
+
+TEST_F(GuiSheetHost, AScriptReachesEveryFeatureTheStoredSecurityListLeavesIt) {
+  struct Case {
+    const char16_t* hidden;
+    const char* answer;
+  } cases[] = {
+      {u"", "Letter paper and 3 copies are set."},
+      {u"tonersaving,duplex", "Letter paper and 3 copies are set."},
+      {u"tonersaving,documentsize", "The paper size or the copies could not be set."},
+  };
+  for (const Case& c : cases) {
+    storeHiddenFeatures(c.hidden);
+    std::string out;
+    ASSERT_EQ(0, run("Office --page Job --click 'Letter, 3 Copies'", out)) << out;
+    EXPECT_TRUE(has(out, c.answer)) << out;
+  }
 }
 
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {

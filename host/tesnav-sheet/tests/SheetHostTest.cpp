@@ -169,4 +169,27 @@ TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
   EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
 }
 
+// Sheets of one printer saving side by side, one the printing preferences,
+// one the printer's properties: every save succeeds, the last of each
+// value stays, and what neither touched (the user code) is kept.
+TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
+  addPrinter("Office");
+  std::string out;
+  ASSERT_EQ(0, sheet("Office --set usercode=24680 --save", &out)) << out;
+  const std::string program = TESNAV_SHEET_EXE;
+  const std::string loop = "for i in 1 2 3 4 5 6 7 8; do ";
+  const std::string script =
+      "failed=0; "
+      "(" + loop + program + " Office --set orientation=landscape --save >/dev/null 2>&1 || echo failed; done) & " +
+      "(" + loop + program + " Office --device --set finisher=finisher_1000 >/dev/null 2>&1 || echo failed; done) & " +
+      "(" + loop + program + " Office --list >/dev/null 2>&1 || echo failed; done) & wait";
+  ASSERT_EQ(0, tesnav::testing::runProgram("sh -c '" + script + "'", out));
+  EXPECT_FALSE(has(out, "failed")) << out;
+  ASSERT_EQ(0, sheet("Office", &out)) << out;
+  EXPECT_TRUE(has(out, "User Code: 24680")) << out;
+  EXPECT_TRUE(has(out, "Orientation: Landscape")) << out;
+  ASSERT_EQ(0, sheet("Office --device", &out)) << out;
+  EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
+}
+
 }  // namespace

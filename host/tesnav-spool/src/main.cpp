@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DamagedPrinter.h"
 #include "PrinterInstall.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
@@ -24,20 +25,26 @@ using namespace tesnav;
 const cli::Tool kTool{
     "tesnav-spool",
     "usage: tesnav-spool <command> ...\n"
-    "  add <printer> [options]        add a printer (driver folder: the built driver/) and install it\n"
+    "  add <printer> [options]        add a printer and install it through its driver's printer event\n"
     "  set <printer> [options]        change a printer's settings\n"
-    "  remove <printer>               remove a printer and its printer data\n"
+    "  remove <printer>               remove a printer with its printer data and jobs\n"
     "  list                           list the printers of the root\n"
     "  show <printer>                 show a printer's settings and port\n"
     "  dump <printer>                 print the printer data\n"
+    "  jobs <printer>                 list the printer's jobs: id, status, pages, bytes, document\n"
+    "  delete-job <printer> <id>      delete a job with its spool file\n"
     "  set-data <printer> <key> <value> (--sz TEXT | --dword N | --binary HEX | --multi A,B,...)\n"
-    "  root                           print the stand-in root folder\n"
-    "options: --driver NAME --driver-folder PATH --port NAME --host ADDRESS --community TEXT\n"
-    "         --port-number N --server \\\\NAME --share NAME --comment TEXT --location TEXT\n"
-    "         --deny-admin --deny-all --allow-all --keep-printed-jobs\n"
-    "         --no-driver-event (add/remove without the driver's printer event)\n"
-    "add runs the printer interface's printer event (initialise), remove its delete event,\n"
-    "as the print system does, when the driver folder holds the printer interface module.\n"};
+    "  root                           print the stand-in root folder ($TESNAV_ROOT, default build/root)\n"
+    "options of add and set:\n"
+    "  --driver-folder PATH   the driver's folder (default: the built driver/)\n"
+    "  --driver NAME          the driver's name (default: the one its installation file names)\n"
+    "  --port NAME            the printer's port; --host ADDRESS makes the port IP_<address>\n"
+    "  --community TEXT       the port's SNMP community; --port-number N its TCP port\n"
+    "  --server \\\\NAME --share NAME   a connection to a shared printer\n"
+    "  --comment TEXT --location TEXT\n"
+    "  --deny-admin --deny-all --allow-all   what opening the printer may ask for\n"
+    "  --keep-printed-jobs    printed jobs stay in the spooler (--no-keep-printed-jobs: they go)\n"
+    "  --no-driver-event      add or remove without the driver's printer event\n"};
 
 int usage(const std::string& what) { return cli::mistake(kTool, what); }
 
@@ -46,7 +53,7 @@ using Options = std::map<std::string, std::string>;
 // 0, or the status of a usage mistake.
 int parseOptions(int argc, char** argv, int first, Options& out, std::vector<std::string>& positional) {
   static const char* flags[] = {"--deny-admin", "--deny-all", "--allow-all", "--no-driver-event",
-                                "--keep-printed-jobs"};
+                                "--keep-printed-jobs", "--no-keep-printed-jobs"};
   static const char* valued[] = {"--driver",      "--driver-folder", "--port",   "--host",    "--community",
                                  "--port-number", "--server",        "--share",  "--comment", "--location",
                                  "--sz",          "--dword",         "--binary", "--multi"};
@@ -133,6 +140,8 @@ bool applyOptions(const Options& o, spool::PrinterConfig& p) {
   if (has("--deny-admin")) p.deniedAccess = PRINTER_ACCESS_ADMINISTER;
   if (has("--deny-all")) p.deniedAccess = PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE;
   if (has("--allow-all")) p.deniedAccess = 0;
+  if (has("--keep-printed-jobs")) p.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  if (has("--no-keep-printed-jobs")) p.attributes &= ~uint32_t(PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
   uint64_t portNumber = 0;
   if (has("--port-number") && (!parseNumber(o.at("--port-number"), 65535, portNumber) || portNumber == 0))
     return refused("--port-number", o.at("--port-number"), "a port number from 1 to 65535");
@@ -215,9 +224,9 @@ int setData(const std::vector<std::string>& args, const Options& o) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer.c_str(), &h, &defaults)) {
-    std::fprintf(stderr, "tesnav-spool: cannot open %s (%s)\n", args[0].c_str(),
-                 cli::errorText(GetLastError()).c_str());
-    return 1;
+    const DWORD error = GetLastError();
+    return cli::failure(kTool, error == ERROR_INVALID_PRINTER_NAME ? cli::noPrinter(args[0])
+                                                                    : "cannot open \"" + args[0] + "\" (" + cli::errorText(error) + ")");
   }
   DWORD rc = SetPrinterDataExW(h, key.c_str(), value.c_str(), type, data.data(), static_cast<DWORD>(data.size()));
   ClosePrinter(h);
@@ -228,13 +237,105 @@ int setData(const std::vector<std::string>& args, const Options& o) {
   return 0;
 }
 
+const char* jobStatus(DWORD status) {
+  if (status & JOB_STATUS_ERROR) return "error";
+  if (status & JOB_STATUS_SPOOLING) return "spooling";
+  if (status & (JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED)) return "printed";
+  return "waiting";
+}
+
+// The printer opened for the run, closed on every way out.
+class Printer {
+ public:
+  explicit Printer(const std::string& name) {
+    std::u16string wideName = wide(name);
+    if (!OpenPrinterW(wideName.c_str(), &handle_, nullptr)) handle_ = nullptr;
+  }
+  ~Printer() {
+    if (handle_) ClosePrinter(handle_);
+  }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+int listJobs(const std::string& name) {
+  Printer printer(name);
+  if (!printer.get()) return cli::failure(kTool, cli::errorText(GetLastError()));
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer.get(), 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  if (!EnumJobsW(printer.get(), 0, 0xFFFFFFFF, 1, buffer.data(), needed, &needed, &count))
+    return cli::failure(kTool, "cannot list the jobs of \"" + name + "\" (" + cli::errorText(GetLastError()) + ")");
+  const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(spool::spoolFilePath(jobs[i].JobId), error);
+    std::printf("%u\t%s\t%u pages\t%llu bytes\t%s\n", jobs[i].JobId, jobStatus(jobs[i].Status), jobs[i].TotalPages,
+                static_cast<unsigned long long>(error ? 0 : bytes),
+                jobs[i].pDocument ? narrow(jobs[i].pDocument).c_str() : "");
+  }
+  return 0;
+}
+
+int deleteJob(const std::string& name, const std::string& id) {
+  uint64_t number = 0;
+  if (!parseNumber(id, 0xFFFFFFFFull, number) || number == 0) return usage("delete-job needs a job id: " + id);
+  Printer printer(name);
+  if (!printer.get()) return cli::failure(kTool, cli::errorText(GetLastError()));
+  if (!SetJobW(printer.get(), static_cast<DWORD>(number), 0, nullptr, JOB_CONTROL_DELETE))
+    return cli::failure(kTool, "no job " + id + " of \"" + name + "\" (" + cli::errorText(GetLastError()) +
+                                   "); `tesnav-spool jobs \"" + name + "\"` lists them");
+  std::printf("deleted job %s of \"%s\"\n", id.c_str(), name.c_str());
+  return 0;
+}
+
+// Adds the printer and runs its driver's printer event. A folder without
+// the driver takes the printer away again; an event that fails leaves the
+// printer for the user to look at or remove.
+int add(const std::string& name, const Options& options) {
+  spool::PrinterConfig p;
+  p.name = wide(name);
+  const char* env = std::getenv("TESNAV_DRIVER_DIR");
+  p.driverFolder = (env && *env) ? env : TESNAV_DRIVER_DIR;
+  if (!applyOptions(options, p)) return 1;
+  spool::PrinterConfig existing;
+  if (spool::getPrinter(p.name, existing))
+    return cli::failure(kTool, "a printer \"" + narrow(existing.name) + "\" exists");
+  if (!spool::addPrinter(p)) {
+    const std::string damaged = host::DamagedPrinterText(p.name);
+    return cli::failure(kTool, "cannot add \"" + name + "\"" + (damaged.empty() ? "" : ": " + damaged));
+  }
+  // The printer as the spooler recorded it, its driver's files with it.
+  spool::getPrinter(p.name, p);
+  std::string installed;
+  if (!options.count("--no-driver-event")) {
+    const host::InstallResult result = host::installPrinter(p);
+    if (!result.ran) {
+      spool::removePrinter(p.name);
+      return cli::failure(kTool, "cannot add \"" + name + "\": the driver's printer event cannot run, no driver in " +
+                                     p.driverFolder + " (no printer interface module)");
+    }
+    if (!result.ok)
+      return cli::failure(kTool, "added \"" + name + "\", but " + result.problem +
+                                     "; `tesnav-spool remove \"" + name + "\"` takes it away");
+    installed = ", installed by its driver";
+  }
+  std::printf("added \"%s\" (driver %s in %s, port %s)%s\n", name.c_str(), narrow(p.driverName).c_str(),
+              p.driverFolder.c_str(), p.portName.empty() ? "none" : narrow(p.portName).c_str(), installed.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage("no command");
   const std::string command = argv[1];
   if (cli::isHelp(command)) return cli::help(kTool);
-  static const char* commands[] = {"add", "set", "remove", "list", "show", "dump", "set-data", "root"};
+  static const char* commands[] = {"add", "set", "remove", "list", "show", "dump", "jobs", "delete-job", "set-data", "root"};
   bool known = false;
   for (const char* c : commands) known = known || command == c;
   if (!known) return usage("unknown command " + command);
@@ -253,57 +354,49 @@ int main(int argc, char** argv) {
   if (command == "list") {
     for (const auto& p : spool::listPrinters())
       std::printf("%s\t%s\t%s\n", narrow(p.name).c_str(), narrow(p.driverName).c_str(), narrow(p.portName).c_str());
+    for (const auto& damaged : spool::damagedPrinters())
+      std::fprintf(stderr, "tesnav-spool: %s\n", host::DamagedRecordText(damaged).c_str());
     return 0;
   }
   if (command == "set-data") return setData(args, options);
   if (args.empty()) return usage(command + " needs a printer name");
-  if (args.size() > 1) return cli::unknownWord(kTool, args[1]);
-  std::u16string name = wide(args[0]);
-
-  if (command == "add") {
-    spool::PrinterConfig p;
-    p.name = name;
-    const char* env = std::getenv("TESNAV_DRIVER_DIR");
-    p.driverFolder = (env && *env) ? env : TESNAV_DRIVER_DIR;
-    if (options.count("--keep-printed-jobs")) p.attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
-    if (!applyOptions(options, p)) return 1;
-    if (!spool::addPrinter(p)) {
-      std::fprintf(stderr, "tesnav-spool: cannot add %s (empty name or it exists)\n", args[0].c_str());
-      return 1;
-    }
-    // The printer as the spooler recorded it, its driver's files with it.
-    spool::getPrinter(name, p);
-    std::string installed;
-    if (!options.count("--no-driver-event")) {
-      const host::InstallResult result = host::installPrinter(p);
-      if (!result.ok)
-        std::fprintf(stderr, "tesnav-spool: %s\n", result.problem.c_str());
-      else if (result.ran)
-        installed = ", installed by its driver";
-    }
-    std::printf("added \"%s\" (driver %s in %s, port %s)%s\n", args[0].c_str(), narrow(p.driverName).c_str(),
-                p.driverFolder.c_str(), p.portName.empty() ? "none" : narrow(p.portName).c_str(), installed.c_str());
-    return 0;
+  if (command == "delete-job") {
+    if (args.size() != 2) return usage("delete-job needs <printer> <id>");
+  } else if (args.size() > 1) {
+    return cli::unknownWord(kTool, args[1]);
   }
+  if (command == "add") return add(args[0], options);
+  std::u16string name = wide(args[0]);
   spool::PrinterConfig p;
   if (!spool::getPrinter(name, p)) {
-    std::fprintf(stderr, "tesnav-spool: no printer %s\n", args[0].c_str());
-    return 1;
+    const std::string damaged = host::DamagedPrinterText(name);
+    // A damaged record goes without its driver's delete event: the record
+    // no longer names the driver.
+    if (!damaged.empty() && command == "remove") {
+      if (!spool::removePrinter(name)) return cli::failure(kTool, "cannot remove \"" + args[0] + "\"");
+      std::printf("removed the damaged record of \"%s\"\n", args[0].c_str());
+      return 0;
+    }
+    return cli::failure(kTool, damaged.empty() ? cli::noPrinter(args[0]) : damaged);
   }
   if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
+  if (command == "jobs") return listJobs(args[0]);
+  if (command == "delete-job") return deleteJob(args[0], args[1]);
   if (command == "remove") {
     if (!options.count("--no-driver-event")) {
       const host::InstallResult result = host::uninstallPrinter(p);
       if (!result.ok) std::fprintf(stderr, "tesnav-spool: %s\n", result.problem.c_str());
     }
-    return spool::removePrinter(name) ? 0 : 1;
+    if (!spool::removePrinter(name)) return cli::failure(kTool, "cannot remove \"" + args[0] + "\"");
+    std::printf("removed \"%s\"\n", args[0].c_str());
+    return 0;
   }
   if (command == "show") {
     show(p);
     return 0;
   }
   std::string text;
-  if (!spool::dumpPrinterData(name, text)) return 1;
+  if (!spool::dumpPrinterData(name, text)) return cli::failure(kTool, "cannot read the printer data of \"" + args[0] + "\"");
   std::fputs(text.c_str(), stdout);
   return 0;
 }

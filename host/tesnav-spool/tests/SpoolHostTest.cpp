@@ -253,3 +253,78 @@ TEST(SpoolHostInput, TheNextStartRemovesWhatDeadProcessesLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A job spooled by this process on the printer; its id.
+DWORD spoolJob(const std::u16string& printer, const std::u16string& document) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return 0;
+  DOC_INFO_1W info{const_cast<LPWSTR>(document.c_str()), nullptr, const_cast<LPWSTR>(u"RAW")};
+  const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+  char bytes[] = "job bytes";
+  DWORD written = 0;
+  WritePrinter(h, bytes, sizeof bytes - 1, &written);
+  EndDocPrinter(h);
+  ClosePrinter(h);
+  return id;
+}
+
+}  // namespace
+
+TEST(SpoolHost, APrintersJobsAreListedDeletedAndRemovedWithIt) {
+  ASSERT_EQ(run("add Keeper --no-driver-event"), 0);
+  std::string out;
+  // Kept once printed only when the printer says so, set after it was added.
+  ASSERT_EQ(run("set Keeper --keep-printed-jobs"), 0);
+  const DWORD first = spoolJob(u"Keeper", u"Report"), second = spoolJob(u"Keeper", u"Letter");
+  ASSERT_NE(first, 0u);
+  ASSERT_EQ(run("jobs Keeper", &out), 0);
+  EXPECT_NE(out.find(std::to_string(first) + "\tprinted\t0 pages\t9 bytes\tReport"), std::string::npos) << out;
+  EXPECT_NE(out.find(std::to_string(second) + "\tprinted\t0 pages\t9 bytes\tLetter"), std::string::npos) << out;
+
+  ASSERT_EQ(run("delete-job Keeper " + std::to_string(first), &out), 0) << out;
+  ASSERT_EQ(run("jobs Keeper", &out), 0);
+  EXPECT_EQ(out.find("Report"), std::string::npos) << out;
+  EXPECT_EQ(run("delete-job Keeper " + std::to_string(first), &out), 1);
+  EXPECT_NE(out.find("no job " + std::to_string(first) + " of \"Keeper\""), std::string::npos) << out;
+  EXPECT_EQ(run("delete-job Keeper abc", &out), 2) << out;
+
+  ASSERT_EQ(run("set Keeper --no-keep-printed-jobs"), 0);
+  const DWORD gone = spoolJob(u"Keeper", u"Memo");
+  ASSERT_EQ(run("jobs Keeper", &out), 0);
+  EXPECT_EQ(out.find(std::to_string(gone) + "\t"), std::string::npos) << "printed and gone: " << out;
+
+  // The printer goes with its jobs, their spool files and its lock file.
+  ASSERT_EQ(run("remove Keeper", &out), 0) << out;
+  EXPECT_FALSE(fs::exists(tesnav::spool::spoolFilePath(second)));
+  for (const auto& e : fs::directory_iterator(tesnav::rootSubfolder("printers")))
+    EXPECT_EQ(e.path().filename().string().find("keeper"), std::string::npos) << e.path();
+  EXPECT_EQ(run("add Keeper --no-driver-event"), 0);
+}
+
+TEST(SpoolHost, AddingTellsAPrinterThatExistsAndAFolderWithoutADriver) {
+  std::string out;
+  ASSERT_EQ(run("add Twice --no-driver-event"), 0);
+  EXPECT_EQ(run("add twice --no-driver-event", &out), 1);
+  EXPECT_NE(out.find("a printer \"Twice\" exists"), std::string::npos) << out;
+
+  const std::string empty = tesnav::rootSubfolder("no-driver-here");
+  EXPECT_EQ(run("add Nowhere --driver-folder " + empty, &out), 1);
+  EXPECT_NE(out.find("the driver's printer event cannot run, no driver in " + empty), std::string::npos) << out;
+  tesnav::spool::PrinterConfig config;
+  EXPECT_FALSE(tesnav::spool::getPrinter(u"Nowhere", config)) << "nothing of it is kept";
+}
+
+TEST(SpoolHost, ANamedMutexLeavesNoFilesOnceNoProcessHasItOpen) {
+  const std::string folder = tesnav::rootSubfolder("mutex");
+  const auto count = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+  const auto before = count();
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Local\\tesnav-files-of-a-mutex");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_GT(count(), before);
+  // Another process opening and closing the name leaves it to this one.
+  ASSERT_EQ(run("list"), 0);
+  CloseHandle(mutex);
+  EXPECT_EQ(count(), before);
+}

@@ -60,13 +60,25 @@ TESNAV_SPOOL_API bool getPrinter(const std::u16string& name, PrinterConfig& out)
 // Replaces the configuration of an existing printer (the name stays); printer
 // data and the stored devmode are kept.
 TESNAV_SPOOL_API bool updatePrinter(const PrinterConfig& config);
+// The printers whose records can be read, by name.
 TESNAV_SPOOL_API std::vector<PrinterConfig> listPrinters();
+// The printers whose records are there but cannot be read (cut short or
+// garbled): the name each record still tells, else the name its file is
+// named by. Such a printer opens nowhere; removePrinter removes its record
+// and addPrinter can then make it again.
+TESNAV_SPOOL_API std::vector<std::u16string> damagedPrinters();
+// True when the record of `name` is there but cannot be read.
+TESNAV_SPOOL_API bool printerDamaged(const std::u16string& name);
 
 TESNAV_SPOOL_API bool setPort(const PortConfig& config);
 TESNAV_SPOOL_API bool getPort(const std::u16string& name, PortConfig& out);
 TESNAV_SPOOL_API bool removePort(const std::u16string& name);
 TESNAV_SPOOL_API std::vector<PortConfig> listPorts();
 
+// The devmode the printer's record keeps, its bytes as they stand (the
+// Windows calls hand out only a devmode whose sizes fit them); false when
+// the printer's record cannot be read. Empty when none is kept.
+TESNAV_SPOOL_API bool savedDevmode(const std::u16string& name, std::vector<uint8_t>& out);
 // Printer data of a printer as text: one "[key]" line per key, then one line
 // per value: name, type, and the value (text, number or hex bytes).
 TESNAV_SPOOL_API bool dumpPrinterData(const std::u16string& name, std::string& out);

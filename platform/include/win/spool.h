@@ -74,6 +74,12 @@ struct _SECURITY_DESCRIPTOR;
 #define JOB_STATUS_DELETED 0x00000100u
 #define JOB_STATUS_COMPLETE 0x00001000u
 
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_RESTART 4
+#define JOB_CONTROL_DELETE 5
+
 // Port protocols of the standard TCP/IP port monitor.
 #define PROTOCOL_RAWTCP_TYPE 1u
 #define PROTOCOL_LPR_TYPE 2u
@@ -321,6 +327,13 @@ WINAPI_EXPORT BOOL EndPagePrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL EndDocPrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL AbortPrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
+// The printer's jobs from the FirstJob-th (0 the first), at most NoJobs, in
+// the order they were spooled; level 1.
+WINAPI_EXPORT BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                             LPDWORD pcbNeeded, LPDWORD pcReturned);
+// Level 0 with JOB_CONTROL_DELETE or JOB_CONTROL_CANCEL: the job leaves the
+// spooler with its spool file.
+WINAPI_EXPORT BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 
 // Port monitor transceive call (a handle opened on ",XcvPort <port>").
 WINAPI_EXPORT BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,

@@ -301,13 +301,14 @@ void paint(HWND hwnd) {
       user::fillRect(dc, hi, textBack);
     }
     SetTextColor(dc, textColor);
-    user::drawText(dc, label, item.texts[0], viewOf(hwnd) == LVS_ICON ? 1 : 0, true);
+    // Each cell's text keeps to its column, cut with "..." as needed.
+    user::drawText(dc, label, item.texts[0], viewOf(hwnd) == LVS_ICON ? 1 : 0, true, user::kTextEllipsis);
     if (report) {
       int cx = firstWidth;
       for (size_t c = 1; c < s.columns.size(); ++c) {
         const std::u16string text = c < item.texts.size() ? item.texts[c] : std::u16string();
         RECT cell{cx + 4, r.top, cx + s.columns[c].width - 2, r.bottom};
-        user::drawText(dc, cell, text, s.columns[c].fmt == LVCFMT_RIGHT ? 2 : 0, true);
+        user::drawText(dc, cell, text, s.columns[c].fmt == LVCFMT_RIGHT ? 2 : 0, true, user::kTextEllipsis);
         cx += s.columns[c].width;
       }
     }

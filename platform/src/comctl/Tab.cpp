@@ -3,6 +3,7 @@
 // and then TCN_SELCHANGE; TCM_SETCURSEL changes the selection silently.
 #include <algorithm>
 
+#include "../user/Glyphs.h"
 #include "../user/UserInternal.h"
 #include "ComctlInternal.h"
 
@@ -20,13 +21,21 @@ struct TabState : user::ControlState {
   std::vector<TabItem> items;
   int current = -1;
   int focus = -1;
+  int first = 0;  // the first tab shown when the row does not fit
 };
 
 TabState& tabs(HWND hwnd) { return user::state<TabState>(hwnd); }
 
 int rowHeight(HWND) { return TAB_ROW_HEIGHT; }
 
-std::vector<RECT> itemRects(HWND hwnd) {
+int clientWidth(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return client.right;
+}
+
+// The tabs laid out from the first one, as though the row were long enough.
+std::vector<RECT> fullRow(HWND hwnd) {
   TabState& s = tabs(hwnd);
   std::vector<RECT> out;
   HDC dc = GetDC(hwnd);
@@ -45,8 +54,62 @@ std::vector<RECT> itemRects(HWND hwnd) {
   return out;
 }
 
+// A row wider than the control scrolls: two arrow buttons at its right end
+// show the tabs before and after the ones in view.
+bool overflows(HWND hwnd, const std::vector<RECT>& row) {
+  return !row.empty() && row.back().right > clientWidth(hwnd) - 2;
+}
+
+RECT arrowButton(HWND hwnd, bool right) {
+  const int width = clientWidth(hwnd), height = rowHeight(hwnd);
+  const int size = height - 3;
+  const int left = width - 2 * size - 1 + (right ? size : 0);
+  return RECT{left, 1, left + size, 1 + size};
+}
+
+// Where the tabs lie in the control: the row moved left past the tabs
+// before the first one in view (those and the ones past the end lie outside).
+std::vector<RECT> itemRects(HWND hwnd) {
+  std::vector<RECT> row = fullRow(hwnd);
+  TabState& s = tabs(hwnd);
+  if (!overflows(hwnd, row)) {
+    s.first = 0;
+    return row;
+  }
+  s.first = std::clamp(s.first, 0, static_cast<int>(row.size()) - 1);
+  const int shift = row[static_cast<size_t>(s.first)].left - 2;
+  for (RECT& r : row) OffsetRect(&r, -shift, 0);
+  return row;
+}
+
+// The right edge the tabs in view must keep to: the arrows' left edge.
+int visibleRight(HWND hwnd, const std::vector<RECT>& row) {
+  return overflows(hwnd, row) ? arrowButton(hwnd, false).left : clientWidth(hwnd);
+}
+
+// Scrolls the row by whole tabs; the last step shows the last tab whole.
+void scrollRow(HWND hwnd, int step) {
+  TabState& s = tabs(hwnd);
+  const std::vector<RECT> rects = itemRects(hwnd);
+  if (!overflows(hwnd, rects)) return;
+  if (step > 0 && rects.back().right <= visibleRight(hwnd, rects)) return;
+  s.first = std::clamp(s.first + step, 0, static_cast<int>(rects.size()) - 1);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Scrolls the row until the tab is in view.
+void showTab(HWND hwnd, int index) {
+  TabState& s = tabs(hwnd);
+  if (index < 0 || index >= static_cast<int>(s.items.size())) return;
+  if (index < s.first) s.first = index;
+  for (std::vector<RECT> rects = itemRects(hwnd);
+       s.first < index && rects[static_cast<size_t>(index)].right > visibleRight(hwnd, rects); rects = itemRects(hwnd))
+    ++s.first;
+}
+
 int hitTest(HWND hwnd, POINT p) {
   const std::vector<RECT> rects = itemRects(hwnd);
+  if (p.x >= visibleRight(hwnd, rects)) return -1;
   for (size_t i = 0; i < rects.size(); ++i)
     if (PtInRect(&rects[i], p)) return static_cast<int>(i);
   return -1;
@@ -61,6 +124,7 @@ void userSelect(HWND hwnd, int index) {
   TabState& after = tabs(hwnd);
   if (index >= static_cast<int>(after.items.size())) return;
   after.current = after.focus = index;
+  showTab(hwnd, index);
   InvalidateRect(hwnd, nullptr, TRUE);
   notify(hwnd, TCN_SELCHANGE);
 }
@@ -92,6 +156,12 @@ void paint(HWND hwnd) {
     user::fillRect(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, light);
     user::fillRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, shadow);
     user::drawText(dc, r, s.items[i].text, 1, true, user::prefixFormat(hwnd));
+  }
+  if (overflows(hwnd, rects)) {
+    const RECT left = arrowButton(hwnd, false), right = arrowButton(hwnd, true);
+    user::fillRect(dc, RECT{left.left, 0, client.right, height}, face);
+    user::drawArrowButton(dc, left, user::Arrow::Left, s.first > 0);
+    user::drawArrowButton(dc, right, user::Arrow::Right, rects.back().right > left.left);
   }
   SelectObject(dc, old);
   EndPaint(hwnd, &ps);
@@ -169,6 +239,7 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (i < 0 || i >= count) return -1;
       const int previous = s.current;
       s.current = s.focus = i;
+      showTab(hwnd, i);
       InvalidateRect(hwnd, nullptr, TRUE);
       return message == TCM_SETCURSEL ? previous : 0;
     }
@@ -201,6 +272,14 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_LBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (overflows(hwnd, fullRow(hwnd)))
+        for (const bool right : {false, true}) {
+          const RECT arrow = arrowButton(hwnd, right);
+          if (PtInRect(&arrow, p)) {
+            scrollRow(hwnd, right ? 1 : -1);
+            return 0;
+          }
+        }
       const int i = hitTest(hwnd, p);
       if (i >= 0) {
         if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_FOCUSNEVER)) SetFocus(hwnd);

@@ -58,6 +58,78 @@ void visible(TreeState& s, const std::vector<uintptr_t>& list, int depth, std::v
   }
 }
 
+int rowsPerPage(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return std::max(1, static_cast<int>(client.bottom / TREEVIEW_ROW_HEIGHT));
+}
+
+std::vector<std::pair<uintptr_t, int>> visibleRows(TreeState& s) {
+  std::vector<std::pair<uintptr_t, int>> rows;
+  visible(s, s.roots, 0, rows);
+  return rows;
+}
+
+int firstRow(TreeState& s, const std::vector<std::pair<uintptr_t, int>>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].first == s.firstVisible) return static_cast<int>(i);
+  return 0;
+}
+
+// After the rows changed: a vertical scroll bar shows while they do not all
+// fit (unless TVS_NOSCROLL), its thumb at the first row in view. The first
+// row in view stays where TVM_SELECTITEM put it.
+void rowsChanged(HWND hwnd) {
+  TreeState& s = state(hwnd);
+  const std::vector<std::pair<uintptr_t, int>> rows = visibleRows(s);
+  const int perPage = rowsPerPage(hwnd);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  const bool scrolls = !(style & TVS_NOSCROLL) && static_cast<int>(rows.size()) > perPage;
+  if (scrolls != ((style & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, scrolls);
+  if (scrolls) {
+    SCROLLINFO info{sizeof info,       SIF_ALL, 0, static_cast<int>(rows.size()) - 1, static_cast<UINT>(perPage),
+                    firstRow(s, rows), 0};
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Scrolls to the row `to` (clamped so that the last page stays full).
+void scrollTo(HWND hwnd, int to) {
+  TreeState& s = state(hwnd);
+  const std::vector<std::pair<uintptr_t, int>> rows = visibleRows(s);
+  if (rows.empty()) return;
+  const int last = std::max(0, static_cast<int>(rows.size()) - rowsPerPage(hwnd));
+  s.firstVisible = rows[static_cast<size_t>(std::clamp(to, 0, last))].first;
+  rowsChanged(hwnd);
+}
+
+// WM_VSCROLL: the rows move as the bar's part says.
+void scrollBy(HWND hwnd, WPARAM wParam) {
+  TreeState& s = state(hwnd);
+  const int first = firstRow(s, visibleRows(s));
+  const int page = rowsPerPage(hwnd);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      return scrollTo(hwnd, first - 1);
+    case SB_LINEDOWN:
+      return scrollTo(hwnd, first + 1);
+    case SB_PAGEUP:
+      return scrollTo(hwnd, first - page);
+    case SB_PAGEDOWN:
+      return scrollTo(hwnd, first + page);
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      return scrollTo(hwnd, HIWORD(wParam));
+    case SB_TOP:
+      return scrollTo(hwnd, 0);
+    case SB_BOTTOM:
+      return scrollTo(hwnd, static_cast<int>(s.nodes.size()));
+    default:
+      return;
+  }
+}
+
 void paint(HWND hwnd) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
@@ -66,11 +138,8 @@ void paint(HWND hwnd) {
   GetClientRect(hwnd, &client);
   user::fillRect(dc, client, gdi::systemColor(COLOR_WINDOW));
   TreeState& s = state(hwnd);
-  std::vector<std::pair<uintptr_t, int>> rows;
-  visible(s, s.roots, 0, rows);
-  size_t first = 0;
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].first == s.firstVisible) first = i;
+  const std::vector<std::pair<uintptr_t, int>> rows = visibleRows(s);
+  const size_t first = static_cast<size_t>(firstRow(s, rows));
   SetBkMode(dc, TRANSPARENT);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
   const int rootIndent = (style & TVS_LINESATROOT) ? TREEVIEW_INDENT : 0;
@@ -125,7 +194,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       list.insert(at, id);
       s.nodes[id] = n;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      rowsChanged(hwnd);
       return static_cast<LRESULT>(id);
     }
     case TVM_DELETEITEM: {
@@ -139,7 +208,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (!s.nodes.count(idOf(item))) return FALSE;
         removeTree(s, idOf(item));
       }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      rowsChanged(hwnd);
       return TRUE;
     }
     case TVM_EXPAND: {
@@ -154,7 +223,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         st &= ~TVIS_EXPANDED;
       else if (action == TVE_TOGGLE)
         st ^= TVIS_EXPANDED;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      rowsChanged(hwnd);
       return TRUE;
     }
     case TVM_GETCOUNT:
@@ -174,7 +243,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       } else {
         return FALSE;
       }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      rowsChanged(hwnd);
       return TRUE;
     }
     case TVM_GETNEXTITEM: {
@@ -232,10 +301,23 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (item->mask & TVIF_IMAGE) n.image = item->iImage;
         if (item->mask & TVIF_SELECTEDIMAGE) n.selectedImage = item->iSelectedImage;
         if (item->mask & TVIF_STATE) n.state = (n.state & ~item->stateMask) | (item->state & item->stateMask);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        rowsChanged(hwnd);
       }
       return TRUE;
     }
+    case WM_VSCROLL:
+      scrollBy(hwnd, wParam);
+      return 0;
+    case WM_MOUSEWHEEL: {
+      // Three rows a notch.
+      TreeState& s = state(hwnd);
+      const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      scrollTo(hwnd, firstRow(s, visibleRows(s)) - 3 * notches);
+      return 0;
+    }
+    case WM_SIZE:
+      rowsChanged(hwnd);
+      break;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT:

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "../user/Glyphs.h"
 #include "../user/UserInternal.h"
 #include "ComctlInternal.h"
 
@@ -178,21 +179,9 @@ void paint(HWND hwnd) {
   const COLORREF shadow = gdi::systemColor(COLOR_BTNSHADOW);
   user::frameRect(dc, first, shadow);
   user::frameRect(dc, second, shadow);
-  // Small triangles.
   const COLORREF arrow = gdi::systemColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-  for (int k = 0; k < 3; ++k) {
-    if (horizontal) {
-      const int cy = (first.top + first.bottom) / 2;
-      const int lx = (first.left + first.right) / 2 - 1 + k, rx = (second.left + second.right) / 2 + 1 - k;
-      user::fillRect(dc, RECT{lx, cy - k, lx + 1, cy + k + 1}, arrow);
-      user::fillRect(dc, RECT{rx, cy - k, rx + 1, cy + k + 1}, arrow);
-    } else {
-      const int cx = (first.left + first.right) / 2;
-      const int uy = (first.top + first.bottom) / 2 - 1 + k, dy = (second.top + second.bottom) / 2 + 1 - k;
-      user::fillRect(dc, RECT{cx - k, uy, cx + k + 1, uy + 1}, arrow);
-      user::fillRect(dc, RECT{cx - k, dy, cx + k + 1, dy + 1}, arrow);
-    }
-  }
+  user::drawArrow(dc, first, horizontal ? user::Arrow::Left : user::Arrow::Up, arrow);
+  user::drawArrow(dc, second, horizontal ? user::Arrow::Right : user::Arrow::Down, arrow);
   EndPaint(hwnd, &ps);
 }
 

@@ -8,10 +8,12 @@
 #include FT_SYNTHESIS_H
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -112,16 +114,19 @@ void seedFolder(const std::string& folder) {
     for (const std::string& name : listFolder(package)) {
       std::string target = std::string(package) + "/" + name;
       std::string link = folder + "/" + name;
-      if (symlink(target.c_str(), link.c_str()) != 0) {
-        // Fall back to a copy where links are not possible.
-        FILE* in = fopen(target.c_str(), "rb");
-        FILE* out = in ? fopen(link.c_str(), "wb") : nullptr;
-        char buf[65536];
-        size_t n;
-        while (in && out && (n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
-        if (in) fclose(in);
-        if (out) fclose(out);
-      }
+      // A name another process seeded meanwhile stays as it is: writing
+      // to it would write through its link into the packaged file.
+      if (symlink(target.c_str(), link.c_str()) == 0 || errno == EEXIST) continue;
+      // Fall back to a copy where links are not possible, into a new file
+      // only.
+      FILE* in = fopen(target.c_str(), "rb");
+      const int created = in ? open(link.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644) : -1;
+      FILE* out = created >= 0 ? fdopen(created, "wb") : nullptr;
+      char buf[65536];
+      size_t n;
+      while (in && out && (n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+      if (in) fclose(in);
+      if (out) fclose(out);
     }
 }
 

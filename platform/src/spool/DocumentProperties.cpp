@@ -34,8 +34,11 @@ std::vector<BYTE> userDevmode(HANDLE printer) {
   if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
   const auto* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
   if (!dm) return {};
+  // Its sizes are the record's: they must lie within the answer.
   const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-  return std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+  const size_t size = size_t(dm->dmSize) + dm->dmDriverExtra;
+  if (bytes < info.data() || size > size_t(info.data() + info.size() - bytes)) return {};
+  return std::vector<BYTE>(bytes, bytes + size);
 }
 
 }  // namespace

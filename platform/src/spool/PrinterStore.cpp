@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "DriverInstall.h"
 #include "FileSnapshot.h"
+#include "JobStore.h"
 #include "StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -192,6 +194,31 @@ bool decodePrinter(const Bytes& in, PrinterRecord& r) {
   // A record kept before printers had their driver's files recorded.
   if (haveName && r.config.driverFile.empty()) completeInstallRecord(r.config);
   return haveName;
+}
+
+// The name a record that does not decode still tells: its name field, the
+// first of a record, when that is whole; else the name its file is named by
+// (in lower case).
+std::u16string nameOfDamaged(const std::string& path, const Bytes& in) {
+  size_t off = 0;
+  uint32_t magic = 0, version = 0, id = 0;
+  Bytes b;
+  if (getU32(in, off, magic) && magic == kPrinterMagic && getU32(in, off, version) && getU32(in, off, id) &&
+      id == kName && getBytes(in, off, b) && !b.empty())
+    return bytesText(b);
+  std::string file = path.substr(path.find_last_of('/') + 1);
+  file.resize(file.size() - std::string(".printer").size());
+  std::string name;
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == '%' && i + 2 < file.size() && std::isxdigit(static_cast<unsigned char>(file[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(file[i + 2]))) {
+      name.push_back(static_cast<char>(std::strtol(file.substr(i + 1, 2).c_str(), nullptr, 16)));
+      i += 2;
+    } else {
+      name.push_back(file[i]);
+    }
+  }
+  return utf16FromUtf8(name);
 }
 
 Bytes encodePort(const spool::PortConfig& p) {
@@ -400,7 +427,10 @@ bool removePrinter(const std::u16string& name) {
   if (name.empty()) return false;
   FileLock lock(printerLock(name));
   if (!lock.locked()) return false;
-  return ::unlink(printerPath(name).c_str()) == 0;
+  if (::unlink(printerPath(name).c_str()) != 0) return false;
+  removeJobsOf(name);
+  lock.removeFile();
+  return true;
 }
 
 bool getPrinter(const std::u16string& name, PrinterConfig& out) {
@@ -422,17 +452,46 @@ bool updatePrinter(const PrinterConfig& config) {
          }) == ERROR_SUCCESS;
 }
 
-std::vector<PrinterConfig> listPrinters() {
+namespace {
+
+// Every printer record, whole or not: the printers and the names of the
+// records that do not decode, each sorted by name.
+void eachRecord(std::vector<PrinterConfig>* whole, std::vector<std::u16string>* damaged) {
   recoverAtStart();
-  std::vector<PrinterConfig> out;
   for (const auto& path : filesWithSuffix(printersFolder(), ".printer")) {
     Bytes bytes;
     PrinterRecord r;
-    if (readWholeFile(path, bytes) && decodePrinter(bytes, r)) out.push_back(r.config);
+    if (!readWholeFile(path, bytes)) continue;  // gone since the folder was read
+    if (decodePrinter(bytes, r)) {
+      if (whole) whole->push_back(r.config);
+    } else if (damaged) {
+      damaged->push_back(nameOfDamaged(path, bytes));
+    }
   }
-  std::sort(out.begin(), out.end(),
-            [](const PrinterConfig& a, const PrinterConfig& b) { return compareNoCase(a.name, b.name) < 0; });
+  const auto byName = [](const std::u16string& a, const std::u16string& b) { return compareNoCase(a, b) < 0; };
+  if (whole)
+    std::sort(whole->begin(), whole->end(),
+              [&](const PrinterConfig& a, const PrinterConfig& b) { return byName(a.name, b.name); });
+  if (damaged) std::sort(damaged->begin(), damaged->end(), byName);
+}
+
+}  // namespace
+
+std::vector<PrinterConfig> listPrinters() {
+  std::vector<PrinterConfig> out;
+  eachRecord(&out, nullptr);
   return out;
+}
+
+std::vector<std::u16string> damagedPrinters() {
+  std::vector<std::u16string> out;
+  eachRecord(nullptr, &out);
+  return out;
+}
+
+bool printerDamaged(const std::u16string& name) {
+  PrinterRecord r;
+  return loadPrinter(name, r) == ERROR_BADKEY;
 }
 
 bool setPort(const PortConfig& config) {
@@ -457,6 +516,13 @@ std::vector<PortConfig> listPorts() {
     if (readWholeFile(path, bytes) && decodePort(bytes, p)) out.push_back(p);
   }
   return out;
+}
+
+bool savedDevmode(const std::u16string& name, std::vector<uint8_t>& out) {
+  PrinterRecord r;
+  if (loadPrinter(name, r) != ERROR_SUCCESS) return false;
+  out = r.devmode;
+  return true;
 }
 
 bool dumpPrinterData(const std::u16string& name, std::string& out) {

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "DriverInstall.h"
+#include "JobStore.h"
 #include "PrinterStore.h"
 #include "SpoolerStart.h"
 #include "StoreFile.h"
@@ -174,6 +175,7 @@ std::vector<std::u16string> dependentFiles(const PrinterRecord& r) {
 }
 
 DWORD countJobs(const std::u16string& printer);
+const Bytes& handedDevmode(const Bytes& stored);
 
 void fillInfo2(PRINTER_INFO_2W* info, Packer& p, const PrinterRecord& r) {
   const auto& c = r.config;
@@ -185,7 +187,7 @@ void fillInfo2(PRINTER_INFO_2W* info, Packer& p, const PrinterRecord& r) {
   v.pDriverName = p.put(c.driverName);
   v.pComment = p.putOrNull(c.comment);
   v.pLocation = p.putOrNull(c.location);
-  v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(r.devmode));
+  v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(r.devmode)));
   v.pSepFile = nullptr;
   v.pPrintProcessor = p.put(u"winprint");
   v.pDatatype = p.put(u"RAW");
@@ -255,6 +257,14 @@ size_t devmodeSize(const void* devmode) {
   size_t size = b[68] | (b[69] << 8);
   size_t extra = b[70] | (b[71] << 8);
   return size < 72 ? 0 : size + extra;
+}
+
+// The stored devmode as the spooler hands it out: whole, or none when its
+// sizes do not fit the bytes kept (a damaged record), since every reader of
+// a devmode goes by its dmSize and dmDriverExtra.
+const Bytes& handedDevmode(const Bytes& stored) {
+  static const Bytes none;
+  return stored.size() >= 72 && devmodeSize(stored.data()) == stored.size() ? stored : none;
 }
 
 // ---- jobs ----
@@ -339,6 +349,37 @@ void eachJob(F&& f) {
   }
 }
 
+// The jobs of a printer, oldest first.
+std::vector<JobRecord> jobsOf(const std::u16string& printer) {
+  std::vector<JobRecord> jobs;
+  eachJob([&](const JobRecord& j) {
+    if (equalNoCase(j.printer, printer)) jobs.push_back(j);
+  });
+  std::sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) { return a.id < b.id; });
+  return jobs;
+}
+
+void deleteJob(DWORD id) {
+  ::unlink(tesnav::spool::spoolFilePath(id).c_str());
+  ::unlink(jobRecordPath(id).c_str());
+}
+
+void fillJob1(JOB_INFO_1W* at, Packer& p, const JobRecord& rec, DWORD position) {
+  JOB_INFO_1W v{};
+  v.JobId = rec.id;
+  v.pPrinterName = p.put(rec.printer);
+  v.pMachineName = p.put(rec.machine);
+  v.pUserName = p.put(rec.user);
+  v.pDocument = p.put(rec.document);
+  v.pDatatype = p.put(rec.datatype);
+  v.Status = rec.status;
+  v.Priority = 1;
+  v.Position = position;
+  v.TotalPages = rec.pages;
+  v.Submitted = rec.submitted;
+  if (at) *at = v;
+}
+
 }  // namespace
 
 namespace tesnav::store {
@@ -349,9 +390,12 @@ void removeIncompleteJobs() {
     const std::string spoolFile = tesnav::spool::spoolFilePath(j.id);
     const bool held = ::access(spoolFile.c_str(), F_OK) == 0 && !unlockedFile(spoolFile);
     if (held) return;
-    ::unlink(spoolFile.c_str());
-    ::unlink(jobRecordPath(j.id).c_str());
+    deleteJob(j.id);
   });
+}
+
+void removeJobsOf(const std::u16string& printer) {
+  for (const JobRecord& j : jobsOf(printer)) deleteJob(j.id);
 }
 
 }  // namespace tesnav::store
@@ -427,10 +471,7 @@ void removePrintedJobs(const SpoolHandle& h) {
   if (h.printed.empty()) return;
   PrinterRecord r;
   if (loadPrinter(h.printer, r) == ERROR_SUCCESS && (r.config.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) return;
-  for (uint32_t id : h.printed) {
-    ::unlink(tesnav::spool::spoolFilePath(id).c_str());
-    ::unlink(jobRecordPath(id).c_str());
-  }
+  for (uint32_t id : h.printed) deleteJob(id);
 }
 
 // Scripted WritePrinter faults and the record of calls (process-wide).
@@ -628,7 +669,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
         break;
       }
       default: {  // 8 and 9: the stored devmode
-        auto* dm = reinterpret_cast<struct _devicemodeW*>(p.putBytes(r.devmode));
+        auto* dm = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(r.devmode)));
         if (base) reinterpret_cast<PRINTER_INFO_8W*>(base)->pDevMode = dm;
       }
     }
@@ -1021,8 +1062,7 @@ BOOL AbortPrinter(HANDLE hPrinter) {
   SpoolHandle* h = jobHandle(hPrinter);
   if (!h) return FALSE;
   if (h->job.fd >= 0) ::close(h->job.fd);
-  ::unlink(tesnav::spool::spoolFilePath(h->job.id).c_str());
-  ::unlink(jobRecordPath(h->job.id).c_str());
+  deleteJob(h->job.id);
   h->job = Job();
   return TRUE;
 }
@@ -1050,19 +1090,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
   size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
   return packAnswer(pJob, cbBuf, pcbNeeded, fixed, [&](LPBYTE base, Packer& p) {
     if (Level == 1) {
-      JOB_INFO_1W v{};
-      v.JobId = rec.id;
-      v.pPrinterName = p.put(rec.printer);
-      v.pMachineName = p.put(rec.machine);
-      v.pUserName = p.put(rec.user);
-      v.pDocument = p.put(rec.document);
-      v.pDatatype = p.put(rec.datatype);
-      v.Status = rec.status;
-      v.Priority = 1;
-      v.Position = 1;
-      v.TotalPages = rec.pages;
-      v.Submitted = rec.submitted;
-      if (base) *reinterpret_cast<JOB_INFO_1W*>(base) = v;
+      fillJob1(reinterpret_cast<JOB_INFO_1W*>(base), p, rec, 1);
       return;
     }
     JOB_INFO_2W v{};
@@ -1076,7 +1104,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     v.pPrintProcessor = p.put(u"winprint");
     v.pParameters = nullptr;
     v.pDriverName = p.put(rec.driver);
-    v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(printer.devmode));
+    v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(printer.devmode)));
     v.Status = rec.status;
     v.Priority = 1;
     v.Position = 1;
@@ -1086,6 +1114,52 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     v.PagesPrinted = 0;
     if (base) *reinterpret_cast<JOB_INFO_2W*>(base) = v;
   });
+}
+
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  SpoolHandle* h = printerHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!pcbNeeded || !pcReturned) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *pcReturned = 0;
+  if (Level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  const std::vector<JobRecord> all = jobsOf(h->printer);
+  std::vector<JobRecord> wanted;
+  for (size_t i = FirstJob; i < all.size() && wanted.size() < NoJobs; ++i) wanted.push_back(all[i]);
+  const size_t each = sizeof(JOB_INFO_1W);
+  BOOL ok = packAnswer(pJob, cbBuf, pcbNeeded, each * wanted.size(), [&](LPBYTE base, Packer& p) {
+    for (size_t i = 0; i < wanted.size(); ++i)
+      fillJob1(base ? reinterpret_cast<JOB_INFO_1W*>(base + i * each) : nullptr, p, wanted[i],
+               static_cast<DWORD>(FirstJob + i + 1));
+  });
+  if (ok) *pcReturned = static_cast<DWORD>(wanted.size());
+  return ok;
+}
+
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE, DWORD Command) {
+  SpoolHandle* h = printerHandle(hPrinter);
+  if (!h) return FALSE;
+  if (Level != 0) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (Command != JOB_CONTROL_DELETE && Command != JOB_CONTROL_CANCEL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  JobRecord rec;
+  if (!loadJob(JobId, rec) || !equalNoCase(rec.printer, h->printer)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  deleteJob(JobId);
+  return TRUE;
 }
 
 BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,20 +92,39 @@ void removeLeftoverTemporaries(const std::string& folder) {
   for (const auto& path : leftovers) ::unlink(path.c_str());
 }
 
-FileLock::FileLock(const std::string& lockPath) {
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
+namespace {
+
+// True when fd is still the file the path names: a holder that removed the
+// lock file leaves waiters a lock on a file nobody else can find.
+bool stillNamed(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+         held.st_dev == named.st_dev;
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& lockPath) : path_(lockPath) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    bool timedOut = false;
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+        timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (!timedOut && stillNamed(fd, lockPath)) {
       fd_ = fd;
       return;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    ::close(fd);
+    if (timedOut) return;
   }
-  ::close(fd);
 }
 
 FileLock::~FileLock() {
@@ -112,6 +132,10 @@ FileLock::~FileLock() {
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
   }
+}
+
+void FileLock::removeFile() {
+  if (fd_ >= 0) ::unlink(path_.c_str());
 }
 
 std::string fileNameFor(const std::u16string& name) {

@@ -33,6 +33,8 @@ void removeLeftoverTemporaries(const std::string& folder);
 
 // Exclusive lock on a lock file, shared by threads and processes alike. The
 // wait is bounded (about ten seconds); locked() tells whether it was taken.
+// The lock is on the file the path names when it is taken: a lock file
+// removed by its holder (removeFile) is made again by the next one.
 class FileLock {
  public:
   explicit FileLock(const std::string& lockPath);
@@ -40,8 +42,11 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool locked() const { return fd_ >= 0; }
+  // Removes the lock file while it is held, for a record that goes with it.
+  void removeFile();
 
  private:
+  std::string path_;
   int fd_ = -1;
 };
 

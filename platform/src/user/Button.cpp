@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ControlKit.h"
+#include "Glyphs.h"
 
 namespace tesnav::user {
 
@@ -54,6 +55,13 @@ void buttonClicked(HWND hwnd) {
   notifyParent(hwnd, BN_CLICKED);
 }
 
+// The caption right of a check box's or radio button's mark.
+void drawCaption(HDC dc, HWND hwnd, const RECT& client, const std::u16string& text) {
+  RECT label{client.left + 17, client.top, client.right, client.bottom};
+  drawText(dc, label, text, 0, true, prefixFormat(hwnd));
+  if (GetFocus() == hwnd) DrawFocusRect(dc, &label);
+}
+
 void paintButton(HWND hwnd) {
   auto& s = state<ButtonState>(hwnd);
   PaintScope p(hwnd);
@@ -84,16 +92,20 @@ void paintButton(HWND hwnd) {
       type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
     const int top = c.top + (c.bottom - c.top - 13) / 2;
     RECT box{c.left, top, c.left + 13, top + 13};
-    fillRect(p.dc, box, gdi::systemColor(COLOR_WINDOW));
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+      drawRadioMark(p.dc, box, s.check, enabled);
+      drawCaption(p.dc, hwnd, c, text);
+      return;
+    }
+    fillRect(p.dc, box, gdi::systemColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     frameRect(p.dc, box, gdi::systemColor(COLOR_BTNSHADOW));
     if (s.check == BST_CHECKED)
       fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3},
                gdi::systemColor(COLOR_WINDOWTEXT));
     if (s.check == BST_INDETERMINATE)
       fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, gdi::systemColor(COLOR_GRAYTEXT));
-    RECT label{c.left + 17, c.top, c.right, c.bottom};
-    drawText(p.dc, label, text, 0, true, prefixFormat(hwnd));
-    if (GetFocus() == hwnd) DrawFocusRect(p.dc, &label);
+    drawCaption(p.dc, hwnd, c, text);
     return;
   }
   fillRect(p.dc, c, gdi::systemColor(s.pushed ? COLOR_BTNSHADOW : COLOR_BTNFACE));

@@ -2,6 +2,7 @@
 // ListData.h.
 #include <algorithm>
 
+#include "Glyphs.h"
 #include "ListData.h"
 
 namespace tesnav::user {
@@ -37,7 +38,7 @@ void paintField(HWND hwnd, ListState& s, HDC dc, const RECT& field) {
   fillRect(dc, field, gdi::systemColor(COLOR_WINDOW));
   frameRect(dc, field, gdi::systemColor(COLOR_BTNSHADOW));
   RECT arrow{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
-  fillRect(dc, arrow, gdi::systemColor(COLOR_BTNFACE));
+  drawArrowButton(dc, arrow, Arrow::Down, IsWindowEnabled(hwnd) != FALSE, s.dropped);
   RECT text{field.left + 3, field.top + 1, arrow.left, field.bottom - 1};
   SetTextColor(dc, gdi::systemColor(COLOR_WINDOWTEXT));
   if (!(styleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
@@ -190,6 +191,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (dropsDown(hwnd) && cs) {
         s.dropHeight = cs->cy;
         setWindowHeight(hwnd, s.fieldHeight);
+        // The scroll bars asked for are the dropped list's: the field has none.
+        find(hwnd)->style &= ~(WS_VSCROLL | WS_HSCROLL);
       }
       break;
     }

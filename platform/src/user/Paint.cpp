@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Glyphs.h"
 #include "UserInternal.h"
 
 namespace tesnav::user {
@@ -146,10 +147,11 @@ void paintNonClient(Window& w) {
            c.bottom + 2 + ((w.style & WS_HSCROLL) ? 17 : 0)};
     frameRect(dc, e, gdi::systemColor(COLOR_BTNSHADOW));
   }
+  const bool enabled = !(w.style & WS_DISABLED);
   if (w.style & WS_VSCROLL)
-    fillRect(dc, RECT{c.right, c.top, c.right + 17, c.bottom}, gdi::systemColor(COLOR_SCROLLBAR));
+    drawScrollBar(dc, RECT{c.right, c.top, c.right + kScrollArrow, c.bottom}, true, w.vscroll, enabled);
   if (w.style & WS_HSCROLL)
-    fillRect(dc, RECT{c.left, c.bottom, c.right, c.bottom + 17}, gdi::systemColor(COLOR_SCROLLBAR));
+    drawScrollBar(dc, RECT{c.left, c.bottom, c.right, c.bottom + kScrollArrow}, false, w.hscroll, enabled);
   ReleaseDC(w.handle, dc);
 }
 
@@ -298,6 +300,16 @@ std::vector<Line> layoutLines(HDC dc, int width, const std::u16string& text, UIN
   return lines;
 }
 
+// Cuts a line that is wider than `width` so that it ends in "...".
+void cutToFit(HDC dc, Line& line, int width) {
+  if (widthOf(dc, line.text, 0, line.text.size()) <= width) return;
+  const std::u16string dots = u"...";
+  std::u16string& t = line.text;
+  while (!t.empty() && widthOf(dc, t + dots, 0, t.size() + dots.size()) > width) t.pop_back();
+  if (line.underline >= static_cast<int>(t.size())) line.underline = -1;
+  t += dots;
+}
+
 }  // namespace
 
 int textHeight(HDC dc, int width, const std::u16string& text, UINT format) {
@@ -315,7 +327,8 @@ void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, boo
   int y = r.top;
   if (vcenter) y = r.top + ((r.bottom - r.top) - lineHeight * static_cast<int>(lines.size())) / 2;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  for (const auto& line : lines) {
+  for (Line line : lines) {
+    if (format & kTextEllipsis) cutToFit(dc, line, r.right - r.left);
     const int width = widthOf(dc, line.text, 0, line.text.size());
     int x = r.left;
     if (align == 1) x = r.left + ((r.right - r.left) - width) / 2;

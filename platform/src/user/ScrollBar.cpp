@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ControlKit.h"
+#include "Glyphs.h"
 
 namespace tesnav::user {
 
@@ -55,23 +56,22 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN: {
-      // Arrows are 17 px at either end; the rest pages. The thumb is not moved
-      // here: the owner answers with SetScrollInfo.
+      // The arrows at either end step a line; the track before or after the
+      // thumb pages. The thumb is not moved here: the owner answers with
+      // SetScrollInfo.
       RECT c;
       GetClientRect(hwnd, &c);
       const int at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
       const int length = vertical ? c.bottom : c.right;
-      const int range = std::max(1, s.max - s.min + 1);
-      const int thumb =
-          length > 34 ? 34 / 2 + 17 + static_cast<int>((static_cast<long long>(s.pos - s.min) * (length - 34)) / range)
-                      : 0;
+      const ThumbSpan thumb = thumbSpan(s, length);
+      const int middle = thumb.end > thumb.start ? (thumb.start + thumb.end) / 2 : length / 2;
       WORD code;
-      if (at < 17)
+      if (at < kScrollArrow)
         code = SB_LINEUP;
-      else if (at >= length - 17)
+      else if (at >= length - kScrollArrow)
         code = SB_LINEDOWN;
       else
-        code = at < thumb ? SB_PAGEUP : SB_PAGEDOWN;
+        code = at < middle ? SB_PAGEUP : SB_PAGEDOWN;
       HWND parent = GetParent(hwnd);
       if (parent) {
         SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(hwnd));
@@ -84,8 +84,7 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 1;
     case WM_PAINT: {
       PaintScope p(hwnd);
-      fillRect(p.dc, p.client, gdi::systemColor(COLOR_SCROLLBAR));
-      frameRect(p.dc, p.client, gdi::systemColor(COLOR_BTNSHADOW));
+      drawScrollBar(p.dc, p.client, vertical, s, IsWindowEnabled(hwnd) != FALSE);
       return 0;
     }
     default:

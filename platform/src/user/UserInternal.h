@@ -183,10 +183,12 @@ std::vector<std::u16string> listItems(HWND hwnd);
 // Drawing helpers for the controls.
 // align: 0 left, 1 centre, 2 right. kTextPrefix: "&x" underlines x and "&&"
 // is "&" (unless the window's UI state hides the underlines: the caller
-// passes kTextPrefixHidden then); kTextWrap: lines break at spaces to fit.
+// passes kTextPrefixHidden then); kTextWrap: lines break at spaces to fit;
 constexpr UINT kTextPrefix = 1;
 constexpr UINT kTextWrap = 2;
 constexpr UINT kTextPrefixHidden = 4;
+// kTextEllipsis: a line wider than the box is cut and ends in "...".
+constexpr UINT kTextEllipsis = 8;
 void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format = 0);
 // WM_GETTEXT's answer: the text (cut to the buffer's size) and its length.
 LRESULT textOut(const std::u16string& text, WPARAM size, LPARAM buffer);

@@ -1,8 +1,9 @@
 // pclxl-reader FILE: lists the job commands of a PCL XL job, its operators
 // and what a device would refuse in it. Exit status 0 when the stream is
-// accepted, 1 when not, 2 for a usage mistake or a file that cannot be read.
+// accepted, 1 when not or when the file cannot be read, 2 for a usage mistake.
 // --fragment reads a bare run of operators; --strict counts warnings as
 // errors.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,9 +18,12 @@ namespace {
 const tesnav::cli::Tool kTool{"pclxl-reader",
                               "usage: pclxl-reader [--fragment] [--strict] FILE\n"
                               "  lists the job commands, the stream header, every operator with its attributes\n"
-                              "  (short texts and font names as text too) and the stream's errors\n"
+                              "  (enumerations by name, short texts and font names as text too) and what a\n"
+                              "  printer would refuse in the stream\n"
                               "  --fragment  FILE holds a bare run of operators, not a whole job\n"
-                              "  --strict    warnings count as errors\n"};
+                              "  --strict    warnings count as errors\n"
+                              "exit status: 0 the stream is accepted, 1 it is not or FILE cannot be read,\n"
+                              "             2 a mistake in the command line\n"};
 
 void printCommands(const char* title, const std::string& commands) {
   if (commands.empty()) {
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return tesnav::cli::failure(kTool, std::string("cannot read ") + path, 2);
+    return tesnav::cli::failure(kTool, std::string("cannot read ") + path + ": " + tesnav::cli::fileErrorText(errno));
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   pclxl::Options options;

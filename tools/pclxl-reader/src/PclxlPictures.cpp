@@ -19,11 +19,11 @@ double numberOr(const Operator& op, const std::string& name, double fallback) {
 // The rows of one block, unpadded, or false with `why`.
 bool blockRows(const Operator& op, const Picture& p, std::vector<uint8_t>& seed, std::vector<uint8_t>& rows,
                std::string& why) {
-  const size_t count = size_t(numberOr(op, "BlockHeight", 0));
-  const size_t pad = size_t(numberOr(op, "PadBytesMultiple", 4));
+  const size_t count = raster::wholeCount(numberOr(op, "BlockHeight", 0));
+  const size_t pad = raster::wholeCount(numberOr(op, "PadBytesMultiple", 4));
   const size_t line = p.width * size_t(p.components), padded = raster::rowBytes(p.width, 8 * size_t(p.components), pad);
   std::vector<uint8_t> bytes;
-  switch (int(numberOr(op, "CompressMode", kNoCompression))) {
+  switch (raster::wholeInt(numberOr(op, "CompressMode", kNoCompression))) {
     case kNoCompression:
       bytes = op.data;
       break;
@@ -54,7 +54,7 @@ bool blockRows(const Operator& op, const Picture& p, std::vector<uint8_t>& seed,
       why = "unknown compression";
       return false;
   }
-  const size_t stride = int(numberOr(op, "CompressMode", 0)) == kDeltaRow ? seed.size() : padded;
+  const size_t stride = raster::wholeInt(numberOr(op, "CompressMode", 0)) == kDeltaRow ? seed.size() : padded;
   if (stride < line || bytes.size() < stride * count) {
     why = "the block holds fewer bytes than its rows";
     return false;
@@ -73,21 +73,21 @@ void decodePictures(const Stream& stream, const std::function<void(const Picture
   std::vector<uint8_t> seed;
   for (const Operator& op : stream.operators) {
     if (op.name == "SetColorSpace") {
-      colourSpace = int(numberOr(op, "ColorSpace", 0));
+      colourSpace = raster::wholeInt(numberOr(op, "ColorSpace", 0));
       if (colourSpace == kSrgb) colourSpace = kRgb;
     } else if (op.name == "BeginImage") {
       open = (colourSpace == kGray || colourSpace == kRgb) &&
-             int(numberOr(op, "ColorMapping", kDirectPixel)) == kDirectPixel && int(op.num("ColorDepth")) == k8Bit;
+             raster::wholeInt(numberOr(op, "ColorMapping", kDirectPixel)) == kDirectPixel && raster::wholeInt(op.num("ColorDepth")) == k8Bit;
       if (!open) continue;
       p = Picture();
-      p.width = size_t(op.num("SourceWidth"));
-      p.height = size_t(op.num("SourceHeight"));
+      p.width = raster::wholeCount(op.num("SourceWidth"));
+      p.height = raster::wholeCount(op.num("SourceHeight"));
       p.components = colourSpace == kRgb ? 3 : 1;
       p.pixels.assign(p.width * p.height * size_t(p.components), 0);
       seed.assign(raster::rowBytes(p.width, 8 * size_t(p.components), 1), 0);
     } else if (op.name == "ReadImage" && open) {
-      const size_t start = size_t(numberOr(op, "StartLine", 0));
-      const size_t count = size_t(numberOr(op, "BlockHeight", 0));
+      const size_t start = raster::wholeCount(numberOr(op, "StartLine", 0));
+      const size_t count = raster::wholeCount(numberOr(op, "BlockHeight", 0));
       std::vector<uint8_t> rows;
       std::string why;
       if (start + count > p.height)

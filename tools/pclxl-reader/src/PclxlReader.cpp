@@ -5,7 +5,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "EnumNames.h"
 #include "FormatTables.h"
+#include "RasterData.h"
 #include "StreamChecker.h"
 
 namespace pclxl {
@@ -80,9 +82,14 @@ class OperatorRules {
     if (allowed->empty() || a.value.numbers.empty()) {
       return;
     }
+    // A real beyond the range of an int (or not a number) is none of the
+    // values; it is told as the stream holds it.
     const double v = a.value.numbers[0];
-    if (std::find(allowed->begin(), allowed->end(), int(v)) == allowed->end() || v != std::floor(v)) {
-      findings_.error(a.offset, op.name + " " + a.name + " " + std::to_string(int(v)) + " is not one of its values");
+    const int whole = raster::wholeInt(v);
+    if (v != double(whole) || std::find(allowed->begin(), allowed->end(), whole) == allowed->end()) {
+      findings_.error(a.offset, op.name + " " + a.name + " " +
+                                    (v == double(whole) ? std::to_string(whole) : std::to_string(v)) +
+                                    " is not one of its values");
     }
   }
 
@@ -165,7 +172,7 @@ class OperatorRules {
         }
       }
       if (op.code == 0x93 || op.code == 0x95) {
-        if (size_t(points->value[0]) % 3 != 0) {
+        if (raster::wholeCount(points->value[0]) % 3 != 0) {
           findings_.error(op.offset, op.name + " of a point count that is not a multiple of 3");
         }
       }
@@ -599,6 +606,8 @@ std::string describe(const Operator& op) {
     }
     if (v.numbers.size() > 1) {
       out << ')';
+    } else if (const char* name = v.numbers.empty() ? nullptr : enumName(a.id, v.numbers[0])) {
+      out << " (" << name << ')';
     }
   }
   if (op.hasData) {

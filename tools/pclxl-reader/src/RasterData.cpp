@@ -1,6 +1,9 @@
 #include "RasterData.h"
 
+#include <climits>
+#include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +11,23 @@
 
 namespace pclxl {
 namespace raster {
+
+int wholeInt(double v) {
+  if (std::isnan(v)) {
+    return 0;
+  }
+  if (v >= double(INT_MAX)) {
+    return INT_MAX;
+  }
+  return v <= double(INT_MIN) ? INT_MIN : int(v);
+}
+
+size_t wholeCount(double v) {
+  if (std::isnan(v) || v <= 0) {
+    return 0;
+  }
+  return v >= double(SIZE_MAX) ? SIZE_MAX : size_t(v);
+}
 
 size_t rowBytes(size_t width, size_t bitsPerPixel, size_t pad) {
   const size_t bytes = (width * bitsPerPixel + 7) / 8;

@@ -11,6 +11,12 @@
 namespace pclxl {
 namespace raster {
 
+// A number of the stream taken as a whole number of an int or a size: a
+// real32 can hold what no integer of the format can, so values beyond the
+// type's range are cut to its ends and a NaN is 0.
+int wholeInt(double v);
+size_t wholeCount(double v);
+
 // Bytes of one row of `width` pixels of `bitsPerPixel`, padded to a
 // multiple of `pad` bytes.
 size_t rowBytes(size_t width, size_t bitsPerPixel, size_t pad);

@@ -247,8 +247,8 @@ void StreamChecker::colorSpace(const Operator& op) {
 void StreamChecker::colorSource(const Operator& op) {
   const Graphics& g = gs();
   double id = 0;
-  if (number(op, aPatternSelectID, id) && wholeJob_ && !patterns_.count(int(id))) {
-    findings_.error(op.offset, op.name + " selects the undefined pattern " + std::to_string(int(id)));
+  if (number(op, aPatternSelectID, id) && wholeJob_ && !patterns_.count(raster::wholeInt(id))) {
+    findings_.error(op.offset, op.name + " selects the undefined pattern " + std::to_string(raster::wholeInt(id)));
   }
   if (!g.spaceKnown) {
     return;
@@ -264,12 +264,12 @@ void StreamChecker::colorSource(const Operator& op) {
     }
     for (double v : primaries->value.numbers) {
       if (bits > 0 && v >= double(1u << bits)) {
-        findings_.error(op.offset, op.name + " primary value " + std::to_string(int(v)) + " beyond its depth of " +
+        findings_.error(op.offset, op.name + " primary value " + std::to_string(raster::wholeInt(v)) + " beyond its depth of " +
                                        std::to_string(bits) + " bits");
         break;
       }
       if (g.hasPalette && v >= double(g.paletteEntries)) {
-        findings_.error(op.offset, op.name + " palette index " + std::to_string(int(v)) + " beyond its " +
+        findings_.error(op.offset, op.name + " palette index " + std::to_string(raster::wholeInt(v)) + " beyond its " +
                                        std::to_string(g.paletteEntries) + " entries");
         break;
       }
@@ -285,12 +285,12 @@ void StreamChecker::beginRaster(const Operator& op, bool pattern) {
   Raster r;
   r.open = true;
   r.pattern = pattern;
-  r.width = size_t(numberOr(op, aSourceWidth, 0));
-  r.height = size_t(numberOr(op, aSourceHeight, 0));
+  r.width = raster::wholeCount(numberOr(op, aSourceWidth, 0));
+  r.height = raster::wholeCount(numberOr(op, aSourceHeight, 0));
   r.indexed = numberOr(op, aColorMapping, 0) == 1;
   const size_t bits = depthBits(numberOr(op, aColorDepth, 2));
-  r.patternId = int(numberOr(op, aPatternDefineID, 0));
-  r.persistence = int(numberOr(op, aPatternPersistence, 0));
+  r.patternId = raster::wholeInt(numberOr(op, aPatternDefineID, 0));
+  r.persistence = raster::wholeInt(numberOr(op, aPatternPersistence, 0));
   if (r.width == 0 || r.height == 0) {
     findings_.error(op.offset,
                     op.name + " of " + std::to_string(r.width) + " x " + std::to_string(r.height) + " pixels");
@@ -324,10 +324,10 @@ void StreamChecker::rasterBlock(const Operator& op) {
   if (!r.open) {
     return;
   }
-  const size_t start = size_t(numberOr(op, aStartLine, 0));
-  const size_t rows = size_t(numberOr(op, aBlockHeight, 0));
-  const int compress = int(numberOr(op, aCompressMode, 0));
-  const size_t pad = size_t(numberOr(op, aPadBytesMultiple, 4));
+  const size_t start = raster::wholeCount(numberOr(op, aStartLine, 0));
+  const size_t rows = raster::wholeCount(numberOr(op, aBlockHeight, 0));
+  const int compress = raster::wholeInt(numberOr(op, aCompressMode, 0));
+  const size_t pad = raster::wholeCount(numberOr(op, aPadBytesMultiple, 4));
   if (rows == 0) {
     findings_.error(op.offset, op.name + " of 0 rows");
     return;

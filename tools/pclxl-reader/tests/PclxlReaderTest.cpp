@@ -56,6 +56,21 @@ TEST(PclxlReader, SplitsAWholeJob) {
   EXPECT_EQ(pclxl::describe(*cursor), "SetCursor Point=(10,301)");
 }
 
+TEST(PclxlReader, EnumerationsReadByTheirNames) {
+  // BeginPage with Orientation landscape, MediaSize A4 and MediaSource 200
+  // (a value of no name); SetColorSpace eRGB.
+  Bytes body = {0xC0, 0x01, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0xC0, 0xC8, 0xF8, 0x26, 0x43,
+                0xC0, 0x02, 0xF8, 0x03, 0x6A, 0x44};
+  pclxl::Stream s = pclxl::read(join({text(") HP-PCL XL;3;0\n"), kSession, kSource, body, kClose}));
+  const std::vector<const pclxl::Operator*> pages = s.all("BeginPage");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pclxl::describe(*pages[0]),
+            "BeginPage Orientation=1 (eLandscapeOrientation) MediaSize=2 (eA4Paper) MediaSource=200");
+  EXPECT_EQ(pclxl::describe(*s.first("SetColorSpace")), "SetColorSpace ColorSpace=2 (eRGB)");
+  EXPECT_EQ(pclxl::describe(*s.first("BeginSession")),
+            "BeginSession UnitsPerMeasure=(600,600) Measure=0 (eInch) ErrorReport=3 (eBackChAndErrPage)");
+}
+
 TEST(PclxlReader, ShortTextsAndJobCommandsReadAsText) {
   auto array = [](uint8_t type, std::vector<double> numbers) {
     pclxl::Value v;

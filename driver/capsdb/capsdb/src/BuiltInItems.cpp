@@ -29,24 +29,22 @@ ItemDescriptionPtr ImportNameItem::getDescription() {
 
 namespace {
 
-// A storage-like button item: its value text is kept, its rule disables it.
+// The item behind the device portal button: a string item that stays empty
+// (a set is accepted and dropped); its rule disables it.
 class DevicePortalItem : public CapsItem {
  public:
   explicit DevicePortalItem(RuleList rules)
       : CapsItem(u"btn_deviceportal", u"feature", Text(), false, 800, {}, std::move(rules)) {}
-  bool setValue(const Text& value, int32_t) override {
-    currentValue_ = value;
-    return true;
-  }
+  bool setValue(const Text&, int32_t) override { return true; }
   using CapsItem::setValue;
   ItemDescriptionPtr getDescription() override {
     auto d = CapsItem::getDescription();
     d->kind = getKind();
     return d;
   }
-  Text getKind() const override { return u"button"; }
+  Text getKind() const override { return u"string"; }
   bool serialize(StreamWriter&) override { return true; }
-  Text getDataValueText(int32_t) override { return currentValue_; }
+  Text getDataValueText(int32_t) override { return defaultValue_; }
 };
 
 }  // namespace

@@ -72,7 +72,15 @@ TEST_F(SampleModel, GeneratedAndBuiltInItems) {
   m.set(u"finisher", u"finisher_1000", 1);
   EXPECT_EQ(m.value(u"supportstaple"), u"on");
   EXPECT_TRUE(m.items.find(u"wimportname"));
-  EXPECT_TRUE(m.item(u"btn_deviceportal").isConstrained());  // no import name
+  // The portal button: a string item, disabled without an import name,
+  // that drops what is written to it.
+  CapsItem& portal = m.item(u"btn_deviceportal");
+  EXPECT_TRUE(portal.isConstrained());  // no import name
+  EXPECT_EQ(portal.getKind(), u"string");
+  EXPECT_EQ(portal.getDescription()->kind, u"string");
+  EXPECT_TRUE(portal.setValue(u"http://192.0.2.10/", 0));
+  EXPECT_EQ(m.value(u"btn_deviceportal"), u"");
+  EXPECT_EQ(portal.getDataValueText(0), u"");
   EXPECT_EQ(m.value(u"papersettings_list"), u"");            // copy, not composed yet
   EXPECT_EQ(m.item(u"papersettings_list").getCurrentValue(),
             u"tray1:unspecified;tray2:unspecified;bypasstray:unspecified;");

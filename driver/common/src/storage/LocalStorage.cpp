@@ -56,18 +56,20 @@ LocalStorage::~LocalStorage() = default;
 std::u16string LocalStorage::buildFolder(const std::u16string& first, const std::u16string& second, bool withoutUser) {
   std::u16string folder = storage_bridge::commonAppDataFolder() + kStorageRoot;
   if (first.empty()) return folder;
+  // Each level is a folder of the storage's own, never a link: one planted
+  // in its place is replaced by the folder.
   folder += escapeLevel(first) + u"\\";
-  if (!storage_bridge::isDirectory(folder)) storage_bridge::createFolder(folder, FolderAccess::Shared, {}, true);
+  if (!storage_bridge::isOwnFolder(folder)) storage_bridge::createFolder(folder, FolderAccess::Shared, {}, true);
   if (second.empty()) return folder;
   folder += escapeLevel(second) + u"\\";
-  if (!storage_bridge::isDirectory(folder)) {
+  if (!storage_bridge::isOwnFolder(folder)) {
     const bool common = withoutUser && second == kCommonLevel;
     storage_bridge::createFolder(folder, common ? FolderAccess::Common : FolderAccess::Shared, {}, true);
   }
   if (withoutUser) return folder;
   const std::u16string user = storage_bridge::interactiveUserName();
   folder += escapeLevel(user) + u"\\";
-  if (!storage_bridge::isDirectory(folder)) storage_bridge::createFolder(folder, FolderAccess::User, user, false);
+  if (!storage_bridge::isOwnFolder(folder)) storage_bridge::createFolder(folder, FolderAccess::User, user, false);
   return folder;
 }
 

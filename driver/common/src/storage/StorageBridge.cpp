@@ -40,7 +40,32 @@ AceEntry rule(int32_t kind, uint32_t mask, const std::u16string& account = {}) {
 }
 }  // namespace
 
+namespace {
+std::u16string withoutTrailingSeparator(std::u16string path) {
+  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  return path;
+}
+
+bool isLink(const std::u16string& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A link where a folder of the storage's own is expected is taken away (its
+// target stays as it is): the storage never writes through one into a
+// folder that is not its own.
+void removeLinkAt(const std::u16string& path) {
+  const std::u16string folder = withoutTrailingSeparator(path);
+  if (isLink(folder) && !RemoveDirectoryW(folder.c_str())) DeleteFileW(folder.c_str());
+}
+}  // namespace
+
+bool isOwnFolder(const std::u16string& path) {
+  return SharedFile::isDirectory(path) && !isLink(withoutTrailingSeparator(path));
+}
+
 void createFolder(const std::u16string& path, FolderAccess access, const std::u16string& user, bool hidden) {
+  removeLinkAt(path);
   std::vector<AceEntry> entries = {rule(kAceLocalSystem, kGenericAll), rule(kAceAdministrators, kGenericAll)};
   switch (access) {
     case FolderAccess::Shared:

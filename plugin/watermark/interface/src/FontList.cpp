@@ -55,18 +55,21 @@ std::vector<FontFaceRecord> enumerateFonts(HDC dc, LOGFONTW* font, int32_t kind)
   return list;
 }
 
-// The flag a style number looks for. Bold italic prefers a style flagged
-// both bold and italic and takes a plain italic one only when none is.
-bool styleMatches(uint32_t flags, int32_t style) {
+// Whether a style's flags are those of a style number (1 bold, 2 italic, 3
+// bold italic, else regular): exactly, or, when the face has no such style,
+// loosely (bold or italic among other flags). A face whose styles come bold
+// italic first still gives its plain italic for italic and its bold for bold.
+bool styleMatches(uint32_t flags, int32_t style, bool exactly) {
+  const bool bold = (flags & NTM_BOLD) != 0, italic = (flags & NTM_ITALIC) != 0;
   switch (style) {
     case 1:
-      return flags & NTM_BOLD;
+      return bold && (!exactly || !italic);
     case 2:
-      return flags & NTM_ITALIC;
+      return italic && (!exactly || !bold);
     case 3:
-      return (flags & NTM_BOLD) && (flags & NTM_ITALIC);
+      return exactly ? bold && italic : italic;
     default:
-      return flags & NTM_REGULAR;
+      return (flags & NTM_REGULAR) != 0;
   }
 }
 
@@ -146,12 +149,13 @@ std::u16string FontList::resolveForDC(HDC dc, const std::u16string& face, int32_
     std::vector<FontFaceRecord> styles;
     for (const FontFaceRecord& r : all)
       if (r.faceName == face && r.charset == set) styles.push_back(r);
-    auto found = std::find_if(styles.begin(), styles.end(),
-                              [&](const FontFaceRecord& s) { return styleMatches(s.ntmFlags, style); });
-    if (found == styles.end() && style == 3)
-      found = std::find_if(styles.begin(), styles.end(),
-                           [](const FontFaceRecord& s) { return (s.ntmFlags & NTM_ITALIC) != 0; });
-    if (found != styles.end()) result = found->fullName;
+    for (const bool exactly : {true, false}) {
+      auto found = std::find_if(styles.begin(), styles.end(),
+                                [&](const FontFaceRecord& s) { return styleMatches(s.ntmFlags, style, exactly); });
+      if (found == styles.end()) continue;
+      result = found->fullName;
+      break;
+    }
   }
   return result;
 }

@@ -24,10 +24,16 @@ class PrinterFonts : public ::testing::Test {
   void SetUp() override {
     tesnav::gdi::PrinterDevice device;
     device.trueTypeFonts = false;
-    device.fonts = {face(u"Zeta", u"Zeta", false, false, {0, 128}), face(u"Alpha", u"Alpha", false, false),
-                    face(u"Alpha", u"Alpha Slanted", false, true),  face(u"Alpha", u"Alpha Heavy Slanted", true, true),
-                    face(u"Alpha", u"Alpha Heavy", true, false),    face(u"@Alpha", u"@Alpha", false, false),
-                    face(u"Kana", u"Kana", false, false, {128}),    face(u"Mid", u"Mid Italic", false, true)};
+    // Alpha's styles come bold italic first, as a font folder may list them.
+    device.fonts = {face(u"Zeta", u"Zeta", false, false, {0, 128}),
+                    face(u"Alpha", u"Alpha Heavy Slanted", true, true),
+                    face(u"Alpha", u"Alpha", false, false),
+                    face(u"Alpha", u"Alpha Slanted", false, true),
+                    face(u"Alpha", u"Alpha Heavy", true, false),
+                    face(u"@Alpha", u"@Alpha", false, false),
+                    face(u"Kana", u"Kana", false, false, {128}),
+                    face(u"Mid", u"Mid Italic", false, true),
+                    face(u"Mid", u"Mid Heavy Italic", true, true)};
     tesnav::gdi::registerPrinterDevice(u"Fonts", device);
     dc_ = CreateDCW(nullptr, u"Fonts", nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
@@ -46,12 +52,15 @@ TEST_F(PrinterFonts, TheChoiceListKeepsEachPlainFaceOnceInOrder) {
 }
 
 TEST_F(PrinterFonts, StylesResolveToTheirFullNames) {
+  // Each style its own face, whatever the order the styles come in.
   EXPECT_EQ(FontList::resolveForDC(dc_, u"Alpha", 0), u"Alpha");
-  EXPECT_EQ(FontList::resolveForDC(dc_, u"Alpha", 1), u"Alpha Heavy Slanted");
+  EXPECT_EQ(FontList::resolveForDC(dc_, u"Alpha", 1), u"Alpha Heavy");
   EXPECT_EQ(FontList::resolveForDC(dc_, u"Alpha", 2), u"Alpha Slanted");
-  // Bold italic takes the style flagged both, not the first italic one.
   EXPECT_EQ(FontList::resolveForDC(dc_, u"Alpha", 3), u"Alpha Heavy Slanted");
-  EXPECT_EQ(FontList::resolveForDC(dc_, u"Mid", 3), u"Mid Italic");
+  // A face without the style itself: the nearest one it has.
+  EXPECT_EQ(FontList::resolveForDC(dc_, u"Mid", 2), u"Mid Italic");
+  EXPECT_EQ(FontList::resolveForDC(dc_, u"Mid", 3), u"Mid Heavy Italic");
+  EXPECT_EQ(FontList::resolveForDC(dc_, u"Mid", 1), u"Mid Heavy Italic");
   EXPECT_EQ(FontList::resolveForDC(dc_, u"Mid", 0), u"");
   EXPECT_EQ(FontList::resolveForDC(dc_, u"Kana", 0), u"");
   EXPECT_EQ(FontList::resolveForDC(nullptr, u"Alpha", 0), u"");

@@ -29,6 +29,9 @@ class DeviceUpdateTarget {
   virtual void applyCustomMediaTypes(const CustomMediaTypeList&) {}
   // Colour settings after a model change.
   virtual void applyColorSpec() {}
+  // The full recompute that ends an update: every rule sees what the steps
+  // set, and the database counts its values as current again.
+  virtual void recompute(ItemTable& table) { table.recomputeAll(); }
 };
 
 // 0 same model, 1 another model loaded, 2 the generic model loaded; the open
@@ -44,7 +47,7 @@ bool applyDeviceTrayItems(DeviceInfoUpdater& updater, ItemTable& table, ItemTabl
 bool applyDeviceMemory(DeviceInfoUpdater& updater, ItemTable& table);
 bool applySecurityPrint(DeviceInfoUpdater& updater, ItemTable& items);
 int32_t applyDeviceMediaTypes(DeviceInfoUpdater& updater, DeviceUpdateTarget& target);
-bool applyDeviceTrays(DeviceInfoUpdater& updater, ItemTable& items);
+bool applyDeviceTrays(DeviceInfoUpdater& updater, DeviceUpdateTarget& target);
 void applyPaperSettings(ItemTable& items, const DeviceTrayList& trays);
 
 }  // namespace capsdb::device

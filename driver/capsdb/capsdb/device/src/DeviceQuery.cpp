@@ -304,11 +304,10 @@ bool CommDeviceQuery::hasPclXl(uint32_t& status) {
     status = kLinkFailed;
     return false;
   }
+  // Only the category call's failure is a failed question; no interpreter
+  // list is no PCL XL.
   void* info = nullptr;
-  if (binding_->getFuncInfo(word, 0, kInterpreterLevel, 0, &info) != kLinkDone || !info) {
-    status = kLinkFailed;
-    return false;
-  }
+  if (binding_->getFuncInfo(word, 0, kInterpreterLevel, 0, &info) != kLinkDone || !info) return false;
   bool found = false;
   const auto* block = static_cast<const DL_FuncInfo*>(info);
   if (block->interpreters && block->interpreters->entries)

@@ -104,11 +104,13 @@ void applyPaperSettings(ItemTable& items, const DeviceTrayList& trays) {
   if (CapsItem* list = items.find(u"papersettings_list")) list->setValue(text, 0);
 }
 
-bool applyDeviceTrays(DeviceInfoUpdater& updater, ItemTable& items) {
+bool applyDeviceTrays(DeviceInfoUpdater& updater, DeviceUpdateTarget& target) {
+  ItemTable& items = target.items();
   DeviceTrayList trays;
-  if (!updater.listTrays(&trays)) return false;  // an unread device keeps the paper settings
-  applyPaperSettings(items, trays);
-  items.recomputeAll();
+  // An unread device keeps the paper settings; what the steps before set
+  // (security printing, custom media types) reaches the rules all the same.
+  if (updater.listTrays(&trays)) applyPaperSettings(items, trays);
+  target.recompute(items);
   return true;
 }
 
@@ -123,7 +125,7 @@ uint32_t updateNow(DeviceUpdateTarget& target, DeviceInfoUpdater& updater) {
     applyDeviceMemory(updater, items);
     applySecurityPrint(updater, items);
     applyDeviceMediaTypes(updater, target);
-    applyDeviceTrays(updater, items);
+    applyDeviceTrays(updater, target);
     return 0;
   }
   if (c != kUpdateOtherModel) return c;
@@ -137,7 +139,7 @@ uint32_t updateNow(DeviceUpdateTarget& target, DeviceInfoUpdater& updater) {
     target.replaceTable(std::move(table), deviceModel);
     applySecurityPrint(updater, target.items());
     applyDeviceMediaTypes(updater, target);
-    applyDeviceTrays(updater, target.items());
+    applyDeviceTrays(updater, target);
     target.applyColorSpec();
     return 1;
   }
@@ -147,7 +149,7 @@ uint32_t updateNow(DeviceUpdateTarget& target, DeviceInfoUpdater& updater) {
     applyDeviceModelItems(updater, *table);
     applyDeviceTrayItems(updater, *table, *table);
     target.replaceTable(std::move(table), kGenericModel);
-    applyDeviceTrays(updater, target.items());
+    applyDeviceTrays(updater, target);
     target.applyColorSpec();
     return 2;
   }

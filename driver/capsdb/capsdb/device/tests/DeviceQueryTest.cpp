@@ -127,7 +127,15 @@ TEST_F(DeviceQueryTest, DeviceLinkModelQuestionsNeverAnswerAnEmptyName) {
   describeSample("colour=7\n");
   EXPECT_EQ(query->colourType(status), u"color");
 
+  // A device that gives no interpreter list does not speak PCL XL; the
+  // question itself did not fail.
+  describeSample("funcinfo.error=31\n");
+  status = 0;
+  EXPECT_FALSE(query->hasPclXl(status));
+  EXPECT_EQ(status, 0u);
   describeSample("info.error=31\n");
+  EXPECT_FALSE(query->hasPclXl(status));
+  EXPECT_EQ(status, 2u);
   status = 0;
   EXPECT_EQ(query->deviceName(status), u"");
   EXPECT_EQ(status, 2u);

@@ -3,7 +3,9 @@
 #include <map>
 
 #include "DeviceFixture.h"
+#include "Conditions.h"
 #include "DeviceUpdate.h"
+#include "PickOneItem.h"
 #include "PsdLoader.h"
 
 using namespace capsdb::device;
@@ -59,6 +61,10 @@ class SampleDatabase : public DeviceUpdateTarget {
     model_ = name;
   }
   void applyCustomMediaTypes(const CustomMediaTypeList& list) override { applied = list; }
+  void recompute(ItemTable& table) override {
+    table.recomputeAll();
+    ++recomputes;
+  }
 
   Text value(const Text& item) {
     capsdb::CapsItem* i = items_->find(item);
@@ -72,6 +78,7 @@ class SampleDatabase : public DeviceUpdateTarget {
 
   PrinterData data;
   CustomMediaTypeList applied;
+  int recomputes = 0;
   bool loaded_ = false;
 
  private:
@@ -165,6 +172,7 @@ TEST_F(DeviceUpdateTest, EveryFailureLeavesTheDatabaseAsItWas) {
       {"port.error=5\ncb.open.error=31\ninfo.error=31\n", 6},    // device-link route
       {"port.error=5\ncb.open.error=31\ninfo.error=1223\n", 6},  // device-link questions only fail
       {"port.error=5\ncb.open.error=31\ninfo.error=1237\n", 6},  // 1237 is busy only for the information calls
+      {"port.error=5\ncb.open.error=31\nfuncinfo.error=31\n", 4},  // no interpreter list: no PCL XL
   };
   for (const Case& c : cases) {
     describeSample(std::string("model=Teska Other\nmemory=1073741824\n") + c.faults);
@@ -214,6 +222,77 @@ TEST_F(DeviceUpdateTest, RoutesAndCommunity) {
   auto fetch = makePortNameFetcher(data.accessor(), {[] { return Text(u"P1"); }, [] { return Text(); }}, modulePath());
   EXPECT_TRUE(fetch(address));
   EXPECT_EQ(address, u"192.0.2.10");
+}
+
+namespace {
+
+// A device of this model that answers only whether it prints securely; its
+// trays cannot be read.
+class SecureDeviceWithoutTrays : public DeviceInfoUpdater {
+ public:
+  uint32_t open(const capsdb::PrinterDataAccessor&, const DevicePrinterInfo&) override { return 0; }
+  uint32_t compareModel(const Text&) override { return 0; }
+  int32_t getDeviceMediaTypes(CustomMediaTypeList*, const capsdb::PrinterDataAccessor&) override { return 0; }
+  bool getOptionIds(Text*, capsdb::Int32List*) override { return false; }
+  bool getPluginFunctions(capsdb::TextList&) override { return false; }
+  bool getSecurityPrint(bool& supported) override {
+    supported = true;
+    return true;
+  }
+  bool listTrays(DeviceTrayList*) override { return false; }
+  bool getMemory(Text&) override { return false; }
+};
+
+std::unique_ptr<capsdb::PickOneOption> option(const Text& name, capsdb::RuleList rules = {}) {
+  return std::make_unique<capsdb::PickOneOption>(name, std::move(rules), capsdb::DataValuePtrList(),
+                                                 capsdb::TextPairList(), capsdb::TextList(), capsdb::Int32List(),
+                                                 capsdb::Int32List());
+}
+
+capsdb::PickOneItem* addPick(ItemTable& table, const Text& name, const Text& value, capsdb::OptionList options) {
+  auto item = std::make_unique<capsdb::PickOneItem>(name, u"feature", value, false, 0, capsdb::DataInfoList(),
+                                                    capsdb::RuleList(), std::move(options));
+  capsdb::PickOneItem* raw = item.get();
+  table.add(std::move(item));
+  return raw;
+}
+
+// "printer_securityprint" and an item whose option "secure" is free only
+// while it is "on".
+capsdb::PickOneItem* addSecureJob(ItemTable& table) {
+  capsdb::OptionList onOff;
+  onOff.push_back(option(u"off"));
+  onOff.push_back(option(u"on"));
+  addPick(table, u"printer_securityprint", u"off", std::move(onOff));
+  capsdb::ConditionList conditions;
+  conditions.push_back(
+      std::make_unique<capsdb::ConditionExpression>(&table, u"printer_securityprint", u"==", u"off"));
+  capsdb::RuleList rules;
+  rules.push_back(std::make_unique<capsdb::ConditionSet>(&table, capsdb::ValueText(), capsdb::ValueText(),
+                                                         std::move(conditions)));
+  capsdb::OptionList options;
+  options.push_back(option(u"normal"));
+  options.push_back(option(u"secure", std::move(rules)));
+  capsdb::PickOneItem* job = addPick(table, u"securejob", u"normal", std::move(options));
+  table.recomputeAll();
+  return job;
+}
+
+}  // namespace
+
+// The tray request fails last: what the steps before it set still reaches
+// the rules, in the full recompute that ends every update.
+TEST_F(DeviceUpdateTest, AFailedTrayRequestStillRecomputes) {
+  describeSample();
+  SampleDatabase db(u"Teska Sample Printer", packageModule());
+  ASSERT_TRUE(db.loaded_);
+  capsdb::PickOneItem* job = addSecureJob(db.items());
+  ASSERT_TRUE(job->getDescription()->kindData.options[1]->disabled);
+  SecureDeviceWithoutTrays device;
+  EXPECT_EQ(updateNow(db, device), 0u);
+  EXPECT_EQ(db.value(u"printer_securityprint"), u"on");
+  EXPECT_FALSE(job->getDescription()->kindData.options[1]->disabled);
+  EXPECT_EQ(db.recomputes, 1);
 }
 
 TEST(CustomMediaTypeValue, BoundedAndLineSafe) {

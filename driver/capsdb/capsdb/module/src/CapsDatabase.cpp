@@ -365,6 +365,7 @@ int32_t CapsDatabase::updateNow() {
       db_.items_->notifyChanged(u"colorspec");
       db_.items_->recomputeAfterChange({});
     }
+    void recompute(ItemTable& table) override { db_.recompute(&table); }
 
    private:
     CapsDatabase& db_;

@@ -27,6 +27,9 @@ class BrushRealizer {
 class Document {
  public:
   virtual ~Document() = default;
+  // True for a document whose pages reach the printer (not the document of
+  // a job that may not print).
+  virtual bool printsPages() const = 0;
   virtual BOOL StartDoc(SURFOBJ* so, const WCHAR* name, DWORD jobId) = 0;
   virtual BOOL EndDoc(SURFOBJ* so, FLONG flags) = 0;
   virtual BOOL StartPage(SURFOBJ* so) = 0;

@@ -7,6 +7,7 @@
 #include "Document.h"
 #include "IPP_Interface.h"
 #include "JobCore.h"
+#include "ModuleConfig.h"
 #include "Pdev.h"
 #include "ProcessImagePrimitives.h"
 #include "RecordingJobCore.h"
@@ -22,6 +23,29 @@ bool recordsAsked() {
   WCHAR value[4] = {};
   DWORD n = GetEnvironmentVariableW(u"TESNAV_GRAPHICS_RECORDS", value, 4);
   return n == 1 && value[0] == u'1';
+}
+
+// The image primitives are bound once for the process, at the first document
+// that finds them unbound; the colour and image steps of the PCL XL writer go
+// through them. A library that cannot be had is tried again at the next
+// document.
+bool bindImagePrimitives() {
+  if (processImagePrimitives()) return true;
+  state().imagePrimitives = IPP_Interface::create(state().module);
+  if (!state().imagePrimitives) return false;
+  setProcessImagePrimitives(state().imagePrimitives);
+  return true;
+}
+
+// The reason a document cannot start without them, naming the library the
+// module's ini file names.
+void reportMissingImagePrimitives() {
+  const std::u16string path = GetModuleConfigString(state().module, u"IPP_DllName", u"common_scope");
+  const std::u16string name = path.empty() ? std::u16string(u"(IPP_DllName is not set)") : path;
+  const std::u16string text =
+      u"The image primitives library " + name + u" cannot be loaded: the document cannot be printed.\r\n";
+  OutputDebugStringW(text.c_str());
+  SetLastError(ERROR_MOD_NOT_FOUND);
 }
 
 PDEVICE* pdevOf(SURFOBJ* so) { return so ? reinterpret_cast<PDEVICE*>(so->dhpdev) : nullptr; }
@@ -189,19 +213,8 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
   PDEVICE* pdev = pdevOf(so);
   if (!pdev) return FALSE;
   try {
-    // The image primitives are bound once per process; a library that cannot
-    // be had is tried again at the next document, which prints all the same.
-    if (!processImagePrimitives()) {
-      if (auto primitives = IPP_Interface::create(graphicsModule().module)) setProcessImagePrimitives(primitives);
-    }
+    const bool primitives = bindImagePrimitives();
     if (!pdev->document) {
-      // The image primitives are bound once for the process, at the first
-      // document that finds them unbound; the colour and image steps of the
-      // PCL XL writer go through them.
-      if (!state().imagePrimitives) {
-        state().imagePrimitives = IPP_Interface::create(state().module);
-        if (state().imagePrimitives) setProcessImagePrimitives(state().imagePrimitives);
-      }
       if (pdev->setting) pdev->setting->createJobInfo(name ? std::u16string(name) : std::u16string(), jobId);
       std::unique_ptr<Document> doc = buildDocument(&state().lock, pdev->setting.get(), state().jobCore);
       if (!doc) {
@@ -209,6 +222,12 @@ DECLSPEC_EXPORT BOOL DrvStartDoc(SURFOBJ* so, WCHAR* name, DWORD jobId) {
         return FALSE;
       }
       pdev->document = doc.release();
+    }
+    // Every page of a PCL XL job goes through the image primitives: without
+    // them the job fails here, not at its first page.
+    if (!primitives && pdev->document->printsPages() && !recordsAsked()) {
+      reportMissingImagePrimitives();
+      return FALSE;
     }
     return (pdev->document->StartDoc(so, name, jobId) & 0xFF) ? TRUE : FALSE;
   } catch (...) {

@@ -118,8 +118,9 @@ bool CoreDeviceSetting::setDevmode(const DEVMODEW* devmode) {
     if (core_->getDevmodeInfo()) return true;  // the first devmode stays
     std::shared_ptr<Printer> writer = core_->getPrinter();
     PrinterHandle* handle = writer ? writer->getPrinterHandle() : nullptr;
-    // The validated devmodes of a thread are kept apart by spooler handle.
-    const void* identity = handle ? handle->get() : nullptr;
+    // The validated devmodes of a thread are kept apart by printer name: the
+    // spooler hands a closed printer's handle value to the next one opened.
+    const std::u16string identity = handle ? handle->getPrinterName() : std::u16string();
     std::shared_ptr<DevmodeInfo> info;
     try {
       info = std::make_shared<DevmodeInfo>(tls_, core_->getMetadataInterface(), identity);

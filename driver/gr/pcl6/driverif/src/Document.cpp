@@ -44,6 +44,8 @@ class PrintDocument : public RenderingContext {
   explicit PrintDocument(DocumentParts parts)
       : RenderingContext(std::move(parts)), realizer_(std::make_shared<BrushRealizer>(parts_.connector)) {}
 
+  bool printsPages() const override { return true; }
+
   BOOL StartDoc(SURFOBJ*, const WCHAR*, DWORD) override {
     started_ = true;
     return TRUE;
@@ -225,6 +227,7 @@ class PrintDocument : public RenderingContext {
 class NullDocument : public RenderingContext {
  public:
   using RenderingContext::RenderingContext;
+  bool printsPages() const override { return false; }
   BOOL StartDoc(SURFOBJ*, const WCHAR*, DWORD) override { return TRUE; }
   BOOL EndDoc(SURFOBJ*, FLONG) override { return TRUE; }
   BOOL StartPage(SURFOBJ*) override { return TRUE; }

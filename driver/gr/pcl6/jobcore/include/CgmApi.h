@@ -124,8 +124,6 @@ struct CgmContext {
   CgmDeviceGeometry device;
   IsmHandle image = nullptr;  // owned
   int32_t imageMode = 1;
-  // The writer's font download entry when the translator brought none.
-  XL_ResourceEntry* fontEntry = nullptr;
   // Set while the context is torn down: image outputs write nothing.
   bool closing = false;
 };

@@ -1,6 +1,7 @@
 // Whole jobs through the drawing commands, read back from the PCL XL stream.
 #include "CgmJobFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -169,6 +170,14 @@ TEST_F(CgmJob, StrokesClipsTextImagesAndPatterns) {
   EXPECT_EQ(s.first("BeginImage")->num("SourceWidth"), 16);
   EXPECT_EQ(s.count("BeginRastPattern"), 1u);
   EXPECT_EQ(s.count("PaintPath"), 3u);
+  // The job's end removes the font it downloaded, after the last page and
+  // before the stream is closed.
+  const std::vector<std::string> names = s.names();
+  const auto endPage = std::find(names.rbegin(), names.rend(), "EndPage");
+  ASSERT_NE(endPage, names.rend());
+  const std::vector<std::string> tail(endPage.base(), names.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"RemoveFont", "CloseDataSource", "EndSession"}));
+  EXPECT_EQ(s.first("RemoveFont")->attr("FontName")->value.text(), "LiberationSans");
 }
 
 TEST_F(CgmJob, SettingsFromTheJobsPrintMode) {

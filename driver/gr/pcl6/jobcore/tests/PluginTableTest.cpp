@@ -118,16 +118,23 @@ TEST(PluginTable, GetSettingInTwoCallsByJobAndPage) {
     ASSERT_EQ(found, 1);
     const std::u16string expected = c.value;
     EXPECT_EQ(length, expected.size());
-    std::vector<WCHAR> buffer(length + 2, u'#');
-    uint64_t capacity = length + 1;
-    ASSERT_EQ(t.TDGetSetting(&context, c.name, buffer.data(), &capacity, c.page), 1);
-    EXPECT_EQ(std::u16string(buffer.data()), expected);
-    EXPECT_EQ(buffer[length + 1], u'#');  // nothing written beyond the terminator
-    // A buffer without room for the terminator is refused, not overrun.
-    capacity = length;
-    std::fill(buffer.begin(), buffer.end(), u'#');
-    EXPECT_EQ(t.TDGetSetting(&context, c.name, buffer.data(), &capacity, c.page), 0);
-    EXPECT_EQ(buffer[0], u'#');
+    // The room as a count with the terminator, and the length given back
+    // with a buffer one longer, as a plug-in asks.
+    for (const uint64_t given : {length + 1, length}) {
+      std::vector<WCHAR> buffer(length + 2, u'#');
+      uint64_t capacity = given;
+      ASSERT_EQ(t.TDGetSetting(&context, c.name, buffer.data(), &capacity, c.page), 1) << given;
+      EXPECT_EQ(std::u16string(buffer.data()), expected);
+      EXPECT_EQ(capacity, length);
+      EXPECT_EQ(buffer[length + 1], u'#');  // nothing written beyond the terminator
+    }
+    // Less room than the value is refused, not overrun.
+    if (length > 0) {
+      std::vector<WCHAR> buffer(length + 2, u'#');
+      uint64_t capacity = length - 1;
+      EXPECT_EQ(t.TDGetSetting(&context, c.name, buffer.data(), &capacity, c.page), 0);
+      EXPECT_EQ(buffer[0], u'#');
+    }
   }
   uint64_t length = 0;
   EXPECT_EQ(t.TDGetSetting(nullptr, u"stamp", nullptr, &length, 0), 0);

@@ -26,6 +26,9 @@ class XL_FontDownloadList {
   // RemoveFont for every font in name order (results not checked), then
   // the list is emptied.
   static void removeAll(XLSR s, XL_FontDownloadList* list);
+  // The list at a page or job end: the fonts it holds leave the printer
+  // (removeAll), so a later use downloads them again.
+  static void write(XLSR s, XL_FontDownloadList* list) { removeAll(s, list); }
 
   bool find(const std::u16string& name) const { return entry(name) != nullptr; }
   void addFont(const std::u16string& name) { fonts_[name]; }

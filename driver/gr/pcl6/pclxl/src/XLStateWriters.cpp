@@ -183,16 +183,19 @@ struct PaintFields {
   int (*null)(XLSR);
   XLColourWriter writer;
   int (*pattern)(XLSR, uint16_t, uint32_t, uint32_t, float, float);
+  bool dropsPalette;
 };
 
 const PaintFields kBrush = {&XLSentState::brushKind,      &XLSentState::brushColourSpace,
                             &XLSentState::brushColourArg, &XLSentState::brushLength,
                             &XLSentState::brushColour,    XL_SetNullBrush,
-                            OP_SetBrushSourceColor,       XL_SetBrushPattern};
+                            OP_SetBrushSourceColor,       XL_SetBrushPattern,
+                            false};
 const PaintFields kPen = {&XLSentState::penKind,      &XLSentState::penColourSpace,
                           &XLSentState::penColourArg, &XLSentState::penLength,
                           &XLSentState::penColour,    XL_SetNullPen,
-                          OP_SetPenSourceColor,       XL_SetPenPattern};
+                          OP_SetPenSourceColor,       XL_SetPenPattern,
+                          true};
 
 // Colour bytes of colour spaces 0..3.
 int colourBytes(int32_t space) {
@@ -220,6 +223,20 @@ void matchColourSpace(const XLSentState& sent, int32_t& space, int32_t& arg, int
   } else if (inForce == 0 && space == 1) {
     arg = 0;
   }
+}
+
+// The colour space in force sent again without its palette; a pattern
+// already selected keeps the colours it was defined with.
+int dropPalette(XLGraphicsContext& g) {
+  XLSentState& sent = g.sent;
+  if (sent.colourSpaceUnknown || !sent.colourSpacePalette) {
+    return 1;
+  }
+  if (!XL_SetColorSpace(g.stream, g.image, sent.colourSpace, 0, nullptr, sent.colourSpaceColourArg)) {
+    return 0;
+  }
+  sent.colourSpacePalette = false;
+  return 1;
 }
 
 int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t arg, bool textAsBlack) {
@@ -262,7 +279,10 @@ int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t 
           std::memcmp(sent.*f.colour, colour, size_t(length)) == 0) {
         return 1;
       }
-      if (!XL_SetSourceColor(g.stream, space, arg, colour, f.writer)) {
+      // A pen's colour is read as a palette index while a palette is in
+      // force (the one a pattern brush of the same path came with): the
+      // space goes again without it first. An image keeps its palette.
+      if ((f.dropsPalette && !dropPalette(g)) || !XL_SetSourceColor(g.stream, space, arg, colour, f.writer)) {
         return 0;
       }
       sent.*f.kind = 1;

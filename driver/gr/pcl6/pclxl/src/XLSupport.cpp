@@ -58,7 +58,8 @@ int32_t XL_TextRotation(const XLTextAttributes& t) {
   } else if (d <= -1) {
     angle = 270;
   } else {
-    angle = std::floor(std::acos(d) * 180.0 / M_PI + 0.5);
+    // The sine of the turn: 30 degrees is (0.5, 0.866).
+    angle = std::floor(std::asin(d) * 180.0 / M_PI + 0.5);
   }
   if (t.m22 < 0) {
     angle = 180 - angle;

@@ -14,17 +14,6 @@
 
 class ResourceSpool;
 
-// The font download list the writer keeps for the job (filled and written
-// by the font steps).
-class XlFontDownloadList {
- public:
-  virtual ~XlFontDownloadList() = default;
-  virtual int write(XLGraphicsContext& g) = 0;
-  virtual void clear() = 0;
-  int32_t value = 0;    // 32 when job settings are given
-  uint8_t perPage = 0;  // 1: written at every page end
-};
-
 struct XlPageRestore {
   uint32_t xResolution = 0;
   uint32_t yResolution = 0;
@@ -35,10 +24,11 @@ struct XlPageRestore {
 
 struct XlWriter {
   // Stream, print-quality record, graphics state, resource spool, the
-  // page's drawing objects and the image compression record.
+  // page's drawing objects, the image compression record and the job's font
+  // download entry (g.resources, owned by the writer: its first value is the
+  // per-page flag, its list holds 32 fonts when job settings are given).
   XLGraphicsContext g;
   XlPageRestore restore;
-  std::unique_ptr<XlFontDownloadList> fonts;
 };
 
 struct XlTranslator {
@@ -60,6 +50,9 @@ int XL_CreateWriter(XLStreamRef stream, ResourceSpool* spool, PrintQuality* qual
                     XlWriter** out);
 int XL_DestroyWriter(XlWriter* writer);
 int XL_BeginPageWriter(XlWriter* writer, const XLElementStack* pageStack, uint32_t xResolution, uint32_t yResolution);
+// The font download list at a page end (only when its per-page flag is 1)
+// and at the job's end: every font the job downloaded is removed from the
+// printer. Always 1.
 int XL_EndPageFonts(XlWriter* writer);
 int XL_EndJobFonts(XlWriter* writer);
 int XL_SetOutputStream(XlTranslator* translator, XLStreamRef stream);

@@ -6,16 +6,10 @@
 
 #include "XLStateWriters.h"
 #include "XLSteps.h"
+#include "XLText.h"
 #include "XlImageSteps.h"
 
 namespace {
-
-// Writes nothing: the list the writer starts with.
-class EmptyFontDownloadList : public XlFontDownloadList {
- public:
-  int write(XLGraphicsContext&) override { return 1; }
-  void clear() override {}
-};
 
 int restoreClass20(XLGraphicsContext& g, const XlPageRestore& record) {
   for (uint8_t i = 0; i < record.pushed; ++i) {
@@ -55,12 +49,10 @@ int XL_CreateWriter(XLStreamRef stream, ResourceSpool* spool, PrintQuality* qual
   if (!writer) {
     return 0;
   }
-  writer->fonts.reset(new (std::nothrow) EmptyFontDownloadList);
-  if (!writer->fonts) {
+  if (!XL_ResourceEntry::create(stream, 0, settings ? 32 : 0, 0, &writer->g.resources)) {
     delete writer;
     return 0;
   }
-  writer->fonts->value = settings ? 32 : 0;
   writer->g.stream = std::move(stream);
   writer->g.quality = quality;
   writer->g.spool = spool;
@@ -70,8 +62,8 @@ int XL_CreateWriter(XLStreamRef stream, ResourceSpool* spool, PrintQuality* qual
 }
 
 int XL_DestroyWriter(XlWriter* writer) {
-  if (writer && writer->fonts) {
-    writer->fonts->clear();
+  if (writer) {
+    XL_ResourceList::clear(writer->g.stream, writer->g.resources);
   }
   delete writer;
   return 1;
@@ -96,15 +88,15 @@ int XL_BeginPageWriter(XlWriter* writer, const XLElementStack* pageStack, uint32
 }
 
 int XL_EndPageFonts(XlWriter* writer) {
-  if (writer && writer->fonts && writer->fonts->perPage == 1) {
-    writer->fonts->write(writer->g);
+  if (writer && writer->g.resources && writer->g.resources->first == 1) {
+    XL_FontDownloadList::write(writer->g.stream, writer->g.resources->downloads);
   }
   return 1;
 }
 
 int XL_EndJobFonts(XlWriter* writer) {
-  if (writer && writer->fonts) {
-    writer->fonts->write(writer->g);
+  if (writer && writer->g.resources) {
+    XL_FontDownloadList::write(writer->g.stream, writer->g.resources->downloads);
   }
   return 1;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 #include "CriticalSection.h"
@@ -40,6 +42,39 @@ class LocalStorageFolders : public ::testing::Test {
 
   CriticalSection lock;
 };
+
+// The folders are the driver's own: writable by their owner (the system and
+// the administrators) only, and a link planted where one is expected is
+// replaced by a folder, its target left as it was.
+TEST_F(LocalStorageFolders, TheFoldersAreTheDriversOwnNeitherOpenToAllNorLinks) {
+  auto printer = addPrinter(u"Office");
+  const std::u16string name = PrepareLocalStorage(kDriver, printer.get(), &lock);
+  ASSERT_FALSE(name.empty());
+  const auto modeOf = [](const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode;
+  };
+  const std::string printerFolder = driverFolder() + std::string(name.begin(), name.end());
+  for (const std::string& folder : {driverFolder(), printerFolder, driverFolder() + "_common"}) {
+    EXPECT_TRUE(S_ISDIR(modeOf(folder))) << folder;
+    EXPECT_EQ(0u, modeOf(folder) & (S_IWGRP | S_IWOTH | S_ISVTX)) << folder;
+  }
+  const std::string user = tesnav::nativePath(LocalStorage::buildFolder(kDriver, name, false));
+  const std::string elsewhere = tesnav::testing::tempFolder("elsewhere");
+  for (const std::string& planted : {user, printerFolder}) {
+    SCOPED_TRACE(planted);
+    std::string link = planted;
+    while (link.back() == '/') link.pop_back();
+    ASSERT_EQ(0, std::system(("rm -rf '" + link + "'").c_str()));
+    ASSERT_EQ(0, ::symlink(elsewhere.c_str(), link.c_str()));
+    LocalStorage::buildFolder(kDriver, name, false);
+    EXPECT_TRUE(S_ISDIR(modeOf(link)));
+    EXPECT_TRUE(S_ISDIR(modeOf(elsewhere)));
+    EXPECT_TRUE(isDir(user));
+  }
+  EXPECT_EQ(0, std::system(("test -z \"$(ls -A '" + elsewhere + "')\"").c_str())) << "nothing written elsewhere";
+}
 
 TEST_F(LocalStorageFolders, PrinterKeepsItsFolderAndObsoleteEmptyFoldersGo) {
   auto printer = addPrinter(u"Office");

@@ -24,6 +24,10 @@ class ScrollBoxComponent : public GuiComponent {
   void setEnabled() override;
   void setDisabled() override;
   bool setFocus() override { return false; }
+  // The value box takes the same styles and handlers.
+  void setStyle(uint32_t bits, bool replace) override;
+  void clearStyle(uint32_t bits) override;
+  void addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) override;
   HWND createWindow() override;
   std::u16string getClassName() const override { return u"ScrollBoxComponent"; }
   std::u16string nameOfWindow(HWND window) override;

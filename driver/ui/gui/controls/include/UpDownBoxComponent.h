@@ -17,6 +17,11 @@ class UpDownBoxComponent : public GuiComponent {
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void updateText() override;
+  // The number field moves, and hears the handlers, with the arrows.
+  void moveBy(int32_t dx, int32_t dy) override;
+  void addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) override;
+  // What the arrows and the number field cover together.
+  RECT getRect() override;
   void show() override;
   void hide() override;
   void setHidden() override;

@@ -127,6 +127,8 @@ void EditBoxComponent::onCommandNotification(int32_t code) {
 void EditBoxComponent::updateText() {
   try {
     show();
+    // Handlers added before the window existed start to hear it now.
+    if (hasMessageHandlers()) subclass();
     applyMask();
   } catch (...) {
   }

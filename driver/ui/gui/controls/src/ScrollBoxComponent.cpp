@@ -69,6 +69,21 @@ void ScrollBoxComponent::hide() {
   valueBox_->setHidden();
 }
 
+void ScrollBoxComponent::setStyle(uint32_t bits, bool replace) {
+  GuiComponent::setStyle(bits, replace);
+  valueBox_->setStyle(bits, replace);
+}
+
+void ScrollBoxComponent::clearStyle(uint32_t bits) {
+  GuiComponent::clearStyle(bits);
+  valueBox_->clearStyle(bits);
+}
+
+void ScrollBoxComponent::addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) {
+  GuiComponent::addMessageHandler(predicate, handler);
+  valueBox_->addMessageHandler(predicate, handler);
+}
+
 void ScrollBoxComponent::setHidden() {
   GuiComponent::setHidden();
   valueBox_->setHidden();

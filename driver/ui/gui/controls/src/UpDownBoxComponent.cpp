@@ -87,6 +87,24 @@ bool UpDownBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
+void UpDownBoxComponent::moveBy(int32_t dx, int32_t dy) {
+  GuiComponent::moveBy(dx, dy);
+  if (buddy_) buddy_->moveBy(dx, dy);
+}
+
+void UpDownBoxComponent::addMessageHandler(MessagePredicate predicate, const std::shared_ptr<CommandBinding>& handler) {
+  GuiComponent::addMessageHandler(predicate, handler);
+  if (buddy_) buddy_->addMessageHandler(predicate, handler);
+}
+
+RECT UpDownBoxComponent::getRect() {
+  const RECT own = GuiComponent::getRect();
+  const RECT field = buddy_ ? buddy_->getRect() : RECT{};
+  RECT both{};
+  UnionRect(&both, &own, &field);
+  return both;
+}
+
 void UpDownBoxComponent::hide() {
   GuiComponent::hide();
   if (buddy_) buddy_->hide();

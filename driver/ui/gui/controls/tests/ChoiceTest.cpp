@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ComboBoxComponent.h"
+#include "Command.h"
 #include "ControlIdPool.h"
 #include "Coordinator.h"
+#include "MessagePredicate.h"
 #include "UpDownBoxComponent.h"
 #include "tesnav/Windows.h"
 #include "commctrl.h"
@@ -127,6 +129,30 @@ TEST_F(Choices, ArrowStepsMoveTheNumberInItsRange) {
   EXPECT_EQ(u"999", box->buddy()->getText());
   UpDownBoxHook empty(nullptr);
   EXPECT_EQ(0, empty.getValue());
+}
+
+TEST_F(Choices, TheNumberFieldMovesAndListensWithItsArrows) {
+  auto box = UpDownBoxComponent::create(u"copies", {10, 10, 60, 22, 0}, screen_, owner_, pool_, nullptr);
+  g_control = box.get();
+  int focused = 0;
+  auto alive = std::make_shared<int>(0);
+  box->addMessageHandler(MessagePredicates::isSetFocus,
+                         bindCommand(std::make_shared<TargetCommand>([&focused](const AnyRef&) { ++focused; }), alive));
+  box->updateText();
+  HWND field = box->buddy()->getHwnd();
+  ASSERT_TRUE(field && box->getHwnd());
+  const RECT fieldBefore = tesnav::ui::windowRect(field), arrowsBefore = tesnav::ui::windowRect(box->getHwnd());
+  RECT both{};
+  UnionRect(&both, &fieldBefore, &arrowsBefore);
+  const RECT reported = box->getRect();
+  EXPECT_TRUE(EqualRect(&both, &reported)) << "the spin box covers its field and its arrows";
+  box->moveBy(5, 7);
+  const RECT fieldAfter = tesnav::ui::windowRect(field), arrowsAfter = tesnav::ui::windowRect(box->getHwnd());
+  EXPECT_EQ(fieldBefore.left + 5, fieldAfter.left);
+  EXPECT_EQ(fieldBefore.top + 7, fieldAfter.top);
+  EXPECT_EQ(arrowsBefore.top + 7, arrowsAfter.top);
+  SetFocus(field);
+  EXPECT_EQ(1, focused) << "a handler of the spin box hears its field's messages";
 }
 
 }  // namespace

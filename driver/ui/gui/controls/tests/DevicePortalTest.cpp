@@ -55,4 +55,21 @@ TEST_F(DevicePortalPress, OpensTheAddressOfThePortItemAndIgnoresAModelWithoutIt)
   EXPECT_EQ(SW_SHOWNORMAL, tesnav::shell::executions()[0].show);
 }
 
+// The database names the address item "wimportname": without a
+// "dptportname" the portal opens that item's address.
+TEST_F(DevicePortalPress, FallsBackToTheDatabasesImportNameItem) {
+  tesnav::shell::clearExecutions();
+  auto portal = DevicePortal::create(u"portal", model_);
+  caps_.items[u"wimportname"] = {u"string", u"printer.example.com:8080", u""};
+  portal->onNotify(0, nullptr);
+  ASSERT_EQ(1u, tesnav::shell::executions().size());
+  EXPECT_EQ(u"http://printer.example.com:8080", tesnav::shell::executions()[0].file);
+  // Both present: the port item is asked first.
+  tesnav::shell::clearExecutions();
+  caps_.items[u"dptportname"] = {u"string", u"10.0.0.7", u""};
+  portal->onNotify(0, nullptr);
+  ASSERT_EQ(1u, tesnav::shell::executions().size());
+  EXPECT_EQ(u"http://10.0.0.7", tesnav::shell::executions()[0].file);
+}
+
 }  // namespace

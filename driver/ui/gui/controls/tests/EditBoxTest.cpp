@@ -2,9 +2,11 @@
 // check refuses, and what reaches the owner.
 #include <gtest/gtest.h>
 
+#include "Command.h"
 #include "ControlIdPool.h"
 #include "Coordinator.h"
 #include "EditBoxComponent.h"
+#include "MessagePredicate.h"
 #include "ValueEditBoxComponent.h"
 #include "tesnav/CodePage.h"
 #include "tesnav/Windows.h"
@@ -173,6 +175,22 @@ TEST_F(Fields, ValidateRefusesLengthsOutOfRangeAndNgWords) {
     box->setNgWords({u"guest"});
     if (c.disabled) box->setDisabled();
     EXPECT_EQ(c.answer, box->validate()) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+  }
+}
+
+TEST_F(Fields, HandlersAddedBeforeTheFirstShowHearTheBox) {
+  int pressed = 0;
+  auto alive = std::make_shared<int>(0);
+  auto count = bindCommand(std::make_shared<TargetCommand>([&pressed](const AnyRef&) { ++pressed; }), alive);
+  std::shared_ptr<EditBoxComponent> boxes[] = {
+      EditBoxComponent::create(u"jobname", {10, 10, 100, 14, 0}, screen_, owner_, pool_, nullptr, false),
+      ValueEditBoxComponent::create(u"copies", {10, 30, 60, 14, 0}, screen_, owner_, pool_, nullptr)};
+  for (const auto& box : boxes) {
+    box->addMessageHandler(MessagePredicates::isReturnKeyDown, count);
+    place(box);
+    pressed = 0;
+    tesnav::ui::key(VK_RETURN);
+    EXPECT_EQ(1, pressed) << (box == boxes[0] ? "text field" : "number field");
   }
 }
 

@@ -19,7 +19,7 @@ class Application {
   // Sets a feature value through the screen's value model, telling the sheet.
   virtual bool setValue(const std::u16string& name, const std::u16string& value);
   // Builds a one-off component of a "Command::" type with the screen's
-  // parameters and runs its command chain.
+  // parameters and runs it (the printer query, the printer's web page).
   virtual void invoke(const std::u16string& typeName);
   // Runs a script of the driver's storage with the driver's script modules
   // over this screen (its value model, window and storage); a failing

@@ -144,6 +144,7 @@ class AttachedMemberFunction : public RegisteredFunction {
   AttachedMemberFunction(std::u16string className, TargetOperation operation)
       : className_(std::move(className)), operation_(std::move(operation)) {}
   AnyRef call(const AnyRef& target) override;
+  const std::u16string& className() const { return className_; }
 
  private:
   std::u16string className_;
@@ -155,6 +156,7 @@ class AttachedPredicateFunction : public RegisteredFunction {
   AttachedPredicateFunction(std::u16string className, TargetPredicate operation)
       : className_(std::move(className)), operation_(std::move(operation)) {}
   AnyRef call(const AnyRef& target) override;
+  const std::u16string& className() const { return className_; }
 
  private:
   std::u16string className_;

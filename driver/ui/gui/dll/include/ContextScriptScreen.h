@@ -12,6 +12,7 @@ class ContextScriptScreen : public ScriptScreen {
  public:
   explicit ContextScriptScreen(std::shared_ptr<ScreenContext> context) : context_(std::move(context)) {}
   HWND window() const override;
+  HMODULE module() const override;
   PrinterHandle* printer() const override;
   MetaDataIF* metaData() const override;
   CriticalSection* lock() const override;

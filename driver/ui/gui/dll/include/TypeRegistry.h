@@ -29,6 +29,8 @@ class TypeRegistry {
   std::shared_ptr<RegisteredFunction> lookupFunction(const std::u16string& objectType,
                                                      const std::u16string& functionName) const;
   size_t typeCount() const { return types_.size(); }
+  // Registered (type pattern, function name) pairs.
+  size_t functionCount() const;
 
  private:
   std::map<std::u16string, ComponentCreator> types_;

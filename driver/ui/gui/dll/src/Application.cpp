@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "Command.h"
+#include "Coordinator.h"
 #include "ContextScriptScreen.h"
 #include "DataModel.h"
 #include "LayoutRepository.h"
@@ -32,7 +32,9 @@ void Application::invoke(const std::u16string& typeName) {
     builder.endModule();
     for (const DefinitionParameter& parameter : parameters_) builder.setParameter(parameter);
     builder.build();
-    if (auto command = valueAs<CommandBinding>(builder.getObject(u"command"))) command->execute();
+    // A command module's object is a coordinator without controls: being
+    // notified runs it.
+    if (auto command = valueAs<Coordinator>(builder.getObject(u"command"))) command->onNotify(0, nullptr);
     builder.finish();
   } catch (...) {
   }

@@ -1,10 +1,15 @@
 #include "ContextScriptScreen.h"
 
 #include "DataModel.h"
+#include "ModuleConfig.h"
 #include "ModelScriptValues.h"
 #include "ScreenContext.h"
 
 HWND ContextScriptScreen::window() const { return context_ ? context_->window : nullptr; }
+
+// The module this code is built into; a page's window carries the resource
+// module's instance instead.
+HMODULE ContextScriptScreen::module() const { return GetThisModuleHandle(); }
 
 PrinterHandle* ContextScriptScreen::printer() const { return context_ ? context_->printer : nullptr; }
 

@@ -26,3 +26,9 @@ std::shared_ptr<RegisteredFunction> TypeRegistry::lookupFunction(const std::u16s
     if (RegexMatch(objectType, pattern)) return function;
   return {};
 }
+
+size_t TypeRegistry::functionCount() const {
+  size_t count = 0;
+  for (const auto& byName : functions_) count += byName.second.size();
+  return count;
+}

@@ -18,7 +18,91 @@ class ScreenItems : public ScreenHostFixture {
   RECT rectOf(const std::u16string& className, const std::u16string& text = u"") {
     return tesnav::ui::windowRect(find(window_, className, text));
   }
+  // The screen's component of that class and name (any name when empty).
+  std::shared_ptr<GuiComponent> component(const std::u16string& className, const std::u16string& name) {
+    auto root = std::static_pointer_cast<GuiContainer>(screen_->root());
+    return root ? root->findComponent(className, name) : nullptr;
+  }
+  std::vector<HWND> windowsOf(const std::u16string& className) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (tesnav::ui::className(child) == className) found.push_back(child);
+    return found;
+  }
 };
+
+TEST_F(ScreenItems, AFeatureListBoxOffersTheOptionsAndSetsTheChosenOne) {
+  FakeItem resolution{u"pickone", u"600", u"600"};
+  resolution.options = {u"600", u"1200x600", u"1200"};
+  resolution.unavailable = {u"1200"};
+  caps_.items[u"resolution"] = resolution;
+  open(R"({"type": "Gui::ListBox::Feature", "name": "resolution", "params": {"x": 30, "y": 20, "width": 100,
+                                                                            "height": 40}},
+          {"type": "Gui::ListBox::Feature", "name": "missing", "params": {"x": 30, "y": 90, "width": 100,
+                                                                         "height": 40}})");
+  const std::vector<HWND> lists = windowsOf(u"ListBox");
+  ASSERT_EQ(2u, lists.size());
+  EXPECT_EQ(2u, tesnav::ui::items(lists[0]).size()) << "an option that cannot be chosen is left out";
+  EXPECT_EQ(0, tesnav::ui::selection(lists[0]));
+  EXPECT_EQ(40, tesnav::ui::windowRect(lists[0]).bottom - tesnav::ui::windowRect(lists[0]).top);
+  ASSERT_TRUE(tesnav::ui::selectItem(lists[0], 1));
+  EXPECT_EQ(u"1200x600", caps_.items[u"resolution"].current);
+  auto balloon = component(u"BalloonIconComponent", u"resolution");
+  ASSERT_TRUE(balloon) << "an option that cannot be chosen gives the why-icon";
+  EXPECT_TRUE(IsWindowVisible(balloon->getHwnd()));
+  EXPECT_FALSE(IsWindowVisible(lists[1])) << "a feature the model lacks hides its whole item";
+}
+
+TEST_F(ScreenItems, AnEnumeratedTextListsItsEntriesOneALine) {
+  open(R"({"type": "Gui::Text::Util::Enumerate", "name": "steps",
+           "params": {"x": 10, "y": 10, "width": 100, "refer_wordings": false, "items": ["one", "two", "three"]}},
+          {"type": "Gui::Text::Util::Enumerate", "name": "plain",
+           "params": {"x": 10, "y": 50, "width": 100, "height": 60, "h_scroll": false, "v_scroll": false,
+                      "items": ["key_one", "key_two"]}})");
+  const std::vector<HWND> boxes = windowsOf(u"Edit");
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ(u"one\r\ntwo\r\nthree\r\n", tesnav::ui::text(boxes[0]));
+  EXPECT_EQ(u"key_one\r\nkey_two\r\n", tesnav::ui::text(boxes[1])) << "entries by wording key show the key";
+  EXPECT_EQ(22, tesnav::ui::windowRect(boxes[0]).bottom - tesnav::ui::windowRect(boxes[0]).top);
+  EXPECT_EQ(60, tesnav::ui::windowRect(boxes[1]).bottom - tesnav::ui::windowRect(boxes[1]).top);
+  struct Case {
+    HWND box;
+    LONG_PTR scrollBits;
+  };
+  for (const Case& c : {Case{boxes[0], WS_HSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | ES_AUTOVSCROLL}, Case{boxes[1], 0}}) {
+    const LONG_PTR style = GetWindowLongPtrW(c.box, GWL_STYLE);
+    EXPECT_EQ(c.scrollBits, style & (WS_HSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | ES_AUTOVSCROLL));
+    EXPECT_TRUE(style & ES_READONLY);
+    EXPECT_TRUE(GetWindowLongPtrW(c.box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "the border drawn as a sunken edge";
+  }
+}
+
+TEST_F(ScreenItems, TheRegisterShortcutButtonAlwaysHasItsBalloonAndNoItemFollower) {
+  caps_.items[u"register"] = {u"pickone", u"on", u"on", 1};
+  open(R"({"type": "Gui::PushButton::RegisterShortcut", "name": "register",
+           "params": {"x": 40, "y": 50, "width": 60, "dialog_name": "dialog_shortcut_register"}})");
+  auto balloon = component(u"BalloonIconComponent", u"register");
+  ASSERT_TRUE(balloon) << "manual mode";
+  EXPECT_EQ(22, tesnav::ui::windowRect(balloon->getHwnd()).left);
+  EXPECT_EQ(52, tesnav::ui::windowRect(balloon->getHwnd()).top) << "centred on the 22-unit button";
+  auto button = component(u"PushButtonComponent", u"register");
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(IsWindowEnabled(button->getHwnd())) << "an item of the button's name does not drive it";
+}
+
+TEST_F(ScreenItems, ALockedPasswordPairShowsItsWhyIcon) {
+  FakeItem password{u"string", u"", u"", 0, 4, 8, true};
+  password.locked = 1;
+  caps_.items[u"password"] = password;
+  open(R"({"type": "Gui::EditBox::Confirm::Feature", "name": "password",
+           "params": {"x": 30, "y": 20, "width": 100, "icon": {"x": 150, "y": 20, "width": 32, "height": 32}}})");
+  auto balloon = component(u"BalloonIconComponent", u"password");
+  ASSERT_TRUE(balloon);
+  EXPECT_TRUE(IsWindowVisible(balloon->getHwnd()));
+  EXPECT_EQ(12, tesnav::ui::windowRect(balloon->getHwnd()).left) << "left of the first box";
+  EXPECT_EQ(22, tesnav::ui::windowRect(balloon->getHwnd()).top) << "two units lower";
+  EXPECT_TRUE(component(u"ImageBoxComponent", u"password")) << "and its feature picture";
+}
 
 TEST_F(ScreenItems, LinesConfirmationPairsAndValueTextsTakeTheirPlaces) {
   caps_.items[u"password"] = {u"string", u"", u"", 0, 4, 8, true};
@@ -162,6 +246,26 @@ TEST_F(DeviceQuery, TheScreenIsQuietDuringTheQueryAndGetsItsMessagesBackEvenAfte
   watched_.fails = true;
   bidi->run();
   EXPECT_FALSE(screen_->busy()) << "a printer that does not answer leaves the screen usable";
+}
+
+TEST_F(DeviceQuery, AButtonInvokesAOneOffCommandOfTheTypeItNames) {
+  DestroyWindow(window_);
+  open(R"({"type": "Gui::PushButton::Pure", "name": "ask", "params": {"x": 10, "y": 10, "width": 60, "height": 22,
+           "balloon_mode": "none", "actions": ["call::application.invoke", "Command::BidiCommunication"]}},
+          {"type": "Gui::PushButton::Pure", "name": "other", "params": {"x": 80, "y": 10, "width": 60, "height": 22,
+           "balloon_mode": "none", "actions": ["call::application.invoke", "Gui::StaticText"]}})");
+  int queries = 0;
+  bool busyDuring = false;
+  watched_.during = [&] {
+    ++queries;
+    busyDuring = screen_->busy();
+  };
+  ASSERT_TRUE(tesnav::ui::click(find(window_, u"Button", u"ask")));
+  EXPECT_EQ(1, queries) << "the printer is asked once a press";
+  EXPECT_TRUE(busyDuring) << "with the screen's own commands around the query";
+  EXPECT_FALSE(screen_->busy());
+  ASSERT_TRUE(tesnav::ui::click(find(window_, u"Button", u"other")));
+  EXPECT_EQ(1, queries) << "a type that is no command runs nothing";
 }
 
 }  // namespace

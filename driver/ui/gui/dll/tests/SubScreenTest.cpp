@@ -58,6 +58,7 @@ TEST_F(SubScreens, AnIconMenuPlacesItsSubScreenByItsAreaWithTitleBarAndRestoreBu
     uint32_t flags;
   } cases[] = {
       {"", 10, 20, 200, 7},                                        // the icons' own rectangle
+      {R"(, "subscreen_area": {})", 0, 0, 0, 7},                   // no members: all zero
       {R"(, "subscreen_area": {"height": 100})", 10, 70, 200, 7},  // directly below the icons
       {R"(, "restoredefaults": false, "subscreen_area": {"x": 30, "y": 90, "width": 150, "height": 80})", 30, 90, 150,
        3},

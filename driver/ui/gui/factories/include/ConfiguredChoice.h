@@ -15,5 +15,9 @@ namespace ConfiguredChoice {
 std::shared_ptr<PickOneConfigCoordinator> createCoordinator(const std::u16string& name,
                                                             const std::shared_ptr<DI::Set::Hash>& params,
                                                             const ScreenContext& context);
+// The same entries for a list that only shows them: no choice is stored.
+std::shared_ptr<PickOneConfigCoordinator> createListing(const std::u16string& name,
+                                                        const std::shared_ptr<DI::Set::Hash>& params,
+                                                        const ScreenContext& context);
 
 }  // namespace ConfiguredChoice

@@ -54,5 +54,7 @@ void ConfirmEditBoxAgentFactory::build(const std::u16string& name, const std::sh
   coordinator->setControlAdapter(keep(EditBoxComponent::makeAdapter(pair)));
   coordinator->setWholeGui(group);
   if (auto checker = context->getInputChecker()) checker->addComponent(keep(EditBoxComponent::makeCheckedInput(pair)));
+  // The balloon shows while the item is disabled or locked ("why?").
+  ItemBuilders::addItemIcons(*this, params, *group, first, 2, false, name, nullptr);
   setComponent(group);
 }

@@ -22,10 +22,12 @@ namespace {
 ItemRect tabArea(const ItemRect& menu) { return {menu.x, menu.y + 22, menu.width - 4, menu.height - 26, 0}; }
 
 // Below the icons unless "subscreen_area" says otherwise; the icons' own
-// rectangle without it.
+// rectangle without it. An area with no members reads 0 for each side, as
+// every set without entries does.
 ItemRect iconArea(const ItemRect& menu, const std::shared_ptr<DI::Set::Hash>& params) {
   auto area = std::static_pointer_cast<DI::Set::Hash>(LayoutParams::getAny(params, u"subscreen_area", ItemType::kHash));
   if (!area) return menu;
+  if (!area->entries()) return ItemRect{};
   ItemRect s;
   s.x = LayoutParams::getInt(area, u"x", menu.x);
   s.y = LayoutParams::getInt(area, u"y", menu.y + menu.height);

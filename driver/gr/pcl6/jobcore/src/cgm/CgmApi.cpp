@@ -29,16 +29,9 @@ void releaseTranslator(CgmContext& c) {
   if (c.translator) {
     if (XlWriter* w = c.translator->writer) {
       w->g.elements = nullptr;
-      if (w->g.resources == c.fontEntry) {
-        w->g.resources = nullptr;
-      }
     }
     XL_DestroyTranslator(c.translator);
     c.translator = nullptr;
-  }
-  if (c.fontEntry) {
-    XL_ResourceList::clear(nullptr, c.fontEntry);
-    c.fontEntry = nullptr;
   }
 }
 
@@ -390,13 +383,6 @@ int32_t CGM_BeginJob(CgmHandle& out, const PrintJobRecord* job, const XLStreamRe
   if (ok) {
     c->printMode = printMode;
     ok = XL_CreateTranslator(job, stream, printMode, c->spool, &c->translator) == 1 && writer(*c);
-  }
-  if (ok && !writer(*c)->resources) {
-    // The writer keeps the fonts downloaded in the job in this entry.
-    ok = XL_ResourceEntry::create(stream, 0, 32, 0, &c->fontEntry) == 1;
-    if (ok) {
-      writer(*c)->resources = c->fontEntry;
-    }
   }
   if (ok) {
     IsmParam param;

@@ -117,9 +117,12 @@ int32_t TDGetSetting(void* context, const WCHAR* name, WCHAR* buffer, uint64_t* 
     std::u16string value;
     if (!PluginSettingValue(*contextOf(context)->printMode, name, page, value)) return 0;
     if (buffer) {
-      // The capacity the plug-in gave, terminator included: a value that
-      // does not fit is refused rather than written past the buffer.
-      if (*length < value.size() + 1) return 0;
+      // The room the plug-in gave, in characters. A plug-in that passes back
+      // the length it was told has a buffer one longer, for the terminator;
+      // any other length is the room itself. A value that does not fit is
+      // refused rather than written past the buffer.
+      const uint64_t room = *length == value.size() ? *length + 1 : *length;
+      if (room < value.size() + 1) return 0;
       value.copy(buffer, value.size());
       buffer[value.size()] = 0;
     }

@@ -6,7 +6,6 @@
 #include "AnimationAgentFactory.h"
 #include "Application.h"
 #include "Command.h"
-#include "Coordinator.h"
 #include "LayoutRepository.h"
 #include "MachineImageAgentFactory.h"
 #include "MakeShared.h"
@@ -23,10 +22,12 @@
 #include "DialogButtonAgentFactories.h"
 #include "EditBoxAgentFactory.h"
 #include "EditBoxConfigAgentFactory.h"
+#include "EnumTextConfigAgentFactory.h"
 #include "FrameAgentFactory.h"
 #include "GroupBoxAgentFactory.h"
 #include "ImageAgentFactory.h"
 #include "LineAgentFactory.h"
+#include "ListBoxAgentFactory.h"
 #include "ListBoxConfigAgentFactory.h"
 #include "MenuListAgentFactory.h"
 #include "OpenDialogAgentFactory.h"
@@ -55,50 +56,52 @@ struct TypeRow {
 
 // Component types, in registration order.
 const TypeRow kTypes[] = {
-    {u"Control::DisplaySwitch", &DisplaySwitchAgentFactory::createComponent},
-    {u"Gui::About", &AboutAgentFactory::createComponent},
-    {u"Gui::Animation", &AnimationAgentFactory::createComponent},
-    {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::ComboBox::Feature", &ComboBoxAgentFactory::createComponent},
-    {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
-    {u"Gui::ConfigList::ListView", &ConfigListAgentFactory::createListViewComponent},
-    {u"Gui::ConfigList::Text", &ConfigListAgentFactory::createTextComponent},
-    {u"Gui::ConfigList::Tree", &ConfigListAgentFactory::createTreeComponent},
-    {u"Gui::EditBox::Confirm::Feature", &ConfirmEditBoxAgentFactory::createComponent},
+    {u"Gui::ListBox::Feature", &ListBoxAgentFactory::createComponent},
+    {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
+    {u"Gui::CheckBox::Feature", &CheckBoxAgentFactory::createComponent},
     {u"Gui::EditBox::Feature", &EditBoxAgentFactory::createComponent},
-    {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
-    {u"Gui::Frame", &FrameAgentFactory::createComponent},
-    {u"Gui::Frame::DeviceSettings", &DeviceFrameAgentFactory::createComponent},
-    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
+    {u"Gui::EditBox::Confirm::Feature", &ConfirmEditBoxAgentFactory::createComponent},
+    {u"Gui::Table::Feature", &TableAgentFactory::createComponent},
+    {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
     {u"Gui::Image", &ImageAgentFactory::createComponent},
     {u"Gui::Image::Dynamic", &ImageAgentFactory::createDynamicComponent},
     {u"Gui::Line", &LineAgentFactory::createComponent},
-    {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
-    {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
+    {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
+    {u"Gui::Text::CurrentValue", &ValueTextAgentFactory::createComponent},
+    {u"Gui::GroupBox", &GroupBoxAgentFactory::createComponent},
     {u"Gui::MenuList::Icon", &MenuListAgentFactory::createIconMenuList},
     {u"Gui::MenuList::Tab", &MenuListAgentFactory::createTabMenuList},
-    {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
-    {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
-    {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
-    {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
-    {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
-    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
-    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
-    {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
-    {u"Gui::RadioButtons::Feature", &RadioButtonAgentFactory::createComponent},
+    {u"Gui::Frame", &FrameAgentFactory::createComponent},
+    {u"Gui::Frame::DeviceSettings", &DeviceFrameAgentFactory::createComponent},
     {u"Gui::ShortcutList", &ShortcutAgentFactory::createComponent},
     {u"Gui::ShortcutList::Management", &ShortcutManageAgentFactory::createComponent},
-    {u"Gui::SpinBox::Feature", &SpinBoxAgentFactory::createComponent},
-    {u"Gui::StaticText", &StaticTextAgentFactory::createComponent},
-    {u"Gui::Table::Feature", &TableAgentFactory::createComponent},
-    {u"Gui::Text::CurrentValue", &ValueTextAgentFactory::createComponent},
-    {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
-    {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
-    {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
-    {u"Screen::Dialog", &DialogAgentFactory::createComponent},
+    {u"Gui::OutputImage", &ConfigSketchAgentFactory::createComponent},
+    {u"Gui::ConfigList::Tree", &ConfigListAgentFactory::createTreeComponent},
+    {u"Gui::ConfigList::Text", &ConfigListAgentFactory::createTextComponent},
+    {u"Gui::ConfigList::ListView", &ConfigListAgentFactory::createListViewComponent},
+    {u"Gui::MachineImage", &MachineImageAgentFactory::createComponent},
+    {u"Gui::About", &AboutAgentFactory::createComponent},
+    {u"Gui::Animation", &AnimationAgentFactory::createComponent},
     {u"Screen::PropertyPage", &PageAgentFactory::createComponent},
     {u"Screen::SubScreen", &PageAgentFactory::createComponent},
+    {u"Screen::Dialog", &DialogAgentFactory::createComponent},
     {u"Screen::PropertySheet", &PropertySheetLayoutFactory::createComponent},
+    {u"Gui::PushButton::Pure", &PureButtonAgentFactory::createComponent},
+    {u"Gui::PushButton::Ok", &OkAgentFactory::createComponent},
+    {u"Gui::PushButton::Cancel", &CancelAgentFactory::createComponent},
+    {u"Gui::PushButton::Help", &HelpAgentFactory::createComponent},
+    {u"Gui::PushButton::RestoreDefaults", &RestoreDefaultsAgentFactory::createComponent},
+    {u"Gui::PushButton::OpenDialog", &OpenDialogAgentFactory::createComponent},
+    {u"Gui::PushButton::RegisterShortcut", &ShortcutRegisterAgentFactory::createComponent},
+    {u"Gui::ListBox::Util", &ListBoxConfigAgentFactory::createComponent},
+    {u"Gui::ComboBox::Util", &ComboBoxConfigAgentFactory::createComponent},
+    {u"Gui::EditBox::Util", &EditBoxConfigAgentFactory::createComponent},
+    {u"Gui::Text::Util", &TextConfigAgentFactory::createComponent},
+    {u"Gui::Text::Util::Enumerate", &EnumTextConfigAgentFactory::createComponent},
+    {u"Control::DisplaySwitch", &DisplaySwitchAgentFactory::createComponent},
+    {u"Command::BidiCommunication", &BidiAgentFactory::createComponent},
+    {u"Command::DevicePortal", &DPTAgentFactory::createComponent},
 };
 
 Application& application(const AnyRef& target) { return *static_cast<Application*>(target.get()); }
@@ -108,8 +111,6 @@ ScreenWindow& screen(const AnyRef& target) { return *static_cast<ScreenWindow*>(
 
 void registerGuiTypes(LayoutRepository& repository) {
   for (const TypeRow& row : kTypes) repository.registerType(row.typeName, row.creator);
-  registerShortcutFunctions(repository);
-  registerTableFunctions(repository);
 
   repository.registerFunction(
       u"Application", u"setValue",
@@ -123,13 +124,11 @@ void registerGuiTypes(LayoutRepository& repository) {
                               makeShared(new TextFunction([](const AnyRef& target, const std::u16string& uri) {
                                 application(target).doLua(uri);
                               })));
-  // The command modules run as a button's action ("call::<module>.run").
-  repository.registerFunction(u"Command::.*", u"run", makeShared(new MemberFunction([](const AnyRef& target) {
-                                if (target) static_cast<Coordinator*>(target.get())->onNotify(0, nullptr);
-                              })));
   repository.registerFunction(ScreenType::kAnyScreen, u"help",
                               makeShared(new MemberFunction([](const AnyRef& target) { screen(target).help(); })));
   repository.registerFunction(
       ScreenType::kAnyScreen, u"restoreDefaults",
       makeShared(new MemberFunction([](const AnyRef& target) { screen(target).restoreDefaults(); })));
+  registerShortcutFunctions(repository);
+  registerTableFunctions(repository);
 }

@@ -11,8 +11,12 @@
 
 std::shared_ptr<ComponentAgent> ShortcutRegisterAgentFactory::createComponent(
     const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
+  // The button always carries its balloon icon, and the register, not a
+  // coordinator of an item of its name, enables it.
   return createAgent<ShortcutRegisterAgentFactory>("Bad Allocation in ShortcutRegisterAgentFactory::createComponent",
-                                                   name, params);
+                                                   name, params, [](ShortcutRegisterAgentFactory& factory) {
+                                                     factory.balloonMode_ = BalloonManual;
+                                                   });
 }
 
 bool ShortcutRegisterAgentFactory::buildButton(const std::u16string& name,
