@@ -404,6 +404,7 @@ int main(int argc, char** argv) {
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
   for (const std::string& line : walk.lines()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);  // what the sheet showed comes before a failure's text
   int status = 0;
   if (o.walk && walk.faultCount()) {
     status = tesnav::cli::failure(kTool, "the walk found " + std::to_string(walk.faultCount()) + " faults");
