@@ -589,9 +589,21 @@ HANDLE CreateActCtxW(PCACTCTXW actCtx) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  // A manifest taken from a module's resources must be there.
-  if ((actCtx->dwFlags & ACTCTX_FLAG_RESOURCE_NAME_VALID) && (actCtx->dwFlags & ACTCTX_FLAG_HMODULE_VALID)) {
-    if (!actCtx->hModule || !FindResourceW(actCtx->hModule, actCtx->lpResourceName, MAKEINTRESOURCEW(24))) {
+  const bool fromModule = (actCtx->dwFlags & ACTCTX_FLAG_HMODULE_VALID) != 0;
+  const bool fromResource = (actCtx->dwFlags & ACTCTX_FLAG_RESOURCE_NAME_VALID) != 0;
+  // The source file (a module, or a manifest file) must be there.
+  if (!fromModule && actCtx->lpSource && !isFile(hostPath(actCtx->lpSource))) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A manifest taken from a module's resources must be there: the module
+  // given, or the source file read as data.
+  if (fromResource) {
+    HMODULE module = fromModule ? actCtx->hModule : nullptr;
+    if (!fromModule && actCtx->lpSource) module = LoadLibraryExW(actCtx->lpSource, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const bool found = module && FindResourceW(module, actCtx->lpResourceName, MAKEINTRESOURCEW(24));
+    if (!fromModule && module) FreeLibrary(module);
+    if (!found) {
       SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }

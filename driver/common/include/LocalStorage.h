@@ -75,6 +75,9 @@ class LocalStorage {
   bool parseDocument(Json::Value& out, const std::u16string& section, const std::u16string& name,
                      const std::u16string& shownPath);
   void preloadDocument(const std::u16string& section, const std::u16string& name);
+  // Drops the cached document, and the mark of one that did not parse, so
+  // that the next use reads the file (or the base storage's) afresh.
+  void forgetDocument(const std::u16string& section, const std::u16string& name);
   void saveDocument(const std::u16string& section, const std::u16string& name, bool styled);
   bool removeDocument(const std::u16string& section, const std::u16string& name);
   void copyDocument(const std::u16string& srcSection, const std::u16string& srcName, const std::u16string& dstSection,

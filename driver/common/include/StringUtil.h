@@ -129,6 +129,10 @@ int32_t ParseInt(const std::string& text);
 // locale): sign, digits, point, exponent, "inf", "nan" and hexadecimal forms.
 double ParseDouble(const std::u16string& text, size_t* end = nullptr);
 double ParseDouble(const std::string& text, size_t* end = nullptr);
+// The longest prefix in decimal notation only (leading white space, sign,
+// digits, "." point, exponent); 0 when the text does not start with one.
+// Hexadecimal forms, "inf" and "nan" read as far as they are decimal.
+double ParseDecimal(const std::u16string& text);
 
 // A double rounded half away from zero and truncated to 32 bits; values
 // beyond the 32-bit range clamp to its ends, NaN gives 0.
@@ -155,6 +159,8 @@ std::u16string FormatFixedPoint(int32_t value, uint32_t decimals);
 // The number in the text (locale separator or ".") times 10^decimals,
 // rounded half away from zero; 0 when no number is read. Clamped to 32 bits.
 int32_t ParseFixedPoint(const std::u16string& text, uint32_t decimals);
+// The same over decimal notation only (ParseDecimal).
+int32_t ParseDecimalFixedPoint(const std::u16string& text, uint32_t decimals);
 
 // Lower-case base-36 digits, most significant first; 0 gives "".
 std::u16string ToBase36(uint32_t value);

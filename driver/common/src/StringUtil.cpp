@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -398,6 +399,32 @@ double ParseDouble(const std::u16string& text, size_t* end) {
 
 double ParseDouble(const std::string& text, size_t* end) { return parseDoubleAscii(std::string(text.c_str()), end); }
 
+double ParseDecimal(const std::u16string& text) {
+  auto digit = [&](size_t i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+  auto is = [&](size_t i, const char* set) {
+    return i < text.size() && text[i] < 0x80 && text[i] != 0 && std::strchr(set, static_cast<char>(text[i]));
+  };
+  size_t i = 0;
+  while (is(i, " \t\n\v\f\r")) ++i;
+  const size_t start = i;
+  if (is(i, "+-")) ++i;
+  size_t digits = 0;
+  for (; digit(i); ++i) ++digits;
+  if (is(i, ".")) ++i;
+  for (; digit(i); ++i) ++digits;
+  if (digits == 0) return 0;
+  size_t end = i;
+  if (is(i, "eE")) {
+    size_t e = i + 1;
+    if (is(e, "+-")) ++e;
+    if (digit(e)) {
+      while (digit(e)) ++e;
+      end = e;
+    }
+  }
+  return ParseDouble(text.substr(start, end - start));
+}
+
 int32_t RoundToInt32(double value) {
   if (std::isnan(value)) return 0;
   const double rounded = value > 0 ? value + 0.5 : value - 0.5;
@@ -468,17 +495,33 @@ std::u16string FormatFixedPoint(int32_t value, uint32_t decimals) {
   return out;
 }
 
-int32_t ParseFixedPoint(const std::u16string& text, uint32_t decimals) {
+namespace {
+
+// The number read by `parse` from the text with its locale separator made
+// ".", times 10^decimals, rounded.
+int32_t fixedPoint(const std::u16string& text, uint32_t decimals, double (*parse)(const std::u16string&)) {
   try {
     std::u16string copy(text);
     const size_t separator = copy.find(GetDecimalSeparator());
     if (separator != std::u16string::npos) copy[separator] = u'.';
-    double value = ParseDouble(copy);
+    double value = parse(copy);
     for (uint32_t i = 0; i < decimals && std::isfinite(value) && value != 0; ++i) value *= 10;
     return RoundToInt32(value);
   } catch (...) {
     return 0;
   }
+}
+
+double parseAnyNotation(const std::u16string& text) { return ParseDouble(text); }
+
+}  // namespace
+
+int32_t ParseFixedPoint(const std::u16string& text, uint32_t decimals) {
+  return fixedPoint(text, decimals, parseAnyNotation);
+}
+
+int32_t ParseDecimalFixedPoint(const std::u16string& text, uint32_t decimals) {
+  return fixedPoint(text, decimals, ParseDecimal);
 }
 
 std::u16string ToBase36(uint32_t value) {

@@ -29,7 +29,19 @@ HWND makePage(HWND parent) {
   return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), parent, quietProc, 0);
 }
 
-TEST(DialogUnitScale, OneToOneUntilMeasuredThenOnlyTheFirstMeasurementCounts) {
+// The module measures once: each test starts from a module that has not
+// measured yet, with the base units of the dialog font, and leaves it so.
+class DialogUnitScaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    ModuleDialogUnitScale() = DialogUnitScale();
+    tesnav::ui::setDialogBaseUnits(0, 0);
+  }
+};
+
+TEST_F(DialogUnitScaleTest, OneToOneUntilMeasuredThenOnlyTheFirstMeasurementCounts) {
   EXPECT_EQ(12, ScaleDialogX(12));
   EXPECT_EQ(26, ScaleDialogY(26));
   tesnav::ui::setDialogBaseUnits(8, 16);
@@ -43,10 +55,11 @@ TEST(DialogUnitScale, OneToOneUntilMeasuredThenOnlyTheFirstMeasurementCounts) {
   DestroyWindow(frame);
 }
 
-TEST(DialogUnitScale, NullWindowKeepsTheDesignValues) {
+TEST_F(DialogUnitScaleTest, NullWindowKeepsTheDesignValues) {
   MeasureDialogUnits(nullptr);
   EXPECT_TRUE(ModuleDialogUnitScale().measured);
   EXPECT_EQ(6, ScaleDialogX(6));
+  EXPECT_EQ(13, ScaleDialogY(13));
 }
 
 class TextLayout : public ::testing::Test {

@@ -5,7 +5,9 @@
 
 #include "VisualTheme.h"
 #include "commctrl.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Theme.h"
+#include "tesnav/testing/TempRoot.h"
 
 namespace {
 
@@ -44,6 +46,22 @@ TEST(VisualTheme, OldCommonControlsOrThemesOffGiveNothing) {
   EXPECT_FALSE(EnableDialogTheme(w.page));
   EXPECT_FALSE(SetExplorerTheme(w.page));
   EXPECT_TRUE(tesnav::theme::calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The user-interface library's own manifest (resource 2) gives its context;
+// a module without it, or a file that is not there, gives none.
+TEST(ActivationContext, OnlyAModuleWithItsManifestGivesAContext) {
+  const std::string folder = tesnav::testing::driverFolder();
+  HANDLE context = CreateActivationContext(tesnav::windowsPath(folder + "/tesnavug.dll"));
+  EXPECT_NE(context, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(ReleaseActivationContext(context));
+  EXPECT_EQ(CreateActivationContext(tesnav::windowsPath(folder + "/tesres.dll")), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateActivationContext(tesnav::windowsPath(folder + "/missing.dll")), INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(ReleaseActivationContext(INVALID_HANDLE_VALUE));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include "windows.h"
 
-int32_t StringToRoundedInt(const std::u16string& text) { return ParseFixedPoint(text, 0); }
+// Decimal notation only: "0x10" and "inf" are no numbers here.
+int32_t StringToRoundedInt(const std::u16string& text) { return ParseDecimalFixedPoint(text, 0); }
 
 std::u16string TruncateAtAnyOf(const std::u16string& text) { return TruncateAtAnyOf(text, u";"); }
 

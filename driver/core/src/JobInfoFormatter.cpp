@@ -98,6 +98,22 @@ void JobInfoFormatter::clear() {
   members_.clear();
 }
 
+namespace {
+
+// The job command names a job in at most 80 characters: a longer document
+// name is cut there (never between the halves of a surrogate pair), so that
+// a huge one is not carried through every command that names the job.
+constexpr size_t kJobNameUnits = 80;
+
+std::u16string jobNameOf(const std::u16string& documentName) {
+  if (documentName.size() <= kJobNameUnits) return documentName;
+  size_t n = kJobNameUnits;
+  if (documentName[n - 1] >= 0xD800 && documentName[n - 1] <= 0xDBFF) --n;
+  return documentName.substr(0, n);
+}
+
+}  // namespace
+
 bool JobInfoFormatter::collect(JobInfo& info, JobInfoFormatter& formatter) {
   try {
     const std::shared_ptr<Printer>& printer = info.printer();
@@ -124,7 +140,7 @@ bool JobInfoFormatter::collect(JobInfo& info, JobInfoFormatter& formatter) {
       if (info.documentName().empty()) info.setDocumentName(TextOf(job->pDocument));
     }
     return formatter.addAll({
-        {u"jobname", info.documentName()},
+        {u"jobname", jobNameOf(info.documentName())},
         {u"jobid", FormatUInt(info.jobId())},
         {u"windowslogonusername", info.userName()},
         {u"hostmachinename", info.hostMachineName()},

@@ -146,4 +146,25 @@ TEST_F(JobInfoCollect, AJobTheSpoolerLacksLeavesTheValues) {
                           R"("windowslogonusername":"" })");
 }
 
+// The job command takes 80 characters of a name: a longer one is cut there,
+// a surrogate pair whole or not at all.
+TEST_F(JobInfoCollect, ALongJobNameIsCutToWhatTheJobCommandTakes) {
+  const std::u16string pair = u"\U0001F5A8";
+  const struct {
+    std::u16string name, jobname;
+  } cases[] = {
+      {std::u16string(80, u'a'), std::u16string(80, u'a')},
+      {std::u16string(5000000, u'b'), std::u16string(80, u'b')},
+      {std::u16string(79, u'c') + pair, std::u16string(79, u'c')},
+      {std::u16string(78, u'd') + pair + u"e", std::u16string(78, u'd') + pair},
+  };
+  for (const auto& c : cases) {
+    JobInfo info(c.name, jobId + 100, printer);
+    JobInfoFormatter f;
+    ASSERT_TRUE(JobInfoFormatter::collect(info, f));
+    EXPECT_EQ(f.pairs().at(u"jobname"), c.jobname) << c.name.size();
+    EXPECT_EQ(info.documentName(), c.name);
+  }
+}
+
 }  // namespace

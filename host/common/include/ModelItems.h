@@ -24,6 +24,7 @@ class PrinterInterface;
 struct ModelItem {
   tesnav::cli::Named named;
   std::vector<tesnav::cli::Named> options;  // empty for an item that takes text or a number
+  bool deviceOption = false;                // set in the printer's properties, not the preferences
 };
 
 class ModelItems {

@@ -75,6 +75,7 @@ std::vector<ModelItem> ModelItems::items() const {
     if (!described["listed"].asBool()) continue;
     ModelItem item;
     item.named = {wide(described["name"]), wide(described["label"])};
+    item.deviceOption = described["category"].asString() == "option";
     if (described["kind"].asString() == "pickone")
       for (const Json::Value& option : described["options"])
         item.options.push_back({wide(option["name"]), wide(option["label"])});

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "PngImage.h"
@@ -350,14 +351,17 @@ bool leavesFolder(const std::string& file) {
 
 bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why) {
   why.clear();
+  // A picture the page draws more than once is checked once.
+  std::set<std::string> checked;
   eachFile(page, index, [&](const std::string& path, const std::string& file) {
+    if (checked.count(file)) return true;
     if (leavesFolder(file)) {
       why = path + ": the picture \"" + file + "\" lies outside the description's folder";
       return false;
     }
     PngImage image;
     std::string reason;
-    if (image.open(folder + "/" + file, reason)) return true;
+    if (image.open(folder + "/" + file, reason) && image.checkBody(reason)) return checked.insert(file), true;
     why = path + ": cannot read the picture \"" + file + "\": " + reason;
     return false;
   });

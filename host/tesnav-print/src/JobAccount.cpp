@@ -14,8 +14,9 @@ std::string mediaName(const pclxl::Operator& page) {
   static const struct {
     int code;
     const char* name;
-  } kSizes[] = {{0, "letter"}, {1, "legal"}, {2, "a4"},  {3, "executive"}, {4, "ledger"},
-                {5, "a3"},     {10, "b4"},   {11, "b5"}, {16, "a5"}};
+  } kSizes[] = {{0, "letter"}, {1, "legal"},   {2, "a4"},        {3, "executive"}, {4, "ledger"},
+                {5, "a3"},     {6, "com10"},   {7, "monarch"},   {8, "c5"},        {9, "dl"},
+                {10, "b4"},    {11, "b5"},     {14, "postcard"}, {16, "a5"},       {17, "a6"}};
   if (!page.has("MediaSize")) return page.has("CustomMediaSize") ? "custom" : "?";
   int code = int(page.num("MediaSize"));
   for (const auto& s : kSizes)
@@ -31,6 +32,13 @@ std::string pjlValue(const std::string& commands, const std::string& name) {
   at += key.size();
   size_t end = commands.find_first_of("\r\n", at);
   return commands.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// How the sheets are printed: a duplex job of an odd page count leaves its
+// last sheet printed on one side, and one page is one side alone.
+std::string sidesOf(const JobAccount& a) {
+  if (!a.duplex || a.pages < 2) return " (one side)";
+  return a.pages % 2 ? " (both sides, the last one side)" : " (both sides)";
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
   out += "Printed \"" + documentName + "\" to " + output + "\n";
   line("pages:    " + std::to_string(documentPages) + " in the document, " + std::to_string(a.pages) + " printed (" +
        std::to_string(a.pageCopies) + " counting the page copies)");
-  line("sheets:   " + std::to_string(a.sheets) + (a.duplex ? " (both sides)" : " (one side)") +
+  line("sheets:   " + std::to_string(a.sheets) + sidesOf(a) +
        (a.jobCopies.empty() ? "" : ", job copies " + a.jobCopies));
   std::string media;
   for (const auto& m : a.media) media += (media.empty() ? "" : ", ") + m;

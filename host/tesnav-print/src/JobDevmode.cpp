@@ -11,19 +11,27 @@ namespace {
 
 // The public fields that stand for a setting; the driver takes these over
 // the settings stream, so a job's settings go into both.
-void setPublicFields(DEVMODEW& dm, const Json::Value& settings) {
+// `all` holds the job's settings over the user's.
+void setPublicFields(DEVMODEW& dm, const Json::Value& settings, const Json::Value& all) {
   auto text = [&](const char* name) { return settings.get(name, "").asString(); };
-  struct Paper {
-    const char* name;
-    SHORT id;
-  };
-  static const Paper papers[] = {{"a3", DMPAPER_A3},    {"a4", DMPAPER_A4},         {"a5", DMPAPER_A5},
-                                 {"b5jis", DMPAPER_B5}, {"letter", DMPAPER_LETTER}, {"legal", DMPAPER_LEGAL}};
-  for (const Paper& p : papers)
-    if (text("documentsize") == p.name) {
-      dm.dmPaperSize = p.id;
-      dm.dmFields |= DM_PAPERSIZE;
+  // A paper size's and a tray's numbers are the model's own: a field left
+  // at 0 stands for no value, so that the settings stream's paper and tray
+  // hold where the job names one. A custom size is the user size, in tenths
+  // of a millimetre.
+  if (!text("documentsize").empty()) {
+    const bool custom = text("documentsize") == "custompapersize";
+    dm.dmPaperSize = custom ? DMPAPER_USER : 0;
+    dm.dmFields |= DM_PAPERSIZE;
+    if (custom) {
+      dm.dmPaperWidth = static_cast<SHORT>(std::atoi(all.get("custompapersize_width_mm", "").asCString()));
+      dm.dmPaperLength = static_cast<SHORT>(std::atoi(all.get("custompapersize_length_mm", "").asCString()));
+      dm.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
     }
+  }
+  if (!text("standardpages_inputtray").empty() || !text("slipsheet_inputtray").empty()) {
+    dm.dmDefaultSource = 0;
+    dm.dmFields |= DM_DEFAULTSOURCE;
+  }
   if (!text("orientation").empty()) {
     dm.dmOrientation = text("orientation") == "landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     dm.dmFields |= DM_ORIENTATION;
@@ -93,11 +101,11 @@ std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, const
     std::memcpy(out.data(), &base, sizeof base);
   }
   // The public part is a DEVMODEW of its first bytes.
+  for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
   DEVMODEW publicPart;
   std::memcpy(&publicPart, out.data(), sizeof publicPart);
-  setPublicFields(publicPart, settings);
+  setPublicFields(publicPart, settings, flat);
   std::memcpy(out.data(), &publicPart, sizeof publicPart);
-  for (const auto& name : settings.getMemberNames()) flat[name] = settings[name].asString();
   // Changed settings are the driver's to check: without its public checksum
   // the devmode is validated against the model, constraints included.
   if (!driver.writeSettings(out, flat, !settings.getMemberNames().empty())) return {};

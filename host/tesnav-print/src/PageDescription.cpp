@@ -10,7 +10,7 @@
 
 #include "DriverHook.h"
 #include "ImageStrips.h"
-#include "PngImage.h"
+#include "PatternBrushes.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
 
@@ -84,6 +84,7 @@ struct Owned {
   std::vector<CLIPOBJ*> clips;
   std::vector<HSURF> surfaces;
   std::vector<XLATEOBJ*> xlates;
+  std::unique_ptr<PatternBrushes> patterns;
   ~Owned() {
     for (auto* p : paths) EngDeletePath(p);
     for (auto* b : brushes) deleteBrush(b);
@@ -92,32 +93,6 @@ struct Owned {
     for (auto s : surfaces) EngDeleteSurface(s);
   }
 };
-
-// A PNG file as a top-down 24-bit engine bitmap; null with the reason when
-// it cannot be read.
-SURFOBJ* loadPng(const HostDevice& d, const std::string& file, Owned& owned, std::string& why) {
-  PngImage image;
-  std::string reason;
-  if (!image.open(d.baseFolder + "/" + file, reason)) {
-    why = "cannot read the picture \"" + file + "\": " + reason;
-    return nullptr;
-  }
-  HSURF s = reinterpret_cast<HSURF>(EngCreateBitmap(
-      SIZEL{static_cast<LONG>(image.width()), static_cast<LONG>(image.height())}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
-  if (!s) {
-    why = "no memory for the picture \"" + file + "\"";
-    return nullptr;
-  }
-  owned.surfaces.push_back(s);
-  SURFOBJ* so = EngLockSurface(s);
-  const bool decoded = image.decode(so->pvBits, so->lDelta, reason);
-  EngUnlockSurface(so);
-  if (!decoded) {
-    why = "cannot read the picture \"" + file + "\": " + reason;
-    return nullptr;
-  }
-  return so;
-}
 
 // Null without a fill, and with the reason when the fill cannot be made.
 BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned, std::string& why) {
@@ -133,9 +108,14 @@ BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned, st
     b = createHatchBrush(style, color(d, fill["color"]), color(d, fill["background"], 0xFFFFFF),
                          flagOr(fill, "transparent", false), d.surface);
   } else if (fill.isMember("pattern")) {
-    SURFOBJ* pattern = loadPng(d, fill["pattern"].asString(), owned, why);
-    if (!pattern) return nullptr;
-    b = createPatternBrush(pattern->hsurf, nullptr, d.surface);
+    // The job's patterns are kept from item to item; without them the
+    // item's own.
+    PatternBrushes* patterns = d.patterns;
+    if (!patterns) {
+      owned.patterns = std::make_unique<PatternBrushes>(0);
+      patterns = owned.patterns.get();
+    }
+    return patterns->get(d, fill["pattern"].asString(), why);
   }
   if (b) owned.brushes.push_back(b);
   return b;

@@ -38,6 +38,7 @@ class HostFonts {
 
 struct DriverTime;
 class BandPictures;
+class PatternBrushes;
 
 struct HostDevice {
   const DRVENABLEDATA* driver = nullptr;
@@ -53,6 +54,7 @@ struct HostDevice {
   std::vector<bool>* notDrawn = nullptr;
   POINTL* brushOrigin = nullptr;         // where patterns start on the surface; null: its corner
   BandPictures* bandPictures = nullptr;  // a raster page's pictures, read on from band to band
+  PatternBrushes* patterns = nullptr;    // the job's pattern brushes; null: each item's own
 };
 
 // Runs one page's items through the hooks; failures of single items are

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
+#include "PngBodyCheck.h"
 #include "RedBlueSwap.h"
 
 // The rows of a picture read one by one with the transforms the whole
@@ -174,8 +176,9 @@ bool PngImage::begin(std::string& why) {
     release();
     return false;
   }
+  const uint64_t perPixel = (image_.format & PNG_FORMAT_FLAG_ALPHA) ? 4 : 3;
   image_.format = PNG_FORMAT_BGR;
-  const uint64_t bytes = uint64_t(image_.width) * image_.height * 3;
+  const uint64_t bytes = uint64_t(image_.width) * image_.height * perPixel;
   if (image_.width == 0 || image_.height == 0 || bytes > kImageBudget) {
     why = "a picture of " + std::to_string(image_.width) + " x " + std::to_string(image_.height) +
           " pixels is beyond the memory budget of " + std::to_string(kImageBudget >> 20) + " MiB";
@@ -277,4 +280,26 @@ bool PngImage::startRows(std::string& why) {
   if (!decode(whole.data(), ptrdiff_t(width) * 3, why)) return false;
   whole_ = std::move(whole);
   return true;
+}
+
+bool PngImage::checkBody(std::string& why) {
+  if (!begun_) {
+    why = "the picture is not open";
+    return false;
+  }
+  size_t at = 0;
+  const PngBytes fromBytes = [&](uint8_t* to, size_t n) {
+    n = std::min(n, bytes_.size() - at);
+    std::memcpy(to, bytes_.data() + at, n);
+    at += n;
+    return n;
+  };
+  const PngBytes fromFile = [&](uint8_t* to, size_t n) { return std::fread(to, 1, n, file_); };
+  if (file_ && std::fseek(file_, 0, SEEK_SET) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const bool ok = checkPngBody(file_ ? fromFile : fromBytes, why);
+  release();
+  return ok;
 }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// The most bytes a decoded picture may take (three a pixel).
+// The most bytes a decoded picture may take: three a pixel, four for a
+// picture with transparency, which is decoded with its alpha.
 constexpr uint64_t kImageBudget = 256ull << 20;
 
 class PngImage {
@@ -27,6 +28,10 @@ class PngImage {
   bool open(const std::string& path, std::string& why);
   // The same for the bytes of a file.
   bool openBytes(std::vector<uint8_t> bytes, std::string& why);
+  // Checks the body of the picture opened (its chunks and compressed
+  // data, PngBodyCheck.h) without decoding it; false with the reason. The
+  // picture is to be decoded from a fresh open after it.
+  bool checkBody(std::string& why);
   uint32_t width() const { return image_.width; }
   uint32_t height() const { return image_.height; }
   // Decodes the picture into rows of stride bytes (at least 3 x width);

@@ -28,6 +28,7 @@
 #include "JobAccount.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
+#include "PatternBrushes.h"
 #include "PrintHost.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
@@ -289,8 +290,10 @@ int print(const Options& o, DescriptionCheck& description) {
   SpoolJob job(printer);
 
   auto fonts = std::make_unique<HostFonts>();
+  auto patterns = std::make_unique<PatternBrushes>();
   HostDevice device;
   device.fonts = fonts.get();
+  device.patterns = patterns.get();
   device.driver = &ded;
   device.time = &driverTime;
   device.surface = so;
@@ -345,6 +348,7 @@ int print(const Options& o, DescriptionCheck& description) {
   if (!driverHook<EndDocFn>(ded, INDEX_DrvEndDoc, &driverTime)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
     fault = "DrvEndDoc failed";
   fonts.reset();
+  patterns.reset();
   deleteContext();
   driverTime.report();
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <string>
@@ -121,7 +122,74 @@ TEST(PngImage, RowsInBandsAreThePixelsOfTheWholePicture) {
     PngImage memory;
     ASSERT_TRUE(memory.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), why)) << k.name << ": " << why;
     EXPECT_EQ(bandedPicture(memory, stride, 10), expected) << k.name << ", from bytes";
+    // Its body passes the check, from the file and from bytes.
+    PngImage checked;
+    ASSERT_TRUE(checked.open(path, why)) << k.name << ": " << why;
+    EXPECT_TRUE(checked.checkBody(why)) << k.name << ": " << why;
+    ASSERT_TRUE(checked.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), why)) << k.name << ": " << why;
+    EXPECT_TRUE(checked.checkBody(why)) << k.name << " from bytes: " << why;
   }
+}
+
+// The chunks of a PNG file: the signature, then length, type, data and
+// checksum each.
+std::string chunk(const std::string& type, const std::string& data) {
+  auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string body = type + data;
+  return be(uint32_t(data.size())) + body +
+         be(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+std::string header(uint32_t width, uint32_t height, char colourType) {
+  auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  return chunk("IHDR", be(width) + be(height) + std::string{8, colourType, 0, 0, 0});
+}
+std::string compressed(const std::string& raw) {
+  std::string out(compressBound(uLong(raw.size())), '\0');
+  uLongf n = uLongf(out.size());
+  compress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+  out.resize(n);
+  return out;
+}
+
+// A picture whose body cannot be decoded is found by the check, which
+// decodes nothing: a header of a large picture with almost no data among
+// them. The budget counts four bytes a pixel for a picture with alpha.
+TEST(PngImage, ABrokenBodyIsFoundWithoutDecoding) {
+  const std::string signature = "\x89PNG\r\n\x1a\n";
+  const std::string rows = compressed(std::string(100 * (1 + 300), '\0'));
+  const std::string good = signature + header(100, 100, 2) + chunk("IDAT", rows) + chunk("IEND", "");
+  std::string badSum = good, badData = signature + header(100, 100, 2), shortData = badData;
+  badSum[signature.size() + 25 + 12] ^= 0x40;  // a byte of the IDAT's data
+  std::string broken = rows;
+  broken[4] ^= 0x55, broken[5] ^= 0x33;
+  badData += chunk("IDAT", broken) + chunk("IEND", "");
+  shortData += chunk("IDAT", rows.substr(0, rows.size() / 2)) + chunk("IEND", "");
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"a checksum", badSum, "the picture's chunk IDAT is damaged (its checksum does not match)"},
+      {"compressed data", badData, "the picture's compressed data is broken"},
+      {"data cut short", shortData, "the picture's compressed data is broken or ends early"},
+      {"a file cut short", good.substr(0, good.size() - 20), "the picture ends early"},
+      {"a large picture's header",
+       signature + header(9000, 7000, 2) + chunk("IDAT", compressed(std::string(10, '\0'))) + chunk("IEND", ""),
+       "the picture's compressed data is broken or ends early"},
+  };
+  std::string why;
+  PngImage image;
+  ASSERT_TRUE(image.openBytes(std::vector<uint8_t>(good.begin(), good.end()), why)) << why;
+  EXPECT_TRUE(image.checkBody(why)) << why;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(image.openBytes(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), why)) << c.name << ": " << why;
+    EXPECT_FALSE(image.checkBody(why)) << c.name;
+    EXPECT_EQ(why, c.reason) << c.name;
+  }
+  // 9400 x 9400 pixels: 253 MiB in three bytes, 337 MiB in four.
+  const std::string rgba = signature + header(9400, 9400, 6) + chunk("IDAT", rows) + chunk("IEND", "");
+  EXPECT_FALSE(image.openBytes(std::vector<uint8_t>(rgba.begin(), rgba.end()), why));
+  EXPECT_EQ(why, "a picture of 9400 x 9400 pixels is beyond the memory budget of 256 MiB");
 }
 
 TEST(PngImage, RowsBeyondThePictureAndABrokenFileAreRefused) {

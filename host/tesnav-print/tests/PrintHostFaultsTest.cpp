@@ -60,6 +60,8 @@ std::string description(const std::string& name, const std::string& text) {
   const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
   writeFile(folder + "checker.png", readFile(samples + "checker.png"));
   writeFile(folder + "broken.png", "not a picture at all");
+  const std::string checker = readFile(samples + "checker.png");
+  writeFile(folder + "cut.png", checker.substr(0, checker.size() - 20));
   writeFile(folder + "huge.png",
             readFile(std::string(TESNAV_SOURCE_DIR) + "/fuzz/corpus/png/huge-claim-20000x20000.png"));
   writeFile(folder + name, text);
@@ -118,6 +120,9 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
       {"a broken image",
        itemDocument("{\"type\": \"image\", \"file\": \"broken.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: cannot read the picture \"broken.png\": not a PNG picture"}},
+      {"a picture whose body is cut short",
+       itemDocument("{\"type\": \"image\", \"file\": \"cut.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: cannot read the picture \"cut.png\": the picture ends early"}},
       {"a picture outside the description's folder",
        itemDocument("{\"type\": \"image\", \"file\": \"" + climbToSamples() + "checker.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: the picture \"../", "lies outside the description's folder"}},

@@ -146,7 +146,7 @@ TEST(PrintRoad, LayoutsFinishingAndCopies) {
       // Collated copies are the printer's (the job's quantity), uncollated
       // ones each page's own.
       {{{"copies", "3"}, {"enablecollate", "on"}}, 0, 2, kA4, 0, 1, {"@PJL SET QTY=3"}, 0},
-      {{{"copies", "3"}, {"enablecollate", "off"}}, 0, 2, kA4, 0, 3, {"@PJL SET QTY=3"}, 0},
+      {{{"copies", "3"}, {"enablecollate", "off"}}, 0, 2, kA4, 0, 3, {"@PJL SET QTY=1"}, 0},
       {{{"orientation", "landscape"}}, 0, 2, kA4, 1, 1, {}, 0},
       {{{"documentsize", "a3"}, {"printsize", "a3"}}, 0, 2, kA3, 0, 1, {"@PJL SET PAPERWIDTH=2970"}, 0},
   };

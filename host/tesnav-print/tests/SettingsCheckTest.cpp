@@ -75,6 +75,16 @@ TEST(SettingsCheck, TheAccountTellsWhatTheConstraintsChanged) {
   EXPECT_EQ(plain.log.find("(printed"), std::string::npos) << plain.log;
 }
 
+TEST(SettingsCheck, TheAccountCountsTheSidesOfTheSheets) {
+  // Two pages duplex fill one sheet; two pages a sheet leave one page, one side.
+  const HostRun both = printWith({"--set", "duplex=opentoleft", "--account"});
+  ASSERT_EQ(both.status, 0) << both.log;
+  EXPECT_NE(both.log.find("sheets:   1 (both sides)"), std::string::npos) << both.log;
+  const HostRun one = printWith({"--set", "duplex=opentoleft", "--set", "layout=2pagespersheet", "--account"});
+  ASSERT_EQ(one.status, 0) << one.log;
+  EXPECT_NE(one.log.find("sheets:   1 (one side)"), std::string::npos) << one.log;
+}
+
 TEST(SettingsCheck, SettingsChosenInTheSheetReachTheJob) {
   // The print host initialises the printer as the print system does, on its first job.
   ASSERT_EQ(printWith({}).status, 0);

@@ -150,11 +150,43 @@ std::u16string describeControl(HWND page, const PageItem& item, const std::vecto
   return name;
 }
 
+namespace {
+
+// The model's items the page does not show.
+std::vector<const ModelItem*> hiddenItems(HWND page, const std::vector<ModelItem>& model, bool device) {
+  const std::vector<PageItem> items = pageItems(page);
+  std::vector<const ModelItem*> hidden;
+  for (const ModelItem& m : model) {
+    bool shown = m.deviceOption != device;
+    for (const PageItem& item : items) shown = shown || item.label == m.named.label;
+    if (!shown) hidden.push_back(&m);
+  }
+  return hidden;
+}
+
+}  // namespace
+
+std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device) {
+  std::vector<std::string> lines;
+  for (const ModelItem* m : hiddenItems(page, model, device)) {
+    lines.push_back("  " + narrow(tesnav::cli::listNamed({m->named})) + " (hidden now)");
+    if (!m->options.empty()) lines.push_back("      options: " + narrow(tesnav::cli::listNamed(m->options)));
+  }
+  return lines;
+}
+
 bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error) {
   const std::vector<PageItem> items = pageItems(page);
   const int index = tesnav::cli::findNamed(namedItems(items, model), choice.item);
   if (index < 0) {
-    error = "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)";
+    std::vector<tesnav::cli::Named> hidden;
+    for (const ModelItem* m : hiddenItems(page, model, false)) hidden.push_back(m->named);
+    for (const ModelItem* m : hiddenItems(page, model, true)) hidden.push_back(m->named);
+    const int known = tesnav::cli::findNamed(hidden, choice.item);
+    error = known >= 0 ? "\"" + narrow(choice.item) +
+                             "\" is not on the sheet now: the model's rules hide it with the current settings "
+                             "(--list tells the items shown and hidden)"
+                       : "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)";
     return false;
   }
   const PageItem& item = items[static_cast<size_t>(index)];

@@ -38,6 +38,11 @@ std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
 // "options: A, B" or "takes a number" / "takes text", after selecting it,
 // led by "name: N; " where the name differs from the label other than in case.
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model);
+// The model's items of the sheet (the printer's properties' when `device`)
+// that the page does not show now, because the model's rules hide them:
+// "  Label (name) (hidden now)" with their options below.
+std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device);
 // Makes the choice on the page; false with the reason (naming the item's
-// options when the value is not one of them).
+// options when the value is not one of them, telling an item the model's
+// rules hide now as such).
 bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error);

@@ -385,6 +385,10 @@ int main(int argc, char** argv) {
       }
     const std::vector<std::string> items = itemLines(page, o.list, model);
     lines.insert(lines.end(), items.begin(), items.end());
+    if (o.list) {
+      const std::vector<std::string> hidden = hiddenItemLines(page, model, o.device);
+      lines.insert(lines.end(), hidden.begin(), hidden.end());
+    }
     if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
     if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
     const size_t boxes = tesnav::msgbox::records().size();

@@ -193,3 +193,32 @@ TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A setting has one name in both programs: what the sheet lists, a job
+// takes, plug-ins' items and items the model hides for now included.
+TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {
+  addPrinter("Names");
+  std::string out;
+  ASSERT_EQ(0, sheet("Names --list", &out)) << out;
+  EXPECT_TRUE(has(out, "name: wmk_print; options: off, on")) << out;
+  EXPECT_TRUE(has(out, "(drawframeborder) (hidden now)")) << out;
+  EXPECT_TRUE(has(out, "  pageorder (hidden now)\n      options: lefttoright, righttoleft")) << out;
+
+  EXPECT_EQ(2, sheet("Names --set drawframeborder=on", &out));
+  EXPECT_TRUE(has(out, "\"drawframeborder\" is not on the sheet now: the model's rules hide it")) << out;
+  ASSERT_EQ(0, sheet("Names --set layout=2pagespersheet --set drawframeborder=on --set wmk_print=on", &out)) << out;
+
+  const std::string description = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
+  const std::string job = tesnav::testing::tempFolder() + "/names.prn";
+  ASSERT_EQ(0, run(TESNAV_PRINT_EXE,
+                   description + " " + job + " --printer Names --set wmk_print=on --set layout=2pagespersheet"
+                                             " --set drawframeborder=on --set pageorder=righttoleft --account",
+                   &out))
+      << out;
+  EXPECT_TRUE(has(out, "wmk_print=on")) << out;
+  EXPECT_TRUE(has(out, "drawframeborder=on")) << out;
+}
+
+}  // namespace

@@ -364,8 +364,9 @@ void deleteJob(DWORD id) {
   ::unlink(jobRecordPath(id).c_str());
 }
 
-void fillJob1(JOB_INFO_1W* at, Packer& p, const JobRecord& rec, DWORD position) {
-  JOB_INFO_1W v{};
+// What the job records of both levels tell alike.
+template <class Info>
+void fillJobCommon(Info& v, Packer& p, const JobRecord& rec) {
   v.JobId = rec.id;
   v.pPrinterName = p.put(rec.printer);
   v.pMachineName = p.put(rec.machine);
@@ -374,9 +375,14 @@ void fillJob1(JOB_INFO_1W* at, Packer& p, const JobRecord& rec, DWORD position) 
   v.pDatatype = p.put(rec.datatype);
   v.Status = rec.status;
   v.Priority = 1;
-  v.Position = position;
   v.TotalPages = rec.pages;
   v.Submitted = rec.submitted;
+}
+
+void fillJob1(JOB_INFO_1W* at, Packer& p, const JobRecord& rec, DWORD position) {
+  JOB_INFO_1W v{};
+  fillJobCommon(v, p, rec);
+  v.Position = position;
   if (at) *at = v;
 }
 
@@ -1094,23 +1100,14 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
       return;
     }
     JOB_INFO_2W v{};
-    v.JobId = rec.id;
-    v.pPrinterName = p.put(rec.printer);
-    v.pMachineName = p.put(rec.machine);
-    v.pUserName = p.put(rec.user);
-    v.pDocument = p.put(rec.document);
+    fillJobCommon(v, p, rec);
     v.pNotifyName = p.put(rec.user);
-    v.pDatatype = p.put(rec.datatype);
     v.pPrintProcessor = p.put(u"winprint");
     v.pParameters = nullptr;
     v.pDriverName = p.put(rec.driver);
     v.pDevMode = reinterpret_cast<struct _devicemodeW*>(p.putBytes(handedDevmode(printer.devmode)));
-    v.Status = rec.status;
-    v.Priority = 1;
     v.Position = 1;
-    v.TotalPages = rec.pages;
     v.Size = size;
-    v.Submitted = rec.submitted;
     v.PagesPrinted = 0;
     if (base) *reinterpret_cast<JOB_INFO_2W*>(base) = v;
   });

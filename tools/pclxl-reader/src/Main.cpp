@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "FontCharacters.h"
 #include "PclxlReader.h"
 
 namespace {
@@ -18,8 +19,9 @@ namespace {
 const tesnav::cli::Tool kTool{"pclxl-reader",
                               "usage: pclxl-reader [--fragment] [--strict] FILE\n"
                               "  lists the job commands, the stream header, every operator with its attributes\n"
-                              "  (enumerations by name, short texts and font names as text too) and what a\n"
-                              "  printer would refuse in the stream\n"
+                              "  (enumerations by name, short texts and font names as text too, a text run's\n"
+                              "  characters where this machine has the face its font was made from) and what\n"
+                              "  a printer would refuse in the stream\n"
                               "  --fragment  FILE holds a bare run of operators, not a whole job\n"
                               "  --strict    warnings count as errors\n"
                               "exit status: 0 the stream is accepted, 1 it is not or FILE cannot be read,\n"
@@ -71,9 +73,20 @@ int main(int argc, char** argv) {
   if (!stream.header.empty()) {
     std::cout << "header: " << stream.header;
   }
+  pclxl::FontCharacters characters;
+  std::string font;
   for (const pclxl::Operator& op : stream.operators) {
     std::printf("%08zx  ", op.offset);
-    std::cout << pclxl::describe(op) << "\n";
+    std::cout << pclxl::describe(op);
+    if (op.name == "SetFont" && op.attr("FontName")) {
+      font = op.attr("FontName")->value.text();
+    } else if ((op.name == "Text" || op.name == "TextPath") && op.attr("TextData")) {
+      const std::string text = characters.text(font, op.attr("TextData")->value.numbers);
+      if (!text.empty()) {
+        std::cout << " characters \"" << text << '"';
+      }
+    }
+    std::cout << "\n";
   }
   printCommands("trailing job commands", stream.trailer);
   for (const std::string& w : stream.warnings) {

@@ -22,6 +22,13 @@ int wholeInt(double v) {
   return v <= double(INT_MIN) ? INT_MIN : int(v);
 }
 
+uint32_t wholeCode(double v) {
+  if (std::isnan(v) || v <= 0) {
+    return 0;
+  }
+  return v >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(v);
+}
+
 size_t wholeCount(double v) {
   if (std::isnan(v) || v <= 0) {
     return 0;

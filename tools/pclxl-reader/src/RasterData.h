@@ -16,6 +16,7 @@ namespace raster {
 // type's range are cut to its ends and a NaN is 0.
 int wholeInt(double v);
 size_t wholeCount(double v);
+uint32_t wholeCode(double v);
 
 // Bytes of one row of `width` pixels of `bitsPerPixel`, padded to a
 // multiple of `pad` bytes.

@@ -467,7 +467,7 @@ void StreamChecker::charData(const Operator& op) {
     return;
   }
   Font& f = it->second;
-  const unsigned code = unsigned(numberOr(op, aCharCode, 0));
+  const unsigned code = raster::wholeCode(numberOr(op, aCharCode, 0));
   const std::vector<uint8_t>& d = op.data;
   const std::string what = "ReadChar " + std::to_string(code) + " of \"" + charFont_ + "\"";
   if (d.size() < 4) {
@@ -555,10 +555,10 @@ void StreamChecker::text(const Operator& op) {
     return;
   }
   for (double c : textData->value.numbers) {
-    if (!it->second.chars.count(unsigned(c))) {
+    if (!it->second.chars.count(raster::wholeCode(c))) {
       // A device prints nothing for it and goes on.
       findings_.warning(
-          op.offset, op.name + " character " + std::to_string(unsigned(c)) + " of \"" + g.font + "\" is not defined");
+          op.offset, op.name + " character " + std::to_string(raster::wholeCode(c)) + " of \"" + g.font + "\" is not defined");
       break;
     }
   }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "PclxlPictures.h"
 #include "PclxlReader.h"
 #include "tesnav/testing/TempRoot.h"
@@ -188,6 +191,58 @@ TEST(PclxlReader, CommandLineListsOperatorsAndFaults) {
   EXPECT_NE(listing.find("trailing job commands (9 bytes):\n  @PJL EOJ\n"), std::string::npos) << listing;
   EXPECT_NE(std::system((tool + " " + bad + " > " + out).c_str()), 0);
   EXPECT_NE(tesnav::testing::readFile(out).find("error: "), std::string::npos);
+}
+
+// The glyph index of a character in the face of that file; 0 when none.
+unsigned glyphOf(const std::string& file, char32_t c) {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  unsigned glyph = 0;
+  if (FT_Init_FreeType(&library) == 0) {
+    if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+      glyph = FT_Get_Char_Index(face, c);
+      FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+  }
+  return glyph;
+}
+
+Bytes setFontAndText(const std::string& fontName, const Bytes& codes) {
+  Bytes ops = {0xC8, 0xC1, uint8_t(fontName.size()), 0x00};
+  ops.insert(ops.end(), fontName.begin(), fontName.end());
+  ops.insert(ops.end(), {0xF8, 0xA8, 0xC1, 0x00, 0x08, 0xF8, 0xA6, 0xC1, 0x6D, 0x02, 0xF8, 0xAA, 0x6F});
+  ops.insert(ops.end(), {0xC8, 0xC1, uint8_t(codes.size()), 0x00});
+  ops.insert(ops.end(), codes.begin(), codes.end());
+  ops.insert(ops.end(), {0xF8, 0xAB, 0xA8});
+  return ops;
+}
+
+TEST(PclxlReader, CommandLineTellsTheCharactersOfATextRunWhereTheFaceIsInstalled) {
+  // A run's codes are glyph indices of the face the font name names.
+  const unsigned h = glyphOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'H');
+  const unsigned i = glyphOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", U'i');
+  ASSERT_TRUE(h > 0 && h < 256 && i > 0 && i < 256);
+  const std::string folder = tesnav::testing::tempFolder("reader-text");
+  const std::string tool = std::string(TESNAV_BINARY_DIR) + "/tools/pclxl-reader/pclxl-reader";
+  struct Case {
+    std::string font, listed;
+  } cases[] = {
+      {"TT_DejaVu Sans", "characters \"Hi\""},
+      {"TT_No Such Face", ""},
+  };
+  for (const Case& c : cases) {
+    const Bytes stream = job(setFontAndText(c.font, {uint8_t(h), uint8_t(i)}));
+    tesnav::testing::writeFile(folder + "/text.pxl", std::string(stream.begin(), stream.end()));
+    std::system((tool + " " + folder + "/text.pxl > " + folder + "/out.txt").c_str());
+    const std::string listing = tesnav::testing::readFile(folder + "/out.txt");
+    EXPECT_NE(listing.find("Text TextData=ubyte_array[2]"), std::string::npos) << listing;
+    if (c.listed.empty()) {
+      EXPECT_EQ(listing.find("characters"), std::string::npos) << listing;
+    } else {
+      EXPECT_NE(listing.find(c.listed), std::string::npos) << listing;
+    }
+  }
 }
 
 }  // namespace

@@ -235,6 +235,15 @@ bool LocalStorage::parseDocument(Json::Value& out, const std::u16string& section
   return false;
 }
 
+void LocalStorage::forgetDocument(const std::u16string& section, const std::u16string& name) {
+  const auto cached = documents_.find(makeDocumentKey(section, name));
+  if (cached != documents_.end()) {
+    retired_.push_back(std::move(cached->second));  // callers' pointers stay valid
+    documents_.erase(cached);
+  }
+  failedDocuments_.erase(section + u"/" + makeFileName(name));
+}
+
 void LocalStorage::preloadDocument(const std::u16string& section, const std::u16string& name) {
   if (name.empty()) return;
   Json::Value value;

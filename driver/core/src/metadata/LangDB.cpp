@@ -1,6 +1,7 @@
 #include "LangDB.h"
 
 #include "CfzAccess.h"
+#include "CompiledRegex.h"
 #include "JsonHelper.h"
 #include "StringUtil.h"
 #include "UserIdentity.h"
@@ -12,12 +13,13 @@ constexpr char16_t kFolder[] = u"metadata/wording/";
 constexpr char16_t kSelectionFile[] = u"wording.json";
 constexpr char16_t kEmpty[] = u"";
 
-// "Text(&X)" or "Te&xt" without its access key.
+// "Text(&X)" or "Te&xt" without its access key. The two patterns are
+// compiled once for the module.
 std::u16string removeAccelerator(const std::u16string& text) {
+  static const CompiledRegex kInParentheses(u"^(.*)[(]&[[:alnum:]][)](.*)$");
+  static const CompiledRegex kInText(u"^(.*)&([[:alnum:]].*)$");
   WideStringList groups;
-  if (RegexMatchGroups(text, u"^(.*)[(]&[[:alnum:]][)](.*)$", groups) ||
-      RegexMatchGroups(text, u"^(.*)&([[:alnum:]].*)$", groups))
-    return groups[1] + groups[2];
+  if (kInParentheses.matchGroups(text, groups) || kInText.matchGroups(text, groups)) return groups[1] + groups[2];
   return text;
 }
 

@@ -39,7 +39,8 @@ class TesPonda {
   // removed. Data of no bytes reports size 0.
   int32_t getCodeData(const std::u16string& jobId, BYTE* buffer, uint32_t bufferSize, uint32_t* size);
   // 1 when the job's pop-up was confirmed or nothing was recorded; the
-  // result is removed when read.
+  // result is removed when read. 0 when it was cancelled or the storage
+  // cannot be made.
   bool getPopupResult(const std::u16string& jobId);
 
   // The storage of the kind, made on first use; null when it cannot be made.

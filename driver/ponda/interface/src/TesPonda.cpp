@@ -120,9 +120,9 @@ int32_t TesPonda::getCodeData(const std::u16string& jobId, BYTE* buffer, uint32_
 
 bool TesPonda::getPopupResult(const std::u16string& jobId) {
   PondaStorageIF* registry = storage(ponda::kRegistryStorage);
-  // Without a storage no pop-up ran (isNeededPopup needs it too) and no
-  // result can be recorded: the job reads as confirmed.
-  if (!registry) return true;
+  // Without a storage no answer of the user can be read: the job is
+  // refused, as it is on every other failure.
+  if (!registry) return false;
   popupControl_ = PopupControl::create(environment_, registry);
   const bool confirmed = registry->readPopupResult(jobId);
   registry->removePopupResult(jobId);

@@ -122,14 +122,14 @@ TEST_F(PopupObject, APopupResultIsConsumedWhenRead) {
   EXPECT_TRUE(pon_->getPopupResult(u"5"));
 
   // A printer without a directory name has no storage: no pop-up runs for
-  // it and its jobs read as confirmed.
+  // it, and its jobs are refused since no answer can be read.
   std::unique_ptr<TesPonda> nameless(TesPonda::create(environment_, printer(), u"Drv", u""));
   ASSERT_TRUE(nameless);
   FakeCapsDB caps;
   caps.setValue(u"popup_usercode", u"on");
   FakeMetaData metaData(&caps);
   EXPECT_FALSE(nameless->isNeededPopup(&metaData));
-  EXPECT_TRUE(nameless->getPopupResult(u"5"));
+  EXPECT_FALSE(nameless->getPopupResult(u"5"));
   uint32_t size = 0;
   EXPECT_EQ(nameless->getData(1, nullptr, 0, &size), 0);
 }

@@ -93,8 +93,15 @@ class WatermarkStore {
   std::map<std::u16string, std::u16string> tokenToOption_;
   std::shared_ptr<PluginWordings> wordings_;
   // User entries of the stored list whose shown name another entry had:
-  // not listed, but written back on save so that no stored watermark is lost.
-  WatermarkEntryList unlisted_;
+  // not listed, but written back on save while an entry of that name is
+  // still listed (so that no watermark hidden behind it is lost). Once the
+  // user deleted or renamed every entry of the name they go with it, so a
+  // deleted watermark does not come back.
+  struct HiddenEntry {
+    std::u16string shownName;
+    WatermarkEntry entry;
+  };
+  std::vector<HiddenEntry> unlisted_;
   // While loading: the installed fonts, enumerated for the first preset.
   mutable bool loading_ = false;
   mutable std::unique_ptr<FontList> loadFonts_;

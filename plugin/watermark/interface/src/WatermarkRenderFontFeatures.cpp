@@ -1,8 +1,7 @@
 #include "WatermarkRenderFontFeatures.h"
 
 #include "FontList.h"
-#include "SharedFile.h"
-#include "TrueTypeFont.h"
+#include "TrueTypeFontSource.h"
 #include "WatermarkFeatureSet.h"
 
 namespace {
@@ -85,10 +84,8 @@ void WatermarkRenderFontFeature::resolveFont(const std::u16string& font, const s
     renderFont = hasFontFile(font) ? font : fallbackFont(font);
     renderStyle = style;
   } else if (printerFace == definition_->currentValue) {
-    // Already printing with the printer's face of that style: the face stays,
-    // and the style it carries is not applied a second time.
-    renderFont = printerFace;
-    renderStyle = kRegular;
+    // Already printing with the printer's face: nothing changes, the style
+    // keeps what it was given with that face.
   } else if (hasFontFile(printerFace)) {
     renderFont = printerFace;
     renderStyle = kRegular;
@@ -113,10 +110,11 @@ std::u16string WatermarkRenderFontFeature::printerFaceOf(const std::u16string& f
 
 bool WatermarkRenderFontFeature::hasFontFile(const std::u16string& face) {
   try {
-    // The face's TrueType file as the font download finds it; the file is
-    // not read here, only looked for.
-    std::u16string path;
-    return !face.empty() && FontMap::lookup(face, path) && SharedFile::exists(path);
+    // The face's TrueType file as the font download opens it: a file that
+    // is missing or cannot be read as a font does not count.
+    if (face.empty()) return false;
+    TrueTypeFontSource source;
+    return source.RegistFont(face);
   } catch (...) {
     return false;
   }

@@ -130,11 +130,13 @@ void WatermarkStore::load() {
   }
   currentName_ = savedName_ = settings.empty() ? std::u16string() : valueOf(settings.front(), u"wmk_namelist");
   table_ = buildTable(featureNames_, settings);
-  // Stored user entries the table refused stay on disk at the next save.
+  // Stored user entries the table refused stay hidden behind the entry of
+  // their shown name.
   unlisted_.clear();
   for (size_t i = 0; i < settings.size(); ++i) {
-    const bool listed = table_->cellsOfRow(valueOf(settings[i], u"wmk_namelist")) == settingsToCells(settings[i]);
-    if (!listed && valueOf(settings[i], u"wmk_type") != kTypePreset) unlisted_.push_back(*sources[i]);
+    const std::u16string shownName = valueOf(settings[i], u"wmk_namelist");
+    const bool listed = table_->cellsOfRow(shownName) == settingsToCells(settings[i]);
+    if (!listed && valueOf(settings[i], u"wmk_type") != kTypePreset) unlisted_.push_back({shownName, *sources[i]});
   }
   saved_ = std::make_shared<TableValue>(featureNames_);
   copyTable(*saved_, *table_);
@@ -342,7 +344,8 @@ void WatermarkStore::save() {
     WatermarkEntry entry = settingsToEntry(s);
     if (!entry.empty()) entries.push_back(std::move(entry));
   }
-  entries.insert(entries.end(), unlisted_.begin(), unlisted_.end());
+  for (const HiddenEntry& hidden : unlisted_)
+    if (table_->findRow(hidden.shownName) != TableValue::kNoRow) entries.push_back(hidden.entry);
   lists_->writeUserList(entries);
   copyTable(*saved_, *table_);
   savedName_ = currentName_;

@@ -252,6 +252,22 @@ TEST_F(Store, SaveWritesTheUserListWithoutGapsOrStaleKeys) {
   EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"Secret"}));
 }
 
+TEST_F(Store, ADeletedWatermarkTakesTheHiddenOneOfItsNameWithIt) {
+  users(R"("users", "users1", "users2")");
+  entry(u"users", u"users", user("A"));
+  entry(u"users", u"users1", user("B"));
+  entry(u"users", u"users2", user("B", R"(, "text_id": "wmk_text_secret")"));
+  auto store = open();
+  EXPECT_EQ(store->getNames(), (WatermarkNameList{u"A", u"B"}));
+  store->save();
+  EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"A", u"B", u"B"})) << "kept while its name is listed";
+  store->select(u"B");
+  ASSERT_TRUE(store->removeCurrent());
+  store->save();
+  EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"A"}));
+  EXPECT_EQ(open()->getNames(), (WatermarkNameList{u"A"})) << "the deletion sticks";
+}
+
 TEST_F(Store, AWatermarkAddedOverAPresetIsStoredUnderItsOwnNameAndText) {
   presets();
   auto store = open();

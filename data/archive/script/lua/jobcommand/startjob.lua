@@ -6,12 +6,23 @@ Tesk.require("Tesk.Encrypt")
 -- The model's values (open to the left: bound on the long edge of a portrait
 -- page; open to the top: on the short edge) and the binding names themselves.
 local duplexBinding = { opentoleft = "LONGEDGE", opentotop = "SHORTEDGE", longedge = "LONGEDGE", shortedge = "SHORTEDGE" }
-local colorModes = { color = "COLOR", auto = "AUTO", mono = "GRAYSCALE", grayscale = "GRAYSCALE" }
+local colorModes = { color = "COLOR", blackandwhite = "GRAYSCALE" }
 local jobTypes = { normal = "NORMAL", normalprint = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
+
+-- As the stream decides it: the copies are left to the job commands unless
+-- collation is off, or the application's choice counts and is uncollated.
+-- A setting that is absent counts as on.
+local function collated(t)
+  return t.enablecollate ~= "off" and (t.ignoreapplicationcollate ~= "off" or t.dmCollate ~= "0")
+end
 
 function generate_command(t)
   local out = {}
   local function add(line) out[#out + 1] = line end
+  -- A switch of the model ("on", "off") as the printer's ON or OFF.
+  local function switch(name, value)
+    if pjl.present(value) then add(pjl.set(name, value == "on" and "ON" or "OFF")) end
+  end
 
   add(pjl.UEL)
   add("@PJL JOB NAME=\"" .. pjl.text(t.jobname) .. "\"" .. pjl.CRLF)
@@ -19,9 +30,10 @@ function generate_command(t)
   if pjl.present(t.jt_trackid) then add(pjl.setText("TRACKID", t.jt_trackid)) end
   if pjl.present(t.username) then add(pjl.setText("USERNAME", t.username)) end
 
-  -- Copies and sides.
+  -- Copies and sides. Collated copies are the job's (QTY); uncollated ones
+  -- are each page's own (PageCopies of the stream), the job then prints once.
   local copies = string.gsub(tostring(t.copies or ""), "%D", "")
-  if copies ~= "" then add(pjl.set("QTY", copies)) end
+  if copies ~= "" then add(pjl.set("QTY", collated(t) and copies or "1")) end
   local binding = duplexBinding[t.duplex or ""]
   if binding then
     add(pjl.set("DUPLEX", "ON"))
@@ -29,10 +41,10 @@ function generate_command(t)
   else
     add(pjl.set("DUPLEX", "OFF"))
   end
-  if t.booklet == "on" then add(pjl.set("BOOKLET", "ON")) end
+  if pjl.present(t.booklet) and t.booklet ~= "off" then add(pjl.set("BOOKLET", "ON")) end
 
   -- Paper: tray, size and media.
-  if pjl.present(t.inputtray) then add(pjl.set("MEDIASOURCE", pjl.word(t.inputtray))) end
+  if pjl.present(t.standardpages_inputtray) then add(pjl.set("MEDIASOURCE", pjl.word(t.standardpages_inputtray))) end
   if pjl.present(t.jt_paper_jobcommand) then add(pjl.set("PAPER", pjl.word(t.jt_paper_jobcommand))) end
   if pjl.present(t.jt_print_paperwidth_mm) and pjl.present(t.jt_print_paperheight_mm) then
     add(pjl.set("PAPERWIDTH", pjl.word(t.jt_print_paperwidth_mm)))
@@ -55,12 +67,32 @@ function generate_command(t)
 
   -- Rendering.
   if pjl.present(t.resolution) then add(pjl.set("RESOLUTION", pjl.word(t.resolution))) end
-  local color = colorModes[t.colormode or ""]
+  local color = colorModes[t.colorbw or ""]
   if color then add(pjl.set("RENDERMODE", color)) end
+  if pjl.present(t.gradation) then add(pjl.set("GRADATION", pjl.word(t.gradation))) end
+  switch("ECONOMODE", t.tonersaving)
+  switch("ECONOMYCOLOR", t.economycolormode)
+  switch("EDGESMOOTHING", t.edgesmoothing)
+
+  -- Covers and tab stock: each cover from its tray, on its media.
+  for _, cover in ipairs({ "frontcover", "backcover" }) do
+    if t[cover] == "on" then
+      local name = string.upper(cover)
+      add(pjl.set(name, "ON"))
+      if pjl.present(t[cover .. "_inputtray"]) then add(pjl.set(name .. "TRAY", pjl.word(t[cover .. "_inputtray"]))) end
+      if pjl.present(t[cover .. "_mediatype"]) then add(pjl.set(name .. "MEDIATYPE", pjl.word(t[cover .. "_mediatype"]))) end
+    end
+  end
+  if t.standardpages_tabstockprinting == "on" then add(pjl.set("TABSTOCK", "ON")) end
 
   -- Finishing.
   if pjl.present(t.staple) and t.staple ~= "off" then add(pjl.set("STAPLE", pjl.word(t.staple))) end
   if pjl.present(t.punch) and t.punch ~= "off" then add(pjl.set("PUNCH", pjl.word(t.punch))) end
+  if pjl.present(t.fold) and t.fold ~= "off" then
+    add(pjl.set("FOLD", pjl.word(t.fold)))
+    if t.multisheetfold == "on" then add(pjl.set("MULTISHEETFOLD", "ON")) end
+  end
+  if pjl.present(t.outputtray) then add(pjl.set("OUTBIN", pjl.word(t.outputtray))) end
 
   -- Job type, codes and authentication.
   local jobType = jobTypes[t.jobtype or ""] or "NORMAL"

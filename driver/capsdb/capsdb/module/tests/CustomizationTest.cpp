@@ -89,6 +89,42 @@ TEST_F(CdbTest, StringLimitsDeviceSettingsAndPopup) {
   cdb.release(h);
 }
 
+// Each pop-up section switches on its own kind; its fields get their display
+// and store items, the rule table's defaults where the section says nothing.
+TEST_F(CdbTest, PopupSectionsSwitchOnTheirKindsAndTheirFields) {
+  data.putText(u"UI_Customize", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ucf version="1.0">
+  <popupbeforeprint type="jobtype">
+    <item name="password" defaultstring="blank" store="yes"/>
+    <item name="filename" defaultstring="nonsense" store="maybe"/>
+  </popupbeforeprint>
+  <popupbeforeprint type="singlesignon"/>
+  <popupbeforeprint type="nosuchkind"/>
+</ucf>)");
+  void* h = open(u"alice");
+  ASSERT_NE(h, nullptr);
+  const struct {
+    const char16_t* item;
+    const char* value;
+  } cases[] = {
+      {u"popup_jobtype", "on"},
+      {u"popup_singlesignon", "on"},
+      {u"popup_usercode", "off"},
+      {u"popup_authentications", "off"},
+      {u"popup_billingcode", "off"},
+      {u"popup_password_display", "blank"},
+      {u"popup_password_store", "yes"},
+      {u"popup_documentserver_password_display", "blank"},  // driven by "password"
+      {u"popup_documentserver_password_store", "yes"},
+      {u"popup_filename_display", "default"},  // values outside the lists change nothing
+      {u"popup_filename_store", "yes"},  // the model's own item, as it was
+      {u"popup_userid_display", "default"},
+      {u"popup_loginusername_store", "yes"},  // the single sign-on row
+  };
+  for (const auto& c : cases) EXPECT_EQ(cdb.value(h, c.item), c.value) << utf8(c.item);
+  cdb.release(h);
+}
+
 TEST_F(CdbTest, DocumentsThatLockNothing) {
   struct Case {
     const char* name;

@@ -355,7 +355,18 @@ bool SerializedConnector::beginPattern(SIZEL size, ULONG format, const std::stri
 bool SerializedConnector::writePatternData(DWORD rows, DWORD count, const BYTE* bytes) {
   return guarded([&] {
     if (count && !bytes) return false;
-    return inner(InnerWriter(records::PatternData).u32(0).u32(rows).u32(count).raw(bytes, count).bytes());
+    const auto block = [&](DWORD first, DWORD height, const BYTE* at, DWORD n) {
+      return inner(InnerWriter(records::PatternData).u32(first).u32(height).u32(n).raw(at, n).bytes());
+    };
+    // A large pattern goes in bands of whole rows, as an image's rows do.
+    if (rows < 2 || count % rows != 0 || count <= kImageBandBytes) return block(0, rows, bytes, count);
+    const DWORD rowBytes = count / rows;
+    const DWORD band = std::max<DWORD>(1, kImageBandBytes / rowBytes);
+    for (DWORD first = 0; first < rows; first += band) {
+      const DWORD height = std::min(band, rows - first);
+      if (!block(first, height, bytes + size_t(first) * rowBytes, height * rowBytes)) return false;
+    }
+    return true;
   });
 }
 

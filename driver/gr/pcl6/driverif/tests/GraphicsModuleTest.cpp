@@ -95,9 +95,14 @@ HANDLE openSamplePrinter() {
   HANDLE admin = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &admin, &all);
-  const std::u16string model = u"Teska Sample Printer";
-  SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
-                    reinterpret_cast<const BYTE*>(model.c_str()), DWORD((model.size() + 1) * 2));
+  // What the printer's installation writes: its model and the folder of its
+  // stored data (the pop-up's answers among them).
+  auto setText = [admin](const char16_t* key, const std::u16string& value) {
+    SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", key, REG_SZ,
+                      reinterpret_cast<const BYTE*>(value.c_str()), DWORD((value.size() + 1) * 2));
+  };
+  setText(u"PrinterModelName", u"Teska Sample Printer");
+  setText(u"PrinterDirectoryName", u"graphics_test_printer");
   ClosePrinter(admin);
   HANDLE printer = nullptr;
   OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr);

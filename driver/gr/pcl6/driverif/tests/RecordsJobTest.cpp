@@ -34,8 +34,9 @@ TEST(RecordsJob, SampleDocumentBecomesRecords) {
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(texts, 4);
   EXPECT_EQ(images, 1);
-  // Two hatches and the checker used twice: each brush object goes down once.
-  EXPECT_EQ(patterns, 4);
+  // Two hatches and the checker used twice: each brush object goes down
+  // once, and the job keeps the checker's one brush.
+  EXPECT_EQ(patterns, 3);
   EXPECT_EQ(selects, 4);
   EXPECT_EQ(tesnav::testing::readFile(tesnav::testing::tempFolder() + "/log.txt").find("not drawn\n"),
             std::string::npos);

@@ -59,8 +59,8 @@ TEST(JobCoreRecords, NupParametersFromPosterAndPagesPerSheet) {
       {{{"poster", "on"}, {"posternum", "6"}, {"postersticktab", "40"}}, true, {2, 3, 2, 2, 1, 1, 40}},
       {{{"poster", "on"}, {"posternum", "4"}}, true, {2, 2, 2, 2, 1, 1, 0}},
       {{{"poster", "off"}, {"posternum", "4"}, {"layout", "2pagespersheet"}}, true, {1, 1, 2, 2, 1, 1, 0}},
-      // Without "booklet" the booklet values hold: two pages a sheet.
-      {{{"booklet", ""}, {"layout", ""}}, true, {1, 1, 2, 2, 1, 1, 0}},
+      // Without "booklet" no booklet is asked: like "off", no layout is refused.
+      {{{"booklet", ""}, {"layout", ""}}, false, {}},
       {{{"booklet", "off"}, {"layout", ""}}, false, {}},
   };
   for (const auto& c : cases) {

@@ -108,8 +108,9 @@ TEST(SettingsRecords, NupFromLayoutPageOrderAndBooklet) {
        113,
        0},
       {{{u"booklet", u"nonreductionbooklet"}}, true, 2, 48, 64, 113, 10000},
-      // A settings source without "booklet" prints booklets.
-      {{{u"layout", u"4pagespersheet"}}, true, 2, 48, 64, 113, 0},
+      // A settings source without "booklet" prints no booklet: its layout counts.
+      {{{u"layout", u"4pagespersheet"}}, true, 4, 48, 64, 113, 0},
+      {{}, false, 1, 48, 64, 1, 10000},
   };
   for (const auto& c : cases) {
     NupRecord r;
@@ -152,7 +153,8 @@ TEST(SettingsRecords, BookBindingKinds) {
       {u"nonreductionbooklet", u"off", 144, u"ON", u"LEFT"},
       {u"booklet", u"opentotop", 144, u"ON", u"TOP"},  // imposed whatever the duplex
       {u"booklet", u"opentoleft", 144, u"ON", u"LEFT"},
-      {nullptr, u"off", 144, u"ON", u"LEFT"},  // absent booklet counts as asked
+      {nullptr, u"off", 0, u"OFF", u"LEFT"},  // absent booklet counts as off
+      {nullptr, u"opentotop", 0, u"ON", u"TOP"},
   };
   for (const auto& c : cases) {
     Settings s;

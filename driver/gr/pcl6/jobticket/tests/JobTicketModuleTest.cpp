@@ -95,8 +95,8 @@ void expectOnlyPjlLines(const std::string& text) {
 
 const char* const kPlainJob = R"({
   "jobname": "Quarterly report", "copies": "2", "duplex": "off", "documentsize": "a4",
-  "printsize": "sameasoriginalsize", "inputtray": "tray1", "standardpages_mediatype": "plain",
-  "resolution": "600", "colormode": "mono", "jobtype": "normal", "username": "alice"
+  "printsize": "sameasoriginalsize", "standardpages_inputtray": "tray1", "standardpages_mediatype": "plain",
+  "resolution": "600", "colorbw": "blackandwhite", "jobtype": "normal", "username": "alice"
 })";
 
 TEST_F(JobTicketTest, PlainJobGivesThePjlJobAndItsEnd) {
@@ -140,8 +140,8 @@ TEST_F(JobTicketTest, PlainJobGivesThePjlJobAndItsEnd) {
 TEST_F(JobTicketTest, DuplexBookletWithStapleAndPrintSize) {
   loadInstalled();
   Command begin = startJob(R"({"jobname": "Handbook", "copies": "10", "duplex": "longedge",
-    "booklet": "on", "staple": "center", "punch": "off", "printsize": "letter",
-    "colormode": "color", "inputtray": "tray2"})");
+    "booklet": "booklet", "staple": "center", "punch": "off", "printsize": "letter",
+    "colorbw": "color", "standardpages_inputtray": "tray2"})");
   ASSERT_TRUE(begin.returned);
   EXPECT_NE(begin.text.find("@PJL SET QTY=10\r\n@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE\r\n"
                             "@PJL SET BOOKLET=ON\r\n@PJL SET MEDIASOURCE=TRAY2\r\n@PJL SET PAPER=LETTER\r\n"
@@ -202,7 +202,7 @@ TEST_F(JobTicketTest, SecuredJobSendsOnlyEncodedPasswordsAndCodes) {
 TEST_F(JobTicketTest, HostileValuesCannotEndOrStartACommand) {
   loadInstalled();
   Command begin = startJob(R"({"jobname": "Evil\"\r\n@PJL SET KILL=ON\r\n\u001b%-12345X",
-    "username": "bob\"\r\n@PJL SET X=1", "usercode": "12 34", "inputtray": "tray1\r\n@PJL SET Y=1",
+    "username": "bob\"\r\n@PJL SET X=1", "usercode": "12 34", "standardpages_inputtray": "tray1\r\n@PJL SET Y=1",
     "resolution": "600\n@PJL", "jt_trackid": "id\"\r\nZ", "jt_paper_jobcommand": "A4\r\n@PJL SET Z=1",
     "staple": "left\"\r\n@PJL ECHO", "loginusername": "eve\"\n@PJL", "userauthentication": "on",
     "copies": "1\r\n@PJL SET QTY=99"})");

@@ -32,7 +32,7 @@ struct SpoolStore {
   int32_t pad = 0;
   std::vector<SpoolBlock> blocks;
   bool readerAttached = false;
-  // The spool's file, for the large blocks of a data store (types 2 and 3).
+  // The spool's file, for the large blocks of the store.
   std::shared_ptr<SpoolFile> file;
 };
 

@@ -59,6 +59,8 @@ int OP_EndImage(XLS s);
 int OP_BeginRastPattern(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width, uint16_t height,
                         uint16_t destWidth, uint16_t destHeight, int16_t id);
 int OP_ReadRastPattern(XLS s, uint16_t blockHeight, uint8_t padBytes, uint32_t length, const uint8_t* data);
+// ReadRastPattern with the length of its data, the data to follow.
+int OP_BeginReadRastPattern(XLS s, uint16_t blockHeight, uint8_t padBytes, uint32_t length);
 int OP_EndRastPattern(XLS s);
 
 // Paths and page origin.

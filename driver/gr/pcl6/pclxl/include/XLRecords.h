@@ -65,7 +65,13 @@ struct XLPatternRecord {
   uint32_t width = 0;
   uint32_t height = 0;
   uint8_t pad = 0;
-  std::vector<uint8_t> bytes;
+};
+
+// A pattern the page has defined under an id (0 or 1): painted again on the
+// page, it is selected by the id rather than sent again.
+struct XLDefinedPattern {
+  std::string name;  // empty: the id holds nothing
+  float destWidth = 0, destHeight = 0;
 };
 
 struct XLSentState {
@@ -146,6 +152,8 @@ struct XLGraphicsContext {
   std::vector<XLSentState> savedStates;
   // The font download entry of the job (XL_ResourceEntry::create).
   XL_ResourceEntry* resources = nullptr;
+  // What the page's pattern ids hold (patterns last for a page).
+  std::array<XLDefinedPattern, 2> patterns;
 };
 
 // Page set-up of the drawing layer (CGM_BeginPage, after XL_StartJob):

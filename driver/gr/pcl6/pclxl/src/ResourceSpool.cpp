@@ -62,6 +62,21 @@ bool erase(ResourceSpool::Kind& k, const std::string& name) {
   return true;
 }
 
+// A block of a store: a large one waits in the spool's file, a small one
+// (or one the file cannot take) on the heap.
+SpoolBlock& keepBlock(SpoolStore& store, const uint8_t* bytes, uint32_t length) {
+  SpoolBlock block;
+  uint64_t offset = 0;
+  const std::shared_ptr<SpoolFile>& file = store.file;
+  if (length >= SpoolFile::kBlockBytes && file && file->put(bytes, length, offset)) {
+    block.inFile = std::make_shared<SpoolFileExtent>(file, offset, length);
+  } else {
+    block.bytes.assign(bytes, bytes + length);
+  }
+  store.blocks.push_back(std::move(block));
+  return store.blocks.back();
+}
+
 }  // namespace
 
 int32_t ResourceSpool::kindOfType(int32_t type) {
@@ -147,9 +162,7 @@ SpoolResource* RS_BeginResource(ResourceSpool* spool, const std::string& name, i
     resource->state = 1;
     resource->store = std::make_shared<SpoolStore>();
     resource->store->type = type;
-    if (type != 0) {
-      resource->store->file = spool->file();
-    }
+    resource->store->file = spool->file();
     const bool shortLived = lifetime < 2;
     bucket.push_front(std::move(resource));
     const ResourceSpool::Place place{index, bucket.begin()};
@@ -188,11 +201,9 @@ int ResourceSpool::addPatternData(SpoolResource* r, int32_t startLine, int32_t b
   if (blockHeight == 0 || length == 0 || !bytes) {
     return 0;
   }
-  SpoolBlock block;
+  SpoolBlock& block = keepBlock(*r->store, bytes, length);
   block.startLine = startLine;
   block.blockHeight = blockHeight;
-  block.bytes.assign(bytes, bytes + length);
-  r->store->blocks.push_back(std::move(block));
   return 1;
 }
 
@@ -204,15 +215,7 @@ int RS_RegistFontData(SpoolResource* r, const uint8_t* bytes, uint32_t length) {
   if (length > 0 && !bytes) {
     return 0;
   }
-  SpoolBlock block;
-  uint64_t offset = 0;
-  const std::shared_ptr<SpoolFile>& file = r->store->file;
-  if (length >= SpoolFile::kBlockBytes && file && file->put(bytes, length, offset)) {
-    block.inFile = std::make_shared<SpoolFileExtent>(file, offset, length);
-  } else {
-    block.bytes.assign(bytes, bytes + length);
-  }
-  r->store->blocks.push_back(std::move(block));
+  keepBlock(*r->store, bytes, length);
   return 1;
 }
 

@@ -267,19 +267,21 @@ int OP_BeginRastPattern(XLS s, uint8_t mapping, uint8_t depth, uint16_t w, uint1
       .op(BeginRastPattern)
       .send(s);
 }
-int OP_ReadRastPattern(XLS s, uint16_t height, uint8_t pad, uint32_t length, const uint8_t* data) {
+int OP_BeginReadRastPattern(XLS s, uint16_t height, uint8_t pad, uint32_t length) {
   return S().uint16(0)
-             .attr(StartLine)
-             .uint16(height)
-             .attr(BlockHeight)
-             .ubyte(eNoCompression)
-             .attr(CompressMode)
-             .ubyte(pad)
-             .attr(PadBytesMultiple)
-             .op(ReadRastPattern)
-             .embedded(length)
-             .send(s) &&
-         XL_WriteBytes(s, data, length);
+      .attr(StartLine)
+      .uint16(height)
+      .attr(BlockHeight)
+      .ubyte(eNoCompression)
+      .attr(CompressMode)
+      .ubyte(pad)
+      .attr(PadBytesMultiple)
+      .op(ReadRastPattern)
+      .embedded(length)
+      .send(s);
+}
+int OP_ReadRastPattern(XLS s, uint16_t height, uint8_t pad, uint32_t length, const uint8_t* data) {
+  return OP_BeginReadRastPattern(s, height, pad, length) && XL_WriteBytes(s, data, length);
 }
 int OP_EndRastPattern(XLS s) { return OP_Single(s, EndRastPattern); }
 

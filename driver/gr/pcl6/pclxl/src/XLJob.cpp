@@ -178,7 +178,9 @@ int mediaSize(XLStreamRef s, const PrintJobRecord* job, const PagePaperRecord* p
   if (!job || !job->paperDB || !job->paperDB->getPdlCode(paper->paperName, code)) {
     return 0;
   }
-  if (paper->paperName != u"custompapersize") {
+  // A paper the format has no size code for (a custom size, or a size code
+  // of -1 in the paper table) is sent by its dimensions.
+  if (paper->paperName != u"custompapersize" && code >= 0 && code <= 0xFF) {
     return ATTR_MediaSize(s, uint8_t(code));
   }
   return ATTR_CustomMediaSize(s, paper->customWidth, paper->customLength) && ATTR_CustomMediaSizeUnits(s);

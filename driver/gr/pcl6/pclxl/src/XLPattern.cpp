@@ -6,6 +6,7 @@
 
 #include "ResourceSpool.h"
 #include "XLEncoders.h"
+#include "XLStatement.h"
 #include "XLSteps.h"
 
 namespace {
@@ -55,39 +56,64 @@ int XL_ReadRastPattern(XLStreamRef s, uint8_t pad, uint32_t height, uint32_t cou
 }
 
 namespace {
-// The bytes a direct-colour pattern is sent with, converted for the device.
-bool convertPattern(uint8_t pad, uint32_t width, uint32_t height, uint32_t count, const uint8_t* data,
-                    int32_t colourType, int32_t mode, std::vector<uint8_t>& out, uint32_t& length) {
-  XLColourConversion convert = XL_SelectColorConversion(colourType, mode);
-  if (!convert) {
-    if (colourType != 0) {
+
+// A pattern's rows go out a band at a time, read from the spool and
+// converted band by band, so that no copy of a large pattern is held beside
+// the one the spool keeps.
+constexpr uint64_t kPatternBandBytes = 1u << 20;
+
+// How a pattern's rows are sent: the rows read from the store, and the
+// conversion with the rows it makes (none: the rows go as they are).
+struct PatternRows {
+  XLColourConversion convert = nullptr;
+  uint32_t inRow = 0, outRow = 0;
+  uint32_t length = 0;  // the bytes the stream carries
+};
+
+// False when the pattern cannot be sent (its sizes disagree with its data).
+bool planRows(const XLPatternRecord& p, int mode, PatternRows& plan) {
+  if (p.colourMapping || !(plan.convert = XL_SelectColorConversion(p.colourType, mode))) {
+    if (!p.colourMapping && p.colourType != 0) {
       return false;
     }
-    out.assign(data, data + count);
-    length = count;
+    plan.inRow = plan.outRow = p.rowBytes;
+    plan.length = p.byteCount;
     return true;
   }
   // The conversion reads whole rows of the pattern's pixels: a pattern
   // whose data is shorter than that (its sizes disagree) is refused.
-  const uint64_t rows = uint64_t(height) * imageRowBytes(width, pad, 8, uint32_t(XL_BytesPerPixel(colourType)));
-  if (rows == 0 || rows > count) {
+  plan.inRow = imageRowBytes(p.width, p.pad, 8, uint32_t(XL_BytesPerPixel(p.colourType)));
+  plan.outRow = imageRowBytes(p.width, p.pad, 8, XL_OutputComponents(mode));
+  const uint64_t rows = uint64_t(p.height) * plan.inRow;
+  const uint64_t length = uint64_t(p.height) * plan.outRow;
+  if (rows == 0 || rows > p.byteCount || length > UINT32_MAX) {
     return false;
   }
-  // The converted rows are padded again: the length is what they fill.
-  length = height * imageRowBytes(width, pad, 8, XL_OutputComponents(mode));
-  out.assign(std::max(length, count) + 16, 0);
-  return convert(out.data(), data, width, height, pad, pad) == 1;
+  plan.length = uint32_t(length);
+  return true;
 }
+
 }  // namespace
 
 int XL_ReadRastPatternConverted(XLStreamRef s, uint8_t pad, uint32_t width, uint32_t height, uint32_t count,
                                 const uint8_t* data, int32_t colourType, int32_t mode) {
-  std::vector<uint8_t> bytes;
-  uint32_t length = 0;
-  if (!data || height > 65535 || !convertPattern(pad, width, height, count, data, colourType, mode, bytes, length)) {
+  XLPatternRecord p;
+  p.rowBytes = height ? count / height : 0;
+  p.byteCount = count;
+  p.colourType = colourType;
+  p.width = width;
+  p.height = height;
+  p.pad = pad;
+  PatternRows plan;
+  if (!data || height > 65535 || !planRows(p, mode, plan)) {
     return 0;
   }
-  return OP_ReadRastPattern(s, uint16_t(height), padMultiple(pad), length, bytes.data());
+  if (!plan.convert) {
+    return OP_ReadRastPattern(s, uint16_t(height), padMultiple(pad), count, data);
+  }
+  std::vector<uint8_t> bytes(std::max(plan.length, count) + 16, 0);
+  return plan.convert(bytes.data(), data, width, height, pad, pad) == 1 &&
+         OP_ReadRastPattern(s, uint16_t(height), padMultiple(pad), plan.length, bytes.data());
 }
 
 int XL_EndRastPattern(XLStreamRef s) { return OP_EndRastPattern(s); }
@@ -107,7 +133,6 @@ int XL_SetPatternRecord(std::shared_ptr<XLPatternRecord>& holder, uint32_t count
     record->width = width;
     record->height = height;
     record->pad = pad;
-    record->bytes.assign(count, 0);
     if (holder) {
       record->id = holder->id;
     }
@@ -124,9 +149,36 @@ namespace {
 uint64_t storedBytes(const SpoolStore& store) {
   uint64_t n = 0;
   for (const SpoolBlock& block : store.blocks) {
-    n += block.bytes.size();
+    n += block.length();
   }
   return n;
+}
+
+// The data of ReadRastPattern, its rows read from the store's reader.
+bool sendRows(const XLStreamRef& s, SpoolResource* reader, const XLPatternRecord& p, const PatternRows& plan) {
+  const uint32_t band = uint32_t(std::max<uint64_t>(1, kPatternBandBytes / std::max(plan.inRow, plan.outRow)));
+  std::vector<uint8_t> in(size_t(std::min(band, p.height)) * plan.inRow);
+  std::vector<uint8_t> out(plan.convert ? size_t(std::min(band, p.height)) * plan.outRow + 16 : 0, 0);
+  uint32_t sent = 0;
+  for (uint32_t first = 0; first < p.height; first += band) {
+    const uint32_t rows = std::min(band, p.height - first);
+    const uint32_t take = plan.convert ? rows * plan.inRow : std::min(rows * plan.inRow, plan.length - sent);
+    if (ResourceSpool::readPatternBytes(reader, take, in.data()) != int64_t(take)) {
+      return false;
+    }
+    if (!plan.convert) {
+      if (!XL_WriteBytes(s, in.data(), take)) {
+        return false;
+      }
+      sent += take;
+      continue;
+    }
+    if (plan.convert(out.data(), in.data(), p.width, rows, p.pad, p.pad) != 1 ||
+        !XL_WriteBytes(s, out.data(), rows * plan.outRow)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -135,47 +187,56 @@ int XL_DownloadPattern(XLGraphicsContext& g, const XLPaint& paint, uint16_t& id)
   if (!g.spool || !g.quality) {
     return 0;
   }
+  // A pattern the page has defined at this size is selected by its id.
+  for (uint16_t i = 0; i < g.patterns.size(); ++i) {
+    const XLDefinedPattern& defined = g.patterns[i];
+    if (!defined.name.empty() && defined.name == paint.patternName && defined.destWidth == paint.destWidth &&
+        defined.destHeight == paint.destHeight) {
+      id = i;
+      return 1;
+    }
+  }
   SpoolResource* copy = RS_OpenResource(g.spool, 0, paint.patternName);
   if (!copy) {
     return 0;
   }
-  const SpoolStore store = *copy->store;
+  // The reader is closed on every way out.
+  std::unique_ptr<SpoolResource, int (*)(SpoolResource*)> reader(copy, &ResourceSpool::closeReader);
+  const SpoolStore& store = *copy->store;
   uint32_t rowBytes = uint32_t(ResourceSpool::patternRowBytes(copy));
   // A pattern whose size says more rows than its blocks hold is refused
   // before its record is made (the size comes from the pattern's record).
   const uint64_t wanted = uint64_t(store.height) * rowBytes;
   if (wanted > storedBytes(store) || wanted > UINT32_MAX) {
-    ResourceSpool::closeReader(copy);
     return 0;
   }
-  uint32_t count = uint32_t(wanted);
   int32_t colourType = store.colourSpace == 0 ? 0 : store.colourSpace == 3 ? 3 : 1;
-  bool ok = XL_SetPatternRecord(g.sent.pattern, count, store.colourMapping, store.depthCode, colourType, store.width,
-                                store.height, uint8_t(store.pad));
-  ok = ok && ResourceSpool::readPatternBytes(copy, count, g.sent.pattern->bytes.data()) == int64_t(count);
-  ResourceSpool::closeReader(copy);
-  if (!ok) {
+  if (!XL_SetPatternRecord(g.sent.pattern, uint32_t(wanted), store.colourMapping, store.depthCode, colourType,
+                           store.width, store.height, uint8_t(store.pad))) {
     return 0;
   }
   XLPatternRecord& p = *g.sent.pattern;
-  id = uint16_t(g.sent.patternToggle);
+  const int mode = g.quality->monochrome ? 0 : 1;
+  // Everything is checked before BeginRastPattern, so a refusal leaves no
+  // open pattern.
+  PatternRows plan;
+  if (p.height > 65535 || !planRows(p, mode, plan) || plan.length == 0) {
+    return 0;
+  }
+  const uint16_t defining = uint16_t(g.sent.patternToggle);
+  const XLStreamRef& s = g.stream;
+  if (!XL_BeginRastPattern(s, defining, p.colourMapping, p.bitDepth, p.width, p.height, paint.destWidth,
+                           paint.destHeight)) {
+    return 0;
+  }
+  id = defining;
   p.id = id;
   g.sent.patternToggle = g.sent.patternToggle == 0 ? 1 : 0;
-  const XLStreamRef& s = g.stream;
-  int mode = g.quality->monochrome ? 0 : 1;
-  // Everything is converted before BeginRastPattern, so a refusal leaves no open pattern.
-  std::vector<uint8_t> bytes;
-  uint32_t length = p.byteCount;
-  if (p.colourMapping) {
-    bytes = p.bytes;
-  } else if (!convertPattern(p.pad, p.width, p.height, p.byteCount, p.bytes.data(), p.colourType, mode, bytes,
-                             length)) {
+  g.patterns[id] = XLDefinedPattern{};
+  if (!OP_BeginReadRastPattern(s, uint16_t(p.height), padMultiple(p.pad), plan.length) ||
+      !sendRows(s, copy, p, plan) || !XL_EndRastPattern(s)) {
     return 0;
   }
-  if (p.height > 65535 || length == 0) {
-    return 0;
-  }
-  return XL_BeginRastPattern(s, id, p.colourMapping, p.bitDepth, p.width, p.height, paint.destWidth,
-                             paint.destHeight) &&
-         OP_ReadRastPattern(s, uint16_t(p.height), padMultiple(p.pad), length, bytes.data()) && XL_EndRastPattern(s);
+  g.patterns[id] = XLDefinedPattern{paint.patternName, paint.destWidth, paint.destHeight};
+  return 1;
 }

@@ -684,6 +684,8 @@ int XL_SetStateWriters(XLGraphicsContext& g) {
   fresh.fontSecond = old.fontSecond;
   g.sent = std::move(fresh);
   g.savedStates.clear();
+  // The patterns of the page before are gone with it.
+  g.patterns = {};
   return 1;
 }
 

@@ -274,7 +274,10 @@ TEST_F(StateTest, PatternBrushIdsToggle) {
   for (const pclxl::Operator* op : s.all("BeginRastPattern")) {
     ids.push_back(op->num("PatternDefineID"));
   }
-  EXPECT_EQ(ids, (std::vector<double>{0, 1, 0, 0}));
+  // Painted again on its page, the pattern is selected by its id; the next
+  // page defines it again.
+  EXPECT_EQ(ids, (std::vector<double>{0, 0}));
+  EXPECT_EQ(s.count("SetBrushSource"), 4u);
   // An 8x8 BGR pattern on mono goes out as 64 gray bytes.
   EXPECT_EQ(s.first("ReadRastPattern")->data.size(), 64u);
   EXPECT_FALSE(s.first("ReadRastPattern")->has("BlockByteLength"));
@@ -295,6 +298,54 @@ TEST_F(StateTest, ConvertedPatternLengthCoversPadding) {
   el().pen.patternName = "odd";
   ASSERT_EQ(XL_FlushPending(g), 1);
   EXPECT_EQ(sink.ops().first("ReadRastPattern")->data.size(), 16u);
+}
+
+// A pattern of several megabytes waits in the spool's file and goes out
+// band by band: the stream carries what converting it whole gives.
+TEST_F(StateTest, LargePatternGoesOutAsConvertingItWholeGives) {
+  beginPage();
+  const uint32_t width = 1001, height = 1500;  // rows of 3003 bytes padded to 3004
+  std::vector<uint8_t> bgr(size_t(3004) * height);
+  for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i * 7 + i / 3004);
+  spoolPatternData("large", width, height, 1, 4, int32_t(height), bgr);
+  EXPECT_GE(spool->file()->size(), bgr.size());
+  for (int mono = 0; mono < 2; ++mono) {
+    quality.monochrome = mono;
+    beginPage();
+    Sink whole;
+    ASSERT_EQ(XL_ReadRastPatternConverted(whole.s, 4, width, height, uint32_t(bgr.size()), bgr.data(), 1, 1 - mono),
+              1);
+    el().brush.kind = 2;
+    el().brush.patternName = "large";
+    el().brush.destWidth = 4004;
+    el().brush.destHeight = 6000;
+    sink.clear();
+    ASSERT_EQ(XL_FlushPending(g), 1);
+    // (The colour space is not the reader's concern here: no page set it.)
+    pclxl::Stream s = sink.ops();
+    ASSERT_EQ(s.count("ReadRastPattern"), 1u);
+    EXPECT_EQ(s.first("ReadRastPattern")->data, whole.ops().first("ReadRastPattern")->data) << "mono " << mono;
+  }
+}
+
+// The same pattern at another size on the page is defined again.
+TEST_F(StateTest, PatternAtAnotherSizeIsDefinedAgain) {
+  beginPage();
+  spoolPattern("p1", 1);
+  el().brush.kind = 2;
+  el().brush.patternName = "p1";
+  const float sizes[][2] = {{8, 8}, {16, 16}, {8, 8}, {16, 16}};
+  for (const auto& size : sizes) {
+    el().brush.destWidth = size[0];
+    el().brush.destHeight = size[1];
+    ASSERT_EQ(XL_FlushPending(g), 1);
+  }
+  pclxl::Stream s = sink.ops();
+  ASSERT_EQ(s.count("BeginRastPattern"), 2u);
+  std::vector<double> selected;
+  for (const pclxl::Operator* op : s.all("SetBrushSource"))
+    if (op->has("PatternSelectID")) selected.push_back(op->num("PatternSelectID"));
+  EXPECT_EQ(selected, (std::vector<double>{0, 1, 0, 1}));
 }
 
 // A pattern whose size claims more rows than its data holds is refused
@@ -371,7 +422,7 @@ TEST(XLPatternSteps, BeginRefusalsAndRecord) {
   EXPECT_EQ(XL_SetPatternRecord(holder, 0, 0, 4, 1, 8, 8, 0), 0);
   ASSERT_EQ(XL_SetPatternRecord(holder, 192, 0, 4, 1, 8, 8, 0), 1);
   EXPECT_EQ(holder->rowBytes, 24u);
-  EXPECT_EQ(holder->bytes.size(), 192u);
+  EXPECT_EQ(holder->byteCount, 192u);
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& sett
 // not fit or the text is no JSON object.
 bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* settings, bool changed);
 
-// The items of the model of `printer` (a spooler handle), the document's
-// then the printer's own ("listed"), then the attributes; false when its
-// database cannot be opened through the configuration beside `module`.
+// The items of the model of `printer` (a spooler handle) and of its
+// plug-ins, the document's ("category" "feature") then the printer's own
+// ("option"), both "listed", then the attributes; false when its database
+// cannot be opened through the configuration beside `module`.
 bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json::Value& items);
 
 // `value` as compact JSON text in `out` (`capacity` characters); `needed`

@@ -11,6 +11,7 @@
 #include "HeldCapsItem.h"
 #include "LangDB.h"
 #include "PackedBlob.h"
+#include "PluginFolder.h"
 #include "PrinterHandle.h"
 #include "tesnav/Paths.h"
 
@@ -96,7 +97,10 @@ bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* text, 
 bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json::Value& items) {
   std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
   if (!handle) return false;
-  std::unique_ptr<CapsDB> db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, nullptr);
+  // The plug-ins' items (the watermark's, the border line's) are items of
+  // the model as a job and the sheets see it.
+  const std::unique_ptr<PluginFolder> plugins = PluginFolder::build(module, lock, handle.get(), 0);
+  std::unique_ptr<CapsDB> db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, plugins.get());
   if (!db || !db->getModelName()) return false;
   CapsDBSources sources(db.get());
   std::unique_ptr<LangDB> wording(CreateLangDB(module, lock, handle.get(), &sources));
@@ -104,7 +108,10 @@ bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json:
   const struct {
     CdbNameRecord* names;
     bool listed;
-  } lists[] = {{db->getFeatureNameList(), true}, {db->getOptionNameList(), true}, {db->getAttributeNameList(), false}};
+    const char* category;
+  } lists[] = {{db->getFeatureNameList(), true, "feature"},
+               {db->getOptionNameList(), true, "option"},
+               {db->getAttributeNameList(), false, "attribute"}};
   for (const auto& list : lists)
     for (const CdbNameRecord* n = list.names; n; n = n->next) {
       if (!n->text || !*n->text) continue;
@@ -117,6 +124,7 @@ bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json:
       LangDB* labels = list.listed ? wording.get() : nullptr;
       item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
       item["listed"] = list.listed;
+      item["category"] = list.category;
       if (record.get()) describeRecord(*record.get(), n->text, labels, item);
       sources.lendItem(n->text, nullptr);
       items.append(item);

@@ -35,6 +35,9 @@ class FeatureCoordinator : public Coordinator {
   const std::shared_ptr<GuiComponent>& wholeGui() const { return wholeGui_; }
 
  private:
+  // Shows or hides the whole group by the feature's presence and its item.
+  void showWholeGui();
+
   std::u16string currentValue_;
   bool available_ = false;
   std::shared_ptr<GuiComponent> wholeGui_;

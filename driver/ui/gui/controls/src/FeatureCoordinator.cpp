@@ -16,24 +16,33 @@ bool contains(const std::vector<std::u16string>& names, const std::u16string& na
 }  // namespace
 
 void FeatureCoordinator::update() {
-  try {
-    if (model())
+  // Without a model the controls stay as they are; a failure while the
+  // feature is looked up still leaves the control its refresh.
+  if (model()) {
+    try {
       available_ = contains(model()->getOptionNames(), name()) || contains(model()->getFeatureNames(), name());
-    if (wholeGui_) {
-      if (available_) {
-        ItemRecord item = model() ? model()->getItem(name()) : nullptr;
-        if (!item || item->hidden)
-          wholeGui_->setHidden();
-        else
-          wholeGui_->setEnabled();
-        wholeGui_->show();
-      } else {
-        wholeGui_->setHidden();
-        wholeGui_->hide();
-      }
+      showWholeGui();
+    } catch (...) {
     }
+  }
+  try {
     onUpdated();
   } catch (...) {
+  }
+}
+
+void FeatureCoordinator::showWholeGui() {
+  if (!wholeGui_) return;
+  if (available_) {
+    ItemRecord item = model()->getItem(name());
+    if (!item || item->hidden)
+      wholeGui_->setHidden();
+    else
+      wholeGui_->setEnabled();
+    wholeGui_->show();
+  } else {
+    wholeGui_->setHidden();
+    wholeGui_->hide();
   }
 }
 

@@ -1,6 +1,8 @@
 // The common part of the feature coordinators: whether the feature exists,
 // the state of its whole group, the value kept, and what a control event
 // does with the hook's answer.
+#include <stdexcept>
+
 #include "ControlFixture.h"
 #include "FeatureCoordinator.h"
 #include "StaticComponent.h"
@@ -81,6 +83,30 @@ TEST_F(FeatureCoordinatorTest, ARefusedValueIsPutBackAndAnUnchangedOneDoesNothin
   coordinator->answer = 1;
   coordinator->onNotify(0, nullptr);
   EXPECT_EQ(1, coordinator->reverted);
+}
+
+// A group whose showing fails.
+class FailingGroup : public StaticComponent {
+ public:
+  FailingGroup() : StaticComponent(u"group", ItemRect{}, 0, nullptr, nullptr, nullptr, Text) {}
+  void show() override { throw std::runtime_error("no window"); }
+};
+
+TEST_F(FeatureCoordinatorTest, WithoutAModelTheGroupStaysAsItIsAndTheControlIsStillRefreshed) {
+  auto coordinator = std::make_shared<HookCoordinator>(u"duplex", nullptr, screen_);
+  coordinator->setWholeGui(group_);
+  group_->setEnabled();
+  coordinator->update();
+  EXPECT_EQ(GuiComponent::Enabled, group_->state());
+  EXPECT_EQ(1, coordinator->updated);
+}
+
+TEST_F(FeatureCoordinatorTest, AFailureWhileTheGroupIsShownStillRefreshesTheControl) {
+  auto coordinator = std::make_shared<HookCoordinator>(u"duplex", model_, screen_);
+  coordinator->setWholeGui(std::make_shared<FailingGroup>());
+  coordinator->update();
+  EXPECT_TRUE(coordinator->available());
+  EXPECT_EQ(1, coordinator->updated);
 }
 
 }  // namespace

@@ -117,9 +117,10 @@ const CodeRow kPageDirection[] = {
     {u"downthenleft", 65}, {u"lefttoright", 64},   {u"righttoleft", 65},
 };
 
-// A settings source without "booklet" prints booklets: absent counts as
-// "not off", as the booklet rules of the driver have always read it.
-bool bookletAsked(const Settings& s) { return !s.is(u"booklet", u"off"); }
+// A booklet is asked only by a "booklet" value other than "off": a settings
+// source without it (a model or a job that knows no booklets) prints its
+// pages as they are.
+bool bookletAsked(const Settings& s) { return s.has(u"booklet") && !s.is(u"booklet", u"off"); }
 
 // ---------------------------------------------------------------------------
 // Colour matching, dithering and the rest

@@ -99,6 +99,10 @@ class ShortcutModel : public std::enable_shared_from_this<ShortcutModel> {
  private:
   static int32_t modeOf(const std::u16string& id);
   std::u16string displayName(const std::u16string& id) { return getText(id, u"name", true); }
+  bool settingsUsable();
+  void rebuildDamagedSettings();
+  std::vector<std::u16string> storedShortcutFiles();
+  bool readableShortcut(const std::u16string& id);
   void writeInitial(const std::u16string& id);
   void makeBuiltInDocument(const std::u16string& id);
   void deletePictureAndDocument(const std::u16string& id);

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <new>
 
+#include "windows.h"
+
 #include "DataModel.h"
 #include "ItemRecord.h"
 #include "JsonHelper.h"
 #include "LocalStorage.h"
 #include "MakeShared.h"
 #include "RandomIdGenerator.h"
+#include "StorageBridge.h"
 #include "StoragePathHelpers.h"
+#include "StringUtil.h"
 #include "Wordings.h"
 
 namespace {
@@ -102,10 +106,73 @@ void ShortcutModel::makeBuiltInDocument(const std::u16string& id) {
 void ShortcutModel::initStorage() {
   makeBuiltInDocument(kDefault);
   makeBuiltInDocument(kUntitled);
-  if (storage_->existsLocal(kSection, kSettings)) return;
+  if (storage_->existsLocal(kSection, kSettings)) {
+    if (settingsUsable()) return;
+    rebuildDamagedSettings();
+    return;
+  }
   if (!getNames(true).empty()) return;
   storeNames(getFactoryNames());
   storage_->saveDocument(kSection, kSettings, false);
+}
+
+bool ShortcutModel::settingsUsable() {
+  std::vector<uint8_t> bytes;
+  Json::Value document;
+  std::string errors;
+  if (!storage_->readFile(bytes, kSection, LocalStorage::makeFileName(kSettings)) ||
+      !JsonParseText(JsonTextFromBytes(bytes), document, errors) || !document.isObject())
+    return false;
+  for (const char* list : {"shortcuts", "factory_shortcuts", "features"})
+    if (document.isMember(list) && !document[list].isArray()) return false;
+  return true;
+}
+
+// The user's list that cannot be read is kept aside under a name of its own,
+// the list is made again from the factory's and from the user's shortcut
+// files that are there, and the user is told.
+void ShortcutModel::rebuildDamagedSettings() {
+  const std::u16string file = LocalStorage::makeFileName(kSettings);
+  std::vector<uint8_t> bytes;
+  storage_->readFile(bytes, kSection, file);
+  std::u16string aside = std::u16string(kSettings) + u"_damaged.json";
+  for (int n = 2; storage_->existsLocal(kSection, aside); ++n)
+    aside = std::u16string(kSettings) + u"_damaged" + FormatUInt(uint32_t(n)) + u".json";
+  if (!storage_->writeFile(bytes, kSection, aside)) return;  // nothing is lost: the list stays as it is
+  storage_->deleteFile(kSection, file);
+  storage_->forgetDocument(kSection, kSettings);
+
+  std::vector<std::u16string> ids = getFactoryNames();
+  for (const std::u16string& id : storedShortcutFiles())
+    if (!contains(ids, id)) ids.push_back(id);
+  storeStringListAtPath(*storage_, kSection, kSettings, u".shortcuts", ids);
+  storage_->saveDocument(kSection, kSettings, false);
+  const std::u16string text = wordingOf(metaData_, u"warning_shortcut_list_damaged", u"warning_shortcut_list_damaged") +
+                              u"\n" + storage_->userFolder() + storage_->resolveSection(kSection) + aside;
+  MessageBoxW(nullptr, text.c_str(), wordingOf(metaData_, u"dialog_warning", u"dialog_warning").c_str(),
+              MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The user's own shortcut documents of the section, by name: every JSON
+// file but the list's own files and the built-in shortcuts'.
+std::vector<std::u16string> ShortcutModel::storedShortcutFiles() {
+  std::vector<std::u16string> ids;
+  const std::u16string folder = storage_->userFolder() + storage_->resolveSection(kSection);
+  for (const std::u16string& path : storage_bridge::list(folder)) {
+    const std::u16string name = path.substr(path.find_last_of(u"/\\") + 1);
+    if (name.size() <= 5 || name.compare(name.size() - 5, 5, u".json") != 0) continue;
+    const std::u16string id = name.substr(0, name.size() - 5);
+    if (isBuiltIn(id) || id.rfind(kSettings, 0) == 0 || !readableShortcut(id)) continue;
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+bool ShortcutModel::readableShortcut(const std::u16string& id) {
+  if (isBuiltIn(id)) return true;
+  const Json::Value* document = storage_->getDocument(kSection, id);
+  return document && document->isObject() && !displayName(id).empty();
 }
 
 // ---- the current shortcut -------------------------------------------------------
@@ -180,7 +247,11 @@ void ShortcutModel::checkModified() {
 // ---- lists and values -----------------------------------------------------------
 
 std::vector<std::u16string> ShortcutModel::getNames(bool storedOnly) {
-  std::vector<std::u16string> ids = readStringListAtPath(*storage_, kSection, kSettings, u".shortcuts");
+  // A shortcut whose document cannot be read (or names no shortcut) drops
+  // out of the list; the others stay.
+  std::vector<std::u16string> ids;
+  for (const std::u16string& id : readStringListAtPath(*storage_, kSection, kSettings, u".shortcuts"))
+    if (readableShortcut(id)) ids.push_back(id);
   if (storedOnly) return ids;
   ids.insert(ids.begin(), kDefault);
   if (mode_ == UntitledMode) ids.push_back(kUntitled);

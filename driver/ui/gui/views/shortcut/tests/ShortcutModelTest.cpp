@@ -29,6 +29,52 @@ TEST_F(ShortcutModelTest, FirstStartTakesTheFactoryListAndMakesTheBuiltInDocumen
   EXPECT_FALSE(storage_->existsLocal(u"gui/shortcut", u"shortcut_settings"));
 }
 
+// A user's list that cannot be read is kept aside and told; the list is
+// made again from the factory's shortcuts and the user's shortcut files,
+// and a shortcut file that cannot be read drops out alone.
+TEST_F(ShortcutModelTest, ADamagedListIsKeptAsideAndMadeAgainFromTheShortcutsThere) {
+  const std::string damaged[] = {"{\"shortcuts\": [\"mine\"", "", "[1, 2]", "{\"shortcuts\": 7}"};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text);
+    tesnav::testing::freshRoot();
+    tesnav::msgbox::reset();
+    storage_ = newStorage();
+    const auto put = [&](const std::u16string& name, const std::string& json) {
+      ASSERT_TRUE(storage_->writeFile(std::vector<uint8_t>(json.begin(), json.end()), u"gui/shortcut", name));
+    };
+    put(u"mine.json", R"({"name": "Mine", "settings": {"duplex": "longedge"}})");
+    put(u"broken.json", R"({"name": "Broken", "settings": )");
+    put(u"shortcut_settings.json", text);
+    tesnav::msgbox::scriptReplies({IDOK, IDOK});  // the damaged shortcut's syntax, then the list's
+    auto shortcuts = create();
+    ASSERT_TRUE(shortcuts);
+    EXPECT_EQ((Names{u"f_duplex", u"f_2up", u"mine"}), shortcuts->getNames(true));
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(storage_->readFile(kept, u"gui/shortcut", u"shortcut_settings_damaged.json"));
+    EXPECT_EQ(text, std::string(kept.begin(), kept.end()));
+    const auto boxes = tesnav::msgbox::records();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::u16string::npos, boxes.back().text.find(u"shortcut_settings_damaged.json"));
+    // The list made again is whole: the next session reads it as it is.
+    tesnav::msgbox::reset();
+    storage_ = newStorage();
+    EXPECT_EQ((Names{u"f_duplex", u"f_2up", u"mine"}), create()->getNames(true));
+    EXPECT_TRUE(tesnav::msgbox::records().empty());
+  }
+
+  // A listed shortcut whose file is damaged drops out; the others stay.
+  tesnav::testing::freshRoot();
+  storage_ = newStorage();
+  const std::string list = R"({"shortcuts": ["mine", "broken"], "factory_shortcuts": ["f_duplex"]})";
+  ASSERT_TRUE(storage_->writeFile(std::vector<uint8_t>(list.begin(), list.end()), u"gui/shortcut",
+                                  u"shortcut_settings.json"));
+  const std::string mine = R"({"name": "Mine"})", broken = "{";
+  storage_->writeFile(std::vector<uint8_t>(mine.begin(), mine.end()), u"gui/shortcut", u"mine.json");
+  storage_->writeFile(std::vector<uint8_t>(broken.begin(), broken.end()), u"gui/shortcut", u"broken.json");
+  tesnav::msgbox::scriptReplies({IDOK});  // the damaged shortcut's syntax, told with its path
+  EXPECT_EQ((Names{u"mine"}), create()->getNames(true));
+}
+
 TEST_F(ShortcutModelTest, TheStoredInitialShortcutSetsTheMode) {
   const struct {
     const char16_t* initial;

@@ -1,0 +1,366 @@
+// Every option of every pick-one item of the sample model, printed through
+// tesnav-print and read back strictly: what each must put in the job, as one
+// table of expectations. A row names its setting, the settings it matters
+// with, and what the job must then hold, each expectation one of
+//   "@PJL SET NAME=VALUE"        a job-command line, before or after the stream
+//   "Operator"                   an operator of the stream
+//   "Operator Attribute=value"   an operator carrying that value (numbers
+//                                joined by ",", short texts as they stand)
+//   "printed VALUE"              the model's constraints printed VALUE in its
+//                                place, as --account tells it
+// and "!" before one that the job must not hold. Without "printed" the
+// account must show the setting printed as asked. A sample of the rows is
+// also saved in the printing preferences (tesnav-sheet --save) and printed
+// without asking.
+#include <future>
+#include <set>
+#include <sstream>
+
+#include "ModelItems.h"
+#include "PrintRoadFixture.h"
+#include "PrinterInterface.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
+#include "DriverModules.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+struct Row {
+  const char* group;
+  const char* setting;  // item=option
+  const char* with;     // further settings it needs, "a=b c=d"
+  const char* expect;   // expectations, "; " between them
+};
+
+// clang-format off
+const Row kRows[] = {
+  // Paper: each size its own media size, or its dimensions where the format has no code for it.
+  {"paper", "documentsize=a4", "", "BeginPage MediaSize=2; @PJL SET PAPERWIDTH=2100; @PJL SET PAPERLENGTH=2970"},
+  {"paper", "documentsize=a3", "", "BeginPage MediaSize=5; @PJL SET PAPERWIDTH=2970; @PJL SET PAPERLENGTH=4200"},
+  {"paper", "documentsize=a5", "", "BeginPage MediaSize=16; @PJL SET PAPERWIDTH=1480"},
+  {"paper", "documentsize=a6", "", "BeginPage MediaSize=17; @PJL SET PAPERWIDTH=1050; @PJL SET PAPERLENGTH=1480"},
+  {"paper", "documentsize=b4jis", "", "BeginPage MediaSize=10; @PJL SET PAPERWIDTH=2570"},
+  {"paper", "documentsize=b5jis", "", "BeginPage MediaSize=11; @PJL SET PAPERWIDTH=1820"},
+  {"paper", "documentsize=letter", "", "BeginPage MediaSize=0; @PJL SET PAPERWIDTH=2159"},
+  {"paper", "documentsize=legal", "", "BeginPage MediaSize=1; @PJL SET PAPERLENGTH=3556"},
+  {"paper", "documentsize=11x17", "", "BeginPage MediaSize=4; @PJL SET PAPERWIDTH=2794"},
+  {"paper", "documentsize=statement", "", "BeginPage CustomMediaSize=1397,2159; BeginPage CustomMediaSizeUnits=2; !BeginPage MediaSize"},
+  {"paper", "documentsize=executive", "", "BeginPage MediaSize=3; @PJL SET PAPERWIDTH=1842"},
+  {"paper", "documentsize=8k", "", "BeginPage CustomMediaSize=2700,3900; @PJL SET PAPERWIDTH=2700"},
+  {"paper", "documentsize=16k", "", "BeginPage CustomMediaSize=1950,2700; @PJL SET PAPERWIDTH=1950"},
+  {"paper", "documentsize=postcard", "", "BeginPage MediaSize=14; @PJL SET PAPERWIDTH=1000"},
+  {"paper", "documentsize=envelope_c5", "", "BeginPage MediaSize=8; @PJL SET PAPERWIDTH=1620"},
+  {"paper", "documentsize=envelope_dl", "", "BeginPage MediaSize=9; @PJL SET PAPERWIDTH=1100"},
+  {"paper", "documentsize=custompapersize", "custompapersize_width_mm=1500 custompapersize_length_mm=2500",
+   "BeginPage CustomMediaSize=1500,2500; @PJL SET PAPERWIDTH=1500; @PJL SET PAPERLENGTH=2500"},
+  {"paper", "orientation=portrait", "", "BeginPage Orientation=0"},
+  {"paper", "orientation=landscape", "", "BeginPage Orientation=1"},
+  // The printing size: the page goes onto that paper, which the job commands name.
+  {"printsize", "printsize=sameasoriginalsize", "", "BeginPage MediaSize=2; !@PJL SET PAPER="},
+  {"printsize", "printsize=a4", "documentsize=a3", "BeginPage MediaSize=2; @PJL SET PAPER=A4; @PJL SET PAPERWIDTH=2100"},
+  {"printsize", "printsize=a3", "", "BeginPage MediaSize=5; @PJL SET PAPER=A3"},
+  {"printsize", "printsize=a5", "", "BeginPage MediaSize=16; @PJL SET PAPER=A5"},
+  {"printsize", "printsize=a6", "", "BeginPage MediaSize=17; @PJL SET PAPER=A6; @PJL SET PAPERWIDTH=1050"},
+  {"printsize", "printsize=b4jis", "", "BeginPage MediaSize=10; @PJL SET PAPER=B4"},
+  {"printsize", "printsize=b5jis", "", "BeginPage MediaSize=11; @PJL SET PAPER=B5"},
+  {"printsize", "printsize=letter", "", "BeginPage MediaSize=0; @PJL SET PAPER=LETTER"},
+  {"printsize", "printsize=legal", "", "BeginPage MediaSize=1; @PJL SET PAPER=LEGAL"},
+  {"printsize", "printsize=11x17", "", "BeginPage MediaSize=4; @PJL SET PAPER=LEDGER"},
+  {"printsize", "printsize=statement", "", "BeginPage CustomMediaSize=1397,2159; @PJL SET PAPER=STATEMENT"},
+  {"printsize", "printsize=executive", "", "BeginPage MediaSize=3; @PJL SET PAPER=EXECUTIVE"},
+  {"printsize", "printsize=8k", "", "BeginPage CustomMediaSize=2700,3900; @PJL SET PAPER=8K"},
+  {"printsize", "printsize=16k", "", "BeginPage CustomMediaSize=1950,2700; @PJL SET PAPER=16K"},
+  {"printsize", "printsize=postcard", "", "BeginPage MediaSize=14; @PJL SET PAPER=POSTCARD"},
+  {"printsize", "printsize=envelope_c5", "", "BeginPage MediaSize=8; @PJL SET PAPER=C5"},
+  {"printsize", "printsize=envelope_dl", "", "BeginPage MediaSize=9; @PJL SET PAPER=DL"},
+  {"printsize", "printsize=custompapersize", "custompapersize_width_mm=1500 custompapersize_length_mm=2500",
+   "BeginPage CustomMediaSize=1500,2500; @PJL SET PAPER=CUSTOM"},
+  // Copies: collated copies are the job's, uncollated ones each page's.
+  {"copies", "enablecollate=on", "copies=3", "@PJL SET QTY=3; EndPage PageCopies=1; !EndPage PageCopies=3"},
+  {"copies", "enablecollate=off", "copies=3", "@PJL SET QTY=1; EndPage PageCopies=3; !EndPage PageCopies=1"},
+  {"copies", "duplex=off", "", "@PJL SET DUPLEX=OFF; !@PJL SET BINDING"},
+  {"copies", "duplex=opentoleft", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=LONGEDGE"},
+  {"copies", "duplex=opentotop", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=SHORTEDGE"},
+  // Trays: the trays installed print from themselves; the others are held by the model.
+  {"trays", "standardpages_inputtray=auto", "", "!BeginPage MediaSource; @PJL SET MEDIASOURCE=AUTO"},
+  {"trays", "standardpages_inputtray=tray1", "", "BeginPage MediaSource=4; @PJL SET MEDIASOURCE=TRAY1"},
+  {"trays", "standardpages_inputtray=tray2", "", "BeginPage MediaSource=5; @PJL SET MEDIASOURCE=TRAY2"},
+  {"trays", "standardpages_inputtray=tray3", "", "printed auto"},
+  {"trays", "standardpages_inputtray=tray4", "", "printed auto"},
+  {"trays", "standardpages_inputtray=lct", "", "printed auto"},
+  {"trays", "standardpages_inputtray=bypasstray", "", "BeginPage MediaSource=2; @PJL SET MEDIASOURCE=BYPASSTRAY"},
+  {"trays", "slipsheet=off", "", "BeginPage MediaType=Plain"},
+  {"trays", "slipsheet=on", "", "BeginPage MediaSource=2; BeginPage MediaType=Transparency"},
+  // Media types: each in the job commands and on every page.
+  {"media", "standardpages_mediatype=plain", "", "@PJL SET MEDIATYPE=PLAIN; BeginPage MediaType=Plain"},
+  {"media", "standardpages_mediatype=recycled", "", "@PJL SET MEDIATYPE=RECYCLED; BeginPage MediaType=Recycled"},
+  {"media", "standardpages_mediatype=thin", "", "@PJL SET MEDIATYPE=THIN; BeginPage MediaType=Thin"},
+  {"media", "standardpages_mediatype=thick1", "", "@PJL SET MEDIATYPE=THICK1; BeginPage MediaType=Thick1"},
+  {"media", "standardpages_mediatype=thick2", "", "@PJL SET MEDIATYPE=THICK2; BeginPage MediaType=Thick2"},
+  {"media", "standardpages_mediatype=thick3", "", "printed plain"},
+  {"media", "standardpages_mediatype=thick3", "standardpages_inputtray=tray1", "@PJL SET MEDIATYPE=THICK3; BeginPage MediaType=Thick3"},
+  {"media", "standardpages_mediatype=glossy", "", "@PJL SET MEDIATYPE=GLOSSY; BeginPage MediaType=Glossy"},
+  {"media", "standardpages_mediatype=labels", "standardpages_inputtray=tray1", "@PJL SET MEDIATYPE=LABEL; BeginPage MediaType=Labels"},
+  {"media", "standardpages_mediatype=envelope", "standardpages_inputtray=bypasstray", "@PJL SET MEDIATYPE=ENVELOPE; BeginPage MediaType=Envelope"},
+  {"media", "standardpages_mediatype=transparency", "standardpages_inputtray=tray1", "@PJL SET MEDIATYPE=OHP; BeginPage MediaType=Transparency"},
+  {"media", "standardpages_mediatype=letterhead", "", "@PJL SET MEDIATYPE=LETTERHEAD; BeginPage MediaType=Letterhead"},
+  {"media", "standardpages_mediatype=preprinted", "", "@PJL SET MEDIATYPE=PREPRINTED; BeginPage MediaType=Preprinted"},
+  // Custom media types exist only where the printer reports them.
+  {"media", "standardpages_mediatype=+custom1", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom2", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom3", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom4", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom5", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom6", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom7", "", "printed plain"},
+  {"media", "standardpages_mediatype=+custom8", "", "printed plain"},
+  // Rendering.
+  {"modes", "resolution=600", "", "@PJL SET RESOLUTION=600; BeginSession UnitsPerMeasure=600,600"},
+  {"modes", "resolution=1200x600", "", "@PJL SET RESOLUTION=1200X600"},
+  {"modes", "resolution=1200", "", "@PJL SET RESOLUTION=1200; BeginSession UnitsPerMeasure=1200,1200"},
+  {"modes", "graphicsmode=vector", "", "BeginFontHeader"},
+  {"modes", "graphicsmode=raster", "", "!BeginFontHeader; ReadImage"},
+  {"modes", "colorbw=color", "", "SetColorSpace ColorSpace=2; !SetColorSpace ColorSpace=1"},
+  {"modes", "colorbw=blackandwhite", "", "SetColorSpace ColorSpace=1; !SetColorSpace ColorSpace=2"},
+  {"modes", "printalltextasblack=off", "", "!SetColorSpace ColorSpace=1"},
+  {"modes", "printalltextasblack=on", "", "SetColorSpace ColorSpace=1"},
+  {"modes", "pclxlprotocollevel=20", "", "!SetColorTreatment; !SetNeutralAxis"},
+  {"modes", "pclxlprotocollevel=21", "", "SetColorTreatment; !SetNeutralAxis"},
+  {"modes", "pclxlprotocollevel=30", "", "SetNeutralAxis; SetHalftoneMethod"},
+  {"modes", "coloroption=manual", "", "SetColorTreatment ColorTreatment=1"},
+  {"modes", "coloroption=useicm", "", "SetColorTreatment ColorTreatment=0; !SetColorTreatment ColorTreatment=1"},
+  // Layout.
+  {"layout", "layout=1pagepersheet", "", "!SetPageScale"},
+  {"layout", "layout=2pagespersheet", "", "SetPageScale; BeginPage Orientation=1"},
+  {"layout", "layout=4pagespersheet", "", "SetPageScale; BeginPage Orientation=0"},
+  {"layout", "layout=6pagespersheet", "", "SetPageScale; BeginPage Orientation=1"},
+  {"layout", "layout=9pagespersheet", "", "SetPageScale; BeginPage Orientation=0"},
+  {"layout", "layout=16pagespersheet", "", "SetPageScale; BeginPage Orientation=0"},
+  {"layout", "poster=off", "", "!SetPageScale"},
+  {"layout", "poster=on", "", "SetPageScale"},
+  {"layout", "reverseorder=off", "", "!SetPageRotation"},
+  {"layout", "reverseorder=on", "", "SetPageRotation"},
+  {"layout", "edgetoedgeprint=off", "", "SetPageOrigin PageOrigin=99,99"},
+  {"layout", "edgetoedgeprint=on", "", "SetPageOrigin PageOrigin=0,0; !SetPageOrigin PageOrigin=99,99"},
+  {"layout", "rotated=off", "", "BeginPage Orientation=0"},
+  {"layout", "rotated=on", "", "BeginPage Orientation=2"},
+};
+// clang-format on
+
+std::vector<std::string> split(const std::string& text, const std::string& by) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t at = text.find(by, from);
+    const std::string part = text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    if (!part.empty()) parts.push_back(part);
+    if (at == std::string::npos) break;
+    from = at + by.size();
+  }
+  return parts;
+}
+
+// An attribute's value as the table writes it.
+std::string valueText(const pclxl::Value& value) {
+  const std::string text = pclxl::shortText(value);
+  if (!text.empty()) return text;
+  std::ostringstream out;
+  for (size_t i = 0; i < value.numbers.size(); ++i) out << (i ? "," : "") << value.numbers[i];
+  return out.str();
+}
+
+struct Printed {
+  int status = -1;
+  std::string log;
+  pclxl::Stream stream;
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The sample document without settings of its own, so that what the
+// printing preferences hold prints.
+std::string documentWithoutSettings() {
+  Json::Value doc;
+  std::ifstream(printroad::sampleDocument(0)) >> doc;
+  doc.removeMember("settings");
+  const std::string folder = tesnav::testing::tempFolder("document") + "/";
+  const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
+  for (const char* image : {"checker.png", "gradient.png"})
+    tesnav::testing::writeFile(folder + image, tesnav::testing::readFile(samples + image));
+  tesnav::testing::writeFile(folder + "document.json", Json::writeString(Json::StreamWriterBuilder(), doc));
+  return folder + "document.json";
+}
+
+Printed print(const std::vector<std::string>& settings, const std::string& document = printroad::sampleDocument(0)) {
+  Printed job;
+  const std::string folder = tesnav::testing::tempFolder("options") + "/";
+  std::string command = std::string(TESNAV_PRINT_EXE) + " " + quoted(document) + " " +
+                        quoted(folder + "job.prn") + " --account";
+  for (const auto& s : settings) command += " --set " + quoted(s);
+  command += " > " + quoted(folder + "log.txt") + " 2>&1";
+  job.status = std::system(command.c_str());
+  job.log = tesnav::testing::readFile(folder + "log.txt");
+  const std::string bytes = tesnav::testing::readFile(folder + "job.prn");
+  job.stream = pclxl::read(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return job;
+}
+
+bool holds(const Printed& job, const std::string& setting, const std::string& expectation) {
+  if (expectation.rfind("@PJL", 0) == 0) {
+    for (const std::string* part : {&job.stream.jobCommands, &job.stream.trailer})
+      for (const std::string& line : pclxl::commandLines(*part))
+        if (line.rfind(expectation, 0) == 0) return true;
+    return false;
+  }
+  if (expectation.rfind("printed ", 0) == 0) return job.log.find(setting + " (" + expectation + ")") != std::string::npos;
+  const size_t space = expectation.find(' ');
+  const std::string op = expectation.substr(0, space);
+  const std::string attribute = space == std::string::npos ? "" : expectation.substr(space + 1);
+  const size_t equals = attribute.find('=');
+  for (const pclxl::Operator* o : job.stream.all(op)) {
+    if (attribute.empty()) return true;
+    const pclxl::Attribute* a = o->attr(attribute.substr(0, equals));
+    if (a && (equals == std::string::npos || valueText(a->value) == attribute.substr(equals + 1))) return true;
+  }
+  return false;
+}
+
+// The faults of a printed row: each expectation it misses, a job that did
+// not print or read back clean, a setting the account shows changed
+// where the row expects it printed as asked.
+std::vector<std::string> faults(const Row& row, const Printed& job) {
+  std::vector<std::string> out;
+  if (job.status != 0) return {"status " + std::to_string(job.status) + ": " + job.log};
+  if (!job.stream.ok()) out.push_back("not read back clean: " + job.stream.errors[0]);
+  const std::vector<std::string> expectations = split(row.expect, "; ");
+  bool constrained = false;
+  for (const std::string& e : expectations) {
+    const bool negated = e[0] == '!';
+    const std::string what = negated ? e.substr(1) : e;
+    constrained = constrained || what.rfind("printed ", 0) == 0;
+    if (holds(job, row.setting, what) == negated) out.push_back((negated ? "holds " : "misses ") + what);
+  }
+  if (!constrained && job.log.find(std::string(row.setting) + " (printed") != std::string::npos)
+    out.push_back("a constraint changed it: " + job.log);
+  return out;
+}
+
+// The settings it needs first: on the sheet an item can be held until they are made.
+std::vector<std::string> settingsOf(const Row& row) {
+  std::vector<std::string> settings = split(row.with, " ");
+  settings.push_back(row.setting);
+  return settings;
+}
+
+// Prints every row of the group, a few at a time once a first job has
+// set up what a root makes at its first use.
+void checkGroup(const std::string& group) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(print({}).status, 0);
+  std::vector<const Row*> rows;
+  for (const Row& row : kRows)
+    if (group == row.group) rows.push_back(&row);
+  ASSERT_FALSE(rows.empty());
+  constexpr size_t kAtOnce = 4;
+  for (size_t first = 0; first < rows.size(); first += kAtOnce) {
+    std::vector<std::future<Printed>> jobs;
+    for (size_t i = first; i < std::min(rows.size(), first + kAtOnce); ++i)
+      jobs.push_back(std::async(std::launch::async, [settings = settingsOf(*rows[i])] { return print(settings); }));
+    for (size_t i = first; i < std::min(rows.size(), first + kAtOnce); ++i) {
+      const Printed job = jobs[i - first].get();
+      for (const std::string& fault : faults(*rows[i], job))
+        ADD_FAILURE() << rows[i]->setting << " " << rows[i]->with << ": " << fault;
+    }
+  }
+}
+
+TEST(OptionTableRoad, PaperSizes) { checkGroup("paper"); }
+TEST(OptionTableRoad, PrintingSizes) { checkGroup("printsize"); }
+TEST(OptionTableRoad, CopiesAndSides) { checkGroup("copies"); }
+TEST(OptionTableRoad, Trays) { checkGroup("trays"); }
+TEST(OptionTableRoad, MediaTypes) { checkGroup("media"); }
+TEST(OptionTableRoad, PrintModes) { checkGroup("modes"); }
+TEST(OptionTableRoad, Layout) { checkGroup("layout"); }
+
+// The items a job's devmode carries (the "devmode" stream of the settings
+// filter); the others are the job code's, the pop-up's or the printer's own.
+std::set<std::string> jobItems() {
+  Json::Value filter;
+  std::istringstream(tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) +
+                                              "/data/archive/metadata/config/stream_filter.json")) >> filter;
+  std::set<std::string> names;
+  for (const Json::Value& name : filter["devmode"]) names.insert(name.asString());
+  return names;
+}
+
+// Items of the job without rows here yet.
+const char* const kNoRows[] = {
+    "slipsheet_inputtray", "slipsheet_mediatype", "transparency_inputtray", "transparency_mediatype",
+    "frontcover", "frontcover_inputtray", "frontcover_mediatype", "backcover", "backcover_inputtray",
+    "backcover_mediatype", "papersettings_inputtray", "gradation", "tonersaving", "economycolormode",
+    "edgesmoothing", "imageprocessing", "photo_dithering", "graphics_dithering", "text_dithering",
+    "photo_colorprofile", "graphics_colorprofile", "text_colorprofile", "coloruniversaldesign",
+    "cud_photo_colorprofile", "cud_graphics_colorprofile", "cud_text_colorprofile", "imageshrink", "boptype",
+    "grayreproduction", "blackoverprint", "pageorder", "borderline", "booklet", "posternum", "postersticktab",
+    "reduceenlarge", "staple", "centerstaple_reverseorder", "punch", "fold", "multisheetfold", "outputtray",
+    "printon", "drawframeborder", "ringbinding", "perfectbinding", "chapterpages", "chapterpages_inputtray",
+    "chapterpages_printmode_bypage", "chapterpages_inputtray_bypage", "standardpages_tabstockprinting",
+    "standardpages_shiftprintposition"};
+
+// The model's items and their options, as the printer interface tells them.
+std::vector<ModelItem> sampleModelItems() {
+  tesnav::spool::PrinterConfig config;
+  if (!printroad::installSamplePrinter() || !tesnav::spool::getPrinter(u"Tesnav Sample Printer", config)) return {};
+  const auto driver = tesnav::host::PrinterInterface::load(tesnav::host::driverModulesOf(config).printerInterface);
+  HANDLE printer = nullptr;
+  if (!driver || !OpenPrinterW(const_cast<WCHAR*>(config.name.c_str()), &printer, nullptr)) return {};
+  std::vector<ModelItem> items = ModelItemsOf(*driver, printer);
+  ClosePrinter(printer);
+  return items;
+}
+
+TEST(OptionTableRoad, EveryOptionOfTheJobHasARow) {
+  const std::vector<ModelItem> items = sampleModelItems();
+  ASSERT_FALSE(items.empty());
+  const std::set<std::string> ofTheJob = jobItems();
+  std::set<std::string> rows(std::begin(kNoRows), std::end(kNoRows));
+  for (const Row& row : kRows) rows.insert(row.setting);
+  std::string missing;
+  for (const ModelItem& item : items) {
+    const std::string name = tesnav::utf8FromUtf16(item.named.name);
+    if (!ofTheJob.count(name) || rows.count(name)) continue;
+    for (const auto& option : item.options) {
+      const std::string setting = name + "=" + tesnav::utf8FromUtf16(option.name);
+      if (!rows.count(setting)) missing += " " + setting;
+    }
+  }
+  EXPECT_EQ(missing, "");
+}
+
+// Saved in the printing preferences and printed without asking, a sample
+// of the rows holds as when a job asks for it.
+TEST(OptionTableRoad, SavedPreferencesPrintAsAsked) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  const auto sheet = [](const std::string& args) {
+    return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
+  };
+  const std::string document = documentWithoutSettings();
+  for (const char* setting : {"documentsize=a6", "documentsize=b5jis", "documentsize=statement", "documentsize=postcard",
+                              "documentsize=envelope_dl", "printsize=16k", "standardpages_inputtray=tray2",
+                              "standardpages_mediatype=thick1", "enablecollate=off"}) {
+    const Row* row = nullptr;
+    for (const Row& r : kRows)
+      if (std::string(r.setting) == setting) row = &r;
+    ASSERT_NE(row, nullptr) << setting;
+    std::string args;
+    for (const std::string& s : settingsOf(*row)) args += " --set " + quoted(s);
+    ASSERT_EQ(0, sheet(args + " --save")) << setting;
+    for (const std::string& fault : faults(*row, print({}, document))) ADD_FAILURE() << setting << " saved: " << fault;
+    ASSERT_EQ(0, sheet("--set documentsize=a4 --set printsize=sameasoriginalsize --set standardpages_inputtray=auto "
+                       "--set standardpages_mediatype=plain --set enablecollate=on --set copies=1 --save"));
+  }
+}
+
+}  // namespace
