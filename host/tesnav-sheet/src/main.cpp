@@ -246,12 +246,15 @@ void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_
     lines.push_back(lead + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
 }
 
-// The names no text of the sheet may show: the model's items and options
-// (numbers are values, not names).
+// The names no text of the sheet may show: the model's items and options,
+// lower-case words (numbers are values, and a capital marks a name a user
+// gave, such as a watermark's "Confidential").
 std::set<std::u16string> internalNames(const std::vector<ModelItem>& model) {
   std::set<std::u16string> names;
   auto add = [&](const std::u16string& name) {
-    if (name.find_first_not_of(u"0123456789") != std::u16string::npos) names.insert(name);
+    const bool number = name.find_first_not_of(u"0123456789") == std::u16string::npos;
+    const bool capital = name.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ") != std::u16string::npos;
+    if (!number && !capital) names.insert(name);
   };
   for (const ModelItem& item : model) {
     add(item.named.name);
