@@ -33,6 +33,9 @@ struct Page {
     g.stream = mem;
     g.quality = &quality;
     g.elements = &elements;
+    // The drawing state in the colour space of its gray brush and pen, as
+    // the drawing commands keep them.
+    elements.element.colourSpace = 0;
     XL_BeginPageGraphics(g, 0, 0);
   }
 };

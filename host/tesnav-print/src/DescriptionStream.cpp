@@ -89,6 +89,8 @@ bool DescriptionStream::walk() {
     if (!r.take('}')) return false;
   }
   count_ = spans_.size();
+  // A document without pages is refused by the whole reading.
+  if (count_ == 0) return false;
   // What follows the document is not read, as by the whole reading.
   return checkDescription(head_, why);
 }
@@ -100,6 +102,10 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   keptEnd_ = 0;
   size_t keep = 0;
   for (; keep < count_ && keptText_ + spans_[keep].size() <= kKeptTextLimit; ++keep) keptText_ += spans_[keep].size();
+  // The one page of a description is kept whatever its size: printing
+  // holds it anyway, so that keeping it costs no memory, and a page of
+  // many items is parsed once rather than twice.
+  if (count_ == 1) keep = 1, keptText_ = spans_[0].size();
   kept_.resize(keep);
   if (keep) keptEnd_ = spans_[keep - 1].end;
   // Pages are checked apart from each other, a run of them a worker, one

@@ -9,16 +9,21 @@ double seconds(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) 
 
 }  // namespace
 
-void DriverTime::report() const {
+bool DriverTime::wanted() {
   const char* path = std::getenv("TESNAV_PRINT_DRIVER_TIME");
-  if (!path || !*path) return;
+  return path && *path;
+}
+
+void DriverTime::report() const {
+  if (!wanted()) return;
+  const char* path = std::getenv("TESNAV_PRINT_DRIVER_TIME");
   if (FILE* out = std::fopen(path, "w")) {
     std::fprintf(out, "%.6f %.6f\n", cpu, wall);
     std::fclose(out);
   }
 }
 
-DriverTimer::DriverTimer(DriverTime* time) : time_(time) {
+DriverTimer::DriverTimer(DriverTime* time) : time_(time && time->on ? time : nullptr) {
   if (!time_) return;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_);
   clock_gettime(CLOCK_MONOTONIC, &wall_);

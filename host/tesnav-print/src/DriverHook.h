@@ -13,6 +13,11 @@
 // the printer interface's document events).
 struct DriverTime {
   double cpu = 0, wall = 0;
+  // Timed only where the environment asks for the figures: the process's
+  // CPU clock is a system call each time it is read.
+  bool on = wanted();
+
+  static bool wanted();
 
   // Writes "<cpu seconds> <wall seconds>" to the file the environment's
   // TESNAV_PRINT_DRIVER_TIME names; nothing when it names none.

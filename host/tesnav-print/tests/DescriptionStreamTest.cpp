@@ -100,8 +100,7 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
     bool pageByPage;
   };
   const std::vector<Case> cases = {
-      {"{}", true},
-      {"  {\"pages\": []}  ", true},
+      {"  {\"pages\": [{}]}  ", true},
       {"{\"name\": \"A\", \"settings\": {\"orientation\": \"landscape\"}, \"repeat\": 3, \"pages\": [" + page + ", " +
            image + "]}",
        true},
@@ -113,7 +112,7 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
       {many(page, 3000), true},
       {numbered(page, 9000), true},
       {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
-      {"{\"extra\": " + nested(63) + ", \"pages\": []}", true},
+      {"{\"extra\": " + nested(63) + ", \"pages\": [{}]}", true},
       // read whole: the outer structure holds what the page walk leaves
       {"// a comment first\n{\"pages\": [" + page + "]}", false},
       {"{\"pages\": [{}], \"pages\": [" + page + ", {}]}", false},
@@ -148,6 +147,9 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
       "{\"pages\": [{\"items\": [{\"type\": \"image\", \"file\": \"missing.png\", \"rect\": [0, 0, 1, 1]}]}]}",
       "{\"pages\": [{\"items\": [], \"deep\": " + nested(62) + "}]}",
       "{\"extra\": " + nested(64) + ", \"pages\": []}",
+      // nothing to print
+      "{}",
+      "{\"name\": \"empty\", \"pages\": []}",
       "{\"pages\": [{\"items\": [1abc]}]}",
       "{\"pages\": [{\"items\": [\"\\q\"]}]}",
       "{\"pages\": [{\"items\": [] /* never closed }]}",
@@ -182,6 +184,25 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   for (size_t i = 0; i + 1 < stream.pageCount(); ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
   EXPECT_EQ(nullptr, stream.next(message));
   EXPECT_EQ("the page description " + path + " changed while it was printed", message);
+}
+
+// The one page of a description is parsed once, however large: the page
+// checked is the page printed, the file not read for it again.
+TEST(DescriptionStream, TheOnePageOfALargeDescriptionIsReadOnce) {
+  std::string items;
+  for (int i = 0; i < 20000; ++i)
+    items += std::string(i ? "," : "") + "{\"type\": \"text\", \"x\": 1, \"y\": 2, \"text\": \"t" +
+             std::to_string(i) + "\"}";
+  const std::string path = descriptionFile("{\"pages\": [{\"items\": [" + items + "]}]}");
+  ASSERT_GT(items.size(), 512u << 10);
+  DescriptionStream stream;
+  std::string message;
+  ASSERT_TRUE(stream.open(path, message)) << message;
+  writeFile(path, "not a description");
+  const Json::Value* page = stream.next(message);
+  ASSERT_NE(nullptr, page) << message;
+  EXPECT_EQ((*page)["items"].size(), 20000u);
+  EXPECT_EQ((*page)["items"][19999]["text"].asString(), "t19999");
 }
 
 TEST(DescriptionStream, ARepeatedDocumentPrintsItsLaterRoundsFromTheFirst) {

@@ -146,6 +146,117 @@ const Row kRows[] = {
   {"layout", "edgetoedgeprint=on", "", "SetPageOrigin PageOrigin=0,0; !SetPageOrigin PageOrigin=99,99"},
   {"layout", "rotated=off", "", "BeginPage Orientation=0"},
   {"layout", "rotated=on", "", "BeginPage Orientation=2"},
+  // Print modes the printer applies itself: job commands.
+  {"printer", "gradation=fast", "", "@PJL SET GRADATION=FAST"},
+  {"printer", "gradation=standard", "", "@PJL SET GRADATION=STANDARD"},
+  {"printer", "gradation=fine", "", "@PJL SET GRADATION=FINE"},
+  {"printer", "tonersaving=off", "", "@PJL SET ECONOMODE=OFF"},
+  {"printer", "tonersaving=on", "", "@PJL SET ECONOMODE=ON"},
+  {"printer", "economycolormode=off", "", "@PJL SET ECONOMYCOLOR=OFF"},
+  {"printer", "economycolormode=on", "", "@PJL SET ECONOMYCOLOR=ON"},
+  {"printer", "edgesmoothing=off", "", "@PJL SET EDGESMOOTHING=OFF"},
+  {"printer", "edgesmoothing=on", "", "@PJL SET EDGESMOOTHING=ON"},
+  {"printer", "boptype=0", "", "!@PJL SET BLACKOVERPRINT"},
+  {"printer", "boptype=1", "blackoverprint=on", "@PJL SET BLACKOVERPRINT=ON"},
+  {"printer", "blackoverprint=off", "boptype=1", "@PJL SET BLACKOVERPRINT=OFF"},
+  {"printer", "blackoverprint=on", "boptype=1", "@PJL SET BLACKOVERPRINT=ON"},
+  {"printer", "frontcover=off", "", "!@PJL SET FRONTCOVER"},
+  {"printer", "frontcover=on", "frontcover_inputtray=tray1 frontcover_mediatype=glossy",
+   "@PJL SET FRONTCOVER=ON; @PJL SET FRONTCOVERTRAY=TRAY1; @PJL SET FRONTCOVERMEDIATYPE=GLOSSY"},
+  {"printer", "backcover=off", "", "!@PJL SET BACKCOVER"},
+  {"printer", "backcover=on", "backcover_inputtray=bypasstray backcover_mediatype=thin",
+   "@PJL SET BACKCOVER=ON; @PJL SET BACKCOVERTRAY=BYPASSTRAY; @PJL SET BACKCOVERMEDIATYPE=THIN"},
+  {"printer", "standardpages_tabstockprinting=off", "", "!@PJL SET TABSTOCK"},
+  {"printer", "standardpages_tabstockprinting=on", "", "@PJL SET TABSTOCK=ON"},
+  // Colour profiles: the colour treatment of each kind of object, sent where
+  // it changes from one object to the next.
+  {"colour", "photo_colorprofile=off", "", "SetColorTreatment ColorTreatment=0 x1; SetColorTreatment ColorTreatment=4 x0"},
+  {"colour", "photo_colorprofile=text", "", "SetColorTreatment ColorTreatment=3; SetColorTreatment ColorTreatment=4 x0"},
+  {"colour", "photo_colorprofile=presentation", "", "SetColorTreatment ColorTreatment=1; SetColorTreatment ColorTreatment=4 x0"},
+  {"colour", "photo_colorprofile=photographic", "", "SetColorTreatment ColorTreatment=4 x1"},
+  {"colour", "photo_colorprofile=clpsimulation1", "", "SetColorTreatment ColorTreatment=5 x1; SetColorTreatment ColorTreatment=4 x0"},
+  {"colour", "photo_colorprofile=clpsimulation2", "", "SetColorTreatment ColorTreatment=6 x1; SetColorTreatment ColorTreatment=4 x0"},
+  {"colour", "graphics_colorprofile=off", "", "SetColorTreatment ColorTreatment=0 x4; SetColorTreatment ColorTreatment=1 x0"},
+  {"colour", "graphics_colorprofile=text", "", "SetColorTreatment ColorTreatment=3; SetColorTreatment ColorTreatment=1 x0"},
+  {"colour", "graphics_colorprofile=presentation", "", "SetColorTreatment ColorTreatment=1 x4"},
+  {"colour", "graphics_colorprofile=photographic", "", "SetColorTreatment ColorTreatment=4; SetColorTreatment ColorTreatment=1 x0"},
+  {"colour", "graphics_colorprofile=clpsimulation1", "", "SetColorTreatment ColorTreatment=5 x4"},
+  {"colour", "graphics_colorprofile=clpsimulation2", "", "SetColorTreatment ColorTreatment=6 x4"},
+  {"colour", "text_colorprofile=off", "", "SetColorTreatment ColorTreatment=0 x3; SetColorTreatment ColorTreatment=3 x0"},
+  {"colour", "text_colorprofile=text", "", "SetColorTreatment ColorTreatment=3 x3"},
+  {"colour", "text_colorprofile=presentation", "", "SetColorTreatment ColorTreatment=1; SetColorTreatment ColorTreatment=3 x0"},
+  {"colour", "text_colorprofile=photographic", "", "SetColorTreatment ColorTreatment=4; SetColorTreatment ColorTreatment=3 x0"},
+  {"colour", "text_colorprofile=clpsimulation1", "", "SetColorTreatment ColorTreatment=5 x3"},
+  {"colour", "text_colorprofile=clpsimulation2", "", "SetColorTreatment ColorTreatment=6 x3"},
+  {"colour", "coloruniversaldesign=off", "", "SetColorTreatment ColorTreatment=7 x0"},
+  {"colour", "coloruniversaldesign=on", "", "SetColorTreatment ColorTreatment=7 x4; SetColorTreatment ColorTreatment=8 x3"},
+  {"colour", "cud_photo_colorprofile=text", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=8; SetColorTreatment ColorTreatment=9 x0"},
+  {"colour", "cud_photo_colorprofile=presentation", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=7; SetColorTreatment ColorTreatment=9 x0"},
+  {"colour", "cud_photo_colorprofile=photographic", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=9 x1"},
+  {"colour", "cud_graphics_colorprofile=text", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=8; SetColorTreatment ColorTreatment=7 x0"},
+  {"colour", "cud_graphics_colorprofile=presentation", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=7 x4"},
+  {"colour", "cud_graphics_colorprofile=photographic", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=9; SetColorTreatment ColorTreatment=7 x0"},
+  {"colour", "cud_text_colorprofile=text", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=8 x3"},
+  {"colour", "cud_text_colorprofile=presentation", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=7; SetColorTreatment ColorTreatment=8 x0"},
+  {"colour", "cud_text_colorprofile=photographic", "coloruniversaldesign=on", "SetColorTreatment ColorTreatment=9; SetColorTreatment ColorTreatment=8 x0"},
+  // Gray reproduction and dithering: the neutral axis and halftone method of
+  // protocol class 3.0, per kind of object.
+  {"colour", "grayreproduction=kblack", "pclxlprotocollevel=30",
+   "SetNeutralAxis TextObjects=0; SetNeutralAxis VectorObjects=0; SetNeutralAxis RasterObjects=1"},
+  {"colour", "grayreproduction=cmyk", "pclxlprotocollevel=30", "SetNeutralAxis TextObjects=1; SetNeutralAxis VectorObjects=1"},
+  {"colour", "grayreproduction=cmy", "pclxlprotocollevel=30", "SetNeutralAxis TextObjects=1; SetNeutralAxis VectorObjects=1"},
+  {"colour", "grayreproduction=blackoverprint", "pclxlprotocollevel=30 boptype=0",
+   "SetNeutralAxis TextObjects=2; SetNeutralAxis VectorObjects=2; SetNeutralAxis RasterObjects=1"},
+  {"colour", "photo_dithering=auto", "pclxlprotocollevel=30", "SetHalftoneMethod RasterObjects=0"},
+  {"colour", "photo_dithering=photographic", "pclxlprotocollevel=30", "SetHalftoneMethod RasterObjects=2"},
+  {"colour", "photo_dithering=text", "pclxlprotocollevel=30", "SetHalftoneMethod RasterObjects=0"},
+  {"colour", "photo_dithering=graphics", "pclxlprotocollevel=30", "SetHalftoneMethod RasterObjects=0"},
+  {"colour", "graphics_dithering=auto", "pclxlprotocollevel=30", "SetHalftoneMethod VectorObjects=0"},
+  {"colour", "graphics_dithering=photographic", "pclxlprotocollevel=30", "SetHalftoneMethod VectorObjects=2"},
+  {"colour", "graphics_dithering=text", "pclxlprotocollevel=30", "SetHalftoneMethod VectorObjects=0"},
+  {"colour", "graphics_dithering=graphics", "pclxlprotocollevel=30", "SetHalftoneMethod VectorObjects=0"},
+  {"colour", "text_dithering=auto", "pclxlprotocollevel=30", "SetHalftoneMethod TextObjects=0"},
+  {"colour", "text_dithering=photographic", "pclxlprotocollevel=30", "SetHalftoneMethod TextObjects=2"},
+  {"colour", "text_dithering=text", "pclxlprotocollevel=30", "SetHalftoneMethod TextObjects=0"},
+  {"colour", "text_dithering=graphics", "pclxlprotocollevel=30", "SetHalftoneMethod TextObjects=0"},
+  // Finishing, with the finisher, the fold unit and the punch unit installed.
+  {"finishing", "outputtray=standard", "", "@PJL SET OUTBIN=STANDARD"},
+  {"finishing", "outputtray=finisher_upper", "", "@PJL SET OUTBIN=FINISHER_UPPER"},
+  {"finishing", "outputtray=finisher_shift", "", "printed standard"},
+  {"finishing", "outputtray=booklet_tray", "", "printed standard"},
+  {"finishing", "fold=off", "", "!@PJL SET FOLD"},
+  {"finishing", "fold=halffold", "", "@PJL SET FOLD=HALFFOLD; !@PJL SET MULTISHEETFOLD"},
+  {"finishing", "fold=trifold", "", "@PJL SET FOLD=TRIFOLD"},
+  {"finishing", "fold=zfold", "", "@PJL SET FOLD=ZFOLD"},
+  {"finishing", "multisheetfold=off", "fold=halffold", "!@PJL SET MULTISHEETFOLD"},
+  {"finishing", "multisheetfold=on", "fold=halffold", "@PJL SET FOLD=HALFFOLD; @PJL SET MULTISHEETFOLD=ON"},
+  {"finishing", "staple=off", "", "!@PJL SET STAPLE"},
+  {"finishing", "staple=topleft", "", "@PJL SET STAPLE=TOPLEFT"},
+  {"finishing", "staple=topright", "", "@PJL SET STAPLE=TOPRIGHT"},
+  {"finishing", "staple=2atleft", "", "@PJL SET STAPLE=2ATLEFT"},
+  {"finishing", "staple=2attop", "", "printed off"},
+  {"finishing", "staple=2atcenter", "", "printed off"},
+  {"finishing", "punch=off", "", "!@PJL SET PUNCH"},
+  {"finishing", "punch=2holes", "", "@PJL SET PUNCH=2HOLES"},
+  {"finishing", "punch=3holes", "", "@PJL SET PUNCH=3HOLES"},
+  {"finishing", "punch=4holes", "", "@PJL SET PUNCH=4HOLES"},
+  {"finishing", "perfectbinding=off", "", "!@PJL SET PERFECTBINDING"},
+  {"finishing", "perfectbinding=on", "", "printed off"},
+  {"finishing", "ringbinding=off", "", "!@PJL SET RINGBINDING"},
+  {"finishing", "ringbinding=on", "", "printed off"},
+  // Booklets: two pages a side, on the sheet of two pages where they are not reduced.
+  {"layout", "booklet=off", "", "!@PJL SET BOOKLET"},
+  {"layout", "booklet=booklet", "", "@PJL SET BOOKLET=ON; SetPageScale; BeginPage MediaSize=2; @PJL SET PAPERWIDTH=2100"},
+  {"layout", "booklet=nonreductionbooklet", "",
+   "@PJL SET BOOKLET=ON; !SetPageScale; BeginPage MediaSize=5; @PJL SET PAPERWIDTH=2970; @PJL SET PAPERLENGTH=4200"},
+  {"layout", "reduceenlarge=off", "", "!SetPageScale"},
+  {"layout", "reduceenlarge=zoom", "zoomvalue=50", "SetPageScale PageScale=0.5,0.5"},
+  {"layout", "reduceenlarge=fittoprintsize", "printsize=a5", "SetPageScale; BeginPage MediaSize=16"},
+  {"layout", "posternum=2", "poster=on", "BeginPage x4"},
+  {"layout", "posternum=4", "poster=on", "BeginPage x8"},
+  {"layout", "posternum=6", "poster=on", "BeginPage x12"},
+  {"layout", "posternum=9", "poster=on", "BeginPage x18"},
+  {"layout", "posternum=16", "poster=on", "BeginPage x32"},
 };
 // clang-format on
 
@@ -207,7 +318,26 @@ Printed print(const std::vector<std::string>& settings, const std::string& docum
   return job;
 }
 
+bool holdsOnce(const Printed& job, const std::string& setting, const std::string& expectation);
+
+// "... xN": the job holds it exactly N times (operators only).
 bool holds(const Printed& job, const std::string& setting, const std::string& expectation) {
+  const size_t times = expectation.rfind(" x");
+  if (times == std::string::npos || expectation.find_first_not_of("0123456789", times + 2) != std::string::npos)
+    return holdsOnce(job, setting, expectation);
+  const std::string what = expectation.substr(0, times);
+  const size_t space = what.find(' ');
+  const std::string op = what.substr(0, space);
+  size_t count = 0;
+  for (const pclxl::Operator* o : job.stream.all(op)) {
+    Printed one;
+    one.stream.operators.push_back(*o);
+    count += holdsOnce(one, setting, what);
+  }
+  return count == std::stoul(expectation.substr(times + 2));
+}
+
+bool holdsOnce(const Printed& job, const std::string& setting, const std::string& expectation) {
   if (expectation.rfind("@PJL", 0) == 0) {
     for (const std::string* part : {&job.stream.jobCommands, &job.stream.trailer})
       for (const std::string& line : pclxl::commandLines(*part))
@@ -254,10 +384,26 @@ std::vector<std::string> settingsOf(const Row& row) {
   return settings;
 }
 
+// What a group needs of the printer itself, set in its properties first.
+const struct {
+  const char* group;
+  const char* device;
+} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"}};
+
+int sheet(const std::string& args) {
+  return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
+}
+
 // Prints every row of the group, a few at a time once a first job has
 // set up what a root makes at its first use.
 void checkGroup(const std::string& group) {
   ASSERT_TRUE(printroad::installSamplePrinter());
+  for (const auto& d : kDevices) {
+    if (group != d.group) continue;
+    std::string args;
+    for (const std::string& s : split(d.device, " ")) args += " --set " + quoted(s);
+    ASSERT_EQ(0, sheet("--device" + args)) << d.device;
+  }
   ASSERT_EQ(print({}).status, 0);
   std::vector<const Row*> rows;
   for (const Row& row : kRows)
@@ -283,6 +429,9 @@ TEST(OptionTableRoad, Trays) { checkGroup("trays"); }
 TEST(OptionTableRoad, MediaTypes) { checkGroup("media"); }
 TEST(OptionTableRoad, PrintModes) { checkGroup("modes"); }
 TEST(OptionTableRoad, Layout) { checkGroup("layout"); }
+TEST(OptionTableRoad, PrinterModes) { checkGroup("printer"); }
+TEST(OptionTableRoad, Colour) { checkGroup("colour"); }
+TEST(OptionTableRoad, Finishing) { checkGroup("finishing"); }
 
 // The items a job's devmode carries (the "devmode" stream of the settings
 // filter); the others are the job code's, the pop-up's or the printer's own.
@@ -297,17 +446,11 @@ std::set<std::string> jobItems() {
 
 // Items of the job without rows here yet.
 const char* const kNoRows[] = {
-    "slipsheet_inputtray", "slipsheet_mediatype", "transparency_inputtray", "transparency_mediatype",
-    "frontcover", "frontcover_inputtray", "frontcover_mediatype", "backcover", "backcover_inputtray",
-    "backcover_mediatype", "papersettings_inputtray", "gradation", "tonersaving", "economycolormode",
-    "edgesmoothing", "imageprocessing", "photo_dithering", "graphics_dithering", "text_dithering",
-    "photo_colorprofile", "graphics_colorprofile", "text_colorprofile", "coloruniversaldesign",
-    "cud_photo_colorprofile", "cud_graphics_colorprofile", "cud_text_colorprofile", "imageshrink", "boptype",
-    "grayreproduction", "blackoverprint", "pageorder", "borderline", "booklet", "posternum", "postersticktab",
-    "reduceenlarge", "staple", "centerstaple_reverseorder", "punch", "fold", "multisheetfold", "outputtray",
-    "printon", "drawframeborder", "ringbinding", "perfectbinding", "chapterpages", "chapterpages_inputtray",
-    "chapterpages_printmode_bypage", "chapterpages_inputtray_bypage", "standardpages_tabstockprinting",
-    "standardpages_shiftprintposition"};
+    "slipsheet_inputtray", "slipsheet_mediatype", "transparency_inputtray", "transparency_mediatype", "frontcover_inputtray",
+    "frontcover_mediatype", "backcover_inputtray", "backcover_mediatype", "papersettings_inputtray", "imageprocessing",
+    "imageshrink", "pageorder", "borderline", "postersticktab", "centerstaple_reverseorder",
+    "printon", "drawframeborder", "chapterpages", "chapterpages_inputtray", "chapterpages_printmode_bypage",
+    "chapterpages_inputtray_bypage", "standardpages_shiftprintposition"};
 
 // The model's items and their options, as the printer interface tells them.
 std::vector<ModelItem> sampleModelItems() {
@@ -343,9 +486,6 @@ TEST(OptionTableRoad, EveryOptionOfTheJobHasARow) {
 // of the rows holds as when a job asks for it.
 TEST(OptionTableRoad, SavedPreferencesPrintAsAsked) {
   ASSERT_TRUE(printroad::installSamplePrinter());
-  const auto sheet = [](const std::string& args) {
-    return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
-  };
   const std::string document = documentWithoutSettings();
   for (const char* setting : {"documentsize=a6", "documentsize=b5jis", "documentsize=statement", "documentsize=postcard",
                               "documentsize=envelope_dl", "printsize=16k", "standardpages_inputtray=tray2",

@@ -164,6 +164,31 @@ std::vector<const ModelItem*> hiddenItems(HWND page, const std::vector<ModelItem
   return hidden;
 }
 
+// The value the page now shows for the item of that label.
+std::u16string shownValue(HWND page, const std::u16string& label) {
+  for (const PageItem& item : pageItems(page))
+    if (item.label == label) return item.value;
+  return u"";
+}
+
+// Numbers compare by value ("05" is 5), other texts as they are.
+bool sameValue(const std::u16string& shown, const std::u16string& asked) {
+  const std::string a = narrow(shown), b = narrow(asked);
+  const bool numbers = !a.empty() && !b.empty() && a.find_first_not_of("-0123456789") == std::string::npos &&
+                       b.find_first_not_of("-0123456789") == std::string::npos;
+  return numbers ? std::stoll(a) == std::stoll(b) : a == b;
+}
+
+ChoiceResult refused(std::string& error, const std::string& why) {
+  error = why;
+  return ChoiceResult::Refused;
+}
+
+ChoiceResult mistake(std::string& error, const std::string& why) {
+  error = why;
+  return ChoiceResult::Mistake;
+}
+
 }  // namespace
 
 std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device) {
@@ -175,7 +200,8 @@ std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>
   return lines;
 }
 
-bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error) {
+ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error,
+                    Chosen& chosen) {
   const std::vector<PageItem> items = pageItems(page);
   const int index = tesnav::cli::findNamed(namedItems(items, model), choice.item);
   if (index < 0) {
@@ -183,22 +209,31 @@ bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model
     for (const ModelItem* m : hiddenItems(page, model, false)) hidden.push_back(m->named);
     for (const ModelItem* m : hiddenItems(page, model, true)) hidden.push_back(m->named);
     const int known = tesnav::cli::findNamed(hidden, choice.item);
-    error = known >= 0 ? "\"" + narrow(choice.item) +
-                             "\" is not on the sheet now: the model's rules hide it with the current settings "
-                             "(--list tells the items shown and hidden)"
-                       : "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)";
-    return false;
+    return mistake(error, known >= 0 ? "\"" + narrow(choice.item) +
+                                           "\" is not on the sheet now: the model's rules hide it with the current "
+                                           "settings (--list tells the items shown and hidden)"
+                                     : "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)");
   }
   const PageItem& item = items[static_cast<size_t>(index)];
-  const std::vector<tesnav::cli::Named> options = namedOptions(optionsOf(page, item), modelItemOf(model, item.label));
+  const ModelItem* m = modelItemOf(model, item.label);
+  chosen = Chosen{item.label, m ? m->named.name : u"", choice.value};
+  const std::vector<tesnav::cli::Named> options = namedOptions(optionsOf(page, item), m);
   if (!options.empty()) {
     const int option = tesnav::cli::findNamed(options, choice.value);
-    if (option < 0) {
-      error = "no option \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
-              "\" (options: " + narrow(tesnav::cli::listNamed(options)) + ")";
-      return false;
-    }
-    return tesnav::ui::selectItem(shownControl(page, tesnav::cpsui::kListId), option);
+    if (option < 0)
+      return mistake(error, "no option \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
+                                "\" (options: " + narrow(tesnav::cli::listNamed(options)) + ")");
+    const tesnav::cli::Named& picked = options[static_cast<size_t>(option)];
+    chosen.value = picked.name.empty() ? picked.label : picked.name;
+    // A disabled item already showing the value asked for changes nothing.
+    if (item.value == picked.label) return ChoiceResult::Taken;
+    HWND list = shownControl(page, tesnav::cpsui::kListId);
+    if (item.disabled || !list || !IsWindowEnabled(list))
+      return refused(error, "\"" + narrow(item.label) + "\" cannot be changed now: the sheet shows it disabled");
+    if (!tesnav::ui::selectItem(list, option) || shownValue(page, item.label) != picked.label)
+      return refused(error, "the sheet did not take \"" + narrow(picked.label) + "\" for \"" + narrow(item.label) +
+                                "\" (it shows \"" + narrow(shownValue(page, item.label)) + "\")");
+    return ChoiceResult::Taken;
   }
   for (int id : {tesnav::cpsui::kEditId, tesnav::cpsui::kNumberId}) {
     HWND edit = shownControl(page, id);
@@ -207,13 +242,27 @@ bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model
     // The box takes no more than the item allows: a longer value is a
     // mistake to tell, not one to cut silently.
     const auto limit = static_cast<size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
-    if (limit > 0 && choice.value.size() > limit) {
-      error = tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value));
-      return false;
-    }
+    if (limit > 0 && choice.value.size() > limit)
+      return mistake(error, tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value)));
     SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
-    return true;
+    const std::u16string shown = shownValue(page, item.label);
+    if (!sameValue(shown, choice.value))
+      return refused(error, "the sheet did not take \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
+                                "\" (it shows \"" + narrow(shown) + "\")");
+    return ChoiceResult::Taken;
   }
-  error = "\"" + narrow(item.label) + "\" takes no value here";
-  return false;
+  return refused(error, "\"" + narrow(item.label) + "\" takes no value here" +
+                            (item.disabled ? ": the sheet shows it disabled" : ""));
+}
+
+std::vector<std::string> droppedChoices(const std::vector<Chosen>& chosen, const Json::Value& kept) {
+  std::vector<std::string> lines;
+  for (const Chosen& c : chosen) {
+    const std::string name = narrow(c.name);
+    if (name.empty() || !kept.isMember(name)) continue;
+    const std::string value = kept[name].asString();
+    if (!sameValue(tesnav::utf16FromUtf8(value), c.value))
+      lines.push_back(narrow(c.label) + "=" + narrow(c.value) + " (the sheet keeps " + value + ")");
+  }
+  return lines;
 }

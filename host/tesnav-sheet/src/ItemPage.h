@@ -42,7 +42,20 @@ std::u16string describeControl(HWND page, const PageItem& item, const std::vecto
 // that the page does not show now, because the model's rules hide them:
 // "  Label (name) (hidden now)" with their options below.
 std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device);
-// Makes the choice on the page; false with the reason (naming the item's
-// options when the value is not one of them, telling an item the model's
-// rules hide now as such).
-bool choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error);
+// A choice as the model names it: the item's label and name, and the value
+// (an option's name, or the text or number) the settings should then hold.
+struct Chosen {
+  std::u16string label;
+  std::u16string name;
+  std::u16string value;
+};
+enum class ChoiceResult { Taken, Mistake, Refused };
+// Makes the choice on the page. A Mistake (an item or option the page does
+// not have, a text too long) and a Refusal (a disabled item, a value the page
+// does not keep) come with the reason, naming the item's options where the
+// value is none of them.
+ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error,
+                    Chosen& chosen);
+// "<label>=<value> (the sheet keeps <kept>)" for each choice that the
+// settings `kept` (name to value) do not hold as chosen.
+std::vector<std::string> droppedChoices(const std::vector<Chosen>& chosen, const Json::Value& kept);

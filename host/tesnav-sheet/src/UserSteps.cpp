@@ -18,8 +18,69 @@ bool fail(std::string& error, const std::string& what) {
 
 }  // namespace
 
+namespace {
+
+struct KeyName {
+  const char* name;
+  int key;
+};
+const KeyName kKeys[] = {{"tab", VK_TAB},     {"enter", VK_RETURN}, {"space", VK_SPACE}, {"escape", VK_ESCAPE},
+                         {"left", VK_LEFT},   {"right", VK_RIGHT},  {"up", VK_UP},       {"down", VK_DOWN},
+                         {"home", VK_HOME},   {"end", VK_END}};
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+// The virtual key and the keys held with it; false for a name not known.
+bool parseKey(const std::string& name, int& key, tesnav::ui::Keys& held) {
+  held = tesnav::ui::Keys::None;
+  std::string rest = lower(name);
+  for (const auto& [prefix, modifier] : {std::pair<std::string, tesnav::ui::Keys>{"shift+", tesnav::ui::Keys::Shift},
+                                         {"ctrl+", tesnav::ui::Keys::Ctrl},
+                                         {"alt+", tesnav::ui::Keys::Alt}})
+    if (rest.rfind(prefix, 0) == 0) {
+      held = held | modifier;
+      rest = rest.substr(prefix.size());
+    }
+  for (const KeyName& k : kKeys)
+    if (rest == k.name) return key = k.key, true;
+  // A letter or digit: its own key (the mnemonic with Alt).
+  if (rest.size() == 1 && ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= '0' && rest[0] <= '9'))) {
+    key = rest[0] >= 'a' ? rest[0] - 'a' + 'A' : rest[0];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool knownKey(const std::string& name) {
+  int key = 0;
+  tesnav::ui::Keys held;
+  return parseKey(name, key, held);
+}
+
+std::string focusLine() {
+  HWND focus = GetFocus();
+  if (!focus) return "focus: none";
+  return "focus: " + narrow(tesnav::ui::className(focus)) + ": " + narrow(tesnav::ui::text(focus));
+}
+
 bool runAction(HWND page, const Action& action, std::string& error) {
   switch (action.kind) {
+    case Action::Page:
+      return false;
+    case Action::Key: {
+      int key = 0;
+      tesnav::ui::Keys held;
+      if (!parseKey(narrow(action.target), key, held)) return fail(error, "no key \"" + narrow(action.target) + "\"");
+      // The first key goes where the page puts the focus when it shows.
+      if (!GetFocus() || !IsChild(GetParent(page), GetFocus())) SetFocus(page);
+      tesnav::ui::key(key, held);
+      return true;
+    }
     case Action::Click:
       // The sheet's own Help button serves every page.
       return clickCaption(page, action.target) ||

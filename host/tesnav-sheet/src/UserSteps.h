@@ -1,5 +1,6 @@
 // What tesnav-sheet does on a page as the user: the steps of the command
-// line in their order (clicks, entries, tabs, the wheel), and what the sheet
+// line in their order (pages turned, clicks, entries, tabs, the wheel, keys),
+// and what the sheet
 // showed besides its pages: dialogs that appeared without waiting for the
 // user and the addresses handed to the browser.
 #pragma once
@@ -11,13 +12,20 @@
 #include "windows.h"
 
 struct Action {
-  enum Kind { Click, Enter, Tab, Scroll } kind;
+  enum Kind { Click, Enter, Tab, Scroll, Key, Page } kind;
   std::u16string target, text;
 };
 
-// Runs one step on the page; false (with the error) when the page has no
-// such control, field or tab, or nothing on it scrolls.
+// A key as the command line names it ("Tab", "Shift+Tab", "Enter", "Space",
+// "Escape", "Left", "Right", "Up", "Down", "Alt+D" for a mnemonic); false
+// for a name it does not know.
+bool knownKey(const std::string& name);
+// Runs one step on the page (a Page step is the caller's); false (with the
+// error) when the page has no such control, field or tab, or nothing on it
+// scrolls.
 bool runAction(HWND page, const Action& action, std::string& error);
+// "focus: <class>: <text>" of the window that has the keyboard focus.
+std::string focusLine();
 
 // Records the title of every dialog but the sheet that the process shows
 // (and, with a file, a picture of the first one; and hands each to onShown)

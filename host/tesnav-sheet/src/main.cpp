@@ -61,7 +61,7 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--rows] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
-    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
+    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]... [--key KEY]...\n"
     "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save] [--walk]\n"
@@ -71,11 +71,13 @@ const tesnav::cli::Tool kTool{
     "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
-    "  --page     turns to the page of that title; --click clicks the control of that caption\n"
+    "  --page     turns to the page of that title (again and again, in the order given);\n"
+    "             --click clicks the control of that caption (as the page shows it, with or without its &)\n"
     "             (a picture as \"Picture: CAPTION\", Help the sheet's button when the page has none);\n"
     "             a dialog it opens is listed and closed; a help topic opened is listed\n"
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
+    "  --key      presses a key on the page: Tab, Shift+Tab, Enter, Space, Escape, an arrow, Alt+LETTER\n"
     "  --dialog-enter, --dialog-click  the same, in their order, in the dialog a click opens;\n"
     "             --dialog-ok closes it with OK (else Cancel); --dialog-png pictures it first\n"
     "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
@@ -94,7 +96,7 @@ struct Options {
   bool rows = false;
   bool itemPage = false;
   bool walk = false;
-  std::u16string page;
+  // Pages turned, then clicks, entries, tabs, the wheel and keys on them, in their order.
   std::vector<Action> actions;
   // In the dialog a click opens: a click when the value is empty, else an entry.
   std::vector<Choice> dialogActions;
@@ -117,7 +119,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     const std::string a = argv[i];
     const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
                             a == "--tab" || a == "--scroll" || a == "--dialog-enter" || a == "--dialog-click" ||
-                            a == "--dialog-png" || a == "--shown-png" || a == "--file";
+                            a == "--dialog-png" || a == "--shown-png" || a == "--file" || a == "--key";
     if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
     if (tesnav::cli::isHelp(a)) {
       done = true;
@@ -143,7 +145,11 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     else if (a == "--shown-png")
       o.shownPng = argv[++i];
     else if (a == "--page")
-      o.page = tesnav::utf16FromUtf8(argv[++i]);
+      o.actions.push_back({Action::Page, tesnav::utf16FromUtf8(argv[++i]), {}});
+    else if (a == "--key") {
+      if (!knownKey(argv[++i])) return tesnav::cli::mistake(kTool, std::string("no key \"") + argv[i] + "\"");
+      o.actions.push_back({Action::Key, tesnav::utf16FromUtf8(argv[i]), {}});
+    }
     else if (a == "--click")
       o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
     else if (a == "--tab")
@@ -271,6 +277,18 @@ std::string outcome(const Options& o, LONG shown, DWORD result) {
   return "applied" + code + ": not kept (--save keeps the choices as the user's defaults)";
 }
 
+// The choices the settings of a document sheet closed with OK do not hold,
+// once the driver's conversion has checked them against the model (as the
+// print system keeps them).
+std::vector<std::string> keptOrNot(const Options& o, const tesnav::host::PrinterInterface& driver, LONG shown,
+                                   const std::vector<BYTE>& output, const std::vector<Chosen>& chosen) {
+  if (o.device || shown != CPSUI_OK || chosen.empty()) return {};
+  std::vector<BYTE> kept = output;
+  Json::Value settings;
+  if (!driver.convert(o.printer, kept) || !driver.settingsOf(kept, settings)) return {};
+  return droppedChoices(chosen, settings);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,10 +317,15 @@ int main(int argc, char** argv) {
   driverSheet = driver->find<SheetFn>(o.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets");
   // The printer's properties change the printer itself: they are opened
   // for its administration, as the print system opens them for an
-  // administrator.
+  // administrator; a user who may not administer it gets them opened with
+  // a user's rights, to look at.
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!driverSheet || !OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr)) {
+  const bool opened =
+      driverSheet &&
+      (OpenPrinterW(o.printer.c_str(), &printer, o.device ? &admin : nullptr) ||
+       (o.device && GetLastError() == ERROR_ACCESS_DENIED && OpenPrinterW(o.printer.c_str(), &printer, nullptr)));
+  if (!opened) {
     const std::string why = driverSheet ? "cannot open the printer (" + tesnav::cli::errorText(GetLastError()) + ")"
                                         : "the printer's interface module has no property sheets";
     return tesnav::cli::failure(kTool, why);
@@ -338,6 +361,7 @@ int main(int argc, char** argv) {
   // A dialog a click opens is told, with its controls, and closed; the
   // first gets the dialog actions.
   bool dialogActed = false;
+  std::vector<Chosen> chosen;
   tesnav::ui::whileModal([&](HWND modal) {
     if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
     if (walk.onModal(modal)) return true;
@@ -367,25 +391,42 @@ int main(int argc, char** argv) {
       tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
       return;
     }
-    // A name on the command line that the sheet does not have is a usage mistake.
-    if (!o.page.empty() && !turnTo(frame, o.page))
-      error = "no page \"" + narrow(o.page) + "\"; the pages are " + pageTitles(frame), errorStatus = 2;
+    // The steps run page by page: each page turned to is listed, with what
+    // its steps brought up, before the next is turned to.
     HWND page = PropSheet_GetCurrentPageHwnd(frame);
-    const size_t shownBefore = tesnav::msgbox::records().size();
-    const int beeps = tesnav::ui::beepCount();
-    for (const Action& action : o.actions)
-      if (error.empty() && !runAction(page, action, error)) errorStatus = 2;
-    if (tesnav::ui::beepCount() > beeps)
-      lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
-    appendBoxes(lines, "message: ", shownBefore);
-    if (!o.page.empty()) lines.push_back("page: " + narrow(o.page));
-    const std::vector<std::string> controls = controlLines(page, o.rows);
-    lines.insert(lines.end(), controls.begin(), controls.end());
-    for (const Choice& choice : o.choices)
-      if (error.empty() && !choose(page, choice, model, error)) {
-        errorStatus = 2;
-        break;
+    std::u16string title;
+    auto runSteps = [&](size_t from, size_t to) {
+      const size_t shownBefore = tesnav::msgbox::records().size();
+      const int beeps = tesnav::ui::beepCount();
+      for (size_t i = from; i < to && error.empty(); ++i) {
+        if (!runAction(page, o.actions[i], error)) errorStatus = 2;
+        if (o.actions[i].kind == Action::Key && error.empty()) lines.push_back(focusLine());
       }
+      if (tesnav::ui::beepCount() > beeps)
+        lines.push_back("refused characters: " + std::to_string(tesnav::ui::beepCount() - beeps));
+      appendBoxes(lines, "message: ", shownBefore);
+      if (!title.empty()) lines.push_back("page: " + narrow(title));
+      const std::vector<std::string> controls = controlLines(page, o.rows);
+      lines.insert(lines.end(), controls.begin(), controls.end());
+    };
+    size_t from = 0;
+    for (size_t i = 0; i <= o.actions.size() && error.empty(); ++i) {
+      if (i < o.actions.size() && o.actions[i].kind != Action::Page) continue;
+      // The page's steps so far, then the turn (a title the sheet does not have is a usage mistake).
+      if (i > from || i == o.actions.size() || !title.empty()) runSteps(from, i);
+      if (i == o.actions.size()) break;
+      title = o.actions[i].target;
+      if (!turnTo(frame, title)) error = "no page \"" + narrow(title) + "\"", errorStatus = 2;
+      page = PropSheet_GetCurrentPageHwnd(frame);
+      from = i + 1;
+    }
+    for (const Choice& choice : o.choices) {
+      if (!error.empty()) break;
+      Chosen made;
+      const ChoiceResult result = choose(page, choice, model, error, made);
+      if (result == ChoiceResult::Taken) chosen.push_back(made);
+      if (result != ChoiceResult::Taken) errorStatus = result == ChoiceResult::Mistake ? 2 : 1;
+    }
     const std::vector<std::string> items = itemLines(page, o.list, model);
     lines.insert(lines.end(), items.begin(), items.end());
     if (o.list) {
@@ -420,6 +461,10 @@ int main(int argc, char** argv) {
   } else if (shown < 0) {
     status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
                                              tesnav::cli::errorText(GetLastError()) + ")");
+  } else if (const std::vector<std::string> dropped = keptOrNot(o, *driver, shown, output, chosen);
+             !dropped.empty()) {
+    for (const std::string& line : dropped) std::printf("refused: %s\n", line.c_str());
+    status = tesnav::cli::failure(kTool, "the sheet did not keep every choice: nothing is saved");
   } else {
     if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
       // The user's own default, as printing preferences keep it.

@@ -305,6 +305,22 @@ TEST_F(GuiSheetHost, AScriptReachesEveryFeatureTheStoredSecurityListLeavesIt) {
   }
 }
 
+TEST_F(GuiSheetHost, APrinterTheUserMayNotAdministerShowsItsPropertiesDisabled) {
+  tesnav::spool::PrinterConfig config;
+  ASSERT_TRUE(tesnav::spool::getPrinter(u"Office", config));
+  config.deniedAccess = 0x4;
+  ASSERT_TRUE(tesnav::spool::updatePrinter(config));
+  std::string out;
+  ASSERT_EQ(0, run("Office --device", out)) << out;
+  EXPECT_TRUE(has(out, "start page: Device Options (")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Get from the Printer (disabled)\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Printer &Web Page... (disabled)\n")) << out;
+  config.deniedAccess = 0;
+  ASSERT_TRUE(tesnav::spool::updatePrinter(config));
+  ASSERT_EQ(0, run("Office --device", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: &Get from the Printer\n")) << out;
+}
+
 TEST_F(GuiSheetHost, PropertiesStartAtTheirFirstPageWithTheDefinedWidth) {
   std::string document, device;
   ASSERT_EQ(0, run("Office", document)) << document;
@@ -429,6 +445,28 @@ TEST_F(GuiSheetHost, TheManagerMovesDeletesExportsAndImportsShortcuts) {
   EXPECT_FALSE(has(out, "message: Warning")) << "imported back" << out;
   ASSERT_EQ(0, run(manage + "--dialog-click '&Import...' --file '" + folder + "/out.json' --dialog-ok", out)) << out;
   EXPECT_TRUE(has(out, "message: Warning: The file cannot be imported")) << "the name is taken" << out;
+}
+
+TEST_F(GuiSheetHost, StepsRunPageByPageInTheirOrderWithKeysAndCaptionsAsTheyAreShown) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Basic --click Landscape --page Layout --enter '&Copies=3' --key Tab --page Basic "
+                   "--save",
+                   out))
+      << out;
+  const size_t basic = out.find("page: Basic\n"), layout = out.find("page: Layout\n");
+  ASSERT_NE(std::string::npos, basic) << out;
+  ASSERT_NE(std::string::npos, layout) << out;
+  EXPECT_LT(basic, layout) << out;
+  EXPECT_NE(std::string::npos, out.find("page: Basic\n", layout)) << out;  // turned to again
+  EXPECT_NE(std::string::npos, out.find("focus: ")) << out;
+  ASSERT_EQ(0, run("Office --page Layout --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Landscape [x]\n")) << out;
+  // A mnemonic presses its button: Restore Defaults puts the orientation back.
+  ASSERT_EQ(0, run("Office --page Basic --key Alt+D", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n")) << out;
+  EXPECT_EQ(2, run("Office --key Nowhere", out));
+  EXPECT_EQ(2, run("Office --page Basic --page Nowhere", out));
 }
 
 }  // namespace

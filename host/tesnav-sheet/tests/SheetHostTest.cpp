@@ -163,10 +163,39 @@ TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize,
             reinterpret_cast<const DEVMODEW*>(storedDevmode(u"My Office").data())->dmPaperSize);
 
-  // Without the right to change the printer, its properties do not open.
+  // Without the right to change the printer its properties open with a
+  // user's rights, to look at; without the right to open it they do not.
   ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-admin", &out)) << out;
+  EXPECT_EQ(0, sheet("\"My Office\" --device", &out)) << out;
+  EXPECT_TRUE(has(out, "start page: Device Settings (")) << out;
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "set \"My Office\" --deny-all", &out)) << out;
   EXPECT_EQ(1, sheet("\"My Office\" --device", &out)) << out;
   EXPECT_TRUE(has(out, "cannot open the printer (error 5")) << out;
+}
+
+TEST_F(SheetHost, AValueTheSheetRefusesOrDropsIsToldAndNothingIsSaved) {
+  addPrinter("Office");
+  ASSERT_EQ(0, sheet("Office --set Copies=5 --save"));
+  // (arguments, status, what is told)
+  const struct {
+    const char* args;
+    int status;
+    const char* told;
+  } cases[] = {
+      {"--set copies=1000 --save", 1, "refused: Copies=1000 (the sheet keeps 5)"},
+      {"--set copies=abc --save", 1, "the sheet did not take \"abc\" for \"Copies\" (it shows \"5\")"},
+      {"--set Staple=topleft --save", 1, "\"Staple\" cannot be changed now: the sheet shows it disabled"},
+      {"--set Staple=nowhere --save", 2, "no option \"nowhere\" for \"Staple\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(c.status, sheet(std::string("Office ") + c.args, &out)) << c.args << "\n" << out;
+    EXPECT_TRUE(has(out, c.told)) << c.args << "\n" << out;
+    EXPECT_FALSE(has(out, "saved (result")) << c.args << "\n" << out;
+  }
+  std::string out;
+  ASSERT_EQ(0, sheet("Office --list --cancel", &out)) << out;
+  EXPECT_TRUE(has(out, "  Copies: 5\n")) << out;
 }
 
 // Sheets of one printer saving side by side, one the printing preferences,
@@ -212,12 +241,17 @@ TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {
 
   const std::string description = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
   const std::string job = tesnav::testing::tempFolder() + "/names.prn";
+  // A plug-in's setting is the printing preferences' to keep: a job's own
+  // settings do not carry it, and the job says so rather than print without it.
+  EXPECT_EQ(2, run(TESNAV_PRINT_EXE, description + " " + job + " --printer Names --set wmk_print=on", &out));
+  EXPECT_TRUE(has(out, "\"wmk_print\" is not carried by a job's settings: choose it in the printing preferences"))
+      << out;
   ASSERT_EQ(0, run(TESNAV_PRINT_EXE,
-                   description + " " + job + " --printer Names --set wmk_print=on --set layout=2pagespersheet"
-                                             " --set drawframeborder=on --set pageorder=righttoleft --account",
+                   description + " " + job +
+                       " --printer Names --set layout=2pagespersheet --set drawframeborder=on --set pageorder=righttoleft"
+                       " --account",
                    &out))
       << out;
-  EXPECT_TRUE(has(out, "wmk_print=on")) << out;
   EXPECT_TRUE(has(out, "drawframeborder=on")) << out;
 }
 

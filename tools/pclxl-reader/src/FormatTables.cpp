@@ -195,7 +195,9 @@ const std::vector<uint8_t> kPenSources = {aRGBColor, aGrayLevel, aPrimaryArray, 
 const std::vector<uint8_t> kPointList = {aNumberOfPoints, aPointType};
 const std::vector<EnumOverride> kHalftoneObjects = {
     {0x1D, range(0, 2)}, {0x1E, range(0, 2)}, {0x1F, range(0, 2)}, {0x20, range(0, 2)}};
-const std::vector<EnumOverride> kNeutralObjects = {{0x1D, {0, 1}}, {0x1E, {0, 1}}, {0x1F, {0, 1}}, {0x20, {0, 1}}};
+// 2: black overprint, as the writer sends it for black overprinted text and vectors.
+const std::vector<EnumOverride> kNeutralObjects = {
+    {0x1D, range(0, 2)}, {0x1E, range(0, 2)}, {0x1F, range(0, 2)}, {0x20, range(0, 2)}};
 const std::vector<EnumOverride> kTreatmentObjects = {
     {0x1D, range(0, 2)}, {0x1E, range(0, 2)}, {0x1F, range(0, 2)}, {0x20, range(0, 2)}};
 const std::vector<EnumOverride> kTrappingObjects = {

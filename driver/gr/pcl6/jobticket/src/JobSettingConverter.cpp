@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BookletSheet.h"
 #include "ChapterPageList.h"
 #include "StringUtil.h"
 
@@ -141,6 +142,13 @@ void JobSettingConverter::convertPaperSizes(const JobExtraRecord& extra, JobSett
   std::u16string document, print;
   const bool haveDocument = hasValue(settings, u"documentsize", document);
   if (haveDocument) writePaperKeys(*extra.paperDB, document, u"jt_document_", settings);
+  // A non-reduction booklet prints on the sheet of two document pages,
+  // whatever the printing size says.
+  auto booklet = settings.find(u"booklet");
+  if (haveDocument && booklet != settings.end() && booklet->second == u"nonreductionbooklet") {
+    writePaperKeys(*extra.paperDB, NonReductionBookletSheet(document), u"jt_print_", settings);
+    return;
+  }
   if (!hasValue(settings, u"printsize", print)) return;
   if (print == u"sameasoriginalsize") {
     if (haveDocument) writePaperKeys(*extra.paperDB, document, u"jt_print_", settings);

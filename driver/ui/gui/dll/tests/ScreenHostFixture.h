@@ -25,7 +25,8 @@ class HostScreen : public ScreenWindow {
       : ScreenWindow(name, context, ScreenType::kPropertyPage, false) {
     setControlIdPool(std::make_shared<ControlIdPool>(1000, 0x7FFF, 0xFFFF));
   }
-  std::u16string getClassName() override { return u"HostScreen"; }
+  // "PropertyPage" makes the screen a page of the window it is placed in.
+  std::u16string getClassName() override { return kind; }
   bool handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     if (message == WM_DESTROY) ++destroyed;
     return ScreenWindow::handleMessage(window, message, wParam, lParam, result);
@@ -35,6 +36,7 @@ class HostScreen : public ScreenWindow {
   void pressCancel() override {}
   bool busy() const { return isBusy(); }
   int destroyed = 0;
+  std::u16string kind = u"HostScreen";
 };
 
 class ScreenHostFixture : public ::testing::Test {

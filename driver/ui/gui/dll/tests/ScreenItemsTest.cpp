@@ -90,6 +90,61 @@ TEST_F(ScreenItems, TheRegisterShortcutButtonAlwaysHasItsBalloonAndNoItemFollowe
   EXPECT_TRUE(IsWindowEnabled(button->getHwnd())) << "an item of the button's name does not drive it";
 }
 
+TEST_F(ScreenItems, ADisplaySwitchShowsTheMemberOfTheFeaturesValue) {
+  caps_.items[u"duplex"] = {u"pickone", u"off", u"off"};
+  open(R"({"type": "Gui::StaticText", "name": "one_sided", "params": {"x": 10, "y": 10, "width": 80}},
+          {"type": "Gui::StaticText", "name": "two_sided", "params": {"x": 10, "y": 40, "width": 80}},
+          {"type": "Control::DisplaySwitch", "name": "duplex",
+           "params": {"members": {"off": "module::one_sided", "@otherwise": {"display": "module::two_sided"}}}},
+          {"type": "Control::DisplaySwitch", "name": "idle"},
+          {"type": "Gui::PushButton::Pure", "name": "both", "params": {"x": 10, "y": 70, "width": 60, "height": 22,
+           "balloon_mode": "none", "actions": ["call::application.setValue", "duplex", "opentoleft"]}})");
+  HWND one = find(window_, u"Static", u"one_sided"), two = find(window_, u"Static", u"two_sided");
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(3u, windowsOf(u"Static").size() + windowsOf(u"Button").size()) << "the switches add no control";
+  EXPECT_TRUE(IsWindowVisible(one));
+  EXPECT_FALSE(IsWindowVisible(two));
+  ASSERT_TRUE(tesnav::ui::click(find(window_, u"Button", u"both")));
+  EXPECT_FALSE(IsWindowVisible(one));
+  EXPECT_TRUE(IsWindowVisible(two)) << "a value without a member of its own shows \"@otherwise\"";
+}
+
+// A sheet window that counts the pages marked changed.
+LRESULT CALLBACK sheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == PSM_CHANGED) ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ScreenItems, AUsersChangeOfAControlMarksTheSheetChanged) {
+  FakeItem copies{u"range", u"1", u"1", 0, 1, 999};
+  caps_.items[u"copies"] = copies;
+  caps_.items[u"tonersaving"] = {u"pickone", u"off", u"off"};
+  caps_.items[u"tonersaving"].options = {u"off", u"on"};
+  open(R"({"type": "Gui::CheckBox::Feature", "name": "tonersaving", "params": {"x": 10, "y": 10, "width": 80}},
+          {"type": "Gui::SpinBox::Feature", "name": "copies", "params": {"x": 10, "y": 40, "width": 60}})");
+  WNDCLASSW sheetClass{};
+  sheetClass.lpfnWndProc = sheetProc;
+  sheetClass.lpszClassName = u"TestSheet";
+  RegisterClassW(&sheetClass);
+  int changed = 0;
+  HWND sheet = CreateWindowExW(0, u"TestSheet", u"sheet", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr,
+                               nullptr, nullptr);
+  SetWindowLongPtrW(sheet, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&changed));
+  SetWindowLongPtrW(window_, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+  SetParent(window_, sheet);
+  ASSERT_EQ(sheet, GetParent(window_));
+  screen_->kind = u"PropertyPage";
+  ASSERT_TRUE(tesnav::ui::click(find(window_, u"Button", u"tonersaving")));
+  EXPECT_EQ(u"on", caps_.items[u"tonersaving"].current);
+  EXPECT_EQ(1, changed) << "a check box the user clicked";
+  tesnav::ui::spin(find(window_, u"msctls_updown32"), 1);
+  EXPECT_EQ(u"2", caps_.items[u"copies"].current);
+  EXPECT_EQ(2, changed) << "a number the user stepped";
+  screen_->kind = u"HostScreen";
+  DestroyWindow(sheet);
+  window_ = nullptr;
+}
+
 TEST_F(ScreenItems, ALockedPasswordPairShowsItsWhyIcon) {
   FakeItem password{u"string", u"", u"", 0, 4, 8, true};
   password.locked = 1;

@@ -3,6 +3,7 @@
 // start page, the page size, and the failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ComUsage.h"
@@ -20,6 +21,7 @@
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
+#include "tesnav/Windows.h"
 #include "tesnav/testing/TempRoot.h"
 #include "Wordings.h"
 #include "winspool.h"
@@ -99,6 +101,66 @@ class Sessions : public ::testing::Test {
   GuiObjects_S* session_ = nullptr;
   std::vector<HPROPSHEETPAGE> pages_;
 };
+
+// What the host's completion callback heard during one AutoConfig.
+struct Applied {
+  int calls = 0;
+  int result = 0;
+  bool askedBefore = false;  // the printer was asked before the host was told
+  bool dialogOpen = false;   // the query's dialog was still shown then
+};
+FakeCapsDB* g_caps = nullptr;
+std::u16string g_bidiTitle;  // the query dialog's title
+
+void onApplied(void* context, int result, LPARAM, LPARAM) {
+  auto* applied = static_cast<Applied*>(context);
+  ++applied->calls;
+  applied->result = result;
+  applied->askedBefore = g_caps && std::count(g_caps->calls.begin(), g_caps->calls.end(), "update") == 1;
+  for (HWND window : tesnav::ui::topLevelWindows())
+    if (IsWindowVisible(window) && tesnav::ui::text(window) == g_bidiTitle) applied->dialogOpen = true;
+}
+
+TEST_F(Sessions, AutoConfigAsksThePrinterOnceAndHasTheSheetAppliedUnlessTurnedOffOrReadOnly) {
+  SetCapsDBCreator([](HMODULE, CriticalSection*, PrinterHandle*, CapsDBDll*, bool, PluginIF*) -> CapsDBIF* {
+    return g_caps = new FakeCapsDB;
+  });
+  // The printer's properties are opened for its administration.
+  auto admin = PrinterHandle::create(u"Office", 1);
+  meta_.reset(CreateMetaData(module_, &lock_, admin.get(), 2, nullptr));
+  ASSERT_TRUE(open(TRUE, admin.get()));
+  g_bidiTitle = wordingOf(meta_.get(), u"dialog_bidi", u"dialog_bidi");
+  Applied applied;
+  GuiSession::autoConfig(meta_.get(), session_, &onApplied, &applied);
+  EXPECT_EQ(1, applied.calls);
+  EXPECT_EQ(1, applied.result);
+  EXPECT_TRUE(applied.askedBefore) << "after the device update";
+  EXPECT_TRUE(applied.dialogOpen) << "before the dialog closes";
+
+  // Turned off in the printer's data: nothing is asked or shown.
+  RegistoryAccess data(admin.get(), &lock_, u"PrinterDriverData");
+  ASSERT_TRUE(data.setInt(u"Disable_Auto_Config", 1, u"ui_scope"));
+  Applied off;
+  GuiSession::autoConfig(meta_.get(), session_, &onApplied, &off);
+  EXPECT_EQ(0, off.calls);
+  ASSERT_TRUE(data.setInt(u"Disable_Auto_Config", 0, u"ui_scope"));
+
+  GuiSession::destroyProperty(session_);
+
+  // A user who may not write the printer's data (the sheet opened with a
+  // user's rights) is not asked to apply.
+  meta_.reset(CreateMetaData(module_, &lock_, printer_.get(), 2, nullptr));
+  ASSERT_TRUE(open(TRUE, printer_.get()));
+  Applied readOnly;
+  GuiSession::autoConfig(meta_.get(), session_, &onApplied, &readOnly);
+  EXPECT_EQ(0, readOnly.calls);
+
+  GuiSession::autoConfig(meta_.get(), nullptr, &onApplied, &readOnly);
+  GuiSession::autoConfig(meta_.get(), reinterpret_cast<GuiObjects_S*>(~uintptr_t(0)), &onApplied, &readOnly);
+  EXPECT_EQ(0, readOnly.calls) << "an invalid session is refused";
+  GuiSession::destroyProperty(session_);
+  g_caps = nullptr;
+}
 
 TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   ASSERT_TRUE(open(FALSE, printer_.get()));

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "BookletSheet.h"
 #include "ChapterPageList.h"
 #include "PaperDB.h"
 #include "StringUtil.h"
@@ -139,28 +140,13 @@ const CodeRow kColorMode[] = {{u"color", 241}, {u"blackandwhite", 240}};
 const CodeRow kImageProcessing[] = {{u"standard", 288}, {u"highquality", 289}, {u"best", 290}};
 const CodeRow kResolutions[] = {{u"600", 600}, {u"1200x600", 600}, {u"1200", 1200}};
 
-// The sheet that holds two document pages side by side.
-const struct {
-  const char16_t* document;
-  const char16_t* sheet;
-} kTwoUpSheets[] = {
-    {u"letter", u"11x17"}, {u"5.5x8.5", u"letter"}, {u"a4", u"a3"},    {u"a5", u"a4"},
-    {u"a6", u"a5"},        {u"b5jis", u"b4jis"},    {u"b6", u"b5jis"}, {u"16k", u"8k"},
-};
-
 bool paperRecord(const PrintModeRecords& records, const Settings& s, const XLPrintMode& source, const PaperSizes* paper,
                  bool destination, PaperInfoRecord& r) {
   r = PaperInfoRecord{};
   if (destination) {
     r.paperName = s.get(u"printsize");
     if (s.is(u"booklet", u"nonreductionbooklet")) {
-      r.paperName = s.get(u"documentsize");
-      for (const auto& row : kTwoUpSheets) {
-        if (r.paperName == row.document) {
-          r.paperName = row.sheet;
-          break;
-        }
-      }
+      r.paperName = NonReductionBookletSheet(s.get(u"documentsize"));
     } else if (r.paperName == u"sameasoriginalsize") {
       r.paperName = s.get(u"documentsize");
     }

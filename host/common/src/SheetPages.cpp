@@ -247,17 +247,24 @@ std::vector<std::string> controlLines(HWND page, bool rows) {
 
 namespace {
 
+// A caption as it reads: "&&" is one "&", a single "&" only marks the mnemonic.
 std::u16string withoutMnemonics(const std::u16string& caption) {
   std::u16string out;
-  for (char16_t c : caption)
-    if (c != u'&') out += c;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != u'&') {
+      out += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+      out += u'&';
+      ++i;
+    }
+  }
   return out;
 }
 
 HWND fieldUnder(HWND page, const std::u16string& caption) {
   const std::vector<HWND> controls = visibleControls(page);
   for (size_t i = 0; i < controls.size(); ++i) {
-    if (withoutMnemonics(tesnav::ui::text(controls[i])) != caption) continue;
+    if (withoutMnemonics(tesnav::ui::text(controls[i])) != withoutMnemonics(caption)) continue;
     for (size_t j = i + 1; j < controls.size(); ++j) {
       const std::u16string kind = tesnav::ui::className(controls[j]);
       if (kind == u"Edit" || isList(kind)) return controls[j];
@@ -274,7 +281,7 @@ bool clickCaption(HWND page, const std::u16string& caption) {
     if (text == caption || kindOf(child) + u": " + text == caption) return tesnav::ui::click(child);
   }
   for (HWND child : visibleControls(page))
-    if (withoutMnemonics(tesnav::ui::text(child)) == caption) return tesnav::ui::click(child);
+    if (withoutMnemonics(tesnav::ui::text(child)) == withoutMnemonics(caption)) return tesnav::ui::click(child);
   return false;
 }
 
@@ -306,7 +313,7 @@ bool pickTab(HWND page, const std::u16string& caption) {
     if (tesnav::ui::className(control) != u"SysTabControl32") continue;
     const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i)
-      if (withoutMnemonics(tabTitle(control, i)) == caption) return tesnav::ui::selectItem(control, i);
+      if (withoutMnemonics(tabTitle(control, i)) == withoutMnemonics(caption)) return tesnav::ui::selectItem(control, i);
   }
   return false;
 }
