@@ -570,9 +570,11 @@ WINAPI_EXPORT BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask,
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   ULONG mask = maskOf(psoTrg);
+  ClipRuns runs;
   for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, psoTrg->sizlBitmap.cy); ++y) {
-    for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, psoTrg->sizlBitmap.cx); ++x) {
-      if (!inClip(pco, x, y)) continue;
+    clipRuns(pco, y, std::max<LONG>(r.left, 0), std::min<LONG>(r.right, psoTrg->sizlBitmap.cx), runs);
+    for (const auto& run : runs)
+    for (LONG x = run.first; x < run.second; ++x) {
       ULONG s = 0, p = 0;
       if (needSource) {
         LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
@@ -600,9 +602,11 @@ WINAPI_EXPORT BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, 
                                POINTL* pptlSrc) {
   if (!hasBits(psoDest) || !hasBits(psoSrc) || !prclDest || !pptlSrc) return FALSE;
   RECTL r = *prclDest;
+  ClipRuns runs;
   for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, psoDest->sizlBitmap.cy); ++y) {
-    for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, psoDest->sizlBitmap.cx); ++x) {
-      if (!inClip(pco, x, y)) continue;
+    clipRuns(pco, y, std::max<LONG>(r.left, 0), std::min<LONG>(r.right, psoDest->sizlBitmap.cx), runs);
+    for (const auto& run : runs)
+    for (LONG x = run.first; x < run.second; ++x) {
       LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
       if (!inside(psoSrc, sx, sy)) continue;
       setRaw(psoDest, x, y, translate(pxlo, getRaw(psoSrc, sx, sy)) & maskOf(psoDest));
@@ -654,12 +658,14 @@ WINAPI_EXPORT BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* 
     value = static_cast<ULONG>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
     return true;
   };
+  ClipRuns runs;
   for (LONG j = 0; j < adh; ++j) {
     LONG y = dy0 + j;
     if (y < 0 || y >= psoDest->sizlBitmap.cy) continue;
-    for (LONG i = 0; i < adw; ++i) {
-      LONG x = dx0 + i;
-      if (x < 0 || x >= psoDest->sizlBitmap.cx || !inClip(pco, x, y)) continue;
+    clipRuns(pco, y, std::max<LONG>(dx0, 0), std::min<LONG>(dx0 + adw, psoDest->sizlBitmap.cx), runs);
+    for (const auto& run : runs)
+    for (LONG x = run.first; x < run.second; ++x) {
+      const LONG i = x - dx0;
       if (psoMask && pptlMask) {
         LONG mx = pptlMask->x + static_cast<LONG>(int64_t(i) * asw / adw);
         LONG my = pptlMask->y + static_cast<LONG>(int64_t(j) * ash / adh);
