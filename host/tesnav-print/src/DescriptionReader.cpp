@@ -1,5 +1,6 @@
 #include "DescriptionReader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,9 @@ enum class Kind {
   Stroke,      // an object of stroke fields
   Clip,        // an object of clip fields
   Setting,     // a string, a number or true/false
+  Colour,      // "#RRGGBB"
+  ItemType,    // one of the item types
+  Hatch,       // one of the hatch names
 };
 
 struct Field {
@@ -36,20 +40,52 @@ struct Field {
   Kind kind;
 };
 
-// The fields of an item, of its fill, stroke and clip. Fields not listed
-// are not read and may hold anything.
+// The fields of an item, of its fill, stroke and clip; a member of another
+// name is a mistake (a misspelt "colour" would print in the default colour).
 const Field kItemFields[] = {
-    {"type", Kind::Text},    {"text", Kind::Text},     {"face", Kind::Text},    {"color", Kind::Text},
+    {"type", Kind::ItemType}, {"text", Kind::Text},   {"face", Kind::Text},    {"color", Kind::Colour},
     {"file", Kind::Text},    {"bold", Kind::Flag},     {"italic", Kind::Flag},  {"closed", Kind::Flag},
     {"winding", Kind::Flag}, {"x", Kind::Coordinate},  {"y", Kind::Coordinate}, {"size", Kind::Size},
     {"rect", Kind::Rect},    {"points", Kind::Points}, {"fill", Kind::Fill},    {"stroke", Kind::Stroke},
     {"clip", Kind::Clip},
 };
 const Field kFillFields[] = {
-    {"solid", Kind::Text}, {"hatch", Kind::Text},      {"pattern", Kind::Text},
-    {"color", Kind::Text}, {"background", Kind::Text}, {"transparent", Kind::Flag},
+    {"solid", Kind::Colour}, {"hatch", Kind::Hatch},        {"pattern", Kind::Text},
+    {"color", Kind::Colour}, {"background", Kind::Colour}, {"transparent", Kind::Flag},
 };
-const Field kStrokeFields[] = {{"color", Kind::Text}, {"width", Kind::Width}};
+const Field kStrokeFields[] = {{"color", Kind::Colour}, {"width", Kind::Width}};
+
+// The names a value of a kind may take.
+const char* const kItemTypes[] = {"text", "line", "polyline", "polygon", "bezier", "rectangle", "ellipse", "image"};
+const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
+
+template <size_t N>
+bool oneOf(const std::string& name, const char* const (&names)[N]) {
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+template <size_t N>
+std::string listed(const char* const (&names)[N]) {
+  std::string text;
+  for (const char* n : names) text += (text.empty() ? "" : ", ") + std::string(n);
+  return text;
+}
+
+template <size_t N>
+std::string listed(const Field (&table)[N]) {
+  std::string text;
+  for (const Field& f : table) text += (text.empty() ? "" : ", ") + std::string(f.name);
+  return text;
+}
+
+bool isColour(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  for (size_t i = 1; i < 7; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
 const Field kClipFields[] = {{"rects", Kind::Rects}, {"ellipse", Kind::Rect}};
 
 const char* typeName(const Json::Value& v) {
@@ -98,6 +134,13 @@ class Checker {
     if (ok()) fault_ = path.text() + ": expected " + expected + ", found " + typeName(v);
   }
 
+  // A string of the wrong name is told by its text, any other value by its type.
+  void named(const Path& path, const Json::Value& v, const std::string& expected) {
+    if (!ok()) return;
+    if (!v.isString()) return expect(path, v, expected);
+    fault_ = path.text() + ": expected " + expected + ", found \"" + v.asString() + "\"";
+  }
+
   void number(const Path& path, const Json::Value& v, double low, bool lowIncluded, const char* expected) {
     if (!v.isNumeric()) return expect(path, v, expected);
     const double d = v.asDouble();
@@ -137,6 +180,22 @@ class Checker {
       if (const Json::Value* member = v.find(f.name, f.name + std::strlen(f.name)))
         value(path.member(f.name), *member, f.kind);
     }
+    // Then a member the table does not know, by its name.
+    for (const std::string& name : v.getMemberNames()) {
+      if (!ok() || known(name, table)) continue;
+      // "an object (fill)" names the object: "a fill".
+      const std::string what(expected);
+      const size_t open = what.find('(');
+      fault_ = path.text() + "." + name + ": not a key of a " + what.substr(open + 1, what.size() - open - 2) +
+               " (its keys: " + listed(table) + ")";
+    }
+  }
+
+  template <size_t N>
+  static bool known(const std::string& name, const Field (&table)[N]) {
+    for (const Field& f : table)
+      if (name == f.name) return true;
+    return false;
   }
 
   template <size_t N>
@@ -145,12 +204,15 @@ class Checker {
     for (auto m = v.begin(); m != v.end() && probe.ok(); ++m) {
       const char* end = nullptr;
       const char* name = m.memberName(&end);
+      bool found = false;
       for (const Field& f : table) {
         if (std::strlen(f.name) == size_t(end - name) && std::memcmp(f.name, name, size_t(end - name)) == 0) {
           probe.value(path.member(f.name), *m, f.kind);
+          found = true;
           break;
         }
       }
+      if (!found) return false;
     }
     return probe.ok();
   }
@@ -195,6 +257,15 @@ class Checker {
         break;
       case Kind::Setting:
         if (!v.isString() && !v.isNumeric() && !v.isBool()) expect(path, v, "a string, a number or true/false");
+        break;
+      case Kind::Colour:
+        if (!v.isString() || !isColour(v.asString())) named(path, v, "a colour \"#RRGGBB\"");
+        break;
+      case Kind::ItemType:
+        if (!v.isString() || !oneOf(v.asString(), kItemTypes)) named(path, v, "an item type (" + listed(kItemTypes) + ")");
+        break;
+      case Kind::Hatch:
+        if (!v.isString() || !oneOf(v.asString(), kHatches)) named(path, v, "a hatch (" + listed(kHatches) + ")");
         break;
     }
   }
@@ -318,6 +389,14 @@ bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, J
   return parseJson(begin, end, kNestingLimit - depth, true, value, why);
 }
 
+bool checkHasPages(const Json::Value& doc, std::string& why) {
+  const Json::Value& pages = doc["pages"];
+  if (pages.isArray() && !pages.empty()) return true;
+  why = std::string("pages: expected an array of at least one page, found ") +
+        (doc.isMember("pages") ? "an empty array" : "none");
+  return false;
+}
+
 bool checkDescription(const Json::Value& doc, std::string& why) {
   Checker checker;
   checker.document(doc);
@@ -390,7 +469,8 @@ bool readDescription(const std::string& path, Json::Value& doc, std::string& mes
   }
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (!parseDescription(text, doc, why) || !checkDescription(doc, why) || !checkDescriptionFiles(doc, folder, why)) {
+  if (!parseDescription(text, doc, why) || !checkDescription(doc, why) || !checkHasPages(doc, why) ||
+      !checkDescriptionFiles(doc, folder, why)) {
     message = "the page description " + path + ": " + why;
     return false;
   }

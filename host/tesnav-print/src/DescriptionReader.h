@@ -26,6 +26,9 @@ bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, J
 // Types and ranges of the values the host reads; false with the first
 // fault ("pages[1].items[0].x: expected a number, found a string").
 bool checkDescription(const Json::Value& doc, std::string& why);
+// A document prints at least one page: false for a page list that is
+// missing or empty.
+bool checkHasPages(const Json::Value& doc, std::string& why);
 // The same for the page at an index of the page list.
 bool checkPage(const Json::Value& page, size_t index, std::string& why);
 // The image and pattern files of the description, relative to its folder:

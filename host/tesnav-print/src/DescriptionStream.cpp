@@ -89,6 +89,8 @@ bool DescriptionStream::walk() {
     if (!r.take('}')) return false;
   }
   count_ = spans_.size();
+  // A document without pages is refused by the whole reading.
+  if (count_ == 0) return false;
   // What follows the document is not read, as by the whole reading.
   return checkDescription(head_, why);
 }

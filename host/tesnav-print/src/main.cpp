@@ -18,10 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
 #include "CommandLine.h"
+#include "SettingNames.h"
 #include "DocumentEvents.h"
 #include "DriverHook.h"
 #include "DriverModules.h"
@@ -29,6 +31,8 @@
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
 #include "PatternBrushes.h"
+#include "PclxlReader.h"
+#include "PopupAnswers.h"
 #include "PrintHost.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
@@ -124,6 +128,9 @@ const tesnav::cli::Tool kTool{
     "                    them), over the user's saved preferences and the description's \"settings\"\n"
     "  --account         reads the job back and tells its pages, sheets, media, each setting as printed\n"
     "                    (and what the model's rules changed), and its bytes\n"
+    "  --dialog-enter CAPTION=TEXT  types TEXT into the field of that caption of each print-time dialog\n"
+    "                    that has one (the job type's user ID and password, a user code, ...)\n"
+    "  --dialog-ok       closes each print-time dialog with OK (else it is cancelled and nothing prints)\n"
     "exit status: 0 printed, 2 a mistake in the command line or the description, 1 an error of the system\n"};
 
 int fail(const std::string& what, int status = 1) { return tesnav::cli::failure(kTool, what, status); }
@@ -149,7 +156,28 @@ struct Options {
   std::string input, output, printerName = "Tesnav Sample Printer";
   std::vector<std::pair<std::string, std::string>> changes;
   bool account = false, printerNamed = false;
+  // The answers of the print-time dialogs.
+  std::vector<PopupAnswers::Entry> dialogEntries;
+  bool dialogOk = false;
 };
+
+// The first setting asked for that the job's validated devmode does not
+// hold; empty when it holds them all.
+std::string uncarriedSetting(const Json::Value& asked, const Json::Value& carried) {
+  for (const std::string& name : asked.getMemberNames())
+    if (!carried.isMember(name)) return name;
+  return std::string();
+}
+
+// The first setting of the description's "settings" the model does not take,
+// told with its path in the document; empty when it takes them all.
+std::string descriptionSettingsRefusal(const ModelItems& model, const Json::Value& settings) {
+  for (const std::string& name : settings.getMemberNames()) {
+    const std::string why = model.refusal(name, settings[name].asString());
+    if (!why.empty()) return "settings." + name + ": " + why;
+  }
+  return std::string();
+}
 
 int print(const Options& o, DescriptionCheck& description) {
   const std::string &input = o.input, &output = o.output, &printerName = o.printerName;
@@ -194,10 +222,17 @@ int print(const Options& o, DescriptionCheck& description) {
   // its options, is refused before the job starts. The model's items are
   // asked for only where a setting is checked or the account tells the
   // preferences chosen.
+  const Json::Value* described = description.head();
+  const bool describedSettings = described && described->isMember("settings") && !(*described)["settings"].empty();
   const std::unique_ptr<ModelItems> modelItems =
-      !changes.empty() || account ? ModelItems::open(*driver, printer) : nullptr;
+      !changes.empty() || account || describedSettings ? ModelItems::open(*driver, printer) : nullptr;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) return startFailed(refused, 2);
+  // The description's settings are refused as the command line's are, a
+  // fault of the description.
+  const std::string misnamed =
+      modelItems && describedSettings ? descriptionSettingsRefusal(*modelItems, (*described)["settings"]) : "";
+  if (!misnamed.empty()) return startFailed(misnamed, 2);
 
   DriverTime driverTime;
   HMODULE module = nullptr;
@@ -239,7 +274,18 @@ int print(const Options& o, DescriptionCheck& description) {
   // The settings as the driver takes them, the model's constraints applied:
   // the job prints with these.
   Json::Value printedSettings;
-  if (!ValidateJobDevmode(*driver, name, devmode, printedSettings)) printedSettings = Json::Value(Json::objectValue);
+  if (!ValidateJobDevmode(*driver, name, devmode, printedSettings)) {
+    printedSettings = Json::Value(Json::objectValue);
+  } else if (const std::string kept = uncarriedSetting(doc["settings"], printedSettings); !kept.empty()) {
+    // The job codes (job type, user code, passwords, ...) and the printer's
+    // own settings are not a job's devmode's to carry: asked for here they
+    // would not reach the job, which would print without them.
+    return startFailed("\"" + kept +
+                           "\" is not carried by a job's settings: choose it in the printing preferences "
+                           "(tesnav-sheet --set " +
+                           kept + "=... --save) or answer it in the print-time dialog (--dialog-enter)",
+                       2);
+  }
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(modules.printerInterface, config.driverFile, printer);
@@ -304,22 +350,38 @@ int print(const Options& o, DescriptionCheck& description) {
   device.baseFolder = slash == std::string::npos ? "." : input.substr(0, slash);
 
   int failures = 0;
+  // The print-time dialogs the document's start shows are answered as the
+  // command line says.
+  PopupAnswers popups(o.dialogEntries, o.dialogOk);
   {
     DriverTimer timer(&driverTime);
     events.startDoc();
   }
+  for (const std::string& line : popups.lines()) std::printf("%s\n", line.c_str());
+  // An answer for a field no dialog had is a mistake of the command line:
+  // the job goes no further.
+  const std::string unknownField = popups.unknownField();
+  std::string fault;
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
-  std::string fault;
-  {
-    // The graphics module tells why a document cannot start in its debug
-    // output; the last thing it said goes with the fault.
+  // The graphics module tells why a document or a page cannot start in its
+  // debug output; the last thing it said goes with the fault.
+  const auto told = [](const std::function<BOOL()>& hook, std::string& reason) {
     tesnav::startDebugCapture();
-    const BOOL started =
-        driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId);
+    const BOOL done = hook();
     const std::vector<std::u16string> said = tesnav::takeDebugCapture();
     tesnav::stopDebugCapture();
-    if (!started) fault = "DrvStartDoc failed" + driverReason(said);
+    reason = done ? std::string() : driverReason(said);
+    return done;
+  };
+  std::string said;
+  if (!told([&] { return driverHook<StartDocFn>(ded, INDEX_DrvStartDoc, &driverTime)(so, const_cast<WCHAR*>(docName.c_str()), jobId); }, said))
+    fault = "DrvStartDoc failed" + said;
+  int faultStatus = 1;
+  if (fault.empty() && !unknownField.empty()) {
+    fault = "no print-time dialog has a field \"" + unknownField + "\"" +
+            (popups.lines().empty() ? " (none was shown)" : "");
+    faultStatus = 2;
   }
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
@@ -336,8 +398,8 @@ int print(const Options& o, DescriptionCheck& description) {
         if (page) printBands(device, *page, p, where, static_cast<LONG>(gdi.ulVertRes), failures, fault);
         continue;
       }
-      if (!driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so)) {
-        fault = "DrvStartPage failed" + where;
+      if (!told([&] { return driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so); }, said)) {
+        fault = "DrvStartPage failed" + where + said;
         break;
       }
       const Json::Value* page = pageStream.next(fault);
@@ -351,31 +413,43 @@ int print(const Options& o, DescriptionCheck& description) {
   patterns.reset();
   deleteContext();
   driverTime.report();
+  if (faultStatus == 2) return usage(fault);
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
 
   // The finished job is the printer's to print: its bytes are copied before
   // the printer is let go, when a printed job leaves the spooler.
   std::ifstream spool(tesnav::spool::spoolFilePath(jobId), std::ios::binary);
+  // A job the print-time pop-up refused has no bytes: nothing printed.
+  if (spool.peek() == std::ifstream::traits_type::eof()) {
+    const std::string why = popups.refusal();
+    return fail("nothing was printed: " + (why.empty() ? "the print-time pop-up refused the job" : why));
+  }
   std::ofstream out(output, std::ios::binary);
   const std::string reason = out ? "" : std::strerror(errno);
-  // A job the print-time dialog cancelled has no bytes.
-  if (spool.peek() != std::ifstream::traits_type::eof()) out << spool.rdbuf();
+  out << spool.rdbuf();
   out.close();
   spool.close();
   opened.close();
   if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
+  std::ifstream written(output, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  const JobAccount read = readJobAccount(bytes);
   if (account) {
-    std::ifstream written(output, std::ios::binary);
-    std::vector<uint8_t> job((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    std::fputs(describeAccount(readJobAccount(job), doc.get("name", "tesnav-print").asString(), pages * repeat,
-                               doc["settings"], output, printedSettings, preferences)
+    std::fputs(describeAccount(read, doc.get("name", "tesnav-print").asString(), pages * repeat, doc["settings"],
+                               output, printedSettings, preferences)
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
   } else {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
+  // A job a printer would refuse is no job printed, though it stays written
+  // for a look.
+  // (Drawing records asked for in place of the stream are no PCL XL job.)
+  if (!read.wellFormed && !std::getenv("TESNAV_GRAPHICS_RECORDS"))
+    return fail("the job written to " + output + " does not read back clean: " +
+                (read.errors.empty() ? std::string("not a PCL XL job") : read.errors.front()));
   return 0;
 }
 
@@ -384,12 +458,20 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (tesnav::cli::isHelp(a)) return tesnav::cli::help(kTool);
-    const bool takesValue = a == "--printer" || a == "--set";
+    const bool takesValue = a == "--printer" || a == "--set" || a == "--dialog-enter";
     if (takesValue && i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--printer")
       o.printerName = argv[++i], o.printerNamed = true;
     else if (a == "--account")
       o.account = true;
+    else if (a == "--dialog-ok")
+      o.dialogOk = true;
+    else if (a == "--dialog-enter") {
+      std::string caption, text;
+      if (!tesnav::cli::splitSetting(argv[++i], caption, text))
+        return usage(std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
+      o.dialogEntries.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+    }
     else if (a == "--set") {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');

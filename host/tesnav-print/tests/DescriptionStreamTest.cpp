@@ -100,8 +100,7 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
     bool pageByPage;
   };
   const std::vector<Case> cases = {
-      {"{}", true},
-      {"  {\"pages\": []}  ", true},
+      {"  {\"pages\": [{}]}  ", true},
       {"{\"name\": \"A\", \"settings\": {\"orientation\": \"landscape\"}, \"repeat\": 3, \"pages\": [" + page + ", " +
            image + "]}",
        true},
@@ -113,7 +112,7 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
       {many(page, 3000), true},
       {numbered(page, 9000), true},
       {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
-      {"{\"extra\": " + nested(63) + ", \"pages\": []}", true},
+      {"{\"extra\": " + nested(63) + ", \"pages\": [{}]}", true},
       // read whole: the outer structure holds what the page walk leaves
       {"// a comment first\n{\"pages\": [" + page + "]}", false},
       {"{\"pages\": [{}], \"pages\": [" + page + ", {}]}", false},
@@ -148,6 +147,9 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
       "{\"pages\": [{\"items\": [{\"type\": \"image\", \"file\": \"missing.png\", \"rect\": [0, 0, 1, 1]}]}]}",
       "{\"pages\": [{\"items\": [], \"deep\": " + nested(62) + "}]}",
       "{\"extra\": " + nested(64) + ", \"pages\": []}",
+      // nothing to print
+      "{}",
+      "{\"name\": \"empty\", \"pages\": []}",
       "{\"pages\": [{\"items\": [1abc]}]}",
       "{\"pages\": [{\"items\": [\"\\q\"]}]}",
       "{\"pages\": [{\"items\": [] /* never closed }]}",

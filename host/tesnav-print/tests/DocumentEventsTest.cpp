@@ -2,6 +2,7 @@
 // device context: the pop-up shown at STARTDOC is asked for the job's stamp,
 // and the graphics module prints the job only when the dialog allowed it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <json/json.h>
 
 #include <cstdlib>
@@ -83,9 +84,11 @@ TEST(PrintHostDocumentEvents, ThePopupAtStartDocDecidesWhetherTheJobPrints) {
     setenv("TESNAV_FAKE_PON_FAIL", c.script, 1);
     std::remove(log.c_str());
     const std::string out = tempFolder() + "/job.out";
+    std::remove(out.c_str());
     const std::string command = std::string(TESNAV_PRINT_EXE) + " " + c.document + " " + out + " --printer Office > " +
                                 tempFolder() + "/host.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(tempFolder() + "/host.txt");
+    // A job the pop-up refused is no job printed: the run fails.
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), c.prints ? 0 : 1) << readFile(tempFolder() + "/host.txt");
 
     // CREATEDC stamped the devmode, STARTDOC asked the pop-up library with
     // it, and the graphics module's DrvStartDoc asked for that stamp's result.

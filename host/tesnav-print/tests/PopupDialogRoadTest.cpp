@@ -68,8 +68,9 @@ class PopupDialogRoad : public ::testing::Test {
     setData(u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY, customization.data(),
             DWORD(customization.size()));
   }
-  // Prints the sample document in this process; the job's bytes.
-  std::string print(const std::vector<std::string>& settings = {}) {
+  // Prints the sample document in this process; the job's bytes. A job
+  // whose dialog was cancelled ends the run with status 1.
+  std::string print(const std::vector<std::string>& settings = {}, int status = 0) {
     const std::string out = tempFolder() + "/job.out";
     std::filesystem::remove(out);
     std::vector<std::string> words = {"tesnav-print",
@@ -78,7 +79,7 @@ class PopupDialogRoad : public ::testing::Test {
     for (const std::string& setting : settings) words.insert(words.end(), {"--set", setting});
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
-    EXPECT_EQ(0, runPrintHost(static_cast<int>(argv.size()), argv.data()));
+    EXPECT_EQ(status, runPrintHost(static_cast<int>(argv.size()), argv.data()));
     return readFile(out);
   }
   // While the dialog of that title is open: saved as a picture once, then the user's action.
@@ -148,7 +149,7 @@ TEST_F(PopupDialogRoad, EveryDialogAsItShowsAndCancelPrintsNothing) {
       EXPECT_FALSE(GetParent(dialog)) << "a pop-up has no owner";
       tesnav::ui::closeBox(dialog);
     });
-    EXPECT_TRUE(print().empty()) << "a cancelled dialog prints no page";
+    EXPECT_TRUE(print({}, 1).empty()) << "a cancelled dialog prints no page";
     EXPECT_EQ(1, shown_);
     tesnav::ui::clearModalScripts();
   }
@@ -172,7 +173,7 @@ TEST_F(PopupDialogRoad, TheTypedUserCodeReachesTheJobAndTheNextDialog) {
     shownBefore = tesnav::ui::text(edit(dialog, 0));
     press(dialog, IDCANCEL);
   });
-  EXPECT_TRUE(print().empty()) << "a cancelled dialog prints nothing";
+  EXPECT_TRUE(print({}, 1).empty()) << "a cancelled dialog prints nothing";
   EXPECT_EQ(2, shown_);
   EXPECT_EQ(u"4711", shownBefore);
 }
@@ -187,9 +188,13 @@ TEST_F(PopupDialogRoad, LockedPrintAsksUserIdAndPassword) {
     typeInto(edit(dialog, 1), u"1234");
     press(dialog, IDOK);
   });
-  EXPECT_FALSE(print().empty());
+  const std::string job = print();
   EXPECT_EQ(1, shown_);
   EXPECT_EQ(2, boxes) << "user ID and password";
+  // The job is locked under the user ID by its password, sent encoded only.
+  EXPECT_TRUE(carries(job, "@PJL SET JOBTYPE=LOCKED\r\n@PJL SET USERID=\"tanaka\"\r\n@PJL SET JOBPASSWORD=\""))
+      << job.substr(0, 600);
+  EXPECT_FALSE(carries(job, "\"1234\""));
 }
 
 TEST_F(PopupDialogRoad, ARefusedSingleSignOnStaysOpenUnderItsWarning) {
@@ -210,7 +215,7 @@ TEST_F(PopupDialogRoad, ARefusedSingleSignOnStaysOpenUnderItsWarning) {
     openAfterRefusal = IsWindow(dialog) && IsWindowVisible(dialog);
     press(dialog, IDCANCEL);
   });
-  EXPECT_TRUE(print().empty());
+  EXPECT_TRUE(print({}, 1).empty());
   EXPECT_EQ(1, shown_);
   EXPECT_TRUE(openAfterRefusal);
   EXPECT_EQ(u"Warning", warning.caption);

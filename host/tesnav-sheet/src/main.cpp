@@ -55,7 +55,8 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--rows] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
-    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]... [--key KEY]...\n"
+    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
+    "                    [--key KEY]...\n"
     "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save]\n"
@@ -76,7 +77,7 @@ const tesnav::cli::Tool kTool{
     "             --dialog-ok closes it with OK (else Cancel); --dialog-png pictures it first\n"
     "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
     "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
-    "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
+    "  --png      a picture of the sheet; --apply presses Apply before OK (or Cancel); --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
 struct Options {
@@ -139,8 +140,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     else if (a == "--key") {
       if (!knownKey(argv[++i])) return tesnav::cli::mistake(kTool, std::string("no key \"") + argv[i] + "\"");
       o.actions.push_back({Action::Key, tesnav::utf16FromUtf8(argv[i]), {}});
-    }
-    else if (a == "--click")
+    } else if (a == "--click")
       o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
     else if (a == "--tab")
       o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
@@ -245,6 +245,11 @@ void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_
 std::string outcome(const Options& o, LONG shown, DWORD result) {
   const std::string code = " (result " + std::to_string(result) + ")";
   if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
+  // Cancel after an Apply (or after what the page applied itself, such as
+  // the printer's answer to Get from the Printer) keeps what was applied.
+  if (o.cancel && o.device) return "cancelled" + code + ": what was applied before stays in the printer's properties";
+  if (o.cancel && o.save) return "cancelled" + code + ": what was applied before is saved as the user's defaults";
+  if (o.cancel) return "cancelled" + code + ": what was applied before stays (--save keeps it as the user's defaults)";
   if (o.device) return "saved" + code + " in the printer's properties";
   if (o.save) return "saved" + code + " as the user's defaults of the printer";
   return "applied" + code + ": not kept (--save keeps the choices as the user's defaults)";
@@ -371,6 +376,7 @@ int main(int argc, char** argv) {
       if (!title.empty()) lines.push_back("page: " + narrow(title));
       const std::vector<std::string> controls = controlLines(page, o.rows);
       lines.insert(lines.end(), controls.begin(), controls.end());
+      lines.push_back(sheetButtonsLine(frame));
     };
     size_t from = 0;
     for (size_t i = 0; i <= o.actions.size() && error.empty(); ++i) {
@@ -397,7 +403,7 @@ int main(int argc, char** argv) {
       lines.insert(lines.end(), hidden.begin(), hidden.end());
     }
     if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
-    if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
+    if (error.empty() && o.apply) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
     const size_t boxes = tesnav::msgbox::records().size();
     tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
     // A page that refuses its entries stays, with its warnings; the
@@ -420,8 +426,7 @@ int main(int argc, char** argv) {
   } else if (shown < 0) {
     status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
                                              tesnav::cli::errorText(GetLastError()) + ")");
-  } else if (const std::vector<std::string> dropped = keptOrNot(o, *driver, shown, output, chosen);
-             !dropped.empty()) {
+  } else if (const std::vector<std::string> dropped = keptOrNot(o, *driver, shown, output, chosen); !dropped.empty()) {
     for (const std::string& line : dropped) std::printf("refused: %s\n", line.c_str());
     status = tesnav::cli::failure(kTool, "the sheet did not keep every choice: nothing is saved");
   } else {

@@ -241,12 +241,17 @@ TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {
 
   const std::string description = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
   const std::string job = tesnav::testing::tempFolder() + "/names.prn";
+  // A plug-in's setting is the printing preferences' to keep: a job's own
+  // settings do not carry it, and the job says so rather than print without it.
+  EXPECT_EQ(2, run(TESNAV_PRINT_EXE, description + " " + job + " --printer Names --set wmk_print=on", &out));
+  EXPECT_TRUE(has(out, "\"wmk_print\" is not carried by a job's settings: choose it in the printing preferences"))
+      << out;
   ASSERT_EQ(0, run(TESNAV_PRINT_EXE,
-                   description + " " + job + " --printer Names --set wmk_print=on --set layout=2pagespersheet"
-                                             " --set drawframeborder=on --set pageorder=righttoleft --account",
+                   description + " " + job +
+                       " --printer Names --set layout=2pagespersheet --set drawframeborder=on --set pageorder=righttoleft"
+                       " --account",
                    &out))
       << out;
-  EXPECT_TRUE(has(out, "wmk_print=on")) << out;
   EXPECT_TRUE(has(out, "drawframeborder=on")) << out;
 }
 

@@ -7,7 +7,45 @@ Tesk.require("Tesk.Encrypt")
 -- page; open to the top: on the short edge) and the binding names themselves.
 local duplexBinding = { opentoleft = "LONGEDGE", opentotop = "SHORTEDGE", longedge = "LONGEDGE", shortedge = "SHORTEDGE" }
 local colorModes = { color = "COLOR", blackandwhite = "GRAYSCALE" }
-local jobTypes = { normal = "NORMAL", normalprint = "NORMAL", secured = "SECURED", proof = "PROOF", hold = "HOLD" }
+
+-- The model's job types: the printer's word for each and what a job of the
+-- type carries. Every type but the normal one is filed under the user ID;
+-- a locked or stored job is opened with its job password, and one without
+-- the password is refused rather than printed unprotected.
+local jobTypes = {
+  normalprint = { word = "NORMAL" },
+  sampleprint = { word = "SAMPLE", user = true },
+  lockedprint = { word = "LOCKED", user = true, password = true },
+  holdprint = { word = "HOLD", user = true, file = "filename" },
+  storedprint = { word = "STORED", user = true, file = "filename", password = true },
+  documentserver = { word = "DOCUMENTSERVER", user = true, file = "documentserver_filename", server = "FULLCOLOR" },
+  documentserverrgb = { word = "DOCUMENTSERVER", user = true, file = "documentserver_filename", server = "RGB" },
+}
+
+-- The job type's commands; raises an error for a job that lacks what its
+-- type needs.
+local function jobTypeCommands(t, add)
+  local name = pjl.present(t.jobtype) and t.jobtype or "normalprint"
+  local jobType = jobTypes[name]
+  if not jobType then error("unknown job type " .. name) end
+  add(pjl.set("JOBTYPE", jobType.word))
+  if jobType.user then
+    if not pjl.present(t.userid) then error("a " .. name .. " job needs its user ID") end
+    add(pjl.setText("USERID", t.userid))
+  end
+  if jobType.file and pjl.present(t[jobType.file]) then add(pjl.setText("DOCUMENTNAME", t[jobType.file])) end
+  if jobType.password then
+    local password = pjl.first(t, "jt_jobpassword4", "jt_jobpassword3", "jt_jobpassword2")
+    if not password then error("a " .. name .. " job needs its password") end
+    add(pjl.setText("JOBPASSWORD", password))
+  end
+  if jobType.server then
+    add(pjl.set("DOCUMENTSERVERCOLOR", jobType.server))
+    local password = pjl.first(t, "jt_documentserver_password4", "jt_documentserver_password3",
+      "jt_documentserver_password2")
+    if password then add(pjl.setText("DOCUMENTSERVERPASSWORD", password)) end
+  end
+end
 
 -- As the stream decides it: the copies are left to the job commands unless
 -- collation is off, or the application's choice counts and is uncollated.
@@ -98,12 +136,7 @@ function generate_command(t)
   if pjl.present(t.outputtray) then add(pjl.set("OUTBIN", pjl.word(t.outputtray))) end
 
   -- Job type, codes and authentication.
-  local jobType = jobTypes[t.jobtype or ""] or "NORMAL"
-  add(pjl.set("JOBTYPE", jobType))
-  if jobType ~= "NORMAL" then
-    local password = pjl.first(t, "jt_jobpassword4", "jt_jobpassword3", "jt_jobpassword2")
-    if password then add(pjl.setText("JOBPASSWORD", password)) end
-  end
+  jobTypeCommands(t, add)
   if pjl.present(t.usercode) then add(pjl.setText("USERCODE", t.usercode)) end
   if pjl.present(t.billingcode) then
     local coded = Tesk.Encrypt.encode("A", t.billingcode)

@@ -96,7 +96,7 @@ void expectOnlyPjlLines(const std::string& text) {
 const char* const kPlainJob = R"({
   "jobname": "Quarterly report", "copies": "2", "duplex": "off", "documentsize": "a4",
   "printsize": "sameasoriginalsize", "standardpages_inputtray": "tray1", "standardpages_mediatype": "plain",
-  "resolution": "600", "colorbw": "blackandwhite", "jobtype": "normal", "username": "alice"
+  "resolution": "600", "colorbw": "blackandwhite", "jobtype": "normalprint", "username": "alice"
 })";
 
 TEST_F(JobTicketTest, PlainJobGivesThePjlJobAndItsEnd) {
@@ -172,9 +172,10 @@ TEST_F(JobTicketTest, ChapterTraysAndModesWhileChaptersAreOn) {
   EXPECT_EQ(off.text.find("CHAPTER"), std::string::npos) << off.text;
 }
 
-TEST_F(JobTicketTest, SecuredJobSendsOnlyEncodedPasswordsAndCodes) {
+TEST_F(JobTicketTest, LockedJobSendsOnlyEncodedPasswordsAndCodes) {
   loadInstalled();
-  Command begin = startJob(R"({"jobname": "Payroll", "jobtype": "secured", "jobpasswordgeneration": "3",
+  Command begin = startJob(R"({"jobname": "Payroll", "jobtype": "lockedprint", "userid": "tanaka",
+    "jobpasswordgeneration": "3",
     "password": "secret42", "usercode": "12345", "billingcode": "dept7", "userauthentication": "on",
     "withencryption": "on", "loginusername": "alice", "loginpassword": "login",
     "driverencryptionkey": "K3y"})");
@@ -182,7 +183,9 @@ TEST_F(JobTicketTest, SecuredJobSendsOnlyEncodedPasswordsAndCodes) {
   const std::string jobPassword = codeA(codeB("secret42"));
   const std::string loginPassword = codeA(codeC(u"alice", "login", u"K3y"));
   const std::string billing = (Base64EncodeText(codeA("dept7")));
-  EXPECT_NE(begin.text.find("@PJL SET JOBTYPE=SECURED\r\n@PJL SET JOBPASSWORD=\"" + jobPassword +
+  EXPECT_NE(begin.text.find("@PJL SET JOBTYPE=LOCKED\r\n@PJL SET USERID=\"tanaka\"\r\n"
+                            "@PJL SET JOBPASSWORD=\"" +
+                            jobPassword +
                             "\"\r\n"
                             "@PJL SET USERCODE=\"12345\"\r\n@PJL SET BILLINGCODE=\"" +
                             billing +
@@ -197,6 +200,66 @@ TEST_F(JobTicketTest, SecuredJobSendsOnlyEncodedPasswordsAndCodes) {
   // The converter's client was made once; Tesk.Encrypt made its own.
   EXPECT_NE(fakeLog().find("jobcode: create 4"), std::string::npos);
   EXPECT_NE(fakeLog().find("jobcode: create 2"), std::string::npos);
+}
+
+// Each job type of the model with what its jobs carry: the user ID they are
+// filed under, the document's name, the passwords (encoded only). A job
+// without what its type needs is refused, a locked one never printed open.
+TEST_F(JobTicketTest, EveryJobTypeCarriesWhatItNeeds) {
+  loadInstalled();
+  const std::string ds = codeA(codeB("77"));
+  const struct {
+    const char* settings;
+    std::vector<std::string> lines;  // in this order, one after the other
+    std::vector<const char*> absent;
+  } cases[] = {
+      {R"("jobtype": "normalprint", "userid": "tanaka")", {"@PJL SET JOBTYPE=NORMAL\r\n"}, {"USERID"}},
+      {R"("jobtype": "sampleprint", "userid": "tanaka")",
+       {"@PJL SET JOBTYPE=SAMPLE\r\n", "@PJL SET USERID=\"tanaka\"\r\n"},
+       {"DOCUMENTNAME", "JOBPASSWORD"}},
+      {R"("jobtype": "lockedprint", "userid": "tanaka", "password": "9876")",
+       {"@PJL SET JOBTYPE=LOCKED\r\n", "@PJL SET USERID=\"tanaka\"\r\n",
+        "@PJL SET JOBPASSWORD=\"" + codeA(codeB("9876")) + "\"\r\n"},
+       {"DOCUMENTNAME"}},
+      {R"("jobtype": "holdprint", "userid": "tanaka", "filename": "minutes")",
+       {"@PJL SET JOBTYPE=HOLD\r\n", "@PJL SET USERID=\"tanaka\"\r\n", "@PJL SET DOCUMENTNAME=\"minutes\"\r\n"},
+       {"JOBPASSWORD"}},
+      {R"("jobtype": "storedprint", "userid": "tanaka", "filename": "forms", "password": "6543")",
+       {"@PJL SET JOBTYPE=STORED\r\n", "@PJL SET USERID=\"tanaka\"\r\n", "@PJL SET DOCUMENTNAME=\"forms\"\r\n",
+        "@PJL SET JOBPASSWORD=\"" + codeA(codeB("6543")) + "\"\r\n"},
+       {}},
+      {R"("jobtype": "documentserver", "userid": "tanaka", "documentserver_filename": "plans",
+          "documentserver_password": "77", "username": "Tanaka")",
+       {"@PJL SET JOBTYPE=DOCUMENTSERVER\r\n", "@PJL SET USERID=\"tanaka\"\r\n",
+        "@PJL SET DOCUMENTNAME=\"plans\"\r\n", "@PJL SET DOCUMENTSERVERCOLOR=FULLCOLOR\r\n",
+        "@PJL SET DOCUMENTSERVERPASSWORD=\"" + ds + "\"\r\n"},
+       {"@PJL SET JOBPASSWORD"}},
+      {R"("jobtype": "documentserverrgb", "userid": "tanaka", "documentserver_filename": "plans")",
+       {"@PJL SET JOBTYPE=DOCUMENTSERVER\r\n", "@PJL SET USERID=\"tanaka\"\r\n",
+        "@PJL SET DOCUMENTNAME=\"plans\"\r\n", "@PJL SET DOCUMENTSERVERCOLOR=RGB\r\n"},
+       {"PASSWORD"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    Command begin = startJob(std::string(R"({"jobname": "Typed", "jobpasswordgeneration": "3", )") + c.settings + "}");
+    ASSERT_TRUE(begin.returned);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line;
+    EXPECT_NE(begin.text.find(expected), std::string::npos) << begin.text;
+    for (const char* word : c.absent) EXPECT_EQ(begin.text.find(word), std::string::npos) << word;
+    for (const char* secret : {"9876", "6543", "\"77\""}) EXPECT_EQ(begin.text.find(secret), std::string::npos);
+    expectOnlyPjlLines(begin.text);
+  }
+  // Refused: no job commands at all, so the job does not print.
+  for (const char* settings : {R"("jobtype": "lockedprint", "userid": "tanaka")",
+                               R"("jobtype": "lockedprint", "userid": "tanaka", "password": "")",
+                               R"("jobtype": "storedprint", "userid": "tanaka", "filename": "forms")",
+                               R"("jobtype": "holdprint", "filename": "minutes")",
+                               R"("jobtype": "secured", "userid": "tanaka", "password": "9876")"}) {
+    Command refused = startJob(std::string(R"({"jobname": "Typed", "jobpasswordgeneration": "3", )") + settings + "}");
+    EXPECT_FALSE(refused.returned) << settings;
+    EXPECT_EQ(refused.length, -1) << settings;
+  }
 }
 
 TEST_F(JobTicketTest, HostileValuesCannotEndOrStartACommand) {

@@ -7,6 +7,7 @@
 #include "XLAnsiText.h"
 #include "XLEncoders.h"
 #include "XLSteps.h"
+#include "windows.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ int jobCommand(XLStreamRef s, const XLPrintMode* mode, XLJobTicket* ticket, cons
       }
     }
     return 1;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // What stopped the job's commands, for the debugger output.
+    OutputDebugStringA(e.what());
     return 0;
   }
 }

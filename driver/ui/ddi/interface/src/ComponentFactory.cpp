@@ -228,9 +228,15 @@ StartDocPopup CoreComponents::startDocPopup() {
     if (!popup) throw std::runtime_error("Bad Allocation : PondaInterface.");
     std::unique_ptr<ValidationIF> validation(factory->createValidation(metaData.get()));
     if (!validation) throw std::runtime_error("Bad Allocation : Validation.");
-    // The job's own settings (with the device settings) are loaded before
-    // the decision, so that it is made on what this job prints with.
-    validation->convert(devmode, nullptr);
+    // The job's own settings (with the device settings and the job codes
+    // the user keeps, the job type chosen among them) are loaded before the
+    // decision, so that it is made, and the dialogs shown, for what this job
+    // prints with.
+    validation->enableRegistoryStream();
+    validation->enableJobcodeStream();
+    validation->deserialize(devmode, nullptr);
+    validation->disableJobcodeStream();
+    validation->disableRegistoryStream();
     if (popup->isNeededPopup(metaData.get())) popup->popupDialog(stamp);
     // Released in the order validation, pop-up client, metadata, factory.
   };

@@ -72,7 +72,18 @@ bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& sett
   std::vector<uint8_t> text;
   if (!DecompressWithLengthPrefix(dm->devmodeStream, kDevmodeStreamSize, &text)) return false;
   const char* begin = reinterpret_cast<const char*>(text.data());
-  return parseBytes(begin, begin + text.size(), settings);
+  if (!parseBytes(begin, begin + text.size(), settings)) return false;
+  // The plug-ins' settings (a watermark's) are the devmode's too, where its
+  // own stream does not hold them.
+  std::vector<uint8_t> pluginText;
+  Json::Value plugin;
+  if (dm->pluginStreamFlag == 1 && DecompressWithLengthPrefix(dm->pluginStream, kPluginStreamSize, &pluginText)) {
+    const char* at = reinterpret_cast<const char*>(pluginText.data());
+    if (parseBytes(at, at + pluginText.size(), plugin) && plugin.isObject())
+      for (const std::string& name : plugin.getMemberNames())
+        if (!settings.isMember(name)) settings[name] = plugin[name];
+  }
+  return true;
 }
 
 bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* text, bool changed) {
