@@ -20,6 +20,9 @@ struct DeviceInfo {
   HANDLE printer;           // the spooler handle the PDEV was made for
   void* gdiInfo;
   void* devInfo;
+  // The spooler hands a closed printer's handle value to the next printer
+  // opened: the name tells them apart.
+  std::u16string printerName;
 };
 
 struct DeviceInfoList {

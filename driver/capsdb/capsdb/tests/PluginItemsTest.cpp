@@ -5,6 +5,7 @@
 
 #include "ModelFixture.h"
 #include "CapsDbModel.h"
+#include "StringUtil.h"
 
 using namespace capsdb;
 using namespace capsdb::testing;
@@ -58,7 +59,7 @@ struct FakePluginHost : PluginHost {
         next = &options.back();
       }
       kindData = next;
-    } else if (i->kind == u"string") {
+    } else if (i->kind == u"string" || i->kind == u"table") {
       kindData = &i->limit;
     } else if (i->kind == u"range") {
       kindData = &i->range;
@@ -140,6 +141,50 @@ TEST_F(PluginFixture, ChecksGoAgainstAFreshDescription) {
   EXPECT_EQ(d->kindData.range.maxValue, 99);
   EXPECT_EQ(d->kindData.range.magnification, 100);  // the plug-in's digits as a power of ten
   EXPECT_EQ(d->defaultValue, u"45");
+}
+
+// A plug-in's table: rows of as many cells as its description's columns,
+// between its fewest and most rows, asked afresh at every check; a device
+// setting is refused while the plug-in disables the item.
+TEST(PluginTableItem, RowsAreCheckedAgainstTheFreshDescription) {
+  FakePluginHost host;
+  FakePluginHost::Item rows{u"wm_rows", u"table", u"a:b;"};
+  rows.limit = CDB_PluginStringData{0, 1, 2, 0, u"x:y", 0, 0};  // 1 to 2 rows of two cells
+  host.items = {rows};
+  PluginAccess access{u"watermark", &host};
+  ItemTable table;
+  for (auto& item : access.makeItems(table)) table.add(std::move(item));
+  CapsItem* item = table.find(u"wm_rows");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->getKind(), u"table");
+  const struct {
+    const char16_t* value;
+    bool taken;
+  } cases[] = {
+      {u"c:d;", true},           {u"c:d;e:f;", true},
+      {u"c:d;e:f;g:h;", false},  // more rows than the most
+      {u"", false},              // fewer than the fewest
+      {u"c;", false},            // a row of one cell
+      {u"c:d;e:f", false},       // a last row without its end counts a cell short
+  };
+  for (const auto& c : cases) {
+    const Text before = host.find(u"wm_rows")->value;
+    EXPECT_EQ(item->setValue(c.value, 0), c.taken) << WideToUtf8(c.value);
+    EXPECT_EQ(host.find(u"wm_rows")->value, c.taken ? Text(c.value) : before) << WideToUtf8(c.value);
+  }
+  // The plug-in changes its limits: the next check follows them.
+  host.find(u"wm_rows")->limit.maxLength = 3;
+  EXPECT_TRUE(item->setValue(u"c:d;e:f;g:h;", 0));
+
+  // Device settings become the default while the item is free, never while
+  // the plug-in disables it.
+  EXPECT_TRUE(item->setDefaultValue(u"p:q;"));
+  EXPECT_EQ(host.find(u"wm_rows")->value, u"p:q;");
+  host.find(u"wm_rows")->disabled = 1;
+  EXPECT_FALSE(item->setDefaultValue(u"r:s;"));
+  EXPECT_EQ(host.find(u"wm_rows")->value, u"p:q;");
+  EXPECT_FALSE(item->setValue(u"r:s;", 0));
+  EXPECT_TRUE(item->setValue(u"r:s;", 1));  // a forced set is checked against the limits only
 }
 
 TEST_F(PluginFixture, AChangeRefreshesTheOtherItemsOfThePlugin) {

@@ -56,8 +56,10 @@ class PdevController {
   virtual void disableSurface(HSURF surface);
 
  private:
-  bool lookup(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gdi, DEVINFO* dev);
-  void store(const DEVMODEW* devmode, HANDLE printer, const GDIINFO* gdi, const DEVINFO* dev);
+  // Entries are kept apart by spooler handle and printer name.
+  bool lookup(const DEVMODEW* devmode, HANDLE printer, const std::u16string& name, GDIINFO* gdi, DEVINFO* dev);
+  void store(const DEVMODEW* devmode, HANDLE printer, const std::u16string& name, const GDIINFO* gdi,
+             const DEVINFO* dev);
   DeviceInfoList* list();
 
   std::shared_ptr<TlsAccess> tls_;

@@ -3,6 +3,7 @@
 #include "Pdev.h"
 
 #include "DrvDevmode.h"
+#include "PrinterHandle.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -145,16 +146,17 @@ DeviceInfoList* PdevController::list() {
   return l && l->entries ? l : nullptr;
 }
 
-bool PdevController::lookup(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gdi, DEVINFO* dev) {
+bool PdevController::lookup(const DEVMODEW* devmode, HANDLE printer, const std::u16string& name, GDIINFO* gdi,
+                            DEVINFO* dev) {
   try {
-    if (!cacheable(devmode) || !printer || !gdi || !dev) return false;
+    if (!cacheable(devmode) || !printer || name.empty() || !gdi || !dev) return false;
     DeviceInfoList* l = list();
     if (!l) return false;
     DWORD standard = standardChecksum(devmode), driver = driverChecksum(devmode);
     for (DWORD i = 0; i < l->count && i < kThreadCacheEntries; ++i) {
       const DeviceInfo& e = l->entries[i];
-      if (e.publicChecksum == standard && e.storedChecksum == driver && e.printer == printer && e.gdiInfo &&
-          e.devInfo) {
+      if (e.publicChecksum == standard && e.storedChecksum == driver && e.printer == printer &&
+          e.printerName == name && e.gdiInfo && e.devInfo) {
         std::memcpy(gdi, e.gdiInfo, sizeof(GDIINFO));
         std::memcpy(dev, e.devInfo, sizeof(DEVINFO));
         return true;
@@ -165,9 +167,10 @@ bool PdevController::lookup(const DEVMODEW* devmode, HANDLE printer, GDIINFO* gd
   return false;
 }
 
-void PdevController::store(const DEVMODEW* devmode, HANDLE printer, const GDIINFO* gdi, const DEVINFO* dev) {
+void PdevController::store(const DEVMODEW* devmode, HANDLE printer, const std::u16string& name, const GDIINFO* gdi,
+                           const DEVINFO* dev) {
   try {
-    if (!cacheable(devmode) || !printer || !gdi || !dev) return;
+    if (!cacheable(devmode) || !printer || name.empty() || !gdi || !dev) return;
     DeviceInfoList* l = list();
     if (!l || l->count >= kThreadCacheEntries) return;
     DeviceInfo& e = l->entries[l->count];
@@ -177,6 +180,7 @@ void PdevController::store(const DEVMODEW* devmode, HANDLE printer, const GDIINF
     e.publicChecksum = standardChecksum(devmode);
     e.storedChecksum = driverChecksum(devmode);
     e.printer = printer;
+    e.printerName = name;
     std::memcpy(e.gdiInfo, gdi, sizeof(GDIINFO));
     std::memcpy(e.devInfo, dev, sizeof(DEVINFO));
     ++l->count;
@@ -192,7 +196,9 @@ bool PdevController::enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO
     setting_->setDevmode(devmode);
     palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
     bool result;
-    if (lookup(devmode, printer, gdi, dev)) {
+    const std::unique_ptr<PrinterHandle> named = PrinterHandle::wrap(printer);
+    const std::u16string name = named ? named->getPrinterName() : std::u16string();
+    if (lookup(devmode, printer, name, gdi, dev)) {
       dev->hpalDefault = palette;
       result = true;
     } else {
@@ -200,7 +206,7 @@ bool PdevController::enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO
       LANGID language = GetUserDefaultUILanguage();
       if (!language) language = GetUserDefaultLangID();
       result = fillDevInfo(*setting_, dev, palette, language);
-      store(devmode, printer, gdi, dev);
+      store(devmode, printer, name, gdi, dev);
     }
     auto surface = std::make_shared<DeviceSurface>();
     surface->pageWidth = gdi->ulHorzRes;

@@ -306,6 +306,69 @@ TEST(GraphicsPdevTest, DeviceInformationFollowsTheDevmode) {
             nullptr);
 }
 
+namespace {
+
+// A printer of the given model in the stand-in spooler.
+void addPrinterOfModel(const std::u16string& name, const std::u16string& model) {
+  tesnav::spool::PrinterConfig config;
+  if (!tesnav::spool::getPrinter(name, config)) {
+    config.name = name;
+    tesnav::spool::addPrinter(config);
+  }
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &admin, &all);
+  SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"PrinterModelName", REG_SZ,
+                    reinterpret_cast<const BYTE*>(model.c_str()), DWORD((model.size() + 1) * 2));
+  ClosePrinter(admin);
+}
+
+HANDLE openPrinter(const std::u16string& name) {
+  HANDLE printer = nullptr;
+  OpenPrinterW(const_cast<WCHAR*>(name.c_str()), &printer, nullptr);
+  return printer;
+}
+
+}  // namespace
+
+// The spooler gives a closed printer's handle value to the next printer
+// opened: what a thread remembers of the first (its validated devmode, its
+// device information) does not answer for the second.
+TEST(GraphicsPdevTest, AReusedSpoolerHandleDoesNotAnswerForAnotherPrinter) {
+  Module m;
+  ASSERT_TRUE(m.enable());
+  const std::vector<BYTE> a3 = devmodeBytes(publicDevmode(DMPAPER_A3, DMORIENT_PORTRAIT, 600, DMCOLOR_COLOR));
+  addPrinterOfModel(u"Handle Sample Printer", u"Teska Sample Printer");
+  // The generic model offers no A3 while its largest paper is A4.
+  addPrinterOfModel(u"Handle Generic Printer", u"Teska Printer");
+  HANDLE sample = openPrinter(u"Handle Sample Printer");
+  LONG sampleWidth = 0;
+  {
+    Device d(m, a3, sample);
+    ASSERT_NE(d.pdev, nullptr);
+    sampleWidth = d.gdi.szlPhysSize.cx;
+  }
+  ClosePrinter(sample);
+  // Opened until the heap gives the closed handle's value again.
+  std::vector<HANDLE> others;
+  HANDLE generic = nullptr;
+  for (int i = 0; i < 256 && generic != sample; ++i) {
+    if (generic) others.push_back(generic);
+    generic = openPrinter(u"Handle Generic Printer");
+  }
+  for (HANDLE h : others) ClosePrinter(h);
+  if (generic != sample) {
+    ClosePrinter(generic);
+    GTEST_SKIP() << "the spooler gave the second printer another handle";
+  }
+  {
+    Device d(m, a3, generic);
+    ASSERT_NE(d.pdev, nullptr);
+    EXPECT_LT(d.gdi.szlPhysSize.cx, sampleWidth);
+  }
+  ClosePrinter(generic);
+}
+
 TEST(GraphicsPdevTest, CachedStructuresComeWithAPaletteOfTheirOwn) {
   Module m;
   ASSERT_TRUE(m.enable());

@@ -3,8 +3,10 @@
 // step or more, and the wheel over the scrolled area.
 #include <gtest/gtest.h>
 
+#include "Command.h"
 #include "ControlFixture.h"
 #include "Coordinator.h"
+#include "MessagePredicate.h"
 #include "ScrollBoxComponent.h"
 #include "TabComponent.h"
 #include "commctrl.h"
@@ -63,6 +65,22 @@ class ScrollBars : public Navigation {
   }
   HWND page_ = nullptr;
 };
+
+TEST_F(ScrollBars, TheValueBoxTakesTheBarsStylesAndHandlers) {
+  auto box = bar(50);
+  HWND value = box->valueBox()->getHwnd();
+  ASSERT_TRUE(value);
+  box->setStyle(WS_TABSTOP, false);
+  EXPECT_TRUE(GetWindowLongPtrW(value, GWL_STYLE) & WS_TABSTOP);
+  box->clearStyle(WS_TABSTOP);
+  EXPECT_FALSE(GetWindowLongPtrW(value, GWL_STYLE) & WS_TABSTOP);
+  int focused = 0;
+  auto alive = std::make_shared<int>(0);
+  box->addMessageHandler(MessagePredicates::isSetFocus,
+                         bindCommand(std::make_shared<TargetCommand>([&focused](const AnyRef&) { ++focused; }), alive));
+  SetFocus(value);
+  EXPECT_EQ(1, focused);
+}
 
 TEST_F(ScrollBars, OneStepIsATwentiethOfThePositionsAndAtLeastOne) {
   struct Case {
