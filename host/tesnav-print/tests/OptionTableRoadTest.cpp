@@ -531,7 +531,7 @@ TEST(OptionTableRoad, JobTypesAndCodesSavedInThePreferences) {
     std::string args = " --set " + quoted(row.setting);
     for (const std::string& s : split(row.with, " ")) args += " --set " + quoted(s);
     ASSERT_EQ(0, sheet(args + " --save")) << row.setting;
-    for (const std::string& fault : faults(row, print({}, document)))
+    for (const std::string& fault : faults(Case{row.setting, row.with, row.expect}, print({}, document)))
       ADD_FAILURE() << row.setting << " " << row.with << ": " << fault;
   }
 }
