@@ -33,6 +33,7 @@
 #include "DamagedPrinter.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
+#include "SavedPreferences.h"
 #include "SheetPages.h"
 #include "UserSteps.h"
 #include "SettingNames.h"
@@ -192,19 +193,6 @@ int parse(int argc, char** argv, Options& o, bool& done) {
   return 0;
 }
 
-std::vector<BYTE> printerDevmode(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
-  if (!dm) return {};
-  const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
-  const size_t size = size_t(pub->dmSize) + pub->dmDriverExtra;
-  if (dm < info.data() || size > size_t(info.data() + info.size() - dm)) return {};
-  return std::vector<BYTE>(dm, dm + size);
-}
-
 void warnOfSavedDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printer) {
   const std::string fault = tesnav::host::SavedDevmodeFault(driver, printer);
   if (!fault.empty()) std::fprintf(stderr, "tesnav-sheet: warning: %s\n", fault.c_str());
@@ -313,7 +301,7 @@ int main(int argc, char** argv) {
   const std::vector<ModelItem> model = named ? ModelItemsOf(*driver, printer) : std::vector<ModelItem>();
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
-  std::vector<BYTE> input = printerDevmode(printer);
+  std::vector<BYTE> input = savedUserDevmode(printer);
   if (!o.device) warnOfSavedDevmode(*driver, o.printer);
   std::vector<BYTE> output(4840, 0);
   DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
@@ -432,10 +420,10 @@ int main(int argc, char** argv) {
   } else {
     if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
       // The user's own default, as printing preferences keep it.
-      PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(output.data())};
-      if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0))
-        status = tesnav::cli::failure(
-            kTool, "the settings could not be saved (" + tesnav::cli::errorText(GetLastError()) + ")");
+      DWORD saveError = 0;
+      if (!savePreferences(*driver, printer, o.printer, input, output, saveError))
+        status = tesnav::cli::failure(kTool,
+                                      "the settings could not be saved (" + tesnav::cli::errorText(saveError) + ")");
     }
     if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
   }
