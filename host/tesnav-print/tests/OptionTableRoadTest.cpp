@@ -87,13 +87,14 @@ const Row kRows[] = {
   {"copies", "duplex=off", "", "@PJL SET DUPLEX=OFF; !@PJL SET BINDING"},
   {"copies", "duplex=opentoleft", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=LONGEDGE"},
   {"copies", "duplex=opentotop", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=SHORTEDGE"},
-  // Trays: the trays installed print from themselves; the others are held by the model.
+  // Trays, with the large capacity tray installed: the trays installed print
+  // from themselves; the others are held by the model.
   {"trays", "standardpages_inputtray=auto", "", "!BeginPage MediaSource; @PJL SET MEDIASOURCE=AUTO"},
   {"trays", "standardpages_inputtray=tray1", "", "BeginPage MediaSource=4; @PJL SET MEDIASOURCE=TRAY1"},
   {"trays", "standardpages_inputtray=tray2", "", "BeginPage MediaSource=5; @PJL SET MEDIASOURCE=TRAY2"},
   {"trays", "standardpages_inputtray=tray3", "", "printed auto"},
   {"trays", "standardpages_inputtray=tray4", "", "printed auto"},
-  {"trays", "standardpages_inputtray=lct", "", "printed auto"},
+  {"trays", "standardpages_inputtray=largecapacitytray", "", "BeginPage MediaSource=9; @PJL SET MEDIASOURCE=LARGECAPACITYTRAY"},
   {"trays", "standardpages_inputtray=bypasstray", "", "BeginPage MediaSource=2; @PJL SET MEDIASOURCE=BYPASSTRAY"},
   {"trays", "slipsheet=off", "", "BeginPage MediaType=Plain"},
   {"trays", "slipsheet=on", "", "BeginPage MediaSource=2; BeginPage MediaType=Transparency"},
@@ -452,7 +453,8 @@ std::vector<Case> casesOf(const std::string& group) {
 const struct {
   const char* group;
   const char* device;
-} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"}};
+} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"},
+                {"trays", "lctunit=installed"}};
 
 int sheet(const std::string& args) {
   return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
