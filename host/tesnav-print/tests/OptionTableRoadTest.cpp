@@ -87,13 +87,14 @@ const Row kRows[] = {
   {"copies", "duplex=off", "", "@PJL SET DUPLEX=OFF; !@PJL SET BINDING"},
   {"copies", "duplex=opentoleft", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=LONGEDGE"},
   {"copies", "duplex=opentotop", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=SHORTEDGE"},
-  // Trays: the trays installed print from themselves; the others are held by the model.
+  // Trays, with the large capacity tray installed: the trays installed print
+  // from themselves; the others are held by the model.
   {"trays", "standardpages_inputtray=auto", "", "!BeginPage MediaSource; @PJL SET MEDIASOURCE=AUTO"},
   {"trays", "standardpages_inputtray=tray1", "", "BeginPage MediaSource=4; @PJL SET MEDIASOURCE=TRAY1"},
   {"trays", "standardpages_inputtray=tray2", "", "BeginPage MediaSource=5; @PJL SET MEDIASOURCE=TRAY2"},
   {"trays", "standardpages_inputtray=tray3", "", "printed auto"},
   {"trays", "standardpages_inputtray=tray4", "", "printed auto"},
-  {"trays", "standardpages_inputtray=lct", "", "printed auto"},
+  {"trays", "standardpages_inputtray=largecapacitytray", "", "BeginPage MediaSource=9; @PJL SET MEDIASOURCE=LARGECAPACITYTRAY"},
   {"trays", "standardpages_inputtray=bypasstray", "", "BeginPage MediaSource=2; @PJL SET MEDIASOURCE=BYPASSTRAY"},
   {"trays", "slipsheet=off", "", "BeginPage MediaType=Plain"},
   {"trays", "slipsheet=on", "", "BeginPage MediaSource=2; BeginPage MediaType=Transparency"},
@@ -452,7 +453,8 @@ std::vector<Case> casesOf(const std::string& group) {
 const struct {
   const char* group;
   const char* device;
-} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"}};
+} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"},
+                {"trays", "lctunit=installed"}};
 
 int sheet(const std::string& args) {
   return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
@@ -496,6 +498,45 @@ TEST(OptionTableRoad, PrinterModes) { checkGroup("printer"); }
 TEST(OptionTableRoad, Colour) { checkGroup("colour"); }
 TEST(OptionTableRoad, Finishing) { checkGroup("finishing"); }
 TEST(OptionTableRoad, CoversAndSlipSheets) { checkGroup("covers"); }
+
+// The job types and job codes are the user's to keep in the printing
+// preferences (a job's devmode does not carry them): each row saved there
+// with what its type needs (chosen after it: the sheet shows the fields a
+// type needs once it is chosen), then printed without asking.
+// clang-format off
+const Row kJobCodeRows[] = {
+  {"jobtypes", "jobtype=normalprint", "", "@PJL SET JOBTYPE=NORMAL; !@PJL SET USERID; !@PJL SET JOBPASSWORD"},
+  {"jobtypes", "jobtype=sampleprint", "userid=tanaka", "@PJL SET JOBTYPE=SAMPLE; @PJL SET USERID=\"tanaka\"; !@PJL SET JOBPASSWORD"},
+  {"jobtypes", "jobtype=lockedprint", "userid=tanaka password=2468",
+   "@PJL SET JOBTYPE=LOCKED; @PJL SET USERID=\"tanaka\"; @PJL SET JOBPASSWORD=\"; !@PJL SET JOBPASSWORD=\"2468\""},
+  {"jobtypes", "jobtype=holdprint", "userid=tanaka filename=minutes",
+   "@PJL SET JOBTYPE=HOLD; @PJL SET USERID=\"tanaka\"; @PJL SET DOCUMENTNAME=\"minutes\""},
+  {"jobtypes", "jobtype=storedprint", "userid=tanaka filename=forms password=1357",
+   "@PJL SET JOBTYPE=STORED; @PJL SET DOCUMENTNAME=\"forms\"; @PJL SET JOBPASSWORD=\"; !@PJL SET JOBPASSWORD=\"1357\""},
+  {"jobtypes", "jobtype=documentserver", "userid=tanaka documentserver_password=77",
+   "@PJL SET JOBTYPE=DOCUMENTSERVER; @PJL SET DOCUMENTSERVERCOLOR=FULLCOLOR; "
+   "@PJL SET DOCUMENTSERVERPASSWORD=\"; !@PJL SET DOCUMENTSERVERPASSWORD=\"77\""},
+  {"jobtypes", "jobtype=documentserverrgb", "userid=tanaka",
+   "@PJL SET JOBTYPE=DOCUMENTSERVER; @PJL SET DOCUMENTSERVERCOLOR=RGB; @PJL SET USERID=\"tanaka\""},
+  {"jobtypes", "usercode=4711", "jobtype=normalprint", "@PJL SET USERCODE=\"4711\""},
+  {"jobtypes", "username=Tanaka", "", "@PJL SET USERNAME=\"Tanaka\""},
+  {"jobtypes", "billingcode=dept7", "", "@PJL SET BILLINGCODE=; !@PJL SET BILLINGCODE=\"dept7\""},
+  {"jobtypes", "userauthentication=on", "loginusername=alice", "@PJL SET AUTHENTICATIONUSERNAME=\"alice\""},
+};
+// clang-format on
+
+TEST(OptionTableRoad, JobTypesAndCodesSavedInThePreferences) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(print({}).status, 0);
+  const std::string document = documentWithoutSettings();
+  for (const Row& row : kJobCodeRows) {
+    std::string args = " --set " + quoted(row.setting);
+    for (const std::string& s : split(row.with, " ")) args += " --set " + quoted(s);
+    ASSERT_EQ(0, sheet(args + " --save")) << row.setting;
+    for (const std::string& fault : faults(Case{row.setting, row.with, row.expect}, print({}, document)))
+      ADD_FAILURE() << row.setting << " " << row.with << ": " << fault;
+  }
+}
 
 // The items a job's devmode carries (the "devmode" stream of the settings
 // filter); the others are the job code's, the pop-up's or the printer's own.
