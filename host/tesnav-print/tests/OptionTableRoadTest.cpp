@@ -523,6 +523,45 @@ TEST(OptionTableRoad, Finishing) { checkGroup("finishing"); }
 TEST(OptionTableRoad, CoversAndSlipSheets) { checkGroup("covers"); }
 TEST(OptionTableRoad, Pictures) { checkGroup("pictures"); }
 
+// The job types and job codes are the user's to keep in the printing
+// preferences (a job's devmode does not carry them): each row saved there
+// with what its type needs (chosen after it: the sheet shows the fields a
+// type needs once it is chosen), then printed without asking.
+// clang-format off
+const Row kJobCodeRows[] = {
+  {"jobtypes", "jobtype=normalprint", "", "@PJL SET JOBTYPE=NORMAL; !@PJL SET USERID; !@PJL SET JOBPASSWORD"},
+  {"jobtypes", "jobtype=sampleprint", "userid=tanaka", "@PJL SET JOBTYPE=SAMPLE; @PJL SET USERID=\"tanaka\"; !@PJL SET JOBPASSWORD"},
+  {"jobtypes", "jobtype=lockedprint", "userid=tanaka password=2468",
+   "@PJL SET JOBTYPE=LOCKED; @PJL SET USERID=\"tanaka\"; @PJL SET JOBPASSWORD=\"; !@PJL SET JOBPASSWORD=\"2468\""},
+  {"jobtypes", "jobtype=holdprint", "userid=tanaka filename=minutes",
+   "@PJL SET JOBTYPE=HOLD; @PJL SET USERID=\"tanaka\"; @PJL SET DOCUMENTNAME=\"minutes\""},
+  {"jobtypes", "jobtype=storedprint", "userid=tanaka filename=forms password=1357",
+   "@PJL SET JOBTYPE=STORED; @PJL SET DOCUMENTNAME=\"forms\"; @PJL SET JOBPASSWORD=\"; !@PJL SET JOBPASSWORD=\"1357\""},
+  {"jobtypes", "jobtype=documentserver", "userid=tanaka documentserver_password=77",
+   "@PJL SET JOBTYPE=DOCUMENTSERVER; @PJL SET DOCUMENTSERVERCOLOR=FULLCOLOR; "
+   "@PJL SET DOCUMENTSERVERPASSWORD=\"; !@PJL SET DOCUMENTSERVERPASSWORD=\"77\""},
+  {"jobtypes", "jobtype=documentserverrgb", "userid=tanaka",
+   "@PJL SET JOBTYPE=DOCUMENTSERVER; @PJL SET DOCUMENTSERVERCOLOR=RGB; @PJL SET USERID=\"tanaka\""},
+  {"jobtypes", "usercode=4711", "jobtype=normalprint", "@PJL SET USERCODE=\"4711\""},
+  {"jobtypes", "username=Tanaka", "", "@PJL SET USERNAME=\"Tanaka\""},
+  {"jobtypes", "billingcode=dept7", "", "@PJL SET BILLINGCODE=; !@PJL SET BILLINGCODE=\"dept7\""},
+  {"jobtypes", "userauthentication=on", "loginusername=alice", "@PJL SET AUTHENTICATIONUSERNAME=\"alice\""},
+};
+// clang-format on
+
+TEST(OptionTableRoad, JobTypesAndCodesSavedInThePreferences) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(print({}).status, 0);
+  const std::string document = documentWithoutSettings();
+  for (const Row& row : kJobCodeRows) {
+    std::string args = " --set " + quoted(row.setting);
+    for (const std::string& s : split(row.with, " ")) args += " --set " + quoted(s);
+    ASSERT_EQ(0, sheet(args + " --save")) << row.setting;
+    for (const std::string& fault : faults(Case{row.setting, row.with, row.expect}, print({}, document)))
+      ADD_FAILURE() << row.setting << " " << row.with << ": " << fault;
+  }
+}
+
 // The items a job's devmode carries (the "devmode" stream of the settings
 // filter); the others are the job code's, the pop-up's or the printer's own.
 std::set<std::string> jobItems() {
