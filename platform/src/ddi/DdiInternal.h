@@ -51,6 +51,11 @@ std::vector<RECTL> scanFigures(const std::vector<std::vector<std::pair<double, d
 
 // Clip test used by the pixel operations; a null clip lets everything through.
 bool inClip(const CLIPOBJ* clip, LONG x, LONG y);
+// The runs [left, right) of row y between x0 and x1 that the clip lets
+// through, in order and apart from each other, the same pixels inClip lets
+// through: a row is drawn run by run rather than tested pixel by pixel.
+using ClipRuns = std::vector<std::pair<LONG, LONG>>;
+void clipRuns(const CLIPOBJ* clip, LONG y, LONG x0, LONG x1, ClipRuns& runs);
 // Pattern value of an engine-known brush at a device point (for EngBitBlt).
 bool brushValue(BRUSHOBJ* brush, SURFOBJ* target, LONG x, LONG y, const POINTL* origin, ULONG& value);
 

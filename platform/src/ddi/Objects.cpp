@@ -35,6 +35,8 @@ struct ClipImpl {
   // The path a clip was made from, when it lies within the clip's limit: the
   // clip's outline, as the engine gives it to the driver.
   std::vector<PathImpl::Subpath> outline;
+  // Every rectangle one row high, in the order of their rows.
+  bool rowsInOrder = false;
   size_t enumNext = 0;
   std::vector<RECTL> order;
 };
@@ -214,6 +216,46 @@ bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
   return false;
 }
 
+void clipRuns(const CLIPOBJ* clip, LONG y, LONG x0, LONG x1, ClipRuns& runs) {
+  runs.clear();
+  if (!clip || clip->iDComplexity == DC_TRIVIAL) {
+    if (x0 < x1) runs.emplace_back(x0, x1);
+    return;
+  }
+  const RECTL& b = clip->rclBounds;
+  if (y < b.top || y >= b.bottom) return;
+  x0 = std::max(x0, b.left), x1 = std::min(x1, b.right);
+  if (x0 >= x1) return;
+  const ClipImpl* c = clip->iDComplexity == DC_RECT ? nullptr : find<ClipImpl>(clip);
+  if (!c) {
+    // A rectangle, or a clip the engine did not make: its bounds only.
+    runs.emplace_back(x0, x1);
+    return;
+  }
+  // The rows of a path clip come in order, one rectangle a run: the row's
+  // are found by a search; other clips' rectangles are looked through.
+  auto from = c->rects.begin(), to = c->rects.end();
+  if (c->rowsInOrder) {
+    from = std::lower_bound(from, to, y, [](const RECTL& r, LONG row) { return r.top < row; });
+    to = std::upper_bound(from, to, y, [](LONG row, const RECTL& r) { return row < r.top; });
+  }
+  for (auto r = from; r != to; ++r) {
+    if (y < r->top || y >= r->bottom) continue;
+    const LONG left = std::max(x0, r->left), right = std::min(x1, r->right);
+    if (left < right) runs.emplace_back(left, right);
+  }
+  if (runs.size() < 2) return;
+  std::sort(runs.begin(), runs.end());
+  size_t kept = 0;
+  for (size_t i = 1; i < runs.size(); ++i) {
+    if (runs[i].first <= runs[kept].second)
+      runs[kept].second = std::max(runs[kept].second, runs[i].second);
+    else
+      runs[++kept] = runs[i];
+  }
+  runs.resize(kept + 1);
+}
+
 bool brushValue(BRUSHOBJ* brush, SURFOBJ* /*target*/, LONG x, LONG y, const POINTL* origin, ULONG& value) {
   if (!brush) return false;
   if (brush->iSolidColor != 0xFFFFFFFFu) {
@@ -324,6 +366,8 @@ CLIPOBJ* createClip(const std::vector<RECTL>& rects, const RECTL& bounds) {
     c->co.iDComplexity = rects.size() == 1 ? DC_RECT : DC_COMPLEX;
   }
   c->co.iFComplexity = rects.size() <= 1 ? FC_RECT : (rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX);
+  c->rowsInOrder = std::all_of(rects.begin(), rects.end(), [](const RECTL& r) { return r.bottom == r.top + 1; }) &&
+                   std::is_sorted(rects.begin(), rects.end(), [](const RECTL& a, const RECTL& b) { return a.top < b.top; });
   c->co.iMode = TC_RECTANGLES;
   return &add(c)->co;
 }

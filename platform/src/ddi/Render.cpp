@@ -32,13 +32,16 @@ RECTL limitOf(const SURFOBJ* so, const CLIPOBJ* clip) {
 // The pixels of the rectangles that the clip lets through take the brush's
 // value there.
 void paint(SURFOBJ* so, const std::vector<RECTL>& rects, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin) {
+  ClipRuns runs;
   for (const RECTL& r : rects)
-    for (LONG y = r.top; y < r.bottom; ++y)
-      for (LONG x = r.left; x < r.right; ++x) {
-        ULONG value = 0;
-        if (inClip(clip, x, y) && brushValue(brush, so, x, y, brushOrigin, value))
-          tesnav::ddi::setPixel(so, x, y, value);
-      }
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      clipRuns(clip, y, r.left, r.right, runs);
+      for (const auto& run : runs)
+        for (LONG x = run.first; x < run.second; ++x) {
+          ULONG value = 0;
+          if (brushValue(brush, so, x, y, brushOrigin, value)) tesnav::ddi::setPixel(so, x, y, value);
+        }
+    }
 }
 
 void fill(SURFOBJ* so, const std::vector<Outline>& outlines, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin,

@@ -570,9 +570,11 @@ WINAPI_EXPORT BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask,
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   ULONG mask = maskOf(psoTrg);
+  ClipRuns runs;
   for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, psoTrg->sizlBitmap.cy); ++y) {
-    for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, psoTrg->sizlBitmap.cx); ++x) {
-      if (!inClip(pco, x, y)) continue;
+    clipRuns(pco, y, std::max<LONG>(r.left, 0), std::min<LONG>(r.right, psoTrg->sizlBitmap.cx), runs);
+    for (const auto& run : runs)
+    for (LONG x = run.first; x < run.second; ++x) {
       ULONG s = 0, p = 0;
       if (needSource) {
         LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
@@ -600,9 +602,11 @@ WINAPI_EXPORT BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, 
                                POINTL* pptlSrc) {
   if (!hasBits(psoDest) || !hasBits(psoSrc) || !prclDest || !pptlSrc) return FALSE;
   RECTL r = *prclDest;
+  ClipRuns runs;
   for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, psoDest->sizlBitmap.cy); ++y) {
-    for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, psoDest->sizlBitmap.cx); ++x) {
-      if (!inClip(pco, x, y)) continue;
+    clipRuns(pco, y, std::max<LONG>(r.left, 0), std::min<LONG>(r.right, psoDest->sizlBitmap.cx), runs);
+    for (const auto& run : runs)
+    for (LONG x = run.first; x < run.second; ++x) {
       LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
       if (!inside(psoSrc, sx, sy)) continue;
       setRaw(psoDest, x, y, translate(pxlo, getRaw(psoSrc, sx, sy)) & maskOf(psoDest));
@@ -654,22 +658,44 @@ WINAPI_EXPORT BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* 
     value = static_cast<ULONG>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
     return true;
   };
+  // The source values of the visible columns of a destination row, made
+  // once for the source rows it covers and used again by the destination
+  // rows that cover the same (an enlargement repeats each source row).
+  const LONG firstX = std::max<LONG>(dx0, 0), endX = std::min<LONG>(dx0 + adw, psoDest->sizlBitmap.cx);
+  std::vector<ULONG> rowValues(size_t(std::max<LONG>(0, endX - firstX)));
+  std::vector<char> rowSampled(rowValues.size());
+  std::pair<int64_t, int64_t> rowSource{-1, -1};
+  const auto stretchRow = [&](LONG j) {
+    const int64_t fy0 = int64_t(j) * ash / adh, fy1 = std::max<int64_t>(fy0 + 1, int64_t(j + 1) * ash / adh);
+    if (rowSource == std::make_pair(fy0, fy1)) return;
+    rowSource = {fy0, fy1};
+    for (LONG x = firstX; x < endX; ++x) rowSampled[size_t(x - firstX)] = sample(x - dx0, j, rowValues[size_t(x - firstX)]);
+  };
+  const ULONG destMask = maskOf(psoDest);
+  ClipRuns runs;
   for (LONG j = 0; j < adh; ++j) {
     LONG y = dy0 + j;
     if (y < 0 || y >= psoDest->sizlBitmap.cy) continue;
-    for (LONG i = 0; i < adw; ++i) {
-      LONG x = dx0 + i;
-      if (x < 0 || x >= psoDest->sizlBitmap.cx || !inClip(pco, x, y)) continue;
+    clipRuns(pco, y, firstX, endX, runs);
+    if (!runs.empty()) stretchRow(j);
+    for (const auto& run : runs)
+    for (LONG x = run.first; x < run.second; ++x) {
+      const LONG i = x - dx0;
       if (psoMask && pptlMask) {
         LONG mx = pptlMask->x + static_cast<LONG>(int64_t(i) * asw / adw);
         LONG my = pptlMask->y + static_cast<LONG>(int64_t(j) * ash / adh);
         if (!inside(psoMask, mx, my) || getRaw(psoMask, mx, my) == 0) continue;
       }
-      ULONG s;
-      if (!sample(i, j, s)) continue;
+      if (!rowSampled[size_t(x - firstX)]) continue;
+      const ULONG s = rowValues[size_t(x - firstX)];
+      // A copy of the source needs neither the pattern nor what is there.
+      if (fore == 0xCC) {
+        setRaw(psoDest, x, y, s & destMask);
+        continue;
+      }
       ULONG p = 0;
       if (ropUsesPattern(fore) && (!pbo || !brushValue(pbo, psoDest, x, y, nullptr, p))) return FALSE;
-      setRaw(psoDest, x, y, rop3(fore, p, s, getRaw(psoDest, x, y)) & maskOf(psoDest));
+      setRaw(psoDest, x, y, rop3(fore, p, s, getRaw(psoDest, x, y)) & destMask);
     }
   }
   return TRUE;
