@@ -225,6 +225,8 @@ TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
   EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
   ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
+  ASSERT_EQ(0, run("Office --page Summary --click Help", out)) << out;
+  EXPECT_TRUE(has(out, "\nhelp: summary.htm\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
