@@ -347,12 +347,29 @@ TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
   std::string out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
   EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
-  ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
+  // The picture follows the option lists that drive the preferences.
+  ASSERT_EQ(0, run("Office --device --set finisher=finisher_1000 --set lctunit=installed", out)) << out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
   const std::string base = tesnav::testing::readFile(folder + "device-page.png");
   const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
   EXPECT_FALSE(base.empty());
   EXPECT_NE(base, options) << "an installed option changes the picture";
+  ASSERT_EQ(0, run("Office --device --set optionaltray=2tray", out)) << out;
+  ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-feed-unit.png", out)) << out;
+  EXPECT_NE(options, tesnav::testing::readFile(folder + "device-page-feed-unit.png")) << "the feed unit is drawn";
+  // The finisher chosen, Staple can be chosen.
+  ASSERT_EQ(0, run("Office --list", out)) << out;
+  const size_t staple = out.find("\n  Staple: ");
+  ASSERT_NE(std::string::npos, staple) << out;
+  EXPECT_EQ(std::string::npos, out.substr(staple + 1, out.find('\n', staple + 1) - staple - 1).find("(disabled)"))
+      << out;
+  // Taken away again, the picture is the bare printer's.
+  ASSERT_EQ(0, run("Office --device --set finisher=notinstalled --set lctunit=notinstalled "
+                   "--set optionaltray=notinstalled",
+                   out))
+      << out;
+  ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-bare.png", out)) << out;
+  EXPECT_EQ(base, tesnav::testing::readFile(folder + "device-page-bare.png"));
 }
 
 TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
@@ -368,6 +385,12 @@ TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
   EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: Tray 2\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
             tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
+  // Tray 3 is drawn, and marked, once the feed unit is installed and chosen.
+  ASSERT_EQ(0, run("Office --device --set optionaltray=1tray", out)) << out;
+  ASSERT_EQ(0, run("Office --set slipsheet=off --set standardpages_inputtray=tray3 --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-tray3.png", out)) << out;
+  EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
+            tesnav::testing::readFile(folder + "trays-page-tray3.png"));
 }
 
 TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
