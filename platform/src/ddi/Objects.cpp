@@ -37,6 +37,12 @@ struct ClipImpl {
   std::vector<PathImpl::Subpath> outline;
   size_t enumNext = 0;
   std::vector<RECTL> order;
+  // The rectangles' runs row by row from the top of the highest, made on
+  // first use (none for a clip too tall to index: its rows are gathered
+  // from the rectangles each time).
+  std::once_flag indexed;
+  LONG indexTop = 0;
+  std::vector<std::vector<Span>> rows;
 };
 
 struct BrushImpl {
@@ -212,6 +218,85 @@ bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
   for (const RECTL& r : c->rects)
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
   return false;
+}
+
+namespace {
+// The runs of the rectangles that reach row y, in order, those that overlap
+// or touch made one.
+void gatherRow(const std::vector<RECTL>& rects, LONG y, std::vector<Span>& runs) {
+  runs.clear();
+  for (const RECTL& r : rects)
+    if (y >= r.top && y < r.bottom && r.left < r.right) runs.emplace_back(r.left, r.right);
+  std::sort(runs.begin(), runs.end());
+  size_t kept = 0;
+  for (const Span& s : runs)
+    if (kept && s.first <= runs[kept - 1].second)
+      runs[kept - 1].second = std::max(runs[kept - 1].second, s.second);
+    else
+      runs[kept++] = s;
+  runs.resize(kept);
+}
+
+void indexRows(ClipImpl& c) {
+  // A band of a page is some thousands of rows; far more is no clip of ours.
+  constexpr int64_t kMostRows = int64_t(1) << 16;
+  LONG top = 0, bottom = 0;
+  bool any = false;
+  for (const RECTL& r : c.rects) {
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    top = any ? std::min(top, r.top) : r.top;
+    bottom = any ? std::max(bottom, r.bottom) : r.bottom;
+    any = true;
+  }
+  if (!any || int64_t(bottom) - top > kMostRows) return;
+  c.indexTop = top;
+  c.rows.resize(static_cast<size_t>(bottom - top));
+  std::vector<std::vector<RECTL>> byRow(c.rows.size());
+  for (const RECTL& r : c.rects)
+    if (r.left < r.right)
+      for (LONG y = std::max(r.top, top); y < r.bottom; ++y) byRow[static_cast<size_t>(y - top)].push_back(r);
+  for (size_t i = 0; i < byRow.size(); ++i) gatherRow(byRow[i], top + static_cast<LONG>(i), c.rows[i]);
+}
+}  // namespace
+
+ClipRows::ClipRows(const CLIPOBJ* clip) : clip_(clip) {
+  if (!clip || clip->iDComplexity == DC_TRIVIAL || clip->iDComplexity == DC_RECT) return;
+  ClipImpl* c = find<ClipImpl>(clip);
+  if (!c) return;
+  std::call_once(c->indexed, [c] { indexRows(*c); });
+  impl_ = c;
+}
+
+void ClipRows::narrow(LONG& left, LONG& right) const {
+  if (!clip_ || clip_->iDComplexity == DC_TRIVIAL) return;
+  left = std::max(left, clip_->rclBounds.left);
+  right = std::min(right, clip_->rclBounds.right);
+}
+
+const std::vector<Span>& ClipRows::row(LONG y, LONG left, LONG right) {
+  runs_.clear();
+  const bool bounded = clip_ && clip_->iDComplexity != DC_TRIVIAL;
+  if (bounded && (y < clip_->rclBounds.top || y >= clip_->rclBounds.bottom)) return runs_;
+  narrow(left, right);
+  if (left >= right) return runs_;
+  if (!bounded || clip_->iDComplexity == DC_RECT || !impl_) {
+    runs_.emplace_back(left, right);
+    return runs_;
+  }
+  const std::vector<Span>* rows = nullptr;
+  std::vector<Span> gathered;
+  if (!impl_->rows.empty()) {
+    if (y < impl_->indexTop || y - impl_->indexTop >= static_cast<LONG>(impl_->rows.size())) return runs_;
+    rows = &impl_->rows[static_cast<size_t>(y - impl_->indexTop)];
+  } else {
+    gatherRow(impl_->rects, y, gathered);
+    rows = &gathered;
+  }
+  for (const Span& s : *rows) {
+    const LONG a = std::max(s.first, left), b = std::min(s.second, right);
+    if (a < b) runs_.emplace_back(a, b);
+  }
+  return runs_;
 }
 
 bool brushValue(BRUSHOBJ* brush, SURFOBJ* /*target*/, LONG x, LONG y, const POINTL* origin, ULONG& value) {
