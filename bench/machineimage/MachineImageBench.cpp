@@ -39,7 +39,7 @@ void BM_Repaint(benchmark::State& state) {
                                {u"paperfeedunit", u"on"},
                                {u"punchkit", u"on"}};
   const TrayModeMap trays{{u"tray2", {u"standard_inputtray", u"slipsheet_inputtray"}},
-                          {u"lct", {u"frontcover_inputtray"}},
+                          {u"largecapacitytray", {u"frontcover_inputtray"}},
                           {u"finisher_upper", {u"outputtray"}}};
   HDC screen = tesnav::gdi::createScreenDC();
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 // driver's hook, and fonts and strings from real TrueType files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -284,6 +285,69 @@ TEST(DdiClipTest, PathClipsCoverThePixelsTheFiguresWind) {
   EXPECT_GT(inside, 100);
   deleteClip(clip);
   EngDeletePath(path);
+}
+
+// Drawing goes through a clip a row's runs at a time: a copy, a block
+// transfer and a stretch through every kind of clip touch exactly the
+// pixels the clip contains, whatever part of the surface they cover.
+TEST(DdiClipTest, DrawingTouchesExactlyThePixelsTheClipContains) {
+  PATHOBJ* ring = createPath();
+  pathEllipse(ring, RECTL{3, 2, 37, 28});
+  pathEllipse(ring, RECTL{12, 8, 28, 22});
+  PATHOBJ* none = createPath();
+  const RECTL page{0, 0, 40, 30};
+  const struct {
+    const char* what;
+    CLIPOBJ* clip;
+  } clips[] = {
+      {"none", nullptr},
+      {"trivial", createClip({}, page)},
+      {"a rectangle", createClip({RECTL{5, 4, 30, 20}}, page)},
+      {"overlapping rectangles", createClip({RECTL{2, 2, 20, 12}, RECTL{10, 6, 36, 25}, RECTL{30, 1, 34, 29}}, page)},
+      {"a ring path", createPathClip(ring, page)},
+      {"an empty path", createPathClip(none, page)},
+  };
+  Bitmap source(40, 30, BMF_24BPP), small(10, 7, BMF_24BPP);
+  for (LONG y = 0; y < 30; ++y)
+    for (LONG x = 0; x < 40; ++x) setPixel(source.so, x, y, ULONG(0x010203 * (x + 40 * y + 1)) & 0xFFFFFF);
+  for (LONG y = 0; y < 7; ++y)
+    for (LONG x = 0; x < 10; ++x) setPixel(small.so, x, y, 0x808080 + ULONG(x + 16 * y));
+  const RECTL areas[] = {{0, 0, 40, 30}, {-5, -3, 25, 18}, {14, 9, 52, 41}};
+  for (const auto& c : clips)
+    for (const RECTL& area : areas) {
+      const auto check = [&](const char* how, auto draw) {
+        Bitmap target(40, 30, BMF_24BPP);
+        std::memset(target.so->pvBits, 0, target.so->cjBits);
+        RECTL r = area;
+        ASSERT_TRUE(draw(target.so, r)) << c.what << " " << how;
+        for (LONG y = 0; y < 30; ++y)
+          for (LONG x = 0; x < 40; ++x) {
+            const bool covered = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            const bool drawn = covered && (!c.clip || clipContains(c.clip, x, y));
+            EXPECT_EQ(pixel(target.so, x, y) != 0, drawn) << c.what << " " << how << " at " << x << "," << y;
+          }
+      };
+      POINTL from{0, 0};
+      check("copy", [&](SURFOBJ* to, RECTL& r) {
+        from = POINTL{std::max<LONG>(0, -r.left), std::max<LONG>(0, -r.top)};
+        r.left = std::max<LONG>(r.left, 0), r.top = std::max<LONG>(r.top, 0);
+        return EngCopyBits(to, source.so, c.clip, nullptr, &r, &from);
+      });
+      check("block transfer", [&](SURFOBJ* to, RECTL& r) {
+        from = POINTL{std::max<LONG>(0, -r.left), std::max<LONG>(0, -r.top)};
+        r.left = std::max<LONG>(r.left, 0), r.top = std::max<LONG>(r.top, 0);
+        return EngBitBlt(to, source.so, nullptr, c.clip, nullptr, &r, &from, nullptr, nullptr, nullptr, 0xCCCC);
+      });
+      check("stretch", [&](SURFOBJ* to, RECTL& r) {
+        RECTL whole{0, 0, 10, 7};
+        return EngStretchBltROP(to, small.so, nullptr, c.clip, nullptr, nullptr, nullptr, &r, &whole, nullptr,
+                                COLORONCOLOR, nullptr, 0xCCCC);
+      });
+    }
+  for (const auto& c : clips)
+    if (c.clip) deleteClip(c.clip);
+  EngDeletePath(ring);
+  EngDeletePath(none);
 }
 
 namespace {

@@ -210,6 +210,12 @@ def main():
 
     # Without cvt, fpgm and prep.
     write(folder, "TesnavPlain.ttf", compiled(build("Tesnav Plain", hinting=False)))
+    # A symbol face of its own family: its characters sit at U+F020..U+F07E
+    # only, as a symbol font's do.
+    symbol = build("Tesnav Symbol")
+    for subtable in symbol["cmap"].tables:
+        subtable.cmap = {0xF000 | c: name for c, name in subtable.cmap.items()}
+    write(folder, "TesnavSymbol.ttf", compiled(symbol))
     # A restricted-licence embedding flag (fsType 0x0002).
     write(folder, "TesnavRestricted.ttf", compiled(build("Tesnav Restricted", fs_type=0x0002)))
     # A Windows format 12 subtable beside the format 4 one.

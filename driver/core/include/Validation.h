@@ -57,6 +57,9 @@ class Validation : public ValidationIF {
   DriverDevmodeSources* metadata_;
   const StorageFileAccess* archive_ = nullptr;
   std::unique_ptr<DriverDevmode> work_;
+  // The stores' streams as the last deserialize read them.
+  std::vector<uint8_t> loadedDeviceSettings_;
+  std::vector<uint8_t> loadedJobcode_;
   bool jobcode_ = false;
   bool registory_ = false;
   bool plugin_ = false;

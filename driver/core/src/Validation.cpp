@@ -8,7 +8,9 @@
 #include "Encrypt.h"
 #include "Ponda.h"
 #include "RegistoryAccess.h"
+#include "SecurityDescriptor.h"
 #include "Serialize.h"
+#include "StreamMerge.h"
 
 namespace {
 
@@ -111,8 +113,12 @@ bool Validation::deserialize(const DrvDevmode_S* input, DrvDevmode_S* output) {
     CapsDBIF* caps = metadata_->getCapsDB();
     std::unique_ptr<Deserialize> loader = CreateDeserialize(module_, moduleLock_, printer_, caps);
     if (!loader) return false;
-    if (registory_) loader->loadStream(readDeviceSettings());
-    if (jobcode_) loader->loadStream(readJobcode());
+    // What the stores held is kept: a later write changes only what this
+    // session changed (see serialize).
+    loadedDeviceSettings_.clear();
+    loadedJobcode_.clear();
+    if (registory_) loader->loadStream(loadedDeviceSettings_ = readDeviceSettings());
+    if (jobcode_) loader->loadStream(loadedJobcode_ = readJobcode());
     if (work_->input()) {
       if (plugin_) loader->loadStream(readStream(true));
       loader->loadStream(readStream(false));
@@ -141,9 +147,17 @@ bool Validation::serialize() {
       performed = true;
       result = result && ok;
     };
-    // A store's stream that has no member is not written; a failed write counts.
-    if (registory_ && writer->collectRegistoryStream(packed)) step(writeDeviceSettings(packed));
-    if (jobcode_ && writer->collectJobcodeStream(packed)) step(writeJobcode(packed));
+    // A store's stream that has no member is not written; a failed write
+    // counts. Another session may have written a store since this one read
+    // it: only what this one changed goes over it, one session at a time.
+    if (registory_ && writer->collectRegistoryStream(packed)) {
+      FileMutexLock lock(u"device-settings\\" + printerName_);
+      step(writeDeviceSettings(MergeStreamChanges(loadedDeviceSettings_, packed, readDeviceSettings())));
+    }
+    if (jobcode_ && writer->collectJobcodeStream(packed)) {
+      FileMutexLock lock(u"jobcode\\" + printerName_);
+      step(writeJobcode(MergeStreamChanges(loadedJobcode_, packed, readJobcode())));
+    }
     if (plugin_ && work_->output() && writer->collectPluginStream(packed)) step(writeStream(true, packed));
     if (work_->output()) step(writer->collectDevmodeStream(packed) && writeStream(false, packed) && finish());
     result = performed && result;

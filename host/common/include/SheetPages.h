@@ -13,6 +13,9 @@
 std::vector<std::string> pageLines(HWND frame);
 // The titles of the sheet's pages, as a list: "Basic, Layout, Quality".
 std::string pageTitles(HWND frame);
+// "sheet buttons: OK | Cancel | Apply (disabled) | Help": the sheet's own
+// buttons as they stand.
+std::string sheetButtonsLine(HWND frame);
 // Turns to the page of that title; false when the sheet has none.
 bool turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface

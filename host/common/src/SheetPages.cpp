@@ -97,6 +97,21 @@ std::string pageTitles(HWND frame) {
   return titles;
 }
 
+std::string sheetButtonsLine(HWND frame) {
+  std::string line = "sheet buttons:";
+  const char* separator = " ";
+  for (int id : {IDOK, IDCANCEL, IDC_PS_APPLYNOW, IDC_PS_HELP}) {
+    HWND button = GetDlgItem(frame, id);
+    if (!button || !IsWindowVisible(button)) continue;
+    std::u16string text;
+    for (char16_t c : tesnav::ui::text(button))
+      if (c != u'&') text += c;
+    line += separator + narrow(text) + (IsWindowEnabled(button) ? "" : " (disabled)");
+    separator = " | ";
+  }
+  return line;
+}
+
 bool turnTo(HWND frame, const std::u16string& title) {
   HWND tab = tabOf(frame);
   const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
@@ -297,7 +312,8 @@ bool pickTab(HWND page, const std::u16string& caption) {
     if (tesnav::ui::className(control) != u"SysTabControl32") continue;
     const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i)
-      if (withoutMnemonics(tabTitle(control, i)) == withoutMnemonics(caption)) return tesnav::ui::selectItem(control, i);
+      if (withoutMnemonics(tabTitle(control, i)) == withoutMnemonics(caption))
+        return tesnav::ui::selectItem(control, i);
   }
   return false;
 }

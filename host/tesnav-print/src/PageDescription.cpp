@@ -243,6 +243,23 @@ FONTOBJ* HostFonts::get(const FontRequest& request) {
   return font;
 }
 
+std::vector<std::string> textsOffThePaper(const Json::Value& page, size_t pageIndex, double width, double height) {
+  std::vector<std::string> places;
+  Json::ArrayIndex i = 0;
+  for (const Json::Value& item : page["items"]) {
+    if (item["type"].asString() == "text") {
+      const double x = item["x"].asDouble(), y = item["y"].asDouble();
+      if (x < 0 || y < 0 || x >= width || y >= height) {
+        char place[96];
+        std::snprintf(place, sizeof place, "pages[%zu].items[%u] at (%g, %g)", pageIndex, i, x, y);
+        places.push_back(place);
+      }
+    }
+    ++i;
+  }
+  return places;
+}
+
 int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex) {
   int failures = 0;
   Json::ArrayIndex i = 0;

@@ -57,6 +57,10 @@ struct HostDevice {
   PatternBrushes* patterns = nullptr;    // the job's pattern brushes; null: each item's own
 };
 
+// The places ("pages[0].items[3] at (700, 96)") of the page's texts whose
+// start lies off a paper of that size in points.
+std::vector<std::string> textsOffThePaper(const Json::Value& page, size_t pageIndex, double width, double height);
+
 // Runs one page's items through the hooks; failures of single items are
 // reported on stderr with the item's place in the description (the page's
 // index there) and the reason, and counted; the page goes on.

@@ -388,6 +388,13 @@ int print(const Options& o, DescriptionCheck& description) {
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
   const size_t pages = pageStream.pageCount();
   size_t printed = 0;
+  // Texts placed off the paper, told with the account (once, in the first round).
+  std::vector<std::string> offPaper;
+  const double paperWidth = gdi.szlPhysSize.cx / device.dotsPerPoint, paperHeight = gdi.szlPhysSize.cy / device.dotsPerPoint;
+  const auto noteOffPaper = [&](const Json::Value& page, size_t index, unsigned round) {
+    if (!account || round > 0 || paperWidth <= 0 || paperHeight <= 0) return;
+    for (std::string& place : textsOffThePaper(page, index, paperWidth, paperHeight)) offPaper.push_back(place);
+  };
   for (unsigned round = 0; round < repeat && fault.empty(); ++round, pageStream.rewind())
     for (size_t p = 0; p < pages && fault.empty(); ++p, ++printed) {
       const std::string where = " (page " + std::to_string(printed + 1) + ")";
@@ -395,6 +402,7 @@ int print(const Options& o, DescriptionCheck& description) {
         // Raster mode: the engine draws the page into each band the driver
         // takes.
         const Json::Value* page = pageStream.next(fault);
+        if (page) noteOffPaper(*page, p, round);
         if (page) printBands(device, *page, p, where, static_cast<LONG>(gdi.ulVertRes), failures, fault);
         continue;
       }
@@ -403,6 +411,7 @@ int print(const Options& o, DescriptionCheck& description) {
         break;
       }
       const Json::Value* page = pageStream.next(fault);
+      if (page) noteOffPaper(*page, p, round);
       if (page) failures += drawPage(device, *page, p);
       if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so) && fault.empty())
         fault = "DrvSendPage failed" + where;
@@ -441,6 +450,7 @@ int print(const Options& o, DescriptionCheck& description) {
                    .c_str(),
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
+    for (const std::string& place : offPaper) std::printf("  text beyond the page: %s\n", place.c_str());
   } else {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }

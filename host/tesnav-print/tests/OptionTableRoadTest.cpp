@@ -9,9 +9,13 @@
 //   "printed VALUE"              the model's constraints printed VALUE in its
 //                                place, as --account tells it
 // and "!" before one that the job must not hold. Without "printed" the
-// account must show the setting printed as asked. A sample of the rows is
+// account must show the setting printed as asked. A row of "item=*" stands
+// for each option of the item; "*" in its expectations is the value printed
+// (the option, or what the constraints printed instead) as a job-command
+// word. A sample of the rows is
 // also saved in the printing preferences (tesnav-sheet --save) and printed
 // without asking.
+#include <cctype>
 #include <future>
 #include <set>
 #include <sstream>
@@ -83,13 +87,14 @@ const Row kRows[] = {
   {"copies", "duplex=off", "", "@PJL SET DUPLEX=OFF; !@PJL SET BINDING"},
   {"copies", "duplex=opentoleft", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=LONGEDGE"},
   {"copies", "duplex=opentotop", "", "@PJL SET DUPLEX=ON; @PJL SET BINDING=SHORTEDGE"},
-  // Trays: the trays installed print from themselves; the others are held by the model.
+  // Trays, with the large capacity tray installed: the trays installed print
+  // from themselves; the others are held by the model.
   {"trays", "standardpages_inputtray=auto", "", "!BeginPage MediaSource; @PJL SET MEDIASOURCE=AUTO"},
   {"trays", "standardpages_inputtray=tray1", "", "BeginPage MediaSource=4; @PJL SET MEDIASOURCE=TRAY1"},
   {"trays", "standardpages_inputtray=tray2", "", "BeginPage MediaSource=5; @PJL SET MEDIASOURCE=TRAY2"},
   {"trays", "standardpages_inputtray=tray3", "", "printed auto"},
   {"trays", "standardpages_inputtray=tray4", "", "printed auto"},
-  {"trays", "standardpages_inputtray=lct", "", "printed auto"},
+  {"trays", "standardpages_inputtray=largecapacitytray", "", "BeginPage MediaSource=9; @PJL SET MEDIASOURCE=LARGECAPACITYTRAY"},
   {"trays", "standardpages_inputtray=bypasstray", "", "BeginPage MediaSource=2; @PJL SET MEDIASOURCE=BYPASSTRAY"},
   {"trays", "slipsheet=off", "", "BeginPage MediaType=Plain"},
   {"trays", "slipsheet=on", "", "BeginPage MediaSource=2; BeginPage MediaType=Transparency"},
@@ -252,6 +257,17 @@ const Row kRows[] = {
   {"layout", "reduceenlarge=off", "", "!SetPageScale"},
   {"layout", "reduceenlarge=zoom", "zoomvalue=50", "SetPageScale PageScale=0.5,0.5"},
   {"layout", "reduceenlarge=fittoprintsize", "printsize=a5", "SetPageScale; BeginPage MediaSize=16"},
+  // Covers and slip sheets, each from its tray and on its media.
+  {"covers", "frontcover_inputtray=*", "frontcover=on", "@PJL SET FRONTCOVERTRAY=*"},
+  {"covers", "frontcover_mediatype=*", "frontcover=on", "@PJL SET FRONTCOVERMEDIATYPE=*"},
+  {"covers", "backcover_inputtray=*", "backcover=on", "@PJL SET BACKCOVERTRAY=*"},
+  {"covers", "backcover_mediatype=*", "backcover=on", "@PJL SET BACKCOVERMEDIATYPE=*"},
+  {"covers", "slipsheet_inputtray=*", "slipsheet=on", "@PJL SET SLIPSHEET=ON; @PJL SET SLIPSHEETTRAY=*"},
+  {"covers", "slipsheet_mediatype=*", "slipsheet=on", "@PJL SET SLIPSHEETMEDIATYPE=*"},
+  {"covers", "transparency_inputtray=*", "slipsheet=on", "@PJL SET MEDIASOURCE=*"},
+  {"covers", "transparency_mediatype=thin", "slipsheet=on", "@PJL SET MEDIATYPE=THIN; BeginPage MediaType=Thin"},
+  {"covers", "transparency_mediatype=transparency", "slipsheet=on", "@PJL SET MEDIATYPE=OHP; BeginPage MediaType=Transparency"},
+  {"covers", "transparency_mediatype=*", "slipsheet=on", "@PJL SET SLIPSHEET=ON; BeginPage MediaSource"},
   {"layout", "posternum=2", "poster=on", "BeginPage x4"},
   {"layout", "posternum=4", "poster=on", "BeginPage x8"},
   {"layout", "posternum=6", "poster=on", "BeginPage x12"},
@@ -293,15 +309,13 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // The sample document without settings of its own, so that what the
 // printing preferences hold prints.
 std::string documentWithoutSettings() {
+  const std::string sample = printroad::sampleDocument(2);  // beside copies of its pictures
   Json::Value doc;
-  std::ifstream(printroad::sampleDocument(0)) >> doc;
+  std::ifstream(sample) >> doc;
   doc.removeMember("settings");
-  const std::string folder = tesnav::testing::tempFolder("document") + "/";
-  const std::string samples = std::string(TESNAV_SOURCE_DIR) + "/data/samples/";
-  for (const char* image : {"checker.png", "gradient.png"})
-    tesnav::testing::writeFile(folder + image, tesnav::testing::readFile(samples + image));
-  tesnav::testing::writeFile(folder + "document.json", Json::writeString(Json::StreamWriterBuilder(), doc));
-  return folder + "document.json";
+  const std::string path = sample.substr(0, sample.rfind('/')) + "/without-settings.json";
+  tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
+  return path;
 }
 
 Printed print(const std::vector<std::string>& settings, const std::string& document = printroad::sampleDocument(0)) {
@@ -360,35 +374,87 @@ bool holdsOnce(const Printed& job, const std::string& setting, const std::string
 // The faults of a printed row: each expectation it misses, a job that did
 // not print or read back clean, a setting the account shows changed
 // where the row expects it printed as asked.
-std::vector<std::string> faults(const Row& row, const Printed& job) {
+// A row with its setting made whole: one option of a row of "item=*".
+struct Case {
+  std::string setting, with, expect;
+  bool family = false;
+};
+
+// The value the job printed for the case's setting, as a job-command word.
+std::string printedWord(const Case& c, const Printed& job) {
+  std::string value = c.setting.substr(c.setting.find('=') + 1);
+  const std::string key = c.setting + " (printed ";
+  const size_t at = job.log.find(key);
+  if (at != std::string::npos) value = job.log.substr(at + key.size(), job.log.find(')', at) - at - key.size());
+  std::string word;
+  for (char ch : value)
+    if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-') word += char(std::toupper(ch));
+  return word;
+}
+
+std::vector<std::string> faults(const Case& c, const Printed& job) {
   std::vector<std::string> out;
   if (job.status != 0) return {"status " + std::to_string(job.status) + ": " + job.log};
   if (!job.stream.ok()) out.push_back("not read back clean: " + job.stream.errors[0]);
-  const std::vector<std::string> expectations = split(row.expect, "; ");
-  bool constrained = false;
-  for (const std::string& e : expectations) {
+  bool constrained = c.family;
+  for (std::string e : split(c.expect, "; ")) {
+    const size_t star = e.find('*');
+    if (c.family && star != std::string::npos) e.replace(star, 1, printedWord(c, job));
     const bool negated = e[0] == '!';
     const std::string what = negated ? e.substr(1) : e;
     constrained = constrained || what.rfind("printed ", 0) == 0;
-    if (holds(job, row.setting, what) == negated) out.push_back((negated ? "holds " : "misses ") + what);
+    if (holds(job, c.setting, what) == negated) out.push_back((negated ? "holds " : "misses ") + what);
   }
-  if (!constrained && job.log.find(std::string(row.setting) + " (printed") != std::string::npos)
+  if (!constrained && job.log.find(c.setting + " (printed") != std::string::npos)
     out.push_back("a constraint changed it: " + job.log);
   return out;
 }
 
 // The settings it needs first: on the sheet an item can be held until they are made.
-std::vector<std::string> settingsOf(const Row& row) {
-  std::vector<std::string> settings = split(row.with, " ");
-  settings.push_back(row.setting);
+std::vector<std::string> settingsOf(const Case& c) {
+  std::vector<std::string> settings = split(c.with, " ");
+  settings.push_back(c.setting);
   return settings;
+}
+
+std::vector<ModelItem> sampleModelItems();
+
+// The cases of a group's rows; an option a row names itself is not taken
+// again from a row of "item=*".
+std::vector<Case> casesOf(const std::string& group) {
+  std::vector<Case> cases;
+  std::set<std::string> named;
+  for (const Row& row : kRows)
+    if (group == row.group) named.insert(row.setting);
+  std::vector<ModelItem> items;
+  for (const Row& row : kRows) {
+    if (group != row.group) continue;
+    const std::string setting = row.setting;
+    if (setting.back() != '*') {
+      cases.push_back(Case{setting, row.with, row.expect});
+      continue;
+    }
+    if (items.empty()) items = sampleModelItems();
+    const std::string item = setting.substr(0, setting.size() - 2);
+    const size_t before = cases.size();
+    for (const ModelItem& m : items) {
+      if (tesnav::utf8FromUtf16(m.named.name) != item) continue;
+      for (const auto& option : m.options) {
+        const std::string one = item + "=" + tesnav::utf8FromUtf16(option.name);
+        if (!named.count(one)) cases.push_back(Case{one, row.with, row.expect, true});
+      }
+    }
+    if (cases.size() == before) ADD_FAILURE() << setting << " names no item with options";
+  }
+  return cases;
 }
 
 // What a group needs of the printer itself, set in its properties first.
 const struct {
   const char* group;
   const char* device;
-} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"}};
+} kDevices[] = {{"finishing", "finisher=finisher_1000 foldunit=installed punchunit=installed"},
+                {"trays", "lctunit=installed"}};
 
 int sheet(const std::string& args) {
   return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
@@ -405,19 +471,18 @@ void checkGroup(const std::string& group) {
     ASSERT_EQ(0, sheet("--device" + args)) << d.device;
   }
   ASSERT_EQ(print({}).status, 0);
-  std::vector<const Row*> rows;
-  for (const Row& row : kRows)
-    if (group == row.group) rows.push_back(&row);
-  ASSERT_FALSE(rows.empty());
+  const std::vector<Case> cases = casesOf(group);
+  ASSERT_FALSE(cases.empty());
   constexpr size_t kAtOnce = 4;
-  for (size_t first = 0; first < rows.size(); first += kAtOnce) {
+  for (size_t first = 0; first < cases.size(); first += kAtOnce) {
+    const size_t end = std::min(cases.size(), first + kAtOnce);
     std::vector<std::future<Printed>> jobs;
-    for (size_t i = first; i < std::min(rows.size(), first + kAtOnce); ++i)
-      jobs.push_back(std::async(std::launch::async, [settings = settingsOf(*rows[i])] { return print(settings); }));
-    for (size_t i = first; i < std::min(rows.size(), first + kAtOnce); ++i) {
+    for (size_t i = first; i < end; ++i)
+      jobs.push_back(std::async(std::launch::async, [settings = settingsOf(cases[i])] { return print(settings); }));
+    for (size_t i = first; i < end; ++i) {
       const Printed job = jobs[i - first].get();
-      for (const std::string& fault : faults(*rows[i], job))
-        ADD_FAILURE() << rows[i]->setting << " " << rows[i]->with << ": " << fault;
+      for (const std::string& fault : faults(cases[i], job))
+        ADD_FAILURE() << cases[i].setting << " " << cases[i].with << ": " << fault;
     }
   }
 }
@@ -432,6 +497,46 @@ TEST(OptionTableRoad, Layout) { checkGroup("layout"); }
 TEST(OptionTableRoad, PrinterModes) { checkGroup("printer"); }
 TEST(OptionTableRoad, Colour) { checkGroup("colour"); }
 TEST(OptionTableRoad, Finishing) { checkGroup("finishing"); }
+TEST(OptionTableRoad, CoversAndSlipSheets) { checkGroup("covers"); }
+
+// The job types and job codes are the user's to keep in the printing
+// preferences (a job's devmode does not carry them): each row saved there
+// with what its type needs (chosen after it: the sheet shows the fields a
+// type needs once it is chosen), then printed without asking.
+// clang-format off
+const Row kJobCodeRows[] = {
+  {"jobtypes", "jobtype=normalprint", "", "@PJL SET JOBTYPE=NORMAL; !@PJL SET USERID; !@PJL SET JOBPASSWORD"},
+  {"jobtypes", "jobtype=sampleprint", "userid=tanaka", "@PJL SET JOBTYPE=SAMPLE; @PJL SET USERID=\"tanaka\"; !@PJL SET JOBPASSWORD"},
+  {"jobtypes", "jobtype=lockedprint", "userid=tanaka password=2468",
+   "@PJL SET JOBTYPE=LOCKED; @PJL SET USERID=\"tanaka\"; @PJL SET JOBPASSWORD=\"; !@PJL SET JOBPASSWORD=\"2468\""},
+  {"jobtypes", "jobtype=holdprint", "userid=tanaka filename=minutes",
+   "@PJL SET JOBTYPE=HOLD; @PJL SET USERID=\"tanaka\"; @PJL SET DOCUMENTNAME=\"minutes\""},
+  {"jobtypes", "jobtype=storedprint", "userid=tanaka filename=forms password=1357",
+   "@PJL SET JOBTYPE=STORED; @PJL SET DOCUMENTNAME=\"forms\"; @PJL SET JOBPASSWORD=\"; !@PJL SET JOBPASSWORD=\"1357\""},
+  {"jobtypes", "jobtype=documentserver", "userid=tanaka documentserver_password=77",
+   "@PJL SET JOBTYPE=DOCUMENTSERVER; @PJL SET DOCUMENTSERVERCOLOR=FULLCOLOR; "
+   "@PJL SET DOCUMENTSERVERPASSWORD=\"; !@PJL SET DOCUMENTSERVERPASSWORD=\"77\""},
+  {"jobtypes", "jobtype=documentserverrgb", "userid=tanaka",
+   "@PJL SET JOBTYPE=DOCUMENTSERVER; @PJL SET DOCUMENTSERVERCOLOR=RGB; @PJL SET USERID=\"tanaka\""},
+  {"jobtypes", "usercode=4711", "jobtype=normalprint", "@PJL SET USERCODE=\"4711\""},
+  {"jobtypes", "username=Tanaka", "", "@PJL SET USERNAME=\"Tanaka\""},
+  {"jobtypes", "billingcode=dept7", "", "@PJL SET BILLINGCODE=; !@PJL SET BILLINGCODE=\"dept7\""},
+  {"jobtypes", "userauthentication=on", "loginusername=alice", "@PJL SET AUTHENTICATIONUSERNAME=\"alice\""},
+};
+// clang-format on
+
+TEST(OptionTableRoad, JobTypesAndCodesSavedInThePreferences) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  ASSERT_EQ(print({}).status, 0);
+  const std::string document = documentWithoutSettings();
+  for (const Row& row : kJobCodeRows) {
+    std::string args = " --set " + quoted(row.setting);
+    for (const std::string& s : split(row.with, " ")) args += " --set " + quoted(s);
+    ASSERT_EQ(0, sheet(args + " --save")) << row.setting;
+    for (const std::string& fault : faults(Case{row.setting, row.with, row.expect}, print({}, document)))
+      ADD_FAILURE() << row.setting << " " << row.with << ": " << fault;
+  }
+}
 
 // The items a job's devmode carries (the "devmode" stream of the settings
 // filter); the others are the job code's, the pop-up's or the printer's own.
@@ -446,11 +551,7 @@ std::set<std::string> jobItems() {
 
 // Items of the job without rows here yet.
 const char* const kNoRows[] = {
-    "slipsheet_inputtray", "slipsheet_mediatype", "transparency_inputtray", "transparency_mediatype", "frontcover_inputtray",
-    "frontcover_mediatype", "backcover_inputtray", "backcover_mediatype", "papersettings_inputtray", "imageprocessing",
-    "imageshrink", "pageorder", "borderline", "postersticktab", "centerstaple_reverseorder",
-    "printon", "drawframeborder", "chapterpages", "chapterpages_inputtray", "chapterpages_printmode_bypage",
-    "chapterpages_inputtray_bypage", "standardpages_shiftprintposition"};
+    "papersettings_inputtray", "imageprocessing", "imageshrink", "pageorder", "borderline", "postersticktab", "centerstaple_reverseorder", "printon", "drawframeborder", "chapterpages", "chapterpages_inputtray", "chapterpages_printmode_bypage", "chapterpages_inputtray_bypage", "standardpages_shiftprintposition"};
 
 // The model's items and their options, as the printer interface tells them.
 std::vector<ModelItem> sampleModelItems() {
@@ -469,7 +570,10 @@ TEST(OptionTableRoad, EveryOptionOfTheJobHasARow) {
   ASSERT_FALSE(items.empty());
   const std::set<std::string> ofTheJob = jobItems();
   std::set<std::string> rows(std::begin(kNoRows), std::end(kNoRows));
-  for (const Row& row : kRows) rows.insert(row.setting);
+  for (const Row& row : kRows) {
+    const std::string setting = row.setting;
+    rows.insert(setting.back() == '*' ? setting.substr(0, setting.size() - 2) : setting);
+  }
   std::string missing;
   for (const ModelItem& item : items) {
     const std::string name = tesnav::utf8FromUtf16(item.named.name);
@@ -494,12 +598,24 @@ TEST(OptionTableRoad, SavedPreferencesPrintAsAsked) {
     for (const Row& r : kRows)
       if (std::string(r.setting) == setting) row = &r;
     ASSERT_NE(row, nullptr) << setting;
+    const Case c{row->setting, row->with, row->expect};
     std::string args;
-    for (const std::string& s : settingsOf(*row)) args += " --set " + quoted(s);
+    for (const std::string& s : settingsOf(c)) args += " --set " + quoted(s);
     ASSERT_EQ(0, sheet(args + " --save")) << setting;
-    for (const std::string& fault : faults(*row, print({}, document))) ADD_FAILURE() << setting << " saved: " << fault;
+    for (const std::string& fault : faults(c, print({}, document))) ADD_FAILURE() << setting << " saved: " << fault;
     ASSERT_EQ(0, sheet("--set documentsize=a4 --set printsize=sameasoriginalsize --set standardpages_inputtray=auto "
                        "--set standardpages_mediatype=plain --set enablecollate=on --set copies=1 --save"));
+  }
+  // The sizes picked from the lists of the Layout page.
+  for (const auto& entry : {std::make_pair("Original Size=b4jis", "documentsize=b4jis"),
+                            std::make_pair("Output Size=a6", "printsize=a6")}) {
+    const Row* row = nullptr;
+    for (const Row& r : kRows)
+      if (std::string(r.setting) == entry.second) row = &r;
+    ASSERT_NE(row, nullptr) << entry.second;
+    ASSERT_EQ(0, sheet(std::string("--page Layout --enter ") + quoted(entry.first) + " --save")) << entry.first;
+    for (const std::string& fault : faults(Case{row->setting, row->with, row->expect}, print({}, document)))
+      ADD_FAILURE() << entry.first << " on the Layout page: " << fault;
   }
 }
 

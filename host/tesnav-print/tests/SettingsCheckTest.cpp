@@ -62,6 +62,60 @@ TEST(SettingsCheck, UnknownItemsAndValuesAreRefusedWithTheOptions) {
   EXPECT_EQ(fine.status, 0) << fine.log;
 }
 
+// The description's own settings are checked as --set's are, and told by
+// their place in it; a job code is no job's setting to carry and is refused
+// with where it is given.
+TEST(SettingsCheck, TheDescriptionsSettingsAreCheckedAsTheCommandLines) {
+  // On the command line (the sample printer installed first).
+  const HostRun code = printWith({"--set", "password=2468"});
+  EXPECT_EQ(code.status, 2) << code.log;
+  EXPECT_NE(code.log.find("\"password\" is not carried by a job's settings"), std::string::npos) << code.log;
+  EXPECT_EQ(code.log.find("2468\" is"), std::string::npos);
+  const std::string folder = tesnav::testing::tempFolder("described") + "/";
+  const struct {
+    const char* settings;
+    const char* message;
+  } cases[] = {
+      {R"("dupelx": "on")", "settings.dupelx: the printer's model has no item \"dupelx\""},
+      {R"("duplex": "sideways")",
+       "settings.duplex: \"sideways\" is not an option of \"duplex\" (options: off, opentoleft, opentotop)"},
+      {R"("jobtype": "lockedprint")", "\"jobtype\" is not carried by a job's settings: choose it in the printing "
+                                      "preferences (tesnav-sheet --set jobtype=... --save) or answer it in the "
+                                      "print-time dialog (--dialog-enter)"},
+  };
+  for (const auto& c : cases) {
+    const std::string description = folder + "settings.json";
+    tesnav::testing::writeFile(description, std::string(R"({"settings": {)") + c.settings +
+                                                R"(}, "pages": [{"items": [{"type": "text", "x": 72, "y": 96, "text": "a"}]}]})");
+    const std::string out = folder + "job.prn";
+    std::remove(out.c_str());
+    const std::string command =
+        std::string(TESNAV_PRINT_EXE) + " '" + description + "' '" + out + "' > '" + folder + "log.txt' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string log = tesnav::testing::readFile(folder + "log.txt");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.settings << "\n" << log;
+    EXPECT_NE(log.find(c.message), std::string::npos) << c.settings << "\n" << log;
+    EXPECT_TRUE(tesnav::testing::readFile(out).empty()) << c.settings;
+  }
+}
+
+// Text that starts off the paper is told with the account.
+TEST(SettingsCheck, TheAccountTellsTextBeyondThePage) {
+  const std::string folder = tesnav::testing::tempFolder("offpaper") + "/";
+  const std::string description = folder + "off.json";
+  tesnav::testing::writeFile(description, R"({"pages": [{"items": [
+    {"type": "text", "x": 72, "y": 96, "text": "on the page"},
+    {"type": "text", "x": 900, "y": 96, "text": "right of it"},
+    {"type": "text", "x": 72, "y": -5, "text": "above it"}]}]})");
+  const std::string command = std::string(TESNAV_PRINT_EXE) + " '" + description + "' '" + folder +
+                              "job.prn' --set documentsize=a4 --account > '" + folder + "log.txt' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string log = tesnav::testing::readFile(folder + "log.txt");
+  EXPECT_EQ(log.find("pages[0].items[0]"), std::string::npos) << log;
+  EXPECT_NE(log.find("  text beyond the page: pages[0].items[1] at (900, 96)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  text beyond the page: pages[0].items[2] at (72, -5)\n"), std::string::npos) << log;
+}
+
 TEST(SettingsCheck, TheAccountTellsWhatTheConstraintsChanged) {
   // A booklet is printed on both sides: the model's constraint sets the duplex.
   const HostRun booklet = printWith({"--set", "booklet=booklet", "--set", "duplex=off", "--account"});

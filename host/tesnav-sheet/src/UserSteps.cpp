@@ -24,9 +24,9 @@ struct KeyName {
   const char* name;
   int key;
 };
-const KeyName kKeys[] = {{"tab", VK_TAB},     {"enter", VK_RETURN}, {"space", VK_SPACE}, {"escape", VK_ESCAPE},
-                         {"left", VK_LEFT},   {"right", VK_RIGHT},  {"up", VK_UP},       {"down", VK_DOWN},
-                         {"home", VK_HOME},   {"end", VK_END}};
+const KeyName kKeys[] = {{"tab", VK_TAB},   {"enter", VK_RETURN}, {"space", VK_SPACE}, {"escape", VK_ESCAPE},
+                         {"left", VK_LEFT}, {"right", VK_RIGHT},  {"up", VK_UP},       {"down", VK_DOWN},
+                         {"home", VK_HOME}, {"end", VK_END}};
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -82,9 +82,10 @@ bool runAction(HWND page, const Action& action, std::string& error) {
       return true;
     }
     case Action::Click:
-      // The sheet's own Help button serves every page.
+      // The sheet's own Help and Apply buttons serve every page.
       return clickCaption(page, action.target) ||
-             (action.target == u"Help" && clickCaption(GetParent(page), action.target)) ||
+             ((action.target == u"Help" || action.target == u"Apply" || action.target == u"&Apply") &&
+              clickCaption(GetParent(page), action.target)) ||
              fail(error, "no control \"" + narrow(action.target) + "\"");
     case Action::Enter:
       return enterText(page, action.target, action.text) || fail(error, "no field \"" + narrow(action.target) + "\"");

@@ -33,6 +33,7 @@
 #include "DamagedPrinter.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
+#include "SavedPreferences.h"
 #include "SheetPages.h"
 #include "UserSteps.h"
 #include "SettingNames.h"
@@ -55,7 +56,8 @@ using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 const tesnav::cli::Tool kTool{
     "tesnav-sheet",
     "usage: tesnav-sheet <printer> [--device] [--list] [--rows] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
-    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]... [--key KEY]...\n"
+    "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
+    "                    [--key KEY]...\n"
     "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save]\n"
@@ -76,7 +78,7 @@ const tesnav::cli::Tool kTool{
     "             --dialog-ok closes it with OK (else Cancel); --dialog-png pictures it first\n"
     "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
     "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
-    "  --png      a picture of the sheet; --apply presses Apply before OK; --cancel presses Cancel\n"
+    "  --png      a picture of the sheet; --apply presses Apply before OK (or Cancel); --cancel presses Cancel\n"
     "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
 
 struct Options {
@@ -139,8 +141,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     else if (a == "--key") {
       if (!knownKey(argv[++i])) return tesnav::cli::mistake(kTool, std::string("no key \"") + argv[i] + "\"");
       o.actions.push_back({Action::Key, tesnav::utf16FromUtf8(argv[i]), {}});
-    }
-    else if (a == "--click")
+    } else if (a == "--click")
       o.actions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
     else if (a == "--tab")
       o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
@@ -192,19 +193,6 @@ int parse(int argc, char** argv, Options& o, bool& done) {
   return 0;
 }
 
-std::vector<BYTE> printerDevmode(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode);
-  if (!dm) return {};
-  const auto* pub = reinterpret_cast<const DEVMODEW*>(dm);
-  const size_t size = size_t(pub->dmSize) + pub->dmDriverExtra;
-  if (dm < info.data() || size > size_t(info.data() + info.size() - dm)) return {};
-  return std::vector<BYTE>(dm, dm + size);
-}
-
 void warnOfSavedDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printer) {
   const std::string fault = tesnav::host::SavedDevmodeFault(driver, printer);
   if (!fault.empty()) std::fprintf(stderr, "tesnav-sheet: warning: %s\n", fault.c_str());
@@ -245,6 +233,11 @@ void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_
 std::string outcome(const Options& o, LONG shown, DWORD result) {
   const std::string code = " (result " + std::to_string(result) + ")";
   if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
+  // Cancel after an Apply (or after what the page applied itself, such as
+  // the printer's answer to Get from the Printer) keeps what was applied.
+  if (o.cancel && o.device) return "cancelled" + code + ": what was applied before stays in the printer's properties";
+  if (o.cancel && o.save) return "cancelled" + code + ": what was applied before is saved as the user's defaults";
+  if (o.cancel) return "cancelled" + code + ": what was applied before stays (--save keeps it as the user's defaults)";
   if (o.device) return "saved" + code + " in the printer's properties";
   if (o.save) return "saved" + code + " as the user's defaults of the printer";
   return "applied" + code + ": not kept (--save keeps the choices as the user's defaults)";
@@ -308,7 +301,7 @@ int main(int argc, char** argv) {
   const std::vector<ModelItem> model = named ? ModelItemsOf(*driver, printer) : std::vector<ModelItem>();
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
-  std::vector<BYTE> input = printerDevmode(printer);
+  std::vector<BYTE> input = savedUserDevmode(printer);
   if (!o.device) warnOfSavedDevmode(*driver, o.printer);
   std::vector<BYTE> output(4840, 0);
   DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
@@ -371,6 +364,7 @@ int main(int argc, char** argv) {
       if (!title.empty()) lines.push_back("page: " + narrow(title));
       const std::vector<std::string> controls = controlLines(page, o.rows);
       lines.insert(lines.end(), controls.begin(), controls.end());
+      lines.push_back(sheetButtonsLine(frame));
     };
     size_t from = 0;
     for (size_t i = 0; i <= o.actions.size() && error.empty(); ++i) {
@@ -397,7 +391,7 @@ int main(int argc, char** argv) {
       lines.insert(lines.end(), hidden.begin(), hidden.end());
     }
     if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
-    if (error.empty() && o.apply && !o.cancel) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
+    if (error.empty() && o.apply) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
     const size_t boxes = tesnav::msgbox::records().size();
     tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
     // A page that refuses its entries stays, with its warnings; the
@@ -420,17 +414,16 @@ int main(int argc, char** argv) {
   } else if (shown < 0) {
     status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
                                              tesnav::cli::errorText(GetLastError()) + ")");
-  } else if (const std::vector<std::string> dropped = keptOrNot(o, *driver, shown, output, chosen);
-             !dropped.empty()) {
+  } else if (const std::vector<std::string> dropped = keptOrNot(o, *driver, shown, output, chosen); !dropped.empty()) {
     for (const std::string& line : dropped) std::printf("refused: %s\n", line.c_str());
     status = tesnav::cli::failure(kTool, "the sheet did not keep every choice: nothing is saved");
   } else {
     if (o.save && !o.device && shown == CPSUI_OK && result == CPSUI_OK) {
       // The user's own default, as printing preferences keep it.
-      PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(output.data())};
-      if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0))
-        status = tesnav::cli::failure(
-            kTool, "the settings could not be saved (" + tesnav::cli::errorText(GetLastError()) + ")");
+      DWORD saveError = 0;
+      if (!savePreferences(*driver, printer, o.printer, input, output, saveError))
+        status = tesnav::cli::failure(kTool,
+                                      "the settings could not be saved (" + tesnav::cli::errorText(saveError) + ")");
     }
     if (status == 0) std::printf("%s\n", outcome(o, shown, result).c_str());
   }

@@ -347,12 +347,29 @@ TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
   std::string out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
   EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
-  ASSERT_EQ(0, run("Office --device --set finisherunit=on --set largecapacityunit=on", out)) << out;
+  // The picture follows the option lists that drive the preferences.
+  ASSERT_EQ(0, run("Office --device --set finisher=finisher_1000 --set lctunit=installed", out)) << out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
   const std::string base = tesnav::testing::readFile(folder + "device-page.png");
   const std::string options = tesnav::testing::readFile(folder + "device-page-options.png");
   EXPECT_FALSE(base.empty());
   EXPECT_NE(base, options) << "an installed option changes the picture";
+  ASSERT_EQ(0, run("Office --device --set optionaltray=2tray", out)) << out;
+  ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-feed-unit.png", out)) << out;
+  EXPECT_NE(options, tesnav::testing::readFile(folder + "device-page-feed-unit.png")) << "the feed unit is drawn";
+  // The finisher chosen, Staple can be chosen.
+  ASSERT_EQ(0, run("Office --list", out)) << out;
+  const size_t staple = out.find("\n  Staple: ");
+  ASSERT_NE(std::string::npos, staple) << out;
+  EXPECT_EQ(std::string::npos, out.substr(staple + 1, out.find('\n', staple + 1) - staple - 1).find("(disabled)"))
+      << out;
+  // Taken away again, the picture is the bare printer's.
+  ASSERT_EQ(0, run("Office --device --set finisher=notinstalled --set lctunit=notinstalled "
+                   "--set optionaltray=notinstalled",
+                   out))
+      << out;
+  ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-bare.png", out)) << out;
+  EXPECT_EQ(base, tesnav::testing::readFile(folder + "device-page-bare.png"));
 }
 
 TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
@@ -368,6 +385,12 @@ TEST_F(GuiSheetHost, ThePaperTraysPageMarksTheTraysOfTheSettings) {
   EXPECT_TRUE(has(out, "  Static: Slip Sheet Tray\n  ComboBoxEx32: Tray 2\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
             tesnav::testing::readFile(folder + "trays-page-slipsheet-tray2.png"));
+  // Tray 3 is drawn, and marked, once the feed unit is installed and chosen.
+  ASSERT_EQ(0, run("Office --device --set optionaltray=1tray", out)) << out;
+  ASSERT_EQ(0, run("Office --set slipsheet=off --set standardpages_inputtray=tray3 --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page 'Paper Trays' --png " + folder + "trays-page-tray3.png", out)) << out;
+  EXPECT_NE(tesnav::testing::readFile(folder + "trays-page.png"),
+            tesnav::testing::readFile(folder + "trays-page-tray3.png"));
 }
 
 TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
@@ -461,6 +484,63 @@ TEST_F(GuiSheetHost, StepsRunPageByPageInTheirOrderWithKeysAndCaptionsAsTheyAreS
   EXPECT_TRUE(has(out, "  Button: Portrait [x]\n")) << out;
   EXPECT_EQ(2, run("Office --key Nowhere", out));
   EXPECT_EQ(2, run("Office --page Basic --page Nowhere", out));
+}
+
+TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "sheet buttons: OK | Cancel | Apply (disabled) | Help\n")) << out;
+  // Clicking the option already chosen changes nothing: Apply stays grey.
+  ASSERT_EQ(0, run("Office --page Basic --click Portrait", out)) << out;
+  EXPECT_TRUE(has(out, "Apply (disabled)")) << out;
+  ASSERT_EQ(
+      0,
+      run("Office --page Basic --click Landscape --click Apply --click Landscape --page Layout --cancel --save", out))
+      << out;
+  EXPECT_EQ(2u, [&] {
+    size_t count = 0;
+    for (size_t at = out.find("Apply (disabled)"); at != std::string::npos; at = out.find("Apply (disabled)", at + 1))
+      ++count;
+    return count;
+  }()) << out;
+  EXPECT_TRUE(has(out, "cancelled (result 1): what was applied before is saved as the user's defaults\n")) << out;
+  ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Landscape [x]\n")) << out;
+  // Cancel without Apply keeps nothing.
+  ASSERT_EQ(0, run("Office --page Basic --click Portrait --cancel --save", out)) << out;
+  EXPECT_TRUE(has(out, "cancelled (result 0): nothing changed\n")) << out;
+}
+
+TEST_F(GuiSheetHost, RestoreDefaultsOnTheLayoutPageRestoresCopiesAndTheOriginalSize) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Layout --enter 'Original Size=A4' --enter Copies=3 --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+  ASSERT_TRUE(has(out, "  Edit: 3\n")) << out;
+  ASSERT_EQ(0, run("Office --page Layout --click 'Restore &Defaults' --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Layout", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: 1\n")) << out;
+  EXPECT_FALSE(has(out, "ComboBoxEx32: A4")) << out;
+}
+
+TEST_F(GuiSheetHost, DeviceOptionsTellASilentPrinterCancelAndThePortsWebPage) {
+  std::string out;
+  // A port named as the system names a standard TCP/IP port reaches its address.
+  ASSERT_EQ(0, tesnav::testing::runProgram(std::string(TESNAV_SPOOL_EXE) + " set Office --port IP_10.0.0.5", out))
+      << out;
+  ASSERT_EQ(0, run("Office --device --click 'Printer &Web Page...' --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "opened: open http://10.0.0.5\n")) << out;
+  // No printer answers: the user is told so, and Cancel says cancelled.
+  ASSERT_EQ(0, run("Office --device --click 'Get from the Printer' --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "message: Checking the Printer: The printer did not answer.")) << out;
+  EXPECT_TRUE(has(out, "cancelled (result ")) << out;
+  EXPECT_FALSE(has(out, "saved (result")) << out;
+  // A printer that answers says nothing more.
+  tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                             "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n"
+                             "interpreters=PCL XL Emulation\ncolorants=4\nmemory=1073741824\noptions=4,21\n");
+  ASSERT_EQ(0, run("Office --device --click 'Get from the Printer'", out)) << out;
+  EXPECT_FALSE(has(out, "did not answer")) << out;
+  EXPECT_TRUE(has(out, "saved (result 1)")) << out;
 }
 
 }  // namespace

@@ -198,25 +198,28 @@ TEST_F(SheetHost, AValueTheSheetRefusesOrDropsIsToldAndNothingIsSaved) {
   EXPECT_TRUE(has(out, "  Copies: 5\n")) << out;
 }
 
-// Sheets of one printer saving side by side, one the printing preferences,
-// one the printer's properties: every save succeeds, the last of each
-// value stays, and what neither touched (the user code) is kept.
+// Sheets of one printer saving side by side, two the printing preferences
+// (each changing a setting of its own, back and forth), one the printer's
+// properties: every save succeeds, the last value of each setting stays,
+// and what none touched (the user code) is kept.
 TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
   addPrinter("Office");
   std::string out;
   ASSERT_EQ(0, sheet("Office --set usercode=24680 --save", &out)) << out;
   const std::string program = TESNAV_SHEET_EXE;
-  const std::string loop = "for i in 1 2 3 4 5 6 7 8; do ";
-  const std::string script =
-      "failed=0; "
-      "(" + loop + program + " Office --set orientation=landscape --save >/dev/null 2>&1 || echo failed; done) & " +
-      "(" + loop + program + " Office --device --set finisher=finisher_1000 >/dev/null 2>&1 || echo failed; done) & " +
-      "(" + loop + program + " Office --list >/dev/null 2>&1 || echo failed; done) & wait";
+  const auto loop = [&](const std::string& item, const std::string& first, const std::string& last) {
+    return "(for v in " + first + " " + last + " " + first + " " + last + " " + first + " " + last + "; do " + program +
+           " Office --set " + item + "=$v --save >/dev/null 2>&1 || echo failed; done) & ";
+  };
+  const std::string script = loop("orientation", "portrait", "landscape") + loop("username", "bob", "alice") +
+                             "(for i in 1 2 3 4 5 6; do " + program +
+                             " Office --device --set finisher=finisher_1000 >/dev/null 2>&1 || echo failed; done) & wait";
   ASSERT_EQ(0, tesnav::testing::runProgram("sh -c '" + script + "'", out));
   EXPECT_FALSE(has(out, "failed")) << out;
-  ASSERT_EQ(0, sheet("Office", &out)) << out;
+  ASSERT_EQ(0, sheet("Office --list", &out)) << out;
   EXPECT_TRUE(has(out, "User Code: 24680")) << out;
   EXPECT_TRUE(has(out, "Orientation: Landscape")) << out;
+  EXPECT_TRUE(has(out, "User Name: alice")) << out;
   ASSERT_EQ(0, sheet("Office --device", &out)) << out;
   EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
 }

@@ -145,7 +145,12 @@ bool applyOptions(const Options& o, spool::PrinterConfig& p) {
   uint64_t portNumber = 0;
   if (has("--port-number") && (!parseNumber(o.at("--port-number"), 65535, portNumber) || portNumber == 0))
     return refused("--port-number", o.at("--port-number"), "a port number from 1 to 65535");
-  if (!has("--host") && !has("--community") && !has("--port-number")) return true;
+  // A standard TCP/IP port is named IP_<address> by the system: a new port
+  // of that name reaches that address.
+  spool::PortConfig known;
+  const bool standardName = p.portName.size() > 3 && p.portName.compare(0, 3, u"IP_") == 0;
+  const bool newStandardPort = standardName && !spool::getPort(p.portName, known);
+  if (!has("--host") && !has("--community") && !has("--port-number") && !newStandardPort) return true;
   if (p.portName.empty()) {
     if (!has("--host")) {
       std::fprintf(stderr, "tesnav-spool: give --port or --host\n");
@@ -155,7 +160,10 @@ bool applyOptions(const Options& o, spool::PrinterConfig& p) {
   }
   spool::PortConfig port;
   if (!spool::getPort(p.portName, port)) port.name = p.portName;
-  if (has("--host")) port.hostAddress = wide(o.at("--host"));
+  if (has("--host"))
+    port.hostAddress = wide(o.at("--host"));
+  else if (port.hostAddress.empty() && standardName)
+    port.hostAddress = p.portName.substr(3);
   if (has("--community")) port.community = wide(o.at("--community"));
   if (has("--port-number")) port.portNumber = static_cast<uint32_t>(portNumber);
   if (!spool::setPort(port)) {

@@ -113,6 +113,8 @@ TESNAV_GDI_API std::u16string substituteFace(const std::u16string& face);
 // Extra fonts for the screen's font table (tests: "@" faces, several charsets).
 TESNAV_GDI_API void addScreenFont(const DeviceFont& font);
 TESNAV_GDI_API void resetScreenFonts();
+// The fonts folder is read again at the next use (a test added a font file).
+TESNAV_GDI_API void rescanInstalledFonts();
 // Fixed metrics for layout tests: every character cell is height/2 wide,
 // ascent 4/5 of the height; glyphs are drawn as filled boxes.
 TESNAV_GDI_API void setFixedTextMetrics(bool on);

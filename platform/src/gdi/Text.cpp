@@ -529,6 +529,11 @@ void resetScreenFonts() {
   cache().extraScreen.clear();
 }
 
+void rescanInstalledFonts() {
+  GDI_LOCK;
+  cache().folder.clear();
+}
+
 void setFixedTextMetrics(bool on) {
   GDI_LOCK;
   cache().fixedMetrics = on;

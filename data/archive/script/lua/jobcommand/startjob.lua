@@ -81,15 +81,24 @@ function generate_command(t)
   end
   if pjl.present(t.booklet) and t.booklet ~= "off" then add(pjl.set("BOOKLET", "ON")) end
 
-  -- Paper: tray, size and media.
-  if pjl.present(t.standardpages_inputtray) then add(pjl.set("MEDIASOURCE", pjl.word(t.standardpages_inputtray))) end
+  -- Paper: tray, size and media. With slip sheets the pages are the
+  -- transparencies, the slip sheets between them come from a tray of their own.
+  local slipSheets = t.slipsheet == "on"
+  local tray = slipSheets and t.transparency_inputtray or t.standardpages_inputtray
+  if pjl.present(tray) then add(pjl.set("MEDIASOURCE", pjl.word(tray))) end
   if pjl.present(t.jt_paper_jobcommand) then add(pjl.set("PAPER", pjl.word(t.jt_paper_jobcommand))) end
   if pjl.present(t.jt_print_paperwidth_mm) and pjl.present(t.jt_print_paperheight_mm) then
     add(pjl.set("PAPERWIDTH", pjl.word(t.jt_print_paperwidth_mm)))
     add(pjl.set("PAPERLENGTH", pjl.word(t.jt_print_paperheight_mm)))
   end
-  local media = pjl.first(t, "jt_standardpages_mediatype_jobcommand", "mediatype")
+  local media = slipSheets and pjl.first(t, "jt_transparency_mediatype_jobcommand")
+                or pjl.first(t, "jt_standardpages_mediatype_jobcommand", "mediatype")
   if media then add(pjl.set("MEDIATYPE", pjl.word(media))) end
+  if slipSheets then
+    add(pjl.set("SLIPSHEET", "ON"))
+    if pjl.present(t.slipsheet_inputtray) then add(pjl.set("SLIPSHEETTRAY", pjl.word(t.slipsheet_inputtray))) end
+    if pjl.present(t.slipsheet_mediatype) then add(pjl.set("SLIPSHEETMEDIATYPE", pjl.word(t.slipsheet_mediatype))) end
+  end
 
   -- Chapters: each tray and print mode of the chapter pages, numbered as
   -- the pages of the PCL XL stream address them.

@@ -232,8 +232,15 @@ std::function<bool(Text&)> makePortNameFetcher(PrinterDataAccessor data, DeviceP
                                                std::u16string modulePath) {
   return [data, info, modulePath](Text& name) {
     DeviceInfoUpdater updater(modulePath);
-    if (updater.open(data, info) != kUpdateDone) return false;
-    return updater.printerAddress(name);
+    if (updater.open(data, info) == kUpdateDone) return updater.printerAddress(name);
+    // No printer answers: its port still tells the address, as the
+    // device-link library reads it from the port without opening the device.
+    auto dll = DevLinkApiDll::create(modulePath);
+    std::string address;
+    if (!dll || dll->getAddress(WideToAnsi(info.printerName ? info.printerName() : Text()), address) != kLinkDone)
+      return false;
+    name = deviceText(address);
+    return !name.empty();
   };
 }
 

@@ -189,7 +189,7 @@ TEST_F(CdbTest, SingleSetsShowTheStateOfAFullRecompute) {
   const std::pair<const char16_t*, const char16_t*> sets[] = {
       {u"optionaltray", u"2tray"},
       {u"lctunit", u"installed"},
-      {u"papersettings_list", u"tray4:a3;lct:letter;"},
+      {u"papersettings_list", u"tray4:a3;largecapacitytray:letter;"},
       {u"documentsize", u"a3"},
       {u"standardpages_inputtray", u"tray4"},
       {u"standardpages_mediatype", u"thick1"},

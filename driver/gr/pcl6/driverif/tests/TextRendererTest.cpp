@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "Rendering.h"
 #include "StringUtil.h"
 #include "tesnav/Ddi.h"
+#include "tesnav/Gdi.h"
+#include "tesnav/Root.h"
 
 namespace {
 
@@ -149,6 +152,27 @@ TEST(TextRendererCodes, CharactersBecomeGlyphIndicesUnlessTheyAreOnes) {
     ASSERT_TRUE(page.draw(font.font, indices, true));
     EXPECT_EQ(page.withPrefix("Text").at(0).rfind("Text kind=0 \"" + utf8(indices) + "\"", 0), 0u);
   }
+}
+
+// A symbol face maps its characters at 0xF000 and up: a character it lacks is
+// drawn with the glyph of the same code with the bits 0xF000 set.
+TEST(TextRendererCodes, ASymbolFaceTakesTheGlyphOfTheCodeWithF000) {
+  const std::string fonts = tesnav::rootFolder() + "/Windows/Fonts";
+  tesnav::gdi::installedFonts();  // the folder seeded with the stock fonts
+  std::filesystem::copy_file(std::string(TESNAV_TESTFONTS_DIR) + "/TesnavSymbol.ttf", fonts + "/TesnavSymbol.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  tesnav::gdi::rescanInstalledFonts();
+  Font font(tesnav::ddi::FontRequest{u"Tesnav Symbol", 50, 600});
+  ASSERT_NE(font.font, nullptr);
+  ASSERT_NE(tesnav::ddi::fontFile(font.font).find("TesnavSymbol.ttf"), std::string::npos);
+  ASSERT_EQ(tesnav::ddi::glyphOf(font.font, U'A'), 0u);
+  const HGLYPH expected = tesnav::ddi::glyphOf(font.font, U'\uF041');
+  ASSERT_NE(expected, 0u);
+  TextPage page;
+  ASSERT_TRUE(page.draw(font.font, u"A"));
+  EXPECT_EQ(page.withPrefix("Text").at(0).rfind("Text kind=0 \"" + utf8(std::u16string(1, char16_t(expected))) + "\"", 0),
+            0u)
+      << page.withPrefix("Text").at(0);
 }
 
 TEST(TextRendererSimulation, BoldAndItalicValuesGoBeforeTheText) {

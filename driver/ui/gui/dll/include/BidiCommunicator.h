@@ -28,8 +28,12 @@ class BidiCommunicator : public Coordinator {
   // Appends the binding to the event's chain.
   virtual void setCommand(int32_t event, std::shared_ptr<CommandBinding> binding);
   virtual void raiseEvent(int32_t event);
+  // True when the latest run asked the printer and no printer answered (the
+  // device update answered 4, no usable answer, 5, busy, or 6, failed).
+  bool printerSilent() const { return lastStatus_ >= 4; }
 
  private:
   std::shared_ptr<SubDialog> dialog_;
+  int32_t lastStatus_ = -1;  // the device update's answer; -1 before a run asks
   std::map<int32_t, std::shared_ptr<CommandBinding>> commands_;
 };

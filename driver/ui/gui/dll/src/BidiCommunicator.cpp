@@ -30,12 +30,13 @@ void BidiCommunicator::raiseEvent(int32_t event) {
 
 void BidiCommunicator::run() {
   bool started = false;
+  lastStatus_ = -1;
   try {
     if (dialog_) dialog_->showModeless();
     if (model()) {
       started = true;
       raiseEvent(0);
-      model()->updateFromDevice();
+      lastStatus_ = model()->updateFromDevice();
     }
   } catch (...) {
   }

@@ -10,10 +10,14 @@
 #include "ScreenWindow.h"
 #include "SubDialog.h"
 #include "TargetBoolCommand.h"
+#include "tesnav/ModuleImage.h"
+#include "Wordings.h"
 
 namespace {
 
 void setBusy(const AnyRef& target, bool busy) { static_cast<ScreenWindow*>(target.get())->setBusy(busy); }
+
+const char16_t kNoAnswer[] = u"The printer did not answer. Check that it is switched on and connected, then try again.";
 
 }  // namespace
 
@@ -45,4 +49,14 @@ void BidiAgentFactory::build(const std::u16string& name, const std::shared_ptr<D
   communicator->setCommand(0, makeTargetBoolCommand(screen, &setBusy, true));
   communicator->setCommand(1, makeTargetBoolCommand(screen, &setBusy, false));
   communicator->setCommand(1, makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.applyNow(); }));
+  // A user who asked the printer is told when it did not answer.
+  MetaDataIF* metaData = context->metaData;
+  HWND window = context->window;
+  communicator->setCommand(1,
+                           makeTargetCommand<BidiCommunicator>(communicator, [metaData, window](BidiCommunicator& c) {
+                             if (!c.printerSilent()) return;
+                             const std::u16string text = wordingOf(metaData, u"bidi_noanswer", kNoAnswer);
+                             const std::u16string caption = wordingOf(metaData, u"dialog_bidi", u"");
+                             tesnav_import_MessageBoxW(window, text.c_str(), caption.c_str(), MB_ICONEXCLAMATION);
+                           }));
 }

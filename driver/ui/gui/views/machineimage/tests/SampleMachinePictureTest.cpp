@@ -92,7 +92,7 @@ TEST(SampleMachinePicture, FramesTheSlipSheetTrayAndDrawsItsPictureWithAnArrow) 
   EXPECT_EQ(marked.pixel(230, 167), kFrame);              // its arrow into the square
   EXPECT_EQ(marked.pixel(259, 60), RGB(40, 140, 70));     // the output tray
 
-  const TrayModeMap covers{{u"lct", {u"frontcover_inputtray", u"backcover_inputtray", u"standard_inputtray"}},
+  const TrayModeMap covers{{u"largecapacitytray", {u"frontcover_inputtray", u"backcover_inputtray", u"standard_inputtray"}},
                            {u"tray3", {u"chapterpages_inputtray"}},
                            {u"finisher_upper", {u"outputtray"}}};
   Painted options2(*drawing, options({u"largecapacityunit", u"paperfeedunit", u"finisherunit", u"relayunit"}), &covers,
