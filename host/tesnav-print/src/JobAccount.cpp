@@ -14,9 +14,9 @@ std::string mediaName(const pclxl::Operator& page) {
   static const struct {
     int code;
     const char* name;
-  } kSizes[] = {{0, "letter"}, {1, "legal"},   {2, "a4"},        {3, "executive"}, {4, "ledger"},
-                {5, "a3"},     {6, "com10"},   {7, "monarch"},   {8, "c5"},        {9, "dl"},
-                {10, "b4"},    {11, "b5"},     {14, "postcard"}, {16, "a5"},       {17, "a6"}};
+  } kSizes[] = {{0, "letter"}, {1, "legal"}, {2, "a4"},        {3, "executive"}, {4, "ledger"},
+                {5, "a3"},     {6, "com10"}, {7, "monarch"},   {8, "c5"},        {9, "dl"},
+                {10, "b4"},    {11, "b5"},   {14, "postcard"}, {16, "a5"},       {17, "a6"}};
   if (!page.has("MediaSize")) return page.has("CustomMediaSize") ? "custom" : "?";
   int code = int(page.num("MediaSize"));
   for (const auto& s : kSizes)

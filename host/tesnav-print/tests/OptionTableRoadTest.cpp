@@ -268,6 +268,13 @@ const Row kRows[] = {
   {"covers", "transparency_mediatype=thin", "slipsheet=on", "@PJL SET MEDIATYPE=THIN; BeginPage MediaType=Thin"},
   {"covers", "transparency_mediatype=transparency", "slipsheet=on", "@PJL SET MEDIATYPE=OHP; BeginPage MediaType=Transparency"},
   {"covers", "transparency_mediatype=*", "slipsheet=on", "@PJL SET SLIPSHEET=ON; BeginPage MediaSource"},
+  // Pictures (one of 400 x 400 pixels drawn an inch wide): a reduction asked
+  // for halves it, in the standard image processing only.
+  {"pictures", "imageshrink=0", "", "BeginImage SourceWidth=400"},
+  {"pictures", "imageshrink=1", "", "BeginImage SourceWidth=200; BeginImage SourceHeight=200"},
+  {"pictures", "imageprocessing=standard", "imageshrink=1", "BeginImage SourceWidth=200"},
+  {"pictures", "imageprocessing=highquality", "imageshrink=1", "BeginImage SourceWidth=400"},
+  {"pictures", "imageprocessing=best", "imageshrink=1", "BeginImage SourceWidth=400"},
   {"layout", "posternum=2", "poster=on", "BeginPage x4"},
   {"layout", "posternum=4", "poster=on", "BeginPage x8"},
   {"layout", "posternum=6", "poster=on", "BeginPage x12"},
@@ -318,11 +325,23 @@ std::string documentWithoutSettings() {
   return path;
 }
 
+// A page with one picture of 400 x 400 pixels drawn an inch wide.
+std::string pictureDocument() {
+  const std::string folder = tesnav::testing::tempFolder("picture") + "/";
+  constexpr uint32_t kSide = 400;
+  std::vector<png_byte> pixels(kSide * kSide * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = png_byte((i * 7) ^ (i / 1200));
+  if (!printroad::writePngFile(folder + "photo.png", kSide, kSide, PNG_FORMAT_RGB, pixels)) return "";
+  tesnav::testing::writeFile(folder + "photo.json", R"({"name": "Photo", "pages": [{"items": [
+    {"type": "image", "file": "photo.png", "rect": [72, 72, 144, 144]}]}]})");
+  return folder + "photo.json";
+}
+
 Printed print(const std::vector<std::string>& settings, const std::string& document = printroad::sampleDocument(0)) {
   Printed job;
   const std::string folder = tesnav::testing::tempFolder("options") + "/";
-  std::string command = std::string(TESNAV_PRINT_EXE) + " " + quoted(document) + " " +
-                        quoted(folder + "job.prn") + " --account";
+  std::string command =
+      std::string(TESNAV_PRINT_EXE) + " " + quoted(document) + " " + quoted(folder + "job.prn") + " --account";
   for (const auto& s : settings) command += " --set " + quoted(s);
   command += " > " + quoted(folder + "log.txt") + " 2>&1";
   job.status = std::system(command.c_str());
@@ -358,7 +377,8 @@ bool holdsOnce(const Printed& job, const std::string& setting, const std::string
         if (line.rfind(expectation, 0) == 0) return true;
     return false;
   }
-  if (expectation.rfind("printed ", 0) == 0) return job.log.find(setting + " (" + expectation + ")") != std::string::npos;
+  if (expectation.rfind("printed ", 0) == 0)
+    return job.log.find(setting + " (" + expectation + ")") != std::string::npos;
   const size_t space = expectation.find(' ');
   const std::string op = expectation.substr(0, space);
   const std::string attribute = space == std::string::npos ? "" : expectation.substr(space + 1);
@@ -457,7 +477,8 @@ const struct {
                 {"trays", "lctunit=installed"}};
 
 int sheet(const std::string& args) {
-  return std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
+  return std::system(
+      (std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' " + args + " > /dev/null 2>&1").c_str());
 }
 
 // Prints every row of the group, a few at a time once a first job has
@@ -470,7 +491,8 @@ void checkGroup(const std::string& group) {
     for (const std::string& s : split(d.device, " ")) args += " --set " + quoted(s);
     ASSERT_EQ(0, sheet("--device" + args)) << d.device;
   }
-  ASSERT_EQ(print({}).status, 0);
+  const std::string document = group == "pictures" ? pictureDocument() : printroad::sampleDocument(0);
+  ASSERT_EQ(print({}, document).status, 0);
   const std::vector<Case> cases = casesOf(group);
   ASSERT_FALSE(cases.empty());
   constexpr size_t kAtOnce = 4;
@@ -478,7 +500,8 @@ void checkGroup(const std::string& group) {
     const size_t end = std::min(cases.size(), first + kAtOnce);
     std::vector<std::future<Printed>> jobs;
     for (size_t i = first; i < end; ++i)
-      jobs.push_back(std::async(std::launch::async, [settings = settingsOf(cases[i])] { return print(settings); }));
+      jobs.push_back(std::async(std::launch::async,
+                                [settings = settingsOf(cases[i]), document] { return print(settings, document); }));
     for (size_t i = first; i < end; ++i) {
       const Printed job = jobs[i - first].get();
       for (const std::string& fault : faults(cases[i], job))
@@ -498,6 +521,7 @@ TEST(OptionTableRoad, PrinterModes) { checkGroup("printer"); }
 TEST(OptionTableRoad, Colour) { checkGroup("colour"); }
 TEST(OptionTableRoad, Finishing) { checkGroup("finishing"); }
 TEST(OptionTableRoad, CoversAndSlipSheets) { checkGroup("covers"); }
+TEST(OptionTableRoad, Pictures) { checkGroup("pictures"); }
 
 // The job types and job codes are the user's to keep in the printing
 // preferences (a job's devmode does not carry them): each row saved there
@@ -542,16 +566,31 @@ TEST(OptionTableRoad, JobTypesAndCodesSavedInThePreferences) {
 // filter); the others are the job code's, the pop-up's or the printer's own.
 std::set<std::string> jobItems() {
   Json::Value filter;
-  std::istringstream(tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) +
-                                              "/data/archive/metadata/config/stream_filter.json")) >> filter;
+  std::istringstream(
+      tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) + "/data/archive/metadata/config/stream_filter.json")) >>
+      filter;
   std::set<std::string> names;
   for (const Json::Value& name : filter["devmode"]) names.insert(name.asString());
   return names;
 }
 
-// Items of the job without rows here yet.
-const char* const kNoRows[] = {
-    "papersettings_inputtray", "imageprocessing", "imageshrink", "pageorder", "borderline", "postersticktab", "centerstaple_reverseorder", "printon", "drawframeborder", "chapterpages", "chapterpages_inputtray", "chapterpages_printmode_bypage", "chapterpages_inputtray_bypage", "standardpages_shiftprintposition"};
+// Items of the job without rows here yet: the page order and frames of
+// N-up pages, the poster's sticking tab, the order of centre-stapled sets,
+// the chapter pages (ChapterPagesRoadTest prints them), the tab stock's
+// shifted print position, the Paper Trays page's own list and the preview's
+// "printon".
+const char* const kNoRows[] = {"papersettings_inputtray",
+                               "pageorder",
+                               "borderline",
+                               "postersticktab",
+                               "centerstaple_reverseorder",
+                               "printon",
+                               "drawframeborder",
+                               "chapterpages",
+                               "chapterpages_inputtray",
+                               "chapterpages_printmode_bypage",
+                               "chapterpages_inputtray_bypage",
+                               "standardpages_shiftprintposition"};
 
 // The model's items and their options, as the printer interface tells them.
 std::vector<ModelItem> sampleModelItems() {
@@ -591,9 +630,9 @@ TEST(OptionTableRoad, EveryOptionOfTheJobHasARow) {
 TEST(OptionTableRoad, SavedPreferencesPrintAsAsked) {
   ASSERT_TRUE(printroad::installSamplePrinter());
   const std::string document = documentWithoutSettings();
-  for (const char* setting : {"documentsize=a6", "documentsize=b5jis", "documentsize=statement", "documentsize=postcard",
-                              "documentsize=envelope_dl", "printsize=16k", "standardpages_inputtray=tray2",
-                              "standardpages_mediatype=thick1", "enablecollate=off"}) {
+  for (const char* setting : {"documentsize=a6", "documentsize=b5jis", "documentsize=statement",
+                              "documentsize=postcard", "documentsize=envelope_dl", "printsize=16k",
+                              "standardpages_inputtray=tray2", "standardpages_mediatype=thick1", "enablecollate=off"}) {
     const Row* row = nullptr;
     for (const Row& r : kRows)
       if (std::string(r.setting) == setting) row = &r;
