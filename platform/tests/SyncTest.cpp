@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
+#include "tesnav/Root.h"
 #include "windows.h"
 
 namespace {
@@ -97,6 +100,15 @@ TEST(Mutex, NamedMutexIsReentrantAndReportsExistence) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
+  // Its files are the owner's alone: no other user can hold or change the lock.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tesnav::rootSubfolder("mutex"))) {
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(entry.path().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 07777) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
   EXPECT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);  // re-entered by its owner
   HANDLE again = CreateMutexW(nullptr, FALSE, u"Global\\C:/data/teska/file.json");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
