@@ -54,7 +54,8 @@ struct Record {
 // kept loaded for the process.
 void keepDriverLibrariesLoaded() {
   for (const char* name : {"tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll", "ttrackid64.dll",
-                           "tdrvlg64.dll", "tippcore64.dll", "tesres.dll", "tesnavgj.dll", "tesnavug.dll"}) {
+                           "tdrvlg64.dll", "tippcore64.dll", "tesres.dll", "tesnavgj.dll", "tesnavug.dll", "tesnavcp.dll",
+                           "tesnavuo.dll", "tesnavgr.dll", "Plugin/tesnavpw.dll", "Plugin/tesnavpb.dll"}) {
     const std::u16string path = tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/" + name);
     LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
