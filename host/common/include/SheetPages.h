@@ -11,6 +11,8 @@
 // "page N: <title>" for every tab of the sheet, then "start page: <title>
 // (<width> x <height>)" of the page it shows.
 std::vector<std::string> pageLines(HWND frame);
+// The titles of the sheet's tabs, in their order.
+std::vector<std::u16string> tabTitles(HWND frame);
 // The titles of the sheet's pages, as a list: "Basic, Layout, Quality".
 std::string pageTitles(HWND frame);
 // "sheet buttons: OK | Cancel | Apply (disabled) | Help": the sheet's own
@@ -26,6 +28,8 @@ bool turnTo(HWND frame, const std::u16string& title);
 // Below its line, indented: a tree view's items, a multi-line text's further
 // lines, and with rows each row of a list view ("cell | cell").
 std::vector<std::string> controlLines(HWND page, bool rows = false);
+// The cells of each row of a list view, its columns in their order.
+std::vector<std::vector<std::u16string>> listViewCells(HWND listView);
 // Clicks the visible control of the page whose caption (with or without its
 // mnemonic marks) that is, or whose
 // line says so ("Picture: Orientation").

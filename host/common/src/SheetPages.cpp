@@ -89,11 +89,17 @@ std::vector<std::string> pageLines(HWND frame) {
   return lines;
 }
 
-std::string pageTitles(HWND frame) {
+std::vector<std::u16string> tabTitles(HWND frame) {
+  std::vector<std::u16string> titles;
   HWND tab = tabOf(frame);
   const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 0; i < count; ++i) titles.push_back(tabTitle(tab, i));
+  return titles;
+}
+
+std::string pageTitles(HWND frame) {
   std::string titles;
-  for (int i = 0; i < count; ++i) titles += (i ? ", " : "") + narrow(tabTitle(tab, i));
+  for (const std::u16string& title : tabTitles(frame)) titles += (titles.empty() ? "" : ", ") + narrow(title);
   return titles;
 }
 
@@ -149,19 +155,9 @@ int columnCount(HWND listView) {
 // Each row of a list view, its cells joined by " | ".
 std::vector<std::string> rowLines(HWND listView) {
   std::vector<std::string> rows;
-  const int columns = columnCount(listView);
-  const int count = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
+  for (const std::vector<std::u16string>& cells : listViewCells(listView)) {
     std::string row;
-    for (int j = 0; j < (columns ? columns : 1); ++j) {
-      char16_t text[512] = {};
-      LVITEMW item{};
-      item.iSubItem = j;
-      item.pszText = text;
-      item.cchTextMax = 512;
-      SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      row += (j ? " | " : "") + narrow(text);
-    }
+    for (size_t j = 0; j < cells.size(); ++j) row += (j ? " | " : "") + narrow(cells[j]);
     rows.push_back(row);
   }
   return rows;
@@ -236,6 +232,26 @@ std::vector<HWND> visibleControls(HWND page) {
 }
 
 }  // namespace
+
+std::vector<std::vector<std::u16string>> listViewCells(HWND listView) {
+  std::vector<std::vector<std::u16string>> rows;
+  const int columns = columnCount(listView);
+  const int count = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::u16string> row;
+    for (int j = 0; j < (columns ? columns : 1); ++j) {
+      char16_t text[512] = {};
+      LVITEMW item{};
+      item.iSubItem = j;
+      item.pszText = text;
+      item.cchTextMax = 512;
+      SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      row.push_back(text);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 std::vector<std::string> controlLines(HWND page, bool rows) {
   std::vector<std::string> lines;

@@ -102,6 +102,7 @@ namespace {
 std::vector<std::u16string> g_titles;
 std::u16string g_ignored;
 std::string g_png;
+std::function<void(HWND)> g_onShown;
 HHOOK g_hook = nullptr;
 
 LRESULT CALLBACK afterMessage(int code, WPARAM wParam, LPARAM lParam) {
@@ -112,14 +113,16 @@ LRESULT CALLBACK afterMessage(int code, WPARAM wParam, LPARAM lParam) {
   if (code >= 0 && screenDialog && sent->message == WM_INITDIALOG && tesnav::ui::text(sent->hwnd) != g_ignored) {
     g_titles.push_back(tesnav::ui::text(sent->hwnd));
     if (!g_png.empty() && g_titles.size() == 1) tesnav::ui::savePng(sent->hwnd, g_png);
+    if (g_onShown) g_onShown(sent->hwnd);
   }
   return CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
 }  // namespace
 
-ShownDialogs::ShownDialogs(std::u16string sheetTitle, std::string png) {
+ShownDialogs::ShownDialogs(std::u16string sheetTitle, std::string png, std::function<void(HWND)> onShown) {
   g_titles.clear();
+  g_onShown = std::move(onShown);
   g_ignored = std::move(sheetTitle);
   g_png = std::move(png);
   g_hook = SetWindowsHookExW(WH_CALLWNDPROCRET, afterMessage, nullptr, GetCurrentThreadId());
@@ -128,6 +131,7 @@ ShownDialogs::ShownDialogs(std::u16string sheetTitle, std::string png) {
 ShownDialogs::~ShownDialogs() {
   if (g_hook) UnhookWindowsHookEx(g_hook);
   g_hook = nullptr;
+  g_onShown = nullptr;
 }
 
 const std::vector<std::u16string>& ShownDialogs::titles() const { return g_titles; }

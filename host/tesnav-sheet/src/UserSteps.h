@@ -5,6 +5,7 @@
 // user and the addresses handed to the browser.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,11 @@ bool runAction(HWND page, const Action& action, std::string& error);
 std::string focusLine();
 
 // Records the title of every dialog but the sheet that the process shows
-// (and, with a file, a picture of the first one) while it lives.
+// (and, with a file, a picture of the first one; and hands each to onShown)
+// while it lives.
 class ShownDialogs {
  public:
-  ShownDialogs(std::u16string sheetTitle, std::string png);
+  ShownDialogs(std::u16string sheetTitle, std::string png, std::function<void(HWND)> onShown = {});
   ~ShownDialogs();
   ShownDialogs(const ShownDialogs&) = delete;
   ShownDialogs& operator=(const ShownDialogs&) = delete;

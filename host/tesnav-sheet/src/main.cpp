@@ -18,12 +18,17 @@
 // picks a tab of the page's tab menu, and --scroll N turns the wheel N
 // notches over the page's scrolled area. Dialogs shown while the sheet
 // opens and the addresses handed to the browser are listed after the sheet.
+// --walk looks every page, menu tab and dialog of the sheet over as a
+// user would and tells what is wrong with each (a shown internal name or
+// placeholder, a cut text, overlapping or misplaced controls, missing or
+// doubled mnemonics, a tab order against the layout); it fails on a fault.
 // Choices (--set) and the list of items (--list) are made on the printer
 // interface's built-in item page: with them (or with --item-page) the sheet
 // is opened as it is without a user-interface library; otherwise the pages
 // of that library are listed with their controls.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@
 #include "SavedDevmode.h"
 #include "SavedPreferences.h"
 #include "SheetPages.h"
+#include "SheetWalk.h"
 #include "UserSteps.h"
 #include "SettingNames.h"
 #include "SystemError.h"
@@ -60,7 +66,7 @@ const tesnav::cli::Tool kTool{
     "                    [--key KEY]...\n"
     "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
-    "                    [--cancel] [--save]\n"
+    "                    [--cancel] [--save] [--walk]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
     "  --list     each item of the item page with its name and options\n"
     "  --rows     each row of the page's list views below its line (\"cell | cell\")\n"
@@ -79,7 +85,8 @@ const tesnav::cli::Tool kTool{
     "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
     "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
     "  --png      a picture of the sheet; --apply presses Apply before OK (or Cancel); --cancel presses Cancel\n"
-    "  --save     keeps the printing preferences as the user's defaults of the printer\n"};
+    "  --save     keeps the printing preferences as the user's defaults of the printer\n"
+    "  --walk     looks every page, menu tab and dialog over and tells its faults (then cancels)\n"};
 
 struct Options {
   std::u16string printer;
@@ -90,6 +97,7 @@ struct Options {
   bool list = false;
   bool rows = false;
   bool itemPage = false;
+  bool walk = false;
   // Pages turned, then clicks, entries, tabs, the wheel and keys on them, in their order.
   std::vector<Action> actions;
   // In the dialog a click opens: a click when the value is empty, else an entry.
@@ -132,6 +140,8 @@ int parse(int argc, char** argv, Options& o, bool& done) {
       o.list = true;
     else if (a == "--item-page")
       o.itemPage = true;
+    else if (a == "--walk")
+      o.walk = true;
     else if (a == "--png")
       o.png = argv[++i];
     else if (a == "--shown-png")
@@ -230,6 +240,23 @@ void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_
     lines.push_back(lead + narrow(shown[i].caption) + ": " + narrow(shown[i].text));
 }
 
+// The names no text of the sheet may show: the model's items and options,
+// lower-case words (numbers are values, and a capital marks a name a user
+// gave, such as a watermark's "Confidential").
+std::set<std::u16string> internalNames(const std::vector<ModelItem>& model) {
+  std::set<std::u16string> names;
+  auto add = [&](const std::u16string& name) {
+    const bool number = name.find_first_not_of(u"0123456789") == std::u16string::npos;
+    const bool capital = name.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ") != std::u16string::npos;
+    if (!number && !capital) names.insert(name);
+  };
+  for (const ModelItem& item : model) {
+    add(item.named.name);
+    for (const tesnav::cli::Named& option : item.options) add(option.name);
+  }
+  return names;
+}
+
 std::string outcome(const Options& o, LONG shown, DWORD result) {
   const std::string code = " (result " + std::to_string(result) + ")";
   if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
@@ -297,7 +324,7 @@ int main(int argc, char** argv) {
     return tesnav::cli::failure(kTool, why);
   }
   // The page shows labels; the model's databases know the names behind them.
-  const bool named = !o.choices.empty() || o.list;
+  const bool named = !o.choices.empty() || o.list || o.walk;
   const std::vector<ModelItem> model = named ? ModelItemsOf(*driver, printer) : std::vector<ModelItem>();
   sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
   std::u16string name = o.printer;
@@ -317,7 +344,11 @@ int main(int argc, char** argv) {
   std::string error;
   int errorStatus = 1;
   std::vector<std::string> lines;
-  ShownDialogs shownDialogs(sheetTitle, o.shownPng);
+  const LayoutCheck check(internalNames(model));
+  SheetWalk walk(check);
+  ShownDialogs shownDialogs(sheetTitle, o.shownPng, [&](HWND dialog) {
+    if (o.walk) walk.onShown(dialog);
+  });
   if (!o.file.empty()) tesnav::ui::answerFileDialogs([&](bool, const OPENFILENAMEW&) { return o.file; });
   if (o.yes) tesnav::msgbox::scriptReplies(std::vector<int>(16, IDYES));
   // A dialog a click opens is told, with its controls, and closed; the
@@ -326,6 +357,7 @@ int main(int argc, char** argv) {
   std::vector<Chosen> chosen;
   tesnav::ui::whileModal([&](HWND modal) {
     if (!modal || tesnav::ui::text(modal) == sheetTitle) return false;
+    if (walk.onModal(modal)) return true;
     lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
     const bool acting = !dialogActed;
     dialogActed = true;
@@ -347,6 +379,11 @@ int main(int argc, char** argv) {
     lines = {"sheet: " + narrow(sheetTitle)};
     const std::vector<std::string> pages = pageLines(frame);
     lines.insert(lines.end(), pages.begin(), pages.end());
+    if (o.walk) {
+      walk.walk(frame, sheetTitle);
+      tesnav::ui::click(GetDlgItem(frame, IDCANCEL));
+      return;
+    }
     // The steps run page by page: each page turned to is listed, with what
     // its steps brought up, before the next is turned to.
     HWND page = PropSheet_GetCurrentPageHwnd(frame);
@@ -408,8 +445,12 @@ int main(int argc, char** argv) {
       &result);
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   for (const std::string& line : afterSheetLines(shownDialogs)) std::printf("%s\n", line.c_str());
+  for (const std::string& line : walk.lines()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);  // what the sheet showed comes before a failure's text
   int status = 0;
-  if (!error.empty()) {
+  if (o.walk && walk.faultCount()) {
+    status = tesnav::cli::failure(kTool, "the walk found " + std::to_string(walk.faultCount()) + " faults");
+  } else if (!error.empty()) {
     status = tesnav::cli::failure(kTool, error, errorStatus);
   } else if (shown < 0) {
     status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::string& args, std::string& out) {
-  return tesnav::testing::runProgram(std::string(TESNAV_SHEET_EXE) + " " + args, out);
+// The tool in the locale of `lcid` ("0x0411": Japanese), else the machine's.
+int run(const std::string& args, std::string& out, const std::string& lcid = "") {
+  const std::string locale = lcid.empty() ? "" : "TESNAV_LCID=" + lcid + " ";
+  return tesnav::testing::runProgram(locale + std::string(TESNAV_SHEET_EXE) + " " + args, out);
 }
 
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
@@ -607,4 +613,55 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n    Chapter Print Mode: 1-Sided\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "summary.png"),
             tesnav::testing::readFile(folder + "summary-chapters.png"));
+}
+
+// Every page, menu tab and dialog of both sheets of the sample printer, in
+// each shipped language, as the walk finds them: first as installed, then
+// with the settings that open the remaining dialogs (a watermark on, a
+// setting no shortcut holds). A fault the walk tells (a shown internal name
+// or placeholder, a cut text, overlapping or misplaced controls, a missing
+// or doubled mnemonic, a tab order against the layout) fails, unless it is
+// one of those still known (walk-known-faults.txt, each line "<sheet>: <fault>",
+// its numbers written as "#": a known cut stays known as its sizes change).
+std::string withoutNumbers(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(line[i])))
+      out += line[i];
+    else if (out.empty() || out.back() != '#')
+      out += '#';
+  return out;
+}
+
+TEST_F(GuiSheetHost, AWalkThroughEveryPageAndDialogFindsNoFault) {
+  std::set<std::string> known;
+  std::istringstream list(tesnav::testing::readFile(std::string(TESNAV_SOURCE_DIR) +
+                                                    "/host/tesnav-sheet/tests/walk-known-faults.txt"));
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty()) known.insert(line);
+  std::string found;
+  auto walk = [&](const std::string& state) {
+    for (const std::string language : {"en", "ja"})
+      for (const std::string sheet : {"preferences", "properties"}) {
+        std::string out;
+        const std::string lcid = language == "ja" ? "0x0411" : "0x0409";
+        run("Office --walk" + std::string(sheet == "properties" ? " --device" : ""), out, lcid);
+        EXPECT_TRUE(has(out, "walk: ")) << out;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+          if (line.rfind("fault: ", 0) != 0) continue;
+          const std::string fault = withoutNumbers(language + " " + sheet + " " + state + ": " + line.substr(7));
+          if (!known.count(fault)) found += fault + "\n";
+        }
+      }
+  };
+  walk("installed");
+  std::string out;
+  ASSERT_EQ(0, run("Office --set Watermark=on --save", out)) << out;
+  ASSERT_EQ(0, run("Office --page Basic --click Landscape --save", out)) << out;
+  walk("changed");
+  // What was found stays in build/sheet-walk/ for looking at.
+  fs::create_directories(std::string(TESNAV_BINARY_DIR) + "/sheet-walk");
+  std::ofstream(std::string(TESNAV_BINARY_DIR) + "/sheet-walk/faults.txt") << found;
+  EXPECT_EQ("", found);
 }

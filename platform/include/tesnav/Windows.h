@@ -60,6 +60,9 @@ TESNAV_UI_API bool rightClick(HWND hwnd, int x = -1, int y = -1, bool doubleClic
 // Presses the caption's "?" button of a top-level window: the next click in
 // that window sends WM_HELP for the window clicked instead.
 TESNAV_UI_API bool clickHelpButton(HWND topLevel);
+// The width the caption of a top-level window has for its title, up to the
+// first of its buttons (the title is cut with "..." beyond it); -1 without a caption.
+TESNAV_UI_API int captionRoom(HWND topLevel);
 // Clicks an up-down control `steps` times (on its upper half for positive
 // steps, its lower half for negative ones).
 TESNAV_UI_API void spin(HWND upDown, int steps);

@@ -47,9 +47,19 @@ const Substitute kSubstitutes[] = {
     {u"Courier New", {u"Liberation Mono", u"DejaVu Sans Mono", nullptr}},
     {u"Courier", {u"Liberation Mono", u"DejaVu Sans Mono", nullptr}},
     {u"Consolas", {u"DejaVu Sans Mono", u"Liberation Mono", nullptr}},
+    {u"MS UI Gothic", {u"IPAPGothic", u"IPAGothic", nullptr}},
+    {u"MS PGothic", {u"IPAPGothic", u"IPAGothic", nullptr}},
+    {u"MS Gothic", {u"IPAGothic", u"IPAPGothic", nullptr}},
+    {u"Meiryo", {u"IPAPGothic", u"IPAGothic", nullptr}},
+    {u"Meiryo UI", {u"IPAPGothic", u"IPAGothic", nullptr}},
+    {u"Yu Gothic", {u"IPAPGothic", u"IPAGothic", nullptr}},
+    {u"Yu Gothic UI", {u"IPAPGothic", u"IPAGothic", nullptr}},
 };
 const char* kFontPackages[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2",
-                               "/usr/share/fonts/truetype/liberation"};
+                               "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/opentype/ipafont-gothic"};
+// Families that lend their glyphs to text in a face that lacks them, in
+// order, as the system links fonts: Japanese text in a western face.
+const char16_t* kLinkedFamilies[] = {u"IPAPGothic", u"IPAGothic", u"DejaVu Sans"};
 
 std::u16string folded(const std::u16string& s) {
   std::u16string out = s;
@@ -156,6 +166,7 @@ std::vector<int> charsetsOf(FT_Face face) {
 struct FontCache {
   std::string folder;
   std::vector<DeviceFont> fonts;
+  std::vector<std::string> linked;  // the files of the linked families found
   std::vector<DeviceFont> extraScreen;
   bool fixedMetrics = false;
 };
@@ -170,6 +181,7 @@ const std::vector<DeviceFont>& installed() {
   if (folder == c.folder) return c.fonts;
   c.folder = folder;
   c.fonts.clear();
+  c.linked.clear();
   seedFolder(folder);
   for (const std::string& name : listFolder(folder)) {
     std::string path = folder + "/" + name;
@@ -196,6 +208,12 @@ const std::vector<DeviceFont>& installed() {
       FT_Done_Face(face);
     }
   }
+  for (const char16_t* family : kLinkedFamilies)
+    for (const DeviceFont& f : c.fonts)
+      if (sameFace(f.family, family) && !f.bold && !f.italic) {
+        c.linked.push_back(f.file);
+        break;
+      }
   return c.fonts;
 }
 
@@ -297,8 +315,14 @@ RealFont realise(const LOGFONTW& lf) {
   return rf;
 }
 
-void setSize(const RealFont& rf, bool transform) {
-  FT_Set_Pixel_Sizes(rf.face, 0, static_cast<FT_UInt>(rf.em));
+// A glyph of the realised face, or of a linked face where that one lacks the character.
+struct Glyph {
+  FT_Face face = nullptr;
+  FT_UInt index = 0;
+};
+
+void setSize(const RealFont& rf, FT_Face face, bool transform) {
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(rf.em));
   FT_Matrix m{0x10000, 0, 0, 0x10000};
   if (transform) {
     double c = std::cos(rf.angle), s = std::sin(rf.angle);
@@ -309,18 +333,18 @@ void setSize(const RealFont& rf, bool transform) {
     m.yx = static_cast<FT_Fixed>(std::lround(s * 0x10000));
     m.yy = static_cast<FT_Fixed>(std::lround((s * shear + c) * 0x10000));
   }
-  FT_Set_Transform(rf.face, &m, nullptr);
+  FT_Set_Transform(face, &m, nullptr);
 }
 
 RealFont realFontOf(const DcObject& dc) { return realise(dc.font->logFont); }
 
 const FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
 
-// Advance of one glyph in whole pixels (unturned).
-int advanceOf(const RealFont& rf, FT_UInt glyph) {
+// Advance of one glyph in whole pixels (unturned), its face sized already.
+int advanceOf(const RealFont& rf, const Glyph& glyph) {
   if (rf.fixed) return rf.aveWidth;
-  if (!rf.face || FT_Load_Glyph(rf.face, glyph, kLoadFlags)) return 0;
-  int adv = static_cast<int>((rf.face->glyph->advance.x + 32) >> 6);
+  if (!glyph.face || FT_Load_Glyph(glyph.face, glyph.index, kLoadFlags)) return 0;
+  int adv = static_cast<int>((glyph.face->glyph->advance.x + 32) >> 6);
   if (rf.synthBold) adv += 1;
   return adv;
 }
@@ -330,28 +354,54 @@ FT_UInt glyphOf(const RealFont& rf, char32_t c) {
   return rf.face ? FT_Get_Char_Index(rf.face, c) : 0;
 }
 
-std::vector<FT_UInt> glyphsOf(const RealFont& rf, const char16_t* text, int length) {
-  std::vector<FT_UInt> out;
+// The glyph of a character: the realised face's, else the first linked face's that has it.
+Glyph linkedGlyphOf(const RealFont& rf, char32_t c) {
+  const FT_UInt own = glyphOf(rf, c);
+  if (own || rf.fixed || !rf.face || c < 0x20) return Glyph{rf.face, own};
+  for (const std::string& file : cache().linked)
+    if (FT_Face face = openFace(file); face && face != rf.face)
+      if (const FT_UInt index = FT_Get_Char_Index(face, c)) return Glyph{face, index};
+  return Glyph{rf.face, 0};
+}
+
+std::vector<Glyph> indexGlyphs(const RealFont& rf, const WORD* indices, size_t count) {
+  std::vector<Glyph> out;
+  for (size_t i = 0; i < count; ++i) out.push_back(Glyph{rf.face, indices[i]});
+  return out;
+}
+
+std::vector<Glyph> glyphsOf(const RealFont& rf, const char16_t* text, int length) {
+  std::vector<Glyph> out;
   for (int i = 0; i < length; ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
-    out.push_back(glyphOf(rf, c));
+    out.push_back(linkedGlyphOf(rf, c));
   }
   return out;
 }
 
-SIZE extentOf(const RealFont& rf, const std::vector<FT_UInt>& glyphs) {
-  if (!rf.fixed && rf.face) setSize(rf, false);
+// The advances of the glyphs, each face sized as it comes.
+std::vector<int> advancesOf(const RealFont& rf, const std::vector<Glyph>& glyphs) {
+  std::vector<int> advances;
+  FT_Face sized = nullptr;
+  for (const Glyph& g : glyphs) {
+    if (!rf.fixed && g.face && g.face != sized) setSize(rf, sized = g.face, false);
+    advances.push_back(advanceOf(rf, g));
+  }
+  return advances;
+}
+
+SIZE extentOf(const RealFont& rf, const std::vector<Glyph>& glyphs) {
   int w = 0;
-  for (FT_UInt g : glyphs) w += advanceOf(rf, g);
+  for (int advance : advancesOf(rf, glyphs)) w += advance;
   return SIZE{w, rf.height()};
 }
 
 // Draws glyphs with the cell's top-left at (x, y); the cell turns about that point.
-void drawGlyphs(DcObject& dc, const RealFont& rf, int x, int y, const std::vector<FT_UInt>& glyphs, const INT* dx,
+void drawGlyphs(DcObject& dc, const RealFont& rf, int x, int y, const std::vector<Glyph>& glyphs, const INT* dx,
                 UINT options, const RECT* rect) {
   Canvas canvas(dc);
   if (!canvas.valid()) return;
@@ -381,7 +431,7 @@ void drawGlyphs(DcObject& dc, const RealFont& rf, int x, int y, const std::vecto
   if (rf.fixed) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
       int w = dx ? dx[i] : rf.aveWidth;
-      if (glyphs[i] != u' ') {
+      if (glyphs[i].index != u' ') {
         Figure box;
         box.points = {at(pen + 1, 1), at(pen + w - 1, 1), at(pen + w - 1, rf.ascent), at(pen + 1, rf.ascent)};
         box.closed = true;
@@ -397,14 +447,17 @@ void drawGlyphs(DcObject& dc, const RealFont& rf, int x, int y, const std::vecto
     return;
   }
   if (!rf.face) return;
-  setSize(rf, false);
-  std::vector<int> advances;
-  for (FT_UInt g : glyphs) advances.push_back(advanceOf(rf, g));
-  setSize(rf, true);
+  const std::vector<int> advances = advancesOf(rf, glyphs);
+  std::vector<FT_Face> turned;  // the faces set for drawing, set back afterwards
   for (size_t i = 0; i < glyphs.size(); ++i) {
     double step = dx ? dx[i] : advances[i];
-    FT_GlyphSlot slot = rf.face->glyph;
-    if (FT_Load_Glyph(rf.face, glyphs[i], kLoadFlags)) {
+    FT_Face face = glyphs[i].face ? glyphs[i].face : rf.face;
+    if (turned.empty() || turned.back() != face) {
+      setSize(rf, face, true);
+      turned.push_back(face);
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (FT_Load_Glyph(face, glyphs[i].index, kLoadFlags)) {
       pen += step;
       continue;
     }
@@ -427,7 +480,7 @@ void drawGlyphs(DcObject& dc, const RealFont& rf, int x, int y, const std::vecto
     }
     pen += step;
   }
-  setSize(rf, false);
+  for (FT_Face face : turned) setSize(rf, face, false);
 }
 
 int resolveCharset(int charset) {
@@ -641,9 +694,9 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
   auto dc = findDc(handle);
   if (!dc || (!text && length > 0)) return FALSE;
   RealFont rf = realFontOf(*dc);
-  std::vector<FT_UInt> glyphs;
+  std::vector<Glyph> glyphs;
   if (options & ETO_GLYPH_INDEX)
-    glyphs.assign(text, text + length);
+    glyphs = indexGlyphs(rf, reinterpret_cast<const WORD*>(text), length);
   else
     glyphs = glyphsOf(rf, text, static_cast<int>(length));
   drawGlyphs(*dc, rf, x, y, glyphs, dx, options, rect);
@@ -670,7 +723,7 @@ BOOL GetTextExtentPointI(HDC handle, const WORD* glyphs, int count, LPSIZE size)
     return FALSE;
   }
   RealFont rf = realFontOf(*dc);
-  *size = extentOf(rf, std::vector<FT_UInt>(glyphs, glyphs + count));
+  *size = extentOf(rf, indexGlyphs(rf, glyphs, static_cast<size_t>(count)));
   return TRUE;
 }
 

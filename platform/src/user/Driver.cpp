@@ -180,6 +180,12 @@ bool rightClick(HWND hwnd, int x, int y, bool doubleClick) {
   return true;
 }
 
+int captionRoom(HWND topLevel) {
+  Window* w = user::find(topLevel);
+  RECT room;
+  return w && captionTextRect(*w, room) ? room.right - room.left : -1;
+}
+
 bool clickHelpButton(HWND topLevel) {
   Window* w = user::find(topLevel);
   RECT button;

@@ -101,6 +101,19 @@ gdi::SurfaceView viewOf(HWND hwnd, bool whole, const RECT* limit) {
   return view;
 }
 
+// The title as it fits `room`: whole, or as much as fits followed by "...".
+std::u16string fittedTitle(HDC dc, const std::u16string& title, int room) {
+  auto width = [dc](const std::u16string& t) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
+    return size.cx;
+  };
+  if (width(title) <= room) return title;
+  std::u16string cut = title;
+  while (!cut.empty() && width(cut + u"...") > room) cut.pop_back();
+  return cut + u"...";
+}
+
 void paintNonClient(Window& w) {
   const RECT in = nonClientInsets(w.style, w.exStyle, true);
   if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
@@ -116,9 +129,11 @@ void paintNonClient(Window& w) {
     RECT cap{in.left - (in.left > 0 ? in.left : 0) + 3, 3, width - 3, 3 + 23};
     if (w.exStyle & WS_EX_CLIENTEDGE) cap = RECT{3, 3, width - 3, 26};
     fillRect(dc, cap, gdi::systemColor(COLOR_ACTIVECAPTION));
+    // The title stops short of the caption's buttons, cut with an ellipsis
+    // where it does not fit, as the system draws it.
     RECT text = cap;
-    text.left += 4;
-    drawText(dc, text, w.text, 0, true);
+    captionTextRect(w, text);
+    drawText(dc, text, fittedTitle(dc, w.text, text.right - text.left), 0, true);
     RECT button;
     if (closeButtonRect(w, button)) frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
     if (helpButtonRect(w, button)) {

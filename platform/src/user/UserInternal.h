@@ -106,6 +106,8 @@ bool isTopLevel(const Window& w);
 // window has no such button.
 bool closeButtonRect(const Window& w, RECT& r);
 bool helpButtonRect(const Window& w, RECT& r);
+// Where the caption's text goes: from its left end to the first of its buttons.
+bool captionTextRect(const Window& w, RECT& r);
 HWND rootOf(HWND hwnd);
 
 // Messages.

@@ -62,6 +62,17 @@ bool helpButtonRect(const Window& w, RECT& r) {
   return true;
 }
 
+bool captionTextRect(const Window& w, RECT& r) {
+  if ((w.style & WS_CAPTION) != WS_CAPTION) return false;
+  const int width = w.rect.right - w.rect.left;
+  r = RECT{3 + 4, 3, width - 3, 26};
+  RECT button;
+  if (closeButtonRect(w, button)) r.right = button.left - 3;
+  if (helpButtonRect(w, button)) r.right = button.left - 3;
+  if (r.right < r.left) r.right = r.left;
+  return true;
+}
+
 }  // namespace tesnav::user
 
 using namespace tesnav::user;
