@@ -49,13 +49,32 @@ std::vector<Figure> flattenPath(PATHOBJ* path);
 std::vector<RECTL> scanFigures(const std::vector<std::vector<std::pair<double, double>>>& figures, const RECTL& limit,
                                bool winding);
 
-// Clip test used by the pixel operations; a null clip lets everything through.
+// Clip test of one pixel; a null clip lets everything through.
 bool inClip(const CLIPOBJ* clip, LONG x, LONG y);
-// The runs [left, right) of row y between x0 and x1 that the clip lets
-// through, in order and apart from each other, the same pixels inClip lets
-// through: a row is drawn run by run rather than tested pixel by pixel.
-using ClipRuns = std::vector<std::pair<LONG, LONG>>;
-void clipRuns(const CLIPOBJ* clip, LONG y, LONG x0, LONG x1, ClipRuns& runs);
+
+// A run of a row's pixels, from first up to (not including) second.
+using Span = std::pair<LONG, LONG>;
+struct ClipImpl;
+// The runs of each row a clip lets through, for the pixel operations: the
+// clip is looked up once, and a clip of many rectangles has them sorted into
+// rows once for its life. A null clip lets everything through.
+class ClipRows {
+ public:
+  explicit ClipRows(const CLIPOBJ* clip);
+  // The runs of row y within [left, right), left to right, none touching.
+  const std::vector<Span>& row(LONG y, LONG left, LONG right);
+  // The columns of [left, right) that some row can let through.
+  void narrow(LONG& left, LONG& right) const;
+
+ private:
+  const CLIPOBJ* clip_;
+  const ClipImpl* impl_ = nullptr;
+  std::vector<Span> runs_;
+};
+
+// The pixels [x0, x1) of row y take the value, as one by one (clipped to the
+// surface).
+void fillRun(SURFOBJ* so, LONG y, LONG x0, LONG x1, ULONG value);
 // Pattern value of an engine-known brush at a device point (for EngBitBlt).
 bool brushValue(BRUSHOBJ* brush, SURFOBJ* target, LONG x, LONG y, const POINTL* origin, ULONG& value);
 

@@ -35,10 +35,14 @@ struct ClipImpl {
   // The path a clip was made from, when it lies within the clip's limit: the
   // clip's outline, as the engine gives it to the driver.
   std::vector<PathImpl::Subpath> outline;
-  // Every rectangle one row high, in the order of their rows.
-  bool rowsInOrder = false;
   size_t enumNext = 0;
   std::vector<RECTL> order;
+  // The rectangles' runs row by row from the top of the highest, made on
+  // first use (none for a clip too tall to index: its rows are gathered
+  // from the rectangles each time).
+  std::once_flag indexed;
+  LONG indexTop = 0;
+  std::vector<std::vector<Span>> rows;
 };
 
 struct BrushImpl {
@@ -216,44 +220,83 @@ bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
   return false;
 }
 
-void clipRuns(const CLIPOBJ* clip, LONG y, LONG x0, LONG x1, ClipRuns& runs) {
+namespace {
+// The runs of the rectangles that reach row y, in order, those that overlap
+// or touch made one.
+void gatherRow(const std::vector<RECTL>& rects, LONG y, std::vector<Span>& runs) {
   runs.clear();
-  if (!clip || clip->iDComplexity == DC_TRIVIAL) {
-    if (x0 < x1) runs.emplace_back(x0, x1);
-    return;
-  }
-  const RECTL& b = clip->rclBounds;
-  if (y < b.top || y >= b.bottom) return;
-  x0 = std::max(x0, b.left), x1 = std::min(x1, b.right);
-  if (x0 >= x1) return;
-  const ClipImpl* c = clip->iDComplexity == DC_RECT ? nullptr : find<ClipImpl>(clip);
-  if (!c) {
-    // A rectangle, or a clip the engine did not make: its bounds only.
-    runs.emplace_back(x0, x1);
-    return;
-  }
-  // The rows of a path clip come in order, one rectangle a run: the row's
-  // are found by a search; other clips' rectangles are looked through.
-  auto from = c->rects.begin(), to = c->rects.end();
-  if (c->rowsInOrder) {
-    from = std::lower_bound(from, to, y, [](const RECTL& r, LONG row) { return r.top < row; });
-    to = std::upper_bound(from, to, y, [](LONG row, const RECTL& r) { return row < r.top; });
-  }
-  for (auto r = from; r != to; ++r) {
-    if (y < r->top || y >= r->bottom) continue;
-    const LONG left = std::max(x0, r->left), right = std::min(x1, r->right);
-    if (left < right) runs.emplace_back(left, right);
-  }
-  if (runs.size() < 2) return;
+  for (const RECTL& r : rects)
+    if (y >= r.top && y < r.bottom && r.left < r.right) runs.emplace_back(r.left, r.right);
   std::sort(runs.begin(), runs.end());
   size_t kept = 0;
-  for (size_t i = 1; i < runs.size(); ++i) {
-    if (runs[i].first <= runs[kept].second)
-      runs[kept].second = std::max(runs[kept].second, runs[i].second);
+  for (const Span& s : runs)
+    if (kept && s.first <= runs[kept - 1].second)
+      runs[kept - 1].second = std::max(runs[kept - 1].second, s.second);
     else
-      runs[++kept] = runs[i];
+      runs[kept++] = s;
+  runs.resize(kept);
+}
+
+void indexRows(ClipImpl& c) {
+  // A band of a page is some thousands of rows; far more is no clip of ours.
+  constexpr int64_t kMostRows = int64_t(1) << 16;
+  LONG top = 0, bottom = 0;
+  bool any = false;
+  for (const RECTL& r : c.rects) {
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    top = any ? std::min(top, r.top) : r.top;
+    bottom = any ? std::max(bottom, r.bottom) : r.bottom;
+    any = true;
   }
-  runs.resize(kept + 1);
+  if (!any || int64_t(bottom) - top > kMostRows) return;
+  c.indexTop = top;
+  c.rows.resize(static_cast<size_t>(bottom - top));
+  std::vector<std::vector<RECTL>> byRow(c.rows.size());
+  for (const RECTL& r : c.rects)
+    if (r.left < r.right)
+      for (LONG y = std::max(r.top, top); y < r.bottom; ++y) byRow[static_cast<size_t>(y - top)].push_back(r);
+  for (size_t i = 0; i < byRow.size(); ++i) gatherRow(byRow[i], top + static_cast<LONG>(i), c.rows[i]);
+}
+}  // namespace
+
+ClipRows::ClipRows(const CLIPOBJ* clip) : clip_(clip) {
+  if (!clip || clip->iDComplexity == DC_TRIVIAL || clip->iDComplexity == DC_RECT) return;
+  ClipImpl* c = find<ClipImpl>(clip);
+  if (!c) return;
+  std::call_once(c->indexed, [c] { indexRows(*c); });
+  impl_ = c;
+}
+
+void ClipRows::narrow(LONG& left, LONG& right) const {
+  if (!clip_ || clip_->iDComplexity == DC_TRIVIAL) return;
+  left = std::max(left, clip_->rclBounds.left);
+  right = std::min(right, clip_->rclBounds.right);
+}
+
+const std::vector<Span>& ClipRows::row(LONG y, LONG left, LONG right) {
+  runs_.clear();
+  const bool bounded = clip_ && clip_->iDComplexity != DC_TRIVIAL;
+  if (bounded && (y < clip_->rclBounds.top || y >= clip_->rclBounds.bottom)) return runs_;
+  narrow(left, right);
+  if (left >= right) return runs_;
+  if (!bounded || clip_->iDComplexity == DC_RECT || !impl_) {
+    runs_.emplace_back(left, right);
+    return runs_;
+  }
+  const std::vector<Span>* rows = nullptr;
+  std::vector<Span> gathered;
+  if (!impl_->rows.empty()) {
+    if (y < impl_->indexTop || y - impl_->indexTop >= static_cast<LONG>(impl_->rows.size())) return runs_;
+    rows = &impl_->rows[static_cast<size_t>(y - impl_->indexTop)];
+  } else {
+    gatherRow(impl_->rects, y, gathered);
+    rows = &gathered;
+  }
+  for (const Span& s : *rows) {
+    const LONG a = std::max(s.first, left), b = std::min(s.second, right);
+    if (a < b) runs_.emplace_back(a, b);
+  }
+  return runs_;
 }
 
 bool brushValue(BRUSHOBJ* brush, SURFOBJ* /*target*/, LONG x, LONG y, const POINTL* origin, ULONG& value) {
@@ -366,8 +409,6 @@ CLIPOBJ* createClip(const std::vector<RECTL>& rects, const RECTL& bounds) {
     c->co.iDComplexity = rects.size() == 1 ? DC_RECT : DC_COMPLEX;
   }
   c->co.iFComplexity = rects.size() <= 1 ? FC_RECT : (rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX);
-  c->rowsInOrder = std::all_of(rects.begin(), rects.end(), [](const RECTL& r) { return r.bottom == r.top + 1; }) &&
-                   std::is_sorted(rects.begin(), rects.end(), [](const RECTL& a, const RECTL& b) { return a.top < b.top; });
   c->co.iMode = TC_RECTANGLES;
   return &add(c)->co;
 }

@@ -2,7 +2,8 @@
 // strings of glyphs, for the surfaces a driver leaves to the engine (the
 // bands of a page printed as raster). Shapes are scan-converted as the
 // engine's path clips are; the pixels take the brush's values where the clip
-// lets them through. Every mix draws as a copy of the brush.
+// lets them through, run by run along each row. Every mix draws as a copy of
+// the brush.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -32,16 +33,20 @@ RECTL limitOf(const SURFOBJ* so, const CLIPOBJ* clip) {
 // The pixels of the rectangles that the clip lets through take the brush's
 // value there.
 void paint(SURFOBJ* so, const std::vector<RECTL>& rects, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin) {
-  ClipRuns runs;
+  ClipRows rows(clip);
+  const bool solid = brush->iSolidColor != 0xFFFFFFFFu;
   for (const RECTL& r : rects)
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      clipRuns(clip, y, r.left, r.right, runs);
-      for (const auto& run : runs)
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (const Span& run : rows.row(y, r.left, r.right)) {
+        if (solid) {
+          fillRun(so, y, run.first, run.second, brush->iSolidColor);
+          continue;
+        }
         for (LONG x = run.first; x < run.second; ++x) {
           ULONG value = 0;
           if (brushValue(brush, so, x, y, brushOrigin, value)) tesnav::ddi::setPixel(so, x, y, value);
         }
-    }
+      }
 }
 
 void fill(SURFOBJ* so, const std::vector<Outline>& outlines, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin,
@@ -163,6 +168,7 @@ WINAPI_EXPORT BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* /*pfo*/, CLI
               std::min(prclOpaque->right, limit.right), std::min(prclOpaque->bottom, limit.bottom)};
     if (box.left < box.right && box.top < box.bottom) paint(pso, {box}, pco, pboOpaque, pptlOrg);
   }
+  ClipRows rows(pco);
   STROBJ_vEnumStart(pstro);
   ULONG count = 0;
   GLYPHPOS* glyphs = nullptr;
@@ -174,13 +180,15 @@ WINAPI_EXPORT BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* /*pfo*/, CLI
       if (!bits) continue;
       const LONG x0 = glyphs[g].ptl.x + bits->ptlOrigin.x, y0 = glyphs[g].ptl.y + bits->ptlOrigin.y;
       const LONG rowBytes = (bits->sizlBitmap.cx + 7) / 8;
+      const LONG left = std::max<LONG>(0, limit.left - x0), right = std::min(bits->sizlBitmap.cx, limit.right - x0);
       for (LONG y = std::max<LONG>(0, limit.top - y0); y < std::min(bits->sizlBitmap.cy, limit.bottom - y0); ++y)
-        for (LONG x = std::max<LONG>(0, limit.left - x0); x < std::min(bits->sizlBitmap.cx, limit.right - x0); ++x) {
-          if (!((bits->aj[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
-          ULONG value = 0;
-          if (inClip(pco, x0 + x, y0 + y) && brushValue(pboFore, pso, x0 + x, y0 + y, pptlOrg, value))
-            tesnav::ddi::setPixel(pso, x0 + x, y0 + y, value);
-        }
+        for (const Span& run : rows.row(y0 + y, x0 + left, x0 + right))
+          for (LONG x = run.first - x0; x < run.second - x0; ++x) {
+            if (!((bits->aj[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
+            ULONG value = 0;
+            if (brushValue(pboFore, pso, x0 + x, y0 + y, pptlOrg, value))
+              tesnav::ddi::setPixel(pso, x0 + x, y0 + y, value);
+          }
     }
   }
   return TRUE;

@@ -153,6 +153,9 @@ void setRaw(SURFOBJ* so, LONG x, LONG y, ULONG v) {
   }
 }
 
+// Whole bytes of a pixel (none for the formats of less than a byte).
+size_t bytesOf(const SURFOBJ* so) { return bitsOf(so->iBitmapFormat) % 8 ? 0 : bitsOf(so->iBitmapFormat) / 8; }
+
 ULONG maskOf(const SURFOBJ* so) {
   ULONG bits = bitsOf(so->iBitmapFormat);
   return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
@@ -173,7 +176,39 @@ ULONG rop3(BYTE code, ULONG p, ULONG s, ULONG d) {
 bool ropUsesSource(BYTE code) { return ((code >> 2) & 0x33) != (code & 0x33); }
 bool ropUsesPattern(BYTE code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
 
+// Whether the code's result depends on the destination.
+bool ropUsesDestination(BYTE code) { return ((code >> 1) & 0x55) != (code & 0x55); }
+
 }  // namespace
+
+void fillRun(SURFOBJ* so, LONG y, LONG x0, LONG x1, ULONG value) {
+  if (y < 0 || y >= so->sizlBitmap.cy) return;
+  x0 = std::max<LONG>(x0, 0), x1 = std::min(x1, so->sizlBitmap.cx);
+  if (x0 >= x1) return;
+  BYTE* row = rowOf(so, y);
+  const size_t bytes = bytesOf(so);
+  if (bytes == 1) {
+    std::memset(row + x0, static_cast<BYTE>(value), static_cast<size_t>(x1 - x0));
+  } else if (bytes) {
+    // The first pixel as setRaw lays it, then doubled over the run.
+    setRaw(so, x0, y, value);
+    BYTE* start = row + bytes * static_cast<size_t>(x0);
+    const size_t total = bytes * static_cast<size_t>(x1 - x0);
+    for (size_t done = bytes; done < total;) {
+      const size_t n = std::min(done, total - done);
+      std::memcpy(start + done, start, n);
+      done += n;
+    }
+  } else if (so->iBitmapFormat == BMF_1BPP && x1 - x0 >= 16) {
+    // The odd pixels at either end, whole bytes between.
+    const LONG a = (x0 + 7) & ~7, b = x1 & ~7;
+    for (LONG x = x0; x < a; ++x) setRaw(so, x, y, value);
+    std::memset(row + a / 8, (value & 1) ? 0xFF : 0x00, static_cast<size_t>((b - a) / 8));
+    for (LONG x = b; x < x1; ++x) setRaw(so, x, y, value);
+  } else {
+    for (LONG x = x0; x < x1; ++x) setRaw(so, x, y, value);
+  }
+}
 
 // ---- translations ----
 
@@ -257,6 +292,81 @@ ULONG translate(XLATEOBJ* xlate, ULONG v) {
   ULONG rgb = impl->hasSource ? toRgb(impl->source, v) : (v & 0xFFFFFF);
   return impl->hasDestination ? fromRgb(impl->destination, rgb) : rgb;
 }
+
+// Whether source pixels go over unchanged: the same whole-byte format, no
+// colour translation.
+bool plainCopy(const SURFOBJ* dest, const SURFOBJ* src, XLATEOBJ* xlate) {
+  return dest->iBitmapFormat == src->iBitmapFormat && bytesOf(dest) && (!xlate || (xlate->flXlate & XO_TRIVIAL));
+}
+
+// The run of row y takes the source pixels shift away, those on the source,
+// as bytes; false (nothing done) where the two rows share bytes.
+bool copyRun(SURFOBJ* dest, const SURFOBJ* src, LONG y, Span run, POINTL shift) {
+  const int64_t sy = int64_t(y) + shift.y;
+  if (sy < 0 || sy >= src->sizlBitmap.cy) return true;
+  const int64_t x0 = std::max<int64_t>(run.first, -int64_t(shift.x));
+  const int64_t x1 = std::min<int64_t>(run.second, int64_t(src->sizlBitmap.cx) - shift.x);
+  if (x0 >= x1) return true;
+  const size_t bytes = bytesOf(dest), n = bytes * static_cast<size_t>(x1 - x0);
+  BYTE* to = rowOf(dest, y) + bytes * static_cast<size_t>(x0);
+  const BYTE* from = rowOf(src, static_cast<LONG>(sy)) + bytes * static_cast<size_t>(x0 + shift.x);
+  const auto t = reinterpret_cast<uintptr_t>(to), f = reinterpret_cast<uintptr_t>(from);
+  if (t < f + n && f < t + n) return false;
+  std::memcpy(to, from, n);
+  return true;
+}
+
+// The sampled source values of one destination row from its column left on,
+// each sampled once when first asked for; for a destination of whole-byte
+// pixels also laid out as its bytes, so that runs of them go over at once.
+class SourceRow {
+ public:
+  SourceRow(const SURFOBJ* dest, LONG width, ULONG mask)
+      : mask_(mask), bytes_(bytesOf(dest)), values_(static_cast<size_t>(width)),
+        state_(static_cast<size_t>(width), kUnknown), packed_(bytes_ * static_cast<size_t>(width)) {
+    laid_.iBitmapFormat = dest->iBitmapFormat;
+    laid_.pvScan0 = packed_.data();
+  }
+  // A new row: nothing sampled.
+  void clear() { std::fill(state_.begin(), state_.end(), kUnknown); }
+  // The value of column k (none where the source has none), sampled with
+  // sample(value) -> bool the first time.
+  template <typename Sample>
+  const ULONG* at(LONG k, Sample sample) {
+    const size_t i = static_cast<size_t>(k);
+    if (state_[i] == kUnknown) {
+      state_[i] = sample(values_[i]) ? kKnown : kNone;
+      if (state_[i] == kKnown && bytes_) setRaw(&laid_, k, 0, values_[i] & mask_);
+    }
+    return state_[i] == kKnown ? &values_[i] : nullptr;
+  }
+  // The sampled pixels of the run (columns counted from left) go to row y.
+  void put(SURFOBJ* dest, LONG y, Span run, LONG left) const {
+    for (LONG x = run.first; x < run.second;) {
+      LONG end = x;
+      while (end < run.second && state_[static_cast<size_t>(end - left)] == kKnown) ++end;
+      if (end == x) {
+        ++x;
+        continue;
+      }
+      if (bytes_)
+        std::memcpy(rowOf(dest, y) + bytes_ * static_cast<size_t>(x),
+                    packed_.data() + bytes_ * static_cast<size_t>(x - left), bytes_ * static_cast<size_t>(end - x));
+      else
+        for (LONG k = x; k < end; ++k) setRaw(dest, k, y, values_[static_cast<size_t>(k - left)] & mask_);
+      x = end;
+    }
+  }
+
+ private:
+  enum State : BYTE { kUnknown, kKnown, kNone };
+  ULONG mask_;
+  size_t bytes_;
+  std::vector<ULONG> values_;
+  std::vector<BYTE> state_;
+  std::vector<BYTE> packed_;
+  SURFOBJ laid_{};
+};
 }  // namespace
 
 }  // namespace tesnav::ddi::detail
@@ -500,8 +610,7 @@ WINAPI_EXPORT BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   r.right = std::min<LONG>(r.right, pso->sizlBitmap.cx);
   r.bottom = std::min<LONG>(r.bottom, pso->sizlBitmap.cy);
   ULONG v = iColor & maskOf(pso);
-  for (LONG y = r.top; y < r.bottom; ++y)
-    for (LONG x = r.left; x < r.right; ++x) setRaw(pso, x, y, v);
+  for (LONG y = r.top; y < r.bottom; ++y) fillRun(pso, y, r.left, r.right, v);
   return TRUE;
 }
 
@@ -570,29 +679,41 @@ WINAPI_EXPORT BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask,
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   ULONG mask = maskOf(psoTrg);
-  ClipRuns runs;
+  // One value for every pixel: no source, mask or destination in the code,
+  // the pattern solid if any.
+  const bool constant = !needSource && !needMask && !ropUsesDestination(fore) &&
+                        (!needPattern || pbo->iSolidColor != 0xFFFFFFFFu);
+  const ULONG constantValue = constant ? rop3(fore, needPattern ? pbo->iSolidColor : 0, 0, 0) & mask : 0;
+  const bool copy = rop4 == 0xCCCC && plainCopy(psoTrg, psoSrc, pxlo);
+  ClipRows clip(pco);
+  const LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, psoTrg->sizlBitmap.cx);
   for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, psoTrg->sizlBitmap.cy); ++y) {
-    clipRuns(pco, y, std::max<LONG>(r.left, 0), std::min<LONG>(r.right, psoTrg->sizlBitmap.cx), runs);
-    for (const auto& run : runs)
-    for (LONG x = run.first; x < run.second; ++x) {
-      ULONG s = 0, p = 0;
-      if (needSource) {
-        LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
-        if (!inside(psoSrc, sx, sy)) continue;
-        s = translate(pxlo, getRaw(psoSrc, sx, sy));
+    for (const Span& run : clip.row(y, left, right)) {
+      if (constant) {
+        fillRun(psoTrg, y, run.first, run.second, constantValue);
+        continue;
       }
-      if (needPattern && !brushValue(pbo, psoTrg, x, y, pptlBrush, p)) return FALSE;
-      BYTE code = fore;
-      if (needMask) {
-        bool on = true;
-        if (psoMask) {
-          LONG mx = (pptlMask ? pptlMask->x : 0) + (x - r.left), my = (pptlMask ? pptlMask->y : 0) + (y - r.top);
-          on = inside(psoMask, mx, my) && getRaw(psoMask, mx, my) != 0;
+      if (copy && copyRun(psoTrg, psoSrc, y, run, POINTL{pptlSrc->x - r.left, pptlSrc->y - r.top})) continue;
+      for (LONG x = run.first; x < run.second; ++x) {
+        ULONG s = 0, p = 0;
+        if (needSource) {
+          LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
+          if (!inside(psoSrc, sx, sy)) continue;
+          s = translate(pxlo, getRaw(psoSrc, sx, sy));
         }
-        code = on ? fore : back;
+        if (needPattern && !brushValue(pbo, psoTrg, x, y, pptlBrush, p)) return FALSE;
+        BYTE code = fore;
+        if (needMask) {
+          bool on = true;
+          if (psoMask) {
+            LONG mx = (pptlMask ? pptlMask->x : 0) + (x - r.left), my = (pptlMask ? pptlMask->y : 0) + (y - r.top);
+            on = inside(psoMask, mx, my) && getRaw(psoMask, mx, my) != 0;
+          }
+          code = on ? fore : back;
+        }
+        ULONG d = getRaw(psoTrg, x, y);
+        setRaw(psoTrg, x, y, rop3(code, p, s, d) & mask);
       }
-      ULONG d = getRaw(psoTrg, x, y);
-      setRaw(psoTrg, x, y, rop3(code, p, s, d) & mask);
     }
   }
   return TRUE;
@@ -602,14 +723,18 @@ WINAPI_EXPORT BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, 
                                POINTL* pptlSrc) {
   if (!hasBits(psoDest) || !hasBits(psoSrc) || !prclDest || !pptlSrc) return FALSE;
   RECTL r = *prclDest;
-  ClipRuns runs;
+  const bool copy = plainCopy(psoDest, psoSrc, pxlo);
+  const POINTL shift{pptlSrc->x - r.left, pptlSrc->y - r.top};
+  ClipRows clip(pco);
+  const LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, psoDest->sizlBitmap.cx);
   for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, psoDest->sizlBitmap.cy); ++y) {
-    clipRuns(pco, y, std::max<LONG>(r.left, 0), std::min<LONG>(r.right, psoDest->sizlBitmap.cx), runs);
-    for (const auto& run : runs)
-    for (LONG x = run.first; x < run.second; ++x) {
-      LONG sx = pptlSrc->x + (x - r.left), sy = pptlSrc->y + (y - r.top);
-      if (!inside(psoSrc, sx, sy)) continue;
-      setRaw(psoDest, x, y, translate(pxlo, getRaw(psoSrc, sx, sy)) & maskOf(psoDest));
+    for (const Span& run : clip.row(y, left, right)) {
+      if (copy && copyRun(psoDest, psoSrc, y, run, shift)) continue;
+      for (LONG x = run.first; x < run.second; ++x) {
+        LONG sx = x + shift.x, sy = y + shift.y;
+        if (!inside(psoSrc, sx, sy)) continue;
+        setRaw(psoDest, x, y, translate(pxlo, getRaw(psoSrc, sx, sy)) & maskOf(psoDest));
+      }
     }
   }
   return TRUE;
@@ -630,11 +755,16 @@ WINAPI_EXPORT BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* 
   LONG dx0 = std::min(dr.left, dr.right), dy0 = std::min(dr.top, dr.bottom);
   LONG sx0 = std::min(sr.left, sr.right), sy0 = std::min(sr.top, sr.bottom);
   BYTE fore = static_cast<BYTE>(rop4 & 0xFF);
+  // The source rows a destination row takes.
+  auto sourceRows = [&](LONG j) {
+    const int64_t fy0 = int64_t(j) * ash / adh;
+    return std::make_pair(fy0, std::max<int64_t>(fy0 + 1, int64_t(j + 1) * ash / adh));
+  };
   // The source value of one destination pixel: nearest, or the average of
   // the covered source pixels when halftoning a reduction.
   auto sample = [&](LONG i, LONG j, ULONG& value) -> bool {
     int64_t fx0 = int64_t(i) * asw / adw, fx1 = std::max<int64_t>(fx0 + 1, int64_t(i + 1) * asw / adw);
-    int64_t fy0 = int64_t(j) * ash / adh, fy1 = std::max<int64_t>(fy0 + 1, int64_t(j + 1) * ash / adh);
+    const auto [fy0, fy1] = sourceRows(j);
     auto at = [&](int64_t a, int64_t b, ULONG& v) {
       LONG sx = static_cast<LONG>(flipX ? sx0 + asw - 1 - a : sx0 + a);
       LONG sy = static_cast<LONG>(flipY ? sy0 + ash - 1 - b : sy0 + b);
@@ -658,44 +788,49 @@ WINAPI_EXPORT BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* 
     value = static_cast<ULONG>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
     return true;
   };
-  // The source values of the visible columns of a destination row, made
-  // once for the source rows it covers and used again by the destination
-  // rows that cover the same (an enlargement repeats each source row).
-  const LONG firstX = std::max<LONG>(dx0, 0), endX = std::min<LONG>(dx0 + adw, psoDest->sizlBitmap.cx);
-  std::vector<ULONG> rowValues(size_t(std::max<LONG>(0, endX - firstX)));
-  std::vector<char> rowSampled(rowValues.size());
-  std::pair<int64_t, int64_t> rowSource{-1, -1};
-  const auto stretchRow = [&](LONG j) {
-    const int64_t fy0 = int64_t(j) * ash / adh, fy1 = std::max<int64_t>(fy0 + 1, int64_t(j + 1) * ash / adh);
-    if (rowSource == std::make_pair(fy0, fy1)) return;
-    rowSource = {fy0, fy1};
-    for (LONG x = firstX; x < endX; ++x) rowSampled[size_t(x - firstX)] = sample(x - dx0, j, rowValues[size_t(x - firstX)]);
-  };
-  const ULONG destMask = maskOf(psoDest);
-  ClipRuns runs;
+  ClipRows clip(pco);
+  LONG left = std::max<LONG>(dx0, 0);
+  LONG right = static_cast<LONG>(std::min<int64_t>(int64_t(dx0) + adw, psoDest->sizlBitmap.cx));
+  clip.narrow(left, right);
+  if (left >= right) return TRUE;
+  const ULONG mask = maskOf(psoDest);
+  const bool masked = psoMask && pptlMask, copy = fore == 0xCC && !masked;
+  // The sampled values of the current destination row, made as the clip's
+  // runs reach them and kept for the rows below that take the same source
+  // rows; for a copy also laid out as the destination's bytes.
+  SourceRow line(psoDest, right - left, mask);
+  std::pair<int64_t, int64_t> taken{-1, -1};
   for (LONG j = 0; j < adh; ++j) {
     LONG y = dy0 + j;
     if (y < 0 || y >= psoDest->sizlBitmap.cy) continue;
-    clipRuns(pco, y, firstX, endX, runs);
-    if (!runs.empty()) stretchRow(j);
-    for (const auto& run : runs)
-    for (LONG x = run.first; x < run.second; ++x) {
-      const LONG i = x - dx0;
-      if (psoMask && pptlMask) {
-        LONG mx = pptlMask->x + static_cast<LONG>(int64_t(i) * asw / adw);
-        LONG my = pptlMask->y + static_cast<LONG>(int64_t(j) * ash / adh);
-        if (!inside(psoMask, mx, my) || getRaw(psoMask, mx, my) == 0) continue;
-      }
-      if (!rowSampled[size_t(x - firstX)]) continue;
-      const ULONG s = rowValues[size_t(x - firstX)];
-      // A copy of the source needs neither the pattern nor what is there.
-      if (fore == 0xCC) {
-        setRaw(psoDest, x, y, s & destMask);
+    const std::vector<Span>& runs = clip.row(y, left, right);
+    if (runs.empty()) continue;
+    if (sourceRows(j) != taken) {
+      taken = sourceRows(j);
+      line.clear();
+    }
+    const auto value = [&](LONG x) -> const ULONG* {
+      return line.at(x - left, [&](ULONG& v) { return sample(x - dx0, j, v); });
+    };
+    for (const Span& run : runs) {
+      if (copy) {
+        for (LONG x = run.first; x < run.second; ++x) value(x);
+        line.put(psoDest, y, run, left);
         continue;
       }
-      ULONG p = 0;
-      if (ropUsesPattern(fore) && (!pbo || !brushValue(pbo, psoDest, x, y, nullptr, p))) return FALSE;
-      setRaw(psoDest, x, y, rop3(fore, p, s, getRaw(psoDest, x, y)) & destMask);
+      for (LONG x = run.first; x < run.second; ++x) {
+        const LONG i = x - dx0;
+        if (masked) {
+          LONG mx = pptlMask->x + static_cast<LONG>(int64_t(i) * asw / adw);
+          LONG my = pptlMask->y + static_cast<LONG>(int64_t(j) * ash / adh);
+          if (!inside(psoMask, mx, my) || getRaw(psoMask, mx, my) == 0) continue;
+        }
+        const ULONG* s = value(x);
+        if (!s) continue;
+        ULONG p = 0;
+        if (ropUsesPattern(fore) && (!pbo || !brushValue(pbo, psoDest, x, y, nullptr, p))) return FALSE;
+        setRaw(psoDest, x, y, rop3(fore, p, *s, getRaw(psoDest, x, y)) & mask);
+      }
     }
   }
   return TRUE;
