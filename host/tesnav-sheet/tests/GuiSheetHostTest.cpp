@@ -561,7 +561,7 @@ TEST_F(GuiSheetHost, ThePagesOfferColourPaperTypeResolutionAndTheWatermark) {
   EXPECT_TRUE(has(out, "  Colour Mode: Black and White\n")) << out;
   EXPECT_TRUE(has(out, ": Recycled Paper\n")) << out;
   EXPECT_TRUE(has(out, "  Resolution: 1200 dpi\n")) << out;
-  EXPECT_TRUE(has(out, "  Watermark: on\n")) << out;
+  EXPECT_TRUE(has(out, "  Watermark: On\n")) << out;
   EXPECT_TRUE(has(out, "  Watermarks: Draft\n")) << out;
   // Switched on, the watermark's list and its editing button can be used.
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
