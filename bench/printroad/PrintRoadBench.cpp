@@ -219,6 +219,14 @@ Output inspect(const std::string& path, const std::string& description, bool pic
       }
       return kind + "\n" + std::to_string(stream.count("BeginPage")) + "\n\n" + quality;
     }
+    // PCLm: a PDF of raster pages.
+    if (head.rfind("%PDF", 0) == 0) {
+      const std::string text(bytes.begin(), bytes.end());
+      long pages = 0;
+      for (size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
+        pages += text.compare(at, 12, "/Type /Pages") != 0;
+      return "PCLm\n" + std::to_string(pages) + "\n";
+    }
     std::vector<records::OuterRecord> outer;
     if (records::readOuter(bytes.data(), bytes.size(), outer) && !outer.empty()) {
       long pages = std::count_if(outer.begin(), outer.end(),
@@ -279,15 +287,14 @@ std::vector<std::string> printRoadCommand(const DocumentSpec& spec, const std::s
 }
 
 // Images go out as JPEG, as ours do (the device's default sends raw pixels).
+// A raster row is rendered to PCLm's raster pages (colour, or 8-bit gray for
+// the black and white text).
 std::vector<std::string> ghostscriptCommand(const DocumentSpec& spec, const std::string& out) {
-  std::vector<std::string> command{env("PRINTROAD_GS", "gs"),
-                                   "-q",
-                                   "-dNOPAUSE",
-                                   "-dBATCH",
-                                   "-dSAFER",
-                                   printroad::isColour(spec.kind) ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono",
-                                   "-r600"};
-  if (spec.kind == Kind::Images) command.push_back("-dCompressMode=2");
+  const bool colour = printroad::isColour(spec.kind);
+  const char* device = spec.raster ? (colour ? "-sDEVICE=pclm" : "-sDEVICE=pclm8")
+                                   : (colour ? "-sDEVICE=pxlcolor" : "-sDEVICE=pxlmono");
+  std::vector<std::string> command{env("PRINTROAD_GS", "gs"), "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", device, "-r600"};
+  if (spec.kind == Kind::Images && !spec.raster) command.push_back("-dCompressMode=2");
   command.push_back("-sOutputFile=" + out);
   command.push_back(postScriptPath(spec));
   return command;
@@ -629,7 +636,8 @@ int main(int argc, char** argv) {
   // text-1 gives each road's start-up.
   const DocumentSpec documents[] = {{Kind::Text, 1, false},    {Kind::Text, 50, false},  {Kind::Text, 50, true},
                                     {Kind::Vector, 20, false}, {Kind::Vector, 20, true}, {Kind::Images, 10, false},
-                                    {Kind::Images, 10, true}};
+                                    {Kind::Images, 10, true},  {Kind::Text, 2, false, 1, true},
+                                    {Kind::Vector, 2, false, 1, true}, {Kind::Images, 2, false, 1, true}};
   const int reps = repetitions();
   for (const DocumentSpec& spec : documents)
     benchmark::RegisterBenchmark(("PrintRoad/" + printroad::documentName(spec)).c_str(),

@@ -17,13 +17,14 @@ struct DocumentSpec {
   int pages = 1;
   bool fourUp = false;  // "layout" "4pagespersheet"
   int repeat = 1;       // the host prints the page list that many times over
+  bool raster = false;  // "graphicsmode" "raster": the pages go as raster images
 };
 
 // "text", "vector", "images".
 const char* kindName(Kind kind);
 // Text is printed in black and white, the drawings and images in colour.
 bool isColour(Kind kind);
-// A short file stem: "text-50", "vector-20-4up", "text-50x10".
+// A short file stem: "text-50", "vector-20-4up", "text-50x10", "vector-2-raster".
 std::string documentName(const DocumentSpec& spec);
 
 // The description of a document. Image documents name one PNG file per page

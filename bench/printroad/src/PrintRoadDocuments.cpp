@@ -351,7 +351,8 @@ bool isColour(Kind kind) { return kind != Kind::Text; }
 
 std::string documentName(const DocumentSpec& spec) {
   return std::string(kindName(spec.kind)) + "-" + std::to_string(spec.pages) +
-         (spec.repeat > 1 ? "x" + std::to_string(spec.repeat) : "") + (spec.fourUp ? "-4up" : "");
+         (spec.repeat > 1 ? "x" + std::to_string(spec.repeat) : "") + (spec.fourUp ? "-4up" : "") +
+         (spec.raster ? "-raster" : "");
 }
 
 int printedPages(const DocumentSpec& spec) { return spec.pages * std::max(1, spec.repeat); }
@@ -361,7 +362,7 @@ Json::Value makeDocument(const DocumentSpec& spec) {
   doc["name"] = "Print road " + documentName(spec);
   if (spec.repeat > 1) doc["repeat"] = spec.repeat;
   Json::Value& settings = doc["settings"];
-  settings["graphicsmode"] = "vector";
+  settings["graphicsmode"] = spec.raster ? "raster" : "vector";
   settings["resolution"] = "600";
   settings["documentsize"] = "a4";
   settings["colorbw"] = isColour(spec.kind) ? "color" : "blackandwhite";

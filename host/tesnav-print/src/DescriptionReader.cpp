@@ -1,14 +1,19 @@
 #include "DescriptionReader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "PngImage.h"
 #include "StrictJsonParser.h"
@@ -428,7 +433,8 @@ bool leavesFolder(const std::string& file) {
   return false;
 }
 
-bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why) {
+bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why,
+                    std::set<std::string>* bodies) {
   why.clear();
   // A picture the page draws more than once is checked once.
   std::set<std::string> checked;
@@ -440,11 +446,37 @@ bool checkPageFiles(const Json::Value& page, size_t index, const std::string& fo
     }
     PngImage image;
     std::string reason;
-    if (image.open(folder + "/" + file, reason) && image.checkBody(reason)) return checked.insert(file), true;
+    const std::string at = folder + "/" + file;
+    if (image.open(at, reason) && (bodies ? bodies->insert(at), true : image.checkBody(reason)))
+      return checked.insert(file), true;
     why = path + ": cannot read the picture \"" + file + "\": " + reason;
     return false;
   });
   return why.empty();
+}
+
+bool checkPictureBodies(const std::set<std::string>& paths, std::string& why) {
+  const std::vector<std::string> all(paths.begin(), paths.end());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> broken{false};
+  std::mutex told;
+  const auto work = [&] {
+    for (size_t i = next++; i < all.size() && !broken; i = next++) {
+      PngImage image;
+      std::string reason;
+      if (image.open(all[i], reason) && image.checkBody(reason)) continue;
+      std::lock_guard<std::mutex> guard(told);
+      if (!broken.exchange(true)) why = all[i] + ": " + reason;
+    }
+  };
+  // Inflating a picture is the work: as many at once as there are cores, up
+  // to a few, this thread among them.
+  const size_t threads = std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  std::vector<std::future<void>> others;
+  for (size_t t = 1; t < threads; ++t) others.push_back(std::async(std::launch::async, work));
+  work();
+  for (auto& other : others) other.get();
+  return !broken;
 }
 
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why) {

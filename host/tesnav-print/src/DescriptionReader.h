@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include <set>
 #include <string>
 
 // "repeat" prints the page list at most this many times.
@@ -34,7 +35,12 @@ bool checkPage(const Json::Value& page, size_t index, std::string& why);
 // The image and pattern files of the description, relative to its folder:
 // each must be a PNG file whose picture fits the memory budget.
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why);
-// The same for the page at an index of the page list.
-bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why);
+// The same for the page at an index of the page list. With `bodies`, the
+// pictures' bodies are left for checkPictureBodies: their paths are added.
+bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why,
+                    std::set<std::string>* bodies = nullptr);
+// The bodies of the pictures at these paths (PngImage::checkBody), several
+// checked at once; false at a broken one, with its reason.
+bool checkPictureBodies(const std::set<std::string>& paths, std::string& why);
 // The whole reading of a description file, its message naming the file.
 bool readDescription(const std::string& path, Json::Value& doc, std::string& message);

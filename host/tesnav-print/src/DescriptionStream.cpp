@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "DescriptionReader.h"
@@ -115,7 +117,10 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   const size_t workers = std::max<size_t>(
       1, std::min({size_t(text / kTextPerWorker), kWorkerLimit, count_, size_t(std::thread::hardware_concurrency())}));
   std::atomic<bool> faulty{false};
-  const auto checkRun = [&](size_t from, size_t to) {
+  // The pictures' bodies are checked at the end, several at once, each
+  // once however many pages draw it.
+  std::vector<std::set<std::string>> pictures(workers);
+  const auto checkRun = [&](size_t from, size_t to, std::set<std::string>& bodies) {
     std::ifstream in(path_, std::ios::binary);
     JsonSpanReader r(in);
     Json::Value page;
@@ -124,7 +129,7 @@ bool DescriptionStream::checkPages(const std::string& folder) {
       const char *begin = nullptr, *end = nullptr;
       if (!r.seek(spans_[i].begin) || !r.value(begin, end) ||
           !parseDescriptionValue(begin, end, kPageDepth, page, why) || !checkPage(page, i, why) ||
-          !checkPageFiles(page, i, folder, why)) {
+          !checkPageFiles(page, i, folder, why, &bodies)) {
         faulty = true;
         return;
       }
@@ -135,11 +140,15 @@ bool DescriptionStream::checkPages(const std::string& folder) {
     // Waited for on the way out, whatever stops this thread's own run.
     std::vector<std::future<void>> others;
     for (size_t w = 1; w < workers; ++w)
-      others.push_back(std::async(std::launch::async, checkRun, count_ * w / workers, count_ * (w + 1) / workers));
-    checkRun(0, count_ / workers);
+      others.push_back(std::async(std::launch::async, checkRun, count_ * w / workers, count_ * (w + 1) / workers,
+                                  std::ref(pictures[w])));
+    checkRun(0, count_ / workers, pictures[0]);
     for (auto& other : others) other.get();
   }
-  return !faulty;
+  if (faulty) return false;
+  for (size_t w = 1; w < workers; ++w) pictures[0].insert(pictures[w].begin(), pictures[w].end());
+  std::string why;
+  return checkPictureBodies(pictures[0], why);
 }
 
 bool DescriptionStream::readPage(Json::Value& page) {

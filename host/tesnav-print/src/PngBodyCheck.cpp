@@ -70,13 +70,13 @@ class Inflation {
  private:
   z_stream z_{};
   bool ready_ = false, ended_ = false;
-  Bytef scratch_[1 << 16];
+  Bytef scratch_[1 << 15];
 };
 
 // The file read in pieces, its bytes taken as they are needed.
 class Source {
  public:
-  explicit Source(const PngBytes& read) : read_(read), buffer_(1 << 16) {}
+  explicit Source(const PngBytes& read) : read_(read), buffer_(1 << 15) {}
   // The next n bytes (n at most the buffer's size); false at the end.
   bool take(uint8_t* to, size_t n) {
     while (n > 0) {

@@ -244,11 +244,17 @@ TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {
 
   const std::string description = std::string(TESNAV_SOURCE_DIR) + "/data/samples/sample-document.json";
   const std::string job = tesnav::testing::tempFolder() + "/names.prn";
-  // A plug-in's setting is the printing preferences' to keep: a job's own
-  // settings do not carry it, and the job says so rather than print without it.
+  // A plug-in's setting goes with the plug-ins' settings the preferences
+  // keep: before they were ever saved a job cannot carry it and says so
+  // rather than print without it; once saved, one job can turn it on.
   EXPECT_EQ(2, run(TESNAV_PRINT_EXE, description + " " + job + " --printer Names --set wmk_print=on", &out));
   EXPECT_TRUE(has(out, "\"wmk_print\" is not carried by a job's settings: choose it in the printing preferences"))
       << out;
+  ASSERT_EQ(0, sheet("Names --set Watermark=off --save", &out)) << out;
+  ASSERT_EQ(0, run(TESNAV_PRINT_EXE, description + " " + job + " --printer Names --set wmk_print=on --account", &out))
+      << out;
+  EXPECT_TRUE(has(out, "wmk_print=on")) << out;
+  EXPECT_FALSE(has(out, "wmk_print=on (printed")) << out;
   ASSERT_EQ(0, run(TESNAV_PRINT_EXE,
                    description + " " + job +
                        " --printer Names --set layout=2pagespersheet --set drawframeborder=on --set pageorder=righttoleft"

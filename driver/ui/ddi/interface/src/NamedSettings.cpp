@@ -66,6 +66,34 @@ bool parseObject(const char16_t* text, Json::Value& value) {
 
 }  // namespace
 
+namespace {
+
+// `value` packed into a stream area of `size` bytes, the rest zero; false
+// when it does not fit.
+bool packInto(const Json::Value& value, uint8_t* area, size_t size) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  const std::string compact = Json::writeString(builder, value);
+  std::vector<uint8_t> packed;
+  if (!CompressWithLengthPrefix(compact.data(), compact.size(), &packed) || packed.size() >= size) return false;
+  std::memset(area, 0, size);
+  std::memcpy(area, packed.data(), packed.size());
+  return true;
+}
+
+// The plug-ins' settings of the devmode's own stream for them; empty when it has none.
+Json::Value pluginSettings(const DrvDevmode_S& dm) {
+  Json::Value plugin(Json::objectValue);
+  std::vector<uint8_t> text;
+  if (dm.pluginStreamFlag == 1 && DecompressWithLengthPrefix(dm.pluginStream, kPluginStreamSize, &text)) {
+    const char* at = reinterpret_cast<const char*>(text.data());
+    if (!parseBytes(at, at + text.size(), plugin)) plugin = Json::Value(Json::objectValue);
+  }
+  return plugin;
+}
+
+}  // namespace
+
 bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& settings) {
   if (!devmode || size < kDrvDevmodeSize) return false;
   const auto* dm = reinterpret_cast<const DrvDevmode_S*>(devmode);
@@ -75,31 +103,32 @@ bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& sett
   if (!parseBytes(begin, begin + text.size(), settings)) return false;
   // The plug-ins' settings (a watermark's) are the devmode's too, where its
   // own stream does not hold them.
-  std::vector<uint8_t> pluginText;
-  Json::Value plugin;
-  if (dm->pluginStreamFlag == 1 && DecompressWithLengthPrefix(dm->pluginStream, kPluginStreamSize, &pluginText)) {
-    const char* at = reinterpret_cast<const char*>(pluginText.data());
-    if (parseBytes(at, at + pluginText.size(), plugin) && plugin.isObject())
-      for (const std::string& name : plugin.getMemberNames())
-        if (!settings.isMember(name)) settings[name] = plugin[name];
-  }
+  const Json::Value plugin = pluginSettings(*dm);
+  for (const std::string& name : plugin.getMemberNames())
+    if (!settings.isMember(name)) settings[name] = plugin[name];
   return true;
 }
 
 bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* text, bool changed) {
   Json::Value settings;
   if (!devmode || size < kDrvDevmodeSize || !parseObject(text, settings)) return false;
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  const std::string compact = Json::writeString(builder, settings);
-  std::vector<uint8_t> packed;
-  if (!CompressWithLengthPrefix(compact.data(), compact.size(), &packed) || packed.size() >= kDevmodeStreamSize)
-    return false;
   auto* dm = reinterpret_cast<DrvDevmode_S*>(devmode);
+  // A plug-in's setting goes back to the plug-ins' stream it was read from,
+  // where the plug-ins look for it.
+  Json::Value plugin = pluginSettings(*dm);
+  bool pluginChanged = false;
+  for (const std::string& name : plugin.getMemberNames()) {
+    if (!settings.isMember(name)) continue;
+    pluginChanged = pluginChanged || plugin[name] != settings[name];
+    plugin[name] = settings[name];
+    settings.removeMember(name);
+  }
+  std::vector<uint8_t> pluginArea(dm->pluginStream, dm->pluginStream + kPluginStreamSize);
+  if (pluginChanged && !packInto(plugin, pluginArea.data(), pluginArea.size())) return false;
+  if (!packInto(settings, dm->devmodeStream, kDevmodeStreamSize)) return false;
+  std::memcpy(dm->pluginStream, pluginArea.data(), pluginArea.size());
   dm->dmPublic.dmSize = kPublicDevmodeSize;
   dm->dmPublic.dmDriverExtra = kDriverExtraSize;
-  std::memset(dm->devmodeStream, 0, kDevmodeStreamSize);
-  std::memcpy(dm->devmodeStream, packed.data(), packed.size());
   dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
   if (changed) dm->publicChecksum = 0;
   return true;
