@@ -86,7 +86,7 @@ TEST_F(GuiSheetHost, TheQualityPageShowsTheTonerPictureOfTheValueAndLoopsThePape
 TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-  EXPECT_TRUE(has(out, "page: Quality\n  Button: Toner Saving [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "\n  Button: Toner Saving [ ]\n")) << out;
   ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --save", out)) << out;
   EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
@@ -231,6 +231,8 @@ TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
   EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
   ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
+  ASSERT_EQ(0, run("Office --page Summary --click Help", out)) << out;
+  EXPECT_TRUE(has(out, "\nhelp: summary.htm\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
@@ -547,6 +549,25 @@ TEST_F(GuiSheetHost, DeviceOptionsTellASilentPrinterCancelAndThePortsWebPage) {
   ASSERT_EQ(0, run("Office --device --click 'Get from the Printer'", out)) << out;
   EXPECT_FALSE(has(out, "did not answer")) << out;
   EXPECT_TRUE(has(out, "saved (result 1)")) << out;
+}
+
+TEST_F(GuiSheetHost, ThePagesOfferColourPaperTypeResolutionAndTheWatermark) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Quality --click 'Black and White' --enter 'Paper Type=Recycled Paper' "
+                   "--enter 'Resolution=1200 dpi' --page Basic --click Watermark --enter Watermarks=Draft --save",
+                   out))
+      << out;
+  ASSERT_EQ(0, run("Office --list", out)) << out;
+  EXPECT_TRUE(has(out, "  Colour Mode: Black and White\n")) << out;
+  EXPECT_TRUE(has(out, ": Recycled Paper\n")) << out;
+  EXPECT_TRUE(has(out, "  Resolution: 1200 dpi\n")) << out;
+  EXPECT_TRUE(has(out, "  Watermark: on\n")) << out;
+  EXPECT_TRUE(has(out, "  Watermarks: Draft\n")) << out;
+  // Switched on, the watermark's list and its editing button can be used.
+  ASSERT_EQ(0, run("Office --page Basic", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: Watermark [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Draft\n")) << out;
+  EXPECT_FALSE(has(out, "Edit Watermarks... (disabled)")) << out;
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
       << out;
   EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
   EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Left\n")) << out;
-  EXPECT_TRUE(has(out, "  colorbw: blackandwhite\n")) << out;
+  EXPECT_TRUE(has(out, "  Colour Mode: Black and White\n")) << out;
   EXPECT_TRUE(has(out, "  Original Size: A4 (210 x 297 mm)\n")) << out;
   ASSERT_EQ(0, sheet("Office --set \"duplex=OPEN TO TOP\" --set \"original size=LETTER\"", &out)) << out;
   EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Top\n")) << out;
