@@ -30,6 +30,8 @@ class ComponentItem : public DataItem {
   void create();
   void link();
   void release() { agent_.reset(); }
+  // Lets go of the parameter set (its references to other components).
+  void dropParams() { params_.reset(); }
   bool hasAgent() const { return agent_ != nullptr; }
   const std::shared_ptr<DI::Set::Hash>& params() const { return params_; }
 

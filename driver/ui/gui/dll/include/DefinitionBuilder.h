@@ -34,7 +34,9 @@ class DefinitionBuilder {
   static inline const std::u16string kChildrenKey = u"@children";
 
   explicit DefinitionBuilder(std::shared_ptr<TypeRegistry> registry);
-  virtual ~DefinitionBuilder() = default;
+  // Lets go of the components' parameter sets: a definition whose
+  // components refer to each other (or to themselves) leaves no cycle.
+  virtual ~DefinitionBuilder();
 
   // ---- reading ----
   void begin();

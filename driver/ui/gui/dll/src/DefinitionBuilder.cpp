@@ -245,6 +245,10 @@ AnyRef DefinitionBuilder::getObject(const std::u16string& name) {
   }
 }
 
+DefinitionBuilder::~DefinitionBuilder() {
+  for (const auto& component : components_) component->dropParams();
+}
+
 void DefinitionBuilder::finish() {
   if (state_ != Complete) return;
   for (const auto& component : components_) component->release();
