@@ -133,7 +133,7 @@ void BM_ValidatedOnThisThread(benchmark::State& state) {
   world();
   auto tls = std::make_shared<TlsAccess>();
   tls->attachThread();
-  DevmodeInfo info(tls, std::make_shared<ValidationValidator>(), world().printer.get());
+  DevmodeInfo info(tls, std::make_shared<ValidationValidator>(), u"Bench Printer");
   DrvDevmode_S in = driverDevmode();
   in.publicChecksum ^= 1;
   info.setDevmode(&in);

@@ -202,6 +202,20 @@ TEST(DdiRunsTest, FilledPathsTakeTheBrushAlongTheClipsRuns) {
         v = 1;
         return x >= 1 && y >= 1 && x < 39 && y < 29;
       });
+  // A pattern runs on from the brush's origin, whatever the clip lets through.
+  Bitmap tile(3, 2, BMF_24BPP);
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 3; ++x) setPixel(tile.so, x, y, 0x100000 * ULONG(x + 1) + ULONG(y + 1));
+  BRUSHOBJ* pattern = createPatternBrush(tile.handle, nullptr, nullptr);
+  POINTL origin{1, -1};
+  expectPixelByPixel(
+      BMF_24BPP,
+      [&](SURFOBJ* so, CLIPOBJ* clip) { return EngFillPath(so, square, clip, pattern, &origin, 0, 0); },
+      [&](LONG x, LONG y, ULONG, ULONG& v) {
+        v = 0x100000 * ULONG((x - 1 + 3) % 3 + 1) + ULONG((y + 1) % 2 + 1);
+        return x >= 1 && y >= 1 && x < 39 && y < 29;
+      });
+  deleteBrush(pattern);
   EngDeletePath(square);
   deleteBrush(brush);
 }

@@ -646,8 +646,8 @@ TEST(OptionTableRoad, SavedPreferencesPrintAsAsked) {
                        "--set standardpages_mediatype=plain --set enablecollate=on --set copies=1 --save"));
   }
   // The sizes picked from the lists of the Layout page.
-  for (const auto& entry : {std::make_pair("Original Size=b4jis", "documentsize=b4jis"),
-                            std::make_pair("Output Size=a6", "printsize=a6")}) {
+  for (const auto& entry : {std::make_pair("Original Size=B4 JIS", "documentsize=b4jis"),
+                            std::make_pair("Output Size=A6", "printsize=a6")}) {
     const Row* row = nullptr;
     for (const Row& r : kRows)
       if (std::string(r.setting) == entry.second) row = &r;

@@ -26,6 +26,7 @@
 // interface's built-in item page: with them (or with --item-page) the sheet
 // is opened as it is without a user-interface library; otherwise the pages
 // of that library are listed with their controls.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -242,13 +243,15 @@ void appendBoxes(std::vector<std::string>& lines, const std::string& lead, size_
 
 // The names no text of the sheet may show: the model's items and options,
 // lower-case words (numbers are values, and a capital marks a name a user
-// gave, such as a watermark's "Confidential").
+// gave, such as a watermark's "Confidential", and so does a letter beyond
+// ASCII).
 std::set<std::u16string> internalNames(const std::vector<ModelItem>& model) {
   std::set<std::u16string> names;
   auto add = [&](const std::u16string& name) {
     const bool number = name.find_first_not_of(u"0123456789") == std::u16string::npos;
     const bool capital = name.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ") != std::u16string::npos;
-    if (!number && !capital) names.insert(name);
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
+    if (!number && !capital && ascii) names.insert(name);
   };
   for (const ModelItem& item : model) {
     add(item.named.name);

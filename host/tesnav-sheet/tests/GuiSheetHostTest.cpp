@@ -203,7 +203,7 @@ TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
   const std::string png = tesnav::testing::tempFolder() + "/imposition.png";
   ASSERT_EQ(0, run("Office --page Imposition --tab Poster --png " + png, out)) << out;
   EXPECT_TRUE(has(out, "  Button: Restore &Defaults\n")) << out;
-  EXPECT_TRUE(has(out, "      Button: poster [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: Poster [ ]\n")) << out;
   EXPECT_TRUE(has(out, "  SysListView32: Poster\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
 }
@@ -238,7 +238,7 @@ TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   std::string out;
   ASSERT_EQ(0, run("Office --device", out)) << out;
-  EXPECT_TRUE(has(out, "      Button: relayunit [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: Bridge Unit [ ]\n")) << out;
   EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
   tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
                              "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n"
@@ -248,8 +248,8 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   const std::string png = tesnav::testing::tempFolder() + "/checking.png";
   ASSERT_EQ(0, run("Office --device --shown-png " + png, out)) << out;
   EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
-  EXPECT_TRUE(has(out, "      Button: relayunit [x]\n")) << out;
-  EXPECT_TRUE(has(out, "      Static: optionaltray\n      ComboBoxEx32: 2tray\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: Bridge Unit [x]\n")) << out;
+  EXPECT_TRUE(has(out, "      Static: Optional Tray\n      ComboBoxEx32: 2-Tray Unit\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
 }
 
@@ -561,7 +561,7 @@ TEST_F(GuiSheetHost, ThePagesOfferColourPaperTypeResolutionAndTheWatermark) {
   EXPECT_TRUE(has(out, "  Colour Mode: Black and White\n")) << out;
   EXPECT_TRUE(has(out, ": Recycled Paper\n")) << out;
   EXPECT_TRUE(has(out, "  Resolution: 1200 dpi\n")) << out;
-  EXPECT_TRUE(has(out, "  Watermark: on\n")) << out;
+  EXPECT_TRUE(has(out, "  Watermark: On\n")) << out;
   EXPECT_TRUE(has(out, "  Watermarks: Draft\n")) << out;
   // Switched on, the watermark's list and its editing button can be used.
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;

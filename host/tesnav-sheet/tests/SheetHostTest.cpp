@@ -108,7 +108,7 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
       << out;
   EXPECT_TRUE(has(out,
                   "  Original Size: Letter (8 1/2 x 11\")\n"
-                  "      name: documentsize; options: A4 (210 x 297 mm) (a4), a3,"))
+                  "      name: documentsize; options: A4 (210 x 297 mm) (a4), A3 (297 x 420 mm) (a3),"))
       << out;
 
   ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex (sample printer)=opentoleft\" "
@@ -131,7 +131,7 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
   } mistakes[] = {
       {"Orientation=Sideways", "no option \"Sideways\" for \"Orientation\" (options: Portrait, Landscape)"},
       {"Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
-      {"documentsize=a0", "no option \"a0\" for \"Original Size\" (options: A4 (210 x 297 mm) (a4), a3,"},
+      {"documentsize=a0", "no option \"a0\" for \"Original Size\" (options: A4 (210 x 297 mm) (a4), A3 (297 x 420 mm) (a3),"},
       {"jobname=QuarterlyReportForTheBoard",
        "\"Job Name\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
   };
@@ -149,8 +149,8 @@ TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
   EXPECT_TRUE(has(out, "sheet: My Office Properties\n")) << out;
   EXPECT_TRUE(has(out, "saved (result 1) in the printer's properties")) << out;
   ASSERT_EQ(0, sheet("\"My Office\" --device", &out)) << out;
-  EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
-  EXPECT_TRUE(has(out, "  duplexunit: installed\n")) << out;
+  EXPECT_TRUE(has(out, "  Finisher: 1000-Sheet Finisher\n")) << out;
+  EXPECT_TRUE(has(out, "  Duplex Unit: Installed\n")) << out;
 
   // The printer's default devmode is the driver's, so the sheet's first
   // view, the stored devmode and an unchanged job agree on the paper.
@@ -221,7 +221,7 @@ TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
   EXPECT_TRUE(has(out, "Orientation: Landscape")) << out;
   EXPECT_TRUE(has(out, "User Name: alice")) << out;
   ASSERT_EQ(0, sheet("Office --device", &out)) << out;
-  EXPECT_TRUE(has(out, "  finisher: finisher_1000\n")) << out;
+  EXPECT_TRUE(has(out, "  Finisher: 1000-Sheet Finisher\n")) << out;
 }
 
 }  // namespace
@@ -234,9 +234,9 @@ TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {
   addPrinter("Names");
   std::string out;
   ASSERT_EQ(0, sheet("Names --list", &out)) << out;
-  EXPECT_TRUE(has(out, "name: wmk_print; options: off, on")) << out;
+  EXPECT_TRUE(has(out, "name: wmk_print; options: Off, On")) << out;
   EXPECT_TRUE(has(out, "(drawframeborder) (hidden now)")) << out;
-  EXPECT_TRUE(has(out, "  pageorder (hidden now)\n      options: lefttoright, righttoleft")) << out;
+  EXPECT_TRUE(has(out, "  Page Order (pageorder) (hidden now)\n      options: Left to Right (lefttoright), Right to Left (righttoleft)")) << out;
 
   EXPECT_EQ(2, sheet("Names --set drawframeborder=on", &out));
   EXPECT_TRUE(has(out, "\"drawframeborder\" is not on the sheet now: the model's rules hide it")) << out;

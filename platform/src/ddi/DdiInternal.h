@@ -77,5 +77,21 @@ class ClipRows {
 void fillRun(SURFOBJ* so, LONG y, LONG x0, LONG x1, ULONG value);
 // Pattern value of an engine-known brush at a device point (for EngBitBlt).
 bool brushValue(BRUSHOBJ* brush, SURFOBJ* target, LONG x, LONG y, const POINTL* origin, ULONG& value);
+// A brush's values for the pixels of one drawing: its pattern looked up and
+// translated once (a large pattern is asked pixel by pixel), the values
+// brushValue gives.
+class BrushValues {
+ public:
+  BrushValues(BRUSHOBJ* brush, SURFOBJ* target, const POINTL* origin);
+  bool at(LONG x, LONG y, ULONG& value) const;
+
+ private:
+  BRUSHOBJ* brush_;
+  SURFOBJ* target_;
+  const POINTL* origin_;
+  bool known_ = false;  // the pattern is in the table
+  LONG width_ = 0, height_ = 0;
+  std::vector<ULONG> table_;
+};
 
 }  // namespace tesnav::ddi::detail

@@ -319,6 +319,38 @@ bool brushValue(BRUSHOBJ* brush, SURFOBJ* /*target*/, LONG x, LONG y, const POIN
   return true;
 }
 
+BrushValues::BrushValues(BRUSHOBJ* brush, SURFOBJ* target, const POINTL* origin)
+    : brush_(brush), target_(target), origin_(origin) {
+  if (!brush || brush->iSolidColor != 0xFFFFFFFFu) return;
+  BrushImpl* b = find<BrushImpl>(brush);
+  if (!b) return;
+  SURFOBJ* so = EngLockSurface(b->pattern ? b->pattern : b->ownPattern);
+  if (!so) return;
+  // Hatches and small pictures; a larger pattern stays with brushValue.
+  constexpr LONG kMostPixels = 1 << 16;
+  width_ = so->sizlBitmap.cx, height_ = so->sizlBitmap.cy;
+  if (width_ > 0 && height_ > 0 && int64_t(width_) * height_ <= kMostPixels) {
+    table_.reserve(static_cast<size_t>(width_ * height_));
+    for (LONG py = 0; py < height_; ++py)
+      for (LONG px = 0; px < width_; ++px) table_.push_back(XLATEOBJ_iXlate(b->xlate, pixel(so, px, py)));
+    known_ = true;
+  }
+  EngUnlockSurface(so);
+}
+
+bool BrushValues::at(LONG x, LONG y, ULONG& value) const {
+  if (brush_ && brush_->iSolidColor != 0xFFFFFFFFu) {
+    value = brush_->iSolidColor;
+    return true;
+  }
+  if (!known_) return brushValue(brush_, target_, x, y, origin_, value);
+  LONG px = x - (origin_ ? origin_->x : 0), py = y - (origin_ ? origin_->y : 0);
+  px = ((px % width_) + width_) % width_;
+  py = ((py % height_) + height_) % height_;
+  value = table_[static_cast<size_t>(py * width_ + px)];
+  return true;
+}
+
 }  // namespace tesnav::ddi::detail
 
 using namespace tesnav::ddi::detail;

@@ -34,6 +34,7 @@ RECTL limitOf(const SURFOBJ* so, const CLIPOBJ* clip) {
 // value there.
 void paint(SURFOBJ* so, const std::vector<RECTL>& rects, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin) {
   ClipRows rows(clip);
+  const BrushValues values(brush, so, brushOrigin);
   const bool solid = brush->iSolidColor != 0xFFFFFFFFu;
   for (const RECTL& r : rects)
     for (LONG y = r.top; y < r.bottom; ++y)
@@ -44,7 +45,7 @@ void paint(SURFOBJ* so, const std::vector<RECTL>& rects, CLIPOBJ* clip, BRUSHOBJ
         }
         for (LONG x = run.first; x < run.second; ++x) {
           ULONG value = 0;
-          if (brushValue(brush, so, x, y, brushOrigin, value)) tesnav::ddi::setPixel(so, x, y, value);
+          if (values.at(x, y, value)) tesnav::ddi::setPixel(so, x, y, value);
         }
       }
 }
@@ -169,6 +170,7 @@ WINAPI_EXPORT BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* /*pfo*/, CLI
     if (box.left < box.right && box.top < box.bottom) paint(pso, {box}, pco, pboOpaque, pptlOrg);
   }
   ClipRows rows(pco);
+  const BrushValues fore(pboFore, pso, pptlOrg);
   STROBJ_vEnumStart(pstro);
   ULONG count = 0;
   GLYPHPOS* glyphs = nullptr;
@@ -186,7 +188,7 @@ WINAPI_EXPORT BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* /*pfo*/, CLI
           for (LONG x = run.first - x0; x < run.second - x0; ++x) {
             if (!((bits->aj[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
             ULONG value = 0;
-            if (brushValue(pboFore, pso, x0 + x, y0 + y, pptlOrg, value))
+            if (fore.at(x0 + x, y0 + y, value))
               tesnav::ddi::setPixel(pso, x0 + x, y0 + y, value);
           }
     }

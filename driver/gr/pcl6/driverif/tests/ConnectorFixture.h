@@ -11,6 +11,7 @@
 #include "GraphicsCoreConnector.h"
 #include "PublicDevmodeSetting.h"
 #include "RecordingJobCore.h"
+#include "Rendering.h"
 
 class FakeSetting : public PublicDevmodeSetting {
  public:
@@ -70,5 +71,21 @@ struct Job {
       }
     }
     return all;
+  }
+};
+
+// A page open on a recording job, with a device surface to draw on and the
+// rendering attribute of its connector.
+struct DevicePage : Job {
+  SURFOBJ device{};
+  std::shared_ptr<RenderingAttribute> attribute;
+  DevicePage() {
+    device.dhpdev = reinterpret_cast<DHPDEV>(this);
+    device.iType = STYPE_DEVICE;
+    device.sizlBitmap = SIZEL{4960, 7016};
+    EXPECT_TRUE(connector->beginJob());
+    EXPECT_TRUE(connector->beginDocument());
+    EXPECT_TRUE(connector->beginPage(1));
+    attribute = std::make_shared<RenderingAttribute>(connector);
   }
 };

@@ -12,18 +12,7 @@
 namespace {
 
 // A page open on a recording job, with a device surface to draw on.
-struct Page : Job {
-  SURFOBJ device{};
-  std::shared_ptr<RenderingAttribute> attribute;
-  Page() {
-    device.dhpdev = reinterpret_cast<DHPDEV>(this);
-    device.iType = STYPE_DEVICE;
-    device.sizlBitmap = SIZEL{4960, 7016};
-    EXPECT_TRUE(connector->beginJob());
-    EXPECT_TRUE(connector->beginDocument());
-    EXPECT_TRUE(connector->beginPage(1));
-    attribute = std::make_shared<RenderingAttribute>(connector);
-  }
+struct Page : DevicePage {
   std::unique_ptr<BitmapRenderer> bitmaps(BitmapSettings settings = {}) {
     return std::make_unique<BitmapRenderer>(attribute, connector, nullptr, std::move(settings));
   }

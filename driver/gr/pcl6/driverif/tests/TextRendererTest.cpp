@@ -18,21 +18,10 @@
 namespace {
 
 // A page open on a recording job, and the text component drawing on it.
-struct TextPage : Job {
-  SURFOBJ device{};
-  std::shared_ptr<RenderingAttribute> attribute;
+struct TextPage : DevicePage {
   std::unique_ptr<TextRenderer> text;
   BRUSHOBJ* brush = tesnav::ddi::createSolidBrush(0);
-  TextPage() {
-    device.dhpdev = reinterpret_cast<DHPDEV>(this);
-    device.iType = STYPE_DEVICE;
-    device.sizlBitmap = SIZEL{4960, 7016};
-    EXPECT_TRUE(connector->beginJob());
-    EXPECT_TRUE(connector->beginDocument());
-    EXPECT_TRUE(connector->beginPage(1));
-    attribute = std::make_shared<RenderingAttribute>(connector);
-    text = std::make_unique<TextRenderer>(attribute, connector, nullptr);
-  }
+  TextPage() { text = std::make_unique<TextRenderer>(attribute, connector, nullptr); }
   ~TextPage() { tesnav::ddi::deleteBrush(brush); }
   bool draw(FONTOBJ* font, const std::u16string& codes, bool glyphIndices = false) {
     STROBJ* str = tesnav::ddi::createString(font, codes, POINTL{300, 400}, glyphIndices);

@@ -187,7 +187,7 @@ TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
   std::vector<BalloonEntry> entries;
   coordinator->collectItemMessages(entries, records_.item(1, 0, two));
   EXPECT_EQ((std::vector<std::u16string>{u"Duplex (Sample Printer) cannot be chosen while:",
-                                         u"- booklet is not off  Orientation is Landscape  "}),
+                                         u"- Booklet is not Off  Orientation is Landscape  "}),
             coordinator->balloonLines(entries));
 
   entries.clear();
@@ -206,7 +206,7 @@ TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
   EXPECT_TRUE(entries.empty());
   coordinator->collectOptionMessages(entries, options);
   EXPECT_EQ((std::vector<std::u16string>{u"Open to Left cannot be chosen while:", u"- Orientation is Landscape  ", u"",
-                                         u"Open to Top cannot be chosen while:", u"- booklet is off  "}),
+                                         u"Open to Top cannot be chosen while:", u"- Booklet is Off  "}),
             coordinator->balloonLines(entries));
 }
 
