@@ -494,6 +494,31 @@ TEST_F(GuiSheetHost, StepsRunPageByPageInTheirOrderWithKeysAndCaptionsAsTheyAreS
   EXPECT_EQ(2, run("Office --page Basic --page Nowhere", out));
 }
 
+// Alt and a caption's letter, in English and in Japanese ("(&S)"), on a page
+// and in a dialog: a label's letter moves to its field, a check box's or
+// radio button's is clicked.
+TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialogs) {
+  struct Case {
+    const char* lcid;
+    const char* steps;
+    std::vector<const char*> shown;
+  };
+  const Case cases[] = {
+      {"0x0409", "--page Layout --key Alt+O", {"focus: ComboBox: Letter (8 1/2 x 11\")\n"}},
+      {"0x0409", "--page Basic --key Alt+L", {"focus: Button: &Landscape\n", "  Button: &Landscape [x]\n"}},
+      {"0x0409", "--page Basic --key Alt+W --click 'Edit Watermarks...' --dialog-key Alt+N --dialog-key Alt+G",
+       {"dialog: Watermark\n  focus: Edit: Confidential\n  focus: Edit: 45\n"}},
+      {"0x0411", "--page 印刷品質 --key Alt+S", {"focus: Button: トナー節約(&S)\n", "  Button: トナー節約(&S) [x]\n"}},
+      {"0x0411", "--page 基本設定 --key Alt+W --click 'ウォーターマークの編集...' --dialog-key Alt+Y",
+       {"dialog: ウォーターマーク\n  focus: ComboBox: 太字\n"}},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(0, run("Office " + std::string(c.steps) + " --cancel", out, c.lcid)) << c.steps << "\n" << out;
+    for (const char* text : c.shown) EXPECT_TRUE(has(out, text)) << c.steps << "\n" << out;
+  }
+}
+
 TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
