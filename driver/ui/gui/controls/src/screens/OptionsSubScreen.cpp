@@ -67,7 +67,7 @@ std::string OptionsSubScreen::writeDefinition() {
     }
     const int32_t c = k++ % 2;
     if (c == 0) y += kCheckBoxRow;
-    appendModule(children, u"Gui::CheckBox::Feature", name, column * c + 25, y, column - 8, 0, "");
+    appendModule(children, u"Gui::CheckBox::Feature", name, column * c + 25, y, column - 21, 0, "");
   }
   k = 0;
   for (const std::u16string& name : comboNames) {
