@@ -133,10 +133,7 @@ bool DescriptionStream::checkPages(const std::string& folder) {
         faulty = true;
         return;
       }
-      if (i < keep) {
-        page.shrink();
-        kept_[i] = std::move(page);
-      }
+      if (i < keep) kept_[i] = std::move(page);
     }
   };
   {
