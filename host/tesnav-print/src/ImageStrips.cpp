@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <numeric>
 
@@ -108,10 +109,50 @@ struct PictureStrips {
   // Strip k decoded into rows (the strips come in order).
   bool decode(size_t k, std::string& why) {
     if (decoded == k) return true;
-    std::string reason;
-    if (!image.decodeRows(rows->surface()->pvBits, stride, strips[k].rows, reason)) return fail(why, reason);
+    if (!decodeInto(*rows, k, why)) return false;
     decoded = k;
     return true;
+  }
+  bool decodeInto(StripBitmap& to, size_t k, std::string& why) {
+    std::string reason;
+    return image.decodeRows(to.surface()->pvBits, stride, strips[k].rows, reason) || fail(why, reason);
+  }
+
+  // Every strip through the driver's hook (on a band of a raster page only
+  // those over the band), the next decoded on a worker meanwhile.
+  bool drawAll(const HostDevice& d, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
+    std::unique_ptr<StripBitmap> spare;
+    if (strips.size() > 1) spare = std::make_unique<StripBitmap>(width, most);
+    if (spare && !spare->surface()) spare.reset();
+    if (!decode(0, why)) return false;
+    for (size_t k = 0; k < strips.size(); ++k) {
+      const bool last = k + 1 == strips.size();
+      std::string aheadWhy;
+      std::future<bool> ahead;
+      if (!last && spare)
+        ahead = std::async(std::launch::async, [&, k] { return decodeInto(*spare, k + 1, aheadWhy); });
+      const bool drawn = !wanted(d, strips[k]) || stretch(d, k, dst, clip, why);
+      const bool next = !ahead.valid() || ahead.get();
+      if (!drawn) return false;
+      if (!next) {
+        why = aheadWhy;
+        return false;
+      }
+      if (last) break;
+      if (!spare) {
+        if (!decode(k + 1, why)) return false;
+        continue;
+      }
+      std::swap(rows, spare);
+      decoded = k + 1;
+    }
+    return true;
+  }
+
+  // On a band of a raster page, only the strips over the band are drawn.
+  static bool wanted(const HostDevice& d, const ImageStrip& s) {
+    return d.surface->iType != STYPE_BITMAP ||
+           (std::max(s.top, s.bottom) > 0 && std::min(s.top, s.bottom) < d.surface->sizlBitmap.cy);
   }
 
   // The decoded strip k through the driver's stretching hook onto its part
@@ -139,17 +180,7 @@ bool drawPicture(const HostDevice& d, const std::string& file, const RECTL& dst,
   // to band: each row is decoded once a page.
   if (d.bandPictures && dst.top <= dst.bottom) return d.bandPictures->draw(d, file, dst, clip, why);
   PictureStrips picture;
-  if (!picture.open(d, file, dst, why)) return false;
-  for (size_t k = 0; k < picture.strips.size(); ++k) {
-    if (!picture.decode(k, why)) return false;
-    // On a band of a raster page, only the strips over the band are drawn.
-    const ImageStrip& s = picture.strips[k];
-    if (d.surface->iType == STYPE_BITMAP &&
-        (std::max(s.top, s.bottom) <= 0 || std::min(s.top, s.bottom) >= d.surface->sizlBitmap.cy))
-      continue;
-    if (!picture.stretch(d, k, dst, clip, why)) return false;
-  }
-  return true;
+  return picture.open(d, file, dst, why) && picture.drawAll(d, dst, clip, why);
 }
 
 BandPictures::BandPictures() = default;
