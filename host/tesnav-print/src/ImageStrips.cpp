@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <numeric>
 
@@ -109,43 +108,17 @@ struct PictureStrips {
   // Strip k decoded into rows (the strips come in order).
   bool decode(size_t k, std::string& why) {
     if (decoded == k) return true;
-    if (!decodeInto(*rows, k, why)) return false;
+    std::string reason;
+    if (!image.decodeRows(rows->surface()->pvBits, stride, strips[k].rows, reason)) return fail(why, reason);
     decoded = k;
     return true;
   }
-  bool decodeInto(StripBitmap& to, size_t k, std::string& why) {
-    std::string reason;
-    return image.decodeRows(to.surface()->pvBits, stride, strips[k].rows, reason) || fail(why, reason);
-  }
 
   // Every strip through the driver's hook (on a band of a raster page only
-  // those over the band), the next decoded on a worker meanwhile.
+  // those over the band).
   bool drawAll(const HostDevice& d, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
-    std::unique_ptr<StripBitmap> spare;
-    if (strips.size() > 1) spare = std::make_unique<StripBitmap>(width, most);
-    if (spare && !spare->surface()) spare.reset();
-    if (!decode(0, why)) return false;
-    for (size_t k = 0; k < strips.size(); ++k) {
-      const bool last = k + 1 == strips.size();
-      std::string aheadWhy;
-      std::future<bool> ahead;
-      if (!last && spare)
-        ahead = std::async(std::launch::async, [&, k] { return decodeInto(*spare, k + 1, aheadWhy); });
-      const bool drawn = !wanted(d, strips[k]) || stretch(d, k, dst, clip, why);
-      const bool next = !ahead.valid() || ahead.get();
-      if (!drawn) return false;
-      if (!next) {
-        why = aheadWhy;
-        return false;
-      }
-      if (last) break;
-      if (!spare) {
-        if (!decode(k + 1, why)) return false;
-        continue;
-      }
-      std::swap(rows, spare);
-      decoded = k + 1;
-    }
+    for (size_t k = 0; k < strips.size(); ++k)
+      if (!decode(k, why) || (wanted(d, strips[k]) && !stretch(d, k, dst, clip, why))) return false;
     return true;
   }
 
