@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "LangDB.h"
 #include "MetadataFixture.h"
@@ -212,6 +218,37 @@ TEST_F(LangDBTest, SampleWordingsOfTheDriverArchive) {
   auto ja = make();
   ASSERT_NE(nullptr, ja);
   EXPECT_EQ(u"印刷", word(*ja, u"btn_print"));
+}
+
+// Every wording the sample data ships in one language is there in each of
+// the others: a user of a shipped language never reads a fallback.
+std::set<std::string> wordingKeys(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << file << ": " << errors;
+  std::set<std::string> keys;
+  for (const auto& name : root.getMemberNames()) keys.insert(name);
+  return keys;
+}
+
+TEST(ShippedWordings, EveryLanguageHasEveryWording) {
+  const std::filesystem::path wording = std::filesystem::path(TESNAV_SOURCE_DIR) / "data/archive/metadata/wording";
+  int folders = 0;
+  for (const auto& folder : std::filesystem::directory_iterator(wording)) {
+    if (!folder.is_directory()) continue;
+    std::map<std::string, std::set<std::string>> languages;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+      if (file.path().extension() == ".json") languages[file.path().stem().string()] = wordingKeys(file.path());
+    std::set<std::string> all;
+    for (const auto& [language, keys] : languages) all.insert(keys.begin(), keys.end());
+    for (const auto& [language, keys] : languages)
+      for (const auto& key : all)
+        EXPECT_TRUE(keys.count(key)) << folder.path().filename() << "/" << language << ".json lacks \"" << key << "\"";
+    ++folders;
+  }
+  EXPECT_GT(folders, 0);
 }
 
 }  // namespace

@@ -127,6 +127,33 @@ std::string describe(HWND control) {
   return narrow(tesnav::ui::className(control)) + " \"" + narrow(shown) + "\"";
 }
 
+// A character of Japanese or Chinese text: a line may break before and after it.
+bool breaksAround(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// What a line breaks between, and whether a blank stands before it.
+struct Piece {
+  std::u16string text;
+  bool blank;
+};
+
+std::vector<Piece> piecesOf(const std::u16string& line) {
+  std::vector<Piece> pieces;
+  bool blank = false, open = false;
+  for (char16_t c : line) {
+    if (c == u' ') {
+      blank = true, open = false;
+      continue;
+    }
+    if (breaksAround(c) || !open) pieces.push_back({u"", blank});
+    pieces.back().text += c;
+    open = !breaksAround(c);
+    blank = false;
+  }
+  return pieces;
+}
+
 // Measures texts in the font a control draws with.
 class TextMeter {
  public:
@@ -154,21 +181,24 @@ class TextMeter {
     GetTextMetricsW(dc_, &metrics);
     return metrics.tmHeight > 0 ? metrics.tmHeight : 13;
   }
-  // The lines a text breaks into at blanks within `room`; a word wider than
-  // the room counts as cut (false).
+  // The lines a text breaks into within `room`: at blanks, and between the
+  // characters of Japanese text, which has no blanks and breaks between any
+  // two of its characters; a word wider than the room counts as cut (false).
   bool wrap(const std::u16string& text, int room, int& lines) const {
     lines = 0;
     for (size_t start = 0; start <= text.size();) {
       const size_t end = std::min(text.find(u'\n', start), text.size());
       std::u16string line;
       ++lines;
-      for (size_t at = start; at < end;) {
-        size_t next = std::min(text.find(u' ', at), end);
-        const std::u16string word = text.substr(at, next - at);
-        if (width(word) > room) return false;
-        if (!line.empty() && width(line + u" " + word) > room) ++lines, line.clear();
-        line += (line.empty() ? u"" : u" ") + word;
-        at = next + 1;
+      for (const Piece& piece : piecesOf(text.substr(start, end - start))) {
+        if (width(piece.text) > room) return false;
+        const std::u16string joint = line.empty() || !piece.blank ? u"" : u" ";
+        if (!line.empty() && width(line + joint + piece.text) > room) {
+          ++lines;
+          line = piece.text;
+        } else {
+          line += joint + piece.text;
+        }
       }
       start = end + 1;
     }
@@ -273,13 +303,15 @@ std::vector<std::u16string> shownTexts(HWND control) {
   return texts;
 }
 
-// A caption: a button's, or a static's that names the field after it.
+// A caption: a button's, or a static's that names the field after it (a
+// static drawn without prefixes is a note, which answers to no letter).
 bool isCaption(HWND control, HWND next) {
   if (isPushButton(control) || isCheckOrRadio(control)) {
     const int id = GetDlgCtrlID(control);
     return id != IDOK && id != IDCANCEL && id != IDHELP && !tesnav::ui::text(control).empty();
   }
-  return isTextStatic(control) && next && isField(next) && !tesnav::ui::text(control).empty();
+  return isTextStatic(control) && !(styleOf(control) & SS_NOPREFIX) && next && isField(next) &&
+         !tesnav::ui::text(control).empty();
 }
 
 void addMnemonicFaults(const std::vector<HWND>& controls, std::vector<std::string>& out) {
