@@ -4,6 +4,8 @@
 // clip test and the plain formula of the operation say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +139,43 @@ TEST(DdiRunsTest, StretchedPicturesRepeatTheirSourceRowsInsideTheClip) {
         v = (i * j) % 3 == 0 ? 1 : 0;
         return y < 27;
       });
+}
+
+TEST(DdiRunsTest, HalftonedReductionsAverageTheSourcePixelsEachPixelCovers) {
+  // A source larger than the destination, read mirrored on both axes from a
+  // rectangle that starts left of and above it; of 24 and of 32 bits a pixel.
+  const LONG sw = 90, sh = 70;
+  RECTL d{38, 29, 1, 2}, s{-3, -2, sw - 3, sh - 2};
+  for (ULONG format : {BMF_24BPP, BMF_32BPP}) {
+    Bitmap source(sw, sh, format);
+    for (LONG y = 0; y < sh; ++y)
+      for (LONG x = 0; x < sw; ++x) setPixel(source.so, x, y, marked(x, y, 0x336699, BMF_24BPP));
+    const auto mean = [&](LONG x, LONG y, ULONG& v) {
+      if (x < 1 || x >= 38 || y < 2 || y >= 29) return false;
+      const int64_t i = x - 1, j = y - 2;
+      const int64_t x0 = i * sw / 37, x1 = std::max<int64_t>(x0 + 1, (i + 1) * sw / 37);
+      const int64_t y0 = j * sh / 27, y1 = std::max<int64_t>(y0 + 1, (j + 1) * sh / 27);
+      uint64_t sum[3] = {}, n = 0;
+      for (int64_t b = y0; b < y1; ++b)
+        for (int64_t a = x0; a < x1; ++a) {
+          const LONG sx = static_cast<LONG>(-3 + sw - 1 - a), sy = static_cast<LONG>(-2 + sh - 1 - b);
+          if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
+          const ULONG p = pixel(source.so, sx, sy);
+          for (int c = 0; c < 3; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+          ++n;
+        }
+      if (!n) return false;
+      v = 0;
+      for (int c = 0; c < 3; ++c) v |= static_cast<ULONG>((sum[c] + n / 2) / n) << (8 * c);
+      return true;
+    };
+    expectPixelByPixel(
+        BMF_24BPP,
+        [&](SURFOBJ* so, CLIPOBJ* clip) {
+          return EngStretchBlt(so, source.so, nullptr, clip, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE);
+        },
+        [&](LONG x, LONG y, ULONG, ULONG& v) { return mean(x, y, v); });
+  }
 }
 
 TEST(DdiRunsTest, BlocksCopyAndFillWholeRunsInsideTheClip) {

@@ -262,11 +262,15 @@ std::vector<std::string> controlLines(HWND page, bool rows) {
 
 namespace {
 
-// A caption as it reads: "&&" is one "&", a single "&" only marks the mnemonic.
+// A caption as it reads: "&&" is one "&", a single "&" only marks the
+// mnemonic, and a mark of its own in parentheses ("給紙トレイ(&I)") goes whole.
 std::u16string withoutMnemonics(const std::u16string& caption) {
   std::u16string out;
   for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] != u'&') {
+    if (caption.compare(i, 2, u"(&") == 0 && i + 3 < caption.size() && caption[i + 2] != u'&' &&
+        caption[i + 3] == u')') {
+      i += 3;
+    } else if (caption[i] != u'&') {
       out += caption[i];
     } else if (i + 1 < caption.size() && caption[i + 1] == u'&') {
       out += u'&';

@@ -62,8 +62,8 @@ TEST(ChapterPagesRoad, PagesListedOnTheSheetAreInTheJob) {
   EXPECT_EQ(2, sheet("--enter 'Chapter Pages:=5'", out)) << out;
   ASSERT_EQ(0, sheet("--enter 'Chapter Pages:=1-3'", out)) << out;
   EXPECT_TRUE(has(out,
-                  "  Edit: 1-3\n  Static: Chapter Print Mode\n  ComboBoxEx32: Leave Blank\n"
-                  "  Static: Input Tray\n  ComboBoxEx32: Tray 2\n"))
+                  "  Edit: 1-3\n  Static: Chapter Print &Mode\n  ComboBoxEx32: Leave Blank\n"
+                  "  Static: &Input Tray\n  ComboBoxEx32: Tray 2\n"))
       << out;
 
   // The job's commands name the chapter tray and its mode; each page of the
@@ -97,10 +97,10 @@ TEST(ChapterPagesRoad, TheChaptersPageInJapanese) {
       << out;
   EXPECT_TRUE(has(out, "page 8: 章区切り\n")) << out;
   EXPECT_TRUE(has(out,
-                  "  Static: ページ\n  Edit: 2\n  Static: 章の印刷方法\n  ComboBoxEx32: 両面\n"
-                  "  Static: 給紙トレイ\n  ComboBoxEx32: トレイ2\n"))
+                  "  Static: ページ(&G)\n  Edit: 2\n  Static: 章の印刷方法(&M)\n  ComboBoxEx32: 両面\n"
+                  "  Static: 給紙トレイ(&I)\n  ComboBoxEx32: トレイ2\n"))
       << out;
-  for (const char* caption : {"  Button: 章区切り [", "  Static: 章の先頭ページ：", "  Button: 追加(&A)",
+  for (const char* caption : {"  Button: 章区切り(&H) [", "  Static: 章の先頭ページ(&P)：", "  Button: 追加(&A)",
                               "  Button: 変更(&C)", "  Button: 削除(&D)", "  Button: すべて削除(&L)"})
     EXPECT_TRUE(has(out, caption)) << caption << "\n" << out;
 }

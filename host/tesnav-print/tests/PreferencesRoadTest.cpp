@@ -21,8 +21,8 @@ TEST(PreferencesRoad, LandscapeAndTwoSidedChosenOnTheSheetPrintSo) {
                             folder + "sheet.txt' 2>&1";
   ASSERT_EQ(std::system(sheet.c_str()), 0) << tesnav::testing::readFile(folder + "sheet.txt");
   const std::string shown = tesnav::testing::readFile(folder + "sheet.txt");
-  EXPECT_NE(shown.find("Button: Landscape [x]"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Button: Open to Left [x]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Button: &Landscape [x]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Button: Open to Le&ft [x]"), std::string::npos) << shown;
 
   PrintedJob job = printJob({});
   ASSERT_EQ(job.status, 0) << job.log;

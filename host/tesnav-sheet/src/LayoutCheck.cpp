@@ -303,13 +303,15 @@ std::vector<std::u16string> shownTexts(HWND control) {
   return texts;
 }
 
-// A caption: a button's, or a static's that names the field after it.
+// A caption: a button's, or a static's that names the field after it (a
+// static drawn without prefixes is a note, which answers to no letter).
 bool isCaption(HWND control, HWND next) {
   if (isPushButton(control) || isCheckOrRadio(control)) {
     const int id = GetDlgCtrlID(control);
     return id != IDOK && id != IDCANCEL && id != IDHELP && !tesnav::ui::text(control).empty();
   }
-  return isTextStatic(control) && next && isField(next) && !tesnav::ui::text(control).empty();
+  return isTextStatic(control) && !(styleOf(control) & SS_NOPREFIX) && next && isField(next) &&
+         !tesnav::ui::text(control).empty();
 }
 
 void addMnemonicFaults(const std::vector<HWND>& controls, std::vector<std::string>& out) {

@@ -68,19 +68,23 @@ std::string focusLine() {
   return "focus: " + narrow(tesnav::ui::className(focus)) + ": " + narrow(tesnav::ui::text(focus));
 }
 
+bool pressKey(HWND window, const std::u16string& name, std::string& error) {
+  int key = 0;
+  tesnav::ui::Keys held;
+  if (!parseKey(narrow(name), key, held)) return fail(error, "no key \"" + narrow(name) + "\"");
+  // The first key goes where the window puts the focus when it shows.
+  HWND top = GetAncestor(window, GA_ROOT), focus = GetFocus();
+  if (!focus || (focus != top && !IsChild(top, focus))) SetFocus(window);
+  tesnav::ui::key(key, held);
+  return true;
+}
+
 bool runAction(HWND page, const Action& action, std::string& error) {
   switch (action.kind) {
     case Action::Page:
       return false;
-    case Action::Key: {
-      int key = 0;
-      tesnav::ui::Keys held;
-      if (!parseKey(narrow(action.target), key, held)) return fail(error, "no key \"" + narrow(action.target) + "\"");
-      // The first key goes where the page puts the focus when it shows.
-      if (!GetFocus() || !IsChild(GetParent(page), GetFocus())) SetFocus(page);
-      tesnav::ui::key(key, held);
-      return true;
-    }
+    case Action::Key:
+      return pressKey(page, action.target, error);
     case Action::Click:
       // The sheet's own Help and Apply buttons serve every page.
       return clickCaption(page, action.target) ||

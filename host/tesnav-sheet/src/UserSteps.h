@@ -20,6 +20,9 @@ struct Action {
 // "Escape", "Left", "Right", "Up", "Down", "Alt+D" for a mnemonic); false
 // for a name it does not know.
 bool knownKey(const std::string& name);
+// Presses the key in the page or dialog (where it puts the focus when the
+// focus is not in it yet); false (with the error) for a key it does not know.
+bool pressKey(HWND window, const std::u16string& name, std::string& error);
 // Runs one step on the page (a Page step is the caller's); false (with the
 // error) when the page has no such control, field or tab, or nothing on it
 // scrolls.

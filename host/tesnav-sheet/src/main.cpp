@@ -65,7 +65,8 @@ const tesnav::cli::Tool kTool{
     "usage: tesnav-sheet <printer> [--device] [--list] [--rows] [--item-page] [--set ITEM=VALUE]... [--page TITLE]\n"
     "                    [--click CAPTION]... [--enter CAPTION=TEXT]... [--tab TITLE]... [--scroll N]...\n"
     "                    [--key KEY]...\n"
-    "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-ok]\n"
+    "                    [--dialog-enter CAPTION=TEXT]... [--dialog-click CAPTION]... [--dialog-key KEY]...\n"
+    "                    [--dialog-ok]\n"
     "                    [--dialog-png FILE] [--file PATH] [--yes] [--shown-png FILE] [--png FILE] [--apply]\n"
     "                    [--cancel] [--save] [--walk]\n"
     "  --device   the printer's properties instead of its printing preferences\n"
@@ -81,7 +82,7 @@ const tesnav::cli::Tool kTool{
     "  --enter    types TEXT into the field under CAPTION, or picks the list entry of that text\n"
     "  --tab      picks the tab of that title of the page's tab menu; --scroll turns the wheel N notches\n"
     "  --key      presses a key on the page: Tab, Shift+Tab, Enter, Space, Escape, an arrow, Alt+LETTER\n"
-    "  --dialog-enter, --dialog-click  the same, in their order, in the dialog a click opens;\n"
+    "  --dialog-enter, --dialog-click, --dialog-key  the same, in their order, in the dialog a click opens;\n"
     "             --dialog-ok closes it with OK (else Cancel); --dialog-png pictures it first\n"
     "  --file     the path every file dialog answers; --yes answers Yes to every question\n"
     "  --shown-png  a picture of the first dialog shown without waiting for the user\n"
@@ -101,8 +102,8 @@ struct Options {
   bool walk = false;
   // Pages turned, then clicks, entries, tabs, the wheel and keys on them, in their order.
   std::vector<Action> actions;
-  // In the dialog a click opens: a click when the value is empty, else an entry.
-  std::vector<Choice> dialogActions;
+  // In the dialog a click opens: clicks, entries and keys, in their order.
+  std::vector<Action> dialogActions;
   bool dialogOk = false;
   std::string dialogPng;
   std::u16string file;
@@ -122,7 +123,8 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     const std::string a = argv[i];
     const bool takesValue = a == "--png" || a == "--set" || a == "--page" || a == "--click" || a == "--enter" ||
                             a == "--tab" || a == "--scroll" || a == "--dialog-enter" || a == "--dialog-click" ||
-                            a == "--dialog-png" || a == "--shown-png" || a == "--file" || a == "--key";
+                            a == "--dialog-png" || a == "--shown-png" || a == "--file" || a == "--key" ||
+                            a == "--dialog-key";
     if (takesValue && i + 1 >= argc) return tesnav::cli::mistake(kTool, a + " needs a value");
     if (tesnav::cli::isHelp(a)) {
       done = true;
@@ -157,7 +159,11 @@ int parse(int argc, char** argv, Options& o, bool& done) {
     else if (a == "--tab")
       o.actions.push_back({Action::Tab, tesnav::utf16FromUtf8(argv[++i]), {}});
     else if (a == "--dialog-click")
-      o.dialogActions.push_back({tesnav::utf16FromUtf8(argv[++i]), u""});
+      o.dialogActions.push_back({Action::Click, tesnav::utf16FromUtf8(argv[++i]), {}});
+    else if (a == "--dialog-key") {
+      if (!knownKey(argv[++i])) return tesnav::cli::mistake(kTool, std::string("no key \"") + argv[i] + "\"");
+      o.dialogActions.push_back({Action::Key, tesnav::utf16FromUtf8(argv[i]), {}});
+    }
     else if (a == "--dialog-ok")
       o.dialogOk = true;
     else if (a == "--dialog-png")
@@ -170,7 +176,7 @@ int parse(int argc, char** argv, Options& o, bool& done) {
       std::string caption, text;
       if (!tesnav::cli::splitSetting(argv[++i], caption, text) || text.empty())
         return tesnav::cli::mistake(kTool, std::string("--dialog-enter needs CAPTION=TEXT: ") + argv[i]);
-      o.dialogActions.push_back({tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
+      o.dialogActions.push_back({Action::Enter, tesnav::utf16FromUtf8(caption), tesnav::utf16FromUtf8(text)});
     } else if (a == "--scroll") {
       const std::string notches = argv[++i];
       if (notches.empty() || notches.find_first_not_of("-0123456789") != std::string::npos)
@@ -364,10 +370,13 @@ int main(int argc, char** argv) {
     lines.push_back("dialog: " + narrow(tesnav::ui::text(modal)));
     const bool acting = !dialogActed;
     dialogActed = true;
-    for (const Choice& action : acting ? o.dialogActions : std::vector<Choice>{}) {
-      const bool done =
-          action.value.empty() ? clickCaption(modal, action.item) : enterText(modal, action.item, action.value);
-      if (!done && error.empty()) error = "no control \"" + narrow(action.item) + "\" in the dialog", errorStatus = 2;
+    for (const Action& action : acting ? o.dialogActions : std::vector<Action>{}) {
+      std::string unknown;
+      const bool done = action.kind == Action::Key     ? pressKey(modal, action.target, unknown)
+                        : action.kind == Action::Enter ? enterText(modal, action.target, action.text)
+                                                       : clickCaption(modal, action.target);
+      if (!done && error.empty()) error = "no control \"" + narrow(action.target) + "\" in the dialog", errorStatus = 2;
+      if (done && action.kind == Action::Key) lines.push_back("  " + focusLine());
     }
     const std::vector<std::string> controls = controlLines(modal, o.rows);
     for (const std::string& control : controls) lines.push_back("  " + control);

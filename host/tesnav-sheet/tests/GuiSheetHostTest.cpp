@@ -86,15 +86,15 @@ TEST_F(GuiSheetHost, TheQualityPageShowsTheTonerPictureOfTheValueAndLoopsThePape
 TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-  EXPECT_TRUE(has(out, "\n  Button: Toner Saving [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "\n  Button: Toner &Saving [ ]\n")) << out;
   ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --save", out)) << out;
-  EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+  EXPECT_TRUE(has(out, "Toner &Saving [x]")) << out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-  EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+  EXPECT_TRUE(has(out, "Toner &Saving [x]")) << out;
   // Cancel leaves the saved value.
   ASSERT_EQ(0, run("Office --page Quality --click 'Toner Saving' --cancel --save", out)) << out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
-  EXPECT_TRUE(has(out, "Toner Saving [x]")) << out;
+  EXPECT_TRUE(has(out, "Toner &Saving [x]")) << out;
   EXPECT_EQ(2, run("Office --page Nowhere", out));
   EXPECT_TRUE(has(out, "no page \"Nowhere\"")) << out;
   EXPECT_EQ(2, run("Office --click Nothing", out));
@@ -103,20 +103,20 @@ TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
 TEST_F(GuiSheetHost, RadioGroupsShowTheOptionsAndAClickPicksOne) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ]\n")) << out;
-  EXPECT_TRUE(has(out, "  Button: 1-Sided [x]\n  Button: Open to Left [ ]\n  Button: Open to Top [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Portrait [x]\n  Button: &Landscape [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &1-Sided [x]\n  Button: Open to Le&ft [ ]\n  Button: Open to &Top [ ]\n")) << out;
   ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'Open to Top' --save", out)) << out;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n")) << out;
-  EXPECT_TRUE(has(out, "  Button: 1-Sided [ ]\n  Button: Open to Left [ ]\n  Button: Open to Top [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Portrait [ ]\n  Button: &Landscape [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &1-Sided [ ]\n  Button: Open to Le&ft [ ]\n  Button: Open to &Top [x]\n")) << out;
 }
 
 TEST_F(GuiSheetHost, AClickOnAFeaturePictureStepsItAndABalloonTellsWhy) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Basic --click 'Picture: Orientation' --save", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Portrait [ ]\n  Button: Landscape [x]\n  Picture: Orientation\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Portrait [ ]\n  Button: &Landscape [x]\n  Picture: Orientation\n")) << out;
   // Collate is held by the model's constraints: its balloon shows and opens the explanation.
-  EXPECT_TRUE(has(out, "  Button: Collate [x] (disabled)\n  Button: Collate (why?)\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Collate [x] (disabled)\n  Button: Collate (why?)\n")) << out;
   ASSERT_EQ(0, run("Office --page Basic --click 'Collate (why?)'", out)) << out;
   EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
 
@@ -132,7 +132,7 @@ TEST_F(GuiSheetHost, AClickOnAFeaturePictureStepsItAndABalloonTellsWhy) {
   ClosePrinter(printer);
   ASSERT_EQ(0, run("Office --page Basic --click 'Orientation (why?)' --click 'Picture: Orientation'", out)) << out;
   EXPECT_TRUE(has(out, "dialog: Why It Cannot Be Chosen\n")) << out;
-  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n  Button: Landscape [ ] (disabled)\n  Button: Orientation (why?)\n"))
+  EXPECT_TRUE(has(out, "  Button: &Portrait [x]\n  Button: &Landscape [ ] (disabled)\n  Button: Orientation (why?)\n"))
       << out;
 }
 
@@ -203,7 +203,7 @@ TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
   const std::string png = tesnav::testing::tempFolder() + "/imposition.png";
   ASSERT_EQ(0, run("Office --page Imposition --tab Poster --png " + png, out)) << out;
   EXPECT_TRUE(has(out, "  Button: Restore &Defaults\n")) << out;
-  EXPECT_TRUE(has(out, "      Button: Poster [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: &Poster [ ]\n")) << out;
   EXPECT_TRUE(has(out, "  SysListView32: Poster\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
 }
@@ -238,7 +238,7 @@ TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   std::string out;
   ASSERT_EQ(0, run("Office --device", out)) << out;
-  EXPECT_TRUE(has(out, "      Button: Bridge Unit [ ]\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: &Bridge Unit [ ]\n")) << out;
   EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
   tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
                              "address=10.1.2.3\nport=0\nmodel=Teska Sample Printer\n"
@@ -248,8 +248,8 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   const std::string png = tesnav::testing::tempFolder() + "/checking.png";
   ASSERT_EQ(0, run("Office --device --shown-png " + png, out)) << out;
   EXPECT_TRUE(has(out, "dialog shown: Checking the Printer\n")) << out;
-  EXPECT_TRUE(has(out, "      Button: Bridge Unit [x]\n")) << out;
-  EXPECT_TRUE(has(out, "      Static: Optional Tray\n      ComboBoxEx32: 2-Tray Unit\n")) << out;
+  EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
+  EXPECT_TRUE(has(out, "      Static: &Optional Tray\n      ComboBoxEx32: 2-Tray Unit\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
 }
 
@@ -414,7 +414,7 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
   ASSERT_NE(shortcuts, std::string::npos) << log;
   EXPECT_NE(log.find("\"f_duplex\":1", shortcuts), std::string::npos) << log;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Open to Left [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: Open to Le&ft [x]\n")) << out;
   ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
   const std::string png = tesnav::testing::tempFolder() + "/shortcuts-page.png";
   ASSERT_EQ(0, run("Office --page Shortcuts --png " + png, out)) << out;
@@ -426,18 +426,18 @@ TEST_F(GuiSheetHost, AShortcutPickedInTheListAppliesItsSettings) {
 TEST_F(GuiSheetHost, TheRegisterButtonSavesTheSettingsUnderATypedNameAndTheManagerRenamesIt) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Shortcuts", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
+  EXPECT_TRUE(has(out, "  Button: &Register Current Settings... (disabled)\n")) << "the settings are a shortcut" << out;
   ASSERT_EQ(0, run("Office --page Basic --click 'Open to Top' --save", out)) << out;
   const std::string press =
       "Office --page Shortcuts --click 'Register Current Settings...' --dialog-enter 'Name:=Top' ";
   ASSERT_EQ(0, run(press + "--save", out)) << out;
   EXPECT_TRUE(has(out,
                   "  SysListView32: Untitled\n  Picture: shortcut_preview\n"
-                  "  Button: Register Current Settings...\n"))
+                  "  Button: &Register Current Settings...\n"))
       << "Cancel registers nothing" << out;
   ASSERT_EQ(0, run(press + "--dialog-enter 'Comment:=Both sides' --dialog-ok --save", out)) << out;
   EXPECT_TRUE(has(out, "  SysListView32: Top\n")) << out;
-  EXPECT_TRUE(has(out, "  Button: Register Current Settings... (disabled)\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Register Current Settings... (disabled)\n")) << out;
   ASSERT_EQ(0, run("Office --page Shortcuts --click 'Manage Shortcuts...' --dialog-enter 'Shortcuts=Top' "
                    "--dialog-enter 'Name:=Top Binding' --dialog-ok --save",
                    out))
@@ -486,12 +486,37 @@ TEST_F(GuiSheetHost, StepsRunPageByPageInTheirOrderWithKeysAndCaptionsAsTheyAreS
   EXPECT_NE(std::string::npos, out.find("focus: ")) << out;
   ASSERT_EQ(0, run("Office --page Layout --page Basic", out)) << out;
   EXPECT_TRUE(has(out, "  Edit: 3\n")) << out;
-  EXPECT_TRUE(has(out, "  Button: Landscape [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Landscape [x]\n")) << out;
   // A mnemonic presses its button: Restore Defaults puts the orientation back.
   ASSERT_EQ(0, run("Office --page Basic --key Alt+D", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Portrait [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Portrait [x]\n")) << out;
   EXPECT_EQ(2, run("Office --key Nowhere", out));
   EXPECT_EQ(2, run("Office --page Basic --page Nowhere", out));
+}
+
+// Alt and a caption's letter, in English and in Japanese ("(&S)"), on a page
+// and in a dialog: a label's letter moves to its field, a check box's or
+// radio button's is clicked.
+TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialogs) {
+  struct Case {
+    const char* lcid;
+    const char* steps;
+    std::vector<const char*> shown;
+  };
+  const Case cases[] = {
+      {"0x0409", "--page Layout --key Alt+O", {"focus: ComboBox: Letter (8 1/2 x 11\")\n"}},
+      {"0x0409", "--page Basic --key Alt+L", {"focus: Button: &Landscape\n", "  Button: &Landscape [x]\n"}},
+      {"0x0409", "--page Basic --key Alt+W --click 'Edit Watermarks...' --dialog-key Alt+N --dialog-key Alt+G",
+       {"dialog: Watermark\n  focus: Edit: Confidential\n  focus: Edit: 45\n"}},
+      {"0x0411", "--page 印刷品質 --key Alt+S", {"focus: Button: トナー節約(&S)\n", "  Button: トナー節約(&S) [x]\n"}},
+      {"0x0411", "--page 基本設定 --key Alt+W --click 'ウォーターマークの編集...' --dialog-key Alt+Y",
+       {"dialog: ウォーターマーク\n  focus: ComboBox: 太字\n"}},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(0, run("Office " + std::string(c.steps) + " --cancel", out, c.lcid)) << c.steps << "\n" << out;
+    for (const char* text : c.shown) EXPECT_TRUE(has(out, text)) << c.steps << "\n" << out;
+  }
 }
 
 TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
@@ -513,7 +538,7 @@ TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
   }()) << out;
   EXPECT_TRUE(has(out, "cancelled (result 1): what was applied before is saved as the user's defaults\n")) << out;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Landscape [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Landscape [x]\n")) << out;
   // Cancel without Apply keeps nothing.
   ASSERT_EQ(0, run("Office --page Basic --click Portrait --cancel --save", out)) << out;
   EXPECT_TRUE(has(out, "cancelled (result 0): nothing changed\n")) << out;
@@ -565,7 +590,7 @@ TEST_F(GuiSheetHost, ThePagesOfferColourPaperTypeResolutionAndTheWatermark) {
   EXPECT_TRUE(has(out, "  Watermarks: Draft\n")) << out;
   // Switched on, the watermark's list and its editing button can be used.
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: Watermark [x]\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: &Watermark [x]\n")) << out;
   EXPECT_TRUE(has(out, "  ComboBoxEx32: Draft\n")) << out;
   EXPECT_FALSE(has(out, "Edit Watermarks... (disabled)")) << out;
 }
@@ -585,7 +610,7 @@ TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
             run(page + "--enter 'Chapter Pages:=5' --enter 'Chapter Print Mode=2-Sided' --click '&Change' --save", out))
       << out;
   ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5'", out)) << out;
-  EXPECT_TRUE(has(out, "  Edit: 5\n  Static: Chapter Print Mode\n  ComboBoxEx32: 2-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "  Edit: 5\n  Static: Chapter Print &Mode\n  ComboBoxEx32: 2-Sided\n")) << out;
   ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=1-3' --click '&Delete' --yes --save", out)) << out;
   EXPECT_TRUE(has(out, "dialog: \n")) << out;  // the question, answered Yes
   ASSERT_EQ(0, run(page, out)) << out;
@@ -600,7 +625,7 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   std::string out;
   const std::string page = "Office --page Summary --rows ";
   ASSERT_EQ(0, run(page + "--png " + folder + "summary.png", out)) << out;
-  EXPECT_TRUE(has(out, "  Static: Current Settings\n  SysTreeView32: Current Settings\n    Current Settings: \n"))
+  EXPECT_TRUE(has(out, "  Static: C&urrent Settings\n  SysTreeView32: Current Settings\n    Current Settings: \n"))
       << out;
   EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        1-Sided\n")) << out;
   EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon

@@ -367,6 +367,61 @@ class SourceRow {
   std::vector<BYTE> packed_;
   SURFOBJ laid_{};
 };
+
+// The box filter of a reduction of whole-byte colour pixels: red, green and
+// blue summed down each source column over the source rows that one or more
+// destination rows take, with the count of those on the source; a
+// destination pixel then adds up the columns it covers.
+class ColumnSums {
+ public:
+  // Whether the sums hold source rows [y0, y1).
+  bool hold(int64_t y0, int64_t y1) const { return y0 == y0_ && y1 == y1_; }
+  // Sums of the rows b in [y0, y1) at source row y(b), over the columns a in
+  // [0, width) at source column x(a).
+  template <typename X, typename Y>
+  void make(const SURFOBJ* src, int64_t width, int64_t y0, int64_t y1, X x, Y y) {
+    y0_ = y0;
+    y1_ = y1;
+    sums_.assign(static_cast<size_t>(width), Sum{});
+    const size_t bytes = bytesOf(src);
+    for (int64_t b = y0; b < y1; ++b) {
+      const LONG sy = y(b);
+      if (sy < 0 || sy >= src->sizlBitmap.cy) continue;
+      const BYTE* row = rowOf(src, sy);
+      for (int64_t a = 0; a < width; ++a) {
+        const LONG sx = x(a);
+        if (sx < 0 || sx >= src->sizlBitmap.cx) continue;
+        const BYTE* p = row + bytes * static_cast<size_t>(sx);
+        Sum& sum = sums_[static_cast<size_t>(a)];
+        sum.b += p[0];
+        sum.g += p[1];
+        sum.r += p[2];
+        ++sum.n;
+      }
+    }
+  }
+  // The rounded mean of columns [a0, a1); false where none is on the source.
+  bool mean(int64_t a0, int64_t a1, ULONG& value) const {
+    uint64_t r = 0, g = 0, b = 0, n = 0;
+    for (int64_t a = a0; a < a1; ++a) {
+      const Sum& sum = sums_[static_cast<size_t>(a)];
+      r += sum.r;
+      g += sum.g;
+      b += sum.b;
+      n += sum.n;
+    }
+    if (!n) return false;
+    value = static_cast<ULONG>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
+    return true;
+  }
+
+ private:
+  struct Sum {
+    uint32_t r = 0, g = 0, b = 0, n = 0;
+  };
+  std::vector<Sum> sums_;
+  int64_t y0_ = -1, y1_ = -1;
+};
 }  // namespace
 
 }  // namespace tesnav::ddi::detail
@@ -762,18 +817,26 @@ WINAPI_EXPORT BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* 
   };
   // The source value of one destination pixel: nearest, or the average of
   // the covered source pixels when halftoning a reduction.
+  const auto sourceX = [&](int64_t a) { return static_cast<LONG>(flipX ? sx0 + asw - 1 - a : sx0 + a); };
+  const auto sourceY = [&](int64_t b) { return static_cast<LONG>(flipY ? sy0 + ash - 1 - b : sy0 + b); };
+  // Colour pixels that need no translation are averaged from column sums.
+  const bool summed = bitsOf(psoSrc->iBitmapFormat) >= 24 && bytesOf(psoSrc) && (!pxlo || (pxlo->flXlate & XO_TRIVIAL));
+  ColumnSums sums;
   auto sample = [&](LONG i, LONG j, ULONG& value) -> bool {
     int64_t fx0 = int64_t(i) * asw / adw, fx1 = std::max<int64_t>(fx0 + 1, int64_t(i + 1) * asw / adw);
     const auto [fy0, fy1] = sourceRows(j);
     auto at = [&](int64_t a, int64_t b, ULONG& v) {
-      LONG sx = static_cast<LONG>(flipX ? sx0 + asw - 1 - a : sx0 + a);
-      LONG sy = static_cast<LONG>(flipY ? sy0 + ash - 1 - b : sy0 + b);
+      LONG sx = sourceX(a), sy = sourceY(b);
       if (!inside(psoSrc, sx, sy)) return false;
       v = translate(pxlo, getRaw(psoSrc, sx, sy));
       return true;
     };
     bool average = iMode == HALFTONE && bitsOf(psoDest->iBitmapFormat) >= 24 && (fx1 - fx0 > 1 || fy1 - fy0 > 1);
     if (!average) return at(fx0, fy0, value);
+    if (summed) {
+      if (!sums.hold(fy0, fy1)) sums.make(psoSrc, asw, fy0, fy1, sourceX, sourceY);
+      return sums.mean(fx0, fx1, value);
+    }
     uint64_t r = 0, g = 0, b = 0, n = 0;
     for (int64_t b2 = fy0; b2 < fy1; ++b2)
       for (int64_t a2 = fx0; a2 < fx1; ++a2) {

@@ -8,7 +8,7 @@
 #include "DeviceSettingIF.h"
 #include "DrawingRecords.h"
 #include "GraphicsCoreConnector.h"
-#include "PackedBlob.h"
+#include "RowPacking.h"
 #include "ImagePixelOps.h"
 
 using records::InnerWriter;
@@ -276,7 +276,7 @@ bool SerializedConnector::beginImage(SURFOBJ* surface, const RECTL& d, bool gray
 
 bool SerializedConnector::imageRows(DWORD first, DWORD rows, const BYTE* bits, DWORD count, bool pack) {
   std::vector<BYTE> packed;
-  if (pack && CompressWithLengthPrefix(bits, count, &packed) && !packed.empty()) {
+  if (pack && records::packRows(bits, count, packed)) {
     bits = packed.data();
     count = static_cast<DWORD>(packed.size());
   }

@@ -54,6 +54,7 @@ struct XLBand {
   std::vector<uint8_t> out;
   uint8_t quality = 70;
   XLJpegEncoder* jpeg = nullptr;
+  bool swapRedBlue = false;  // blue-green-red rows that go out red-green-blue
 };
 
 using XLCompression = uint32_t (*)(XLBand&);

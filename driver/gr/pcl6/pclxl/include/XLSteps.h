@@ -55,6 +55,8 @@ int XL_ColourSpaceIndex(int32_t colourType, int32_t mode);
 using XLColourConversion = int (*)(uint8_t*, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t);
 int XL_ConvertBgrToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign);
 int XL_ConvertBgrToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign);
+// Pixels of three bytes from blue-green-red to red-green-blue (src and dst apart).
+void XL_SwapRedBlue(uint8_t* dst, const uint8_t* src, uint32_t pixels);
 int XL_ConvertQuadToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
                          uint32_t srcAlign);
 int XL_ConvertQuadToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign, uint32_t srcAlign);

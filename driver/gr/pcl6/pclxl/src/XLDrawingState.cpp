@@ -158,6 +158,14 @@ int XL_ConvertBgrToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h,
   return XL_ImagePrimitives().swapChannels(src, step, dst, step, int(w), int(h), kOrder) == 0 ? 1 : 0;
 }
 
+void XL_SwapRedBlue(uint8_t* dst, const uint8_t* src, uint32_t pixels) {
+  for (uint32_t x = 0; x < pixels; ++x, dst += 3, src += 3) {
+    dst[0] = src[2];
+    dst[1] = src[1];
+    dst[2] = src[0];
+  }
+}
+
 int XL_ConvertQuadToGray(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h, uint32_t dstAlign,
                          uint32_t srcAlign) {
   if (dst == nullptr || src == nullptr || w == 0 || h == 0) {

@@ -143,6 +143,15 @@ bool prepare(const XLFilterBand* a, XLBand& b, std::vector<uint8_t>& converted) 
     const bool toBgr = f.convert == quadToBgr;
     uint32_t components = toBgr ? 3 : (d.indexed || !f.colourOutput) ? 1 : 3;
     uint32_t row = imageRowBytes(b.width, d.alignment, uint32_t(XL_BitsPerChannel(d.bitDepth)), components);
+    if (f.convert == XL_ConvertBgrToRgb && f.compress == XL_ImageCompress && XL_BitsPerChannel(d.bitDepth) == 8) {
+      // The delta-row coder copies every row anyway: it turns them as it does.
+      b.colourType = f.colourOutput;
+      b.data = a->data;
+      b.rowBytes = row;
+      b.count = row * b.rows;
+      b.swapRedBlue = true;
+      return true;
+    }
     converted.assign(std::max<size_t>(a->count, size_t(row) * b.rows) + 16, 0);
     if (!f.convert(converted.data(), a->data, b.width, b.rows, d.alignment, d.alignment)) {
       return false;
@@ -303,6 +312,45 @@ uint32_t XL_CompressJpeg(XLBand& b) {
                         b.quality);
 }
 
+namespace {
+
+// The rows of a band as the delta-row coder reads them: each padded with
+// zeros to its aligned length, and turned from blue-green-red to
+// red-green-blue on the way where the band asks for it. A row that needs
+// neither is read where the band holds it.
+class DeltaRows {
+ public:
+  DeltaRows(const XLBand& b, uint32_t length, uint32_t padded, uint32_t stride)
+      : b_(b), length_(length), padded_(padded), stride_(stride) {
+    for (auto& row : copies_) row.assign(padded, 0);
+  }
+  const uint8_t* row(uint32_t r) {
+    const size_t at = size_t(r) * stride_;
+    const uint32_t have = b_.count > at ? uint32_t(std::min<size_t>(b_.count - at, padded_)) : 0;
+    const uint8_t* from = b_.data + at;
+    if (!b_.swapRedBlue && have == padded_ && padded_ == length_) {
+      return from;
+    }
+    uint8_t* to = copies_[r % 2].data();
+    const uint32_t n = std::min(have, length_);
+    if (b_.swapRedBlue) {
+      XL_SwapRedBlue(to, from, n / 3);
+    } else {
+      std::memcpy(to, from, n);
+    }
+    std::memset(to + n, 0, padded_ - n);
+    return to;
+  }
+
+ private:
+  const XLBand& b_;
+  uint32_t length_, padded_, stride_;
+  // Two, so that the row before (the seed) stays while the next is made.
+  std::vector<uint8_t> copies_[2];
+};
+
+}  // namespace
+
 uint32_t XL_ImageCompress(XLBand& b) {
   try {
     // One component for indexed and gray rows (a gray image stays gray on
@@ -321,12 +369,6 @@ uint32_t XL_ImageCompress(XLBand& b) {
     if (size_t(stride) * b.rows > b.count + size_t(stride)) {
       throw std::runtime_error("ISMEnt_SUP_ClearAlign failed.");
     }
-    // Pad bytes are cleared in a copy: the chain's data is left alone.
-    std::vector<uint8_t> rows(b.data, b.data + std::min<size_t>(b.count, size_t(stride) * b.rows));
-    rows.resize(size_t(stride) * b.rows, 0);
-    for (uint32_t r = 0; r < b.rows && padded > length; ++r) {
-      std::memset(rows.data() + size_t(r) * stride + length, 0, padded - length);
-    }
     if (b.reference->size() != padded) {
       b.reference->assign(padded, 0);
     }
@@ -335,9 +377,10 @@ uint32_t XL_ImageCompress(XLBand& b) {
     const size_t perRow = 2 + size_t(padded) * 2 + 8;
     b.out.resize(perRow * b.rows);
     size_t n = 0;
+    DeltaRows rows(b, length, padded, stride);
     const uint8_t* seed = b.reference->data();
     for (uint32_t r = 0; r < b.rows; ++r) {
-      const uint8_t* row = rows.data() + size_t(r) * stride;
+      const uint8_t* row = rows.row(r);
       int32_t size = compressDeltaRow(row, seed, padded, b.out.data() + n + 2, uint32_t(perRow - 2));
       if (size < 0) {
         throw std::runtime_error("lCompressSize < 0");
@@ -347,7 +390,7 @@ uint32_t XL_ImageCompress(XLBand& b) {
       n += 2 + size_t(size);
       seed = row;
     }
-    std::memcpy(b.reference->data(), seed, padded);
+    std::memmove(b.reference->data(), seed, padded);
     return uint32_t(n);
   } catch (const std::exception&) {
     return 0;

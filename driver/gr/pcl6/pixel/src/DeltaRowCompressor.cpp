@@ -1,5 +1,8 @@
 #include "DeltaRowCompressor.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Writes one command for `run` bytes starting `offset` bytes after the end of
@@ -14,9 +17,24 @@ bool writeCommand(const BYTE* bytes, DWORD run, DWORD offset, BYTE*& out, DWORD&
     for (DWORD i = 0; i < rest / 255; ++i) *out++ = 255;
     *out++ = static_cast<BYTE>(rest % 255);
   }
-  for (DWORD i = 0; i < run; ++i) *out++ = bytes[i];
+  std::memcpy(out, bytes, run);
+  out += run;
   room -= static_cast<DWORD>(1 + extension + run);
   return true;
+}
+
+uint64_t word(const BYTE* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The first place from i on where the rows differ (length where they do not),
+// eight bytes at a time over the long equal stretches.
+DWORD nextDifference(const BYTE* current, const BYTE* seed, DWORD i, DWORD length) {
+  while (i + 8 <= length && word(current + i) == word(seed + i)) i += 8;
+  while (i < length && current[i] == seed[i]) ++i;
+  return i;
 }
 
 }  // namespace
@@ -24,16 +42,13 @@ bool writeCommand(const BYTE* bytes, DWORD run, DWORD offset, BYTE*& out, DWORD&
 INT compressDeltaRow(const BYTE* current, const BYTE* seed, DWORD length, BYTE* output, DWORD room) {
   BYTE* out = output;
   DWORD previousEnd = 0;
-  DWORD i = 0;
+  DWORD i = nextDifference(current, seed, 0, length);
   while (i < length) {
-    if (current[i] == seed[i]) {
-      ++i;
-      continue;
-    }
     DWORD start = i;
     while (i < length && current[i] != seed[i] && i - start < 8) ++i;
     if (!writeCommand(current + start, i - start, start - previousEnd, out, room)) return -1;
     previousEnd = i;
+    i = nextDifference(current, seed, i, length);
   }
   return static_cast<INT>(out - output);
 }

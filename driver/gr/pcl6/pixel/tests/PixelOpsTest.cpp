@@ -84,3 +84,37 @@ TEST(DeltaRow, RefusesACommandWithoutStrictlyMoreRoom) {
   EXPECT_EQ(delta(at31, seed40, 2), (std::vector<BYTE>{0xDE, 0xAD}));
   EXPECT_EQ(delta(at31, seed40, 3), (std::vector<BYTE>{0x1F, 0x00, 7}));
 }
+
+namespace {
+// The row the commands make of the seed, as a reader of the stream applies them.
+std::vector<BYTE> applyDelta(const std::vector<BYTE>& commands, std::vector<BYTE> row) {
+  size_t at = 0, i = 0;
+  while (i < commands.size()) {
+    const BYTE command = commands[i++];
+    size_t run = (command >> 5) + 1, offset = command & 31;
+    if (offset == 31) {
+      BYTE more = 255;
+      while (more == 255 && i < commands.size()) offset += more = commands[i++];
+    }
+    at += offset;
+    for (size_t k = 0; k < run && i < commands.size() && at < row.size(); ++k) row[at++] = commands[i++];
+  }
+  return row;
+}
+}  // namespace
+
+TEST(DeltaRow, LongEqualStretchesAroundChangedBytesAnywhereInTheRow) {
+  std::vector<BYTE> seed(701);
+  for (size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<BYTE>(i * 7 + 3);
+  const std::vector<std::vector<size_t>> changed = {
+      {0}, {7}, {8}, {7, 8}, {15, 16, 17}, {63, 64, 65, 66, 67, 68, 69, 70, 71, 72}, {300}, {699}, {700},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {40, 600, 700},
+  };
+  for (const auto& places : changed) {
+    std::vector<BYTE> row = seed;
+    for (size_t at : places) row[at] = static_cast<BYTE>(~row[at]);
+    const std::vector<BYTE> commands = delta(row, seed, 4096);
+    EXPECT_EQ(applyDelta(commands, seed), row) << "first change at " << places.front();
+  }
+  EXPECT_TRUE(delta(seed, seed).empty());
+}

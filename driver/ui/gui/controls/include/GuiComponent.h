@@ -103,6 +103,7 @@ class GuiComponent : public ScreenComponent, public std::enable_shared_from_this
   uint32_t style() const { return static_cast<uint32_t>(pixels_.style); }
   MetaDataIF* textSource() const { return textSource_; }
   void setLabelMode(bool on) { labelMode_ = on; }
+  bool labelMode() const { return labelMode_; }
   void storeText(std::u16string text) { text_ = std::move(text); }
   // A child window of the screen's window at the component's place.
   HWND makeWindow(DWORD exStyle, const char16_t* className, const std::u16string& text, DWORD windowStyle);

@@ -25,7 +25,10 @@ std::shared_ptr<StaticComponent> StaticComponent::create(const std::u16string& n
 HWND StaticComponent::createWindow() {
   switch (kind_) {
     case Text:
-      return makeWindow(WS_EX_NOPARENTNOTIFY, u"Static", text().empty() ? getName() : text(), style() | 0x50020000);
+      // A label marks the mnemonic of the field after it; any other text is
+      // shown as it reads, its "&" included, and answers to no letter.
+      return makeWindow(WS_EX_NOPARENTNOTIFY, u"Static", text().empty() ? getName() : text(),
+                        style() | 0x50020000 | (labelMode() ? 0 : SS_NOPREFIX));
     case SunkenLine:
       return makeWindow(WS_EX_STATICEDGE | WS_EX_NOPARENTNOTIFY, u"Static", u"", style() | 0x50021000);
     case BlackFrame:

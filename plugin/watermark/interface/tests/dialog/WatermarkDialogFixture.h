@@ -114,6 +114,8 @@ class WatermarkDialogTest : public ::testing::Test {
   std::u16string value(const std::u16string& name) { return caps_.items[name].current; }
   void set(const std::u16string& name, const std::u16string& text) { caps_.items[name].current = text; }
   std::u16string wording(const char16_t* key) { return lang_->getWording(key, 0); }
+  // A button's caption as the dialog shows it, its mnemonic mark kept.
+  std::u16string caption(const char16_t* key) { return lang_->getWording(key, LangDB::kKeepAccelerators); }
 
   std::unique_ptr<PrinterHandle> printer_;
   CriticalSection lock_;

@@ -192,10 +192,10 @@ TEST_F(DialogLaunch, AUserAddsAWatermarkAndOkKeepsItCancelForgetsTheNext) {
     tesnav::ui::selectItem(control(dialog, u"ComboBoxEx32", 1), 1);  // Liberation Serif
     tesnav::ui::selectItem(control(dialog, u"ComboBoxEx32", 3), 1);  // red
     caps_.items[u"wmk_angle"].current = u"30";
-    press(dialog, wording(u"wmk_add"));
+    press(dialog, caption(u"wmk_add"));
     EXPECT_TRUE(tesnav::msgbox::records().empty());
     EXPECT_EQ(value(u"wmk_namelist"), u"Mine");
-    press(dialog, wording(u"wmk_ok"));  // nothing unsaved: the list is written
+    press(dialog, caption(u"wmk_ok"));  // nothing unsaved: the list is written
   });
   openDialog(owner_, &host_);
   EXPECT_EQ(storedUserTexts(), (std::vector<std::u16string>{u"PLAN"}));
@@ -207,8 +207,8 @@ TEST_F(DialogLaunch, AUserAddsAWatermarkAndOkKeepsItCancelForgetsTheNext) {
   tesnav::ui::onModal(wording(u"dialog_watermark"), [&](HWND dialog) {
     typeInto(control(dialog, u"Edit", 0), u"Temp");
     typeInto(control(dialog, u"Edit", 1), u"TEMP");
-    press(dialog, wording(u"wmk_add"));
-    press(dialog, wording(u"wmk_cancel"));
+    press(dialog, caption(u"wmk_add"));
+    press(dialog, caption(u"wmk_cancel"));
   });
   openDialog(owner_, &host_);
   EXPECT_EQ(storedUserTexts(), (std::vector<std::u16string>{u"PLAN"}));
@@ -218,14 +218,14 @@ TEST_F(DialogLaunch, DeleteOnAPresetWarnsAndOkWithUnsavedEditsAsks) {
   tesnav::ui::onModal(wording(u"dialog_watermark"), [&](HWND dialog) {
     tesnav::ui::selectItem(control(dialog, u"ComboBoxEx32", 0), 1);  // the preset Draft
     tesnav::msgbox::scriptReplies({IDYES, IDOK});
-    press(dialog, wording(u"wmk_delete"));
+    press(dialog, caption(u"wmk_delete"));
     auto boxes = tesnav::msgbox::records();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, wording(u"wmk_deletewarncomment"));
     typeInto(control(dialog, u"Edit", 1), u"EDITED");
     tesnav::msgbox::reset();
     tesnav::msgbox::scriptReplies({IDCANCEL});
-    press(dialog, wording(u"wmk_ok"));
+    press(dialog, caption(u"wmk_ok"));
     boxes = tesnav::msgbox::records();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, wording(u"wmk_closewarncommentadd"));

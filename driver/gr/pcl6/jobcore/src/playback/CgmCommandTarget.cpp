@@ -6,7 +6,7 @@
 
 #include "DrawingRecords.h"
 #include "LogicalPage.h"
-#include "PackedBlob.h"
+#include "RowPacking.h"
 #include "PrintMode.h"
 #include "../layout/LayoutError.h"
 
@@ -537,13 +537,7 @@ bool CgmCommandTarget::playImageRows(uint32_t first, uint32_t rows, uint32_t n, 
     // The packed length is checked against what the rows can hold (at most
     // four bytes a pixel and a row's alignment) before anything is unpacked.
     const uint64_t limit = uint64_t(rows) * (uint64_t(imageWidth_) * 4 + 4);
-    if (le32(bytes) <= limit) {
-      std::vector<uint8_t> out;
-      if (DecompressWithLengthPrefix(bytes, n, &out) && !out.empty()) {
-        scratch_ = std::move(out);
-        unpacked = true;
-      }
-    }
+    unpacked = records::unpackRows(bytes, n, limit, scratch_);
   }
   // Rows that need no unpacking are handed on where the record holds them
   // (the image chain only reads them).
