@@ -635,7 +635,8 @@ int main(int argc, char** argv) {
 
   // text-1 gives each road's start-up.
   const DocumentSpec documents[] = {{Kind::Text, 1, false},    {Kind::Text, 50, false},  {Kind::Text, 50, true},
-                                    {Kind::Vector, 20, false}, {Kind::Vector, 20, true}, {Kind::Images, 10, false},
+                                    {Kind::Vector, 20, false}, {Kind::Vector, 20, true}, {Kind::Vector, 200, false},
+                                    {Kind::Images, 10, false},
                                     {Kind::Images, 10, true},  {Kind::Text, 2, false, 1, true},
                                     {Kind::Vector, 2, false, 1, true}, {Kind::Images, 2, false, 1, true}};
   const int reps = repetitions();

@@ -239,18 +239,21 @@ HMODULE toModule(uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
 // At process exit every module still loaded gets DLL_PROCESS_DETACH (with a
 // non-null reserved pointer, as Windows passes it), the last loaded first.
 // Registered again after each load, so that it runs before the static
-// destructors of the modules loaded so far.
+// destructors of the modules loaded so far. A module's detach may free
+// another module (a library it holds): that one is unloaded there and then,
+// so each is looked up again by its base before it is called.
 void detachAtExit() {
   std::lock_guard<std::recursive_mutex> lock(loaderLock());
-  std::vector<ModuleRecord*> order;
+  std::vector<std::pair<uint64_t, uintptr_t>> order;  // (load order, base)
   for (auto& [base, record] : modules())
-    if (record.dllMain) order.push_back(&record);
-  std::sort(order.begin(), order.end(),
-            [](const ModuleRecord* a, const ModuleRecord* b) { return a->sequence > b->sequence; });
-  for (ModuleRecord* record : order) {
+    if (record.dllMain) order.emplace_back(record.sequence, base);
+  std::sort(order.rbegin(), order.rend());
+  for (const auto& [sequence, base] : order) {
+    ModuleRecord* record = recordOf(base);
+    if (!record || record->sequence != sequence || !record->dllMain) continue;
     PDLLMAIN entry = record->dllMain;
     record->dllMain = nullptr;
-    entry(toModule(record->base), DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));
+    entry(toModule(base), DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));
   }
 }
 

@@ -143,6 +143,31 @@ TEST_F(ModuleTest, ModulesStillLoadedAtExitAreDetached) {
   EXPECT_EQ(readFile(log_), "attach " + self + "\ndetach " + self + "\n");
 }
 
+// A module detached at exit may free a library it holds, one loaded before
+// it: that library is unloaded there and then, and is not called again.
+TEST_F(ModuleTest, AModuleFreedByAnotherAtExitIsDetachedOnce) {
+  const std::string held = tesnav::testing::tempFolder("module-held") + "/tesnavth.dll";
+  std::filesystem::copy_file(TESNAV_TEST_MODULE, held, std::filesystem::copy_options::overwrite_existing);
+  pid_t child = fork();
+  if (child == 0) {
+    const std::u16string heldPath = tesnav::windowsPath(held);
+    HMODULE library = LoadLibraryW(heldPath.c_str());
+    if (!library) _exit(1);
+    setenv("TESNAV_TEST_MODULE_HOLD", held.c_str(), 1);
+    if (!LoadLibraryW(path_.c_str())) _exit(1);
+    FreeLibrary(library);  // now held by the other module alone
+    setenv("TESNAV_KEEP_ROOT", "1", 1);
+    exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string self = tesnav::utf8FromUtf16(path_);
+  const std::string other = tesnav::utf8FromUtf16(tesnav::windowsPath(held));
+  EXPECT_EQ(readFile(log_), "attach " + other + "\nattach " + self + "\ndetach " + self + "\ndetach " + other + "\n");
+}
+
 using StartReleasingFn = HANDLE (*)(HANDLE);
 
 // A module's own thread gives up the last reference as it ends: the module

@@ -16,6 +16,9 @@ class DllFile {
   // library the driver calls again and again: loading, relocating and
   // attaching it, and what it keeps of its files, are paid once).
   static std::unique_ptr<DllFile> createKept(const std::u16string& path);
+  // Keeps the module loaded until the process ends, as createKept does: for
+  // a caller that keeps only a library that bound completely.
+  void keep() const;
 
   virtual ~DllFile();
   DllFile(const DllFile&) = delete;

@@ -19,11 +19,15 @@ std::unique_ptr<DllFile> DllFile::create(const std::u16string& path) {
 
 std::unique_ptr<DllFile> DllFile::createKept(const std::u16string& path) {
   std::unique_ptr<DllFile> file = create(path);
-  HMODULE kept = nullptr;
-  if (file)
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCWSTR>(file->module_), &kept);
+  if (file) file->keep();
   return file;
+}
+
+void DllFile::keep() const {
+  HMODULE kept = nullptr;
+  if (module_)
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(module_), &kept);
 }
 
 DllFile::~DllFile() {

@@ -76,6 +76,9 @@ bool Plugin::load(const std::u16string& name, const std::u16string& path, int32_
   if (library_ && bindFunctions()) {
     if (auto create = function<Create>(kCreate)) {
       instance_ = create(printer_, name.c_str(), lock_, handedMode(mode));
+      // Every database of a job loads the plug-ins again: one that binds
+      // stays loaded after its first load.
+      library_->keep();
       return true;
     }
   }

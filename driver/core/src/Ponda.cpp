@@ -86,7 +86,13 @@ bool Ponda::load() {
     }
     std::u16string directory = ReadPrinterDirectoryName(printer_, lock_);
     bound_.pon = bound_.createTesPon(printer_, driverName_.c_str(), directory.c_str());
-    if (!bound_.pon) unload();  // kept as an object whose every operation fails
+    if (!bound_.pon) {
+      unload();  // kept as an object whose every operation fails
+      return true;
+    }
+    // Loaded at every job's start and for every job-code read or write: a
+    // library that bound stays loaded after its first load.
+    library_->keep();
     return true;
   } catch (...) {
     unload();

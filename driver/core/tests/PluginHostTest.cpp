@@ -56,7 +56,7 @@ TEST_F(PluginHost, ReadsNameFileLinesOfThePluginSection) {
   EXPECT_TRUE(ReadPluginSection(drv_.module()).empty());
 }
 
-TEST_F(PluginHost, RoutesCallsByNameAndUnloadsInLoadOrder) {
+TEST_F(PluginHost, RoutesCallsByNameAndReleasesInLoadOrder) {
   {
     auto folder = build(5);
     ASSERT_EQ(folder->size(), 2u);
@@ -110,8 +110,13 @@ TEST_F(PluginHost, RoutesCallsByNameAndUnloadsInLoadOrder) {
   }
   std::vector<std::string> order;
   for (const auto& line : drv_.log()) order.push_back(line);
-  EXPECT_EQ(order, (std::vector<std::string>{"plugin-full: release full", "plugin-full: detach",
-                                             "plugin-border: release border", "plugin-border: detach"}));
+  // The libraries stay loaded for the next database of the job.
+  EXPECT_EQ(order, (std::vector<std::string>{"plugin-full: release full", "plugin-border: release border"}));
+  drv_.clearLog();
+  auto again = build(5);
+  EXPECT_EQ(again->size(), 2u);
+  EXPECT_EQ(drv_.count("plugin-full: attach"), 0u) << drv_.logText();
+  EXPECT_EQ(drv_.count("plugin-full: create full mode=1 printer=yes lock=yes"), 1u);
 }
 
 TEST_F(PluginHost, JobCallsReachEveryPluginAndCollectTheirTexts) {

@@ -61,9 +61,13 @@ TEST_F(PondaClient, JobCodeDataGoesInAndComesOutByKind) {
     EXPECT_FALSE(ponda->setCurrentData({4}));
   }
   const auto log = drv_.log();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2], "pon: release") << "released before the library goes";
-  EXPECT_EQ(log.back(), "pon: detach");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "pon: release");
+  EXPECT_EQ(drv_.count("pon: detach"), 0u) << "the library stays loaded for the next client";
+  drv_.clearLog();
+  ASSERT_TRUE(make());
+  EXPECT_EQ(drv_.count("pon: attach"), 0u) << drv_.logText();
+  EXPECT_EQ(drv_.count("pon: create Drv [office-7]"), 1u);
 }
 
 TEST_F(PondaClient, CodeDataAndItsValuesAreReadPerItem) {

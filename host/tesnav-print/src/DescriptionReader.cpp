@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "PageItems.h"
+#include "PageItemsReader.h"
 #include "PngImage.h"
 #include "StrictJsonParser.h"
 
@@ -59,10 +61,6 @@ const Field kFillFields[] = {
     {"color", Kind::Colour}, {"background", Kind::Colour}, {"transparent", Kind::Flag},
 };
 const Field kStrokeFields[] = {{"color", Kind::Colour}, {"width", Kind::Width}};
-
-// The names a value of a kind may take.
-const char* const kItemTypes[] = {"text", "line", "polyline", "polygon", "bezier", "rectangle", "ellipse", "image"};
-const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
 
 template <size_t N>
 bool oneOf(const std::string& name, const char* const (&names)[N]) {
@@ -327,16 +325,16 @@ class Checker {
 
 // The files a page draws from, with their paths in the document.
 template <typename F>
-void eachFile(const Json::Value& page, size_t index, F&& f) {
-  const Json::Value& items = page["items"];
-  Json::ArrayIndex i = 0;
-  for (auto at = items.begin(); at != items.end(); ++at, ++i) {
-    const Json::Value& item = *at;
+void eachFile(const PageItems& page, size_t index, F&& f) {
+  size_t i = 0;
+  for (const PageItem& item : page.items()) {
     auto path = [&] { return "pages[" + std::to_string(index) + "].items[" + std::to_string(i) + "]"; };
-    if (item["type"].asString() == "image" && item["file"].isString())
-      if (!f(path() + ".file", item["file"].asString())) return;
-    if (item["fill"].isObject() && item["fill"]["pattern"].isString())
-      if (!f(path() + ".fill.pattern", item["fill"]["pattern"].asString())) return;
+    if (item.type == ItemType::Image && item.file != kNone)
+      if (!f(path() + ".file", std::string(page.text(item.file)))) return;
+    const PageFill* fill = page.fill(item);
+    if (fill && fill->pattern != kNone)
+      if (!f(path() + ".fill.pattern", std::string(page.text(fill->pattern)))) return;
+    ++i;
   }
 }
 
@@ -417,6 +415,16 @@ bool checkPage(const Json::Value& page, size_t index, std::string& why) {
   return checker.ok();
 }
 
+bool readPage(const char* begin, const char* end, size_t index, PageItems& page, std::string& why) {
+  // A page lies in the page list of the document.
+  constexpr unsigned kPageDepth = 2;
+  if (readPageItems(begin, end, page)) return true;
+  Json::Value value;
+  if (!parseDescriptionValue(begin, end, kPageDepth, value, why) || !checkPage(value, index, why)) return false;
+  pageItemsOf(value, page);
+  return true;
+}
+
 // True when a file name, read below the description's folder, climbs out
 // of it through "..": every name, absolute ones too, is read below it.
 bool leavesFolder(const std::string& file) {
@@ -433,7 +441,7 @@ bool leavesFolder(const std::string& file) {
   return false;
 }
 
-bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why,
+bool checkPageFiles(const PageItems& page, size_t index, const std::string& folder, std::string& why,
                     std::set<std::string>* bodies) {
   why.clear();
   // A picture the page draws more than once is checked once.
@@ -481,8 +489,11 @@ bool checkPictureBodies(const std::set<std::string>& paths, std::string& why) {
 
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why) {
   const Json::Value& pages = doc["pages"];
-  for (Json::ArrayIndex p = 0; p < pages.size(); ++p)
-    if (!checkPageFiles(pages[p], p, folder, why)) return false;
+  PageItems page;
+  for (Json::ArrayIndex p = 0; p < pages.size(); ++p) {
+    pageItemsOf(pages[p], page);
+    if (!checkPageFiles(page, p, folder, why)) return false;
+  }
   why.clear();
   return true;
 }

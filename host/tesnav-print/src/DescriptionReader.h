@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "PageItems.h"
+
 // "repeat" prints the page list at most this many times.
 constexpr unsigned kRepeatLimit = 100000;
 // Arrays and objects nest at most this deep.
@@ -32,12 +34,15 @@ bool checkDescription(const Json::Value& doc, std::string& why);
 bool checkHasPages(const Json::Value& doc, std::string& why);
 // The same for the page at an index of the page list.
 bool checkPage(const Json::Value& page, size_t index, std::string& why);
+// The text of the element at an index of the page list, read as parseDescriptionValue
+// and checkPage read it, into the page's compact form; false with the fault.
+bool readPage(const char* begin, const char* end, size_t index, PageItems& page, std::string& why);
 // The image and pattern files of the description, relative to its folder:
 // each must be a PNG file whose picture fits the memory budget.
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why);
 // The same for the page at an index of the page list. With `bodies`, the
 // pictures' bodies are left for checkPictureBodies: their paths are added.
-bool checkPageFiles(const Json::Value& page, size_t index, const std::string& folder, std::string& why,
+bool checkPageFiles(const PageItems& page, size_t index, const std::string& folder, std::string& why,
                     std::set<std::string>* bodies = nullptr);
 // The bodies of the pictures at these paths (PngImage::checkBody), several
 // checked at once; false at a broken one, with its reason.

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Depth of the document's members and of its pages.
-constexpr unsigned kMemberDepth = 1, kPageDepth = 2;
+// Depth of the document's members.
+constexpr unsigned kMemberDepth = 1;
 // The page text whose pages the first reading keeps for printing at most.
 constexpr size_t kKeptTextLimit = 512u << 10;
 // The first reading checks pages on one worker for each so much page text,
@@ -123,17 +123,19 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   const auto checkRun = [&](size_t from, size_t to, std::set<std::string>& bodies) {
     std::ifstream in(path_, std::ios::binary);
     JsonSpanReader r(in);
-    Json::Value page;
+    PageItems page;
     std::string why;
     for (size_t i = from; i < to && !faulty; ++i) {
       const char *begin = nullptr, *end = nullptr;
-      if (!r.seek(spans_[i].begin) || !r.value(begin, end) ||
-          !parseDescriptionValue(begin, end, kPageDepth, page, why) || !checkPage(page, i, why) ||
+      if (!r.seek(spans_[i].begin) || !r.value(begin, end) || !readPage(begin, end, i, page, why) ||
           !checkPageFiles(page, i, folder, why, &bodies)) {
         faulty = true;
         return;
       }
-      if (i < keep) kept_[i] = std::move(page);
+      if (i < keep) {
+        page.shrink();
+        kept_[i] = std::move(page);
+      }
     }
   };
   {
@@ -151,11 +153,9 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   return checkPictureBodies(pictures[0], why);
 }
 
-bool DescriptionStream::readPage(Json::Value& page) {
-  std::string why;
+bool DescriptionStream::readNext(std::string& why) {
   const char *begin = nullptr, *end = nullptr;
-  if (!reader_->value(begin, end)) return false;
-  return parseDescriptionValue(begin, end, kPageDepth, page, why);
+  return reader_->value(begin, end) && readPage(begin, end, index_, page_, why);
 }
 
 bool DescriptionStream::readWhole(std::string& message) {
@@ -165,9 +165,14 @@ bool DescriptionStream::readWhole(std::string& message) {
   kept_.clear();
   in_.close();
   reader_.reset();
-  pages_ = Json::Value(Json::arrayValue);
-  doc.removeMember("pages", &pages_);
-  count_ = pages_.size();
+  Json::Value pages(Json::arrayValue);
+  doc.removeMember("pages", &pages);
+  count_ = pages.size();
+  pages_.resize(count_);
+  for (Json::ArrayIndex p = 0; p < pages.size(); ++p) {
+    pageItemsOf(pages[p], pages_[p]);
+    pages[p] = Json::Value();
+  }
   head_ = std::move(doc);
   index_ = 0;
   return true;
@@ -179,18 +184,17 @@ void DescriptionStream::rewind() {
   if (reader_ && kept_.size() < count_) reader_->seek(kept_.empty() ? pagesAt_ : keptEnd_);
 }
 
-const Json::Value* DescriptionStream::next(std::string& message) {
+const PageItems* DescriptionStream::next(std::string& message) {
   if (index_ >= count_) {
     message = "the page description " + path_ + " has no more pages";
     return nullptr;
   }
-  if (whole_) return &pages_[Json::ArrayIndex(index_++)];
+  if (whole_) return &pages_[index_++];
   if (index_ < kept_.size()) return &kept_[index_++];
   std::string why;
   JsonSpanReader& r = *reader_;
   // The same page as at the first reading, or the file changed between.
-  const bool read = (index_ == 0 || (r.skipSpace() && r.take(','))) && r.skipSpace() && readPage(page_) &&
-                    checkPage(page_, index_, why);
+  const bool read = (index_ == 0 || (r.skipSpace() && r.take(','))) && r.skipSpace() && readNext(why);
   if (!read) {
     message = "the page description " + path_ + " changed while it was printed";
     return nullptr;

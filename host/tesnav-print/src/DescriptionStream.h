@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "PageItems.h"
+
 class JsonSpanReader;
 
 class DescriptionStream {
@@ -47,7 +49,7 @@ class DescriptionStream {
   void rewind();
   // The next page, valid until the next call; null with the message when
   // the file no longer holds the description that was checked.
-  const Json::Value* next(std::string& message);
+  const PageItems* next(std::string& message);
 
  private:
   // Where a page's text lies in the file.
@@ -62,8 +64,8 @@ class DescriptionStream {
   // Parses and checks the pages the walk found, keeping the first ones;
   // false at a fault.
   bool checkPages(const std::string& folder);
-  // The next element of the page list, parsed; false at a fault.
-  bool readPage(Json::Value& page);
+  // The next element of the page list, read into page_; false at a fault.
+  bool readNext(std::string& why);
   bool readWhole(std::string& message);
 
   std::string path_;
@@ -73,11 +75,11 @@ class DescriptionStream {
   uint64_t pagesAt_ = 0;  // where the page list's first element may begin
   size_t count_ = 0, index_ = 0;
   std::vector<Span> spans_;  // the pages of the first reading
-  Json::Value page_;
+  PageItems page_;
   bool whole_ = false;
-  Json::Value pages_;  // the pages of a description read whole
+  std::vector<PageItems> pages_;  // the pages of a description read whole
   // The first pages, kept from the first reading, and where the last ends.
-  std::vector<Json::Value> kept_;
+  std::vector<PageItems> kept_;
   size_t keptText_ = 0;
   uint64_t keptEnd_ = 0;
 };

@@ -46,7 +46,10 @@ std::string sidesOf(const JobAccount& a) {
 JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
   JobAccount a;
   a.totalBytes = bytes.size();
-  pclxl::Stream s = pclxl::read(bytes);
+  // Every operator is checked; the account needs only these.
+  pclxl::Options options;
+  options.kept = {"BeginSession", "BeginPage", "EndPage"};
+  pclxl::Stream s = pclxl::read(bytes, options);
   a.wellFormed = s.ok();
   a.errors = s.errors;
   a.startCommandBytes = s.jobCommands.size();

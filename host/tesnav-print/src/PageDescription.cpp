@@ -29,52 +29,24 @@ TimedHook<T> hook(const HostDevice& d, ULONG index) {
   return driverHook<T>(*d.driver, index, d.time);
 }
 
-std::u16string utf16(const std::string& s) { return tesnav::utf16FromUtf8(s); }
+std::u16string utf16(std::string_view s) { return tesnav::utf16FromUtf8(std::string(s)); }
 
-// Members of an item (an object, or null for none) read with a fallback
-// where it does not hold them: one search, no default value made.
-const Json::Value* memberOf(const Json::Value& v, const char* name) { return v.find(name, name + std::strlen(name)); }
-double numberOr(const Json::Value& v, const char* name, double fallback) {
-  const Json::Value* m = memberOf(v, name);
-  return m ? m->asDouble() : fallback;
-}
-bool flagOr(const Json::Value& v, const char* name, bool fallback) {
-  const Json::Value* m = memberOf(v, name);
-  return m ? m->asBool() : fallback;
-}
-std::string textOr(const Json::Value& v, const char* name, const char* fallback) {
-  const Json::Value* m = memberOf(v, name);
-  return m ? m->asString() : fallback;
-}
-
-// "#RRGGBB" as the device's colour index (0x00RRGGBB for its BGR palette).
-ULONG color(const HostDevice& d, const Json::Value& v, ULONG fallback = 0) {
-  if (!v.isString()) return fallback;
-  std::string s = v.asString();
-  if (s.size() != 7 || s[0] != '#') return fallback;
-  ULONG rgb = static_cast<ULONG>(std::strtoul(s.c_str() + 1, nullptr, 16));
-  return paletteIndex(d.palette, rgb);
+// A colour of the page as the device's colour index (0x00RRGGBB for its
+// BGR palette); the fallback where none is given.
+ULONG color(const HostDevice& d, int32_t rgb, ULONG fallback = 0) {
+  return rgb == kNoColour ? fallback : paletteIndex(d.palette, static_cast<ULONG>(rgb));
 }
 
 LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.x; }
 LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.y; }
-// The numbers of a point or rectangle (0 where one is missing), walked in
-// order: looking an element up by its index costs a search each.
-template <size_t N>
-std::array<double, N> numbersOf(const Json::Value& v) {
-  std::array<double, N> n{};
-  size_t i = 0;
-  for (auto e = v.begin(); e != v.end() && i < N; ++e) n[i++] = e->asDouble();
-  return n;
-}
-
-POINTFIX fixOf(const HostDevice& d, const Json::Value& p) {
-  const auto n = numbersOf<2>(p);
+POINTFIX fixOf(const HostDevice& d, const double* n) {
   return POINTFIX{static_cast<FIX>(std::lround((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
                   static_cast<FIX>(std::lround((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
 }
-RECTL rectOf(const HostDevice& d, const Json::Value& r) {
-  const auto n = numbersOf<4>(r);
+// A rectangle of the page's numbers; all 0 where the item has none.
+RECTL rectOf(const HostDevice& d, const double* n) {
+  static const double none[4] = {0, 0, 0, 0};
+  if (!n) n = none;
   return RECTL{dotsX(d, n[0]), dotsY(d, n[1]), dotsX(d, n[2]), dotsY(d, n[3])};
 }
 
@@ -95,19 +67,15 @@ struct Owned {
 };
 
 // Null without a fill, and with the reason when the fill cannot be made.
-BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned, std::string& why) {
-  if (!fill.isObject()) return nullptr;
+BRUSHOBJ* brushOf(const HostDevice& d, const PageItems& page, const PageFill* fill, Owned& owned, std::string& why) {
+  if (!fill) return nullptr;
   BRUSHOBJ* b = nullptr;
-  if (fill.isMember("solid")) {
-    b = createSolidBrush(color(d, fill["solid"]));
-  } else if (fill.isMember("hatch")) {
-    static const char* names[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
-    ULONG style = HS_CROSS;
-    for (ULONG i = 0; i < HS_DDI_MAX; ++i)
-      if (fill["hatch"].asString() == names[i]) style = i;
-    b = createHatchBrush(style, color(d, fill["color"]), color(d, fill["background"], 0xFFFFFF),
-                         flagOr(fill, "transparent", false), d.surface);
-  } else if (fill.isMember("pattern")) {
+  if (fill->solid != kNoColour) {
+    b = createSolidBrush(color(d, fill->solid));
+  } else if (fill->hatch >= 0) {
+    b = createHatchBrush(ULONG(fill->hatch), color(d, fill->color), color(d, fill->background, 0xFFFFFF),
+                         fill->transparent, d.surface);
+  } else if (fill->pattern != kNone) {
     // The job's patterns are kept from item to item; without them the
     // item's own.
     PatternBrushes* patterns = d.patterns;
@@ -115,112 +83,116 @@ BRUSHOBJ* brushOf(const HostDevice& d, const Json::Value& fill, Owned& owned, st
       owned.patterns = std::make_unique<PatternBrushes>(0);
       patterns = owned.patterns.get();
     }
-    return patterns->get(d, fill["pattern"].asString(), why);
+    return patterns->get(d, std::string(page.text(fill->pattern)), why);
   }
   if (b) owned.brushes.push_back(b);
   return b;
 }
 
-CLIPOBJ* clipOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
-  const Json::Value& c = item["clip"];
-  RECTL page{0, 0, d.surface->sizlBitmap.cx, d.surface->sizlBitmap.cy};
+CLIPOBJ* clipOf(const HostDevice& d, const PageItems& page, const PageItem& item, Owned& owned) {
+  const PageClip* c = page.clip(item);
+  RECTL whole{0, 0, d.surface->sizlBitmap.cx, d.surface->sizlBitmap.cy};
   CLIPOBJ* clip = nullptr;
-  if (c.isObject() && c.isMember("rects")) {
+  if (c && c->kind == PageClip::Rects) {
     std::vector<RECTL> rects;
-    for (const auto& r : c["rects"]) rects.push_back(rectOf(d, r));
-    clip = createClip(rects, page);
-  } else if (c.isObject() && c.isMember("ellipse")) {
+    rects.reserve(c->count);
+    const double* n = page.numbers(c->first);
+    for (uint32_t r = 0; r < c->count; ++r) rects.push_back(rectOf(d, n + 4 * r));
+    clip = createClip(rects, whole);
+  } else if (c && c->kind == PageClip::Ellipse) {
     PATHOBJ* p = createPath();
     owned.paths.push_back(p);
-    pathEllipse(p, rectOf(d, c["ellipse"]));
-    clip = createPathClip(p, page);
+    pathEllipse(p, rectOf(d, page.numbers(c->first)));
+    clip = createPathClip(p, whole);
   } else {
-    clip = createClip({}, page);
+    clip = createClip({}, whole);
   }
   owned.clips.push_back(clip);
   return clip;
 }
 
-LINEATTRS lineOf(const HostDevice& d, const Json::Value& stroke) {
+LINEATTRS lineOf(const HostDevice& d, const PageStroke* stroke) {
   LINEATTRS la{};
   la.fl = LA_GEOMETRIC;
   la.iJoin = JOIN_MITER;
   la.iEndCap = ENDCAP_BUTT;
-  la.elWidth.e = static_cast<FLOATL>(numberOr(stroke, "width", 1.0) * d.dotsPerPoint);
+  la.elWidth.e = static_cast<FLOATL>((stroke ? stroke->width : 1.0) * d.dotsPerPoint);
   la.eMiterLimit = 10.0f;
   return la;
 }
 
-PATHOBJ* pathOf(const HostDevice& d, const Json::Value& item, Owned& owned) {
-  std::string type = item["type"].asString();
+PATHOBJ* pathOf(const HostDevice& d, const PageItems& page, const PageItem& item, Owned& owned) {
   PATHOBJ* p = createPath();
   owned.paths.push_back(p);
-  if (type == "rectangle") {
-    pathRectangle(p, rectOf(d, item["rect"]));
-  } else if (type == "ellipse") {
-    pathEllipse(p, rectOf(d, item["rect"]));
+  if (item.type == ItemType::Rectangle) {
+    pathRectangle(p, rectOf(d, page.numbers(item.rect)));
+  } else if (item.type == ItemType::Ellipse) {
+    pathEllipse(p, rectOf(d, page.numbers(item.rect)));
   } else {
     std::vector<POINTFIX> pts;
-    pts.reserve(item["points"].size());
-    for (const Json::Value& point : item["points"]) pts.push_back(fixOf(d, point));
+    pts.reserve(item.pointCount);
+    const double* n = page.numbers(item.points);
+    for (uint32_t i = 0; i < item.pointCount; ++i) pts.push_back(fixOf(d, n + 2 * i));
     if (pts.size() < 2) return nullptr;
     pathMoveTo(p, pts[0]);
-    if (type == "bezier") {
+    if (item.type == ItemType::Bezier) {
       for (size_t i = 1; i + 2 < pts.size(); i += 3) pathBezierTo(p, pts[i], pts[i + 1], pts[i + 2]);
     } else {
       for (size_t i = 1; i < pts.size(); ++i) pathLineTo(p, pts[i]);
     }
-    if (flagOr(item, "closed", false)) pathClose(p);
+    if (item.closed) pathClose(p);
   }
   return p;
 }
 
-bool drawItem(const HostDevice& d, const Json::Value& item, std::string& why) {
-  Owned owned;
-  std::string type = item["type"].asString();
-  CLIPOBJ* clip = clipOf(d, item, owned);
-  if (type == "text") {
-    FontRequest request;
-    const std::string face = textOr(item, "face", "Arial");
-    request.face = utf16(face);
-    request.emHeight = static_cast<LONG>(std::lround(numberOr(item, "size", 12.0) * d.dotsPerPoint));
-    request.dpi = static_cast<LONG>(std::lround(d.dotsPerPoint * 72));
-    request.bold = flagOr(item, "bold", false);
-    request.italic = flagOr(item, "italic", false);
-    FONTOBJ* font = d.fonts ? d.fonts->get(request) : createFont(request);
-    if (!font) {
-      why = "the font \"" + face + "\" cannot be realised";
-      return false;
-    }
-    STROBJ* str = createString(font, utf16(item["text"].asString()),
-                               POINTL{dotsX(d, item["x"].asDouble()), dotsY(d, item["y"].asDouble())});
-    BRUSHOBJ* fore = createSolidBrush(color(d, item["color"]));
-    owned.brushes.push_back(fore);
-    BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr,
-                                                   d.brushOrigin, 0x0D0D);
-    deleteString(str);
-    if (!d.fonts) deleteFont(font);
-    return ok;
+bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, CLIPOBJ* clip, Owned& owned,
+              std::string& why) {
+  FontRequest request;
+  const std::string_view face = page.text(item.face, "Arial");
+  request.face = utf16(face);
+  request.emHeight = static_cast<LONG>(std::lround(item.size * d.dotsPerPoint));
+  request.dpi = static_cast<LONG>(std::lround(d.dotsPerPoint * 72));
+  request.bold = item.bold;
+  request.italic = item.italic;
+  FONTOBJ* font = d.fonts ? d.fonts->get(request) : createFont(request);
+  if (!font) {
+    why = "the font \"" + std::string(face) + "\" cannot be realised";
+    return false;
   }
-  if (type == "image") return drawPicture(d, item["file"].asString(), rectOf(d, item["rect"]), clip, why);
-  PATHOBJ* path = pathOf(d, item, owned);
+  STROBJ* str = createString(font, utf16(page.text(item.text)), POINTL{dotsX(d, item.x), dotsY(d, item.y)});
+  BRUSHOBJ* fore = createSolidBrush(color(d, item.color));
+  owned.brushes.push_back(fore);
+  BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr,
+                                                 d.brushOrigin, 0x0D0D);
+  deleteString(str);
+  if (!d.fonts) deleteFont(font);
+  return ok;
+}
+
+bool drawItem(const HostDevice& d, const PageItems& page, const PageItem& item, std::string& why) {
+  Owned owned;
+  CLIPOBJ* clip = clipOf(d, page, item, owned);
+  if (item.type == ItemType::Text) return drawText(d, page, item, clip, owned, why);
+  if (item.type == ItemType::Image)
+    return drawPicture(d, std::string(page.text(item.file)), rectOf(d, page.numbers(item.rect)), clip, why);
+  PATHOBJ* path = pathOf(d, page, item, owned);
   if (!path) {
     why = "a path needs at least two points";
     return false;
   }
-  BRUSHOBJ* fill = brushOf(d, item["fill"], owned, why);
+  BRUSHOBJ* fill = brushOf(d, page, page.fill(item), owned, why);
   if (!why.empty()) return false;
-  const Json::Value& stroke = item["stroke"];
+  const PageStroke* stroke = page.stroke(item);
   BRUSHOBJ* pen = nullptr;
   LINEATTRS la = lineOf(d, stroke);
-  if (stroke.isObject()) {
-    pen = createSolidBrush(color(d, stroke["color"]));
+  if (stroke) {
+    pen = createSolidBrush(color(d, stroke->color));
     owned.brushes.push_back(pen);
   } else if (!fill) {
-    pen = createSolidBrush(color(d, item["color"]));  // lines default to a 1-point stroke
+    pen = createSolidBrush(color(d, item.color));  // lines default to a 1-point stroke
     owned.brushes.push_back(pen);
   }
-  FLONG mode = flagOr(item, "winding", true) ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+  FLONG mode = item.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (fill && pen)
     return hook<StrokeAndFillPathFn>(d, INDEX_DrvStrokeAndFillPath)(d.surface, path, clip, nullptr, pen, &la, fill,
                                                                     d.brushOrigin, 0x0D0D, mode);
@@ -243,15 +215,15 @@ FONTOBJ* HostFonts::get(const FontRequest& request) {
   return font;
 }
 
-std::vector<std::string> textsOffThePaper(const Json::Value& page, size_t pageIndex, double width, double height) {
+std::vector<std::string> textsOffThePaper(const PageItems& page, size_t pageIndex, double width, double height) {
   std::vector<std::string> places;
-  Json::ArrayIndex i = 0;
-  for (const Json::Value& item : page["items"]) {
-    if (item["type"].asString() == "text") {
-      const double x = item["x"].asDouble(), y = item["y"].asDouble();
+  size_t i = 0;
+  for (const PageItem& item : page.items()) {
+    if (item.type == ItemType::Text) {
+      const double x = item.x, y = item.y;
       if (x < 0 || y < 0 || x >= width || y >= height) {
         char place[96];
-        std::snprintf(place, sizeof place, "pages[%zu].items[%u] at (%g, %g)", pageIndex, i, x, y);
+        std::snprintf(place, sizeof place, "pages[%zu].items[%zu] at (%g, %g)", pageIndex, i, x, y);
         places.push_back(place);
       }
     }
@@ -260,14 +232,14 @@ std::vector<std::string> textsOffThePaper(const Json::Value& page, size_t pageIn
   return places;
 }
 
-int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex) {
+int drawPage(const HostDevice& device, const PageItems& page, size_t pageIndex) {
   int failures = 0;
-  Json::ArrayIndex i = 0;
-  for (const Json::Value& item : page["items"]) {
+  size_t i = 0;
+  for (const PageItem& item : page.items()) {
     std::string why;
     bool ok = false;
     try {
-      ok = drawItem(device, item, why);
+      ok = drawItem(device, page, item, why);
     } catch (const std::exception& e) {
       why = e.what();
     }
@@ -280,8 +252,8 @@ int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex
     if (!ok) {
       ++failures;
       if (why.empty()) why = "the driver refused it";
-      std::fprintf(stderr, "tesnav-print: pages[%zu].items[%u] (\"%s\") was not drawn: %s\n", pageIndex, i,
-                   item["type"].asString().c_str(), why.c_str());
+      std::fprintf(stderr, "tesnav-print: pages[%zu].items[%zu] (\"%s\") was not drawn: %s\n", pageIndex, i,
+                   kItemTypes[size_t(item.type)], why.c_str());
     }
     ++i;
   }

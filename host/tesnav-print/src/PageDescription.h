@@ -3,8 +3,6 @@
 // optional "repeat" count prints the page list that many times over.
 #pragma once
 
-#include <json/json.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "PageItems.h"
 #include "winddi.h"
 
 namespace tesnav {
@@ -59,9 +58,9 @@ struct HostDevice {
 
 // The places ("pages[0].items[3] at (700, 96)") of the page's texts whose
 // start lies off a paper of that size in points.
-std::vector<std::string> textsOffThePaper(const Json::Value& page, size_t pageIndex, double width, double height);
+std::vector<std::string> textsOffThePaper(const PageItems& page, size_t pageIndex, double width, double height);
 
 // Runs one page's items through the hooks; failures of single items are
 // reported on stderr with the item's place in the description (the page's
 // index there) and the reason, and counted; the page goes on.
-int drawPage(const HostDevice& device, const Json::Value& page, size_t pageIndex);
+int drawPage(const HostDevice& device, const PageItems& page, size_t pageIndex);

@@ -25,7 +25,7 @@ const DRVENABLEDATA& engineDrawing() {
 
 }  // namespace
 
-bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIndex, const std::string& where,
+bool printBands(const HostDevice& device, const PageItems& page, size_t pageIndex, const std::string& where,
                 LONG pageHeight, int& failures, std::string& fault) {
   SURFOBJ* band = device.surface;
   POINTL origin{0, 0};

@@ -4,8 +4,6 @@
 // the driver takes the band with its DrvNextBand.
 #pragma once
 
-#include <json/json.h>
-
 #include <string>
 
 #include "PageDescription.h"
@@ -15,5 +13,5 @@
 // the DrvNextBand that ends the page; pageHeight is the page's rows, below
 // which no band is drawn. An item a band did not draw is counted and told
 // once; false with the fault (told with where) when a banding hook fails.
-bool printBands(const HostDevice& device, const Json::Value& page, size_t pageIndex, const std::string& where,
+bool printBands(const HostDevice& device, const PageItems& page, size_t pageIndex, const std::string& where,
                 LONG pageHeight, int& failures, std::string& fault);

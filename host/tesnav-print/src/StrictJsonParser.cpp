@@ -207,61 +207,15 @@ class Parser {
     return true;
   }
 
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
-  const char* digits(const char* q) const {
-    while (q != end_ && digit(*q)) ++q;
-    return q;
-  }
-
-  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number of up to
-  // 18 digits as an integer, any other as a double; results the reader's
-  // number reading takes otherwise (beyond or below the range of a double)
-  // are left to it.
   bool number(Json::Value& out) {
-    const char* start = p_;
-    const char* q = p_;
-    const bool negative = q != end_ && *q == '-';
-    if (negative) ++q;
-    if (q == end_ || !digit(*q)) return false;
-    const char* intEnd = *q == '0' ? q + 1 : digits(q);
-    const char* e = intEnd;
-    bool whole = true;
-    if (e != end_ && *e == '.') {
-      const char* frac = digits(e + 1);
-      if (frac == e + 1) return false;
-      e = frac;
-      whole = false;
-    }
-    if (e != end_ && (*e == 'e' || *e == 'E')) {
-      const char* x = e + 1;
-      if (x != end_ && (*x == '+' || *x == '-')) ++x;
-      const char* exp = digits(x);
-      if (exp == x) return false;
-      e = exp;
-      whole = false;
-    }
-    if (e != end_ && (digit(*e) || *e == '.' || *e == 'e' || *e == 'E')) return false;
-    if (whole) {
-      if (intEnd - q > 18) return false;
-      int64_t n = 0;
-      for (const char* d = q; d != intEnd; ++d) n = n * 10 + (*d - '0');
-      set(out, Json::Int64(negative ? -n : n));
-    } else {
-      double d = 0;
-      const auto result = std::from_chars(start, e, d);
-      if (result.ec != std::errc() || result.ptr != e) return false;
-      // Below the normal range the reader's number reading may differ.
-      if (!std::isnormal(d) && !(d == 0 && allZero(q, e))) return false;
-      set(out, d);
-    }
+    StrictNumber n;
+    const char* e = strictNumber(p_, end_, n);
+    if (!e) return false;
+    if (n.whole)
+      set(out, Json::Int64(n.integer));
+    else
+      set(out, n.real);
     p_ = e;
-    return true;
-  }
-
-  // The digits of a number's mantissa are all zero.
-  static bool allZero(const char* q, const char* end) {
-    for (; q != end && *q != 'e' && *q != 'E'; ++q)
-      if (*q != '0' && *q != '.') return false;
     return true;
   }
 
@@ -271,7 +225,63 @@ class Parser {
   const std::vector<std::string_view>& lasting_;
 };
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+const char* digits(const char* q, const char* end) {
+  while (q != end && digit(*q)) ++q;
+  return q;
+}
+
+// The digits of a number's mantissa are all zero.
+bool allZero(const char* q, const char* end) {
+  for (; q != end && *q != 'e' && *q != 'E'; ++q)
+    if (*q != '0' && *q != '.') return false;
+  return true;
+}
+
 }  // namespace
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number of up to 18
+// digits as an integer, any other as a double; results the reader's number
+// reading takes otherwise (beyond or below the range of a double) are left
+// to it.
+const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
+  const char* start = p;
+  const char* q = p;
+  const bool negative = q != end && *q == '-';
+  if (negative) ++q;
+  if (q == end || !digit(*q)) return nullptr;
+  const char* intEnd = *q == '0' ? q + 1 : digits(q, end);
+  const char* e = intEnd;
+  n.whole = true;
+  if (e != end && *e == '.') {
+    const char* frac = digits(e + 1, end);
+    if (frac == e + 1) return nullptr;
+    e = frac;
+    n.whole = false;
+  }
+  if (e != end && (*e == 'e' || *e == 'E')) {
+    const char* x = e + 1;
+    if (x != end && (*x == '+' || *x == '-')) ++x;
+    const char* exp = digits(x, end);
+    if (exp == x) return nullptr;
+    e = exp;
+    n.whole = false;
+  }
+  if (e != end && (digit(*e) || *e == '.' || *e == 'e' || *e == 'E')) return nullptr;
+  if (n.whole) {
+    if (intEnd - q > 18) return nullptr;
+    int64_t i = 0;
+    for (const char* d = q; d != intEnd; ++d) i = i * 10 + (*d - '0');
+    n.integer = negative ? -i : i;
+  } else {
+    const auto result = std::from_chars(start, e, n.real);
+    if (result.ec != std::errc() || result.ptr != e) return nullptr;
+    // Below the normal range the reader's number reading may differ.
+    if (!std::isnormal(n.real) && !(n.real == 0 && allZero(q, e))) return nullptr;
+  }
+  return e;
+}
 
 bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value,
                      const std::vector<std::string_view>& lasting) {

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,3 +23,16 @@
 // made, as literals do) refer to that name instead of holding a copy.
 bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value,
                      const std::vector<std::string_view>& lasting = {});
+
+// A number of such a text, as the library's reader makes it: a whole number
+// or a double.
+struct StrictNumber {
+  bool whole = true;
+  int64_t integer = 0;
+  double real = 0;
+  double value() const { return whole ? double(integer) : real; }
+};
+// The number whose text begins at `begin`: the end of its text, or null when
+// the text is declined (not a number in the strict form, or one the
+// library's reader would read otherwise).
+const char* strictNumber(const char* begin, const char* end, StrictNumber& number);

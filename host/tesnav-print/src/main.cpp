@@ -391,7 +391,7 @@ int print(const Options& o, DescriptionCheck& description) {
   // Texts placed off the paper, told with the account (once, in the first round).
   std::vector<std::string> offPaper;
   const double paperWidth = gdi.szlPhysSize.cx / device.dotsPerPoint, paperHeight = gdi.szlPhysSize.cy / device.dotsPerPoint;
-  const auto noteOffPaper = [&](const Json::Value& page, size_t index, unsigned round) {
+  const auto noteOffPaper = [&](const PageItems& page, size_t index, unsigned round) {
     if (!account || round > 0 || paperWidth <= 0 || paperHeight <= 0) return;
     for (std::string& place : textsOffThePaper(page, index, paperWidth, paperHeight)) offPaper.push_back(place);
   };
@@ -401,7 +401,7 @@ int print(const Options& o, DescriptionCheck& description) {
       if (so->iType == STYPE_BITMAP) {
         // Raster mode: the engine draws the page into each band the driver
         // takes.
-        const Json::Value* page = pageStream.next(fault);
+        const PageItems* page = pageStream.next(fault);
         if (page) noteOffPaper(*page, p, round);
         if (page) printBands(device, *page, p, where, static_cast<LONG>(gdi.ulVertRes), failures, fault);
         continue;
@@ -410,7 +410,7 @@ int print(const Options& o, DescriptionCheck& description) {
         fault = "DrvStartPage failed" + where + said;
         break;
       }
-      const Json::Value* page = pageStream.next(fault);
+      const PageItems* page = pageStream.next(fault);
       if (page) noteOffPaper(*page, p, round);
       if (page) failures += drawPage(device, *page, p);
       if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so) && fault.empty())

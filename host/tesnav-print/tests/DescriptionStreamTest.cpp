@@ -12,6 +12,7 @@
 
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
+#include "PageItemsText.h"
 #include "tesnav/testing/TempRoot.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::string descriptionFile(const std::string& text) {
 struct Reading {
   bool ok = false;
   std::string message;
-  Json::Value head, pages{Json::arrayValue};
+  Json::Value head;
+  std::vector<std::string> pages;
   bool heldWhole = false;
 };
 
@@ -41,7 +43,13 @@ Reading whole(const std::string& path) {
   Json::Value doc;
   r.ok = readDescription(path, doc, r.message);
   if (!r.ok) return r;
-  doc.removeMember("pages", &r.pages);
+  Json::Value pages;
+  doc.removeMember("pages", &pages);
+  for (const Json::Value& page : pages) {
+    PageItems items;
+    pageItemsOf(page, items);
+    r.pages.push_back(pageItemsText(items));
+  }
   r.head = doc;
   return r;
 }
@@ -55,12 +63,12 @@ Reading streamed(const std::string& path) {
   r.heldWhole = stream.heldWhole();
   // Twice over, as "repeat" reads them.
   for (int round = 0; round < 2; ++round, stream.rewind()) {
-    Json::Value pages(Json::arrayValue);
+    std::vector<std::string> pages;
     for (size_t i = 0; i < stream.pageCount(); ++i) {
       std::string why;
-      const Json::Value* page = stream.next(why);
+      const PageItems* page = stream.next(why);
       EXPECT_TRUE(page) << why;
-      if (page) pages.append(*page);
+      if (page) pages.push_back(pageItemsText(*page));
     }
     if (round == 0) r.pages = pages;
     EXPECT_EQ(r.pages, pages) << "round " << round;
@@ -199,10 +207,10 @@ TEST(DescriptionStream, TheOnePageOfALargeDescriptionIsReadOnce) {
   std::string message;
   ASSERT_TRUE(stream.open(path, message)) << message;
   writeFile(path, "not a description");
-  const Json::Value* page = stream.next(message);
+  const PageItems* page = stream.next(message);
   ASSERT_NE(nullptr, page) << message;
-  EXPECT_EQ((*page)["items"].size(), 20000u);
-  EXPECT_EQ((*page)["items"][19999]["text"].asString(), "t19999");
+  ASSERT_EQ(page->items().size(), 20000u);
+  EXPECT_EQ(page->text(page->items()[19999].text), "t19999");
 }
 
 TEST(DescriptionStream, ARepeatedDocumentPrintsItsLaterRoundsFromTheFirst) {
@@ -212,20 +220,20 @@ TEST(DescriptionStream, ARepeatedDocumentPrintsItsLaterRoundsFromTheFirst) {
   DescriptionStream stream;
   std::string message;
   ASSERT_TRUE(stream.open(path, message)) << message;
-  std::vector<Json::Value> first;
+  std::vector<std::string> first;
   for (size_t i = 0; i < stream.pageCount(); ++i) {
-    const Json::Value* page = stream.next(message);
+    const PageItems* page = stream.next(message);
     ASSERT_NE(nullptr, page) << message;
-    first.push_back(*page);
+    first.push_back(pageItemsText(*page));
   }
   // Not read again: a change after the first round does not reach the job.
   writeFile(path, "not a description");
   for (int round = 1; round < 3; ++round) {
     stream.rewind();
-    for (const Json::Value& page : first) {
-      const Json::Value* again = stream.next(message);
+    for (const std::string& page : first) {
+      const PageItems* again = stream.next(message);
       ASSERT_NE(nullptr, again) << round << message;
-      EXPECT_EQ(page, *again);
+      EXPECT_EQ(page, pageItemsText(*again));
     }
     EXPECT_EQ(nullptr, stream.next(message)) << "the round ends with its pages";
   }

@@ -1,6 +1,8 @@
 // A module for the loader tests. Its DllMain appends one line per call to the
 // file named by TESNAV_TEST_MODULE_LOG: "<reason> <own file name>"; it answers
-// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set. A thread of
+// FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set. When
+// TESNAV_TEST_MODULE_HOLD names another module file, it holds that module from
+// its attach to its detach, as a module holds a library it binds. A thread of
 // its own lets go of it with FreeLibraryAndExitThread. Its file
 // carries a version record in Japanese (0411, code page 04b0).
 #include <cstdio>
@@ -41,6 +43,24 @@ void record(const char* what, HINSTANCE instance) {
   std::fclose(f);
 }
 
+// The module named by TESNAV_TEST_MODULE_HOLD, loaded at attach unless it is
+// this one.
+HMODULE g_held = nullptr;
+
+void holdNamedModule(HINSTANCE instance) {
+  const char* other = std::getenv("TESNAV_TEST_MODULE_HOLD");
+  if (!other) return;
+  const std::u16string path = tesnav::windowsPath(other);
+  WCHAR name[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(instance, name, MAX_PATH);
+  if (std::u16string(name, n) != path) g_held = LoadLibraryW(path.c_str());
+}
+
+void releaseHeldModule() {
+  if (g_held) FreeLibrary(g_held);
+  g_held = nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,9 +69,11 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       record("attach", instance);
+      holdNamedModule(instance);
       return std::getenv("TESNAV_TEST_MODULE_FAIL") ? FALSE : TRUE;
     case DLL_PROCESS_DETACH:
       record("detach", instance);
+      releaseHeldModule();
       break;
     case DLL_THREAD_ATTACH:
       record("thread-attach", instance);

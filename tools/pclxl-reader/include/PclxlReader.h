@@ -70,6 +70,10 @@ struct Options {
   // Warnings count as errors. Tests read strictly; the command line tool
   // does so with --strict.
   bool strict = true;
+  // The operators Stream::operators keeps: every one when empty, else those
+  // of these names. All are read and checked alike; a caller that needs a
+  // few of a long job's operators need not hold them all.
+  std::vector<std::string> kept{};
 };
 
 Stream read(const uint8_t* bytes, size_t length, const Options& options = Options());

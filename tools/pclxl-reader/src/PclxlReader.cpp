@@ -192,7 +192,7 @@ class OperatorRules {
 class Parser {
  public:
   Parser(const uint8_t* p, size_t n, Stream& out, const Options& options)
-      : p_(p), n_(n), out_(out), findings_(out, options.strict), wholeJob_(options.wholeJob) {}
+      : p_(p), n_(n), out_(out), findings_(out, options.strict), wholeJob_(options.wholeJob), kept_(options.kept) {}
 
   bool header();
   void operators();
@@ -223,6 +223,10 @@ class Parser {
     return double(v);
   }
 
+  bool keeps(const Operator& op) const {
+    return kept_.empty() || std::find(kept_.begin(), kept_.end(), op.name) != kept_.end();
+  }
+
   bool value(uint8_t tag, Value& v);
   bool attribute(size_t at, uint8_t tag);
   bool embeddedData(Operator& op);
@@ -232,6 +236,7 @@ class Parser {
   Stream& out_;
   Findings findings_;
   bool wholeJob_;
+  const std::vector<std::string>& kept_;
   size_t pos_ = 0;
   std::vector<Attribute> pending_;
   Value last_;
@@ -420,7 +425,7 @@ void Parser::operators() {
     }
     rules.check(op, *row);
     state.check(op, *row);
-    out_.operators.push_back(std::move(op));
+    if (keeps(op)) out_.operators.push_back(std::move(op));
     endedWithSession = b == 0x42;
     if (wholeJob_ && b == 0x42 && state.atTop()) {
       out_.trailer.assign(reinterpret_cast<const char*>(p_ + pos_), n_ - pos_);

@@ -59,6 +59,18 @@ TEST(PclxlReader, SplitsAWholeJob) {
   EXPECT_EQ(pclxl::describe(*cursor), "SetCursor Point=(10,301)");
 }
 
+TEST(PclxlReader, KeepsOnlyTheOperatorsAskedForAndChecksThemAll) {
+  const Bytes body = {0xD1, 0x0A, 0x00, 0x2D, 0x01, 0xF8, 0x4C, 0x6B, 0x60};
+  pclxl::Options options;
+  options.kept = {"BeginPage", "EndPage"};
+  pclxl::Stream s = pclxl::read(job(body), options);
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"BeginPage", "EndPage"}));
+  EXPECT_EQ(s.trailer, "@PJL EOJ\n");
+  EXPECT_EQ(pclxl::read(job(body)).errors, s.errors);
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.errors[0].find("PopGS without PushGS"), std::string::npos) << s.errors[0];
+}
+
 TEST(PclxlReader, EnumerationsReadByTheirNames) {
   // BeginPage with Orientation landscape, MediaSize A4 and MediaSource 200
   // (a value of no name); SetColorSpace eRGB.

@@ -1,0 +1,364 @@
+#include "PageItemsReader.h"
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <string_view>
+
+#include "DescriptionReader.h"
+#include "StrictJsonParser.h"
+
+namespace {
+
+// What the value after a member's name is for.
+enum class Field : uint8_t {
+  None,
+  Items,
+  Other,  // a member of the page the drawing does not read
+  Type,
+  Text,
+  Face,
+  Color,
+  File,
+  Bold,
+  Italic,
+  Closed,
+  Winding,
+  X,
+  Y,
+  Size,
+  Rect,
+  Points,
+  Fill,
+  Stroke,
+  Clip,
+  Solid,
+  Hatch,
+  Pattern,
+  FillColor,
+  Background,
+  Transparent,
+  StrokeColor,
+  Width,
+  Rects,
+  Ellipse,
+};
+
+struct Name {
+  const char* name;
+  Field field;
+};
+
+// The members of an item, of its fill, stroke and clip (the checks' tables).
+const Name kItemNames[] = {
+    {"type", Field::Type},       {"text", Field::Text},     {"face", Field::Face},   {"color", Field::Color},
+    {"file", Field::File},       {"bold", Field::Bold},     {"italic", Field::Italic}, {"closed", Field::Closed},
+    {"winding", Field::Winding}, {"x", Field::X},           {"y", Field::Y},         {"size", Field::Size},
+    {"rect", Field::Rect},       {"points", Field::Points}, {"fill", Field::Fill},   {"stroke", Field::Stroke},
+    {"clip", Field::Clip},
+};
+const Name kFillNames[] = {{"solid", Field::Solid},         {"hatch", Field::Hatch},
+                           {"pattern", Field::Pattern},     {"color", Field::FillColor},
+                           {"background", Field::Background}, {"transparent", Field::Transparent}};
+const Name kStrokeNames[] = {{"color", Field::StrokeColor}, {"width", Field::Width}};
+const Name kClipNames[] = {{"rects", Field::Rects}, {"ellipse", Field::Ellipse}};
+
+// Where the reading is.
+enum class At : uint8_t { Start, Page, Items, Item, Fill, Stroke, Clip, PointList, RectList, Numbers, Done };
+
+// Containers inside a member the drawing does not read nest at most this
+// deep here; a deeper one is left to the whole reading.
+constexpr unsigned kSkipDepthLimit = 16;
+
+bool inRange(double d, double low, bool lowIncluded) {
+  return d <= kCoordinateLimit && d >= low && (lowIncluded || d != low);
+}
+
+// The reader's events, each taken where the page's form allows it and
+// refused anywhere else.
+class PageHandler {
+ public:
+  using Ch = char;
+  explicit PageHandler(PageItems& page) : page_(page) {}
+  bool done() const { return at_ == At::Done && skipDepth_ == 0; }
+
+  bool Null() { return skipped(); }
+  bool Bool(bool b) {
+    if (skipped()) return true;
+    switch (take()) {
+      case Field::Bold:
+        return item_->bold = b, true;
+      case Field::Italic:
+        return item_->italic = b, true;
+      case Field::Closed:
+        return item_->closed = b, true;
+      case Field::Winding:
+        return item_->winding = b, true;
+      case Field::Transparent:
+        return fill_.transparent = b, true;
+      default:
+        return false;
+    }
+  }
+  // Numbers come as their text (RawNumber).
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    StrictNumber number;
+    if (strictNumber(s, s + n, number) != s + n) return false;
+    if (skipped()) return true;
+    const double d = number.value();
+    if (at_ == At::Numbers) {
+      if (count_ == expected_ || !inRange(d, -kCoordinateLimit, true)) return false;
+      page_.addNumber(d);
+      ++count_;
+      return true;
+    }
+    switch (take()) {
+      case Field::X:
+        return inRange(d, -kCoordinateLimit, true) && (item_->x = d, true);
+      case Field::Y:
+        return inRange(d, -kCoordinateLimit, true) && (item_->y = d, true);
+      case Field::Size:
+        return inRange(d, 0, false) && (item_->size = d, true);
+      case Field::Width:
+        return inRange(d, 0, true) && (stroke_.width = d, true);
+      default:
+        return false;
+    }
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    if (skipped()) return true;
+    const std::string_view text(s, n);
+    switch (take()) {
+      case Field::Type:
+        return named(text, kItemTypes, item_->type);
+      case Field::Hatch:
+        return named(text, kHatches, fill_.hatch);
+      case Field::Text:
+        return item_->text = page_.addText(text), true;
+      case Field::Face:
+        return item_->face = page_.addText(text), true;
+      case Field::File:
+        return item_->file = page_.addText(text), true;
+      case Field::Pattern:
+        return fill_.pattern = page_.addText(text), true;
+      case Field::Color:
+        return colour(text, item_->color);
+      case Field::Solid:
+        return colour(text, fill_.solid);
+      case Field::FillColor:
+        return colour(text, fill_.color);
+      case Field::Background:
+        return colour(text, fill_.background);
+      case Field::StrokeColor:
+        return colour(text, stroke_.color);
+      default:
+        return false;
+    }
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    if (skipDepth_) return true;
+    const std::string_view name(s, n);
+    switch (at_) {
+      case At::Page:
+        if (name != "items") return field_ = Field::Other, true;
+        if (itemsSeen_) return false;
+        itemsSeen_ = true;
+        return field_ = Field::Items, true;
+      case At::Item:
+        return member(name, kItemNames, itemSeen_);
+      case At::Fill:
+        return member(name, kFillNames, innerSeen_);
+      case At::Stroke:
+        return member(name, kStrokeNames, innerSeen_);
+      case At::Clip:
+        return member(name, kClipNames, innerSeen_);
+      default:
+        return false;
+    }
+  }
+
+  bool StartObject() {
+    if (skipsContainer()) return ++skipDepth_ <= kSkipDepthLimit;
+    if (at_ == At::Start) return at_ = At::Page, true;
+    if (at_ == At::Items) {
+      item_ = &page_.addItem();
+      itemSeen_ = 0;
+      return at_ = At::Item, true;
+    }
+    if (at_ != At::Item) return false;
+    innerSeen_ = 0;
+    switch (take()) {
+      case Field::Fill:
+        fill_ = PageFill();
+        return at_ = At::Fill, true;
+      case Field::Stroke:
+        stroke_ = PageStroke();
+        return at_ = At::Stroke, true;
+      case Field::Clip:
+        rects_ = ellipse_ = kNone;
+        rectCount_ = 0;
+        return at_ = At::Clip, true;
+      default:
+        return false;
+    }
+  }
+  bool EndObject(rapidjson::SizeType) {
+    if (skipDepth_) return --skipDepth_, true;
+    switch (at_) {
+      case At::Page:
+        return at_ = At::Done, true;
+      case At::Item:
+        // An item names its type, and an image its file.
+        if (!(itemSeen_ & bit(Field::Type)) || (item_->type == ItemType::Image && item_->file == kNone)) return false;
+        return at_ = At::Items, true;
+      case At::Fill:
+        item_->fill = page_.addFill(fill_);
+        return at_ = At::Item, true;
+      case At::Stroke:
+        item_->stroke = page_.addStroke(stroke_);
+        return at_ = At::Item, true;
+      case At::Clip:
+        item_->clip = page_.addClip(clip());
+        return at_ = At::Item, true;
+      default:
+        return false;
+    }
+  }
+  bool StartArray() {
+    if (skipsContainer()) return ++skipDepth_ <= kSkipDepthLimit;
+    switch (at_) {
+      case At::PointList:
+        return numbers(2, At::PointList), true;
+      case At::RectList:
+        return numbers(4, At::RectList), true;
+      case At::Page:
+        return take() == Field::Items && (at_ = At::Items, true);
+      case At::Item:
+      case At::Clip:
+        break;
+      default:
+        return false;
+    }
+    const uint32_t first = page_.numberCount();
+    switch (take()) {
+      case Field::Rect:
+        item_->rect = first;
+        return numbers(4, At::Item), true;
+      case Field::Ellipse:
+        ellipse_ = first;
+        return numbers(4, At::Clip), true;
+      case Field::Points:
+        listFirst_ = first;
+        return at_ = At::PointList, true;
+      case Field::Rects:
+        rects_ = first;
+        return at_ = At::RectList, true;
+      default:
+        return false;
+    }
+  }
+  bool EndArray(rapidjson::SizeType count) {
+    if (skipDepth_) return --skipDepth_, true;
+    switch (at_) {
+      case At::Numbers:
+        return count_ == expected_ && (at_ = back_, true);
+      case At::Items:
+        return at_ = At::Page, true;
+      case At::PointList:
+        item_->pointCount = count;
+        if (count) item_->points = listFirst_;
+        return at_ = At::Item, true;
+      case At::RectList:
+        rectCount_ = count;
+        return at_ = At::Clip, true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static uint32_t bit(Field f) { return 1u << unsigned(f); }
+
+  // The field a value is for, taken.
+  Field take() {
+    const Field f = field_;
+    field_ = Field::None;
+    return f;
+  }
+  // True for a value inside, or of, a member the drawing does not read.
+  bool skipped() {
+    if (skipDepth_) return true;
+    if (field_ != Field::Other) return false;
+    field_ = Field::None;
+    return true;
+  }
+  bool skipsContainer() { return skipped(); }
+
+  // A member's name: one of the table's, each at most once.
+  template <size_t N>
+  bool member(std::string_view name, const Name (&table)[N], uint32_t& seen) {
+    for (const Name& n : table) {
+      if (name != n.name) continue;
+      if (seen & bit(n.field)) return false;
+      seen |= bit(n.field);
+      return field_ = n.field, true;
+    }
+    return false;
+  }
+  template <size_t N, typename T>
+  static bool named(std::string_view text, const char* const (&names)[N], T& to) {
+    const int index = indexOf(text, names);
+    if (index < 0) return false;
+    to = T(index);
+    return true;
+  }
+  static bool colour(std::string_view text, int32_t& to) {
+    to = colourOf(text);
+    return to != kNoColour;
+  }
+  void numbers(uint32_t expected, At back) {
+    expected_ = expected;
+    count_ = 0;
+    back_ = back;
+    at_ = At::Numbers;
+  }
+  PageClip clip() const {
+    PageClip c;
+    if (rects_ != kNone) {
+      c.kind = PageClip::Rects;
+      c.count = rectCount_;
+      if (rectCount_) c.first = rects_;
+    } else if (ellipse_ != kNone) {
+      c.kind = PageClip::Ellipse;
+      c.first = ellipse_;
+    }
+    return c;
+  }
+
+  PageItems& page_;
+  At at_ = At::Start, back_ = At::Start;
+  Field field_ = Field::None;
+  unsigned skipDepth_ = 0;
+  bool itemsSeen_ = false;
+  PageItem* item_ = nullptr;  // the item being read
+  uint32_t itemSeen_ = 0, innerSeen_ = 0;
+  PageFill fill_;
+  PageStroke stroke_;
+  uint32_t rects_ = kNone, ellipse_ = kNone, rectCount_ = 0, listFirst_ = kNone;
+  uint32_t expected_ = 0, count_ = 0;  // of a point's or rectangle's numbers
+};
+
+}  // namespace
+
+bool readPageItems(const char* begin, const char* end, PageItems& page) {
+  page.clear();
+  PageHandler handler(page);
+  rapidjson::MemoryStream in(begin, size_t(end - begin));
+  rapidjson::Reader reader;
+  return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, handler).IsError() && handler.done();
+}

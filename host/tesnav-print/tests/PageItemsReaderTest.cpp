@@ -1,0 +1,121 @@
+// A page's text read the quick way gives the page the whole reading gives
+// (the library's tree, checked, then made compact), and every text the quick
+// reading declines still gets the whole reading's page or message.
+#include "PageItemsReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DescriptionReader.h"
+#include "PageItemsText.h"
+
+namespace {
+
+struct Reading {
+  bool ok = false;
+  std::string page, why;
+};
+
+// The reading before the quick one: the tree, its check, its compact form.
+Reading throughTheTree(const std::string& text) {
+  Reading r;
+  Json::Value value;
+  r.ok = parseDescriptionValue(text.data(), text.data() + text.size(), 2, value, r.why) && checkPage(value, 3, r.why);
+  if (r.ok) {
+    PageItems page;
+    pageItemsOf(value, page);
+    r.page = pageItemsText(page);
+  }
+  return r;
+}
+
+Reading throughReadPage(const std::string& text) {
+  Reading r;
+  PageItems page;
+  r.ok = readPage(text.data(), text.data() + text.size(), 3, page, r.why);
+  if (r.ok) r.page = pageItemsText(page);
+  return r;
+}
+
+struct Case {
+  std::string text;
+  bool quick;  // taken by the quick reading
+};
+
+void expectAsTheTree(const Case& c) {
+  PageItems page;
+  EXPECT_EQ(c.quick, readPageItems(c.text.data(), c.text.data() + c.text.size(), page)) << c.text;
+  const Reading expected = throughTheTree(c.text), got = throughReadPage(c.text);
+  EXPECT_EQ(expected.ok, got.ok) << c.text;
+  EXPECT_EQ(expected.why, got.why) << c.text;
+  EXPECT_EQ(expected.page, got.page) << c.text;
+  if (c.quick) {
+    EXPECT_TRUE(got.ok) << c.text;
+  }
+}
+
+std::string nested(unsigned levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
+  const std::vector<Case> cases = {
+      {"{}", true},
+      {R"( {"items": []} )", true},
+      {R"({"items": [{"type": "text", "x": 72, "y": -0, "text": "a \"q\" \\ \n \u00e9 \ud83d\ude00 \u0000 end",
+          "face": "Courier New", "size": 9.5, "bold": true, "italic": false, "color": "#0a0B0c"}]})",
+       true},
+      {R"({"items": [{"type": "polygon", "points": [[1, 2], [3.25, -4e2], [1E+3, 0.5e-3]], "closed": true,
+          "winding": false, "fill": {"hatch": "diagcross", "color": "#FF0000", "background": "#00ff00",
+          "transparent": true}, "stroke": {"color": "#000001", "width": 0}}]})",
+       true},
+      {R"({"items": [{"type": "line", "points": []}, {"type": "bezier", "points": [[0, 0]]},
+          {"type": "rectangle", "rect": [-1000000, 0, 1000000, 84.030000000000001], "fill": {"solid": "#123456"}},
+          {"type": "ellipse", "rect": [0, 0, 5, 5], "fill": {}, "stroke": {}, "clip": {}},
+          {"type": "image", "file": "a/b.png", "rect": [1, 2, 3, 4], "clip": {"ellipse": [1, 2, 3, 4]}},
+          {"type": "polyline", "fill": {"pattern": ""}, "clip": {"ellipse": [9, 9, 9, 9], "rects": [[0, 0, 1, 1],
+          [2, 2, 3, 3]]}}, {"type": "line", "clip": {"rects": []}}]})",
+       true},
+      // members of the page the drawing does not read
+      {R"({"n": 7, "note": {"a": [1, {"b": null}], "c": "d"}, "items": [{"type": "text"}], "z": 1.5e300,
+          "n": true})",
+       true},
+      {"{\"deep\": " + nested(15) + ", \"items\": []}", true},
+      // beyond the quick reading's form, read the whole way
+      {R"({"items": [{"type": "text", "x": 1, "x": 2}]})", false},
+      {R"({"items": [], "items": [{"type": "text"}]})", false},
+      {R"({"items": [{"type": "text" /* a comment */}]})", false},
+      {"{\"items\": [{\"type\": \"text\", \"text\": \"raw \x01 byte\"}]}", false},
+      {R"({"items": [{"type": "text", "x": 4.9406564584124654e-320}]})", false},
+      {R"({"items": [{"type": "text", "x": 123456789012345678901}]})", false},
+      {"{\"deep\": " + nested(17) + ", \"items\": []}", false},
+      // faults: the message of the checks
+      {R"({"items": [{"type": "text", "x": "1"}]})", false},
+      {R"({"items": [{"type": "text", "colour": "#000000"}]})", false},
+      {R"({"items": [{"type": "circle"}]})", false},
+      {R"({"items": [{"text": "no type"}]})", false},
+      {R"({"items": [{"type": "image", "rect": [0, 0, 1, 1]}]})", false},
+      {R"({"items": [{"type": "rectangle", "rect": [0, 0, 1]}]})", false},
+      {R"({"items": [{"type": "rectangle", "rect": [0, 0, 1, 1, 1]}]})", false},
+      {R"({"items": [{"type": "line", "points": [[0, 0], [1, 1000001]]}]})", false},
+      {R"({"items": [{"type": "line", "points": [0, 0]}]})", false},
+      {R"({"items": [{"type": "text", "size": 0}]})", false},
+      {R"({"items": [{"type": "line", "stroke": {"width": -1}}]})", false},
+      {R"({"items": [{"type": "line", "fill": {"hatch": "dots"}}]})", false},
+      {R"({"items": [{"type": "line", "fill": {"solid": "#12345"}}]})", false},
+      {R"({"items": [{"type": "line", "clip": {"rects": [[0, 0, 1, 1], 5]}}]})", false},
+      {R"({"items": [{"type": "line", "bold": 1}]})", false},
+      {R"({"items": [{"type": "line"}, 7]})", false},
+      {R"({"items": {"type": "line"}})", false},
+      {R"({"items": [{"type": "text", "x": 01}]})", false},
+      {R"({"items": [{"type": "text", "x": 1e400}]})", false},
+      {R"({"items": [{"type": "text", "text": "\ud83d"}]})", false},
+      {R"({"items": [{"type": "text"}]} 5)", false},
+      {R"({"items": [{"type": "text"}])", false},
+      {"[]", false},
+      {"{\"deep\": " + nested(70) + ", \"items\": []}", false},
+  };
+  for (const Case& c : cases) expectAsTheTree(c);
+}
+
+}  // namespace
