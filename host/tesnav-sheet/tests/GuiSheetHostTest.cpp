@@ -519,6 +519,27 @@ TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialog
   }
 }
 
+// Tab and Shift+Tab go through a page as it reads: a menu's tabs or icons
+// before what they show, a balloon right after its control, through the
+// fields of combo boxes.
+TEST_F(GuiSheetHost, TabMovesThroughAPageAsItReadsWithTheMenuBeforeWhatItShows) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Finishing --tab Output --key Tab --key Shift+Tab --key Tab --key Tab --key Tab "
+                   "--key Tab --key Tab --cancel",
+                   out))
+      << out;
+  EXPECT_TRUE(has(out,
+                  "focus: ComboBox: Standard Tray\nfocus: SysTabControl32: finishing_menu\n"
+                  "focus: ComboBox: Standard Tray\nfocus: Button: Output Tray (why?)\nfocus: Button: &Reverse Order\n"
+                  "focus: ComboBox: Off\nfocus: Button: Rotate by &180 Degrees\n"))
+      << out;
+  ASSERT_EQ(0, run("Office --page Imposition --key Tab --key Tab --key Shift+Tab --key Shift+Tab --cancel", out)) << out;
+  EXPECT_TRUE(has(out,
+                  "focus: Button: Restore &Defaults\nfocus: ComboBox: 1 Page per Sheet\n"
+                  "focus: Button: Restore &Defaults\nfocus: SysListView32: imposition_menu\n"))
+      << out;
+}
+
 TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
