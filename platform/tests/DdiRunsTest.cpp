@@ -52,8 +52,7 @@ struct Clip {
 // reach past the surface's edges (as a band's clip does), and an ellipse.
 std::vector<Clip> clips() {
   std::vector<Clip> out{{"none", nullptr}, {"rectangle", createClip({RECTL{5, 3, 31, 20}}, RECTL{})}};
-  out.push_back({"rectangles", createClip({RECTL{-6, 2, 12, 9}, RECTL{8, 5, 25, 40}, RECTL{30, -4, 60, 12}},
-                                          RECTL{})});
+  out.push_back({"rectangles", createClip({RECTL{-6, 2, 12, 9}, RECTL{8, 5, 25, 40}, RECTL{30, -4, 60, 12}}, RECTL{})});
   PATHOBJ* path = createPath();
   pathEllipse(path, RECTL{3, -5, 37, 27});
   out.push_back({"ellipse", createPathClip(path, RECTL{0, 0, kWidth, kHeight})});
@@ -129,8 +128,8 @@ TEST(DdiRunsTest, StretchedPicturesRepeatTheirSourceRowsInsideTheClip) {
         for (LONG y = 0; y < 12; ++y)
           for (LONG x = 0; x < 16; ++x) setPixel(indexed.so, x, y, (x * y) % 3 == 0 ? 0 : 7);
         XLATEOBJ* ones = createTableXlate({1, 0, 0, 0, 0, 0, 0, 0});
-        const BOOL ok = EngStretchBlt(so, indexed.so, nullptr, clip, ones, nullptr, nullptr, &d, &small, nullptr,
-                                      COLORONCOLOR);
+        const BOOL ok =
+            EngStretchBlt(so, indexed.so, nullptr, clip, ones, nullptr, nullptr, &d, &small, nullptr, COLORONCOLOR);
         deleteXlate(ones);
         return ok;
       },
@@ -235,8 +234,7 @@ TEST(DdiRunsTest, FilledPathsTakeTheBrushAlongTheClipsRuns) {
   PATHOBJ* square = createPath();
   pathRectangle(square, RECTL{1, 1, 39, 29});
   expectPixelByPixel(
-      BMF_1BPP,
-      [&](SURFOBJ* so, CLIPOBJ* clip) { return EngFillPath(so, square, clip, brush, nullptr, 0, 0); },
+      BMF_1BPP, [&](SURFOBJ* so, CLIPOBJ* clip) { return EngFillPath(so, square, clip, brush, nullptr, 0, 0); },
       [&](LONG x, LONG y, ULONG, ULONG& v) {
         v = 1;
         return x >= 1 && y >= 1 && x < 39 && y < 29;
@@ -248,8 +246,7 @@ TEST(DdiRunsTest, FilledPathsTakeTheBrushAlongTheClipsRuns) {
   BRUSHOBJ* pattern = createPatternBrush(tile.handle, nullptr, nullptr);
   POINTL origin{1, -1};
   expectPixelByPixel(
-      BMF_24BPP,
-      [&](SURFOBJ* so, CLIPOBJ* clip) { return EngFillPath(so, square, clip, pattern, &origin, 0, 0); },
+      BMF_24BPP, [&](SURFOBJ* so, CLIPOBJ* clip) { return EngFillPath(so, square, clip, pattern, &origin, 0, 0); },
       [&](LONG x, LONG y, ULONG, ULONG& v) {
         v = 0x100000 * ULONG((x - 1 + 3) % 3 + 1) + ULONG((y + 1) % 2 + 1);
         return x >= 1 && y >= 1 && x < 39 && y < 29;

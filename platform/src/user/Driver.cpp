@@ -302,14 +302,28 @@ int beepCount() { return settings().beeps; }
 int setCursorCount() { return settings().setCursorCalls; }
 HWND lockedWindow() { return settings().locked; }
 
+namespace {
+
+// The whole window painted afresh, then every paint that painting asked for
+// (an owner-drawn control that paints on every other WM_DRAWITEM erases its
+// area first and paints on the next round), as the screen shows it once the
+// message loop is idle.
+void redrawSettled(HWND root) {
+  RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  user::find(root)->erase = true;
+  UpdateWindow(root);
+  for (int round = 0; round < 8 && user::paintPending(); ++round) {
+  }
+}
+
+}  // namespace
+
 bool savePng(HWND hwnd, const std::string& path) {
   Window* w = user::find(hwnd);
   if (!w) return false;
   HWND root = rootOf(hwnd);
   Window* r = user::find(root);
-  RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  r->erase = true;
-  UpdateWindow(root);
+  redrawSettled(root);
   RECT part;
   GetWindowRect(hwnd, &part);
   OffsetRect(&part, -r->rect.left, -r->rect.top);
@@ -321,9 +335,7 @@ COLORREF pixel(HWND hwnd, int x, int y) {
   if (!w) return CLR_INVALID;
   HWND root = rootOf(hwnd);
   Window* r = user::find(root);
-  RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  r->erase = true;
-  UpdateWindow(root);
+  redrawSettled(root);
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
   p.x -= r->rect.left;

@@ -162,8 +162,12 @@ bool paintTree(HWND hwnd) {
   if (!IsRectEmpty(&w->update)) {
     auto keep = hold(hwnd);
     if (w->erase) paintNonClient(*w);
+    const unsigned begun = w->beginPaints;
     send(hwnd, WM_PAINT, 0, 0);
-    if (IsWindow(hwnd)) SetRectEmpty(&keep->update);
+    // A procedure that painted without BeginPaint validates nothing and
+    // would be asked again and again; what one invalidated after its
+    // BeginPaint stays for the next round.
+    if (IsWindow(hwnd) && keep->beginPaints == begun) SetRectEmpty(&keep->update);
     painted = true;
   }
   if (!IsWindow(hwnd)) return painted;
@@ -383,6 +387,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   RECT area = w->update;
   if (IsRectEmpty(&area)) area = RECT{0, 0, 0, 0};
   const bool erase = w->erase;
+  ++w->beginPaints;
   SetRectEmpty(&w->update);
   w->erase = false;
   HDC dc = tesnav::gdi::createSurfaceDC(viewOf(hwnd, false, &area));

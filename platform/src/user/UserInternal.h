@@ -65,6 +65,7 @@ struct Window {
   // Painting.
   RECT update{};
   bool erase = false;
+  unsigned beginPaints = 0;  // BeginPaint calls, so that a paint that validated nothing is told
   std::shared_ptr<gdi::Surface> surface;  // top-level windows
   // Scroll bars of WS_VSCROLL / WS_HSCROLL windows and of SB_CTL controls.
   ScrollState vscroll, hscroll;

@@ -143,7 +143,8 @@ class SerializedConnector : public GraphicsCoreConnector {
   bool simple(WORD code);
   bool u32Record(WORD code, DWORD value);
   bool f32Record(WORD code, float value);
-  // One image-data record: rows from first on, packed when raster asks.
+  // One image-data record: rows from first on, packed when raster asks and
+  // the record is written.
   bool imageRows(DWORD first, DWORD rows, const BYTE* bits, DWORD count, bool pack);
 
   HMODULE module_;

@@ -8,7 +8,6 @@
 #include "DeviceSettingIF.h"
 #include "DrawingRecords.h"
 #include "GraphicsCoreConnector.h"
-#include "RowPacking.h"
 #include "ImagePixelOps.h"
 
 using records::InnerWriter;
@@ -275,12 +274,7 @@ bool SerializedConnector::beginImage(SURFOBJ* surface, const RECTL& d, bool gray
 }
 
 bool SerializedConnector::imageRows(DWORD first, DWORD rows, const BYTE* bits, DWORD count, bool pack) {
-  std::vector<BYTE> packed;
-  if (pack && records::packRows(bits, count, packed)) {
-    bits = packed.data();
-    count = static_cast<DWORD>(packed.size());
-  }
-  return core_ && core_->drawImageRows(records::ImageRows{first, rows, bits, count});
+  return core_ && core_->drawImageRows(records::ImageRows{first, rows, bits, count, pack});
 }
 
 bool SerializedConnector::writeImageData(SURFOBJ* surface, const RECTL& d) {

@@ -114,7 +114,8 @@ class CgmCommandTarget : public DrawCommand {
   bool playPoints(Fields& f, bool bezier);
   bool playBeginImage(Fields& f);
   bool playImageData(Fields& f);
-  bool playImageRows(uint32_t first, uint32_t rows, uint32_t n, const uint8_t* bytes);
+  // Rows that may be packed are unpacked first where they are (raster mode).
+  bool playImageRows(uint32_t first, uint32_t rows, uint32_t n, const uint8_t* bytes, bool mayBePacked);
   bool playEndImage(Fields& f);
   bool playBeginPattern(Fields& f);
   bool playPatternData(Fields& f);

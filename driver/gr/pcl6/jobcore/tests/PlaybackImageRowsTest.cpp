@@ -17,8 +17,10 @@ struct Played {
 
 // One page with a 4 x 2 picture of 24-bit rows, given as their record or as
 // they are.
+// Raster rows are packed by the caller, or given as they are to be packed
+// when their record is written (packLater).
 template <typename Target>
-Played play(bool raster, bool asRecord) {
+Played play(bool raster, bool asRecord, bool packLater = false) {
   PlaybackJob job(raster ? R"(, "duplex":"off", "booklet":"off", "graphicsmode":"raster")"
                          : R"(, "duplex":"off", "booklet":"off")");
   auto target = job.make<Target>();
@@ -31,8 +33,8 @@ Played play(bool raster, bool asRecord) {
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 11);
   std::vector<uint8_t> packed;
   EXPECT_TRUE(CompressWithLengthPrefix(rows.data(), rows.size(), &packed));
-  const std::vector<uint8_t>& sent = raster ? packed : rows;
-  const records::ImageRows given{0, 2, sent.data(), uint32_t(sent.size())};
+  const std::vector<uint8_t>& sent = raster && !packLater ? packed : rows;
+  const records::ImageRows given{0, 2, sent.data(), uint32_t(sent.size()), raster && packLater};
   const std::vector<uint8_t> data = records::imageRowsRecord(given);
   EXPECT_TRUE(asRecord ? target->DrawFunction(data.data(), uint32_t(data.size())) : target->DrawImageRows(given));
   const std::vector<uint8_t> end = record(records::InnerWriter(records::EndImage));
@@ -53,6 +55,15 @@ TEST(PlaybackImageRows, DrawWhatTheirRecordDraws) {
     EXPECT_EQ(stored.stream, storedGiven.stream) << "from the page store, " << raster;
     EXPECT_EQ(direct.stream, stored.stream) << "one sheet prints alike, stored or not, " << raster;
   }
+  // Rows packed only when their record is written print as rows packed before.
+  const Played packed = play<CgmCommandTarget>(true, true);
+  for (bool asRecord : {false, true}) {
+    EXPECT_EQ(play<CgmCommandTarget>(true, asRecord, true).stream, packed.stream) << asRecord;
+    EXPECT_EQ(play<PaperSortOutput>(true, asRecord, true).stream, packed.stream) << "stored, " << asRecord;
+  }
+  const std::vector<uint8_t> rows(5000, 0xFF);
+  const std::vector<uint8_t> record = records::imageRowsRecord(records::ImageRows{0, 50, rows.data(), 5000, true});
+  EXPECT_LT(record.size(), 200u) << "the record holds the packed rows";
 }
 
 TEST(PlaybackImageRows, RowsWithoutTheirBytesAreRefused) {

@@ -372,26 +372,26 @@ uint32_t XL_ImageCompress(XLBand& b) {
     if (b.reference->size() != padded) {
       b.reference->assign(padded, 0);
     }
-    // Room for the worst case of every row: its length field, every byte
-    // replaced, a command byte per eight and the offset bytes.
-    const size_t perRow = 2 + size_t(padded) * 2 + 8;
-    b.out.resize(perRow * b.rows);
-    size_t n = 0;
+    // Room for the worst case of a row: its length field, every byte
+    // replaced, a command byte per eight and the offset bytes. Each row is
+    // coded there and goes on at the length it came to.
+    std::vector<uint8_t> coded(2 + size_t(padded) * 2 + 8);
+    b.out.clear();
     DeltaRows rows(b, length, padded, stride);
     const uint8_t* seed = b.reference->data();
     for (uint32_t r = 0; r < b.rows; ++r) {
       const uint8_t* row = rows.row(r);
-      int32_t size = compressDeltaRow(row, seed, padded, b.out.data() + n + 2, uint32_t(perRow - 2));
+      int32_t size = compressDeltaRow(row, seed, padded, coded.data() + 2, uint32_t(coded.size() - 2));
       if (size < 0) {
         throw std::runtime_error("lCompressSize < 0");
       }
-      b.out[n] = uint8_t(size);
-      b.out[n + 1] = uint8_t(size >> 8);
-      n += 2 + size_t(size);
+      coded[0] = uint8_t(size);
+      coded[1] = uint8_t(size >> 8);
+      b.out.insert(b.out.end(), coded.begin(), coded.begin() + 2 + size);
       seed = row;
     }
     std::memmove(b.reference->data(), seed, padded);
-    return uint32_t(n);
+    return uint32_t(b.out.size());
   } catch (const std::exception&) {
     return 0;
   }

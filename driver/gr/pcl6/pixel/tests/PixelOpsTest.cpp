@@ -107,8 +107,17 @@ TEST(DeltaRow, LongEqualStretchesAroundChangedBytesAnywhereInTheRow) {
   std::vector<BYTE> seed(701);
   for (size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<BYTE>(i * 7 + 3);
   const std::vector<std::vector<size_t>> changed = {
-      {0}, {7}, {8}, {7, 8}, {15, 16, 17}, {63, 64, 65, 66, 67, 68, 69, 70, 71, 72}, {300}, {699}, {700},
-      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {40, 600, 700},
+      {0},
+      {7},
+      {8},
+      {7, 8},
+      {15, 16, 17},
+      {63, 64, 65, 66, 67, 68, 69, 70, 71, 72},
+      {300},
+      {699},
+      {700},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+      {40, 600, 700},
   };
   for (const auto& places : changed) {
     std::vector<BYTE> row = seed;

@@ -145,12 +145,16 @@ std::vector<BYTE> textRecord(const TextRun& run);
 std::vector<BYTE> textBlock(const TextRun& run);
 // Rows of the image begun, as an ImageData record carries them: the first
 // row, the row count and the bytes (packed or not). A job core in the same
-// process reads them where the caller holds them, without the record.
+// process reads them where the caller holds them, without the record. Rows
+// of a raster page are given as they are and packed only when their record
+// is written (RowPacking.h): a job core that plays them at once needs no
+// packed form.
 struct ImageRows {
   DWORD first = 0;
   DWORD rows = 0;
   const BYTE* bits = nullptr;
   DWORD count = 0;
+  bool packWhenRecorded = false;
 };
 
 // The ImageData record of the rows.

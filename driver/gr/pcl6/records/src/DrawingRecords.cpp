@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "RowPacking.h"
+
 namespace records {
 
 namespace {
@@ -94,8 +96,13 @@ std::vector<BYTE> textBlock(const TextRun& run) {
 }
 
 namespace {
+// Rows whose packing fails go as they are, as rows that pack no smaller.
 InnerWriter& putImageRows(InnerWriter& w, const ImageRows& rows) {
-  return w.reserve(12 + size_t(rows.count)).u32(rows.first).u32(rows.rows).u32(rows.count).raw(rows.bits, rows.count);
+  std::vector<BYTE> packed;
+  const bool pack = rows.packWhenRecorded && packRows(rows.bits, rows.count, packed);
+  const BYTE* bits = pack ? packed.data() : rows.bits;
+  const DWORD count = pack ? static_cast<DWORD>(packed.size()) : rows.count;
+  return w.reserve(12 + size_t(count)).u32(rows.first).u32(rows.rows).u32(count).raw(bits, count);
 }
 }  // namespace
 

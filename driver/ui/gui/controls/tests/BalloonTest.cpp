@@ -1,7 +1,7 @@
 // Balloon help: when the icon shows (the item, or a watched option, disabled
 // or locked; automatic icons while their group is disabled), and what a
 // click writes at ".balloon_message" in the system's wordings before the
-// command that opens the dialog runs.
+// command that opens the dialog runs; the icons stay drawn after a click.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +11,7 @@
 
 #include "BalloonCoordinator.h"
 #include "BalloonIconComponent.h"
+#include "BmpImage.h"
 #include "Command.h"
 #include "ControlFixture.h"
 #include "GuiContainer.h"
@@ -82,21 +83,31 @@ class Balloons : public ControlFixture {
     root() = page_.get();
   }
   std::shared_ptr<BalloonCoordinator> balloon(const std::u16string& name, bool watchOptions,
-                                              const std::u16string& option = u"") {
+                                              const std::u16string& option = u"", int32_t y = 0,
+                                              HWND parent = nullptr) {
     auto coordinator =
         option.empty()
             ? BalloonCoordinator::create(name, model_, screen_, &meta_, storage_, opened(), watchOptions)
             : BalloonCoordinator::createForBalloon(name, option, model_, screen_, &meta_, storage_, opened());
-    auto icon = BalloonIconComponent::create(name, {0, 0, 17, 17, 0}, screen_, coordinator, pool_, &meta_, storage_,
-                                             watchOptions);
+    auto icon = BalloonIconComponent::create(name, {0, y, 17, 17, 0}, parent ? parent : screen_, coordinator, pool_,
+                                             &meta_, storage_, watchOptions);
     coordinator->setIcon(icon);
     coordinators_.push_back(coordinator);
     icons_.push_back(icon);
     page_->addChild(icon);
     return coordinator;
   }
+  // Counts the openings; the dialog itself, a window over the page, shows
+  // and goes while the command runs.
   std::shared_ptr<CommandBinding> opened() {
-    return bindCommand(makeShared(new TargetCommand([this](const AnyRef&) { ++opened_; })), keepAlive_);
+    return bindCommand(makeShared(new TargetCommand([this](const AnyRef&) {
+                         ++opened_;
+                         HWND dialog = CreateWindowExW(0, u"Static", u"why", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150,
+                                                       screen_, nullptr, nullptr, nullptr);
+                         tesnav::ui::pumpUntilIdle();
+                         DestroyWindow(dialog);
+                       })),
+                       keepAlive_);
   }
   bool shown(size_t index) { return IsWindowVisible(icons_.at(index)->getHwnd()) != 0; }
   std::vector<std::u16string> written() { return readStringChildren(storage_->tempDocument, u".balloon_message"); }
@@ -208,6 +219,44 @@ TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
   EXPECT_EQ((std::vector<std::u16string>{u"Open to Left cannot be chosen while:", u"- Orientation is Landscape  ", u"",
                                          u"Open to Top cannot be chosen while:", u"- Booklet is Off  "}),
             coordinator->balloonLines(entries));
+}
+
+TEST_F(Balloons, EveryShownIconStaysDrawnAfterAClickOnOne) {
+  // The picture: red, its top-left pixel in the colour left transparent.
+  std::vector<BYTE> rows(paddedRowLength(15, 24) * 15, 0);
+  for (size_t i = 0; i + 2 < rows.size(); i += 3) rows[i] = 20, rows[i + 1] = 20, rows[i + 2] = 200;
+  const size_t topLeft = paddedRowLength(15, 24) * 14;  // rows stored bottom-up
+  rows[topLeft] = rows[topLeft + 1] = rows[topLeft + 2] = 255;
+  std::vector<BYTE> bmp;
+  encodeBmpImage(rows, 15, 15, 24, bmp);
+  ASSERT_TRUE(storage_->writeFile(bmp, u"gui/img", u"balloon.bmp"));
+  for (const char16_t* item : {u"staple", u"punch", u"fold"}) {
+    caps_.items[item] = {u"pickone", u"off", u"off"};
+    caps_.items[item].options = {u"off", u"on"};
+    caps_.items[item].disabled = 1;
+  }
+  // The icons on a pane that erases to its colour, as a page's area does.
+  WNDCLASSW paneClass{};
+  paneClass.lpfnWndProc = screenProc;
+  paneClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  paneClass.lpszClassName = u"TestPane";
+  RegisterClassW(&paneClass);
+  HWND pane = CreateWindowExW(0, u"TestPane", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 120, screen_, nullptr, nullptr,
+                              nullptr);
+  balloon(u"staple", true, u"", 0, pane);
+  balloon(u"punch", true, u"", 40, pane);
+  balloon(u"fold", true, u"", 80, pane);
+  page_->updateText();
+  model_->notifyUpdate();
+  tesnav::ui::pumpUntilIdle();
+  for (size_t clicked = 0; clicked < icons_.size(); ++clicked) {
+    ASSERT_TRUE(tesnav::ui::click(icons_[clicked]->getHwnd()));
+    tesnav::ui::pumpUntilIdle();
+    for (size_t i = 0; i < icons_.size(); ++i)
+      EXPECT_EQ(RGB(200, 20, 20), tesnav::ui::pixel(icons_[i]->getHwnd(), 8, 8))
+          << "icon " << i << " after a click on icon " << clicked;
+  }
+  EXPECT_EQ(3, opened_);
 }
 
 }  // namespace

@@ -528,12 +528,13 @@ bool CgmCommandTarget::playImageData(Fields& f) {
   uint32_t rows = f.u32();
   uint32_t n = f.u32();
   const uint8_t* bytes = f.bytes(n);
-  return f.ok && playImageRows(first, rows, n, bytes);
+  return f.ok && playImageRows(first, rows, n, bytes, true);
 }
 
-bool CgmCommandTarget::playImageRows(uint32_t first, uint32_t rows, uint32_t n, const uint8_t* bytes) {
+bool CgmCommandTarget::playImageRows(uint32_t first, uint32_t rows, uint32_t n, const uint8_t* bytes,
+                                     bool mayBePacked) {
   bool unpacked = false;
-  if (IsRasterMode() && n >= 4) {
+  if (mayBePacked && IsRasterMode() && n >= 4) {
     // The packed length is checked against what the rows can hold (at most
     // four bytes a pixel and a row's alignment) before anything is unpacked.
     const uint64_t limit = uint64_t(rows) * (uint64_t(imageWidth_) * 4 + 4);
@@ -609,7 +610,7 @@ bool CgmCommandTarget::DrawImageRows(const records::ImageRows& rows) {
   if (rows.count && !rows.bits) return false;
   bool ok = false;
   try {
-    ok = playImageRows(rows.first, rows.rows, rows.count, rows.bits);
+    ok = playImageRows(rows.first, rows.rows, rows.count, rows.bits, !rows.packWhenRecorded);
   } catch (const std::exception&) {
     ok = false;
   }

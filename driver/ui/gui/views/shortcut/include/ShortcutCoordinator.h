@@ -11,6 +11,7 @@
 
 #include "Coordinator.h"
 #include "ModuleConfig.h"
+#include "OutputImageBinding.h"
 
 class ConfigSketchBitmap;
 class CriticalSection;
@@ -49,6 +50,10 @@ class ShortcutCoordinator : public Coordinator {
   int32_t iconSize() const { return iconSize_; }
   // The picture file of a shortcut in "gui/img".
   std::u16string iconFileName(const std::u16string& id) const { return name() + u"_" + id + u".bmp"; }
+  // What a shortcut's icon is drawn from: the settings that choosing it
+  // makes, its own values over the current ones, which the features it does
+  // not cover keep.
+  OutputImageBinding::Settings iconSettings(const std::u16string& id);
 
  private:
   void checkIcons();

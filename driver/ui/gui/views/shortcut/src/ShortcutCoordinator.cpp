@@ -225,6 +225,20 @@ void ShortcutCoordinator::applyViewLabels(const std::u16string& kind) {
   }
 }
 
+OutputImageBinding::Settings ShortcutCoordinator::iconSettings(const std::u16string& id) {
+  OutputImageBinding::Settings settings;
+  if (!model() || !shortcuts_) return settings;
+  const std::vector<std::u16string> covered = shortcuts_->getFeatures();
+  for (const std::u16string& feature : model()->getFeatureNames()) {
+    if (contains(covered, feature)) {
+      settings[feature] = shortcuts_->getValue(id, feature);
+    } else if (const ItemRecord item = model()->getItem(feature)) {
+      settings[feature] = recordText(item->currentValue);
+    }
+  }
+  return settings;
+}
+
 void ShortcutCoordinator::ensureIcon(const std::u16string& id) {
   const auto& storage = shortcuts_->localStorage();
   if (id == ShortcutModel::kUntitled || !storage) return;
@@ -233,12 +247,8 @@ void ShortcutCoordinator::ensureIcon(const std::u16string& id) {
   if (!iconRenderer_)
     iconRenderer_ = ConfigSketchBitmap::create(model(), window(), storage, SIZE{iconSize_, iconSize_}, lock_, module_);
   if (!iconRenderer_) return;
-  const std::vector<std::u16string> covered = shortcuts_->getFeatures();
-  ConfigSketchBitmap::Settings settings;
-  for (const std::u16string& feature : model()->getFeatureNames())
-    if (contains(covered, feature)) settings[feature] = shortcuts_->getValue(id, feature);
   std::vector<BYTE> bytes;
-  if (!iconRenderer_->render(settings, bytes)) return;
+  if (!iconRenderer_->render(iconSettings(id), bytes)) return;
   if (!storage->writeFile(bytes, ShortcutModel::kImageSection, file)) return;
   if (shortcuts_->getText(id, u"bmp_name", false) == file) return;  // its document names the icon already
   shortcuts_->setText(id, u"bmp_name", file);

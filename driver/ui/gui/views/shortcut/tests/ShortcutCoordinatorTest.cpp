@@ -1,6 +1,7 @@
 // The shortcut list of a page over a list view on a headless window, with
 // the driver's own libraries drawing the icons: the rows, applying a choice
 // and its warning, the icons and when they are made again, double clicks.
+#include "ConfigSkecthCoordinator.h"
 #include "ControlIdPool.h"
 #include "CriticalSection.h"
 #include "ListViewComponent.h"
@@ -122,6 +123,29 @@ TEST_F(ShortcutCoordinatorTest, IconsAreMadeAgainWhenTheirModelSizeOrDefaultsCha
   EXPECT_GT(bytes.size(), 1u) << "a changed default renders every icon again";
   EXPECT_EQ(u"blackandwhite",
             readStorageText(*storage_, u"gui/shortcut", u"shortcut_settings", u".default_values.colorbw"));
+}
+
+TEST_F(ShortcutCoordinatorTest, AnIconIsDrawnFromTheSettingsThatChoosingItShowsInThePreview) {
+  // The page order, which no shortcut covers, stays as it is when one is chosen.
+  caps_.items[u"pageorder"] = {u"pickone", u"righttoleft", u"lefttoright"};
+  caps_.items[u"colorbw"].current = u"blackandwhite";
+  open();
+  const OutputImageBinding::Settings icon = view_->iconSettings(u"f_2up");
+  EXPECT_EQ(u"2up", icon.at(u"layout"));
+  EXPECT_EQ(u"righttoleft", icon.at(u"pageorder"));
+  EXPECT_EQ(u"color", icon.at(u"colorbw")) << "a covered feature the shortcut leaves has its default";
+
+  auto preview = ConfigSkecthCoordinator::create(u"preview", &lock_, model_, screen_, shortcuts_, module_);
+  ASSERT_NE(nullptr, preview);
+  choose(u"f_2up");
+  tesnav::msgbox::scriptReplies({IDOK});
+  view_->onNotify(0, nullptr);
+  ASSERT_EQ(u"f_2up", shortcuts_->getCurrentName());
+  for (const std::u16string& feature : ConfigSkecthCoordinator::featureNames()) {
+    const auto drawn = preview->currentValues().find(feature);
+    if (drawn == preview->currentValues().end() || feature == u"staple") continue;  // the printer refuses its staple
+    EXPECT_EQ(drawn->second, icon.at(feature)) << WideToUtf8(feature);
+  }
 }
 
 TEST_F(ShortcutCoordinatorTest, DoubleClicksOpenTheManagerOrRegister) {
