@@ -132,7 +132,11 @@ bool DescriptionStream::checkPages(const std::string& folder) {
         faulty = true;
         return;
       }
-      if (i < keep) kept_[i] = std::move(page);
+      if (i >= keep) continue;
+      // The pages of a document kept to their size; not a one-page one,
+      // whose copy would double what it takes while it is made.
+      if (count_ > 1) page.shrink();
+      kept_[i] = std::move(page);
     }
   };
   {
