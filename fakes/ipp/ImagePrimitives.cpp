@@ -454,6 +454,13 @@ DECLSPEC_EXPORT IppStatus ippiColorToGray_8u_C3C1R(const Ipp8u* src, int srcStep
     d[0] = last;
     for (int x = 1; x < roi.width; ++x) {
       s += 3;
+      // Eight pixels the same as the one before them, at once.
+      while (x + 8 <= roi.width && std::memcmp(s, s - 3, 24) == 0) {
+        std::memset(d + x, last, 8);
+        x += 8;
+        s += 24;
+      }
+      if (x == roi.width) break;
       if (s[0] != b || s[1] != g || s[2] != r) {
         b = s[0];
         g = s[1];
