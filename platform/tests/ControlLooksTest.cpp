@@ -203,4 +203,45 @@ TEST(ControlLooks, ATabRowThatDoesNotFitScrollsWithArrows) {
   DestroyWindow(wide);
 }
 
+TEST(ControlLooks, AListBoxShowsItsScrollBarsOnlyWhileItsEntriesNeedThem) {
+  HWND frame = makeFrame();
+  HWND list = child(frame, u"ListBox", u"", WS_VSCROLL | WS_HSCROLL | WS_BORDER, 10, 10, 120, 60);
+  auto bars = [&] { return GetWindowLongPtrW(list, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL); };
+  EXPECT_EQ(0, bars());
+  for (LPCWSTR entry : {u"Normal", u"Urgent", u"Overnight"})
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  EXPECT_EQ(0, bars());  // three rows of 13 pixels fit
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_GE(client.bottom, 3 * static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
+  for (LPCWSTR entry : {u"Weekly", u"Monthly"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  EXPECT_EQ(WS_VSCROLL, bars());
+  SendMessageW(list, LB_SETHORIZONTALEXTENT, 400, 0);
+  EXPECT_EQ(WS_VSCROLL | WS_HSCROLL, bars());
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  SendMessageW(list, LB_SETHORIZONTALEXTENT, 0, 0);
+  EXPECT_EQ(0, bars());
+  // LBS_DISABLENOSCROLL keeps them.
+  HWND kept = child(frame, u"ListBox", u"", WS_VSCROLL | LBS_DISABLENOSCROLL, 140, 10, 120, 60, 2);
+  EXPECT_EQ(WS_VSCROLL, GetWindowLongPtrW(kept, GWL_STYLE) & WS_VSCROLL);
+  DestroyWindow(frame);
+}
+
+TEST(ControlLooks, AMultiLineEditWrapsUnlessItScrollsSideways) {
+  HWND frame = makeFrame();
+  const std::u16string text = u"Fan the paper and lay it in, print side up, then slide the guides against it.";
+  // Any text drawn across the middle of the second line (its top is row 14).
+  auto secondLine = [](HWND edit) {
+    for (int y : {20, 22})
+      for (int x = 2; x < 150; ++x)
+        if (tesnav::ui::pixel(edit, x, y) == colour(COLOR_WINDOWTEXT)) return true;
+    return false;
+  };
+  HWND wraps = child(frame, u"Edit", text.c_str(), ES_MULTILINE, 10, 10, 160, 60, 1);
+  HWND scrolls = child(frame, u"Edit", text.c_str(), ES_MULTILINE | ES_AUTOHSCROLL, 10, 80, 160, 60, 2);
+  EXPECT_TRUE(secondLine(wraps));
+  EXPECT_FALSE(secondLine(scrolls));
+  DestroyWindow(frame);
+}
+
 }  // namespace

@@ -356,14 +356,25 @@ RECT shownRect(HWND window, HWND control) {
   return shown;
 }
 
+// A balloon icon: the owner-drawn button beside a control that tells why
+// the control, or some of its choices, cannot be chosen.
+bool isBalloon(HWND control) { return isButton(control, BS_OWNERDRAW); }
+
 // The tab order follows the layout: the next stop lies further along the
-// row, lower down, or in a column to the right.
+// row, lower down, or in a column to the right. Tab passes over disabled
+// controls. A balloon comes right after the control it explains, wherever
+// beside it it sits: a caption's mnemonic moves to the first stop after the
+// caption, so a balloon between a caption and its field would take the
+// field's letter; and while the control is disabled the balloon stands in
+// its place.
 void addTabOrderFaults(HWND window, const std::vector<HWND>& controls, std::vector<std::string>& out) {
   HWND last = nullptr;
-  for (HWND control : controls) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    HWND control = controls[i];
     // Controls scrolled out of sight are met when the area scrolls to them.
     const RECT shown = shownRect(window, control);
-    if (!(styleOf(control) & WS_TABSTOP) || IsRectEmpty(&shown)) continue;
+    if (!(styleOf(control) & WS_TABSTOP) || !IsWindowEnabled(control) || IsRectEmpty(&shown)) continue;
+    if (isBalloon(control) && i > 0 && controls[i - 1] == last) continue;
     if (last) {
       const RECT a = tesnav::ui::windowRect(last), b = tesnav::ui::windowRect(control);
       const bool sameRow = std::abs(b.top - a.top) <= 8;

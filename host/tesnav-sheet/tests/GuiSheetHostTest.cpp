@@ -519,6 +519,27 @@ TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialog
   }
 }
 
+// Tab and Shift+Tab go through a page as it reads: a menu's tabs or icons
+// before what they show, a balloon right after its control, through the
+// fields of combo boxes.
+TEST_F(GuiSheetHost, TabMovesThroughAPageAsItReadsWithTheMenuBeforeWhatItShows) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Finishing --tab Output --key Tab --key Shift+Tab --key Tab --key Tab --key Tab "
+                   "--key Tab --key Tab --cancel",
+                   out))
+      << out;
+  EXPECT_TRUE(has(out,
+                  "focus: ComboBox: Standard Tray\nfocus: SysTabControl32: finishing_menu\n"
+                  "focus: ComboBox: Standard Tray\nfocus: Button: Output Tray (why?)\nfocus: Button: &Reverse Order\n"
+                  "focus: ComboBox: Off\nfocus: Button: Rotate by &180 Degrees\n"))
+      << out;
+  ASSERT_EQ(0, run("Office --page Imposition --key Tab --key Tab --key Shift+Tab --key Shift+Tab --cancel", out)) << out;
+  EXPECT_TRUE(has(out,
+                  "focus: Button: Restore &Defaults\nfocus: ComboBox: 1 Page per Sheet\n"
+                  "focus: Button: Restore &Defaults\nfocus: SysListView32: imposition_menu\n"))
+      << out;
+}
+
 TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Basic", out)) << out;
@@ -542,6 +563,20 @@ TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
   // Cancel without Apply keeps nothing.
   ASSERT_EQ(0, run("Office --page Basic --click Portrait --cancel --save", out)) << out;
   EXPECT_TRUE(has(out, "cancelled (result 0): nothing changed\n")) << out;
+}
+
+TEST_F(GuiSheetHost, AJapaneseSheetHasTheSystemsJapaneseTitleAndButtons) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page \u57FA\u672C\u8A2D\u5B9A --click \u6A2A --click Apply", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "sheet: Office \u5370\u5237\u8A2D\u5B9A\n")) << out;
+  EXPECT_TRUE(has(out, "sheet buttons: OK | \u30AD\u30E3\u30F3\u30BB\u30EB | \u9069\u7528(A) (disabled) | "
+                       "\u30D8\u30EB\u30D7\n"))
+      << "Apply, clicked by its English name, greyed" << out;
+  ASSERT_EQ(0, run("Office --device --cancel", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "sheet: Office\u306E\u30D7\u30ED\u30D1\u30C6\u30A3\n")) << out;
+  ASSERT_EQ(0, run("Office --page Basic --cancel", out, "0x0409")) << out;
+  EXPECT_TRUE(has(out, "sheet: Office Printing Preferences\n")) << out;
+  EXPECT_TRUE(has(out, "sheet buttons: OK | Cancel | Apply (disabled) | Help\n")) << out;
 }
 
 TEST_F(GuiSheetHost, RestoreDefaultsOnTheLayoutPageRestoresCopiesAndTheOriginalSize) {

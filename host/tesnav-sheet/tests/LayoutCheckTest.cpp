@@ -1,6 +1,7 @@
-// The walk's rule for wrapped text: a static breaks its lines at blanks and
+// The walk's rules for wrapped text (a static breaks its lines at blanks and
 // between the characters of Japanese text; it is cut when its lines need more
-// height than it has, or when a word is wider than its room.
+// height than it has, or when a word is wider than its room), for mnemonics
+// and for the tab order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,64 @@ TEST(LayoutCheck, AWrappedTextBreaksAtBlanksAndBetweenJapaneseCharacters) {
   EXPECT_TRUE(cut(faultsOf(english, englishHalf, 1)));
   // A Latin word wider than the room is cut, however many lines there are.
   EXPECT_TRUE(cut(faultsOf(word, narrow, 3)));
+}
+
+// A frame with the controls in their order: class, text, style, place.
+struct Placed {
+  const char16_t* kind;
+  const char16_t* text;
+  DWORD style;
+  int x, y;
+};
+
+std::vector<std::string> faultsOf(const std::vector<Placed>& controls) {
+  HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  for (const Placed& c : controls)
+    CreateWindowExW(0, c.kind, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, 60, 20, frame, nullptr, nullptr,
+                    nullptr);
+  std::vector<std::string> faults = LayoutCheck({}).faults(frame);
+  DestroyWindow(frame);
+  return faults;
+}
+
+std::vector<std::string> startingWith(const std::vector<std::string>& faults, const std::string& what) {
+  std::vector<std::string> out;
+  for (const std::string& fault : faults)
+    if (fault.rfind(what, 0) == 0) out.push_back(fault);
+  return out;
+}
+
+TEST(LayoutCheck, ALabelOfAFieldHasAMnemonicAndANoteNone) {
+  const std::vector<std::string> faults = faultsOf({{u"Static", u"Name", 0, 10, 10},
+                                                    {u"Edit", u"", WS_TABSTOP, 10, 30},
+                                                    {u"Static", u"A note", SS_NOPREFIX, 10, 60},
+                                                    {u"Edit", u"", WS_TABSTOP, 10, 80},
+                                                    {u"Static", u"&Comment", 0, 10, 110},
+                                                    {u"Edit", u"", WS_TABSTOP, 10, 130}});
+  EXPECT_EQ(std::vector<std::string>{"no mnemonic: Static \"Name\""}, startingWith(faults, "no mnemonic"));
+}
+
+TEST(LayoutCheck, ABalloonComesRightAfterItsControlAndTabPassesOverDisabledControls) {
+  // A balloon to the left of the field it explains, right after it.
+  EXPECT_TRUE(startingWith(faultsOf({{u"Edit", u"", WS_TABSTOP, 100, 10},
+                                     {u"Button", u"(why?)", WS_TABSTOP | BS_OWNERDRAW, 70, 10}}),
+                           "tab order")
+                  .empty());
+  // A disabled control up and to the left is no stop.
+  EXPECT_TRUE(startingWith(faultsOf({{u"Edit", u"", WS_TABSTOP, 100, 60},
+                                     {u"Button", u"&Back", WS_TABSTOP | WS_DISABLED, 10, 10}}),
+                           "tab order")
+                  .empty());
+  // Enabled, it is met against the layout; so is a balloon after another control than its own.
+  EXPECT_EQ(1u, startingWith(faultsOf({{u"Edit", u"", WS_TABSTOP, 100, 60}, {u"Button", u"&Back", WS_TABSTOP, 10, 10}}),
+                             "tab order")
+                    .size());
+  EXPECT_EQ(1u, startingWith(faultsOf({{u"Edit", u"", WS_TABSTOP, 100, 60},
+                                       {u"Static", u"", 0, 200, 100},
+                                       {u"Button", u"(why?)", WS_TABSTOP | BS_OWNERDRAW, 10, 10}}),
+                             "tab order")
+                    .size());
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ void paint(HWND hwnd) {
   const COLORREF face = gdi::systemColor(COLOR_BTNFACE);
   const COLORREF shadow = gdi::systemColor(COLOR_BTNSHADOW);
   const COLORREF light = gdi::systemColor(COLOR_BTNHIGHLIGHT);
-  user::fillRect(dc, client, face);
+  // The row is the control's own; its display area shows what lies there
+  // (the parent's background, or the window put in it), framed.
   const int height = rowHeight(hwnd);
+  user::fillRect(dc, RECT{0, 0, client.right, height}, face);
   RECT body{0, height, client.right, client.bottom};
   user::frameRect(dc, body, shadow);
   user::fillRect(dc, RECT{body.left, body.top, body.right, body.top + 1}, light);
@@ -298,6 +300,13 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_NCHITTEST: {
+      // Below the row the mouse goes through to what lies in the display area.
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(hwnd, &p);
+      if (p.y >= rowHeight(hwnd)) return HTTRANSPARENT;
+      break;
+    }
     case WM_PAINT:
       paint(hwnd);
       return 0;

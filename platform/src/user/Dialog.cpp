@@ -706,14 +706,19 @@ LONG GetDialogBaseUnits() {
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   std::vector<HWND> all;
   dialogControls(dialog, all);
-  std::vector<HWND> stops;
-  for (HWND h : all)
-    if (tabCandidate(h)) stops.push_back(h);
-  if (stops.empty()) return nullptr;
-  auto it = std::find(stops.begin(), stops.end(), control);
-  if (it == stops.end()) return previous ? stops.back() : stops.front();
-  if (previous) return it == stops.begin() ? stops.back() : *(it - 1);
-  return it + 1 == stops.end() ? stops.front() : *(it + 1);
+  const size_t n = all.size();
+  if (!n) return nullptr;
+  // A window inside a control (the field of a combo box) stands for that
+  // control; from a control that is no stop, the next stop after it.
+  while (control && control != dialog && std::find(all.begin(), all.end(), control) == all.end())
+    control = GetParent(control);
+  const auto at = std::find(all.begin(), all.end(), control);
+  const size_t from = at != all.end() ? static_cast<size_t>(at - all.begin()) : previous ? 0 : n - 1;
+  for (size_t k = 1; k <= n; ++k) {
+    const size_t i = previous ? (from + n - k) % n : (from + k) % n;
+    if (tabCandidate(all[i])) return all[i];
+  }
+  return nullptr;
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {

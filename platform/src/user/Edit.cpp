@@ -58,7 +58,11 @@ void paintEdit(HWND hwnd) {
   RECT r = p.client;
   InflateRect(&r, -1, -1);
   SetTextColor(p.dc, gdi::systemColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-  drawText(p.dc, r, shown, (style & ES_CENTER) ? 1 : (style & ES_RIGHT) ? 2 : 0, !(style & ES_MULTILINE));
+  // A multi-line edit that neither scrolls sideways nor has a horizontal bar
+  // wraps its lines at its width.
+  const bool wraps = (style & ES_MULTILINE) && !(style & (ES_AUTOHSCROLL | WS_HSCROLL));
+  drawText(p.dc, r, shown, (style & ES_CENTER) ? 1 : (style & ES_RIGHT) ? 2 : 0, !(style & ES_MULTILINE),
+           wraps ? kTextWrap : 0);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ struct ListState : ControlState {
   int dropHeight = 0;
   bool sizing = false;
   HWND dropList = nullptr;  // the "ComboLBox" pop-up while dropped
+  // List boxes: the scroll bars the window was made with (WS_VSCROLL,
+  // WS_HSCROLL), each shown only while the entries need it.
+  DWORD barsAsked = 0;
 };
 
 // Index of the first item after `after` (wrapping) that equals or starts with `text`, case-blind.

@@ -95,6 +95,7 @@ class SubScreen : public ScreenWindow {
   void restoreDefaultsHere() { restoreDefaults(); }
   void releaseWindow(HWND& window, WNDPROC oldProc);
   void placeAfter(HWND window, HWND after);
+  void placeBefore(HWND window, HWND before);
 
   Rect pixelRect_;
   Rect layoutRect_;

@@ -266,6 +266,12 @@ void SubScreen::placeAfter(HWND window, HWND after) {
   if (window && after) SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
 }
 
+void SubScreen::placeBefore(HWND window, HWND before) {
+  if (!window || !before || window == before) return;
+  HWND previous = GetWindow(before, GW_HWNDPREV);
+  if (previous != window) SetWindowPos(window, previous ? previous : HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+}
+
 void SubScreen::layout() {
   try {
     if (root() && innerWindow_) {
@@ -302,15 +308,16 @@ void SubScreen::layout() {
         offsetsMeasured_ = true;
       }
     }
-    // Restore button, content, frame, scroll bar, and the menu below them
-    // all: siblings paint from the bottom up, and the menu's own area (the
-    // body of a tab row) lies under the content.
+    // The menu, then the Restore button, the content, its frame and scroll
+    // bar: Tab meets them as the layout reads, the menu's tabs or icons
+    // before what they show. A tab row's display area, under the content,
+    // shows the content through (it leaves its inside unpainted).
     HWND button = restoreButton_ ? restoreButton_->getHwnd() : nullptr;
     if (button) placeAfter(outerWindow_, button);
     if (scrollBar_) placeAfter(scrollBar_->getHwnd(), outerWindow_);
     if (frame_) placeAfter(frame_->getHwnd(), outerWindow_);
     HWND menu = menuComponent_ ? menuComponent_->getHwnd() : nullptr;
-    if (menu && scrollBar_) placeAfter(menu, scrollBar_->getHwnd());
+    placeBefore(menu, button ? button : outerWindow_);
     lastFocus_ = nullptr;
   } catch (...) {
   }
