@@ -1,6 +1,7 @@
 #include "UserSteps.h"
 
 #include "SheetPages.h"
+#include "commctrl.h"
 #include "tesnav/HtmlHelpLog.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
@@ -79,6 +80,18 @@ bool pressKey(HWND window, const std::u16string& name, std::string& error) {
   return true;
 }
 
+// The sheet's own Help and Apply buttons serve every page: by their English
+// names in any language, or as they are shown.
+bool clickSheetButton(HWND frame, const std::u16string& target) {
+  const int named = target == u"Help" ? IDC_PS_HELP : target == u"Apply" || target == u"&Apply" ? IDC_PS_APPLYNOW : 0;
+  for (int id : {IDC_PS_APPLYNOW, IDC_PS_HELP}) {
+    HWND button = GetDlgItem(frame, id);
+    if (button && IsWindowVisible(button) && (id == named || tesnav::ui::text(button) == target))
+      return tesnav::ui::click(button);
+  }
+  return false;
+}
+
 bool runAction(HWND page, const Action& action, std::string& error) {
   switch (action.kind) {
     case Action::Page:
@@ -86,10 +99,7 @@ bool runAction(HWND page, const Action& action, std::string& error) {
     case Action::Key:
       return pressKey(page, action.target, error);
     case Action::Click:
-      // The sheet's own Help and Apply buttons serve every page.
-      return clickCaption(page, action.target) ||
-             ((action.target == u"Help" || action.target == u"Apply" || action.target == u"&Apply") &&
-              clickCaption(GetParent(page), action.target)) ||
+      return clickCaption(page, action.target) || clickSheetButton(GetParent(page), action.target) ||
              fail(error, "no control \"" + narrow(action.target) + "\"");
     case Action::Enter:
       return enterText(page, action.target, action.text) || fail(error, "no field \"" + narrow(action.target) + "\"");

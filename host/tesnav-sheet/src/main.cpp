@@ -52,6 +52,7 @@
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Spooler.h"
+#include "tesnav/SystemTexts.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
 #include "winspool.h"
@@ -335,7 +336,7 @@ int main(int argc, char** argv) {
   // The page shows labels; the model's databases know the names behind them.
   const bool named = !o.choices.empty() || o.list || o.walk;
   const std::vector<ModelItem> model = named ? ModelItemsOf(*driver, printer) : std::vector<ModelItem>();
-  sheetTitle = o.printer + (o.device ? u" Properties" : u" Printing Preferences");
+  sheetTitle = o.device ? tesnav::ui::propertiesTitle(o.printer) : tesnav::ui::preferencesTitle(o.printer);
   std::u16string name = o.printer;
   std::vector<BYTE> input = savedUserDevmode(printer);
   if (!o.device) warnOfSavedDevmode(*driver, o.printer);

@@ -565,6 +565,20 @@ TEST_F(GuiSheetHost, ApplyGreysOutOnceAppliedAndCancelAfterItKeepsWhatItSaved) {
   EXPECT_TRUE(has(out, "cancelled (result 0): nothing changed\n")) << out;
 }
 
+TEST_F(GuiSheetHost, AJapaneseSheetHasTheSystemsJapaneseTitleAndButtons) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page \u57FA\u672C\u8A2D\u5B9A --click \u6A2A --click Apply", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "sheet: Office \u5370\u5237\u8A2D\u5B9A\n")) << out;
+  EXPECT_TRUE(has(out, "sheet buttons: OK | \u30AD\u30E3\u30F3\u30BB\u30EB | \u9069\u7528(A) (disabled) | "
+                       "\u30D8\u30EB\u30D7\n"))
+      << "Apply, clicked by its English name, greyed" << out;
+  ASSERT_EQ(0, run("Office --device --cancel", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "sheet: Office\u306E\u30D7\u30ED\u30D1\u30C6\u30A3\n")) << out;
+  ASSERT_EQ(0, run("Office --page Basic --cancel", out, "0x0409")) << out;
+  EXPECT_TRUE(has(out, "sheet: Office Printing Preferences\n")) << out;
+  EXPECT_TRUE(has(out, "sheet buttons: OK | Cancel | Apply (disabled) | Help\n")) << out;
+}
+
 TEST_F(GuiSheetHost, RestoreDefaultsOnTheLayoutPageRestoresCopiesAndTheOriginalSize) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Layout --enter 'Original Size=A4' --enter Copies=3 --save", out)) << out;

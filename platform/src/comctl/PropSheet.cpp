@@ -11,6 +11,7 @@
 
 #include "../user/UserInternal.h"
 #include "ComctlInternal.h"
+#include "tesnav/SystemTexts.h"
 
 struct _PSP {
   std::vector<BYTE> bytes;  // the caller's description, dwSize bytes
@@ -255,17 +256,17 @@ void layout(Sheet& s) {
   // OK, Cancel, Apply (and Help) from the right edge of the tab control.
   struct Button {
     int id;
-    const char16_t* text;
+    std::u16string text;
     bool shown;
   };
   // Help shows when the sheet or any page has help; it is enabled for pages with PSP_HASHELP.
   bool help = (s.header.dwFlags & PSH_HASHELP) != 0;
   for (const PageSlot& p : s.pages) help = help || (p.page->page()->dwFlags & PSP_HASHELP);
   const Button buttons[] = {
-      {IDOK, u"OK", true},
-      {IDCANCEL, u"Cancel", true},
-      {IDC_PS_APPLYNOW, u"Apply", !(s.header.dwFlags & PSH_NOAPPLYNOW)},
-      {IDC_PS_HELP, u"Help", help},
+      {IDOK, ui::systemText(ui::SystemText::Ok), true},
+      {IDCANCEL, ui::systemText(ui::SystemText::Cancel), true},
+      {IDC_PS_APPLYNOW, ui::systemText(ui::SystemText::Apply), !(s.header.dwFlags & PSH_NOAPPLYNOW)},
+      {IDC_PS_HELP, ui::systemText(ui::SystemText::Help), help},
   };
   int count = 0;
   for (const Button& b : buttons) count += b.shown ? 1 : 0;
@@ -277,7 +278,7 @@ void layout(Sheet& s) {
     MapDialogRect(frame, &r);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (b.id == IDC_PS_APPLYNOW) style |= WS_DISABLED;
-    HWND button = CreateWindowExW(0, u"Button", b.text, style, r.left, r.top, r.right - r.left, r.bottom - r.top, frame,
+    HWND button = CreateWindowExW(0, u"Button", b.text.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, frame,
                                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(b.id)), nullptr, nullptr);
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     x += kButtonCx + kGap;
@@ -344,7 +345,7 @@ LRESULT sheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       return s.closed ? 0 : reinterpret_cast<LRESULT>(currentPage(s));
     case PSM_SETTITLEW: {
       std::u16string title = resourceText(s.header.hInstance, reinterpret_cast<LPCWSTR>(lParam));
-      if (wParam & PSH_PROPTITLE) title += u" Properties";
+      if (wParam & PSH_PROPTITLE) title = ui::propertiesTitle(title);
       SetWindowTextW(s.frame, title.c_str());
       return 0;
     }
@@ -585,7 +586,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     s.start = static_cast<int>(header->nStartPage);
   }
   s.caption = resourceText(header->hInstance, header->pszCaption);
-  if (header->dwFlags & PSH_PROPTITLE) s.caption += u" Properties";
+  if (header->dwFlags & PSH_PROPTITLE) s.caption = tesnav::ui::propertiesTitle(s.caption);
   const int cx = kMargin + s.pageCx + 2 * kGap + kMargin;
   const int cy = kMargin + s.pageCy + 2 * kGap + 14 + kMargin + kButtonCy + kMargin;
   std::vector<BYTE> tmpl = frameTemplate(s.caption, cx, cy, !(header->dwFlags & PSH_NOCONTEXTHELP));

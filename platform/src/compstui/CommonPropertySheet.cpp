@@ -17,6 +17,7 @@
 #include "commctrl.h"
 #include "compstui.h"
 #include "tesnav/CommonPropertySheet.h"
+#include "tesnav/SystemTexts.h"
 #include "windows.h"
 
 namespace tesnav::cpsui {
@@ -548,7 +549,7 @@ LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM lParam, 
   header.cbSize = sizeof header;
   header.hWndParent = owner;
   info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
-  std::u16string caption = u"Printing Preferences";
+  std::u16string caption = tesnav::ui::preferencesTitle(u"");
   if (function(&info, reinterpret_cast<LPARAM>(&header)) > 0 && header.pTitle && *header.pTitle)
     caption = header.pTitle;
 
