@@ -82,6 +82,7 @@ TEST_F(Keyboard, TabLeavesAMultiLineEditAndCtrlTabTypesATab) {
 
 TEST_F(Keyboard, TabGoesOnFromTheFieldOfAComboBoxAndFromAControlThatIsNoStop) {
   // A drop-down between the first edit and the Apply button.
+  InitCommonControls();
   HWND combo = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 50, 60,
                                80, 100, dialog, nullptr, nullptr, nullptr);
   SetWindowPos(combo, item(11), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
