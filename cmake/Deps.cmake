@@ -13,4 +13,6 @@ pkg_check_modules(LUABIND REQUIRED IMPORTED_TARGET luabind)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+# The host inflates plain pictures with it (faster than zlib, streaming).
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(JPEG IMPORTED_TARGET libjpeg)

@@ -114,6 +114,20 @@ struct PictureStrips {
     return true;
   }
 
+  // Every strip through the driver's hook (on a band of a raster page only
+  // those over the band).
+  bool drawAll(const HostDevice& d, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
+    for (size_t k = 0; k < strips.size(); ++k)
+      if (!decode(k, why) || (wanted(d, strips[k]) && !stretch(d, k, dst, clip, why))) return false;
+    return true;
+  }
+
+  // On a band of a raster page, only the strips over the band are drawn.
+  static bool wanted(const HostDevice& d, const ImageStrip& s) {
+    return d.surface->iType != STYPE_BITMAP ||
+           (std::max(s.top, s.bottom) > 0 && std::min(s.top, s.bottom) < d.surface->sizlBitmap.cy);
+  }
+
   // The decoded strip k through the driver's stretching hook onto its part
   // of dst (the strips' places as dst gives them).
   bool stretch(const HostDevice& d, size_t k, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
@@ -139,17 +153,7 @@ bool drawPicture(const HostDevice& d, const std::string& file, const RECTL& dst,
   // to band: each row is decoded once a page.
   if (d.bandPictures && dst.top <= dst.bottom) return d.bandPictures->draw(d, file, dst, clip, why);
   PictureStrips picture;
-  if (!picture.open(d, file, dst, why)) return false;
-  for (size_t k = 0; k < picture.strips.size(); ++k) {
-    if (!picture.decode(k, why)) return false;
-    // On a band of a raster page, only the strips over the band are drawn.
-    const ImageStrip& s = picture.strips[k];
-    if (d.surface->iType == STYPE_BITMAP &&
-        (std::max(s.top, s.bottom) <= 0 || std::min(s.top, s.bottom) >= d.surface->sizlBitmap.cy))
-      continue;
-    if (!picture.stretch(d, k, dst, clip, why)) return false;
-  }
-  return true;
+  return picture.open(d, file, dst, why) && picture.drawAll(d, dst, clip, why);
 }
 
 BandPictures::BandPictures() = default;

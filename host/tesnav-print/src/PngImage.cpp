@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "PngBodyCheck.h"
+#include "PngRows.h"
 #include "RedBlueSwap.h"
 
 // The rows of a picture read one by one with the transforms the whole
@@ -158,6 +159,8 @@ bool PngImage::openBytes(std::vector<uint8_t> bytes, std::string& why) {
 }
 
 bool PngImage::begin(std::string& why) {
+  plain_.reset();
+  plainTried_ = false;
   reader_.reset();
   whole_.clear();
   rowsStarted_ = false;
@@ -197,6 +200,7 @@ bool PngImage::decode(void* rows, ptrdiff_t stride, std::string& why) {
     why = "rows too short for the picture";
     return false;
   }
+  if (startPlain()) return decodeRows(rows, stride, image_.height, why);
   const bool ok = png_image_finish_read(&image_, nullptr, rows, png_int_32(stride), nullptr) != 0;
   if (!ok) why = std::string("the picture cannot be decoded: ") + image_.message;
   // The simplified reader frees its state when it finishes, failed or not.
@@ -211,9 +215,9 @@ bool PngImage::decodeRows(void* rows, ptrdiff_t stride, uint32_t count, std::str
       why = "the picture is not open";
       return false;
     }
-    if (!startRows(why)) return false;
+    if (!startPlain() && !startRows(why)) return false;
   }
-  if (!reader_ && whole_.empty()) {
+  if (!plain_ && !reader_ && whole_.empty()) {
     why = "the picture is not open";
     return false;
   }
@@ -227,7 +231,15 @@ bool PngImage::decodeRows(void* rows, ptrdiff_t stride, uint32_t count, std::str
     return false;
   }
   auto* out = static_cast<uint8_t*>(rows);
-  if (reader_) {
+  std::string reason;
+  if (plain_) {
+    if (!plain_->read(out, stride, count, reason)) {
+      why = "the picture cannot be decoded: " + reason;
+      plain_.reset();
+      release();
+      return false;
+    }
+  } else if (reader_) {
     if (!reader_->read(out, stride, count)) {
       why = std::string("the picture cannot be decoded: ") + reader_->message;
       reader_.reset();
@@ -240,6 +252,7 @@ bool PngImage::decodeRows(void* rows, ptrdiff_t stride, uint32_t count, std::str
   }
   next_ += count;
   if (next_ == image_.height) {
+    plain_.reset();
     reader_.reset();
     whole_ = std::vector<uint8_t>();
     release();
@@ -247,7 +260,38 @@ bool PngImage::decodeRows(void* rows, ptrdiff_t stride, uint32_t count, std::str
   return true;
 }
 
+PngBytes PngImage::source() {
+  if (FILE* file = file_) return [file](uint8_t* to, size_t n) { return std::fread(to, 1, n, file); };
+  return [this](uint8_t* to, size_t n) {
+    n = std::min(n, bytes_.size() - bytesAt_);
+    std::memcpy(to, bytes_.data() + bytesAt_, n);
+    bytesAt_ += n;
+    return n;
+  };
+}
+
+bool PngImage::startPlain() {
+  if (plainTried_) return false;
+  plainTried_ = true;
+  // The header's reader goes on from where it stands if the picture is not
+  // a plain one.
+  const long at = file_ ? std::ftell(file_) : 0;
+  std::string why;
+  if (at < 0 || !restart(why)) return false;
+  auto plain = std::make_unique<PngRows>();
+  if (plain->start(source()) && plain->width() == image_.width && plain->height() == image_.height) {
+    png_image_free(&image_);
+    begun_ = false;
+    rowsStarted_ = true;
+    plain_ = std::move(plain);
+    return true;
+  }
+  if (file_) std::fseek(file_, at, SEEK_SET);
+  return false;
+}
+
 bool PngImage::restart(std::string& why) {
+  bytesAt_ = 0;
   if (file_ && std::fseek(file_, 0, SEEK_SET) != 0) {
     why = std::strerror(errno);
     return false;
@@ -276,6 +320,7 @@ bool PngImage::startRows(std::string& why) {
   const uint32_t width = image_.width;
   if (!restart(why) || !begin(why)) return release(), false;
   rowsStarted_ = true;
+  plainTried_ = true;
   std::vector<uint8_t> whole(size_t(width) * 3 * image_.height);
   if (!decode(whole.data(), ptrdiff_t(width) * 3, why)) return false;
   whole_ = std::move(whole);
@@ -287,19 +332,8 @@ bool PngImage::checkBody(std::string& why) {
     why = "the picture is not open";
     return false;
   }
-  size_t at = 0;
-  const PngBytes fromBytes = [&](uint8_t* to, size_t n) {
-    n = std::min(n, bytes_.size() - at);
-    std::memcpy(to, bytes_.data() + at, n);
-    at += n;
-    return n;
-  };
-  const PngBytes fromFile = [&](uint8_t* to, size_t n) { return std::fread(to, 1, n, file_); };
-  if (file_ && std::fseek(file_, 0, SEEK_SET) != 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const bool ok = checkPngBody(file_ ? fromFile : fromBytes, why);
+  if (!restart(why)) return false;
+  const bool ok = checkPngBody(source(), why);
   release();
   return ok;
 }

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "PngStream.h"
+
+class PngRows;
+
 // The most bytes a decoded picture may take: three a pixel, four for a
 // picture with transparency, which is decoded with its alpha.
 constexpr uint64_t kImageBudget = 256ull << 20;
@@ -52,13 +56,19 @@ class PngImage {
   bool begin(std::string& why);
   bool startRows(std::string& why);
   bool restart(std::string& why);
+  bool startPlain();
+  PngBytes source();
   void release();
 
   png_image image_;
   FILE* file_ = nullptr;  // read as the picture is decoded
   std::vector<uint8_t> bytes_;
+  size_t bytesAt_ = 0;  // where source() reads bytes_ on
   bool begun_ = false;
-  // Rows read one by one, or the whole picture they are taken from.
+  // Rows read one by one (plain pictures by a reader of their own), or the
+  // whole picture they are taken from.
+  std::unique_ptr<PngRows> plain_;
+  bool plainTried_ = false;
   std::unique_ptr<RowReader> reader_;
   std::vector<uint8_t> whole_;
   bool rowsStarted_ = false;

@@ -1,6 +1,6 @@
 // A picture read a band of rows at a time gives the pixels of the whole
-// decoding, for every kind of PNG file (those read row by row and those
-// decoded whole first), from a file and from bytes, and refuses rows beyond
+// decoding, which are libpng's, for every kind of PNG file (plain ones read
+// by the host's own reader, others row by row or decoded whole first), from a file and from bytes, and refuses rows beyond
 // the last and a file that breaks off.
 #include "PngImage.h"
 
@@ -26,6 +26,7 @@ struct Kind {
   bool interlaced;
   bool transparent;  // a tRNS chunk
   double gamma;      // a gAMA chunk when not 0
+  int filters = 0;   // the rows' filters when not the writer's choice
 };
 
 // A PNG of the kind, samples made from their position.
@@ -40,6 +41,7 @@ std::string writePng(const std::string& path, const Kind& k, uint32_t width, uin
     return "cannot write " + path;
   }
   png_init_io(png, f);
+  if (k.filters) png_set_filter(png, PNG_FILTER_TYPE_BASE, k.filters);
   png_set_IHDR(png, info, width, height, k.depth, k.colorType, k.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -65,6 +67,18 @@ std::string writePng(const std::string& path, const Kind& k, uint32_t width, uin
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
   return "";
+}
+
+// The picture as libpng's own reading gives it, rows of stride bytes.
+std::vector<uint8_t> libpngPicture(const std::string& path, ptrdiff_t stride) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint8_t> rows;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return rows;
+  image.format = PNG_FORMAT_BGR;
+  rows.assign(size_t(stride) * image.height, 0);
+  if (!png_image_finish_read(&image, nullptr, rows.data(), png_int_32(stride), nullptr)) rows.clear();
+  return rows;
 }
 
 std::vector<uint8_t> wholePicture(PngImage& image, ptrdiff_t stride) {
@@ -96,6 +110,16 @@ TEST(PngImage, RowsInBandsAreThePixelsOfTheWholePicture) {
       {"palette 2-bit", PNG_COLOR_TYPE_PALETTE, 2, false, false, 0},
       {"rgb with a gamma", PNG_COLOR_TYPE_RGB, 8, false, false, 1.0},
       {"gray with a gamma", PNG_COLOR_TYPE_GRAY, 8, false, false, 0.8},
+      {"rgb with sRGB's gamma", PNG_COLOR_TYPE_RGB, 8, false, false, 0.45455},
+      // Each filter of the rows alone, and all of them mixed:
+      {"rgb, no filter", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_FILTER_NONE},
+      {"rgb, left filter", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_FILTER_SUB},
+      {"rgb, up filter", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_FILTER_UP},
+      {"rgb, average filter", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_FILTER_AVG},
+      {"rgb, Paeth filter", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_FILTER_PAETH},
+      {"rgb, every filter", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_ALL_FILTERS},
+      {"gray, Paeth filter", PNG_COLOR_TYPE_GRAY, 8, false, false, 0, PNG_FILTER_PAETH},
+      {"gray, average filter", PNG_COLOR_TYPE_GRAY, 8, false, false, 0, PNG_FILTER_AVG},
       // Decoded whole first:
       {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, false, false, 0},
       {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 0},
@@ -104,15 +128,15 @@ TEST(PngImage, RowsInBandsAreThePixelsOfTheWholePicture) {
       {"interlaced", PNG_COLOR_TYPE_RGB, 8, true, false, 0},
   };
   const std::string folder = tempFolder("png-rows") + "/";
-  const uint32_t width = 37, height = 29;
-  const ptrdiff_t stride = 37 * 3 + 5;  // longer than the row
-  for (const Kind& k : kinds) {
+  const auto check = [&](const Kind& k, uint32_t width, uint32_t height) {
+    const ptrdiff_t stride = width * 3 + 5;  // longer than the row
     const std::string path = folder + k.name + ".png";
     ASSERT_EQ(writePng(path, k, width, height), "") << k.name;
     std::string why;
     PngImage whole;
     ASSERT_TRUE(whole.open(path, why)) << k.name << ": " << why;
     const std::vector<uint8_t> expected = wholePicture(whole, stride);
+    EXPECT_EQ(expected, libpngPicture(path, stride)) << k.name << ": not libpng's pixels";
     for (uint32_t band : {1u, 7u, height}) {
       PngImage file;
       ASSERT_TRUE(file.open(path, why)) << k.name << ": " << why;
@@ -128,7 +152,11 @@ TEST(PngImage, RowsInBandsAreThePixelsOfTheWholePicture) {
     EXPECT_TRUE(checked.checkBody(why)) << k.name << ": " << why;
     ASSERT_TRUE(checked.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), why)) << k.name << ": " << why;
     EXPECT_TRUE(checked.checkBody(why)) << k.name << " from bytes: " << why;
-  }
+  };
+  for (const Kind& k : kinds) check(k, 37, 29);
+  // Rows inflated in several runs, each run's first row filtered against
+  // the last of the run before.
+  check({"rgb in runs of rows", PNG_COLOR_TYPE_RGB, 8, false, false, 0, PNG_ALL_FILTERS}, 3000, 400);
 }
 
 // The chunks of a PNG file: the signature, then length, type, data and
@@ -186,6 +214,16 @@ TEST(PngImage, ABrokenBodyIsFoundWithoutDecoding) {
     EXPECT_FALSE(image.checkBody(why)) << c.name;
     EXPECT_EQ(why, c.reason) << c.name;
   }
+  // Decoding them refuses them too, a row at a time as at once.
+  std::vector<uint8_t> pixels(100 * 300);
+  for (const std::string* bytes : {&badData, &shortData})
+    for (uint32_t count : {1u, 100u}) {
+      ASSERT_TRUE(image.openBytes(std::vector<uint8_t>(bytes->begin(), bytes->end()), why)) << why;
+      bool ok = true;
+      for (uint32_t row = 0; row < 100 && ok; row += count) ok = image.decodeRows(pixels.data(), 300, count, why);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(why.rfind("the picture cannot be decoded: ", 0), 0u) << why;
+    }
   // 9400 x 9400 pixels: 253 MiB in three bytes, 337 MiB in four.
   const std::string rgba = signature + header(9400, 9400, 6) + chunk("IDAT", rows) + chunk("IEND", "");
   EXPECT_FALSE(image.openBytes(std::vector<uint8_t>(rgba.begin(), rgba.end()), why));
