@@ -454,8 +454,11 @@ int print(const Options& o, DescriptionCheck& description) {
   spool.close();
   opened.close();
   if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
-  std::ifstream written(output, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  std::ifstream written(output, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(0, written.tellg())));
+  written.seekg(0);
+  written.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(written.gcount()));
   const JobAccount read = readJobAccount(bytes);
   if (account) {
     std::fputs(describeAccount(read, doc.get("name", "tesnav-print").asString(), pages * repeat, doc["settings"],
