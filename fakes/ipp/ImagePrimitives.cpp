@@ -439,11 +439,36 @@ DECLSPEC_EXPORT IppStatus ippiColorToGray_8u_C3C1R(const Ipp8u* src, int srcStep
                                                    const Ipp32f coeffs[3]) {
   if (!src || !dst || !coeffs) return ippStsNullPtrErr;
   if (roi.width < 1 || roi.height < 1) return ippStsSizeErr;
+  const auto gray = [&](const Ipp8u* p) { return clampByte(coeffs[0] * p[0] + coeffs[1] * p[1] + coeffs[2] * p[2]); };
+  const size_t bytes = 3 * static_cast<size_t>(roi.width);
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* s = src + y * srcStep;
     Ipp8u* d = dst + y * dstStep;
-    for (int x = 0; x < roi.width; ++x, s += 3)
-      d[x] = clampByte(coeffs[0] * s[0] + coeffs[1] * s[1] + coeffs[2] * s[2]);
+    // A row of one byte throughout (a white one) is one gray; elsewhere a
+    // pixel the same as the one before takes its gray.
+    if (std::memcmp(s, s + 1, bytes - 1) == 0) {
+      std::memset(d, gray(s), static_cast<size_t>(roi.width));
+      continue;
+    }
+    Ipp8u b = s[0], g = s[1], r = s[2], last = gray(s);
+    d[0] = last;
+    for (int x = 1; x < roi.width; ++x) {
+      s += 3;
+      // Eight pixels the same as the one before them, at once.
+      while (x + 8 <= roi.width && std::memcmp(s, s - 3, 24) == 0) {
+        std::memset(d + x, last, 8);
+        x += 8;
+        s += 24;
+      }
+      if (x == roi.width) break;
+      if (s[0] != b || s[1] != g || s[2] != r) {
+        b = s[0];
+        g = s[1];
+        r = s[2];
+        last = gray(s);
+      }
+      d[x] = last;
+    }
   }
   return ippStsNoErr;
 }

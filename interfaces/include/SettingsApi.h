@@ -30,8 +30,14 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_SetDevmodeSettings(DEVMODEW* devmode, DWORD size
 // The items of the model of `printer` (a spooler handle), with the labels
 // of the model's wording; FALSE when its database cannot be opened.
 DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, DWORD capacity, DWORD* needed);
+// The same for the items whose names the JSON array `names` holds, each
+// labelled by its name (no wording is read): enough to check settings by
+// name. FALSE also when `names` is no array of texts.
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetNamedModelItems(HANDLE printer, const char16_t* names, char16_t* items,
+                                                   DWORD capacity, DWORD* needed);
 }
 
 typedef decltype(&TUI_GetDevmodeSettings) TUI_GetDevmodeSettingsFn;
 typedef decltype(&TUI_SetDevmodeSettings) TUI_SetDevmodeSettingsFn;
 typedef decltype(&TUI_GetModelItems) TUI_GetModelItemsFn;
+typedef decltype(&TUI_GetNamedModelItems) TUI_GetNamedModelItemsFn;

@@ -1,6 +1,7 @@
 // How the standard controls look: round radio marks beside square check
 // boxes, drop-down arrows, scroll bars with their arrows and thumb, list-view
-// cells that keep to their columns, and tab rows that scroll.
+// cells that keep to their columns, and tab rows that scroll and show the
+// window that lies in their display area.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,6 +202,27 @@ TEST(ControlLooks, ATabRowThatDoesNotFitScrollsWithArrows) {
   SendMessageW(fits, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(colour(COLOR_BTNFACE), tesnav::ui::pixel(fits, 800 - size - size / 2, 1 + size / 2));
   DestroyWindow(wide);
+}
+
+// A window below the tab control in its display area (after it in the tab
+// order) shows through the tab's repainting and gets the mouse there; the
+// row stays the tab's.
+TEST(ControlLooks, ATabRowsDisplayAreaShowsAndPassesTheMouseToTheWindowInIt) {
+  HWND frame = makeFrame();
+  HWND tab = child(frame, WC_TABCONTROLW, u"", 0, 10, 10, 200, 100);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<LPWSTR>(u"Basic");
+  SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  HWND inside = child(frame, u"Static", u"", SS_BLACKRECT | SS_NOTIFY, 30, 50, 60, 30, 2);
+  InvalidateRect(tab, nullptr, TRUE);
+  EXPECT_EQ(RGB(0, 0, 0), tesnav::ui::pixel(frame, 60, 65));
+  POINT there{60, 65}, row{20, 15};
+  ClientToScreen(frame, &there);
+  ClientToScreen(frame, &row);
+  EXPECT_EQ(inside, WindowFromPoint(there));
+  EXPECT_EQ(tab, WindowFromPoint(row));
+  DestroyWindow(frame);
 }
 
 TEST(ControlLooks, AListBoxShowsItsScrollBarsOnlyWhileItsEntriesNeedThem) {

@@ -1,5 +1,6 @@
 // The keyboard through the dialog manager: mnemonics with and without Alt,
-// Tab and Ctrl+Tab in a multi-line edit, the arrows in an up-down's buddy.
+// Tab and Ctrl+Tab in a multi-line edit, Tab on from a combo box's field,
+// the arrows in an up-down's buddy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,24 @@ TEST_F(Keyboard, TabLeavesAMultiLineEditAndCtrlTabTypesATab) {
   SetFocus(item(11));  // a single-line edit never takes a tab
   tesnav::ui::key(VK_TAB, tesnav::ui::Keys::Ctrl);
   EXPECT_EQ(u"", tesnav::ui::text(item(11)));
+}
+
+TEST_F(Keyboard, TabGoesOnFromTheFieldOfAComboBoxAndFromAControlThatIsNoStop) {
+  // A drop-down between the first edit and the Apply button.
+  InitCommonControls();
+  HWND combo = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 50, 60,
+                               80, 100, dialog, nullptr, nullptr, nullptr);
+  SetWindowPos(combo, item(11), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+  HWND field = reinterpret_cast<HWND>(SendMessageW(combo, CBEM_GETCOMBOCONTROL, 0, 0));
+  ASSERT_TRUE(field);
+  SetFocus(field);
+  tesnav::ui::key(VK_TAB);
+  EXPECT_EQ(item(12), GetFocus());
+  SetFocus(field);
+  tesnav::ui::key(VK_TAB, true);
+  EXPECT_EQ(item(11), GetFocus());
+  EXPECT_EQ(item(11), GetNextDlgTabItem(dialog, item(10), FALSE));  // after the label
+  EXPECT_EQ(item(15), GetNextDlgTabItem(dialog, item(10), TRUE));
 }
 
 TEST_F(Keyboard, GetKeyStateSeesTheHeldKeysOnlyWhileTheyAreDown) {

@@ -32,6 +32,10 @@ class ModelItems {
   // The items of the model of `printer`, from its printer interface; null
   // when its database cannot be opened.
   static std::unique_ptr<ModelItems> open(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer);
+  // The items of `names` alone, labelled by their names: enough for the
+  // refusals and defaults of those items, and cheaper (no wording is read).
+  static std::unique_ptr<ModelItems> openNamed(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer,
+                                               const std::vector<std::string>& names);
 
   // Empty when the model takes `value` for `item`, else the reason, naming
   // the item and its options.
@@ -51,6 +55,8 @@ class ModelItems {
 
  private:
   ModelItems() = default;
+  // Indexes the items read into items_.
+  static std::unique_ptr<ModelItems> indexed(std::unique_ptr<ModelItems> items);
   // The description of `item`; null when the model has none.
   const Json::Value* find(const std::string& item) const;
   Json::Value items_;

@@ -51,6 +51,8 @@ class PrinterInterface {
   // The items of the model of `printer` (SettingsApi.h); false when its
   // database cannot be opened.
   bool modelItems(HANDLE printer, Json::Value& items) const;
+  // The same for the items of `names` alone, labelled by their names.
+  bool namedModelItems(HANDLE printer, const std::vector<std::string>& names, Json::Value& items) const;
 
  private:
   explicit PrinterInterface(HMODULE module) : module_(module) {}

@@ -25,12 +25,23 @@ bool wholeNumber(const std::string& text, long& number) {
 
 }  // namespace
 
-std::unique_ptr<ModelItems> ModelItems::open(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer) {
-  std::unique_ptr<ModelItems> items(new ModelItems());
-  if (!printerInterface.modelItems(printer, items->items_)) return nullptr;
+std::unique_ptr<ModelItems> ModelItems::indexed(std::unique_ptr<ModelItems> items) {
   for (Json::ArrayIndex i = 0; i < items->items_.size(); ++i)
     if (items->items_[i].isMember("kind")) items->byName_.emplace(items->items_[i]["name"].asString(), i);
   return items;
+}
+
+std::unique_ptr<ModelItems> ModelItems::open(const tesnav::host::PrinterInterface& printerInterface, HANDLE printer) {
+  std::unique_ptr<ModelItems> items(new ModelItems());
+  if (!printerInterface.modelItems(printer, items->items_)) return nullptr;
+  return indexed(std::move(items));
+}
+
+std::unique_ptr<ModelItems> ModelItems::openNamed(const tesnav::host::PrinterInterface& printerInterface,
+                                                  HANDLE printer, const std::vector<std::string>& names) {
+  std::unique_ptr<ModelItems> items(new ModelItems());
+  if (!printerInterface.namedModelItems(printer, names, items->items_)) return nullptr;
+  return indexed(std::move(items));
 }
 
 const Json::Value* ModelItems::find(const std::string& item) const {

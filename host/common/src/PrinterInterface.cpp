@@ -110,6 +110,23 @@ bool PrinterInterface::writeSettings(std::vector<BYTE>& devmode, const Json::Val
                changed ? TRUE : FALSE) != FALSE;
 }
 
+bool PrinterInterface::namedModelItems(HANDLE printer, const std::vector<std::string>& names,
+                                       Json::Value& items) const {
+  auto read = find<TUI_GetNamedModelItemsFn>("TUI_GetNamedModelItems");
+  if (!read) return false;
+  Json::Value list(Json::arrayValue);
+  for (const std::string& name : names) list.append(name);
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  const std::u16string asked = tesnav::utf16FromUtf8(Json::writeString(builder, list));
+  return answered(
+             [&](char16_t* text, DWORD capacity, DWORD* needed) {
+               return read(printer, asked.c_str(), text, capacity, needed);
+             },
+             kItemsRoom, items) &&
+         items.isArray();
+}
+
 bool PrinterInterface::modelItems(HANDLE printer, Json::Value& items) const {
   auto read = find<TUI_GetModelItemsFn>("TUI_GetModelItems");
   if (!read) return false;

@@ -15,7 +15,8 @@ namespace {
 // Depth of the document's members.
 constexpr unsigned kMemberDepth = 1;
 // The page text whose pages the first reading keeps for printing at most.
-constexpr size_t kKeptTextLimit = 512u << 10;
+// Kept in their compact form, pages take a little over half their text.
+constexpr size_t kKeptTextLimit = 8u << 20;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
@@ -76,7 +77,7 @@ bool DescriptionStream::walk() {
           do {
             if (!r.skipSpace()) return false;
             const uint64_t at = r.offset();
-            if (!r.value(begin, end)) return false;
+            if (!r.skip()) return false;
             spans_.push_back(Span{at, r.offset()});
             if (!r.skipSpace()) return false;
           } while (r.take(','));
@@ -127,15 +128,12 @@ bool DescriptionStream::checkPages(const std::string& folder) {
     std::string why;
     for (size_t i = from; i < to && !faulty; ++i) {
       const char *begin = nullptr, *end = nullptr;
-      if (!r.seek(spans_[i].begin) || !r.value(begin, end) || !readPage(begin, end, i, page, why) ||
+      if (!r.text(spans_[i].begin, spans_[i].end, begin, end) || !readPage(begin, end, i, page, why) ||
           !checkPageFiles(page, i, folder, why, &bodies)) {
         faulty = true;
         return;
       }
-      if (i < keep) {
-        page.shrink();
-        kept_[i] = std::move(page);
-      }
+      if (i < keep) kept_[i] = std::move(page);
     }
   };
   {

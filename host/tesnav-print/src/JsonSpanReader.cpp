@@ -153,6 +153,28 @@ bool JsonSpanReader::value(const char*& begin, const char*& end) {
   return whole;
 }
 
+bool JsonSpanReader::skip() { return fill() && skipValue(); }
+
+bool JsonSpanReader::text(uint64_t begin, uint64_t end, const char*& textBegin, const char*& textEnd) {
+  if (end < begin || !seek(begin)) return false;
+  const size_t size = size_t(end - begin);
+  mark_ = pos_;
+  marked_ = true;
+  // Room for it at once, not by doubling.
+  if (buffer_.size() < size) buffer_.resize(size);
+  bool whole = true;
+  // Read on until the buffer holds it all.
+  while (whole && end_ - mark_ < size) {
+    pos_ = end_;
+    whole = fill();
+  }
+  marked_ = false;
+  pos_ = whole ? mark_ + size : end_;
+  textBegin = buffer_.data() + mark_;
+  textEnd = textBegin + (whole ? size : 0);
+  return whole;
+}
+
 bool JsonSpanReader::value(std::string& text) {
   const char *begin = nullptr, *end = nullptr;
   const bool whole = value(begin, end);

@@ -28,6 +28,11 @@ class JsonSpanReader {
   bool value(const char*& begin, const char*& end);
   // The same, copied.
   bool value(std::string& text);
+  // Past the next value, keeping none of its text.
+  bool skip();
+  // The text at [begin, end) of the stream (offsets given by offset()), as
+  // value() gives it; false when the stream ends before.
+  bool text(uint64_t begin, uint64_t end, const char*& textBegin, const char*& textEnd);
   // The next string, which must hold no escape (an object's key); false
   // otherwise.
   bool plainString(std::string& text);

@@ -79,8 +79,6 @@ class PageItems {
   uint32_t numberCount() const { return uint32_t(numbers_.size()); }
   uint32_t addText(std::string_view text);
   void clear();
-  // Gives back what the building reserved beyond the page.
-  void shrink();
 
  private:
   std::vector<PageItem> items_;

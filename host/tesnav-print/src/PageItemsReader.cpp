@@ -3,6 +3,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cmath>
 #include <string_view>
 
 #include "DescriptionReader.h"
@@ -69,6 +70,10 @@ enum class At : uint8_t { Start, Page, Items, Item, Fill, Stroke, Clip, PointLis
 // Containers inside a member the drawing does not read nest at most this
 // deep here; a deeper one is left to the whole reading.
 constexpr unsigned kSkipDepthLimit = 16;
+// Whole numbers below this size in either direction (18 digits).
+constexpr int64_t kWholeLimit = 1000000000000000000;
+
+bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
 bool inRange(double d, double low, bool lowIncluded) {
   return d <= kCoordinateLimit && d >= low && (lowIncluded || d != low);
@@ -79,7 +84,8 @@ bool inRange(double d, double low, bool lowIncluded) {
 class PageHandler {
  public:
   using Ch = char;
-  explicit PageHandler(PageItems& page) : page_(page) {}
+  PageHandler(PageItems& page, const char* text, const rapidjson::MemoryStream& in)
+      : page_(page), text_(text), in_(in) {}
   bool done() const { return at_ == At::Done && skipDepth_ == 0; }
 
   bool Null() { return skipped(); }
@@ -100,36 +106,20 @@ class PageHandler {
         return false;
     }
   }
-  // Numbers come as their text (RawNumber).
-  bool Int(int) { return false; }
-  bool Uint(unsigned) { return false; }
-  bool Int64(int64_t) { return false; }
-  bool Uint64(uint64_t) { return false; }
-  bool Double(double) { return false; }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    StrictNumber number;
-    if (strictNumber(s, s + n, number) != s + n) return false;
-    if (skipped()) return true;
-    const double d = number.value();
-    if (at_ == At::Numbers) {
-      if (count_ == expected_ || !inRange(d, -kCoordinateLimit, true)) return false;
-      page_.addNumber(d);
-      ++count_;
-      return true;
-    }
-    switch (take()) {
-      case Field::X:
-        return inRange(d, -kCoordinateLimit, true) && (item_->x = d, true);
-      case Field::Y:
-        return inRange(d, -kCoordinateLimit, true) && (item_->y = d, true);
-      case Field::Size:
-        return inRange(d, 0, false) && (item_->size = d, true);
-      case Field::Width:
-        return inRange(d, 0, true) && (stroke_.width = d, true);
-      default:
-        return false;
-    }
+  bool Int(int i) { return number(i); }
+  bool Uint(unsigned u) { return number(u); }
+  // Whole numbers of more digits than the library's reader takes alike are
+  // left to it.
+  bool Int64(int64_t i) { return i > -kWholeLimit && i < kWholeLimit && number(double(i)); }
+  bool Uint64(uint64_t u) { return u < uint64_t(kWholeLimit) && number(double(u)); }
+  bool Double(double d) {
+    // Below the normal range the library's reader may differ; a zero is
+    // one when its text is.
+    if (d == 0 ? !zeroText() : !std::isnormal(d)) return false;
+    return number(d);
   }
+  // Numbers are not asked for as their text.
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (skipped()) return true;
     const std::string_view text(s, n);
@@ -284,6 +274,38 @@ class PageHandler {
  private:
   static uint32_t bit(Field f) { return 1u << unsigned(f); }
 
+  bool number(double d) {
+    if (skipped()) return true;
+    if (at_ == At::Numbers) {
+      if (count_ == expected_ || !inRange(d, -kCoordinateLimit, true)) return false;
+      page_.addNumber(d);
+      ++count_;
+      return true;
+    }
+    switch (take()) {
+      case Field::X:
+        return inRange(d, -kCoordinateLimit, true) && (item_->x = d, true);
+      case Field::Y:
+        return inRange(d, -kCoordinateLimit, true) && (item_->y = d, true);
+      case Field::Size:
+        return inRange(d, 0, false) && (item_->size = d, true);
+      case Field::Width:
+        return inRange(d, 0, true) && (stroke_.width = d, true);
+      default:
+        return false;
+    }
+  }
+
+  // The number just read, whose text ends where the reader is, reads as a
+  // zero in the strict form too (not a value too small for a double).
+  bool zeroText() const {
+    const char* end = text_ + in_.Tell();
+    const char* begin = end;
+    while (begin != text_ && inNumber(begin[-1])) --begin;
+    StrictNumber n;
+    return strictNumber(begin, end, n) == end;
+  }
+
   // The field a value is for, taken.
   Field take() {
     const Field f = field_;
@@ -341,6 +363,8 @@ class PageHandler {
   }
 
   PageItems& page_;
+  const char* text_;                   // the page's text
+  const rapidjson::MemoryStream& in_;  // where the reader is in it
   At at_ = At::Start, back_ = At::Start;
   Field field_ = Field::None;
   unsigned skipDepth_ = 0;
@@ -357,8 +381,9 @@ class PageHandler {
 
 bool readPageItems(const char* begin, const char* end, PageItems& page) {
   page.clear();
-  PageHandler handler(page);
   rapidjson::MemoryStream in(begin, size_t(end - begin));
+  PageHandler handler(page, begin, in);
   rapidjson::Reader reader;
-  return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, handler).IsError() && handler.done();
+  // Every number to the nearest double, as the library's reader reads it.
+  return !reader.Parse<rapidjson::kParseFullPrecisionFlag>(in, handler).IsError() && handler.done();
 }

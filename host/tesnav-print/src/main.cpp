@@ -169,6 +169,16 @@ std::string uncarriedSetting(const Json::Value& asked, const Json::Value& carrie
   return std::string();
 }
 
+// The names of the settings the command line and the description ask for.
+std::vector<std::string> checkedItems(const std::vector<std::pair<std::string, std::string>>& changes,
+                                      const Json::Value* described) {
+  std::vector<std::string> names;
+  for (const auto& change : changes) names.push_back(change.first);
+  if (described)
+    for (const std::string& name : (*described)["settings"].getMemberNames()) names.push_back(name);
+  return names;
+}
+
 // The first setting of the description's "settings" the model does not take,
 // told with its path in the document; empty when it takes them all.
 std::string descriptionSettingsRefusal(const ModelItems& model, const Json::Value& settings) {
@@ -220,12 +230,15 @@ int print(const Options& o, DescriptionCheck& description) {
   const HANDLE printer = opened.get();
   // A setting the printer's model does not have, or a value that is none of
   // its options, is refused before the job starts. The model's items are
-  // asked for only where a setting is checked or the account tells the
-  // preferences chosen.
+  // asked for only where a setting is checked (those items alone) or the
+  // account tells the preferences chosen (every item).
   const Json::Value* described = description.head();
   const bool describedSettings = described && described->isMember("settings") && !(*described)["settings"].empty();
   const std::unique_ptr<ModelItems> modelItems =
-      !changes.empty() || account || describedSettings ? ModelItems::open(*driver, printer) : nullptr;
+      account ? ModelItems::open(*driver, printer)
+      : !changes.empty() || describedSettings
+          ? ModelItems::openNamed(*driver, printer, checkedItems(changes, describedSettings ? described : nullptr))
+          : nullptr;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) return startFailed(refused, 2);
   // The description's settings are refused as the command line's are, a
@@ -441,8 +454,11 @@ int print(const Options& o, DescriptionCheck& description) {
   spool.close();
   opened.close();
   if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
-  std::ifstream written(output, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  std::ifstream written(output, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(0, written.tellg())));
+  written.seekg(0);
+  written.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(written.gcount()));
   const JobAccount read = readJobAccount(bytes);
   if (account) {
     std::fputs(describeAccount(read, doc.get("name", "tesnav-print").asString(), pages * repeat, doc["settings"],

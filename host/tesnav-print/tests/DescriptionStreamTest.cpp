@@ -179,7 +179,7 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
 TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   // Long enough that its last page is read from the file again, beyond the
   // first pages the reading keeps.
-  const std::string page = "{\"items\": [], \"note\": \"" + std::string(100, 'x') + "\"}";
+  const std::string page = "{\"items\": [], \"note\": \"" + std::string(1100, 'x') + "\"}";
   const std::string path = descriptionFile(many(page, 8000));
   DescriptionStream stream;
   std::string message;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,10 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {R"({"items": [{"type": "text" /* a comment */}]})", false},
       {"{\"items\": [{\"type\": \"text\", \"text\": \"raw \x01 byte\"}]}", false},
       {R"({"items": [{"type": "text", "x": 4.9406564584124654e-320}]})", false},
+      {R"({"items": [{"type": "text", "x": 1e-400}]})", false},
+      {R"({"note": [0.0000e-999999, 1e-400], "items": []})", false},
+      {R"({"items": [{"type": "text", "x": 0.000e-5, "y": -0.0, "size": 1e-300}]})", true},
+      {R"({"note": 123456789012345678901234, "items": []})", true},
       {R"({"items": [{"type": "text", "x": 123456789012345678901}]})", false},
       {"{\"deep\": " + nested(17) + ", \"items\": []}", false},
       // faults: the message of the checks
@@ -116,6 +122,21 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {"{\"deep\": " + nested(70) + ", \"items\": []}", false},
   };
   for (const Case& c : cases) expectAsTheTree(c);
+}
+
+// Numbers of every form, each read to the double the tree's reading gives.
+TEST(PageItemsReader, ReadsEveryNumberToTheTreesDouble) {
+  std::mt19937_64 random(51);
+  std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+  const char* const forms[] = {"%.17g", "%.15g", "%.3f", "%.20e", "%.25f", "%.0f"};
+  std::string points;
+  for (int i = 0; i < 6000; ++i) {
+    char x[64], y[64];
+    std::snprintf(x, sizeof x, forms[i % 6], coordinate(random));
+    std::snprintf(y, sizeof y, forms[(i + 1) % 6], coordinate(random) / 1e6);
+    points += std::string(i ? ", [" : "[") + x + ", " + y + "]";
+  }
+  expectAsTheTree({"{\"items\": [{\"type\": \"line\", \"points\": [" + points + "]}]}", true});
 }
 
 }  // namespace

@@ -194,6 +194,9 @@ ChoiceResult mistake(std::string& error, const std::string& why) {
 std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device) {
   std::vector<std::string> lines;
   for (const ModelItem* m : hiddenItems(page, model, device)) {
+    // An item with no wording of its own is the model's inner working (what
+    // a pop-up stores, the job's identity), never shown to the user.
+    if (m->named.label == m->named.name) continue;
     lines.push_back("  " + narrow(tesnav::cli::listNamed({m->named})) + " (hidden now)");
     if (!m->options.empty()) lines.push_back("      options: " + narrow(tesnav::cli::listNamed(m->options)));
   }

@@ -40,7 +40,8 @@ std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model);
 // The model's items of the sheet (the printer's properties' when `device`)
 // that the page does not show now, because the model's rules hide them:
-// "  Label (name) (hidden now)" with their options below.
+// "  Label (name) (hidden now)" with their options below; the items with no
+// wording (the model's inner working) are left out.
 std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device);
 // A choice as the model names it: the item's label and name, and the value
 // (an option's name, or the text or number) the settings should then hold.

@@ -262,6 +262,19 @@ void addCutFaults(HWND control, std::vector<std::string>& out) {
   } else if (kind == u"ComboBox" || kind == u"ComboBoxEx32") {
     for (const std::u16string& entry : tesnav::ui::items(control))
       if (meter.width(entry) > dropDownRoom(control)) return cut(entry, dropDownRoom(control));
+  } else if (kind == u"Edit" && (styleOf(control) & ES_READONLY)) {
+    // A field that shows a text: a line that neither wraps nor scrolls sideways is cut at its edge.
+    const DWORD style = styleOf(control);
+    const bool wraps = (style & ES_MULTILINE) && !(style & ES_AUTOHSCROLL);
+    if (wraps || (style & WS_HSCROLL)) return;
+    const std::u16string shown = tesnav::ui::text(control);
+    for (size_t start = 0; start < shown.size();) {
+      const size_t end = std::min(shown.find(u'\n', start), shown.size());
+      std::u16string line = shown.substr(start, end - start);
+      if (!line.empty() && line.back() == u'\r') line.pop_back();
+      if (meter.width(line) > clientWidth(control) - 2) return cut(line, clientWidth(control) - 2);
+      start = end + 1;
+    }
   } else if (kind == u"ListBox") {
     const std::vector<std::u16string> entries = tesnav::ui::items(control);
     const int room = clientWidth(control) - 4;

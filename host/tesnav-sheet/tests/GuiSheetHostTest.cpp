@@ -726,6 +726,10 @@ TEST_F(GuiSheetHost, AWalkThroughEveryPageAndDialogFindsNoFault) {
       for (const std::string sheet : {"preferences", "properties"}) {
         std::string out;
         const std::string lcid = language == "ja" ? "0x0411" : "0x0409";
+        // The watermark switched on in the English sheet shows off in the
+        // Japanese one: it is switched on there too, so that the Japanese
+        // walk opens the watermark dialog.
+        if (state == "changed" && sheet == "preferences") run("Office --set wmk_print=on --save", out, lcid);
         run("Office --walk" + std::string(sheet == "properties" ? " --device" : ""), out, lcid);
         EXPECT_TRUE(has(out, "walk: ")) << out;
         std::istringstream lines(out);

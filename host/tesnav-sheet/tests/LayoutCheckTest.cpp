@@ -1,7 +1,7 @@
 // The walk's rules for wrapped text (a static breaks its lines at blanks and
 // between the characters of Japanese text; it is cut when its lines need more
-// height than it has, or when a word is wider than its room), for mnemonics
-// and for the tab order.
+// height than it has, or when a word is wider than its room), for fields that
+// show a text, for mnemonics and for the tab order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,12 +22,14 @@ int widthOf(HWND window, const std::u16string& text) {
   return size.cx;
 }
 
-// The faults of a frame holding one wrapped static of the given room.
-std::vector<std::string> faultsOf(const std::u16string& text, int width, int lines) {
+// The faults of a frame holding one control of the given room: a wrapped
+// static unless another class and style are given.
+std::vector<std::string> faultsOf(const std::u16string& text, int width, int lines, LPCWSTR kind = u"Static",
+                                  DWORD style = SS_LEFT) {
   HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr, nullptr, nullptr,
                                nullptr);
-  HWND label = CreateWindowExW(0, u"Static", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, width,
-                               lines * 13 + 1, frame, nullptr, nullptr, nullptr);
+  HWND label = CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, 10, 10, width, lines * 13 + 1,
+                               frame, nullptr, nullptr, nullptr);
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   std::vector<std::string> faults = LayoutCheck({}).faults(frame);
   DestroyWindow(frame);
@@ -112,6 +114,18 @@ TEST(LayoutCheck, ABalloonComesRightAfterItsControlAndTabPassesOverDisabledContr
                                        {u"Button", u"(why?)", WS_TABSTOP | BS_OWNERDRAW, 10, 10}}),
                              "tab order")
                     .size());
+}
+
+TEST(LayoutCheck, AFieldThatShowsATextIsCutUnlessItWrapsOrScrollsSideways) {
+  HWND probe = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const std::u16string reason = u"Large Capacity Tray cannot be chosen while:";
+  const int room = widthOf(probe, reason) - 10;
+  DestroyWindow(probe);
+  const DWORD shows = ES_READONLY | ES_MULTILINE;
+  EXPECT_TRUE(cut(faultsOf(reason, room, 3, u"Edit", shows | ES_AUTOHSCROLL)));
+  EXPECT_FALSE(cut(faultsOf(reason, room, 3, u"Edit", shows)));  // wraps
+  EXPECT_FALSE(cut(faultsOf(reason, room, 3, u"Edit", shows | ES_AUTOHSCROLL | WS_HSCROLL)));
+  EXPECT_FALSE(cut(faultsOf(reason, room, 1, u"Edit", ES_AUTOHSCROLL)));  // the user's own typing scrolls
 }
 
 }  // namespace

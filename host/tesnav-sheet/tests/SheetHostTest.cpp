@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,30 @@ TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
 }  // namespace
 
 namespace {
+
+// The item page and the items hidden for now read as words in both
+// languages: a value the plug-in works out as one of its names shows as its
+// wording, and the model's inner items (what a pop-up stores) stay out.
+TEST_F(SheetHost, TheItemPageReadsAsWordsAndLeavesTheModelsInnerItemsOut) {
+  addPrinter("Words");
+  for (const char* locale : {"", "TESNAV_LCID=0x0411 "}) {
+    std::string out;
+    ASSERT_EQ(0, run(std::string(locale) + TESNAV_SHEET_EXE, "Words --list", &out)) << out;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(std::string::npos, line.find(": wmk_fontstyle_")) << locale << line;
+      EXPECT_EQ(std::string::npos, line.find("popup_")) << locale << line;
+      const size_t hidden = line.find(" (hidden now)");
+      // "  Label (name) (hidden now)", never a bare name.
+      if (hidden != std::string::npos) {
+        EXPECT_EQ(')', line[hidden - 1]) << locale << line;
+      }
+    }
+    if (*locale) continue;
+    EXPECT_TRUE(has(out, "  Font Style Printed: Regular\n")) << out;
+    EXPECT_TRUE(has(out, "  Slip Sheet Paper Type (slipsheet_mediatype) (hidden now)\n")) << out;
+  }
+}
 
 // A setting has one name in both programs: what the sheet lists, a job
 // takes, plug-ins' items and items the model hides for now included.

@@ -397,37 +397,37 @@ const std::vector<OpRow>& opRows() {
   return rows;
 }
 
-template <typename Row, typename Rows>
-const Row* find(const Rows& rows, uint8_t key) {
-  for (const Row& row : rows) {
-    if (row.code == key) {
-      return &row;
+// The rows of a table by their one-byte key, each found at once; the first
+// row of a key holds it.
+template <typename Row>
+struct ByteIndex {
+  template <typename Rows, typename Key>
+  ByteIndex(const Rows& rows, Key key) {
+    for (const Row& row : rows) {
+      if (at[key(row)] == nullptr) {
+        at[key(row)] = &row;
+      }
     }
   }
-  return nullptr;
-}
+  const Row* at[256] = {};
+};
 
 }  // namespace
 
 const TypeRow* typeRow(uint8_t tag) {
-  for (const TypeRow& row : kTypes) {
-    if (row.tag == tag) {
-      return &row;
-    }
-  }
-  return nullptr;
+  static const ByteIndex<TypeRow> index(kTypes, [](const TypeRow& row) { return row.tag; });
+  return index.at[tag];
 }
 
 const AttrRow* attrRow(uint8_t id) {
-  for (const AttrRow& row : attrRows()) {
-    if (row.id == id) {
-      return &row;
-    }
-  }
-  return nullptr;
+  static const ByteIndex<AttrRow> index(attrRows(), [](const AttrRow& row) { return row.id; });
+  return index.at[id];
 }
 
-const OpRow* opRow(uint8_t code) { return find<OpRow>(opRows(), code); }
+const OpRow* opRow(uint8_t code) {
+  static const ByteIndex<OpRow> index(opRows(), [](const OpRow& row) { return row.code; });
+  return index.at[code];
+}
 
 const char* blockName(unsigned block) {
   struct Name {

@@ -295,9 +295,9 @@ bool Parser::attribute(size_t at, uint8_t tag) {
       findings_.error(at, a.name + " cannot carry a " + typeName(last_.type));
     }
   }
-  a.value = last_;
+  a.value = std::move(last_);
   haveValue_ = false;
-  pending_.push_back(a);
+  pending_.push_back(std::move(a));
   return true;
 }
 

@@ -43,6 +43,12 @@ void readLogSettings(HMODULE module, int32_t& target, int32_t& level, int32_t& o
 
 void readLogSettingsFile(const Text& path, int32_t& target, int32_t& level, int32_t& output, Text& fileName) {
   try {
+    // Without the file every key reads as empty: it is looked for once, not
+    // once a key (every database of a job reads these settings).
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      target = level = output = 0;
+      return;
+    }
     auto read = [&](const char16_t* key) {
       char16_t buffer[260] = {};
       DWORD n = GetPrivateProfileStringW(u"kolt", key, nullptr, buffer, 260, path.c_str());

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "DeltaRowCompressor.h"
@@ -23,6 +25,24 @@ TEST_F(PixelOpsTest, GrayUsesTheWeightsOfBlueGreenRed) {
   EXPECT_EQ(dst[1], 255);
   EXPECT_EQ(convertToGray(dst.data(), nullptr, 2, 1, 4, 4), 0);
   EXPECT_EQ(convertToGray(dst.data(), src.data(), 0, 1, 4, 4), 0);
+}
+
+TEST_F(PixelOpsTest, GrayOfRepeatedPixelsAndOfRowsOfOneByte) {
+  // Runs of one pixel broken by a change of one channel at a time, then a
+  // row of one byte throughout (not white) and a white one; 4-byte rows.
+  const std::vector<std::array<BYTE, 3>> pixels = {{0, 0, 255},   {0, 0, 255},   {0, 255, 255}, {0, 255, 255},
+                                                   {9, 255, 255}, {9, 255, 255}, {9, 255, 254}, {0, 0, 255}};
+  const auto gray = [](const std::array<BYTE, 3>& p) {
+    const float v = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
+    return static_cast<BYTE>(v >= 255.f ? 255 : v + 0.5f);
+  };
+  std::vector<BYTE> src(3 * 24, 0x40), dst(3 * 8, 0xEE);
+  for (size_t x = 0; x < pixels.size(); ++x) std::copy(pixels[x].begin(), pixels[x].end(), src.begin() + 3 * x);
+  std::fill(src.begin() + 48, src.end(), 0xFF);
+  ASSERT_EQ(convertToGray(dst.data(), src.data(), 8, 3, 4, 4), 1);
+  for (size_t x = 0; x < pixels.size(); ++x) EXPECT_EQ(dst[x], gray(pixels[x])) << x;
+  EXPECT_EQ(std::vector<BYTE>(dst.begin() + 8, dst.begin() + 16), std::vector<BYTE>(8, gray({0x40, 0x40, 0x40})));
+  EXPECT_EQ(std::vector<BYTE>(dst.begin() + 16, dst.end()), std::vector<BYTE>(8, 255));
 }
 
 TEST_F(PixelOpsTest, MirrorFlipsRowsOrColumnsInPlace) {

@@ -45,7 +45,9 @@ std::unique_ptr<ComponentFactoryIF> CreateComponentFactory(HMODULE module, Criti
 // The driver core's components as the exports use them. The devmode builder
 // of DrvConvertDevMode gives the default devmode for a null input, otherwise
 // the input converted (its settings and plug-in streams loaded, checksums
-// computed afresh). The capabilities database and the metadata of DrvDeviceCapabilities over the
+// computed afresh); a devmode converted before for the same printer, with
+// its printer data unchanged, gets the conversion kept then (see
+// ConvertedDevmodes.h). The capabilities database and the metadata of DrvDeviceCapabilities over the
 // driver core: each call makes fresh objects of kind 1; the database, when
 // asked, is loaded with the printer's device settings and the caller's
 // devmode (a devmode of another driver is left out).
@@ -70,6 +72,8 @@ class CoreComponents {
   StartDocPopup startDocPopup();
 
  private:
+  // The devmode builder without the kept conversions.
+  DevmodeBuilder freshDevmodeBuilder();
   struct Shared;
   std::shared_ptr<Shared> m_shared;
 };

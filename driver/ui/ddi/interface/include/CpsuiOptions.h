@@ -75,6 +75,10 @@ class EditBoxOption : public CpsuiOption {
   void onSelChanged(OPTITEM* current) override;
 
  private:
+  // A value that the wording database words (a name the plug-in worked out,
+  // as "wmk_fontstyle_regular") shows as its wording; any other as it is.
+  std::u16string shownValue(const std::u16string& value) const;
+
   std::vector<char16_t> m_text;
   OPTTYPE m_type{};
   OPTPARAM m_params[2]{};

@@ -6,6 +6,9 @@
 
 #include <json/json.h>
 
+#include <set>
+#include <string>
+
 #include "windows.h"
 #include "winddi.h"
 
@@ -27,6 +30,12 @@ bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* settin
 // ("option"), both "listed", then the attributes; false when its database
 // cannot be opened through the configuration beside `module`.
 bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json::Value& items);
+// The same for the items named in `names` alone, each labelled by its name
+// (no wording is read): what a check of settings by name needs.
+bool ReadNamedModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>& names,
+                         Json::Value& items);
+// The names of a JSON array of texts (UTF-16); false for anything else.
+bool ParseItemNames(const char16_t* text, std::set<std::string>& names);
 
 // `value` as compact JSON text in `out` (`capacity` characters); `needed`
 // gets its length with the terminating zero. False (ERROR_INSUFFICIENT_BUFFER)

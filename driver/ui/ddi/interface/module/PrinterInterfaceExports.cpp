@@ -1,6 +1,8 @@
 // The exports of tesnavui: catch everything at the boundary and forward to
 // the printer-interface code.
 #include <memory>
+#include <set>
+#include <string>
 
 #include "ComponentFactory.h"
 #include "CriticalSection.h"
@@ -159,6 +161,19 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, D
     if (!g_context) return FALSE;
     Json::Value read;
     return ReadModelItems(g_context->module, &g_moduleLock, printer, read) && AnswerJson(read, items, capacity, needed);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetNamedModelItems(HANDLE printer, const char16_t* names, char16_t* items,
+                                                   DWORD capacity, DWORD* needed) {
+  try {
+    std::set<std::string> asked;
+    if (!g_context || !ParseItemNames(names, asked)) return FALSE;
+    Json::Value read;
+    return ReadNamedModelItems(g_context->module, &g_moduleLock, printer, asked, read) &&
+           AnswerJson(read, items, capacity, needed);
   } catch (...) {
     return FALSE;
   }

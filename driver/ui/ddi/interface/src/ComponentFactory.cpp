@@ -7,6 +7,7 @@
 
 #include "BuiltInGui.h"
 #include "CapsDBDll.h"
+#include "ConvertedDevmodes.h"
 #include "DefaultUserSettings.h"
 #include "Gui.h"
 #include "MetaData.h"
@@ -133,6 +134,7 @@ struct CoreComponents::Shared {
   CriticalSection* lock;
   Encrypt* encrypt;
   SharedCapsDBDll dll;
+  ConvertedDevmodes converted;
   Shared(HMODULE m, CriticalSection* l, Encrypt* e) : module(m), lock(l), encrypt(e), dll(m) {}
   std::unique_ptr<ComponentFactoryIF> factory(PrinterHandle* printer, int32_t kind = 1) {
     CapsDBDll* binding = dll.get();
@@ -144,7 +146,7 @@ struct CoreComponents::Shared {
 CoreComponents::CoreComponents(HMODULE module, CriticalSection* lock, Encrypt* encrypt)
     : m_shared(std::make_shared<Shared>(module, lock, encrypt)) {}
 
-DevmodeBuilder CoreComponents::devmodeBuilder() {
+DevmodeBuilder CoreComponents::freshDevmodeBuilder() {
   std::shared_ptr<Shared> shared = m_shared;
   return [shared](PrinterHandle* printer, const DrvDevmode_S* input, DrvDevmode_S* output) {
     std::unique_ptr<ComponentFactoryIF> factory = shared->factory(printer);
@@ -156,6 +158,20 @@ DevmodeBuilder CoreComponents::devmodeBuilder() {
     if (!input) return validation->resetToDefault(output);
     validation->enablePluginStream();
     return validation->convert(input, output);
+  };
+}
+
+DevmodeBuilder CoreComponents::devmodeBuilder() {
+  std::shared_ptr<Shared> shared = m_shared;
+  DevmodeBuilder build = freshDevmodeBuilder();
+  return [shared, build](PrinterHandle* printer, const DrvDevmode_S* input, DrvDevmode_S* output) {
+    if (!input || !output) return build(printer, input, output);
+    // Kept only when converting left the printer's data as it found it.
+    std::vector<uint8_t> key = ConvertedDevmodes::keyOf(printer, *input);
+    if (shared->converted.find(key, output)) return true;
+    if (!build(printer, input, output)) return false;
+    if (ConvertedDevmodes::keyOf(printer, *input) == key) shared->converted.keep(std::move(key), *output);
+    return true;
   };
 }
 

@@ -158,7 +158,7 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
   // The buffer size comes from the model data: never wrap or overflow.
   const int32_t maxLength = std::clamp<int32_t>(limits->maxLength, 0, kMaxLength);
   m_text.assign(static_cast<size_t>(maxLength) + 1, 0);
-  const std::u16string current = TextOf(record.currentValue);
+  const std::u16string current = shownValue(TextOf(record.currentValue));
   std::copy_n(current.begin(), std::min<size_t>(current.size(), maxLength), m_text.begin());
   m_type.cbSize = sizeof(OPTTYPE);
   m_type.Type = TVOT_EDITBOX;
@@ -169,6 +169,12 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
   m_entry->pSel = m_text.data();
   m_entry->pOptType = &m_type;
   return true;
+}
+
+std::u16string EditBoxOption::shownValue(const std::u16string& value) const {
+  if (!m_langDB || value.empty()) return value;
+  const std::u16string worded = TextOf(m_langDB->getOptionWording(m_itemName.c_str(), value.c_str(), 0));
+  return worded.empty() ? value : worded;
 }
 
 void EditBoxOption::onSelChanged(OPTITEM* current) {

@@ -49,12 +49,17 @@ void describeRecord(const CdbItemRecord& record, const char16_t* item, LangDB* w
   }
 }
 
-// The JSON object of the UTF-8 text from `begin` to `end`; false for anything else.
-bool parseBytes(const char* begin, const char* end, Json::Value& value) {
+// The JSON value of the UTF-8 text from `begin` to `end`; false when it does not parse.
+bool parseValue(const char* begin, const char* end, Json::Value& value) {
   Json::CharReaderBuilder builder;
   std::string errors;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(begin, end, &value, &errors) && value.isObject();
+  return reader->parse(begin, end, &value, &errors);
+}
+
+// The JSON object of the UTF-8 text from `begin` to `end`; false for anything else.
+bool parseBytes(const char* begin, const char* end, Json::Value& value) {
+  return parseValue(begin, end, value) && value.isObject();
 }
 
 // The same of a UTF-16 text.
@@ -62,6 +67,48 @@ bool parseObject(const char16_t* text, Json::Value& value) {
   if (!text) return false;
   const std::string bytes = tesnav::utf8FromUtf16(text);
   return parseBytes(bytes.data(), bytes.data() + bytes.size(), value);
+}
+
+// The model's items (all, or those of `only`), labelled from its wording
+// unless only some are asked for.
+bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>* only,
+               Json::Value& items) {
+  std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
+  if (!handle) return false;
+  // The plug-ins' items (the watermark's, the border line's) are items of
+  // the model as a job and the sheets see it.
+  const std::unique_ptr<PluginFolder> plugins = PluginFolder::build(module, lock, handle.get(), 0);
+  std::unique_ptr<CapsDB> db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, plugins.get());
+  if (!db || !db->getModelName()) return false;
+  CapsDBSources sources(db.get());
+  std::unique_ptr<LangDB> wording(only ? nullptr : CreateLangDB(module, lock, handle.get(), &sources));
+  items = Json::Value(Json::arrayValue);
+  const struct {
+    CdbNameRecord* names;
+    bool listed;
+    const char* category;
+  } lists[] = {{db->getFeatureNameList(), true, "feature"},
+               {db->getOptionNameList(), true, "option"},
+               {db->getAttributeNameList(), false, "attribute"}};
+  for (const auto& list : lists)
+    for (const CdbNameRecord* n = list.names; n; n = n->next) {
+      if (!n->text || !*n->text) continue;
+      Json::Value item;
+      item["name"] = narrow(n->text);
+      if (only && !only->count(item["name"].asString())) continue;
+      // The wording reads the item's display names from the record held here.
+      const HeldCapsItem record(db.get(), n->text);
+      sources.lendItem(n->text, record.get());
+      // Attributes are never shown: their labels are their names.
+      LangDB* labels = list.listed ? wording.get() : nullptr;
+      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
+      item["listed"] = list.listed;
+      item["category"] = list.category;
+      if (record.get()) describeRecord(*record.get(), n->text, labels, item);
+      sources.lendItem(n->text, nullptr);
+      items.append(item);
+    }
+  return true;
 }
 
 }  // namespace
@@ -135,40 +182,23 @@ bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* text, 
 }
 
 bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json::Value& items) {
-  std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
-  if (!handle) return false;
-  // The plug-ins' items (the watermark's, the border line's) are items of
-  // the model as a job and the sheets see it.
-  const std::unique_ptr<PluginFolder> plugins = PluginFolder::build(module, lock, handle.get(), 0);
-  std::unique_ptr<CapsDB> db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, plugins.get());
-  if (!db || !db->getModelName()) return false;
-  CapsDBSources sources(db.get());
-  std::unique_ptr<LangDB> wording(CreateLangDB(module, lock, handle.get(), &sources));
-  items = Json::Value(Json::arrayValue);
-  const struct {
-    CdbNameRecord* names;
-    bool listed;
-    const char* category;
-  } lists[] = {{db->getFeatureNameList(), true, "feature"},
-               {db->getOptionNameList(), true, "option"},
-               {db->getAttributeNameList(), false, "attribute"}};
-  for (const auto& list : lists)
-    for (const CdbNameRecord* n = list.names; n; n = n->next) {
-      if (!n->text || !*n->text) continue;
-      Json::Value item;
-      item["name"] = narrow(n->text);
-      // The wording reads the item's display names from the record held here.
-      const HeldCapsItem record(db.get(), n->text);
-      sources.lendItem(n->text, record.get());
-      // Attributes are never shown: their labels are their names.
-      LangDB* labels = list.listed ? wording.get() : nullptr;
-      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
-      item["listed"] = list.listed;
-      item["category"] = list.category;
-      if (record.get()) describeRecord(*record.get(), n->text, labels, item);
-      sources.lendItem(n->text, nullptr);
-      items.append(item);
-    }
+  return readItems(module, lock, printer, nullptr, items);
+}
+
+bool ReadNamedModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>& names,
+                         Json::Value& items) {
+  return readItems(module, lock, printer, &names, items);
+}
+
+bool ParseItemNames(const char16_t* text, std::set<std::string>& names) {
+  if (!text) return false;
+  const std::string bytes = tesnav::utf8FromUtf16(text);
+  Json::Value list;
+  if (!parseValue(bytes.data(), bytes.data() + bytes.size(), list) || !list.isArray()) return false;
+  for (const Json::Value& name : list) {
+    if (!name.isString()) return false;
+    names.insert(name.asString());
+  }
   return true;
 }
 

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "CapsDB.h"
 #include "CapsDBIF.h"
 #include "ComponentFactory.h"
 #include "CriticalSection.h"
 #include "DeviceCapabilities.h"
 #include "DrvDevmode.h"
 #include "Encrypt.h"
+#include "MetaData.h"
 #include "MetaDataIF.h"
 #include "PrinterHandle.h"
 #include "RegistoryAccess.h"
@@ -153,6 +155,60 @@ TEST_F(CoreDevmodeExport, OnlyKindTwoWritesTheCustomPaperSizeIntoTheStandardPart
     ASSERT_TRUE(validation->serialize());
     EXPECT_EQ(kind == 2 ? 256 : base.dmPublic.dmPaperSize, out.dmPublic.dmPaperSize);
   }
+  lock.detach();
+}
+
+// The same devmode converted again for the same printer, its printer data
+// unchanged, is the conversion made before: no database is opened for it.
+// Another devmode, another printer or changed printer data is converted anew.
+TEST_F(CoreDevmodeExport, ADevmodeIsConvertedOnceWhileItsPrinterDataStaysTheSame) {
+  tesnav::spool::PrinterConfig other;
+  other.name = u"Annex";
+  ASSERT_TRUE(tesnav::spool::addPrinter(other));
+  std::unique_ptr<PrinterHandle> annex = PrinterHandle::create(u"Annex", 1);
+  ASSERT_TRUE(RegistoryAccess(annex.get(), nullptr, u"PrinterDriverData")
+                  .setPrinterDataValue(u"PrinterModelName", u"Teska Sample Printer", u"common_scope"));
+  int opened = 0;
+  SetCapsDBCreator([&](HMODULE m, CriticalSection* l, PrinterHandle* p, CapsDBDll* d, bool writable, PluginIF* pl) {
+    ++opened;
+    return static_cast<CapsDBIF*>(CreateCapsDB(m, l, p, d, writable ? 1 : 0, pl).release());
+  });
+  std::unique_ptr<Encrypt> encrypt = Encrypt::create(module);
+  CriticalSection lock;
+  lock.attach();
+  CoreComponents core(module, &lock, encrypt.get());
+  const auto build = core.devmodeBuilder();
+  DrvDevmode_S input = defaults();
+  input.dmPublic.dmCopies = 3;
+  input.publicChecksum = 0;  // to be checked against the model
+  std::unique_ptr<PrinterHandle> office = PrinterHandle::create(u"Office", 0);
+  const auto convert = [&](PrinterHandle* printer, const DrvDevmode_S& in) {
+    DrvDevmode_S out;
+    std::memset(&out, 0, sizeof out);
+    EXPECT_TRUE(build(printer, &in, &out));
+    return out;
+  };
+  const DrvDevmode_S first = convert(office.get(), input);
+  EXPECT_EQ(1, opened);
+  EXPECT_EQ(3, first.dmPublic.dmCopies);
+  const DrvDevmode_S again = convert(office.get(), input);
+  EXPECT_EQ(1, opened) << "kept";
+  EXPECT_EQ(0, std::memcmp(&first, &again, sizeof first));
+
+  DrvDevmode_S changed = input;
+  changed.dmPublic.dmCopies = 4;
+  EXPECT_EQ(4, convert(office.get(), changed).dmPublic.dmCopies);
+  EXPECT_EQ(2, opened) << "another devmode";
+  convert(annex.get(), input);
+  EXPECT_EQ(3, opened) << "another printer";
+  std::unique_ptr<PrinterHandle> admin = PrinterHandle::create(u"Office", 1);
+  ASSERT_TRUE(RegistoryAccess(admin.get(), nullptr, u"PrinterDriverData")
+                  .setPrinterDataValue(u"PrinterModelName", u"Teska Sample Printer ", u"common_scope"));
+  DrvDevmode_S out;
+  std::memset(&out, 0, sizeof out);
+  build(office.get(), &input, &out);
+  EXPECT_EQ(4, opened) << "changed printer data: the model is asked again";
+  SetCapsDBCreator(nullptr);
   lock.detach();
 }
 

@@ -53,7 +53,8 @@ class SettingsExports : public ::testing::Test {
     readSettings = find<TUI_GetDevmodeSettingsFn>("TUI_GetDevmodeSettings");
     writeSettings = find<TUI_SetDevmodeSettingsFn>("TUI_SetDevmodeSettings");
     modelItems = find<TUI_GetModelItemsFn>("TUI_GetModelItems");
-    ASSERT_TRUE(convert && readSettings && writeSettings && modelItems);
+    namedModelItems = find<TUI_GetNamedModelItemsFn>("TUI_GetNamedModelItems");
+    ASSERT_TRUE(convert && readSettings && writeSettings && modelItems && namedModelItems);
   }
   void TearDown() override {
     if (module) FreeLibrary(module);
@@ -90,6 +91,7 @@ class SettingsExports : public ::testing::Test {
   TUI_GetDevmodeSettingsFn readSettings = nullptr;
   TUI_SetDevmodeSettingsFn writeSettings = nullptr;
   TUI_GetModelItemsFn modelItems = nullptr;
+  TUI_GetNamedModelItemsFn namedModelItems = nullptr;
   WCHAR name[7] = u"Office";
 };
 
@@ -160,6 +162,43 @@ TEST_F(SettingsExports, ModelItemsGiveOptionsLimitsDefaultsAndLabels) {
   ASSERT_NE(nullptr, jobName);
   EXPECT_EQ("string", (*jobName)["kind"].asString());
   EXPECT_EQ(16, (*jobName)["maxLength"].asInt());
+}
+
+// A check of settings by name asks for those items alone: each is described
+// as in the whole list, labelled by its name.
+TEST_F(SettingsExports, NamedModelItemsAreThoseOfTheWholeListLabelledByName) {
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
+  const auto answer = [&](const char16_t* names) {
+    DWORD needed = 0;
+    EXPECT_FALSE(namedModelItems(printer, names, nullptr, 0, &needed));
+    std::u16string text(needed, u'\0');
+    if (!namedModelItems(printer, names, &text[0], needed, &needed)) return Json::Value();
+    text.resize(needed - 1);
+    return parsed(text);
+  };
+  const Json::Value named = answer(u"[\"duplex\", \"jobname\", \"nosuchitem\"]");
+  DWORD needed = 0;
+  modelItems(printer, nullptr, 0, &needed);
+  std::u16string text(needed, u'\0');
+  ASSERT_TRUE(modelItems(printer, &text[0], needed, &needed));
+  text.resize(needed - 1);
+  const Json::Value all = parsed(text);
+  Json::Value expected(Json::arrayValue);
+  for (Json::Value i : all) {
+    const std::string itemName = i["name"].asString();
+    if (itemName != "duplex" && itemName != "jobname") continue;
+    i["label"] = itemName;
+    if (i.isMember("options"))
+      for (Json::Value& option : i["options"]) option["label"] = option["name"];
+    expected.append(i);
+  }
+  ASSERT_EQ(2u, expected.size());
+  EXPECT_EQ(expected, named);
+  for (const char16_t* refused : {u"{\"duplex\": 1}", u"[1]", u"not json"})
+    EXPECT_FALSE(namedModelItems(printer, refused, nullptr, 0, &needed)) << tesnav::utf8FromUtf16(refused);
+  EXPECT_FALSE(namedModelItems(printer, nullptr, nullptr, 0, &needed));
+  ClosePrinter(printer);
 }
 
 TEST_F(SettingsExports, ModelItemsOfAPrinterWithoutAModelAreRefused) {
