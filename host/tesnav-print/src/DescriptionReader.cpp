@@ -416,9 +416,12 @@ bool checkPage(const Json::Value& page, size_t index, std::string& why) {
 }
 
 bool readPage(const char* begin, const char* end, size_t index, PageItems& page, std::string& why) {
+  return readPageItems(begin, end, page) || readPageWhole(begin, end, index, page, why);
+}
+
+bool readPageWhole(const char* begin, const char* end, size_t index, PageItems& page, std::string& why) {
   // A page lies in the page list of the document.
   constexpr unsigned kPageDepth = 2;
-  if (readPageItems(begin, end, page)) return true;
   Json::Value value;
   if (!parseDescriptionValue(begin, end, kPageDepth, value, why) || !checkPage(value, index, why)) return false;
   pageItemsOf(value, page);
