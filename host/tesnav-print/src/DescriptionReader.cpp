@@ -416,9 +416,12 @@ bool checkPage(const Json::Value& page, size_t index, std::string& why) {
 }
 
 bool readPage(const char* begin, const char* end, size_t index, PageItems& page, std::string& why) {
+  return readPageItems(begin, end, page) || readPageWhole(begin, end, index, page, why);
+}
+
+bool readPageWhole(const char* begin, const char* end, size_t index, PageItems& page, std::string& why) {
   // A page lies in the page list of the document.
   constexpr unsigned kPageDepth = 2;
-  if (readPageItems(begin, end, page)) return true;
   Json::Value value;
   if (!parseDescriptionValue(begin, end, kPageDepth, value, why) || !checkPage(value, index, why)) return false;
   pageItemsOf(value, page);
@@ -477,9 +480,9 @@ bool checkPictureBodies(const std::set<std::string>& paths, std::string& why) {
       if (!broken.exchange(true)) why = all[i] + ": " + reason;
     }
   };
-  // Inflating a picture is the work, and the job waits for it: as many at
-  // once as there are cores, up to eight, this thread among them.
-  const size_t threads = std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  // Inflating a picture is the work: as many at once as there are cores, up
+  // to a few, this thread among them.
+  const size_t threads = std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
   std::vector<std::future<void>> others;
   for (size_t t = 1; t < threads; ++t) others.push_back(std::async(std::launch::async, work));
   work();

@@ -36,7 +36,10 @@ bool checkHasPages(const Json::Value& doc, std::string& why);
 bool checkPage(const Json::Value& page, size_t index, std::string& why);
 // The text of the element at an index of the page list, read as parseDescriptionValue
 // and checkPage read it, into the page's compact form; false with the fault.
+// The quick reading first (readPageItems), the whole way where it declines.
 bool readPage(const char* begin, const char* end, size_t index, PageItems& page, std::string& why);
+// The whole way alone: the tree, its checks, then the compact form.
+bool readPageWhole(const char* begin, const char* end, size_t index, PageItems& page, std::string& why);
 // The image and pattern files of the description, relative to its folder:
 // each must be a PNG file whose picture fits the memory budget.
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why);

@@ -9,6 +9,7 @@
 
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
+#include "PageItemsReader.h"
 
 namespace {
 
@@ -127,13 +128,15 @@ bool DescriptionStream::checkPages(const std::string& folder) {
     PageItems page;
     std::string why;
     for (size_t i = from; i < to && !faulty; ++i) {
-      const char *begin = nullptr, *end = nullptr;
-      if (!r.text(spans_[i].begin, spans_[i].end, begin, end) || !readPage(begin, end, i, page, why) ||
-          !checkPageFiles(page, i, folder, why, &bodies)) {
+      if (!readSpan(r, spans_[i], i, page, why) || !checkPageFiles(page, i, folder, why, &bodies)) {
         faulty = true;
         return;
       }
-      if (i < keep) kept_[i] = std::move(page);
+      if (i >= keep) continue;
+      // The pages of a document kept to their size; not a one-page one,
+      // whose copy would double what it takes while it is made.
+      if (count_ > 1) page.shrink();
+      kept_[i] = std::move(page);
     }
   };
   {
@@ -149,6 +152,21 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   for (size_t w = 1; w < workers; ++w) pictures[0].insert(pictures[w].begin(), pictures[w].end());
   std::string why;
   return checkPictureBodies(pictures[0], why);
+}
+
+bool DescriptionStream::readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page,
+                                 std::string& why) {
+  // Read as it comes from the file, the quick way; the text held whole only
+  // for the whole reading, where the quick one declines.
+  uint64_t at = span.begin;
+  const PageText pieces = [&](const char*& begin, const char*& end) {
+    if (!r.piece(at, span.end, begin, end)) return false;
+    at += uint64_t(end - begin);
+    return true;
+  };
+  if (readPageItems(pieces, page)) return true;
+  const char *begin = nullptr, *end = nullptr;
+  return r.text(span.begin, span.end, begin, end) && readPageWhole(begin, end, index, page, why);
 }
 
 bool DescriptionStream::readNext(std::string& why) {

@@ -64,6 +64,8 @@ class DescriptionStream {
   // Parses and checks the pages the walk found, keeping the first ones;
   // false at a fault.
   bool checkPages(const std::string& folder);
+  // A page of the first reading; false at a fault.
+  bool readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page, std::string& why);
   // The next element of the page list, read into page_; false at a fault.
   bool readNext(std::string& why);
   bool readWhole(std::string& message);

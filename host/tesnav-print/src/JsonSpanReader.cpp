@@ -175,6 +175,15 @@ bool JsonSpanReader::text(uint64_t begin, uint64_t end, const char*& textBegin, 
   return whole;
 }
 
+bool JsonSpanReader::piece(uint64_t at, uint64_t end, const char*& pieceBegin, const char*& pieceEnd) {
+  if (at >= end || !seek(at) || !fill()) return false;
+  const size_t size = size_t(std::min<uint64_t>(end_ - pos_, end - at));
+  pieceBegin = buffer_.data() + pos_;
+  pieceEnd = pieceBegin + size;
+  pos_ += size;
+  return true;
+}
+
 bool JsonSpanReader::value(std::string& text) {
   const char *begin = nullptr, *end = nullptr;
   const bool whole = value(begin, end);

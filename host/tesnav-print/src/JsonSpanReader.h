@@ -36,6 +36,9 @@ class JsonSpanReader {
   // The next string, which must hold no escape (an object's key); false
   // otherwise.
   bool plainString(std::string& text);
+  // The bytes from `at` on, up to `end`, as far as the buffer holds them
+  // (valid until the next call); false at `end` or the stream's end.
+  bool piece(uint64_t at, uint64_t end, const char*& pieceBegin, const char*& pieceEnd);
   // Where the next character lies in the stream.
   uint64_t offset() const { return base_ + pos_; }
   // Goes back (or on) to an offset given by offset().

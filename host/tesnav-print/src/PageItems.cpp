@@ -76,6 +76,16 @@ void PageItems::clear() {
   textEnds_.clear();
 }
 
+void PageItems::shrink() {
+  items_.shrink_to_fit();
+  fills_.shrink_to_fit();
+  strokes_.shrink_to_fit();
+  clips_.shrink_to_fit();
+  numbers_.shrink_to_fit();
+  chars_.shrink_to_fit();
+  textEnds_.shrink_to_fit();
+}
+
 int32_t colourOf(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return kNoColour;
   int32_t rgb = 0;

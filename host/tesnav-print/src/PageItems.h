@@ -49,12 +49,12 @@ struct PageItem {
   ItemType type = ItemType::Text;
   bool bold = false, italic = false, closed = false, winding = true;
   int32_t color = kNoColour;
-  double x = 0, y = 0, size = 12.0;
   uint32_t rect = kNone;          // four numbers of the page
   uint32_t points = kNone;        // two numbers a point
   uint32_t pointCount = 0;
   uint32_t text = kNone, face = kNone, file = kNone;  // texts of the page
   uint32_t fill = kNone, stroke = kNone, clip = kNone;
+  double x = 0, y = 0, size = 12.0;
 };
 
 class PageItems {
@@ -79,6 +79,8 @@ class PageItems {
   uint32_t numberCount() const { return uint32_t(numbers_.size()); }
   uint32_t addText(std::string_view text);
   void clear();
+  // Gives back what the building reserved beyond the page.
+  void shrink();
 
  private:
   std::vector<PageItem> items_;

@@ -1,6 +1,5 @@
 #include "PageItemsReader.h"
 
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cmath>
@@ -79,13 +78,51 @@ bool inRange(double d, double low, bool lowIncluded) {
   return d <= kCoordinateLimit && d >= low && (lowIncluded || d != low);
 }
 
+// The reader's input: the page's text a piece at a time.
+class PieceStream {
+ public:
+  using Ch = char;
+  explicit PieceStream(const PageText& text) : text_(text) {}
+  Ch Peek() { return at_ != end_ || more() ? *at_ : '\0'; }
+  Ch Take() { return at_ != end_ || more() ? *at_++ : '\0'; }
+  size_t Tell() const { return size_t(before_ + uint64_t(at_ - piece_)); }
+  // Where the reader is, and where its piece begins.
+  const char* at() const { return at_; }
+  const char* pieceBegin() const { return piece_; }
+  // The reader only reads.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  bool more() {
+    while (!done_) {
+      before_ += uint64_t(end_ - piece_);
+      piece_ = at_ = end_ = nullptr;
+      if (!text_(piece_, end_)) {
+        piece_ = at_ = end_ = nullptr;
+        done_ = true;
+        break;
+      }
+      at_ = piece_;
+      if (at_ != end_) return true;
+    }
+    return false;
+  }
+
+  const PageText& text_;
+  const char *piece_ = nullptr, *at_ = nullptr, *end_ = nullptr;
+  uint64_t before_ = 0;  // the text of the pieces before
+  bool done_ = false;
+};
+
 // The reader's events, each taken where the page's form allows it and
 // refused anywhere else.
 class PageHandler {
  public:
   using Ch = char;
-  PageHandler(PageItems& page, const char* text, const rapidjson::MemoryStream& in)
-      : page_(page), text_(text), in_(in) {}
+  PageHandler(PageItems& page, const PieceStream& in) : page_(page), in_(in) {}
   bool done() const { return at_ == At::Done && skipDepth_ == 0; }
 
   bool Null() { return skipped(); }
@@ -297,13 +334,14 @@ class PageHandler {
   }
 
   // The number just read, whose text ends where the reader is, reads as a
-  // zero in the strict form too (not a value too small for a double).
+  // zero in the strict form too (not a value too small for a double). A
+  // number that began in an earlier piece is left to the whole reading.
   bool zeroText() const {
-    const char* end = text_ + in_.Tell();
+    const char* end = in_.at();
     const char* begin = end;
-    while (begin != text_ && inNumber(begin[-1])) --begin;
+    while (begin != in_.pieceBegin() && inNumber(begin[-1])) --begin;
     StrictNumber n;
-    return strictNumber(begin, end, n) == end;
+    return begin != in_.pieceBegin() && strictNumber(begin, end, n) == end;
   }
 
   // The field a value is for, taken.
@@ -363,8 +401,7 @@ class PageHandler {
   }
 
   PageItems& page_;
-  const char* text_;                   // the page's text
-  const rapidjson::MemoryStream& in_;  // where the reader is in it
+  const PieceStream& in_;  // where the reader is in the page's text
   At at_ = At::Start, back_ = At::Start;
   Field field_ = Field::None;
   unsigned skipDepth_ = 0;
@@ -379,11 +416,24 @@ class PageHandler {
 
 }  // namespace
 
-bool readPageItems(const char* begin, const char* end, PageItems& page) {
+bool readPageItems(const PageText& text, PageItems& page) {
   page.clear();
-  rapidjson::MemoryStream in(begin, size_t(end - begin));
-  PageHandler handler(page, begin, in);
+  PieceStream in(text);
+  PageHandler handler(page, in);
   rapidjson::Reader reader;
   // Every number to the nearest double, as the library's reader reads it.
   return !reader.Parse<rapidjson::kParseFullPrecisionFlag>(in, handler).IsError() && handler.done();
+}
+
+bool readPageItems(const char* begin, const char* end, PageItems& page) {
+  bool given = false;
+  return readPageItems(
+      [&](const char*& pieceBegin, const char*& pieceEnd) {
+        if (given) return false;
+        given = true;
+        pieceBegin = begin;
+        pieceEnd = end;
+        return true;
+      },
+      page);
 }

@@ -8,8 +8,17 @@
 // message.
 #pragma once
 
+#include <functional>
+
 #include "PageItems.h"
 
-// The page whose text is [begin, end), nothing but space after it; false
-// when it is declined, `page` then holding anything.
+// Where a page's text comes from, a piece at a time: the next piece, false
+// after the last.
+using PageText = std::function<bool(const char*& begin, const char*& end)>;
+
+// The page whose text the pieces are, nothing but space after it, read as
+// they come, so that the text need not be held whole; false when it is
+// declined, `page` then holding anything.
+bool readPageItems(const PageText& text, PageItems& page);
+// The same for a text held whole, [begin, end).
 bool readPageItems(const char* begin, const char* end, PageItems& page);

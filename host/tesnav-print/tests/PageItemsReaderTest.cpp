@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -122,6 +123,30 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {"{\"deep\": " + nested(70) + ", \"items\": []}", false},
   };
   for (const Case& c : cases) expectAsTheTree(c);
+}
+
+// A text that comes in pieces (as from the file) reads as the text held
+// whole, wherever the pieces part it.
+TEST(PageItemsReader, ReadsATextInPiecesAsTheWholeText) {
+  const std::string text =
+      R"({"note": {"a": "b\"c"}, "items": [{"type": "text", "x": 12.5e1, "y": -3, "text": "\u00e9 long text",
+      "size": 11}, {"type": "polygon", "points": [[1.25, 2], [3, 4.0625]], "fill": {"hatch": "cross"},
+      "clip": {"rects": [[0, 0, 100, 100]]}, "stroke": {"width": 0.5}}]})";
+  PageItems whole;
+  ASSERT_TRUE(readPageItems(text.data(), text.data() + text.size(), whole));
+  for (size_t size = 1; size < 10; ++size) {
+    size_t at = 0;
+    const PageText pieces = [&](const char*& begin, const char*& end) {
+      if (at >= text.size()) return false;
+      begin = text.data() + at;
+      at = std::min(text.size(), at + size);
+      end = text.data() + at;
+      return true;
+    };
+    PageItems page;
+    ASSERT_TRUE(readPageItems(pieces, page)) << size;
+    EXPECT_EQ(pageItemsText(whole), pageItemsText(page)) << size;
+  }
 }
 
 // Numbers of every form, each read to the double the tree's reading gives.

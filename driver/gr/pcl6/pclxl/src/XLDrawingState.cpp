@@ -158,11 +158,17 @@ int XL_ConvertBgrToRgb(uint8_t* dst, const uint8_t* src, uint32_t w, uint32_t h,
   return XL_ImagePrimitives().swapChannels(src, step, dst, step, int(w), int(h), kOrder) == 0 ? 1 : 0;
 }
 
+// Made also for processors with wide vectors, where the loop goes sixteen
+// bytes and more at a time; the one for the processor is taken at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("default", "avx2")))
+#endif
 void XL_SwapRedBlue(uint8_t* dst, const uint8_t* src, uint32_t pixels) {
   for (uint32_t x = 0; x < pixels; ++x, dst += 3, src += 3) {
-    dst[0] = src[2];
-    dst[1] = src[1];
-    dst[2] = src[0];
+    const uint8_t blue = src[0], green = src[1], red = src[2];
+    dst[0] = red;
+    dst[1] = green;
+    dst[2] = blue;
   }
 }
 

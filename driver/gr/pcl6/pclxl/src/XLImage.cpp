@@ -324,14 +324,21 @@ class DeltaRows {
       : b_(b), length_(length), padded_(padded), stride_(stride) {
     for (auto& row : copies_) row.assign(padded, 0);
   }
-  const uint8_t* row(uint32_t r) {
+  // Whether row r, whole in the band, holds what the row before it holds:
+  // it codes to nothing against it.
+  bool repeats(uint32_t r) const {
+    const uint8_t* from = b_.data + size_t(r) * stride_;
+    return r > 0 && size_t(r) * stride_ + length_ <= b_.count && std::memcmp(from, from - stride_, length_) == 0;
+  }
+  // Row r, made where the seed is not.
+  const uint8_t* row(uint32_t r, const uint8_t* seed) {
     const size_t at = size_t(r) * stride_;
     const uint32_t have = b_.count > at ? uint32_t(std::min<size_t>(b_.count - at, padded_)) : 0;
     const uint8_t* from = b_.data + at;
     if (!b_.swapRedBlue && have == padded_ && padded_ == length_) {
       return from;
     }
-    uint8_t* to = copies_[r % 2].data();
+    uint8_t* to = copies_[copies_[0].data() == seed ? 1 : 0].data();
     const uint32_t n = std::min(have, length_);
     if (b_.swapRedBlue) {
       XL_SwapRedBlue(to, from, n / 3);
@@ -345,7 +352,7 @@ class DeltaRows {
  private:
   const XLBand& b_;
   uint32_t length_, padded_, stride_;
-  // Two, so that the row before (the seed) stays while the next is made.
+  // Two, so that the seed stays while the next row is made.
   std::vector<uint8_t> copies_[2];
 };
 
@@ -380,7 +387,11 @@ uint32_t XL_ImageCompress(XLBand& b) {
     DeltaRows rows(b, length, padded, stride);
     const uint8_t* seed = b.reference->data();
     for (uint32_t r = 0; r < b.rows; ++r) {
-      const uint8_t* row = rows.row(r);
+      if (rows.repeats(r)) {
+        b.out.insert(b.out.end(), 2, 0);
+        continue;
+      }
+      const uint8_t* row = rows.row(r, seed);
       int32_t size = compressDeltaRow(row, seed, padded, coded.data() + 2, uint32_t(coded.size() - 2));
       if (size < 0) {
         throw std::runtime_error("lCompressSize < 0");

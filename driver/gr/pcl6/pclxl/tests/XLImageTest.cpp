@@ -6,6 +6,7 @@
 
 #include "TestJpeg.h"
 
+#include "PclxlPictures.h"
 #include "XLImage.h"
 
 namespace {
@@ -177,6 +178,41 @@ TEST_F(ImageTest, PackBitsAndDeltaRow) {
   EXPECT_EQ(XL_ImageCompress(narrow), 4u);
   narrow.bitDepth = 9;
   EXPECT_EQ(XL_ImageCompress(narrow), 0u);
+}
+
+// Colour rows in delta-row bands: turned to red-green-blue as they are
+// coded, runs of equal rows (also rows equal but for their pad bytes) sent
+// as nothing, the seed carried from band to band.
+TEST_F(ImageTest, DeltaRowColourBandsReadBackAsTheirPictureInRedGreenBlue) {
+  quality.protocolClass = kClass30;
+  beginPage();
+  const uint32_t width = 5, height = 300, stride = 16;
+  std::vector<uint8_t> bgr(size_t(stride) * height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t i = 0; i < stride; ++i)
+      bgr[size_t(y) * stride + i] = i < 3 * width ? uint8_t((y / 7) * 31 + i * (y % 50 < 25 ? 1 : 3)) : uint8_t(y);
+  info.colourType = 1;
+  info.photo = 0;
+  XLImageDescriptor d;
+  d.width = int32_t(width);
+  d.height = int32_t(height);
+  d.alignment = 4;
+  d.info = &info;
+  el().colourSpace = 1;
+  ASSERT_EQ(XL_SendImage(g, d, bgr.data(), stride, 0, 0, float(width), float(height)), 1);
+  pclxl::Stream s = sink.ops();
+  ASSERT_TRUE(s.ok()) << s.errors[0];
+  ASSERT_EQ(s.count("ReadImage"), 3u);
+  EXPECT_EQ(s.first("ReadImage")->num("CompressMode"), 3);
+  std::vector<pclxl::Picture> pictures;
+  pclxl::decodePictures(s, [&](const pclxl::Picture& p) { pictures.push_back(p); });
+  ASSERT_EQ(pictures.size(), 1u);
+  ASSERT_EQ(pictures[0].problem, "");
+  std::vector<uint8_t> rgb;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      for (int c : {2, 1, 0}) rgb.push_back(bgr[size_t(y) * stride + 3 * x + uint32_t(c)]);
+  EXPECT_EQ(pictures[0].pixels, rgb);
 }
 
 // A band shorter than its rows at the image's width (a record whose sizes
