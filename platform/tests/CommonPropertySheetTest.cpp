@@ -216,6 +216,31 @@ TEST_F(CommonSheet, CancelReportsNothingToTheItemsAndRefusedApplyKeepsTheSheet) 
   EXPECT_EQ((std::vector<std::string>{"0", "1", "2-"}), driver.reasons);
 }
 
+TEST_F(CommonSheet, TheMarksOnTheRowsAreExplainedBelowTheTree) {
+  const std::u16string warning = u"[warning] Cannot be chosen with the other settings chosen now.";
+  const std::u16string stop = u"[stop] Fixed: it cannot be changed.";
+  struct Case {
+    DWORD first, second;
+    std::u16string legend;
+  };
+  const Case cases[] = {{0, 0, u""},
+                        {OPTIF_DISABLED | OPTIF_OVERLAY_WARNING_ICON, 0, warning},
+                        {0, OPTIF_DISABLED | OPTIF_OVERLAY_STOP_ICON, stop},
+                        {OPTIF_DISABLED | OPTIF_OVERLAY_WARNING_ICON, OPTIF_DISABLED | OPTIF_OVERLAY_STOP_ICON,
+                         warning + u"\n" + stop}};
+  driver.startOnItems = true;
+  for (const Case& c : cases) {
+    caller.items[0].Flags = (caller.items[0].Flags & OPTIF_CALLBACK) | c.first;
+    caller.items[2].Flags = (caller.items[2].Flags & OPTIF_CALLBACK) | c.second;
+    tesnav::ui::onModal(u"Printing Preferences", [&](HWND sheet) {
+      HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+      EXPECT_EQ(c.legend, tesnav::ui::text(GetDlgItem(page, tesnav::cpsui::kLegendId)));
+      tesnav::ui::closeBox(sheet);
+    });
+    run();
+  }
+}
+
 TEST_F(CommonSheet, HiddenItemsLeaveTheTreeAndBadCallsFail) {
   caller.items[1].Flags |= OPTIF_HIDE;
   caller.items[0].Flags |= OPTIF_DISABLED | OPTIF_OVERLAY_WARNING_ICON;

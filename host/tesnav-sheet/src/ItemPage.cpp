@@ -191,6 +191,18 @@ ChoiceResult mistake(std::string& error, const std::string& why) {
 
 }  // namespace
 
+std::vector<std::u16string> pageLegend(HWND page) {
+  HWND legend = shownControl(page, tesnav::cpsui::kLegendId);
+  std::vector<std::u16string> lines;
+  if (!legend) return lines;
+  std::u16string text = tesnav::ui::text(legend);
+  for (size_t end; !text.empty(); text.erase(0, end == std::u16string::npos ? text.size() : end + 1)) {
+    end = text.find(u'\n');
+    lines.push_back(text.substr(0, end));
+  }
+  return lines;
+}
+
 std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>& model, bool device) {
   std::vector<std::string> lines;
   for (const ModelItem* m : hiddenItems(page, model, device)) {

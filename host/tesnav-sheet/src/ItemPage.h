@@ -32,6 +32,8 @@ struct Choice {
 std::string itemPageFolder(const std::string& driverFolder);
 // The items of the page, top to bottom; empty when the page is no item page.
 std::vector<PageItem> pageItems(HWND page);
+// The lines under the tree that tell what the marks on its rows mean.
+std::vector<std::u16string> pageLegend(HWND page);
 // The options of a list item as the page offers them (hidden ones left
 // out), after selecting it; empty for an item that takes text or a number.
 std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);

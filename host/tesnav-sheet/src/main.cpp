@@ -238,6 +238,7 @@ std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vecto
     const std::u16string control = withOptions ? describeControl(page, item, model) : std::u16string();
     if (!control.empty()) lines.push_back("      " + narrow(control));
   }
+  for (const std::u16string& line : pageLegend(page)) lines.push_back("  legend: " + narrow(line));
   return lines;
 }
 

@@ -230,9 +230,10 @@ TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
 namespace {
 
 // The item page and the items hidden for now read as words in both
-// languages: a value the plug-in works out as one of its names shows as its
-// wording, and the model's inner items (what a pop-up stores) stay out.
-TEST_F(SheetHost, TheItemPageReadsAsWordsAndLeavesTheModelsInnerItemsOut) {
+// languages: the marks on the rows are explained, a value the plug-in works
+// out as one of its names shows as its wording, and the model's inner items
+// (what a pop-up stores) stay out.
+TEST_F(SheetHost, TheItemPageExplainsItsMarksReadsAsWordsAndLeavesTheModelsInnerItemsOut) {
   addPrinter("Words");
   for (const char* locale : {"", "TESNAV_LCID=0x0411 "}) {
     std::string out;
@@ -247,7 +248,13 @@ TEST_F(SheetHost, TheItemPageReadsAsWordsAndLeavesTheModelsInnerItemsOut) {
         EXPECT_EQ(')', line[hidden - 1]) << locale << line;
       }
     }
-    if (*locale) continue;
+    // What the marks on the rows mean.
+    if (*locale) {
+      EXPECT_TRUE(has(out, "page 1: \u8A73\u7D30\u8A2D\u5B9A\n")) << out;
+      EXPECT_TRUE(has(out, "  legend: [warning] \u73FE\u5728\u306E\u307B\u304B\u306E\u8A2D\u5B9A\u3067\u306F")) << out;
+      continue;
+    }
+    EXPECT_TRUE(has(out, "  legend: [warning] Cannot be chosen with the other settings chosen now.\n")) << out;
     EXPECT_TRUE(has(out, "  Font Style Printed: Regular\n")) << out;
     EXPECT_TRUE(has(out, "  Slip Sheet Paper Type (slipsheet_mediatype) (hidden now)\n")) << out;
   }

@@ -17,6 +17,7 @@ constexpr int kListId = 0x4003;    // ListBox: options of a TVOT_LISTBOX item
 constexpr int kEditId = 0x4004;    // Edit: text of a TVOT_EDITBOX item
 constexpr int kNumberId = 0x4005;  // Edit: number of a TVOT_UDARROW item
 constexpr int kSpinId = 0x4006;    // msctls_updown32 beside it
+constexpr int kLegendId = 0x4007;  // Static: what the marks on the rows mean
 
 // Rows of the page's tree, top to bottom: "name: value" ("name" for an item
 // without a control); a disabled item ends in " (disabled)", with

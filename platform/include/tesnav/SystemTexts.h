@@ -8,7 +8,19 @@
 
 namespace tesnav::ui {
 
-enum class SystemText { Ok, Cancel, Apply, Help };
+enum class SystemText {
+  Ok,
+  Cancel,
+  Apply,
+  Help,
+  // The titles of the item pages.
+  DeviceSettingsPage,
+  LayoutPage,
+  AdvancedPage,
+  // What the item page's marks on its rows mean.
+  WarningMark,
+  StopMark,
+};
 
 TESNAV_TEXTS_API std::u16string systemText(SystemText text);
 // "<printer> Printing Preferences", as the print system titles the sheet.

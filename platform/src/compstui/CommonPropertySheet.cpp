@@ -102,13 +102,14 @@ class Template {
 
 std::vector<BYTE> itemPageTemplate() {
   Template t(252, 218);
-  t.item(WC_TREEVIEWW, kTreeId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_SHOWSELALWAYS, 7, 7, 238, 140);
-  t.item(u"Static", kLabelId, WS_VISIBLE | SS_LEFT, 7, 152, 238, 10);
-  t.item(u"ListBox", kListId, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 164, 238, 48);
-  t.item(u"Edit", kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 164, 238, 14);
-  t.item(u"Edit", kNumberId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 164, 60, 14);
+  t.item(WC_TREEVIEWW, kTreeId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_SHOWSELALWAYS, 7, 7, 238, 124);
+  t.item(u"Static", kLabelId, WS_VISIBLE | SS_LEFT, 7, 136, 238, 10);
+  t.item(u"ListBox", kListId, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 148, 238, 40);
+  t.item(u"Edit", kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 148, 238, 14);
+  t.item(u"Edit", kNumberId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 148, 60, 14);
   t.item(UPDOWN_CLASSW, kSpinId, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 67,
-         164, 10, 14);
+         148, 10, 14);
+  t.item(u"Static", kLegendId, WS_VISIBLE | SS_LEFT, 7, 194, 238, 20);
   return t.take();
 }
 
@@ -212,6 +213,21 @@ void showControlOf(ItemPage& p) {
   p.filling = false;
 }
 
+// Below the tree, what the marks on its rows mean, for the marks it shows.
+void showLegend(ItemPage& p) {
+  bool warning = false, stop = false;
+  for (size_t i = 0; i < p.rows.size(); ++i) {
+    if (!p.rows[i]) continue;
+    const DWORD flags = p.ui->pOptItem[i].Flags;
+    stop = stop || (flags & OPTIF_OVERLAY_STOP_ICON);
+    warning = warning || ((flags & OPTIF_OVERLAY_WARNING_ICON) && !(flags & OPTIF_OVERLAY_STOP_ICON));
+  }
+  std::u16string legend;
+  if (warning) legend = tesnav::ui::systemText(tesnav::ui::SystemText::WarningMark);
+  if (stop) legend += (legend.empty() ? u"" : u"\n") + tesnav::ui::systemText(tesnav::ui::SystemText::StopMark);
+  SetWindowTextW(control(p, kLegendId), legend.c_str());
+}
+
 // The tree again from the items: hidden items leave it, texts and flags are
 // read afresh, the selected item stays selected while it is shown.
 void rebuildTree(ItemPage& p) {
@@ -230,6 +246,7 @@ void rebuildTree(ItemPage& p) {
     insert.item.lParam = i;
     p.rows[i] = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   }
+  showLegend(p);
   if (p.current >= 0 && (p.current >= static_cast<int>(p.rows.size()) || !p.rows[p.current])) p.current = -1;
   if (p.current >= 0) SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(p.rows[p.current]));
 }
@@ -431,12 +448,10 @@ LONG_PTR addItemPage(Session& s, COMPROPSHEETUI* ui, LPDWORD pageCount) {
   auto p = std::make_unique<ItemPage>();
   p->ui = ui;
   p->tmpl = itemPageTemplate();
-  if (ui->pDlgPage == CPSUI_PDLGPAGE_PRINTERPROP)
-    p->title = u"Device Settings";
-  else if (ui->pDlgPage == CPSUI_PDLGPAGE_DOCPROP)
-    p->title = u"Layout";
-  else
-    p->title = u"Advanced";
+  using tesnav::ui::SystemText;
+  p->title = tesnav::ui::systemText(ui->pDlgPage == CPSUI_PDLGPAGE_PRINTERPROP ? SystemText::DeviceSettingsPage
+                                    : ui->pDlgPage == CPSUI_PDLGPAGE_DOCPROP   ? SystemText::LayoutPage
+                                                                               : SystemText::AdvancedPage);
   PROPSHEETPAGEW psp{};
   psp.dwSize = sizeof psp;
   psp.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
