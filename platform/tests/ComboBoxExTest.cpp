@@ -63,6 +63,10 @@ TEST(ComboBoxEx, ItemsLiveInTheInnerComboAndSelectionCarriesTheOuterId) {
     sawSelChange = sawSelChange || code == CBN_SELCHANGE;
   }
   EXPECT_TRUE(sawSelChange);
+  // Its text is the entry it shows, whole.
+  EXPECT_EQ(u"Landscape", tesnav::ui::text(outer));
+  SendMessageW(outer, CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(u"Rotated", tesnav::ui::text(outer));
   SendMessageW(outer, CB_RESETCONTENT, 0, 0);
   EXPECT_EQ(0, SendMessageW(outer, CB_GETCOUNT, 0, 0));
   DestroyWindow(parent);

@@ -136,6 +136,27 @@ TEST_F(LangDBTest, WordingsFromTheFilesAndTheDatabase) {
   EXPECT_EQ(u"Original Size", word(*db, u"documentsize"));
 }
 
+// The files are parsed once while their bytes stay the same: a file changed
+// between two loads gives its new texts.
+TEST_F(LangDBTest, AWordingFileChangedBetweenLoadsGivesItsNewTexts) {
+  writeDefault();
+  auto first = make();
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(u"Copies", word(*first, u"copies"));
+  auto same = make();
+  ASSERT_NE(nullptr, same);
+  EXPECT_EQ(u"Portrait", word(*same, u"orientation_portrait"));
+  EXPECT_EQ(u"Copies", word(*same, u"copies"));
+  writeArchive({{"metadata/wording/wording.json", kSelection},
+                {"metadata/wording/common/ja.json", R"J({"copies|copies_again": "&Kopien"})J"}});
+  auto changed = make();
+  ASSERT_NE(nullptr, changed);
+  EXPECT_EQ(u"Kopien", word(*changed, u"copies"));
+  EXPECT_EQ(u"Kopien", word(*changed, u"copies_again"));
+  EXPECT_EQ(u"", word(*changed, u"orientation_portrait"));
+  EXPECT_EQ(u"Copies", word(*first, u"copies")) << "a loaded database keeps its texts";
+}
+
 TEST_F(LangDBTest, RangePlaceholdersFollowTheCurrentLimits) {
   writeDefault();
   auto db = make();

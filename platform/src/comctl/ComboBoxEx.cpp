@@ -113,6 +113,11 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_SETFOCUS:
       if (HWND combo = state(hwnd).combo) SetFocus(combo);
       return 0;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      // The text is its combo box's: the entry it shows.
+      if (HWND combo = state(hwnd).combo) return SendMessageW(combo, message, wParam, lParam);
+      break;
     case WM_COMMAND: {
       ComboExState& s = state(hwnd);
       if (reinterpret_cast<HWND>(lParam) != s.combo || !s.combo) break;

@@ -1,5 +1,11 @@
 #include "LangDB.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "CfzAccess.h"
 #include "CompiledRegex.h"
 #include "JsonHelper.h"
@@ -12,6 +18,47 @@ namespace {
 constexpr char16_t kFolder[] = u"metadata/wording/";
 constexpr char16_t kSelectionFile[] = u"wording.json";
 constexpr char16_t kEmpty[] = u"";
+
+// A wording file's entries (key, text) in the file's order, a key "a|b"
+// split into its keys.
+using WordingEntries = std::vector<std::pair<std::u16string, std::u16string>>;
+
+std::shared_ptr<const WordingEntries> parseWordingFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
+  if (!json || !json->root().isObject()) return nullptr;
+  const Json::Value& root = json->root();
+  auto entries = std::make_shared<WordingEntries>();
+  for (const std::u16string& member : JsonGetMemberNamesAt(root, u".")) {
+    const std::u16string text = JsonGetStringAt(root, u".%", {member});
+    for (const std::u16string& key : SplitString(member, u"|", false)) entries->emplace_back(key, text);
+  }
+  return entries;
+}
+
+// The entries of the wording file at `path` read as `bytes`. Every database
+// of a job loads the same files: they are parsed once for the module while
+// their bytes stay the same (kept by the module, let go when it is
+// unloaded). Null when the bytes are no JSON object.
+std::shared_ptr<const WordingEntries> wordingEntries(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+  struct Parsed {
+    std::vector<uint8_t> bytes;
+    std::shared_ptr<const WordingEntries> entries;
+  };
+  constexpr size_t kMostFiles = 16;
+  static std::mutex lock;
+  static std::map<std::u16string, Parsed> kept;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = kept.find(path);
+    if (it != kept.end() && it->second.bytes == bytes) return it->second.entries;
+  }
+  std::shared_ptr<const WordingEntries> entries = parseWordingFile(path, bytes);
+  if (!entries) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  if (kept.size() >= kMostFiles && !kept.count(path)) kept.clear();
+  kept[path] = Parsed{bytes, entries};
+  return entries;
+}
 
 // "Text(&X)" or "Te&xt" without its access key. The two patterns are
 // compiled once for the module.
@@ -194,15 +241,11 @@ bool LangDB::loadWordingFile(const StorageFileAccess& storage, const std::u16str
   const std::u16string path = std::u16string(kFolder) + EscapeFileName(folder) + u"/" + language + u".json";
   std::vector<uint8_t> bytes;
   if (!storage.read(path, bytes)) return false;
-  std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
-  if (!json || !json->root().isObject()) return false;
-  const Json::Value& root = json->root();
-  for (const std::u16string& member : JsonGetMemberNamesAt(root, u".")) {
-    const std::u16string text = JsonGetStringAt(root, u".%", {member});
-    for (const std::u16string& key : SplitString(member, u"|", false)) {
-      StringHash& table = key.find(u'*') != std::u16string::npos ? patterns_ : plain_;
-      if (!table.find(key.c_str())) table.insert(key.c_str(), text.c_str());
-    }
+  const std::shared_ptr<const WordingEntries> entries = wordingEntries(path, bytes);
+  if (!entries) return false;
+  for (const auto& [key, text] : *entries) {
+    StringHash& table = key.find(u'*') != std::u16string::npos ? patterns_ : plain_;
+    if (!table.find(key.c_str())) table.insert(key.c_str(), text.c_str());
   }
   return true;
 }
