@@ -480,9 +480,9 @@ bool checkPictureBodies(const std::set<std::string>& paths, std::string& why) {
       if (!broken.exchange(true)) why = all[i] + ": " + reason;
     }
   };
-  // Inflating a picture is the work, and the job waits for it: as many at
-  // once as there are cores, up to eight, this thread among them.
-  const size_t threads = std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  // Inflating a picture is the work: as many at once as there are cores, up
+  // to a few, this thread among them.
+  const size_t threads = std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
   std::vector<std::future<void>> others;
   for (size_t t = 1; t < threads; ++t) others.push_back(std::async(std::launch::async, work));
   work();

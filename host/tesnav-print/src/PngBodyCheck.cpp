@@ -31,7 +31,7 @@ class Inflation {
  private:
   PngInflater inflater_;
   uint64_t total_ = 0;
-  uint8_t scratch_[1 << 16];
+  uint8_t scratch_[1 << 15];
 };
 
 }  // namespace

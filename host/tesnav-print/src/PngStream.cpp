@@ -37,8 +37,8 @@ uint32_t pngChannels(uint8_t colourType) {
   }
 }
 
-// Pieces of 64 KiB: few reads, and the inflater is given long runs.
-PngChunks::PngChunks(PngBytes read) : read_(std::move(read)), buffer_(1 << 16) {}
+// Pieces of 32 KiB: few reads, and the inflater is given long runs.
+PngChunks::PngChunks(PngBytes read) : read_(std::move(read)), buffer_(1 << 15) {}
 
 bool PngChunks::fill() {
   at_ = 0;

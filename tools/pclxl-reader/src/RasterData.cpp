@@ -132,7 +132,10 @@ void onJpegError(j_common_ptr info) {
   std::longjmp(error->jump, 1);
 }
 
-void onJpegMessage(j_common_ptr, int) {}
+// Nothing is printed; a warning (damaged or missing data) is counted.
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0) ++info->err->num_warnings;
+}
 
 // Decodes with plain C state only, so the jump past it leaves nothing behind.
 // The pixels go to `pixels` (rows of width x components bytes) when given.
@@ -156,6 +159,13 @@ bool decode(const unsigned char* bytes, unsigned long length, JDIMENSION& width,
   height = info.image_height;
   components = info.num_components;
   precision = info.data_precision;
+  if (!pixels) {
+    // Every block of the data is still decoded, which is what finds damage;
+    // the pixels come at an eighth of the size, the least work.
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.do_fancy_upsampling = FALSE;
+  }
   jpeg_start_decompress(&info);
   const size_t stride = size_t(info.output_width) * size_t(info.output_components);
   if (pixels) {
