@@ -19,7 +19,7 @@ std::u16string systemText(SystemText text) {
   static const Wording kWordings[] = {
       {SystemText::Ok, u"OK", u"OK"},
       {SystemText::Cancel, u"Cancel", u"\u30AD\u30E3\u30F3\u30BB\u30EB"},
-      {SystemText::Apply, u"Apply", u"\u9069\u7528(&A)"},
+      {SystemText::Apply, u"&Apply", u"\u9069\u7528(&A)"},
       {SystemText::Help, u"Help", u"\u30D8\u30EB\u30D7"},
       {SystemText::Abort, u"&Abort", u"\u4E2D\u6B62(&A)"},
       {SystemText::Retry, u"&Retry", u"\u518D\u8A66\u884C(&R)"},
