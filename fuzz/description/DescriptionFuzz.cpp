@@ -1,12 +1,14 @@
 // A page description as tesnav-print reads it: parsed with its nesting
 // limit and checked value by value; a description the checks pass is then
 // walked as the host walks it (every value read with the type it was
-// checked for), which must not throw.
+// checked for), which must not throw. The same text read as a page the
+// quick way must be a page the whole reading takes, with as many items.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "DescriptionReader.h"
+#include "PageItemsReader.h"
 
 namespace {
 
@@ -29,9 +31,17 @@ void walk(const Json::Value& doc) {
     }
 }
 
+void quickAsWhole(const char* begin, const char* end) {
+  PageItems quick, whole;
+  std::string why;
+  if (!readPageItems(begin, end, quick)) return;
+  if (!readPageWhole(begin, end, 0, whole, why) || whole.items().size() != quick.items().size()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quickAsWhole(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
   Json::Value doc;
   std::string why;
   if (!parseDescription(std::string(reinterpret_cast<const char*>(data), size), doc, why)) return 0;

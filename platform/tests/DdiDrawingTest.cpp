@@ -167,10 +167,6 @@ TEST(DdiDrawingTest, StringsPutTheirGlyphsAtTheirPositionsInTheClip) {
   ASSERT_NE(str, nullptr);
   BRUSHOBJ* ink = createSolidBrush(kInk);
   const LONG second = str->pgp[1].ptl.x;
-  // The clip leaves out the second H.
-  CLIPOBJ* clip = createClip({RECTL{0, 0, second, 60}}, RECTL{0, 0, 80, 60});
-  Canvas canvas(80, 60);
-  ASSERT_TRUE(EngTextOut(canvas.so, str, font, clip, nullptr, nullptr, ink, nullptr, nullptr, 0x0D0D));
   STROBJ_vEnumStart(str);
   ULONG count = 0;
   GLYPHPOS* pos = nullptr;
@@ -178,15 +174,22 @@ TEST(DdiDrawingTest, StringsPutTheirGlyphsAtTheirPositionsInTheClip) {
   ASSERT_EQ(count, 2u);
   const GLYPHBITS* h = pos[0].pgdf->pgb;
   const LONG rowBytes = (h->sizlBitmap.cx + 7) / 8;
-  const int inks = canvas.expectInk(
-      [&](LONG x, LONG y) {
-        const LONG gx = x - 10 - h->ptlOrigin.x, gy = y - 40 - h->ptlOrigin.y;
-        if (gx < 0 || gy < 0 || gx >= h->sizlBitmap.cx || gy >= h->sizlBitmap.cy || x >= second) return 0;
-        return (h->aj[gy * rowBytes + gx / 8] >> (7 - gx % 8)) & 1;
-      },
-      "first H only");
-  EXPECT_GT(inks, 100);
-  deleteClip(clip);
+  // The clip leaves out the second H; the second one also the first H's
+  // first three columns (its edge inside a byte of the glyph's bits).
+  for (LONG from : {LONG(0), 10 + h->ptlOrigin.x + 3}) {
+    CLIPOBJ* clip = createClip({RECTL{from, 0, second, 60}}, RECTL{0, 0, 80, 60});
+    Canvas canvas(80, 60);
+    ASSERT_TRUE(EngTextOut(canvas.so, str, font, clip, nullptr, nullptr, ink, nullptr, nullptr, 0x0D0D));
+    const int inks = canvas.expectInk(
+        [&](LONG x, LONG y) {
+          const LONG gx = x - 10 - h->ptlOrigin.x, gy = y - 40 - h->ptlOrigin.y;
+          if (gx < 0 || gy < 0 || gx >= h->sizlBitmap.cx || gy >= h->sizlBitmap.cy || x >= second || x < from) return 0;
+          return (h->aj[gy * rowBytes + gx / 8] >> (7 - gx % 8)) & 1;
+        },
+        "first H only");
+    EXPECT_GT(inks, 100) << from;
+    deleteClip(clip);
+  }
   deleteBrush(ink);
   deleteString(str);
   deleteFont(font);

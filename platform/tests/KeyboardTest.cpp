@@ -1,6 +1,6 @@
 // The keyboard through the dialog manager: mnemonics with and without Alt,
-// Tab and Ctrl+Tab in a multi-line edit, Tab on from a combo box's field,
-// the arrows in an up-down's buddy.
+// Tab and Ctrl+Tab in a multi-line edit, Tab on from a combo box's field, a
+// radio group as one stop, the arrows in an up-down's buddy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +96,32 @@ TEST_F(Keyboard, TabGoesOnFromTheFieldOfAComboBoxAndFromAControlThatIsNoStop) {
   EXPECT_EQ(item(11), GetFocus());
   EXPECT_EQ(item(11), GetNextDlgTabItem(dialog, item(10), FALSE));  // after the label
   EXPECT_EQ(item(15), GetNextDlgTabItem(dialog, item(10), TRUE));
+}
+
+TEST(KeyboardRadios, ARadioGroupIsOneStopForTabItsCheckedButton) {
+  TemplateBuilder t(WS_POPUP | WS_CAPTION | WS_VISIBLE, 200, 120, u"Radios");
+  t.item(u"Button", u"&One", 21, WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 4, 4, 60, 12)
+      .item(u"Button", u"&Two", 22, WS_TABSTOP | BS_AUTORADIOBUTTON, 4, 18, 60, 12)
+      .item(u"Button", u"T&hree", 23, WS_TABSTOP | BS_AUTORADIOBUTTON, 4, 32, 60, 12)
+      .item(u"Button", u"&Next", 24, WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 4, 50, 60, 14);
+  HWND dialog = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, recordProc, 0);
+  ASSERT_TRUE(dialog);
+  auto stops = [&] {
+    std::vector<int> ids;
+    for (int id = 21; id <= 24; ++id)
+      if (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_TABSTOP) ids.push_back(id);
+    return ids;
+  };
+  SendMessageW(GetDlgItem(dialog, 22), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(GetDlgItem(dialog, 21), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(GetDlgItem(dialog, 23), BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_EQ((std::vector<int>{22, 24}), stops());
+  tesnav::ui::click(GetDlgItem(dialog, 23));  // a click moves the stop with the check
+  EXPECT_EQ((std::vector<int>{23, 24}), stops());
+  SetFocus(GetDlgItem(dialog, 24));
+  tesnav::ui::key(VK_TAB);
+  EXPECT_EQ(GetDlgItem(dialog, 23), GetFocus());
+  DestroyWindow(dialog);
 }
 
 TEST_F(Keyboard, GetKeyStateSeesTheHeldKeysOnlyWhileTheyAreDown) {

@@ -17,7 +17,7 @@ namespace {
 constexpr unsigned kMemberDepth = 1;
 // The page text whose pages the first reading keeps for printing at most.
 // Kept in their compact form, pages take a little over half their text.
-constexpr size_t kKeptTextLimit = 8u << 20;
+constexpr size_t kKeptTextLimit = 1u << 20;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
@@ -45,8 +45,16 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   reader_ = std::make_unique<JsonSpanReader>(in_);
   const bool walked = walk();
   tell(walked ? &head_ : nullptr);
-  if (walked && checkPages(folder)) {
-    spans_ = {};
+  const bool checked = walked && checkPages(folder);
+  // The walk's reading is done; pages beyond the kept ones are read ahead
+  // of their printing from a reading of their own.
+  reader_.reset();
+  in_.close();
+  if (checked) {
+    if (kept_.size() < count_) {
+      aheadIn_.open(path, std::ios::binary);
+      aheadReader_ = std::make_unique<JsonSpanReader>(aheadIn_);
+    }
     rewind();
     return true;
   }
@@ -72,7 +80,6 @@ bool DescriptionStream::walk() {
         // one counts.
         if (pagesSeen || !r.take('[')) return false;
         pagesSeen = true;
-        pagesAt_ = r.offset();
         if (!r.skipSpace()) return false;
         if (!r.take(']')) {
           do {
@@ -102,16 +109,13 @@ bool DescriptionStream::walk() {
 bool DescriptionStream::checkPages(const std::string& folder) {
   // The first pages are kept while their text stays small.
   kept_.clear();
-  keptText_ = 0;
-  keptEnd_ = 0;
-  size_t keep = 0;
-  for (; keep < count_ && keptText_ + spans_[keep].size() <= kKeptTextLimit; ++keep) keptText_ += spans_[keep].size();
+  size_t keptText = 0, keep = 0;
+  for (; keep < count_ && keptText + spans_[keep].size() <= kKeptTextLimit; ++keep) keptText += spans_[keep].size();
   // The one page of a description is kept whatever its size: printing
   // holds it anyway, so that keeping it costs no memory, and a page of
   // many items is parsed once rather than twice.
-  if (count_ == 1) keep = 1, keptText_ = spans_[0].size();
+  if (count_ == 1) keep = 1;
   kept_.resize(keep);
-  if (keep) keptEnd_ = spans_[keep - 1].end;
   // Pages are checked apart from each other, a run of them a worker, one
   // worker for each so much page text. Which fault comes first the whole
   // reading tells.
@@ -169,18 +173,11 @@ bool DescriptionStream::readSpan(JsonSpanReader& r, const Span& span, size_t ind
   return r.text(span.begin, span.end, begin, end) && readPageWhole(begin, end, index, page, why);
 }
 
-bool DescriptionStream::readNext(std::string& why) {
-  const char *begin = nullptr, *end = nullptr;
-  return reader_->value(begin, end) && readPage(begin, end, index_, page_, why);
-}
-
 bool DescriptionStream::readWhole(std::string& message) {
   Json::Value doc;
   if (!readDescription(path_, doc, message)) return false;
   whole_ = true;
   kept_.clear();
-  in_.close();
-  reader_.reset();
   Json::Value pages(Json::arrayValue);
   doc.removeMember("pages", &pages);
   count_ = pages.size();
@@ -196,8 +193,17 @@ bool DescriptionStream::readWhole(std::string& message) {
 
 void DescriptionStream::rewind() {
   index_ = 0;
-  // On from the first page not kept.
-  if (reader_ && kept_.size() < count_) reader_->seek(kept_.empty() ? pagesAt_ : keptEnd_);
+  // The first page not kept is read while the kept ones print.
+  if (aheadReader_) readAhead(kept_.size());
+}
+
+void DescriptionStream::readAhead(size_t index) {
+  // One reading ahead at a time; one no longer wanted is let go.
+  if (aheadRead_.valid()) aheadRead_.wait();
+  aheadIndex_ = index;
+  aheadRead_ = std::async(std::launch::async, [this, index] {
+    return readSpan(*aheadReader_, spans_[index], index, ahead_, aheadWhy_);
+  });
 }
 
 const PageItems* DescriptionStream::next(std::string& message) {
@@ -207,14 +213,14 @@ const PageItems* DescriptionStream::next(std::string& message) {
   }
   if (whole_) return &pages_[index_++];
   if (index_ < kept_.size()) return &kept_[index_++];
-  std::string why;
-  JsonSpanReader& r = *reader_;
+  if (!aheadRead_.valid() || aheadIndex_ != index_) readAhead(index_);
   // The same page as at the first reading, or the file changed between.
-  const bool read = (index_ == 0 || (r.skipSpace() && r.take(','))) && r.skipSpace() && readNext(why);
-  if (!read) {
+  if (!aheadRead_.get()) {
     message = "the page description " + path_ + " changed while it was printed";
     return nullptr;
   }
-  ++index_;
+  // The page printed before lends its room to the next one read.
+  std::swap(page_, ahead_);
+  if (++index_ < count_) readAhead(index_);
   return &page_;
 }

@@ -5,9 +5,9 @@
 // that a faulty description is refused before anything prints, with the
 // messages of the whole reading (DescriptionReader.h). The first pages it keeps,
 // while their text stays small, so that a short document is parsed once and
-// its pages serve every round of "repeat"; next() reads the pages beyond
-// them again one at a time for drawing, so that the memory kept does not
-// grow with a long document.
+// its pages serve every round of "repeat"; the pages beyond them are read
+// again one at a time for drawing, each on a worker while the page before it
+// prints, so that the memory kept does not grow with a long document.
 // A document whose outer structure the page-by-page walk does not take
 // (comments around the pages, a page list given twice, ...) is read whole,
 // as before, and its pages are served from memory.
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,22 +67,28 @@ class DescriptionStream {
   bool checkPages(const std::string& folder);
   // A page of the first reading; false at a fault.
   bool readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page, std::string& why);
-  // The next element of the page list, read into page_; false at a fault.
-  bool readNext(std::string& why);
   bool readWhole(std::string& message);
+  // Starts the reading of a page beyond the kept ones into ahead_.
+  void readAhead(size_t index);
 
   std::string path_;
   std::ifstream in_;
   std::unique_ptr<JsonSpanReader> reader_;
   Json::Value head_{Json::objectValue};
-  uint64_t pagesAt_ = 0;  // where the page list's first element may begin
   size_t count_ = 0, index_ = 0;
   std::vector<Span> spans_;  // the pages of the first reading
-  PageItems page_;
+  PageItems page_;           // the page handed out last, beyond the kept ones
   bool whole_ = false;
   std::vector<PageItems> pages_;  // the pages of a description read whole
   // The first pages, kept from the first reading, and where the last ends.
   std::vector<PageItems> kept_;
-  size_t keptText_ = 0;
-  uint64_t keptEnd_ = 0;
+  // The pages beyond them, each read on a worker while the one before it
+  // prints.
+  std::ifstream aheadIn_;
+  std::unique_ptr<JsonSpanReader> aheadReader_;
+  PageItems ahead_;
+  std::string aheadWhy_;
+  size_t aheadIndex_ = 0;
+  // Last, so that the worker is waited for before what it fills goes.
+  std::future<bool> aheadRead_;
 };

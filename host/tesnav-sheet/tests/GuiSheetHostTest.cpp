@@ -521,7 +521,7 @@ TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialog
 
 // Tab and Shift+Tab go through a page as it reads: a menu's tabs or icons
 // before what they show, a balloon right after its control, through the
-// fields of combo boxes.
+// fields of combo boxes, a radio group as one stop.
 TEST_F(GuiSheetHost, TabMovesThroughAPageAsItReadsWithTheMenuBeforeWhatItShows) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Finishing --tab Output --key Tab --key Shift+Tab --key Tab --key Tab --key Tab "
@@ -533,6 +533,9 @@ TEST_F(GuiSheetHost, TabMovesThroughAPageAsItReadsWithTheMenuBeforeWhatItShows) 
                   "focus: ComboBox: Standard Tray\nfocus: Button: Output Tray (why?)\nfocus: Button: &Reverse Order\n"
                   "focus: ComboBox: Off\nfocus: Button: Rotate by &180 Degrees\n"))
       << out;
+  // A radio group is one stop: its checked button.
+  ASSERT_EQ(0, run("Office --page Basic --key Tab --key Tab --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "focus: Button: &1-Sided\nfocus: Button: Collate (why?)\n")) << out;
   ASSERT_EQ(0, run("Office --page Imposition --key Tab --key Tab --key Shift+Tab --key Shift+Tab --cancel", out)) << out;
   EXPECT_TRUE(has(out,
                   "focus: Button: Restore &Defaults\nfocus: ComboBox: 1 Page per Sheet\n"

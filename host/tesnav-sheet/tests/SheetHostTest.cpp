@@ -260,6 +260,28 @@ TEST_F(SheetHost, TheItemPageExplainsItsMarksReadsAsWordsAndLeavesTheModelsInner
   }
 }
 
+// The chosen watermark's settings edited on the item page are the
+// document's own: they are saved and kept, until another watermark is chosen,
+// which brings its own.
+TEST_F(SheetHost, WatermarkSettingsEditedOnTheItemPageAreKeptUntilAnotherWatermarkIsChosen) {
+  addPrinter("Marks");
+  std::string out;
+  ASSERT_EQ(0, sheet("Marks --list", &out)) << out;
+  EXPECT_TRUE(has(out, "  Angle (-180 - 180 degrees): 45\n")) << "the stored watermark's" << out;
+  ASSERT_EQ(0, sheet("Marks --set wmk_print=on --set wmk_angle=60 --set wmk_color=wmk_color_red --save", &out)) << out;
+  EXPECT_TRUE(has(out, "saved (result 1)")) << out;
+  ASSERT_EQ(0, sheet("Marks", &out)) << out;
+  EXPECT_TRUE(has(out, "  Angle (-180 - 180 degrees): 60\n")) << out;
+  EXPECT_TRUE(has(out, "  Colour: Red\n")) << out;
+  ASSERT_EQ(0, sheet("Marks --set wmk_namelist=Draft --save", &out)) << out;
+  ASSERT_EQ(0, sheet("Marks", &out)) << out;
+  EXPECT_TRUE(has(out, "  Angle (-180 - 180 degrees): 30\n")) << out;
+  EXPECT_TRUE(has(out, "  Colour: Blue\n")) << out;
+  ASSERT_EQ(0, sheet("Marks --set wmk_namelist=Confidential --save", &out)) << out;
+  ASSERT_EQ(0, sheet("Marks", &out)) << out;
+  EXPECT_TRUE(has(out, "  Angle (-180 - 180 degrees): 45\n")) << "the edit went with its watermark" << out;
+}
+
 // A setting has one name in both programs: what the sheet lists, a job
 // takes, plug-ins' items and items the model hides for now included.
 TEST_F(SheetHost, EverySettingHasOneNameInBothProgramsHiddenOnesIncluded) {

@@ -30,6 +30,27 @@ RECTL limitOf(const SURFOBJ* so, const CLIPOBJ* clip) {
   return limit;
 }
 
+// The runs of set bits of a row of glyph bits (first bit the highest) in
+// [from, to), as put(first, end); bytes of no set bit are passed over whole.
+template <typename Put>
+void setBitRuns(const BYTE* row, LONG from, LONG to, Put put) {
+  const auto set = [row](LONG x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+  for (LONG x = from; x < to;) {
+    if ((x & 7) == 0 && x + 8 <= to && row[x >> 3] == 0) {
+      x += 8;
+      continue;
+    }
+    if (!set(x)) {
+      ++x;
+      continue;
+    }
+    LONG end = x + 1;
+    while (end < to && set(end)) ++end;
+    put(x, end);
+    x = end;
+  }
+}
+
 // The pixels of the rectangles that the clip lets through take the brush's
 // value there.
 void paint(SURFOBJ* so, const std::vector<RECTL>& rects, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin) {
@@ -171,6 +192,7 @@ WINAPI_EXPORT BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* /*pfo*/, CLI
   }
   ClipRows rows(pco);
   const BrushValues fore(pboFore, pso, pptlOrg);
+  const bool solid = pboFore->iSolidColor != 0xFFFFFFFFu;
   STROBJ_vEnumStart(pstro);
   ULONG count = 0;
   GLYPHPOS* glyphs = nullptr;
@@ -185,12 +207,16 @@ WINAPI_EXPORT BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* /*pfo*/, CLI
       const LONG left = std::max<LONG>(0, limit.left - x0), right = std::min(bits->sizlBitmap.cx, limit.right - x0);
       for (LONG y = std::max<LONG>(0, limit.top - y0); y < std::min(bits->sizlBitmap.cy, limit.bottom - y0); ++y)
         for (const Span& run : rows.row(y0 + y, x0 + left, x0 + right))
-          for (LONG x = run.first - x0; x < run.second - x0; ++x) {
-            if (!((bits->aj[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
-            ULONG value = 0;
-            if (fore.at(x0 + x, y0 + y, value))
-              tesnav::ddi::setPixel(pso, x0 + x, y0 + y, value);
-          }
+          setBitRuns(bits->aj + y * rowBytes, run.first - x0, run.second - x0, [&](LONG a, LONG b) {
+            if (solid) {
+              fillRun(pso, y0 + y, x0 + a, x0 + b, pboFore->iSolidColor);
+              return;
+            }
+            for (LONG x = a; x < b; ++x) {
+              ULONG value = 0;
+              if (fore.at(x0 + x, y0 + y, value)) tesnav::ddi::setPixel(pso, x0 + x, y0 + y, value);
+            }
+          });
     }
   }
   return TRUE;

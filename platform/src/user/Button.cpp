@@ -17,6 +17,19 @@ struct ButtonState : ControlState {
 
 UINT buttonType(HWND hwnd) { return styleOf(hwnd) & BS_TYPEMASK; }
 
+bool isRadio(HWND hwnd) { return buttonType(hwnd) == BS_RADIOBUTTON || buttonType(hwnd) == BS_AUTORADIOBUTTON; }
+
+// Checks or clears a button; a radio group is one stop for Tab, its checked
+// button.
+void setCheck(HWND hwnd, UINT check) {
+  state<ButtonState>(hwnd).check = check;
+  if (isRadio(hwnd)) {
+    Window* w = find(hwnd);
+    w->style = check == BST_CHECKED ? w->style | WS_TABSTOP : w->style & ~static_cast<DWORD>(WS_TABSTOP);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void buttonClicked(HWND hwnd) {
   auto& s = state<ButtonState>(hwnd);
   switch (buttonType(hwnd)) {
@@ -30,7 +43,7 @@ void buttonClicked(HWND hwnd) {
       // Check this one, clear the other automatic radio buttons of its group.
       HWND parent = GetParent(hwnd);
       Window* p = find(parent);
-      s.check = BST_CHECKED;
+      setCheck(hwnd, BST_CHECKED);
       if (p) {
         auto& sib = p->children;
         auto it = std::find(sib.begin(), sib.end(), hwnd);
@@ -40,10 +53,7 @@ void buttonClicked(HWND hwnd) {
         for (size_t k = start; k < sib.size(); ++k) {
           if (k > start && (styleOf(sib[k]) & WS_GROUP)) break;
           if (sib[k] == hwnd || !(find(sib[k])->cls->name == u"Button")) continue;
-          if ((styleOf(sib[k]) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
-            state<ButtonState>(sib[k]).check = 0;
-            InvalidateRect(sib[k], nullptr, TRUE);
-          }
+          if ((styleOf(sib[k]) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) setCheck(sib[k], 0);
         }
       }
       break;
@@ -127,8 +137,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case BM_GETCHECK:
       return s.check;
     case BM_SETCHECK:
-      s.check = static_cast<UINT>(wParam) & 3;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      setCheck(hwnd, static_cast<UINT>(wParam) & 3);
       return 0;
     case BM_GETSTATE:
       return s.check | (s.pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);

@@ -37,8 +37,22 @@ class WatermarkFeature {
   virtual std::shared_ptr<WatermarkFeature> findFeature(WatermarkFeatureSet& set, const std::u16string& name) const;
 
  protected:
+  // A value set from outside (the host's sheet, the document's settings)
+  // after the first idle sync is the document's own: it is kept over the
+  // store's while it differs from the chosen watermark's and that watermark
+  // stays chosen. Defaults set before the first sync follow the store.
+  void noteSetValue() { setSinceSync_ = synced_; }
+  // For an idle sync: whether the value is the document's own, to be kept.
+  bool keepsOwnValue();
+
   WatermarkFeatureDefRef definition_;
   std::shared_ptr<WatermarkStore> store_;
+
+ private:
+  bool synced_ = false;
+  bool setSinceSync_ = false;
+  bool own_ = false;
+  std::u16string ownEntry_;  // the chosen watermark the own value was set over
 };
 
 using WatermarkFeatureRef = std::shared_ptr<WatermarkFeature>;

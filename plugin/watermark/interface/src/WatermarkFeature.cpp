@@ -10,11 +10,13 @@ std::u16string WatermarkFeature::getName() const { return definition_->name; }
 
 bool WatermarkFeature::setValue(const std::u16string& value, WatermarkFeatureSet& /*set*/) {
   definition_->currentValue = value;
+  noteSetValue();
   return true;
 }
 
 bool WatermarkFeature::setValueDirect(const std::u16string& value) {
   definition_->currentValue = value;
+  noteSetValue();
   return true;
 }
 
@@ -30,7 +32,21 @@ bool WatermarkFeature::update(bool editing, WatermarkFeatureSet& set, const Plug
 }
 
 void WatermarkFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) {
-  reloadFromStore(set, context);
+  if (!keepsOwnValue()) reloadFromStore(set, context);
+}
+
+bool WatermarkFeature::keepsOwnValue() {
+  std::u16string stored;
+  const bool held = store_ && store_->findCurrentValue(definition_->name, stored);
+  const std::u16string entry = store_ ? store_->getCurrentName() : std::u16string();
+  if (setSinceSync_) {
+    own_ = held && definition_->currentValue != stored;
+    ownEntry_ = entry;
+  }
+  setSinceSync_ = false;
+  synced_ = true;
+  if (own_ && ownEntry_ != entry) own_ = false;
+  return own_;
 }
 
 bool WatermarkFeature::isConstrained(const FeatureContext& context) {

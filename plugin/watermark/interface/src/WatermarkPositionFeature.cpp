@@ -44,6 +44,7 @@ WatermarkPositionFeature::WatermarkPositionFeature(WatermarkFeatureDefRef defini
 
 bool WatermarkPositionFeature::setValue(const std::u16string& value, WatermarkFeatureSet& set) {
   definition_->currentValue = value;
+  noteSetValue();
   int32_t v = 0;
   if (!parseInteger(value, v)) {
     definition_->currentValue = u"0";
@@ -69,7 +70,7 @@ void WatermarkPositionFeature::syncEditing(WatermarkFeatureSet& set, const Featu
 
 void WatermarkPositionFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) {
   if (store_) entryName_ = store_->getCurrentName();
-  reloadFromStore(set, context);
+  if (!keepsOwnValue()) reloadFromStore(set, context);
   rangeFromPaper(context);
   clampToRange();
 }

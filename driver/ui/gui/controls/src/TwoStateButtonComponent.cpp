@@ -31,8 +31,11 @@ std::shared_ptr<TwoStateButtonComponent> TwoStateButtonComponent::create(const s
 }
 
 HWND TwoStateButtonComponent::createWindow() {
-  const DWORD kind = (style() & 0x9) ? BS_AUTORADIOBUTTON : (WS_GROUP | BS_AUTOCHECKBOX);
-  return makeWindow(WS_EX_NOPARENTNOTIFY, u"Button", text(), style() | kind | 0x50010000);
+  // A radio button is a stop for Tab only while it is checked (the button
+  // marks itself so): its group is one stop.
+  const bool radio = (style() & 0x9) != 0;
+  const DWORD kind = radio ? BS_AUTORADIOBUTTON : (WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX);
+  return makeWindow(WS_EX_NOPARENTNOTIFY, u"Button", text(), style() | kind | 0x50000000);
 }
 
 void TwoStateButtonComponent::onCommandNotification(int32_t code) {
