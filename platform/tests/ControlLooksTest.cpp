@@ -249,6 +249,19 @@ TEST(ControlLooks, AListBoxShowsItsScrollBarsOnlyWhileItsEntriesNeedThem) {
   DestroyWindow(frame);
 }
 
+TEST(ControlLooks, AWrappedTextBreaksBetweenJapaneseCharactersAsWellAsAtBlanks) {
+  HWND frame = makeFrame();
+  // A blank early in the line: the first line still fills the width, since
+  // Japanese text breaks between any two of its characters.
+  HWND label = child(frame, u"Static", u"次の設定のため、 章区切りページの一覧は選べません。", SS_LEFT, 10, 10, 160, 60);
+  bool farOnFirstLine = false;
+  for (int x = 110; x < 160 && !farOnFirstLine; ++x)
+    for (int y : {4, 6, 8})
+      farOnFirstLine = farOnFirstLine || tesnav::ui::pixel(label, x, y) == colour(COLOR_WINDOWTEXT);
+  EXPECT_TRUE(farOnFirstLine);
+  DestroyWindow(frame);
+}
+
 TEST(ControlLooks, AMultiLineEditWrapsUnlessItScrollsSideways) {
   HWND frame = makeFrame();
   const std::u16string text = u"Fan the paper and lay it in, print side up, then slide the guides against it.";

@@ -25,15 +25,15 @@ TEST(ChapterPagesRoad, PagesListedOnTheSheetAreInTheJob) {
   std::string out;
   // While chapter pages are off the list and its buttons are disabled.
   ASSERT_EQ(0, sheet("--enter 'Pages=4'", out)) << out;
-  EXPECT_TRUE(has(out, "  Button: &Add (disabled)\n")) << out;
+  EXPECT_TRUE(has(out, "  Button: A&dd (disabled)\n")) << out;
 
   // The list holds 30 rows at most: twenty rows, then eleven more are
   // refused with a warning and none of them is kept; Delete All empties it.
   ASSERT_EQ(0, sheet("--click 'Chapter Pages' --enter 'Pages=1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39' "
-                     "--click '&Add' --save",
+                     "--click 'A&dd' --save",
                      out))
       << out;
-  ASSERT_EQ(0, sheet("--enter 'Pages=41,43,45,47,49,51,53,55,57,59,61' --click '&Add' --save", out)) << out;
+  ASSERT_EQ(0, sheet("--enter 'Pages=41,43,45,47,49,51,53,55,57,59,61' --click 'A&dd' --save", out)) << out;
   EXPECT_TRUE(has(out,
                   "message: Warning: The pages cannot be added: they overlap pages in the list, or the list is "
                   "full.\n"))
@@ -48,7 +48,7 @@ TEST(ChapterPagesRoad, PagesListedOnTheSheetAreInTheJob) {
   // page pictured with them.
   const std::string pictures = std::string(TESNAV_BINARY_DIR) + "/gui-pages/";
   std::filesystem::create_directories(pictures);
-  ASSERT_EQ(0, sheet("--enter 'Pages=5, 1-3' --enter 'Input Tray=Tray 2' --click '&Add' --png " + pictures +
+  ASSERT_EQ(0, sheet("--enter 'Pages=5, 1-3' --enter 'Input Tray=Tray 2' --click 'A&dd' --png " + pictures +
                          "chapters-page.png --save",
                      out))
       << out;
@@ -57,7 +57,7 @@ TEST(ChapterPagesRoad, PagesListedOnTheSheetAreInTheJob) {
   ASSERT_EQ(
       0, sheet("--enter 'Chapter Pages:=1-3' --enter 'Chapter Print Mode=Leave Blank' --click '&Change' --save", out))
       << out;
-  ASSERT_EQ(0, sheet("--enter 'Chapter Pages:=5' --click '&Delete' --yes --save", out)) << out;
+  ASSERT_EQ(0, sheet("--enter 'Chapter Pages:=5' --click 'Dele&te' --yes --save", out)) << out;
   EXPECT_TRUE(has(out, "Static: Delete the selected chapter pages?\n")) << out;
   EXPECT_EQ(2, sheet("--enter 'Chapter Pages:=5'", out)) << out;
   ASSERT_EQ(0, sheet("--enter 'Chapter Pages:=1-3'", out)) << out;
@@ -100,8 +100,8 @@ TEST(ChapterPagesRoad, TheChaptersPageInJapanese) {
                   "  Static: ページ(&G)\n  Edit: 2\n  Static: 章の印刷方法(&M)\n  ComboBoxEx32: 両面\n"
                   "  Static: 給紙トレイ(&I)\n  ComboBoxEx32: トレイ2\n"))
       << out;
-  for (const char* caption : {"  Button: 章区切り(&H) [", "  Static: 章の先頭ページ(&P)：", "  Button: 追加(&A)",
-                              "  Button: 変更(&C)", "  Button: 削除(&D)", "  Button: すべて削除(&L)"})
+  for (const char* caption : {"  Button: 章区切り(&H) [", "  Static: 章の先頭ページ(&P)：", "  Button: 追加(&D)",
+                              "  Button: 変更(&C)", "  Button: 削除(&T)", "  Button: すべて削除(&L)"})
     EXPECT_TRUE(has(out, caption)) << caption << "\n" << out;
 }
 

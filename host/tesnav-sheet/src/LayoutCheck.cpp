@@ -327,8 +327,11 @@ bool isCaption(HWND control, HWND next) {
          !tesnav::ui::text(control).empty();
 }
 
-void addMnemonicFaults(const std::vector<HWND>& controls, std::vector<std::string>& out) {
+void addMnemonicFaults(const std::vector<HWND>& controls, const std::vector<HWND>& sheetButtons,
+                       std::vector<std::string>& out) {
   std::vector<std::pair<char16_t, HWND>> taken;
+  for (HWND button : sheetButtons)
+    if (const char16_t letter = mnemonic(tesnav::ui::text(button))) taken.push_back({letter, button});
   for (size_t i = 0; i < controls.size(); ++i) {
     HWND control = controls[i];
     if (!isCaption(control, i + 1 < controls.size() ? controls[i + 1] : nullptr)) continue;
@@ -509,7 +512,7 @@ std::vector<std::string> LayoutCheck::titleFaults(HWND window, const std::u16str
   return out;
 }
 
-std::vector<std::string> LayoutCheck::faults(HWND window) const {
+std::vector<std::string> LayoutCheck::faults(HWND window, const std::vector<HWND>& sheetButtons) const {
   std::vector<HWND> controls, areas;
   visibleControls(window, controls, &areas);
   std::vector<std::string> out;
@@ -525,7 +528,7 @@ std::vector<std::string> LayoutCheck::faults(HWND window) const {
   placed.insert(placed.end(), areas.begin(), areas.end());
   addPlacementFaults(window, placed, out);
   addOverlapFaults(window, controls, out);
-  addMnemonicFaults(controls, out);
+  addMnemonicFaults(controls, sheetButtons, out);
   addTabOrderFaults(window, controls, out);
   return out;
 }

@@ -20,7 +20,9 @@ class LayoutCheck {
   explicit LayoutCheck(std::set<std::u16string> names);
 
   // The faults of a page or dialog as it shows now, each "<what>: <detail>".
-  std::vector<std::string> faults(HWND window) const;
+  // `sheetButtons`: buttons outside the window whose letters it shares (a
+  // sheet's Apply, which answers on every page).
+  std::vector<std::string> faults(HWND window, const std::vector<HWND>& sheetButtons = {}) const;
   // The faults of a title: its text, and, for a top-level window, whether it
   // fits its caption.
   std::vector<std::string> titleFaults(HWND window, const std::u16string& title) const;

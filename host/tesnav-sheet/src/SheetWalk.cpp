@@ -66,25 +66,28 @@ void SheetWalk::tell(const std::string& where, const std::vector<std::string>& f
   faults_ += faults.size();
 }
 
-void SheetWalk::look(HWND window, const std::string& where) {
+void SheetWalk::look(HWND window, const std::string& where, const std::vector<HWND>& sheetButtons) {
   lines_.push_back("walk: " + where);
-  tell(where, check_.faults(window));
+  tell(where, check_.faults(window, sheetButtons));
 }
 
 void SheetWalk::walk(HWND frame, const std::u16string& title) {
   walking_ = true;
   tell("sheet", check_.titleFaults(frame, title));
   const std::vector<std::u16string> titles = tabTitles(frame);
+  // Apply answers to its letter on every page, so no page may take it.
+  std::vector<HWND> sheetButtons;
+  if (HWND apply = GetDlgItem(frame, IDC_PS_APPLYNOW)) sheetButtons.push_back(apply);
   for (size_t i = 0; i < titles.size(); ++i) {
     tell(narrow(titles[i]), check_.textFaults(titles[i]));
     if (!PropSheet_SetCurSel(frame, nullptr, static_cast<int>(i))) continue;
-    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) walkPage(page, narrow(titles[i]));
+    if (HWND page = PropSheet_GetCurrentPageHwnd(frame)) walkPage(page, narrow(titles[i]), sheetButtons);
   }
   walking_ = false;
 }
 
-void SheetWalk::walkPage(HWND page, const std::string& where) {
-  look(page, where);
+void SheetWalk::walkPage(HWND page, const std::string& where, const std::vector<HWND>& sheetButtons) {
+  look(page, where, sheetButtons);
   openDialogs(page, where);
   // Each other tab and icon of the page's menus, with the sub-screen it shows.
   for (HWND menu : shownWindows(page)) {
@@ -95,7 +98,7 @@ void SheetWalk::walkPage(HWND page, const std::string& where) {
     for (size_t i = 0; i < entries.size(); ++i) {
       if (static_cast<int>(i) == first || !tesnav::ui::selectItem(menu, static_cast<int>(i))) continue;
       const std::string place = where + " > " + narrow(withoutMarks(entries[i]));
-      look(page, place);
+      look(page, place, sheetButtons);
       openDialogs(page, place);
     }
     if (first >= 0) tesnav::ui::selectItem(menu, first);

@@ -28,9 +28,9 @@ class SheetWalk {
   size_t faultCount() const { return faults_; }
 
  private:
-  void look(HWND window, const std::string& where);
+  void look(HWND window, const std::string& where, const std::vector<HWND>& sheetButtons = {});
   void tell(const std::string& where, const std::vector<std::string>& faults);
-  void walkPage(HWND page, const std::string& where);
+  void walkPage(HWND page, const std::string& where, const std::vector<HWND>& sheetButtons);
   void openDialogs(HWND page, const std::string& where);
 
   const LayoutCheck& check_;

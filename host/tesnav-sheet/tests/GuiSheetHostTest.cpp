@@ -639,17 +639,17 @@ TEST_F(GuiSheetHost, ChapterPagesAreAddedChangedAndDeletedInTheirList) {
   std::string out;
   const std::string page = "Office --page Chapters ";
   ASSERT_EQ(0, run(page + "--click 'Chapter Pages' --enter 'Pages=5, 1-3' --enter 'Input Tray=Tray 2' "
-                          "--click '&Add' --save",
+                          "--click 'A&dd' --save",
                    out))
       << out;
-  EXPECT_TRUE(has(out, "  Button: &Add (disabled)\n")) << out;  // 5 and 1-3 are taken now
+  EXPECT_TRUE(has(out, "  Button: A&dd (disabled)\n")) << out;  // 5 and 1-3 are taken now
   // Picking a row fills the fields from it; Change stores the fields in that row.
   ASSERT_EQ(0,
             run(page + "--enter 'Chapter Pages:=5' --enter 'Chapter Print Mode=2-Sided' --click '&Change' --save", out))
       << out;
   ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=5'", out)) << out;
   EXPECT_TRUE(has(out, "  Edit: 5\n  Static: Chapter Print &Mode\n  ComboBoxEx32: 2-Sided\n")) << out;
-  ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=1-3' --click '&Delete' --yes --save", out)) << out;
+  ASSERT_EQ(0, run(page + "--enter 'Chapter Pages:=1-3' --click 'Dele&te' --yes --save", out)) << out;
   EXPECT_TRUE(has(out, "dialog: \n")) << out;  // the question, answered Yes
   ASSERT_EQ(0, run(page, out)) << out;
   EXPECT_TRUE(has(out, "  SysListView32: 5\n")) << out;
@@ -681,9 +681,9 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   // 1-3 on the second tray, then 5 on the first.
   const std::string chapters = "Office --page Chapters --save ";
   ASSERT_EQ(
-      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click '&Add'", out))
+      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click 'A&dd'", out))
       << out;
-  ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=Tray 1' --click '&Add'", out)) << out;
+  ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=Tray 1' --click 'A&dd'", out)) << out;
   ASSERT_EQ(0, run(page + "--png " + folder + "summary-chapters.png", out)) << out;
   EXPECT_TRUE(has(out,
                   "\n        Chapter Page List: \n          Pages: 1-3\n            Chapter Print Mode: 1-Sided\n"

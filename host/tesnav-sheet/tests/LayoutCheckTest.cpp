@@ -66,13 +66,13 @@ struct Placed {
   int x, y;
 };
 
-std::vector<std::string> faultsOf(const std::vector<Placed>& controls) {
+std::vector<std::string> faultsOf(const std::vector<Placed>& controls, const std::vector<HWND>& sheetButtons = {}) {
   HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr, nullptr, nullptr,
                                nullptr);
   for (const Placed& c : controls)
     CreateWindowExW(0, c.kind, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, 60, 20, frame, nullptr, nullptr,
                     nullptr);
-  std::vector<std::string> faults = LayoutCheck({}).faults(frame);
+  std::vector<std::string> faults = LayoutCheck({}).faults(frame, sheetButtons);
   DestroyWindow(frame);
   return faults;
 }
@@ -92,6 +92,16 @@ TEST(LayoutCheck, ALabelOfAFieldHasAMnemonicAndANoteNone) {
                                                     {u"Static", u"&Comment", 0, 10, 110},
                                                     {u"Edit", u"", WS_TABSTOP, 10, 130}});
   EXPECT_EQ(std::vector<std::string>{"no mnemonic: Static \"Name\""}, startingWith(faults, "no mnemonic"));
+}
+
+TEST(LayoutCheck, APageLeavesTheLetterOfTheSheetsApplyFree) {
+  HWND apply = CreateWindowExW(0, u"Button", u"&Apply", WS_POPUP | BS_PUSHBUTTON, 0, 0, 60, 20, nullptr, nullptr,
+                               nullptr, nullptr);
+  const std::vector<Placed> page{{u"Button", u"&Add", WS_TABSTOP | BS_PUSHBUTTON, 10, 10}};
+  EXPECT_EQ(std::vector<std::string>{"mnemonic A twice: Button \"Apply\" and Button \"Add\""},
+            startingWith(faultsOf(page, {apply}), "mnemonic"));
+  EXPECT_TRUE(startingWith(faultsOf(page), "mnemonic").empty());
+  DestroyWindow(apply);
 }
 
 TEST(LayoutCheck, ABalloonComesRightAfterItsControlAndTabPassesOverDisabledControls) {

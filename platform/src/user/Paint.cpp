@@ -243,8 +243,18 @@ int widthOf(HDC dc, const std::u16string& text, size_t from, size_t count) {
   return size.cx;
 }
 
-// Breaks a line at spaces (or, for a word wider than the line, anywhere) so
-// that each piece fits `width`.
+// A character of Japanese or Chinese text: a line may break before and after it.
+bool breaksAround(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Whether a line may break before t[at]: at a space, or next to a Japanese character.
+bool breaksBefore(const std::u16string& t, size_t at) {
+  return at < t.size() && (t[at] == u' ' || (at > 0 && (breaksAround(t[at]) || breaksAround(t[at - 1]))));
+}
+
+// Breaks a line at spaces and between Japanese characters (or, for a word
+// wider than the line, anywhere) so that each piece fits `width`.
 std::vector<Line> wrapLine(HDC dc, const Line& line, int width) {
   std::vector<Line> out;
   const std::u16string& t = line.text;
@@ -252,12 +262,13 @@ std::vector<Line> wrapLine(HDC dc, const Line& line, int width) {
   while (true) {
     if (widthOf(dc, t, start, t.size() - start) <= width || start >= t.size()) break;
     size_t end = start;
-    size_t lastSpace = std::u16string::npos;
+    size_t lastBreak = std::u16string::npos;
     while (end < t.size() && widthOf(dc, t, start, end - start + 1) <= width) {
-      if (t[end] == u' ') lastSpace = end;
+      if (end > start && breaksBefore(t, end)) lastBreak = end;
       ++end;
     }
-    size_t cut = lastSpace != std::u16string::npos && lastSpace > start ? lastSpace : std::max(end, start + 1);
+    if (breaksBefore(t, end)) lastBreak = end;
+    size_t cut = lastBreak != std::u16string::npos && lastBreak > start ? lastBreak : std::max(end, start + 1);
     Line piece{t.substr(start, cut - start), -1};
     if (line.underline >= static_cast<int>(start) && line.underline < static_cast<int>(cut))
       piece.underline = line.underline - static_cast<int>(start);

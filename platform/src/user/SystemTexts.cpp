@@ -18,7 +18,7 @@ std::u16string systemText(SystemText text) {
     case SystemText::Cancel:
       return ja ? u"\u30AD\u30E3\u30F3\u30BB\u30EB" : u"Cancel";
     case SystemText::Apply:
-      return ja ? u"\u9069\u7528(&A)" : u"Apply";
+      return ja ? u"\u9069\u7528(&A)" : u"&Apply";
     case SystemText::Help:
       return ja ? u"\u30D8\u30EB\u30D7" : u"Help";
     case SystemText::DeviceSettingsPage:

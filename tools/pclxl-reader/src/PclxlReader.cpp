@@ -100,15 +100,18 @@ class OperatorRules {
       }
     }
     for (const Choice& choice : row.choices) {
-      std::vector<std::string> present;
+      // The first two of the choice's attributes the operator has.
+      uint8_t present[2] = {};
+      size_t count = 0;
       for (uint8_t id : choice.ids) {
-        if (byId(op, id) != nullptr) {
-          present.push_back(attributeName(id));
+        if (byId(op, id) != nullptr && count++ < 2) {
+          present[count - 1] = id;
         }
       }
-      if (present.size() > 1) {
-        findings_.error(op.offset, op.name + " has both " + present[0] + " and " + present[1]);
-      } else if (present.empty() && choice.needed) {
+      if (count > 1) {
+        findings_.error(op.offset, op.name + " has both " + attributeName(present[0]) + " and " +
+                                       attributeName(present[1]));
+      } else if (count == 0 && choice.needed) {
         std::string names;
         for (uint8_t id : choice.ids) {
           names += (names.empty() ? "" : ", ") + std::string(attributeName(id));
@@ -425,7 +428,13 @@ void Parser::operators() {
     }
     rules.check(op, *row);
     state.check(op, *row);
-    if (keeps(op)) out_.operators.push_back(std::move(op));
+    if (keeps(op)) {
+      out_.operators.push_back(std::move(op));
+    } else {
+      // Its attributes' room serves the next operator's.
+      pending_.swap(op.attributes);
+      pending_.clear();
+    }
     endedWithSession = b == 0x42;
     if (wholeJob_ && b == 0x42 && state.atTop()) {
       out_.trailer.assign(reinterpret_cast<const char*>(p_ + pos_), n_ - pos_);
