@@ -327,8 +327,8 @@ class DeltaRows {
   // Whether row r, whole in the band, holds what the row before it holds:
   // it codes to nothing against it.
   bool repeats(uint32_t r) const {
-    const uint8_t* from = b_.data + size_t(r) * stride_;
-    return r > 0 && size_t(r) * stride_ + length_ <= b_.count && std::memcmp(from, from - stride_, length_) == 0;
+    const size_t at = size_t(r) * stride_;
+    return r > 0 && at + length_ <= b_.count && std::memcmp(b_.data + at, b_.data + at - stride_, length_) == 0;
   }
   // Row r, made where the seed is not.
   const uint8_t* row(uint32_t r, const uint8_t* seed) {

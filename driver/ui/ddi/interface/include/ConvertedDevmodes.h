@@ -1,9 +1,9 @@
 // The conversions of DrvConvertDevMode kept for the callers that hand the
 // same devmode in again (the spooler and an application convert a job's
 // devmode at each step of its way). A conversion is found again only for the
-// same printer, the same bytes of the devmode and the same printer data (the
-// model's name, its installed options, the device settings and the rest), so
-// that a changed devmode or a changed model is converted anew.
+// same printer and user, the same bytes of the devmode and the same printer
+// data (the model's name, its installed options, the device settings and the
+// rest), so that a changed devmode or a changed model is converted anew.
 #pragma once
 
 #include <cstdint>

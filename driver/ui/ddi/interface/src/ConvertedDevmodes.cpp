@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PrinterHandle.h"
+#include "UserIdentity.h"
 #include "winspool.h"
 
 namespace {
@@ -57,6 +58,8 @@ std::vector<uint8_t> ConvertedDevmodes::keyOf(PrinterHandle* printer, const DrvD
   std::vector<uint8_t> key;
   appendText(key, printer->getPrinterName());
   appendText(key, printer->getDriverName());
+  // The database is opened for the interactive user's account.
+  appendText(key, GetInteractiveUserName());
   append(key, &input, sizeof input);
   if (!appendPrinterData(printer->get(), u"PrinterDriverData", key)) return {};
   return key;
