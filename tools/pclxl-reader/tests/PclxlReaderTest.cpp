@@ -281,15 +281,10 @@ Bytes u16xy(unsigned x, unsigned y, uint8_t id) {
   return {0xD1, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0xF8, id};
 }
 Bytes ubArray(const Bytes& v, uint8_t id) {
-  Bytes b = {0xC8, 0xC1, uint8_t(v.size()), uint8_t(v.size() >> 8)};
-  b.insert(b.end(), v.begin(), v.end());
-  b.insert(b.end(), {0xF8, id});
-  return b;
+  return join({{0xC8, 0xC1, uint8_t(v.size()), uint8_t(v.size() >> 8)}, v, {0xF8, id}});
 }
 Bytes withData(uint8_t op, const Bytes& data) {
-  Bytes b = {op, 0xFA, uint8_t(data.size()), uint8_t(data.size() >> 8), 0, 0};
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
+  return join({{op, 0xFA, uint8_t(data.size()), uint8_t(data.size() >> 8), 0, 0}, data});
 }
 // BeginImage of width x height pixels at the given depth code and mapping.
 Bytes beginImage(unsigned width, unsigned height, uint8_t depth = 2, uint8_t mapping = 0) {
