@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
 #include "windows.h"
@@ -95,6 +97,34 @@ TEST(MessageBox, EscapeAnswersCancelOrOkAndCannotEscapeYesNo) {
     });
     EXPECT_EQ(c.reply, MessageBoxW(nullptr, u"t", u"c", c.type)) << c.type;
   }
+}
+
+TEST(MessageBox, ItsButtonsReadInTheUsersInterfaceLanguage) {
+  tesnav::msgbox::reset();
+  const char* before = std::getenv("TESNAV_LCID");
+  const std::string kept = before ? before : "";
+  struct Case {
+    const char* lcid;
+    std::vector<std::u16string> texts;
+  };
+  const Case cases[] = {{"0x0409", {u"&Yes", u"&No", u"Cancel"}},
+                        {"0x0411", {u"\u306F\u3044(&Y)", u"\u3044\u3044\u3048(&N)", u"\u30AD\u30E3\u30F3\u30BB\u30EB"}}};
+  for (const Case& c : cases) {
+    setenv("TESNAV_LCID", c.lcid, 1);
+    std::vector<std::u16string> shown;
+    tesnav::ui::whileModal([&](HWND box) {
+      for (int id : {IDYES, IDNO, IDCANCEL}) shown.push_back(tesnav::ui::text(GetDlgItem(box, id)));
+      tesnav::ui::clearModalScripts();
+      tesnav::ui::click(GetDlgItem(box, IDCANCEL));
+      return true;
+    });
+    EXPECT_EQ(IDCANCEL, MessageBoxW(nullptr, u"t", u"c", MB_YESNOCANCEL)) << c.lcid;
+    EXPECT_EQ(c.texts, shown) << c.lcid;
+  }
+  if (before)
+    setenv("TESNAV_LCID", kept.c_str(), 1);
+  else
+    unsetenv("TESNAV_LCID");
 }
 
 std::vector<UINT> g_boxMessages;

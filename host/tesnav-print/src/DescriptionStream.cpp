@@ -18,6 +18,8 @@ constexpr unsigned kMemberDepth = 1;
 // The page text whose pages the first reading keeps for printing at most.
 // Kept in their compact form, pages take a little over half their text.
 constexpr size_t kKeptTextLimit = 1u << 20;
+// The pages beyond them are read for printing in runs of so much text.
+constexpr size_t kAheadText = 256u << 10;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
@@ -193,16 +195,31 @@ bool DescriptionStream::readWhole(std::string& message) {
 
 void DescriptionStream::rewind() {
   index_ = 0;
-  // The first page not kept is read while the kept ones print.
+  // No run of pages in hand; the first beyond the kept ones is read while
+  // the kept ones print.
+  current_.first = count_;
   if (aheadReader_) readAhead(kept_.size());
 }
 
-void DescriptionStream::readAhead(size_t index) {
+void DescriptionStream::readAhead(size_t first) {
   // One reading ahead at a time; one no longer wanted is let go.
   if (aheadRead_.valid()) aheadRead_.wait();
-  aheadIndex_ = index;
-  aheadRead_ = std::async(std::launch::async, [this, index] {
-    return readSpan(*aheadReader_, spans_[index], index, ahead_, aheadWhy_);
+  ahead_.first = first;
+  aheadRead_ = std::async(std::launch::async, [this, first] {
+    // A run of pages up to so much text (one at least); their room is
+    // the run's before.
+    size_t text = 0, read = 0;
+    bool whole = true;
+    for (size_t i = first; i < count_ && (i == first || text + spans_[i].size() <= kAheadText); ++i, ++read) {
+      text += spans_[i].size();
+      if (ahead_.pages.size() <= read) ahead_.pages.emplace_back();
+      if (!readSpan(*aheadReader_, spans_[i], i, ahead_.pages[read], ahead_.why)) {
+        whole = false;
+        break;
+      }
+    }
+    ahead_.pages.resize(read);
+    return whole;
   });
 }
 
@@ -213,14 +230,18 @@ const PageItems* DescriptionStream::next(std::string& message) {
   }
   if (whole_) return &pages_[index_++];
   if (index_ < kept_.size()) return &kept_[index_++];
-  if (!aheadRead_.valid() || aheadIndex_ != index_) readAhead(index_);
+  if (index_ < current_.first || index_ >= current_.first + current_.pages.size()) {
+    if (!aheadRead_.valid() || ahead_.first != index_) readAhead(index_);
+    const bool whole = aheadRead_.get();
+    std::swap(current_, ahead_);
+    // The next run is read while this one prints.
+    const size_t after = current_.first + current_.pages.size();
+    if (whole && after < count_) readAhead(after);
+  }
   // The same page as at the first reading, or the file changed between.
-  if (!aheadRead_.get()) {
+  if (index_ >= current_.first + current_.pages.size()) {
     message = "the page description " + path_ + " changed while it was printed";
     return nullptr;
   }
-  // The page printed before lends its room to the next one read.
-  std::swap(page_, ahead_);
-  if (++index_ < count_) readAhead(index_);
-  return &page_;
+  return &current_.pages[index_++ - current_.first];
 }

@@ -6,7 +6,7 @@
 // messages of the whole reading (DescriptionReader.h). The first pages it keeps,
 // while their text stays small, so that a short document is parsed once and
 // its pages serve every round of "repeat"; the pages beyond them are read
-// again one at a time for drawing, each on a worker while the page before it
+// again for drawing, a run at a time on a worker while the run before it
 // prints, so that the memory kept does not grow with a long document.
 // A document whose outer structure the page-by-page walk does not take
 // (comments around the pages, a page list given twice, ...) is read whole,
@@ -68,8 +68,9 @@ class DescriptionStream {
   // A page of the first reading; false at a fault.
   bool readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page, std::string& why);
   bool readWhole(std::string& message);
-  // Starts the reading of a page beyond the kept ones into ahead_.
-  void readAhead(size_t index);
+  // Starts the reading of a run of pages beyond the kept ones, from
+  // `first` on, into ahead_.
+  void readAhead(size_t first);
 
   std::string path_;
   std::ifstream in_;
@@ -77,18 +78,21 @@ class DescriptionStream {
   Json::Value head_{Json::objectValue};
   size_t count_ = 0, index_ = 0;
   std::vector<Span> spans_;  // the pages of the first reading
-  PageItems page_;           // the page handed out last, beyond the kept ones
   bool whole_ = false;
   std::vector<PageItems> pages_;  // the pages of a description read whole
   // The first pages, kept from the first reading, and where the last ends.
   std::vector<PageItems> kept_;
-  // The pages beyond them, each read on a worker while the one before it
-  // prints.
+  // The pages beyond them, read in runs on a worker while the run before
+  // prints: the run in hand, and the one being read (up to where the file
+  // no longer holds the description checked).
+  struct Run {
+    size_t first = 0;
+    std::vector<PageItems> pages;
+    std::string why;
+  };
   std::ifstream aheadIn_;
   std::unique_ptr<JsonSpanReader> aheadReader_;
-  PageItems ahead_;
-  std::string aheadWhy_;
-  size_t aheadIndex_ = 0;
+  Run current_, ahead_;
   // Last, so that the worker is waited for before what it fills goes.
   std::future<bool> aheadRead_;
 };

@@ -16,12 +16,15 @@ class Inflation {
     inflater_.give(bytes, n);
     // A full scratch buffer may leave inflated bytes behind when the
     // compressed ones run out: the inflater is asked again.
+    // A call that neither takes nor gives a byte ends the piece.
     bool full = false;
     while ((full || !inflater_.hungry()) && !inflater_.ended() && total_ < expected) {
+      const size_t before = inflater_.pending();
       size_t written = 0;
       if (!inflater_.inflate(scratch_, sizeof scratch_, written)) return false;
       total_ += written;
       full = written == sizeof scratch_;
+      if (written == 0 && inflater_.pending() == before) break;
     }
     return true;
   }

@@ -89,13 +89,14 @@ bool PngRows::nextData(std::string& why) {
 
 bool PngRows::inflated(uint8_t* to, size_t n, std::string& why) {
   while (n > 0) {
+    const size_t before = inflater_.pending();
     size_t written = 0;
     if (!inflater_.inflate(to, n, written)) {
       why = "the compressed data is broken";
       return false;
     }
     to += written, n -= written;
-    if (n == 0 || written > 0) continue;
+    if (n == 0 || written > 0 || inflater_.pending() < before) continue;
     if (inflater_.ended() || dataEnded_ || !inflater_.hungry()) {
       why = "the picture data ends early";
       return false;

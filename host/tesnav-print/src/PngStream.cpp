@@ -117,7 +117,7 @@ void PngInflater::give(const uint8_t* bytes, size_t n) {
   state_->z.avail_in = uint32_t(n);
 }
 
-bool PngInflater::hungry() const { return state_->z.avail_in == 0; }
+size_t PngInflater::pending() const { return state_->z.avail_in; }
 
 bool PngInflater::inflate(uint8_t* to, size_t n, size_t& written) {
   inflate_state& z = state_->z;

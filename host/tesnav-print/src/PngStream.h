@@ -67,7 +67,9 @@ class PngInflater {
 
   // Compressed bytes to go on from; they are to stay until taken.
   void give(const uint8_t* bytes, size_t n);
-  bool hungry() const;
+  // Compressed bytes given and not yet taken.
+  size_t pending() const;
+  bool hungry() const { return pending() == 0; }
   // Inflates into [to, to + n) as far as the bytes given allow: the count
   // written; false at broken data.
   bool inflate(uint8_t* to, size_t n, size_t& written);

@@ -119,6 +119,8 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
       {"{\"pages\": [{\"items\": [], \"deep\": " + nested(61) + "}]}", true},
       {many(page, 3000), true},
       {numbered(page, 9000), true},
+      // beyond the pages kept: read again in runs, each round
+      {numbered(page, 16000), true},
       {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
       {"{\"extra\": " + nested(63) + ", \"pages\": [{}]}", true},
       // read whole: the outer structure holds what the page walk leaves

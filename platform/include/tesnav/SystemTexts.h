@@ -1,5 +1,5 @@
 // The texts the system itself shows around a driver's dialogs (the property
-// sheet's buttons, the titles of the printer's sheets), in the user's
+// sheet's and message boxes' buttons, the titles of the printer's sheets), in the user's
 // interface language: Japanese under a Japanese user interface, else English.
 #pragma once
 #include <string>
@@ -13,6 +13,14 @@ enum class SystemText {
   Cancel,
   Apply,
   Help,
+  // A message box's other buttons.
+  Abort,
+  Retry,
+  Ignore,
+  Yes,
+  No,
+  TryAgain,
+  Continue,
   // The titles of the item pages.
   DeviceSettingsPage,
   LayoutPage,

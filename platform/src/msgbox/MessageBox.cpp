@@ -13,6 +13,7 @@
 #include "../user/UserInternal.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
+#include "tesnav/SystemTexts.h"
 #include "windows.h"
 
 namespace {
@@ -56,29 +57,16 @@ Kind kindOf(UINT type) {
   return k < sizeof kinds / sizeof kinds[0] ? kinds[k] : kinds[0];
 }
 
-const char16_t* buttonText(int id) {
-  switch (id) {
-    case IDOK:
-      return u"OK";
-    case IDCANCEL:
-      return u"Cancel";
-    case IDABORT:
-      return u"&Abort";
-    case IDRETRY:
-      return u"&Retry";
-    case IDIGNORE:
-      return u"&Ignore";
-    case IDYES:
-      return u"&Yes";
-    case IDNO:
-      return u"&No";
-    case IDTRYAGAIN:
-      return u"&Try Again";
-    case IDCONTINUE:
-      return u"&Continue";
-    default:
-      return u"";
-  }
+std::u16string buttonText(int id) {
+  using tesnav::ui::SystemText;
+  static const std::pair<int, SystemText> kButtons[] = {
+      {IDOK, SystemText::Ok},       {IDCANCEL, SystemText::Cancel},     {IDABORT, SystemText::Abort},
+      {IDRETRY, SystemText::Retry}, {IDIGNORE, SystemText::Ignore},     {IDYES, SystemText::Yes},
+      {IDNO, SystemText::No},       {IDTRYAGAIN, SystemText::TryAgain}, {IDCONTINUE, SystemText::Continue},
+  };
+  for (const auto& [button, text] : kButtons)
+    if (button == id) return tesnav::ui::systemText(text);
+  return u"";
 }
 
 // The reply of the box's default button.
@@ -147,7 +135,7 @@ INT_PTR CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                             (static_cast<UINT>(i) == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         HWND button =
-            CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", buttonText(k.buttons[i]), style, x, c.bottom - 12 - bh, bw,
+            CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", buttonText(k.buttons[i]).c_str(), style, x, c.bottom - 12 - bh, bw,
                             bh, box, reinterpret_cast<HMENU>(static_cast<intptr_t>(k.buttons[i])), nullptr, nullptr);
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         if (static_cast<UINT>(i) == def) first = button;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include <ft2build.h>
-#include <jpeglib.h>
 #include FT_FREETYPE_H
 
 #include "PclxlPictures.h"
 #include "PclxlReader.h"
+#include "TestJpeg.h"
 #include "tesnav/testing/TempRoot.h"
 
 namespace {
@@ -281,15 +281,10 @@ Bytes u16xy(unsigned x, unsigned y, uint8_t id) {
   return {0xD1, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0xF8, id};
 }
 Bytes ubArray(const Bytes& v, uint8_t id) {
-  Bytes b = {0xC8, 0xC1, uint8_t(v.size()), uint8_t(v.size() >> 8)};
-  b.insert(b.end(), v.begin(), v.end());
-  b.insert(b.end(), {0xF8, id});
-  return b;
+  return join({{0xC8, 0xC1, uint8_t(v.size()), uint8_t(v.size() >> 8)}, v, {0xF8, id}});
 }
 Bytes withData(uint8_t op, const Bytes& data) {
-  Bytes b = {op, 0xFA, uint8_t(data.size()), uint8_t(data.size() >> 8), 0, 0};
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
+  return join({{op, 0xFA, uint8_t(data.size()), uint8_t(data.size() >> 8), 0, 0}, data});
 }
 // BeginImage of width x height pixels at the given depth code and mapping.
 Bytes beginImage(unsigned width, unsigned height, uint8_t depth = 2, uint8_t mapping = 0) {
@@ -384,38 +379,12 @@ TEST(PclxlReader, RefusesWhatADeviceRefuses) {
   }
 }
 
-// A gray JPEG of size x size pixels, a gradient.
-Bytes grayJpeg(unsigned size) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long length = 0;
-  jpeg_mem_dest(&info, &out, &length);
-  info.image_width = size;
-  info.image_height = size;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  Bytes row(size);
-  for (unsigned y = 0; y < size; ++y) {
-    for (unsigned x = 0; x < size; ++x) row[x] = uint8_t((x * 7 + y * 5) % 256);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes bytes(out, out + length);
-  std::free(out);
-  return bytes;
-}
-
 // A JPEG block's coded data is decoded to its end: whole it passes, cut
 // short (its end marker kept) it is refused.
 TEST(PclxlReader, JpegBlocksAreDecodedToTheirEnd) {
-  const Bytes jpeg = grayJpeg(64);
+  Bytes gradient(64 * 64);
+  for (size_t i = 0; i < gradient.size(); ++i) gradient[i] = uint8_t((i % 64) * 7 + (i / 64) * 5);
+  const Bytes jpeg = encodeTestJpeg(gradient.data(), 64, 64, 64, 1, 90);
   const auto jpegImage = [](const Bytes& data) {
     return pclxl::read(job(join({beginImage(64, 64), readImage(0, 64, 2, data, 1), {0xB2}})));
   };

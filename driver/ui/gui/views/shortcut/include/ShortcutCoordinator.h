@@ -14,6 +14,9 @@
 #include "OutputImageBinding.h"
 
 class ConfigSketchBitmap;
+namespace Json {
+class Value;
+}
 class CriticalSection;
 class GuiComponent;
 class ListViewComponent;
@@ -57,6 +60,9 @@ class ShortcutCoordinator : public Coordinator {
 
  private:
   void checkIcons();
+  // The current values that differ from their defaults, of the features no
+  // shortcut covers, by name.
+  Json::Value uncoveredValues();
   void rebuildList(const std::u16string& current);
   void updateRows();
   void applyViewType();

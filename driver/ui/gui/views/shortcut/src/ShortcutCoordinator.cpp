@@ -115,6 +115,13 @@ void ShortcutCoordinator::checkIcons() {
     storeValueAtPath(*storage, section, settings, u".default_values.%", defaultValue, {feature});
     changed = true;
   }
+  // An icon takes the current value of what the shortcuts do not cover (the
+  // page order): drawn over other values, every icon is made again.
+  const Json::Value drawnFrom = uncoveredValues();
+  if (document && (*document)["drawn_from"] != drawnFrom) {
+    (*document)["drawn_from"] = drawnFrom;
+    changed = true;
+  }
   if (!changed) return;
   storage->saveDocument(section, settings, false);
   for (const std::u16string& id : shortcuts_->getNames(false))
@@ -223,6 +230,17 @@ void ShortcutCoordinator::applyViewLabels(const std::u16string& kind) {
     else
       found->second->setHidden();
   }
+}
+
+Json::Value ShortcutCoordinator::uncoveredValues() {
+  Json::Value values(Json::objectValue);
+  const std::vector<std::u16string> covered = shortcuts_->getFeatures();
+  for (const std::u16string& feature : model()->getFeatureNames()) {
+    const ItemRecord item = contains(covered, feature) ? nullptr : model()->getItem(feature);
+    if (item && recordText(item->currentValue) != recordText(item->defaultValue))
+      values[WideToUtf8(feature)] = WideToUtf8(recordText(item->currentValue));
+  }
+  return values;
 }
 
 OutputImageBinding::Settings ShortcutCoordinator::iconSettings(const std::u16string& id) {

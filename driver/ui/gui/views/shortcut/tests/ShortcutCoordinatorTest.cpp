@@ -110,7 +110,7 @@ TEST_F(ShortcutCoordinatorTest, ChoosingAppliesAndWarnsOfWhatTheModelCannotTake)
   EXPECT_EQ(1u, tesnav::msgbox::records().size()) << "choosing the current one again does nothing";
 }
 
-TEST_F(ShortcutCoordinatorTest, IconsAreMadeAgainWhenTheirModelSizeOrDefaultsChange) {
+TEST_F(ShortcutCoordinatorTest, IconsAreMadeAgainWhenTheirModelSizeDefaultsOrTheCurrentValuesTheyDrawChange) {
   open();
   ASSERT_TRUE(hasIcon(u"f_duplex"));
   view_.reset();
@@ -123,6 +123,17 @@ TEST_F(ShortcutCoordinatorTest, IconsAreMadeAgainWhenTheirModelSizeOrDefaultsCha
   EXPECT_GT(bytes.size(), 1u) << "a changed default renders every icon again";
   EXPECT_EQ(u"blackandwhite",
             readStorageText(*storage_, u"gui/shortcut", u"shortcut_settings", u".default_values.colorbw"));
+
+  // An icon draws the current page order, which no shortcut covers: another one makes it again.
+  for (const char16_t* pageOrder : {u"lefttoright", u"righttoleft"}) {
+    view_.reset();
+    list_.reset();
+    caps_.items[u"pageorder"] = {u"pickone", pageOrder, u"lefttoright"};
+    ASSERT_TRUE(storage_->writeFile({'x'}, u"gui/img", u"shortcuts_f_2up.bmp"));
+    open();
+    ASSERT_TRUE(storage_->readFile(bytes, u"gui/img", u"shortcuts_f_2up.bmp"));
+    EXPECT_EQ(pageOrder == std::u16string(u"righttoleft"), bytes.size() > 1u) << WideToUtf8(pageOrder);
+  }
 }
 
 TEST_F(ShortcutCoordinatorTest, AnIconIsDrawnFromTheSettingsThatChoosingItShowsInThePreview) {
