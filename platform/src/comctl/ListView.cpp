@@ -222,6 +222,43 @@ void showInfoTip(HWND hwnd, int index) {
   state(hwnd).tip = buffer.c_str();
 }
 
+// The width that shows each text of a column whole (LVSCW_AUTOSIZE); with
+// LVSCW_AUTOSIZE_USEHEADER its header's too, and the last column then also
+// fills the rest of the list's width.
+int fittedWidth(HWND hwnd, size_t column, bool useHeader) {
+  ListState& s = state(hwnd);
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, user::fontOf(hwnd));
+  auto widthOf = [dc](const std::u16string& text) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  constexpr int kPadding = 12;  // the cell's margins and a little air
+  int iconWidth = 0, iconHeight = 0;
+  if (s.images[LVSIL_SMALL]) ImageList_GetIconSize(s.images[LVSIL_SMALL], &iconWidth, &iconHeight);
+  int widest = 0;
+  for (const Item& item : s.items) {
+    int width = kPadding + (column < item.texts.size() ? widthOf(item.texts[column]) : 0);
+    if (column == 0 && (s.exStyle & LVS_EX_CHECKBOXES)) width += 16;
+    if (column == 0 && item.image >= 0 && iconWidth > 0) width += iconWidth + 2;
+    widest = std::max(widest, width);
+  }
+  if (useHeader) {
+    widest = std::max(widest, kPadding + widthOf(s.columns[column].text));
+    if (column + 1 == s.columns.size()) {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      int left = 0;
+      for (size_t c = 0; c < column; ++c) left += s.columns[c].width;
+      widest = std::max(widest, static_cast<int>(client.right) - left);
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return widest;
+}
+
 void paint(HWND hwnd) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
@@ -386,7 +423,9 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_SETCOLUMNWIDTH: {
       ListState& s = state(hwnd);
       if (wParam >= s.columns.size()) return FALSE;
-      s.columns[wParam].width = static_cast<short>(LOWORD(lParam));
+      const int asked = static_cast<short>(LOWORD(lParam));
+      const bool fits = asked == LVSCW_AUTOSIZE || asked == LVSCW_AUTOSIZE_USEHEADER;
+      s.columns[wParam].width = fits ? fittedWidth(hwnd, wParam, asked == LVSCW_AUTOSIZE_USEHEADER) : asked;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
