@@ -4,8 +4,10 @@
 // ".../common/<lang>.json"), chosen through "metadata/wording/wording.json".
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "StringHash.h"
 #include "windows.h"
@@ -60,6 +62,13 @@ class LangDB {
 // A loaded wording database; null without a source, when the selection file
 // or the shared "common" wording file cannot be read, or out of memory.
 LangDB* CreateLangDB(HMODULE module, void* moduleLock, PrinterHandle* printer, WordingSource* source);
+
+// The shared "common" wording of each key in every language the selection
+// file names (its default first, each language once); a language whose file
+// lacks the key, or cannot be read, adds nothing. For texts that must be
+// known again whatever language they were shown in.
+std::map<std::u16string, std::vector<std::u16string>> GetCommonWordingsInEveryLanguage(
+    HMODULE module, void* moduleLock, const std::vector<std::u16string>& keys);
 
 // The user-interface language: GetUserDefaultLangID with fewer than two
 // installed interface languages, else GetUserDefaultUILanguage.

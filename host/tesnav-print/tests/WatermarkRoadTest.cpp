@@ -2,9 +2,12 @@
 // printing preferences and saved there (tesnav-sheet) is drawn on the pages
 // of the next job, read back with the PCL XL reader.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "PrintRoadFixture.h"
+#include "tesnav/testing/RunProgram.h"
 
 namespace {
 
@@ -34,6 +37,46 @@ bool addWatermark(const std::string& name, const std::vector<std::string>& field
   for (const std::string& field : fields) command += " --dialog-enter '" + field + "'";
   command += " --dialog-click Add --dialog-ok --save > /dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+// The user's interface language for the programs run while it lives (a
+// user switching it between sessions); the one before comes back after.
+class UserLanguage {
+ public:
+  explicit UserLanguage(const char* lcid) {
+    if (const char* before = std::getenv("TESNAV_LCID")) before_ = before, had_ = true;
+    setenv("TESNAV_LCID", lcid, 1);
+  }
+  ~UserLanguage() {
+    if (had_)
+      setenv("TESNAV_LCID", before_.c_str(), 1);
+    else
+      unsetenv("TESNAV_LCID");
+  }
+  UserLanguage(const UserLanguage&) = delete;
+  UserLanguage& operator=(const UserLanguage&) = delete;
+
+ private:
+  std::string before_;
+  bool had_ = false;
+};
+
+// What the saved printing preferences show of an item (by its name), as
+// their listing tells it: the text after the label on the line before
+// "name: ITEM;".
+std::string shownValue(const std::string& item) {
+  std::string out;
+  tesnav::testing::runProgram(std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' --list --cancel", out);
+  std::istringstream lines(out);
+  std::string line, before;
+  while (std::getline(lines, line)) {
+    if (line.find("name: " + item + ";") != std::string::npos) {
+      const size_t colon = before.find(": ");
+      return colon == std::string::npos ? before : before.substr(colon + 2);
+    }
+    before = line;
+  }
+  return "(not listed)";
 }
 
 // The text runs drawn in a font scaled to its points (the plug-in's text
@@ -214,6 +257,56 @@ TEST(WatermarkRoad, AWatermarkAddedInTheDialogIsDrawnOnEveryPage) {
     const std::vector<WatermarkRun> runs = watermarkRuns(page);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(textLength(runs[0]), 4u);  // PLAN
+  }
+}
+
+// The saved preferences name a preset as the language they were saved under
+// words it. Under the other language the same preset shows, switched on;
+// saved there, it is still on where it was chosen; and a job printed under
+// either language carries the watermark as it was chosen.
+TEST(WatermarkRoad, APresetChosenUnderOneLanguageIsChosenUnderTheOtherAndPrintedUnderBoth) {
+  struct Side {
+    const char* lcid;
+    const char* on;
+  };
+  const Side english{"0x0409", "On"}, japanese{"0x0411", "オン"};
+  struct Case {
+    Side chosenUnder;
+    std::string name;
+    Side other;
+    std::string nameThere;
+    size_t letters;
+  };
+  const Case cases[] = {
+      {english, "Draft", japanese, "下書き", 5},  // DRAFT
+      {japanese, "複製", english, "Copy", 2},     // 複製
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      UserLanguage language(c.chosenUnder.lcid);
+      ASSERT_TRUE(savePreferences({"wmk_print=on", "wmk_namelist=" + c.name}));
+    }
+    {
+      UserLanguage language(c.other.lcid);
+      EXPECT_EQ(shownValue("wmk_print"), c.other.on);
+      EXPECT_EQ(shownValue("wmk_namelist"), c.nameThere);
+      ASSERT_TRUE(savePreferences({"wmk_print=on"}));
+    }
+    {
+      UserLanguage language(c.chosenUnder.lcid);
+      EXPECT_EQ(shownValue("wmk_print"), c.chosenUnder.on);
+      EXPECT_EQ(shownValue("wmk_namelist"), c.name);
+    }
+    for (const Side& side : {english, japanese}) {
+      UserLanguage language(side.lcid);
+      PrintedJob job = printroad::printJob({});
+      ASSERT_EQ(job.status, 0) << side.lcid << "\n" << job.log;
+      ASSERT_FALSE(job.pages.empty());
+      const std::vector<WatermarkRun> runs = watermarkRuns(job.pages[0]);  // Copy marks the first page only
+      ASSERT_EQ(runs.size(), 1u) << side.lcid;
+      EXPECT_EQ(textLength(runs[0]), c.letters) << side.lcid;
+    }
   }
 }
 

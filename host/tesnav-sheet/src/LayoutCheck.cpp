@@ -234,6 +234,44 @@ int dropDownRoom(HWND control) {
   return room;
 }
 
+// Where a report list draws the text of a row's cell, in its client: a cell
+// keeps to its column, the first after the row's check box and picture.
+RECT listCellRect(HWND list, int row, int column) {
+  int left = 0;
+  for (int c = 0; c < column; ++c) left += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+  const int right = left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+  if (column > 0) return RECT{left + 4, 0, right - 2, 0};
+  left += 2;
+  const LPARAM extended = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  if (extended & LVS_EX_CHECKBOXES) left += 16;
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  int cx = 0, cy = 0;
+  auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  if (images && SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.iImage >= 0 &&
+      ImageList_GetIconSize(images, &cx, &cy))
+    left += cx + 2;
+  return RECT{left, 0, right, 0};
+}
+
+// A report list's cells: a text wider than its column's room (or than what
+// of the column the list shows) is drawn cut with "...".
+void addListCellCuts(HWND list, const TextMeter& meter, std::vector<std::string>& out) {
+  if ((styleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return;
+  const std::vector<std::vector<std::u16string>> rows = listViewCells(list);
+  for (size_t row = 0; row < rows.size(); ++row)
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      const RECT cell = listCellRect(list, static_cast<int>(row), static_cast<int>(column));
+      const int room = std::min(cell.right, clientWidth(list)) - cell.left;
+      const std::u16string& text = rows[row][column];
+      if (text.empty() || meter.width(text) <= room) continue;
+      out.push_back("cut: " + describe(list) + " shows \"" + narrow(text) + "\", " +
+                    std::to_string(meter.width(text)) + " px in " + std::to_string(room));
+      return;
+    }
+}
+
 // "cut" faults: the texts of the control that do not fit where it draws them.
 void addCutFaults(HWND control, std::vector<std::string>& out) {
   const TextMeter meter(control);
@@ -243,6 +281,7 @@ void addCutFaults(HWND control, std::vector<std::string>& out) {
     out.push_back("cut: " + describe(control) + (what == text ? "" : " shows \"" + narrow(what) + "\"") + ", " +
                   std::to_string(meter.width(what)) + " px in " + std::to_string(room));
   };
+  if (kind == u"SysListView32") return addListCellCuts(control, meter, out);
   if (text.empty() && kind != u"ComboBox" && kind != u"ComboBoxEx32" && kind != u"ListBox") return;
   if (isTextStatic(control)) {
     const UINT type = styleOf(control) & SS_TYPEMASK;

@@ -159,10 +159,14 @@ TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
   EXPECT_TRUE(has(out, "      Static: &Staple (disabled)\n")) << out;
   EXPECT_TRUE(has(out, "  SysTabControl32: [Staple and Punch] Output\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
-  ASSERT_EQ(0, run("Office --page Finishing --tab Output --scroll 2", out)) << out;
+  // The tab's area is as tall as the page holds: every item of Output shows, nothing scrolls.
+  ASSERT_EQ(0, run("Office --page Finishing --tab Output", out)) << out;
   EXPECT_TRUE(has(out, "      Button: &Reverse Order [ ]\n")) << out;
-  EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
+  EXPECT_TRUE(has(out, "      Static: Job &Type\n")) << out;
+  EXPECT_FALSE(has(out, "ScrollBar:")) << out;
   EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+  EXPECT_EQ(2, run("Office --page Finishing --tab Output --scroll 2", out));
+  EXPECT_TRUE(has(out, "nothing scrolls on the page")) << out;
   // A locked print needs a user ID: without one the tab stays, and so does the sheet.
   EXPECT_EQ(1,
             run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'", out));
@@ -233,6 +237,28 @@ TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
   EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
   ASSERT_EQ(0, run("Office --page Summary --click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: summary.htm\n")) << out;
+  // A page's own Help button opens its page's topic, once.
+  ASSERT_EQ(0, run("Office --page Quality --click '&Help'", out)) << out;
+  EXPECT_TRUE(has(out, "  Button: &Help\nsheet buttons:")) << out;
+  EXPECT_TRUE(has(out, "\nhelp: quality.htm\napplied")) << out;
+  ASSERT_EQ(0, run("Office --page 印刷品質 --click 'ヘルプ(&H)'", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "\nhelp: quality.htm\n")) << out;
+}
+
+TEST_F(GuiSheetHost, TheQualityAndJobPagesListTheirEntriesInTheUsersLanguage) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Quality --page Job", out)) << out;
+  EXPECT_TRUE(has(out, "  Edit: Pull the tray out.\n    Fan the paper and lay it in, print side up.\n")) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Sales\n")) << out;
+  ASSERT_EQ(0, run("Office --page 印刷品質 --page ジョブ", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "  Edit: トレイを引き出します。\n    用紙をさばき、印刷面を上にしてセットします。\n"
+                       "    ガイドを用紙に合わせます。\n    トレイを奥まで押し込みます。\n"))
+      << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: 営業部\n")) << out;
+  // The department is kept by its key: chosen in Japanese, it reads in English.
+  ASSERT_EQ(0, run("Office --page ジョブ --enter 部署=デザイン部", out, "0x0411")) << out;
+  ASSERT_EQ(0, run("Office --page Job", out)) << out;
+  EXPECT_TRUE(has(out, "  ComboBoxEx32: Design\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {

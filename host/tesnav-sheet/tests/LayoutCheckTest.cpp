@@ -1,13 +1,14 @@
 // The walk's rules for wrapped text (a static breaks its lines at blanks and
 // between the characters of Japanese text; it is cut when its lines need more
 // height than it has, or when a word is wider than its room), for fields that
-// show a text, for mnemonics and for the tab order.
+// show a text, for the cells of a list, for mnemonics and for the tab order.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "LayoutCheck.h"
+#include "commctrl.h"
 #include "windows.h"
 
 namespace {
@@ -136,6 +137,42 @@ TEST(LayoutCheck, AFieldThatShowsATextIsCutUnlessItWrapsOrScrollsSideways) {
   EXPECT_FALSE(cut(faultsOf(reason, room, 3, u"Edit", shows)));  // wraps
   EXPECT_FALSE(cut(faultsOf(reason, room, 3, u"Edit", shows | ES_AUTOHSCROLL | WS_HSCROLL)));
   EXPECT_FALSE(cut(faultsOf(reason, room, 1, u"Edit", ES_AUTOHSCROLL)));  // the user's own typing scrolls
+}
+
+// A report list cuts a cell that is wider than its column with "...";
+// columns fitted to their texts show every cell whole.
+TEST(LayoutCheck, AListCellWiderThanItsColumnIsCutUntilTheColumnsFitTheirTexts) {
+  InitCommonControls();
+  HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  HWND list = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 10, 300, 100, frame,
+                              nullptr, nullptr, nullptr);
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = 50;
+    column.pszText = const_cast<char16_t*>(i == 0 ? u"Setting" : u"Value");
+    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<char16_t*>(u"Duplex (Sample Printer)");
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  item.iSubItem = 1;
+  item.pszText = const_cast<char16_t*>(u"1-Sided");
+  SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  const std::vector<std::string> before = LayoutCheck({}).faults(frame);
+  ASSERT_EQ(1u, startingWith(before, "cut").size());
+  EXPECT_NE(std::string::npos, before.front().find("shows \"Duplex (Sample Printer)\"")) << before.front();
+  for (int i = 0; i < 2; ++i) SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  EXPECT_GT(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), widthOf(list, u"Duplex (Sample Printer)"));
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right - SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0))
+      << "the last column fills the rest of the list";
+  EXPECT_TRUE(startingWith(LayoutCheck({}).faults(frame), "cut").empty());
+  DestroyWindow(frame);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "LangDB.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,36 @@ std::shared_ptr<const WordingEntries> wordingEntries(const std::u16string& path,
   if (kept.size() >= kMostFiles && !kept.count(path)) kept.clear();
   kept[path] = Parsed{bytes, entries};
   return entries;
+}
+
+// The entries of the wording file of a language in a folder of the wording
+// folder; null when it cannot be read or is no JSON object.
+std::shared_ptr<const WordingEntries> readWordingFile(const StorageFileAccess& storage, const std::u16string& language,
+                                                      const std::u16string& folder) {
+  if (language.empty() || folder.empty()) return nullptr;
+  // The language comes from the selection file; it must not leave the folder.
+  if (language.find_first_of(u"/\\:") != std::u16string::npos || language == u".." || language == u".") return nullptr;
+  const std::u16string path = std::u16string(kFolder) + EscapeFileName(folder) + u"/" + language + u".json";
+  std::vector<uint8_t> bytes;
+  if (!storage.read(path, bytes)) return nullptr;
+  return wordingEntries(path, bytes);
+}
+
+// Every language the selection file names: its default, then those of its
+// "locales" and "users" lists, each once.
+std::vector<std::u16string> selectableLanguages(const Json::Value& root) {
+  std::vector<std::u16string> languages;
+  auto add = [&languages](const std::u16string& language) {
+    if (!language.empty() && std::find(languages.begin(), languages.end(), language) == languages.end())
+      languages.push_back(language);
+  };
+  add(JsonGetStringAt(root, u".default"));
+  for (const char16_t* list : {u".locales", u".users"}) {
+    const uint32_t entries = JsonGetSizeAt(root, list);
+    for (uint32_t i = 0; i < entries; ++i)
+      add(JsonGetStringAt(root, std::u16string(list) + u"[%].language", {static_cast<int32_t>(i)}));
+  }
+  return languages;
 }
 
 // "Text(&X)" or "Te&xt" without its access key. The two patterns are
@@ -235,13 +266,7 @@ bool LangDB::selectLanguage(const StorageFileAccess& storage) {
 
 bool LangDB::loadWordingFile(const StorageFileAccess& storage, const std::u16string& language,
                              const std::u16string& folder) {
-  if (language.empty() || folder.empty()) return false;
-  // The language comes from the selection file; it must not leave the folder.
-  if (language.find_first_of(u"/\\:") != std::u16string::npos || language == u".." || language == u".") return false;
-  const std::u16string path = std::u16string(kFolder) + EscapeFileName(folder) + u"/" + language + u".json";
-  std::vector<uint8_t> bytes;
-  if (!storage.read(path, bytes)) return false;
-  const std::shared_ptr<const WordingEntries> entries = wordingEntries(path, bytes);
+  const std::shared_ptr<const WordingEntries> entries = readWordingFile(storage, language, folder);
   if (!entries) return false;
   for (const auto& [key, text] : *entries) {
     StringHash& table = key.find(u'*') != std::u16string::npos ? patterns_ : plain_;
@@ -334,3 +359,22 @@ const char16_t* LangDB::getOptionWording(const char16_t* item, const char16_t* o
 
 const char16_t* LangDB::getLanguage() { return selected_ ? language_.c_str() : nullptr; }
 const char16_t* LangDB::getDefaultLanguage() { return selected_ ? defaultLanguage_.c_str() : nullptr; }
+
+std::map<std::u16string, std::vector<std::u16string>> GetCommonWordingsInEveryLanguage(
+    HMODULE module, void* moduleLock, const std::vector<std::u16string>& keys) {
+  std::map<std::u16string, std::vector<std::u16string>> wordings;
+  std::unique_ptr<CfzAccess> storage = CreateCfzAccess(module, moduleLock);
+  std::vector<uint8_t> bytes;
+  if (!storage || !storage->read(std::u16string(kFolder) + kSelectionFile, bytes)) return wordings;
+  std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, kSelectionFile);
+  if (!json || !json->root().isObject()) return wordings;
+  for (const std::u16string& language : selectableLanguages(json->root())) {
+    const std::shared_ptr<const WordingEntries> entries = readWordingFile(*storage, language, u"common");
+    if (!entries) continue;
+    for (const std::u16string& key : keys) {
+      auto found = std::find_if(entries->begin(), entries->end(), [&key](const auto& entry) { return entry.first == key; });
+      if (found != entries->end()) wordings[key].push_back(UnescapeBackslashes(found->second));
+    }
+  }
+  return wordings;
+}

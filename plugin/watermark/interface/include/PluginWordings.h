@@ -1,10 +1,12 @@
 // What the watermark plug-in asks of its wording database: the UI language
 // and its fallback (which preset list to read) and the wordings of keys
-// (preset names and texts).
+// (preset names and texts), in the UI language and in every shipped one.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
@@ -18,6 +20,12 @@ class PluginWordings {
   virtual std::u16string fallbackLanguage() = 0;
   // The empty text when the key has no wording.
   virtual std::u16string wording(const std::u16string& key) = 0;
+  // The wordings of each key in every shipped language (a key no language
+  // words is left out): what a preset was called under another language.
+  virtual std::map<std::u16string, std::vector<std::u16string>> wordingsInEveryLanguage(
+      const std::vector<std::u16string>& /*keys*/) {
+    return {};
+  }
 };
 
 // The plug-in's own wording database: the driver archive's "wording.json"

@@ -1,7 +1,8 @@
 // The features that keep the choice of the stored watermark consistent:
 // wmk_namelist offers the stored names, wmk_namestring follows it and
 // selects that watermark in the store, wmk_print falls back to "off" when
-// the chosen name is no longer listed.
+// the chosen name is no longer listed. A preset's name in another shipped
+// language stands for that preset (the document was set under that language).
 #pragma once
 
 #include "WatermarkFeature.h"
@@ -25,6 +26,7 @@ class WatermarkPrintFeature : public WatermarkPickOneFeature {
 class WatermarkNameStringFeature : public WatermarkSimpleFeature {
  public:
   using WatermarkSimpleFeature::WatermarkSimpleFeature;
-  // Takes wmk_namelist's value and selects that watermark in the store.
+  // Takes wmk_namelist's value and selects that watermark in the store; a
+  // preset's name in another language first chooses that preset in the list.
   void syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) override;
 };

@@ -34,6 +34,10 @@ class WatermarkStore {
   virtual void select(const std::u16string& name);
   virtual std::u16string getCurrentName() const { return currentName_; }
   virtual WatermarkNameList getNames() const;
+  // The listed name a chosen name stands for: itself when listed, else the
+  // preset it names in another shipped language (a document's choice made
+  // under another language), else itself.
+  virtual std::u16string listedName(const std::u16string& name) const;
   virtual std::u16string getCurrentValue(const std::u16string& featureName) const;
   // Empty when there is no current row.
   virtual WatermarkSettings getCurrentSettings() const;
@@ -81,6 +85,8 @@ class WatermarkStore {
                          const std::u16string& value);
   static std::u16string lookup(const std::map<std::u16string, std::u16string>& map, const std::u16string& key);
   static WatermarkSettings userRow(const WatermarkSettings& settings);
+  // The names of the listed presets in the other shipped languages.
+  virtual void learnPresetNames(const std::vector<WatermarkSettings>& settings);
 
  private:
   std::shared_ptr<WatermarkListStorage> lists_;
@@ -102,6 +108,8 @@ class WatermarkStore {
     WatermarkEntry entry;
   };
   std::vector<HiddenEntry> unlisted_;
+  // A listed preset's name in another shipped language -> its listed name.
+  std::map<std::u16string, std::u16string> presetNames_;
   // While loading: the installed fonts, enumerated for the first preset.
   mutable bool loading_ = false;
   mutable std::unique_ptr<FontList> loadFonts_;

@@ -11,6 +11,12 @@ bool listed(const std::vector<std::u16string>& options, const std::u16string& te
   return std::find(options.begin(), options.end(), text) != options.end();
 }
 
+// A chosen name as the store lists it: a preset chosen under another
+// language is the same preset.
+std::u16string listedName(const std::shared_ptr<WatermarkStore>& store, const std::u16string& name) {
+  return store ? store->listedName(name) : name;
+}
+
 }  // namespace
 
 void WatermarkNameListFeature::refresh() {
@@ -20,7 +26,7 @@ void WatermarkNameListFeature::refresh() {
 
 void WatermarkNameListFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& /*context*/) {
   const WatermarkFeatureRef nameString = findFeature(set, u"wmk_namestring");
-  const std::u16string text = nameString ? nameString->getValue() : std::u16string();
+  const std::u16string text = nameString ? listedName(store_, nameString->getValue()) : std::u16string();
   if (!listed(definition_->options, text)) definition_->currentValue = definition_->defaultValue;
 }
 
@@ -29,11 +35,16 @@ void WatermarkPrintFeature::syncIdle(WatermarkFeatureSet& set, const FeatureCont
   const WatermarkFeatureRef nameList = findFeature(set, u"wmk_namelist");
   if (!nameString || !nameList) return;
   const std::vector<std::u16string>& names = nameList->getDefinition()->options;
-  if (!names.empty() && !listed(names, nameString->getValue())) definition_->currentValue = definition_->defaultValue;
+  if (!names.empty() && !listed(names, listedName(store_, nameString->getValue())))
+    definition_->currentValue = definition_->defaultValue;
 }
 
 void WatermarkNameStringFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& /*context*/) {
-  if (const WatermarkFeatureRef nameList = findFeature(set, u"wmk_namelist"))
-    definition_->currentValue = nameList->getValue();
+  const WatermarkFeatureRef nameList = findFeature(set, u"wmk_namelist");
+  // A preset named in another language (a document set under it) is chosen
+  // as this language lists it; the list cannot hold that name, so it came here.
+  const std::u16string listed = listedName(store_, definition_->currentValue);
+  if (nameList && listed != definition_->currentValue) nameList->setValueDirect(listed);
+  if (nameList) definition_->currentValue = nameList->getValue();
   if (store_) store_->select(definition_->currentValue);
 }

@@ -138,8 +138,28 @@ void WatermarkStore::load() {
     const bool listed = table_->cellsOfRow(shownName) == settingsToCells(settings[i]);
     if (!listed && valueOf(settings[i], u"wmk_type") != kTypePreset) unlisted_.push_back({shownName, *sources[i]});
   }
+  learnPresetNames(settings);
   saved_ = std::make_shared<TableValue>(featureNames_);
   copyTable(*saved_, *table_);
+}
+
+void WatermarkStore::learnPresetNames(const std::vector<WatermarkSettings>& settings) {
+  presetNames_.clear();
+  std::vector<std::u16string> ids;
+  for (const WatermarkSettings& s : settings)
+    if (valueOf(s, u"wmk_type") == kTypePreset && !valueOf(s, u"wmk_nameid").empty())
+      ids.push_back(valueOf(s, u"wmk_nameid"));
+  if (ids.empty()) return;
+  const std::map<std::u16string, std::vector<std::u16string>> names = wordings_->wordingsInEveryLanguage(ids);
+  for (const WatermarkSettings& s : settings) {
+    if (valueOf(s, u"wmk_type") != kTypePreset) continue;
+    auto found = names.find(valueOf(s, u"wmk_nameid"));
+    if (found == names.end()) continue;
+    const std::u16string shown = valueOf(s, u"wmk_namelist");
+    if (table_->findRow(shown) == 0xFFFF) continue;  // refused by the table
+    for (const std::u16string& name : found->second)
+      if (name != shown) presetNames_.emplace(name, shown);
+  }
 }
 
 std::shared_ptr<TableValue> WatermarkStore::buildTable(const WatermarkNameList& names,
@@ -219,6 +239,12 @@ WatermarkSettings WatermarkStore::cellsToSettings(const WideStringList& cells) c
 
 void WatermarkStore::select(const std::u16string& name) {
   if (table_ && table_->findRow(name) != 0xFFFF) currentName_ = name;
+}
+
+std::u16string WatermarkStore::listedName(const std::u16string& name) const {
+  if (!table_ || table_->findRow(name) != 0xFFFF) return name;
+  auto found = presetNames_.find(name);
+  return found == presetNames_.end() ? name : found->second;
 }
 
 WatermarkNameList WatermarkStore::getNames() const { return table_ ? table_->rowKeys() : WatermarkNameList(); }

@@ -260,6 +260,27 @@ TEST_F(FeatureRecords, SelectionFollowsTheStore) {
   EXPECT_EQ(value(u"wmk_color"), u"wmk_color_black");
 }
 
+// A document set under another language names its preset as that language
+// words it: the name stands for the same preset here, printing stays on, and
+// what the document holds of the watermark stays.
+TEST_F(FeatureRecords, APresetNamedInAnotherLanguageIsTheSamePreset) {
+  release(item(u"wmk_namelist"));  // its options as the store lists them
+  ASSERT_EQ(set(u"wmk_print", u"on"), 1);
+  ASSERT_EQ(set(u"wmk_namestring", u"下書き"), 1);  // Draft, as Japanese words it
+  update(u"wmk_print");
+  EXPECT_EQ(value(u"wmk_print"), u"on");
+  update(u"wmk_namelist");
+  update(u"wmk_namestring");
+  EXPECT_EQ(value(u"wmk_namelist"), u"Draft");
+  EXPECT_EQ(value(u"wmk_namestring"), u"Draft");
+  update(u"wmk_angle");
+  EXPECT_EQ(value(u"wmk_angle"), u"30");  // the store's Draft is chosen
+  // A name no shipped language gives a preset still switches printing off.
+  ASSERT_EQ(set(u"wmk_namestring", u"Gone"), 1);
+  update(u"wmk_print");
+  EXPECT_EQ(value(u"wmk_print"), u"off");
+}
+
 TEST_F(FeatureRecords, RenderFontFromTheChosenFaceAndThePrinter) {
   update(u"wmk_renderfont");
   const std::u16string face = value(u"wmk_renderfont");

@@ -60,6 +60,9 @@ class ListViewComponent : public GuiComponent {
   virtual void updateFormattedRow(const std::u16string& key, const std::vector<std::u16string>& cells);
   virtual void updateRow(const std::u16string& key, const std::vector<std::u16string>& texts);
   virtual std::vector<std::u16string> getRowCells(const std::u16string& key);
+  // Details view: each column as wide as its widest text (and header), the
+  // last one at least filling the rest of the list.
+  virtual void fitColumns();
   virtual int32_t getRowCount() const { return rowCount_; }
   // Icon size in layout units (0: keep) and a grid of icon cells (0: keep).
   virtual void setIconLayout(int32_t iconWidth, int32_t iconHeight, int32_t iconColumns, int32_t iconRows);

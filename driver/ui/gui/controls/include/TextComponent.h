@@ -4,6 +4,7 @@
 #pragma once
 #include "ControlAdapter.h"
 #include "GuiComponent.h"
+#include "WordingCache.h"
 
 class TextComponent : public GuiComponent {
  public:
@@ -35,7 +36,10 @@ class TextComponent : public GuiComponent {
 
 class TextLinesAdapter : public ControlAdapter {
  public:
-  explicit TextLinesAdapter(std::shared_ptr<TextComponent> text) : text_(std::move(text)) {}
+  // A keyed item shows its label; an item given by key alone reads as its
+  // wording in the text source (under the text's name, else plain).
+  TextLinesAdapter(std::shared_ptr<TextComponent> text, MetaDataIF* textSource)
+      : text_(std::move(text)), wordings_(textSource) {}
   void clearItems() override;
   void addKeyedItem(const std::u16string& key, const std::u16string& label, bool unavailable) override;
   void addItem(const std::u16string& key, bool unavailable) override;
@@ -44,5 +48,6 @@ class TextLinesAdapter : public ControlAdapter {
   void addLine(const std::u16string& line);
 
   std::shared_ptr<TextComponent> text_;
+  WordingCache wordings_;
   std::u16string lines_;
 };

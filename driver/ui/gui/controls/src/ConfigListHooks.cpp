@@ -75,6 +75,7 @@ void ListViewHook::addNode(const std::u16string&, const std::u16string& name, co
 
 void ListViewHook::endWalk() {
   if (!list_) return;
+  list_->fitColumns();
   list_->selectRow(firstKey_);
   firstKey_.clear();
 }

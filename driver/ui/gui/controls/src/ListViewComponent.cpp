@@ -385,6 +385,15 @@ std::vector<std::u16string> ListViewComponent::getRowCells(const std::u16string&
   }
 }
 
+void ListViewComponent::fitColumns() {
+  try {
+    if (!getHwnd() || !(viewMode_ & Details)) return;
+    for (size_t i = 0; i < columns_.size(); ++i)
+      SendMessageW(getHwnd(), LVM_SETCOLUMNWIDTH, i, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  } catch (...) {
+  }
+}
+
 void ListViewComponent::setIconLayout(int32_t iconWidth, int32_t iconHeight, int32_t iconColumns, int32_t iconRows) {
   try {
     if (iconWidth != 0 && iconHeight != 0)

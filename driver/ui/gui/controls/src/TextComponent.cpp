@@ -100,5 +100,5 @@ void TextLinesAdapter::addKeyedItem(const std::u16string&, const std::u16string&
 }
 
 void TextLinesAdapter::addItem(const std::u16string& key, bool unavailable) {
-  if (text_ && !unavailable) addLine(key);
+  if (text_ && !unavailable) addLine(wordings_.lookupInSection(text_->getName(), key));
 }

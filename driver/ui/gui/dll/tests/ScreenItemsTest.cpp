@@ -62,7 +62,7 @@ TEST_F(ScreenItems, AnEnumeratedTextListsItsEntriesOneALine) {
   const std::vector<HWND> boxes = windowsOf(u"Edit");
   ASSERT_EQ(2u, boxes.size());
   EXPECT_EQ(u"one\r\ntwo\r\nthree\r\n", tesnav::ui::text(boxes[0]));
-  EXPECT_EQ(u"key_one\r\nkey_two\r\n", tesnav::ui::text(boxes[1])) << "entries by wording key show the key";
+  EXPECT_EQ(u"key_one\r\nkey_two\r\n", tesnav::ui::text(boxes[1])) << "an entry without a wording shows its key";
   EXPECT_EQ(22, tesnav::ui::windowRect(boxes[0]).bottom - tesnav::ui::windowRect(boxes[0]).top);
   EXPECT_EQ(60, tesnav::ui::windowRect(boxes[1]).bottom - tesnav::ui::windowRect(boxes[1]).top);
   struct Case {
@@ -186,16 +186,18 @@ TEST_F(ScreenItems, LinesConfirmationPairsAndValueTextsTakeTheirPlaces) {
   EXPECT_EQ(22, tesnav::ui::windowRect(value).bottom - tesnav::ui::windowRect(value).top);
 }
 
-TEST_F(ScreenItems, DialogButtonsStandOnlyInDialogsAndRestoreDefaultsEverywhere) {
+TEST_F(ScreenItems, OkAndCancelStandOnlyInDialogsHelpAndRestoreDefaultsEverywhere) {
   open(R"({"type": "Gui::PushButton::Ok", "name": "ok", "params": {"x": 10, "y": 10, "width": 50}},
           {"type": "Gui::PushButton::Help", "name": "help", "params": {"x": 70, "y": 10, "width": 50}},
           {"type": "Gui::PushButton::RestoreDefaults", "name": "first", "params": {"x": 10, "y": 40, "width": 50}},
           {"type": "Gui::PushButton::RestoreDefaults", "name": "second", "params": {"x": 70, "y": 40, "width": 50}})");
   EXPECT_FALSE(find(window_, u"Button", u"ok"));
-  EXPECT_FALSE(find(window_, u"Button", u"help"));
+  HWND help = find(window_, u"Button", u"help");
   HWND first = find(window_, u"Button", u"first"), second = find(window_, u"Button", u"second");
-  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(help && first && second);
+  EXPECT_NE(9, GetDlgCtrlID(help)) << "the sheet around a page has the help id";
   EXPECT_NE(GetDlgCtrlID(first), GetDlgCtrlID(second));
+  EXPECT_NE(GetDlgCtrlID(help), GetDlgCtrlID(first));
 
   define(u"dialog_buttons", R"({"type": "Screen::Dialog", "params": {"width": 180, "height": 90,
                                 "context_help": false}, "modules": [

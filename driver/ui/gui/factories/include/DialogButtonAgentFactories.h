@@ -1,7 +1,7 @@
 // The push buttons of dialogs: OK (validates, keeps the values and closes),
 // Cancel (closes without applying; also what the close box and Escape run),
-// Help (the screen's help topic), each only in a screen built from a dialog
-// definition, and Restore Defaults, in any screen. None of them gets a
+// each only in a screen built from a dialog definition; Help (the screen's
+// help topic) and Restore Defaults, in any screen. None of them gets a
 // balloon icon.
 #pragma once
 #include <functional>

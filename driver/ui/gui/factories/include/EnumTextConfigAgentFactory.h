@@ -1,6 +1,7 @@
 // "Gui::Text::Util::Enumerate": a read-only text box that lists the entries
-// of a configured list ("items", else the list at "items_uri"), one a line;
-// Enter and Escape in it press the screen's OK and Cancel.
+// of a configured list ("items", else the list at "items_uri"), one a line,
+// each read as its wording unless "refer_wordings" is false (then as it
+// stands); Enter and Escape in it press the screen's OK and Cancel.
 #pragma once
 #include "AgentFactory.h"
 

@@ -65,10 +65,14 @@ std::shared_ptr<ComponentAgent> HelpAgentFactory::createComponent(const std::u16
   return createAgent<HelpAgentFactory>("Bad Allocation in HelpAgentFactory::createComponent", name, params);
 }
 
+// In a dialog Help has the help id; on a page it takes an id of the pool, as
+// the sheet around the page has a Help of its own.
 bool HelpAgentFactory::buildButton(const std::u16string& name, const std::shared_ptr<DI::Set::Hash>& params) {
-  return buildFor(ScreenType::kDialog, kHelpId, 0, false, name, params, [](const auto& screen) {
+  const auto help = [](const auto& screen) {
     return makeTargetCommand<ScreenWindow>(screen, [](ScreenWindow& target) { target.help(); });
-  });
+  };
+  return buildFor(ScreenType::kDialog, kHelpId, 0, false, name, params, help) ||
+         buildFor(ScreenType::kAnyScreen, kPoolId, 0, false, name, params, help);
 }
 
 std::shared_ptr<ComponentAgent> RestoreDefaultsAgentFactory::createComponent(

@@ -41,7 +41,7 @@ void EnumTextConfigAgentFactory::build(const std::u16string& name, const std::sh
   if (!group || !coordinator || !text) return;
   group->addChild(text);
   // Every entry becomes a line of the text; choosing one changes nothing.
-  coordinator->setControlAdapter(keep(std::make_shared<TextLinesAdapter>(text)));
+  coordinator->setControlAdapter(keep(std::make_shared<TextLinesAdapter>(text, context->metaData)));
   coordinator->setWholeGui(group);
   setComponent(group);
 }

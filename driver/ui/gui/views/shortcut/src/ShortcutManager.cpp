@@ -180,6 +180,7 @@ void ShortcutManager::refreshList(const std::u16string& selection) {
   }
   for (size_t j = shown_.size(); j < ids.size(); ++j) list_->addRow(Utf8ToWide(std::to_string(j)), rowTexts(ids[j]));
   shown_ = ids;
+  list_->fitColumns();
   list_->selectRow(nameToLabel(selection));
 }
 
