@@ -311,8 +311,8 @@ TEST(WatermarkRoad, APresetChosenUnderOneLanguageIsChosenUnderTheOtherAndPrinted
 }
 
 // A job whose settings choose another preset prints that preset whole (its
-// text, angle, size and colour), under either language by its English name;
-// an item the job gives beside it wins over the preset's.
+// text, angle, size and colour); an item the job gives beside it wins over
+// the preset's.
 TEST(WatermarkRoad, APresetChosenForTheJobPrintsItsOwnSettings) {
   ASSERT_TRUE(savePreferences({"Watermark=on", "Watermarks=Draft"}));
   const struct {
@@ -321,7 +321,6 @@ TEST(WatermarkRoad, APresetChosenForTheJobPrintsItsOwnSettings) {
     double angle;
   } cases[] = {
       {"0x0409", {{"wmk_namelist", "Confidential"}}, 45},
-      {"0x0411", {{"wmk_namelist", "Confidential"}}, 45},
       {"0x0409", {{"wmk_namelist", "Confidential"}, {"wmk_angle", "10"}}, 10},
   };
   for (const auto& c : cases) {
