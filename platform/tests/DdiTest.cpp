@@ -287,6 +287,55 @@ TEST(DdiClipTest, PathClipsCoverThePixelsTheFiguresWind) {
   EngDeletePath(path);
 }
 
+// Clips made again and again from paths of the same shape: each covers the
+// pixels of its own path within its own limit, whichever clips came before
+// (one point moved, another limit, more shapes in between).
+TEST(DdiClipTest, AClipOfAShapeMadeBeforeCoversItsOwnPixels) {
+  const auto triangle = [](POINTFIX apex, bool closed) {
+    PATHOBJ* path = createPath();
+    pathMoveTo(path, fix(2, 2));
+    pathLineTo(path, fix(30, 4));
+    pathLineTo(path, apex);
+    if (closed) pathClose(path);
+    return path;
+  };
+  const auto pixels = [](CLIPOBJ* clip) {
+    std::vector<POINTL> in;
+    for (LONG y = 0; y < 40; ++y)
+      for (LONG x = 0; x < 40; ++x)
+        if (clipContains(clip, x, y)) in.push_back(POINTL{x, y});
+    return in;
+  };
+  const RECTL page{0, 0, 40, 40}, half{0, 0, 40, 20};
+  const struct {
+    POINTFIX apex;
+    bool closed;
+    RECTL limit;
+  } cases[] = {
+      {fix(10, 36), true, page}, {fix(11, 36), true, page}, {POINTFIX{170, 590}, true, page}, {fix(10, 36), true, half},
+      {fix(25, 30), true, page}, {fix(20, 8), true, page},  {fix(4, 20), true, page},         {fix(33, 38), true, half},
+  };
+  const auto same = [](POINTL a, POINTL b) { return a.x == b.x && a.y == b.y; };
+  std::vector<std::vector<POINTL>> first;
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const size_t i = round == 0 ? k : std::size(cases) - 1 - k;
+      PATHOBJ* path = triangle(cases[i].apex, cases[i].closed);
+      CLIPOBJ* clip = createPathClip(path, cases[i].limit);
+      const std::vector<POINTL> in = pixels(clip);
+      if (round == 0) {
+        for (const auto& before : first)
+          EXPECT_FALSE(std::equal(before.begin(), before.end(), in.begin(), in.end(), same)) << i;
+        first.push_back(in);
+      } else {
+        ASSERT_EQ(in.size(), first[i].size()) << i;
+        EXPECT_TRUE(std::equal(in.begin(), in.end(), first[i].begin(), same)) << i;
+      }
+      deleteClip(clip);
+      EngDeletePath(path);
+    }
+}
+
 // Drawing goes through a clip a row's runs at a time: a copy, a block
 // transfer and a stretch through every kind of clip touch exactly the
 // pixels the clip contains, whatever part of the surface they cover.

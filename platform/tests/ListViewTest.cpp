@@ -280,3 +280,43 @@ TEST(ListView, HoverAsksForTheInfoTipOnlyWithTheInfoTipStyle) {
   EXPECT_EQ(tesnav::ui::infoTip(list), u"");
   tesnav::ui::reset();
 }
+
+namespace {
+
+LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+
+int columnWidth(HWND list, int column) { return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)); }
+
+}  // namespace
+
+TEST(ListView, AHeaderDividerDragsToSizeItsColumnAndADoubleClickFitsItsTexts) {
+  HWND parent = makeParent();
+  HWND list = makeReport(parent);
+  // The first divider lies at 120; a press in the rows selects instead.
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at(121, 8));
+  EXPECT_EQ(list, GetCapture());
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, at(161, 8));
+  SendMessageW(list, WM_LBUTTONUP, 0, at(161, 8));
+  EXPECT_EQ(160, columnWidth(list, 0));
+  EXPECT_EQ(120, columnWidth(list, 1));
+  EXPECT_NE(list, GetCapture());
+  SendMessageW(list, WM_MOUSEMOVE, 0, at(40, 8));
+  EXPECT_EQ(160, columnWidth(list, 0)) << "the drag ended with the button";
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at(121, 8));
+  EXPECT_NE(list, GetCapture()) << "off the divider the header does not drag";
+  SendMessageW(list, WM_LBUTTONUP, 0, at(121, 8));
+
+  // A double click on the divider fits the column to its widest text; the
+  // header asked for, the last column fills the rest of the list.
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at(160, 8));
+  const int fitted = columnWidth(list, 0);
+  EXPECT_LT(fitted, 100);
+  EXPECT_GT(fitted, 16 + 30);  // the check box and "Letter"
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right - fitted, columnWidth(list, 1));
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+  EXPECT_LT(columnWidth(list, 1), client.right - fitted) << "without the header it keeps to its texts";
+  DestroyWindow(parent);
+}

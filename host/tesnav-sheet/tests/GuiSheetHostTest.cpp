@@ -159,10 +159,14 @@ TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
   EXPECT_TRUE(has(out, "      Static: &Staple (disabled)\n")) << out;
   EXPECT_TRUE(has(out, "  SysTabControl32: [Staple and Punch] Output\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
-  ASSERT_EQ(0, run("Office --page Finishing --tab Output --scroll 2", out)) << out;
+  // The tab's area is as tall as the page holds: every item of Output shows, nothing scrolls.
+  ASSERT_EQ(0, run("Office --page Finishing --tab Output", out)) << out;
   EXPECT_TRUE(has(out, "      Button: &Reverse Order [ ]\n")) << out;
-  EXPECT_TRUE(has(out, "  ScrollBar: at 50 of ")) << out;
+  EXPECT_TRUE(has(out, "      Static: Job &Type\n")) << out;
+  EXPECT_FALSE(has(out, "ScrollBar:")) << out;
   EXPECT_TRUE(has(out, "  SysTabControl32: Staple and Punch [Output]\n")) << out;
+  EXPECT_EQ(2, run("Office --page Finishing --tab Output --scroll 2", out));
+  EXPECT_TRUE(has(out, "nothing scrolls on the page")) << out;
   // A locked print needs a user ID: without one the tab stays, and so does the sheet.
   EXPECT_EQ(1,
             run("Office --page Finishing --tab Output --enter 'Job Type=Locked Print' --tab 'Staple and Punch'", out));

@@ -6,7 +6,10 @@
 // box) and then sends NM_CLICK; a double click sends NM_DBLCLK. Painting
 // asks the parent through NM_CUSTOMDRAW (whole control, then each item when
 // the answer asks for it); hovering over an item with LVS_EX_INFOTIP asks for
-// its tip with LVN_GETINFOTIPW.
+// its tip with LVN_GETINFOTIPW. In report view the mouse drags a header's
+// divider to size its column, and a double click on it fits the column to
+// its texts (as does LVSCW_AUTOSIZE; LVSCW_AUTOSIZE_USEHEADER also fits the
+// header, and the last column then fills the rest of the list).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -42,6 +45,9 @@ struct ListState : user::ControlState {
   int top = 0;  // first visible row
   bool destroyLists = true;
   std::u16string tip;  // the last info tip shown
+  int resizing = -1;   // the column whose header divider the mouse drags
+  int resizeFrom = 0;  // where the drag began, and the column's width then
+  int resizeWidth = 0;
   ~ListState() override {
     if (!destroyLists) return;
     for (HIMAGELIST l : images)
@@ -257,6 +263,19 @@ int fittedWidth(HWND hwnd, size_t column, bool useHeader) {
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
   return widest;
+}
+
+// The column whose right edge in the header row lies within a few pixels
+// of the point; -1 off the dividers.
+int dividerAt(HWND hwnd, POINT p) {
+  if (p.y < 0 || p.y >= headerHeight(hwnd)) return -1;
+  const ListState& s = state(hwnd);
+  int right = 0;
+  for (size_t c = 0; c < s.columns.size(); ++c) {
+    right += s.columns[c].width;
+    if (p.x >= right - 4 && p.x <= right + 4) return static_cast<int>(c);
+  }
+  return -1;
 }
 
 void paint(HWND hwnd) {
@@ -592,6 +611,14 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (const int divider = dividerAt(hwnd, p); divider >= 0) {
+        ListState& s = state(hwnd);
+        s.resizing = divider;
+        s.resizeFrom = p.x;
+        s.resizeWidth = s.columns[divider].width;
+        SetCapture(hwnd);
+        return 0;
+      }
       UINT flags = 0;
       const int i = hitTest(hwnd, p, &flags);
       if (i >= 0 && flags == LVHT_ONITEMSTATEICON)
@@ -601,8 +628,24 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (IsWindow(hwnd)) sendActivate(hwnd, NM_CLICK, i, p);
       return 0;
     }
+    case WM_MOUSEMOVE: {
+      ListState& s = state(hwnd);
+      if (s.resizing < 0 || s.resizing >= static_cast<int>(s.columns.size())) return 0;
+      s.columns[s.resizing].width = std::max(0, s.resizeWidth + GET_X_LPARAM(lParam) - s.resizeFrom);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (state(hwnd).resizing >= 0) ReleaseCapture();
+      state(hwnd).resizing = -1;
+      return 0;
     case WM_LBUTTONDBLCLK: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      // A double click on a divider fits its column to its texts.
+      if (const int divider = dividerAt(hwnd, p); divider >= 0) {
+        SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(divider), MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        return 0;
+      }
       sendActivate(hwnd, NM_DBLCLK, hitTest(hwnd, p, nullptr), p);
       return 0;
     }

@@ -445,26 +445,86 @@ CLIPOBJ* createClip(const std::vector<RECTL>& rects, const RECTL& bounds) {
   return &add(c)->co;
 }
 
+namespace {
+// The scan of a clip path within a limit. A document clips one item after
+// another to the same shape, so the last few scans are kept and a clip of
+// the same path within the same limit takes its rectangles from there.
+struct PathScan {
+  std::vector<LONG> key;  // the limit, then the path's figures as they stand
+  std::vector<RECTL> rects;
+  bool inside = false;  // the path lies within the limit
+};
+
+std::vector<LONG> scanKey(const PathImpl& p, const RECTL& limit) {
+  std::vector<LONG> key{limit.left, limit.top, limit.right, limit.bottom};
+  for (const auto& s : p.subpaths) {
+    key.insert(key.end(), {static_cast<LONG>(s.runs.size()), s.start.x, s.start.y, s.closed ? 1 : 0});
+    for (const auto& r : s.runs) {
+      key.insert(key.end(), {r.beziers ? 1 : 0, static_cast<LONG>(r.points.size())});
+      for (POINTFIX q : r.points) key.insert(key.end(), {q.x, q.y});
+    }
+  }
+  return key;
+}
+
+PathScan scanPath(const PathImpl& p, const RECTL& limit) {
+  PathScan scan;
+  auto figures = flatten(p);
+  double minY = limit.bottom, maxY = limit.top, minX = limit.right, maxX = limit.left;
+  for (const auto& f : figures)
+    for (const auto& pt : f) {
+      minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
+      minX = std::min(minX, pt.first), maxX = std::max(maxX, pt.first);
+    }
+  scan.inside =
+      !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top && maxY <= limit.bottom;
+  scan.rects = scanFigures(figures, limit, true);
+  return scan;
+}
+
+class PathScans {
+ public:
+  // The scan of the path within the limit, from the kept ones or made now.
+  PathScan of(const PathImpl& p, const RECTL& limit) {
+    std::vector<LONG> key = scanKey(p, limit);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (const PathScan& kept : kept_)
+        if (kept.key == key) return kept;
+    }
+    PathScan scan = scanPath(p, limit);
+    scan.key = std::move(key);
+    if (scan.rects.size() <= kMostRects) {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (kept_.size() == kKept) kept_.erase(kept_.begin());
+      kept_.push_back(scan);
+    }
+    return scan;
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  // A clip of some page bands; a larger one is scanned each time.
+  static constexpr size_t kMostRects = size_t(1) << 14;
+  std::mutex lock_;
+  std::vector<PathScan> kept_;
+};
+
+PathScans& pathScans() {
+  static PathScans scans;
+  return scans;
+}
+}  // namespace
+
 CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   PathImpl* p = find<PathImpl>(path);
-  std::vector<RECTL> rects;
-  bool inside = false;
-  if (p) {
-    auto figures = flatten(*p);
-    double minY = limit.bottom, maxY = limit.top, minX = limit.right, maxX = limit.left;
-    for (const auto& f : figures)
-      for (const auto& pt : f) {
-        minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
-        minX = std::min(minX, pt.first), maxX = std::max(maxX, pt.first);
-      }
-    inside = !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top && maxY <= limit.bottom;
-    rects = scanFigures(figures, limit, true);
-  }
-  if (rects.empty()) rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
-  CLIPOBJ* c = createClip(rects, limit);
+  PathScan scan;
+  if (p) scan = pathScans().of(*p, limit);
+  if (scan.rects.empty()) scan.rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
+  CLIPOBJ* c = createClip(scan.rects, limit);
   c->iDComplexity = DC_COMPLEX;
   c->iFComplexity = FC_COMPLEX;
-  if (p && inside) find<ClipImpl>(c)->outline = p->subpaths;
+  if (p && scan.inside) find<ClipImpl>(c)->outline = p->subpaths;
   return c;
 }
 

@@ -156,6 +156,10 @@ class CapsItem {
   virtual void collectDependencies(TextList& names) const;
   virtual bool isConstrained() const { return constrained_; }
 
+  // A copy of the item as it stands, its rules reading the items of
+  // another table; null for a kind of item that is not copied this way.
+  virtual std::unique_ptr<CapsItem> copyFor(ItemTable*) const { return nullptr; }
+
   // Fills the item from its base record; false when the stream ended early.
   static bool readRecord(StreamReader& in, CapsItem& item, ItemTable* table);
 
@@ -168,6 +172,9 @@ class CapsItem {
 
  protected:
   void writeBaseRecord(StreamWriter& out) const;
+  // Takes the base state of another item (not a fixed value: false when it
+  // has one).
+  bool copyBase(const CapsItem& from, ItemTable* table);
   // First value of the value expansion without a table (construction rule).
   static Text firstValue(const Text& valueText);
   void deriveValueSource();
@@ -203,7 +210,12 @@ class StorageItem : public CapsItem {
   bool serialize(StreamWriter& out) override;
   Text getDataValueText(int32_t) override { return currentValue_; }
   static std::unique_ptr<StorageItem> read(StreamReader& in, ItemTable* table);
+  std::unique_ptr<CapsItem> copyFor(ItemTable* table) const override;
 };
+
+// Copies of items as they stand, bound to another table: false, and nothing
+// copied, when one of them is of a kind that is not copied.
+bool copyItems(const std::vector<ItemPtr>& from, ItemTable* table, std::vector<ItemPtr>& to);
 
 // The minimum bytes of a serialised base item record.
 constexpr uint32_t kMinBaseRecord = 4 + 4 * 6 + 3 + 4 + 4 + 4 + 4;

@@ -42,6 +42,8 @@ class ConditionExpression {
   void collectNames(TextList& names) const;
   // Reads a condition record; the stream's table is given.
   static std::unique_ptr<ConditionExpression> read(StreamReader& in, ItemTable* table);
+  // The same expression, reading the items of another table.
+  std::unique_ptr<ConditionExpression> copyFor(ItemTable* table) const;
 
   const Text& left() const { return left_; }
   const Text& op() const { return op_; }
@@ -72,6 +74,7 @@ class ConditionSet {
   virtual bool serialize(StreamWriter& out) const;
 
   static std::unique_ptr<ConditionSet> read(StreamReader& in, ItemTable* table);
+  std::unique_ptr<ConditionSet> copyFor(ItemTable* table) const;
   void collectNames(TextList& names) const;
 
   const ValueText& fixValue() const { return fixValue_; }
@@ -91,6 +94,7 @@ using RuleList = std::vector<std::unique_ptr<ConditionSet>>;
 void writeRules(StreamWriter& out, const RuleList& rules);
 // Reads a count and that many rule records; false when the stream ends early.
 bool readRules(StreamReader& in, ItemTable* table, RuleList& rules);
+RuleList copyRules(const RuleList& rules, ItemTable* table);
 void collectRuleNames(const RuleList& rules, TextList& names);
 // Evaluates every rule; true when at least one held.
 bool evaluateAll(RuleList& rules);

@@ -51,12 +51,14 @@ class PickOneOption {
 
   // Reads an option body; false when the stream ended early.
   bool readRecord(StreamReader& in, ItemTable* table);
+  virtual std::unique_ptr<PickOneOption> copyFor(ItemTable* table) const;
   void collectDependencies(TextList& names) const { collectRuleNames(constraints_, names); }
   const RuleList& constraints() const { return constraints_; }
   const DataValuePtrList& dataValues() const { return dataValues_; }
 
  protected:
   void writeBody(StreamWriter& out) const;
+  void copyInto(PickOneOption& to, ItemTable* table) const;
   Text name_;
   RuleList constraints_;
   DataValuePtrList dataValues_;
@@ -78,6 +80,8 @@ class AliasOption : public PickOneOption {
   virtual void setBaseOption(PickOneOption* option) { baseOption_ = option; }
   virtual void setDisplayText(const Text& text) { displayText_ = text; }
   PickOneOption* baseOption() const { return baseOption_; }
+  // The copy's base option is linked again by its item.
+  std::unique_ptr<PickOneOption> copyFor(ItemTable* table) const override;
 
  private:
   PickOneOption* baseOption_ = nullptr;
@@ -122,6 +126,7 @@ class PickOneItem : public CapsItem {
 
   PickOneOption* currentOption() const { return currentOption_; }
   static std::unique_ptr<PickOneItem> read(StreamReader& in, ItemTable* table);
+  std::unique_ptr<CapsItem> copyFor(ItemTable* table) const override;
 
  private:
   void indexOptions();

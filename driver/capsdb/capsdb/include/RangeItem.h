@@ -20,6 +20,7 @@ class RangeItem : public CapsItem {
   Text getDataValueText(int32_t) override { return currentValue_; }
 
   static std::unique_ptr<RangeItem> read(StreamReader& in, ItemTable* table);
+  std::unique_ptr<CapsItem> copyFor(ItemTable* table) const override;
   const RangeBlock& range() const { return range_; }
 
  private:

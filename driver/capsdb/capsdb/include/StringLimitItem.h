@@ -18,6 +18,7 @@ class StringLimitRule {
   virtual void serialize(StreamWriter& out) const;
 
   bool readRecord(StreamReader& in, ItemTable* table);
+  std::unique_ptr<StringLimitRule> copyFor(ItemTable* table) const;
   const RuleList& conditions() const { return conditions_; }
 
  private:
@@ -60,6 +61,7 @@ class StringLimitItem : public CapsItem {
   virtual bool assignValue(const Text& value, int32_t mode);
 
   static std::unique_ptr<StringLimitItem> read(StreamReader& in, ItemTable* table);
+  std::unique_ptr<CapsItem> copyFor(ItemTable* table) const override;
   const LimitRuleList& rules() const { return rules_; }
 
  private:

@@ -1,5 +1,7 @@
 #include "CapsItem.h"
 
+#include <typeinfo>
+
 #include "ItemTable.h"
 #include "References.h"
 
@@ -171,6 +173,38 @@ bool CapsItem::readRecord(StreamReader& in, CapsItem& item, ItemTable* table) {
   return !in.isShort();
 }
 
+bool CapsItem::copyBase(const CapsItem& from, ItemTable* table) {
+  if (from.fixedValue_) return false;
+  order_ = from.order_;
+  name_ = from.name_;
+  currentValue_ = from.currentValue_;
+  constrained_ = from.constrained_;
+  defaultValue_ = from.defaultValue_;
+  reservedText_ = from.reservedText_;
+  hidden_ = from.hidden_;
+  initialHidden_ = from.initialHidden_;
+  valueText_ = from.valueText_;
+  dataInfos_ = from.dataInfos_;
+  constraints_ = copyRules(from.constraints_, table);
+  pluginItem_ = from.pluginItem_;
+  valueSource_ = from.valueSource_;
+  category_ = from.category_;
+  reserved_ = from.reserved_;
+  return true;
+}
+
+bool copyItems(const std::vector<ItemPtr>& from, ItemTable* table, std::vector<ItemPtr>& to) {
+  std::vector<ItemPtr> copies;
+  copies.reserve(from.size());
+  for (auto& item : from) {
+    ItemPtr copy = item->copyFor(table);
+    if (!copy) return false;
+    copies.push_back(std::move(copy));
+  }
+  to = std::move(copies);
+  return true;
+}
+
 StorageItem::StorageItem(Text name, Text category, Text valueText)
     : CapsItem(std::move(name), std::move(category), std::move(valueText), true, 0, {}, {}) {}
 
@@ -199,6 +233,13 @@ std::unique_ptr<StorageItem> StorageItem::read(StreamReader& in, ItemTable* tabl
     throw AllocationError();
   }
   readRecord(in, *item, table);
+  return item;
+}
+
+std::unique_ptr<CapsItem> StorageItem::copyFor(ItemTable* table) const {
+  if (typeid(*this) != typeid(StorageItem)) return nullptr;
+  auto item = std::make_unique<StorageItem>();
+  if (!item->copyBase(*this, table)) return nullptr;
   return item;
 }
 

@@ -97,6 +97,12 @@ std::unique_ptr<ConditionExpression> ConditionExpression::read(StreamReader& in,
   return c;
 }
 
+std::unique_ptr<ConditionExpression> ConditionExpression::copyFor(ItemTable* table) const {
+  auto c = std::make_unique<ConditionExpression>(*this);
+  c->table_ = table;
+  return c;
+}
+
 void ConditionExpression::collectNames(TextList& names) const {
   if (containsText(left_, u"@"))
     referenceDependencies(left_, names);
@@ -169,6 +175,22 @@ std::unique_ptr<ConditionSet> ConditionSet::read(StreamReader& in, ItemTable* ta
   }
   rule->held_ = held;
   return rule;
+}
+
+std::unique_ptr<ConditionSet> ConditionSet::copyFor(ItemTable* table) const {
+  ConditionList conditions;
+  conditions.reserve(conditions_.size());
+  for (auto& c : conditions_) conditions.push_back(c->copyFor(table));
+  auto rule = std::make_unique<ConditionSet>(table, fixValue_, hiddenValue_, std::move(conditions));
+  rule->held_ = held_;
+  return rule;
+}
+
+RuleList copyRules(const RuleList& rules, ItemTable* table) {
+  RuleList copies;
+  copies.reserve(rules.size());
+  for (auto& r : rules) copies.push_back(r->copyFor(table));
+  return copies;
 }
 
 void ConditionSet::collectNames(TextList& names) const {

@@ -1,5 +1,7 @@
 #include "PickOneItem.h"
 
+#include <typeinfo>
+
 #include "ItemTable.h"
 #include "References.h"
 
@@ -233,6 +235,20 @@ std::unique_ptr<PickOneItem> PickOneItem::read(StreamReader& in, ItemTable* tabl
   }
   item->indexOptions();
   item->currentOption_ = item->findOption(item->defaultValue_);
+  linkMediaTypeAliases(item->name_, item->getOptions());
+  return item;
+}
+
+std::unique_ptr<CapsItem> PickOneItem::copyFor(ItemTable* table) const {
+  if (typeid(*this) != typeid(PickOneItem)) return nullptr;
+  auto item = std::make_unique<PickOneItem>();
+  if (!item->copyBase(*this, table)) return nullptr;
+  item->options_.reserve(options_.size());
+  for (auto& o : options_) {
+    item->options_.push_back(o->copyFor(table));
+    if (o.get() == currentOption_) item->currentOption_ = item->options_.back().get();
+  }
+  item->indexOptions();
   linkMediaTypeAliases(item->name_, item->getOptions());
   return item;
 }

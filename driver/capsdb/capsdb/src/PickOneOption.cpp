@@ -136,6 +136,30 @@ bool AliasOption::serialize(StreamWriter& out) const {
   return true;
 }
 
+void PickOneOption::copyInto(PickOneOption& to, ItemTable* table) const {
+  to.name_ = name_;
+  to.constraints_ = copyRules(constraints_, table);
+  to.dataValues_.reserve(dataValues_.size());
+  for (auto& v : dataValues_) to.dataValues_.push_back(std::make_unique<OptionDataValue>(*v));
+  to.displayText_ = displayText_;
+  to.optionIds_ = optionIds_;
+  to.localOptionIds_ = localOptionIds_;
+  to.pluginFunctions_ = pluginFunctions_;
+  to.attributes_ = attributes_;
+}
+
+std::unique_ptr<PickOneOption> PickOneOption::copyFor(ItemTable* table) const {
+  auto option = std::make_unique<PickOneOption>();
+  copyInto(*option, table);
+  return option;
+}
+
+std::unique_ptr<PickOneOption> AliasOption::copyFor(ItemTable* table) const {
+  auto option = std::make_unique<AliasOption>();
+  copyInto(*option, table);
+  return option;
+}
+
 void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*>& options) {
   if (options.empty() || !containsText(itemName, u"_mediatype")) return;
   PickOneOption* plain = nullptr;

@@ -47,15 +47,25 @@ std::unique_ptr<PickOneOption> plainOption(const Text& name) {
 
 PickOneItem* asPickOne(CapsItem* item) { return item ? dynamic_cast<PickOneItem*>(item->getRealItem()) : nullptr; }
 
+// The items of a cached model as read from its bytes, before any database set
+// a value. Never changed once made: every database opened on the same bytes
+// starts from a copy of its own.
+struct ParsedModel {
+  Text name;
+  bool customized = false;
+  std::vector<ItemPtr> items;
+};
+
 // The last cached model this process found sound: the packed bytes as read
-// from the printer, unpacked, and the package (and its version) they matched.
-// The same bytes against the same unchanged package need no second check of
-// the package's entries.
+// from the printer, unpacked, the package (and its version) they matched, and
+// the items read from them. The same bytes against the same unchanged package
+// need no second check of the package's entries, nor a second reading.
 struct SoundCache {
   Text package;
   tesnav::FileVersion version;
   Bytes packed;
   Bytes plain;
+  std::shared_ptr<const ParsedModel> parsed;
 };
 
 // Kept by the module and let go when it is unloaded.
@@ -66,17 +76,38 @@ SoundCache& soundCache(std::unique_lock<std::mutex>& guard) {
   return cache;
 }
 
-bool knownSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, Bytes& plain) {
+bool knownSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, Bytes& plain,
+                std::shared_ptr<const ParsedModel>& parsed) {
   std::unique_lock<std::mutex> guard;
   const SoundCache& c = soundCache(guard);
   if (c.package != package || !(c.version == version) || c.packed != packed) return false;
-  plain = c.plain;
+  parsed = c.parsed;
+  if (!parsed) plain = c.plain;
   return true;
 }
 
-void rememberSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, const Bytes& plain) {
+void rememberSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, const Bytes& plain,
+                   std::shared_ptr<const ParsedModel> parsed) {
   std::unique_lock<std::mutex> guard;
-  soundCache(guard) = SoundCache{package, version, packed, plain};
+  soundCache(guard) = SoundCache{package, version, packed, plain, std::move(parsed)};
+}
+
+// A copy of the items just read, unbound, for the next database; null when
+// one of them is of a kind that is not copied.
+std::shared_ptr<const ParsedModel> parsedModelOf(const Text& name, bool customized, const std::vector<ItemPtr>& read) {
+  auto parsed = std::make_shared<ParsedModel>();
+  parsed->name = name;
+  parsed->customized = customized;
+  if (!copyItems(read, nullptr, parsed->items)) return nullptr;
+  return parsed;
+}
+
+void addReadItems(std::vector<ItemPtr>& read, ItemTable& items) {
+  for (auto& item : read) {
+    CapsItem* raw = item.get();
+    items.add(std::move(item));
+    raw->resetToDefault();
+  }
 }
 
 }  // namespace
@@ -159,9 +190,16 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
   Bytes packed, plain;
   if (!data_.readBlob(kCacheValueName, packed) || packed.size() < 5) return false;
   const Text package = packagePath();
-  const bool known = settledPackage_ && knownSound(package, packageVersion_, packed, plain);
-  if (!known && !unpackBlob(packed, plain)) return false;
+  std::shared_ptr<const ParsedModel> parsed;
+  const bool known = settledPackage_ && knownSound(package, packageVersion_, packed, plain, parsed);
   std::vector<std::unique_ptr<CapsItem>> read;
+  if (parsed) {
+    if (parsed->name != modelName || !copyItems(parsed->items, &items, read)) return false;
+    addReadItems(read, items);
+    customized = parsed->customized;
+    return true;
+  }
+  if (!known && !unpackBlob(packed, plain)) return false;
   bool flag = false;
   try {
     StreamReader in(plain);
@@ -228,12 +266,8 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
   } catch (...) {
     return false;
   }
-  if (!known && settledPackage_) rememberSound(package, packageVersion_, packed, plain);
-  for (auto& item : read) {
-    CapsItem* raw = item.get();
-    items.add(std::move(item));
-    raw->resetToDefault();
-  }
+  if (settledPackage_) rememberSound(package, packageVersion_, packed, plain, parsedModelOf(modelName, flag, read));
+  addReadItems(read, items);
   customized = flag;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "RangeItem.h"
 
+#include <typeinfo>
+
 namespace capsdb {
 
 RangeItem::RangeItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
@@ -57,6 +59,14 @@ std::unique_ptr<RangeItem> RangeItem::read(StreamReader& in, ItemTable* table) {
   in.getI32(item->range_.maxValue);
   in.getI32(item->range_.step);
   in.getI32(item->range_.magnification);
+  return item;
+}
+
+std::unique_ptr<CapsItem> RangeItem::copyFor(ItemTable* table) const {
+  if (typeid(*this) != typeid(RangeItem)) return nullptr;
+  auto item = std::make_unique<RangeItem>();
+  if (!item->copyBase(*this, table)) return nullptr;
+  item->range_ = range_;
   return item;
 }
 

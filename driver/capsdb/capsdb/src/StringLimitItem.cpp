@@ -1,5 +1,7 @@
 #include "StringLimitItem.h"
 
+#include <typeinfo>
+
 #include "AnsiText.h"
 #include "StringUtil.h"
 
@@ -42,6 +44,17 @@ bool StringLimitRule::readRecord(StreamReader& in, ItemTable* table) {
   in.getU8(required_);
   readRules(in, table, conditions_);
   return !in.isShort();
+}
+
+std::unique_ptr<StringLimitRule> StringLimitRule::copyFor(ItemTable* table) const {
+  auto rule = std::make_unique<StringLimitRule>();
+  rule->minLength_ = minLength_;
+  rule->maxLength_ = maxLength_;
+  rule->charType_ = charType_;
+  rule->extraFlag_ = extraFlag_;
+  rule->required_ = required_;
+  rule->conditions_ = copyRules(conditions_, table);
+  return rule;
 }
 
 size_t ansiByteLength(const Text& text) { return AnsiByteLength(text); }
@@ -220,6 +233,15 @@ std::unique_ptr<StringLimitItem> StringLimitItem::read(StreamReader& in, ItemTab
   } catch (const std::bad_alloc&) {
     throw AllocationError();
   }
+  return item;
+}
+
+std::unique_ptr<CapsItem> StringLimitItem::copyFor(ItemTable* table) const {
+  if (typeid(*this) != typeid(StringLimitItem)) return nullptr;
+  auto item = std::make_unique<StringLimitItem>();
+  if (!item->copyBase(*this, table)) return nullptr;
+  item->rules_.reserve(rules_.size());
+  for (auto& r : rules_) item->rules_.push_back(r->copyFor(table));
   return item;
 }
 

@@ -189,3 +189,61 @@ TEST(CachedModel, ReadOnlyPrinterDataStillLoads) {
   EXPECT_TRUE(loader.load(kSampleModel, items, customized, {}));
   EXPECT_FALSE(data.hasCache());
 }
+
+TEST(CachedModel, DatabasesOfOneModelStartFromItsItemsAndKeepTheirStatesApart) {
+  MetricLocale metric;
+  const std::string doc = psd("M",
+                              "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
+                              "name=\"no\"/></item>"
+                              "<item name=\"y\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
+                              "name=\"off\"/><constraint fixvalue=\"off\"><condition expression=\"x == no\"/>"
+                              "</constraint></item>");
+  const std::u16string module = writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}});
+  agePackage(module);
+  LoadedModel first;
+  ASSERT_TRUE(first.load(module, u"M"));
+  // Read from the cache once, then started from the items kept of that read.
+  std::vector<std::unique_ptr<LoadedModel>> opened;
+  for (int i = 0; i < 3; ++i) {
+    opened.push_back(std::make_unique<LoadedModel>());
+    opened.back()->data.values = first.data.values;
+    ASSERT_TRUE(opened.back()->load(module, u"M"));
+    EXPECT_TRUE(opened.back()->usedCache);
+    EXPECT_EQ(records(opened.back()->items), records(first.items));
+  }
+  LoadedModel& a = *opened[1];
+  LoadedModel& b = *opened[2];
+  ASSERT_TRUE(a.set(u"x", u"no"));
+  EXPECT_EQ(a.value(u"y"), u"off");
+  // The other database's rules read its own items.
+  b.items.recomputeAll();
+  EXPECT_EQ(b.value(u"x"), u"on");
+  EXPECT_EQ(b.value(u"y"), u"on");
+  // A database opened after the change starts from the model, not from it.
+  LoadedModel later;
+  later.data.values = first.data.values;
+  ASSERT_TRUE(later.load(module, u"M"));
+  EXPECT_EQ(later.value(u"x"), u"on");
+  EXPECT_EQ(later.value(u"y"), u"on");
+}
+
+TEST(CachedModel, TheSampleModelStartedFromKeptItemsIsTheModelAsRead) {
+  MetricLocale metric;
+  const std::u16string module = writePackage({});
+  std::filesystem::copy_file(packageFile(sampleModulePath()), packageFile(module),
+                             std::filesystem::copy_options::overwrite_existing);
+  agePackage(module);
+  LoadedModel first;
+  ASSERT_TRUE(first.load(module, kSampleModel));
+  LoadedModel checked, kept;
+  checked.data.values = kept.data.values = first.data.values;
+  ASSERT_TRUE(checked.load(module, kSampleModel));
+  ASSERT_TRUE(kept.load(module, kSampleModel));
+  EXPECT_TRUE(kept.usedCache);
+  auto read = records(checked.items), copied = records(kept.items);
+  EXPECT_EQ(copied.size(), read.size());
+  for (auto& [name, bytes] : read) EXPECT_EQ(copied[name], bytes) << tesnav::utf8FromUtf16(name);
+  checked.items.recomputeAll();
+  kept.items.recomputeAll();
+  for (CapsItem* item : checked.items.items()) EXPECT_EQ(kept.value(item->getName()), item->getCurrentValueCopy());
+}

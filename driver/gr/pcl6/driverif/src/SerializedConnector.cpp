@@ -404,7 +404,11 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       if (pd.count && pd.pptfx) {
         InnerWriter w = record((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
         w.u8((pd.flags & PD_BEGINSUBPATH) ? 1 : 0).zeros(3).u32(pd.count);
-        for (ULONG i = 0; i < pd.count; ++i) w.f32(fixToFloat(pd.pptfx[i].x, ox)).f32(fixToFloat(pd.pptfx[i].y, oy));
+        const POINTFIX* points = pd.pptfx;
+        w.f32s(2 * size_t(pd.count), [&](size_t i) {
+          const POINTFIX& q = points[i / 2];
+          return i % 2 ? fixToFloat(q.y, oy) : fixToFloat(q.x, ox);
+        });
         ok = send(w) && ok;
         if (drawn) *drawn = true;
       }

@@ -211,12 +211,17 @@ class IsmBlockFilter : public IsmFilter {
 
  private:
   void resetHold();
-  void hold(const IsmTransferImage& record);
-  // Sends the held rows in blocks of `rows`, keeping a last part shorter
-  // than that; every row when rows is 0.
-  bool send(uint32_t rows);
+  // The row length of a record, checked against the rows held.
+  uint32_t rowBytesOf(const IsmTransferImage& record);
+  void hold(const uint8_t* rows, uint32_t lines);
+  // Sends rows as one block from heldStart_ on.
+  bool sendBlock(const uint8_t* rows, uint32_t lines);
+  bool sendHeld();
+  // Sends the record's rows in blocks of rowsPerBlock_ after the held ones,
+  // holding the last part shorter than a block.
+  bool cut(const IsmTransferImage& record);
   IsmFilter* next_;
-  // The rows held back, one run from heldStart_ on.
+  // The rows held back, one run from heldStart_ on (the next row to go).
   std::vector<uint8_t> held_;
   uint32_t heldStart_ = 0;
   uint32_t rowBytes_ = 0;

@@ -1,7 +1,9 @@
 // The block filter of the PCL XL level: rows leave in blocks of the height
 // the output stage asks for, as one block per image, or as they come when
 // the output stage takes the image in itself. The rows held back gather in
-// one buffer, so that a picture held whole is held once.
+// one buffer, so that a picture held whole is held once; rows cut into
+// blocks go on from the caller's rows, and at most one block waits.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -42,7 +44,7 @@ bool IsmBlockFilter::BeginImage(const IsmBeginImage* record) {
   }
 }
 
-void IsmBlockFilter::hold(const IsmTransferImage& record) {
+uint32_t IsmBlockFilter::rowBytesOf(const IsmTransferImage& record) {
   if (!record.pucSourceImageData || record.lineCount == 0 || record.ulBlockByteLength % record.lineCount != 0) {
     fail("Source TransferImage invalid");
   }
@@ -50,44 +52,62 @@ void IsmBlockFilter::hold(const IsmTransferImage& record) {
   if (rowsHeld_ == 0) {
     heldStart_ = record.startLine;
     rowBytes_ = rowBytes;
-    // A picture held whole takes its full size at once rather than by
-    // doubling steps.
-    if (rowsPerBlock_ == kIsmRowsWhole && imageRows_ > record.startLine)
-      held_.reserve(size_t(imageRows_ - record.startLine) * rowBytes);
   } else if (rowBytes != rowBytes_) {
     fail("Destination TransferImage can't create");
   }
-  if (uint64_t(held_.size()) + record.ulBlockByteLength > 0xFFFFFFFFull) {
-    fail("Destination TransferImage can't create");
-  }
-  held_.insert(held_.end(), record.pucSourceImageData, record.pucSourceImageData + record.ulBlockByteLength);
-  rowsHeld_ += int32_t(record.lineCount);
+  return rowBytes;
 }
 
-bool IsmBlockFilter::send(uint32_t rows) {
-  const uint32_t step = rows > 0 ? rows : uint32_t(rowsHeld_);
-  uint32_t remaining = uint32_t(rowsHeld_);
-  size_t at = 0;
-  bool result = true;
-  while (result && remaining >= step && remaining > 0) {
-    IsmTransferImage block;
-    block.startLine = heldStart_;
-    block.lineCount = step;
-    block.ulBlockByteLength = step * rowBytes_;
-    block.pucSourceImageData = held_.data() + at;
-    result = next_->TransferImage(&block);
-    heldStart_ += step;
-    at += size_t(step) * rowBytes_;
-    remaining -= step;
+void IsmBlockFilter::hold(const uint8_t* rows, uint32_t lines) {
+  if (rowsHeld_ == 0 && held_.capacity() == 0) {
+    // The buffer takes at once what it will hold at most: the whole picture,
+    // or one block (less for a picture shorter than that).
+    const uint32_t below = imageRows_ > heldStart_ ? imageRows_ - heldStart_ : 0;
+    const uint32_t most = rowsPerBlock_ > 0 ? std::min(uint32_t(rowsPerBlock_), below) : below;
+    held_.reserve(std::max(size_t(most), size_t(lines)) * rowBytes_);
   }
-  if (remaining == 0) {
-    resetHold();
-    return result;
+  const size_t bytes = size_t(lines) * rowBytes_;
+  if (uint64_t(held_.size()) + bytes > 0xFFFFFFFFull) {
+    fail("Destination TransferImage can't create");
   }
-  // The rest waits for the rows of the next block.
-  held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(at));
-  rowsHeld_ = int32_t(remaining);
-  return result;
+  held_.insert(held_.end(), rows, rows + bytes);
+  rowsHeld_ += int32_t(lines);
+}
+
+bool IsmBlockFilter::sendBlock(const uint8_t* rows, uint32_t lines) {
+  IsmTransferImage block;
+  block.startLine = heldStart_;
+  block.lineCount = lines;
+  block.ulBlockByteLength = lines * rowBytes_;
+  block.pucSourceImageData = const_cast<uint8_t*>(rows);
+  heldStart_ += lines;
+  return next_->TransferImage(&block);
+}
+
+bool IsmBlockFilter::sendHeld() {
+  const bool sent = sendBlock(held_.data(), uint32_t(rowsHeld_));
+  rowsHeld_ = 0;
+  held_.clear();
+  return sent;
+}
+
+bool IsmBlockFilter::cut(const IsmTransferImage& record) {
+  const uint32_t block = uint32_t(rowsPerBlock_);
+  const uint8_t* rows = record.pucSourceImageData;
+  uint32_t lines = record.lineCount;
+  bool sent = true;
+  if (rowsHeld_ > 0) {
+    // The held rows are topped up to a block first.
+    const uint32_t taken = std::min(lines, block - uint32_t(rowsHeld_));
+    hold(rows, taken);
+    rows += size_t(taken) * rowBytes_;
+    lines -= taken;
+    if (uint32_t(rowsHeld_) == block) sent = sendHeld();
+  }
+  // Whole blocks go from the record's own rows; only the rest is held.
+  for (; sent && lines >= block; lines -= block, rows += size_t(block) * rowBytes_) sent = sendBlock(rows, block);
+  if (sent && lines > 0) hold(rows, lines);
+  return sent;
 }
 
 bool IsmBlockFilter::TransferImage(const IsmTransferImage* record) {
@@ -101,11 +121,10 @@ bool IsmBlockFilter::TransferImage(const IsmTransferImage* record) {
     if (rowsPerBlock_ == 0 || rowsPerBlock_ == kIsmRowsFedWhole) {
       return next_->TransferImage(record);
     }
-    hold(*record);
-    if (rowsPerBlock_ == kIsmRowsWhole || rowsHeld_ <= rowsPerBlock_) {
-      return true;
-    }
-    if (!send(rowsPerBlock_ > 0 ? uint32_t(rowsPerBlock_) : 0)) {
+    rowBytesOf(*record);
+    if (rowsPerBlock_ == kIsmRowsWhole) {
+      hold(record->pucSourceImageData, record->lineCount);
+    } else if (!cut(*record)) {
       fail("TransferImage flush error");
     }
     return true;
@@ -121,7 +140,7 @@ bool IsmBlockFilter::EndImage() {
     }
     bool ok = true;
     if (rowsHeld_ > 0) {
-      ok = send(0);
+      ok = sendHeld();
     }
     resetHold();
     const bool ended = next_->EndImage();

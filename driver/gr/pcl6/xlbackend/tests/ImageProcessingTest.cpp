@@ -324,18 +324,43 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
   }
   EXPECT_EQ(got, expected);
 
+  // Rows coming in blocks of any height leave in blocks of the height asked
+  // for, each from the line after the one before, with their bytes in order.
   const struct {
     int32_t rowsPerBlock;
+    std::vector<uint32_t> in;
     std::vector<uint32_t> lines;
-  } cases[] = {{128, {128, 128, 44}}, {-1, {300}}, {0, {300}}};
+  } cases[] = {{128, {300}, {128, 128, 44}},
+               {-1, {300}, {300}},
+               {0, {300}, {300}},
+               {-1, {70, 70, 70, 70, 70}, {350}},
+               {128, {70, 70, 70, 70, 70}, {128, 128, 94}},
+               {128, {128, 128}, {128, 128}},
+               {128, {20, 300, 30}, {128, 128, 94}},
+               {128, {1, 127, 129}, {128, 128, 1}}};
   for (const auto& c : cases) {
     rec.got.clear();
     rec.rowsPerBlock = c.rowsPerBlock;
-    ASSERT_EQ(begin(4, 300, 0, 0), 1);
-    ASSERT_EQ(transfer(0, 300, 4), 1);
+    ASSERT_EQ(begin(4, 350, 0, 0), 1);
+    expected.clear();
+    uint32_t start = 0;
+    for (uint32_t lines : c.in) {
+      ASSERT_EQ(transfer(start, lines, 4, uint8_t(start)), 1);
+      for (uint32_t i = 0; i < lines * 4; ++i) expected.push_back(pattern(start, uint8_t(start), 4, i));
+      start += lines;
+    }
     ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
-    EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock;
+    EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock << " " << c.in.size();
     EXPECT_EQ(rec.ops().back(), 'E');
+    got.clear();
+    uint32_t line = 0;
+    for (const auto& r : rec.got) {
+      if (r.op != "T") continue;
+      EXPECT_EQ(r.block.startLine, line);
+      line += r.block.lineCount;
+      got.insert(got.end(), r.rows.begin(), r.rows.end());
+    }
+    EXPECT_EQ(got, expected) << c.rowsPerBlock << " " << c.in.size();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "SubDialog.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 
@@ -149,8 +151,15 @@ void SubDialog::centreOnOwner() {
   RECT r{}, d{};
   GetWindowRect(reference, &r);
   GetWindowRect(window, &d);
-  const int x = (d.left - d.right + r.left + r.right) / 2;
-  const int y = (d.top - d.bottom + r.top + r.bottom) / 2;
+  // Centred, but kept on the screen where it can (a dialog wider than a
+  // window near the screen's edge).
+  RECT screen{};
+  GetWindowRect(GetDesktopWindow(), &screen);
+  const auto onScreen = [](int at, int size, LONG low, LONG high) {
+    return std::max(static_cast<int>(low), std::min(at, static_cast<int>(high) - size));
+  };
+  const int x = onScreen((d.left - d.right + r.left + r.right) / 2, d.right - d.left, screen.left, screen.right);
+  const int y = onScreen((d.top - d.bottom + r.top + r.bottom) / 2, d.bottom - d.top, screen.top, screen.bottom);
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 

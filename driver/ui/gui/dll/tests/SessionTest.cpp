@@ -174,7 +174,7 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
                                          u"page_summary", u"page_shortcuts", u"page_about"}),
             names);
   EXPECT_EQ(u"Layout", wordingOf(meta_.get(), u"page_layout", u""));
-  EXPECT_EQ((std::pair<int, int>{300, 280}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
+  EXPECT_EQ((std::pair<int, int>{300, 258}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
   EXPECT_EQ(1, ImportHook::referenceCount(u"msgbox_hook"));
   EXPECT_EQ(1, ComUsage::sessionCount());
   // A page whose window never existed is not counted, however often it is torn down.

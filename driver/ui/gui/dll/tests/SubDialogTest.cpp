@@ -88,6 +88,21 @@ TEST_F(Dialogs, EscapeAndTheCloseBoxUndoEveryRun) {
   EXPECT_TRUE(tesnav::ui::failures().empty());
 }
 
+TEST_F(Dialogs, ADialogWiderThanItsOwnerAtTheScreensEdgeStaysOnTheScreen) {
+  SetWindowPos(owner_, nullptr, 0, 0, 120, 80, SWP_NOZORDER);
+  auto dialog = std::make_shared<SubDialog>(u"dialog_test", context_, owner_);
+  dialog->setSize(500, 300);
+  RECT shown{};
+  tesnav::ui::onModal(u"dialog_test", [&](HWND window) {
+    shown = tesnav::ui::windowRect(window);
+    tesnav::ui::closeBox(window);
+  });
+  dialog->doModal();
+  EXPECT_EQ(0, shown.left);
+  EXPECT_EQ(0, shown.top);
+  EXPECT_GT(shown.right, 120) << "wider than its owner";
+}
+
 TEST_F(Dialogs, OkKeepsTheChanges) {
   auto dialog = std::make_shared<SubDialog>(u"dialog_test", context_, owner_);
   changeThen([](HWND window) { ScreenWindow::fromWindow(window)->pressOk(); });

@@ -54,14 +54,15 @@ class ShortcutCoordinator : public Coordinator {
   // The picture file of a shortcut in "gui/img".
   std::u16string iconFileName(const std::u16string& id) const { return name() + u"_" + id + u".bmp"; }
   // What a shortcut's icon is drawn from: the settings that choosing it
-  // makes, its own values over the current ones, which the features it does
-  // not cover keep.
+  // leaves after the model's rules, its own values over the current ones,
+  // which the features it does not cover keep; a value the printer refuses
+  // (a staple with no finisher) is not drawn.
   OutputImageBinding::Settings iconSettings(const std::u16string& id);
 
  private:
   void checkIcons();
   // The current values that differ from their defaults, of the features no
-  // shortcut covers, by name.
+  // shortcut covers and of the installed options, by name.
   Json::Value uncoveredValues();
   void rebuildList(const std::u16string& current);
   void updateRows();

@@ -53,6 +53,9 @@ class ShortcutModel : public std::enable_shared_from_this<ShortcutModel> {
   std::u16string getCurrentName();
   void select(const std::u16string& id);
   void apply(const std::u16string& id);
+  // Every feature's value as choosing the shortcut would leave it, after the
+  // model's rules; the current values are put back before it returns.
+  std::map<std::u16string, std::u16string> valuesWhenChosen(const std::u16string& id);
   void checkModified();
 
   std::vector<std::u16string> getNames(bool storedOnly);
@@ -97,6 +100,8 @@ class ShortcutModel : public std::enable_shared_from_this<ShortcutModel> {
   const std::vector<std::u16string>& addedInSession() const { return addedInSession_; }
 
  private:
+  // Sets the shortcut's values in the model (its defaults for "default").
+  void setValuesOf(const std::u16string& id);
   static int32_t modeOf(const std::u16string& id);
   std::u16string displayName(const std::u16string& id) { return getText(id, u"name", true); }
   bool settingsUsable();

@@ -22,6 +22,8 @@
 namespace {
 
 const char16_t* const kManagedInitial = u".shortcut_managed_initial";
+// How icons are drawn: icons stored by an earlier way of drawing them are made again.
+const int32_t kIconDrawing = 2;
 
 bool contains(const std::vector<std::u16string>& list, const std::u16string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
@@ -107,6 +109,10 @@ void ShortcutCoordinator::checkIcons() {
     (*document)["icon_size"] = iconSize_;
     changed = true;
   }
+  if (document && JsonGetIntAt(*document, u".icon_drawing") != kIconDrawing) {
+    (*document)["icon_drawing"] = kIconDrawing;
+    changed = true;
+  }
   for (const std::u16string& feature : shortcuts_->getFeatures()) {
     const ItemRecord item = model()->getItem(feature);
     const std::u16string defaultValue = item ? recordText(item->defaultValue) : u"";
@@ -116,7 +122,8 @@ void ShortcutCoordinator::checkIcons() {
     changed = true;
   }
   // An icon takes the current value of what the shortcuts do not cover (the
-  // page order): drawn over other values, every icon is made again.
+  // page order) and follows the rules of the installed options (a staple
+  // needs a finisher): drawn over other values, every icon is made again.
   const Json::Value drawnFrom = uncoveredValues();
   if (document && (*document)["drawn_from"] != drawnFrom) {
     (*document)["drawn_from"] = drawnFrom;
@@ -235,7 +242,9 @@ void ShortcutCoordinator::applyViewLabels(const std::u16string& kind) {
 Json::Value ShortcutCoordinator::uncoveredValues() {
   Json::Value values(Json::objectValue);
   const std::vector<std::u16string> covered = shortcuts_->getFeatures();
-  for (const std::u16string& feature : model()->getFeatureNames()) {
+  std::vector<std::u16string> names = model()->getFeatureNames();
+  for (const std::u16string& option : model()->getOptionNames()) names.push_back(option);
+  for (const std::u16string& feature : names) {
     const ItemRecord item = contains(covered, feature) ? nullptr : model()->getItem(feature);
     if (item && recordText(item->currentValue) != recordText(item->defaultValue))
       values[WideToUtf8(feature)] = WideToUtf8(recordText(item->currentValue));
@@ -244,17 +253,8 @@ Json::Value ShortcutCoordinator::uncoveredValues() {
 }
 
 OutputImageBinding::Settings ShortcutCoordinator::iconSettings(const std::u16string& id) {
-  OutputImageBinding::Settings settings;
-  if (!model() || !shortcuts_) return settings;
-  const std::vector<std::u16string> covered = shortcuts_->getFeatures();
-  for (const std::u16string& feature : model()->getFeatureNames()) {
-    if (contains(covered, feature)) {
-      settings[feature] = shortcuts_->getValue(id, feature);
-    } else if (const ItemRecord item = model()->getItem(feature)) {
-      settings[feature] = recordText(item->currentValue);
-    }
-  }
-  return settings;
+  if (!model() || !shortcuts_) return {};
+  return shortcuts_->valuesWhenChosen(id);
 }
 
 void ShortcutCoordinator::ensureIcon(const std::u16string& id) {

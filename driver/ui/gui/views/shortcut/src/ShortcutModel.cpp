@@ -205,22 +205,42 @@ void ShortcutModel::select(const std::u16string& id) {
   dataModel_->notifyOthers();
 }
 
-void ShortcutModel::apply(const std::u16string& id) {
-  if (id == kUntitled) return;
+void ShortcutModel::setValuesOf(const std::u16string& id) {
   const std::vector<std::u16string> features = getFeatures();
   if (id == kDefault || id.empty()) {
     dataModel_->resetValues(features);
-  } else {
-    std::map<std::u16string, std::u16string> values;
-    for (const std::u16string& feature : features) values[feature] = getValue(id, feature);
-    dataModel_->applyValues(values, true);
+    return;
   }
+  std::map<std::u16string, std::u16string> values;
+  for (const std::u16string& feature : features) values[feature] = getValue(id, feature);
+  dataModel_->applyValues(values, true);
+}
+
+void ShortcutModel::apply(const std::u16string& id) {
+  if (id == kUntitled) return;
+  setValuesOf(id);
+  const std::vector<std::u16string> features = getFeatures();
   std::vector<std::u16string> refused;
   for (const std::u16string& feature : getExplicitFeatures(id)) {
     const ItemRecord item = dataModel_->getItem(feature);
     if (item ? currentText(item) != getValue(id, feature) : contains(features, feature)) refused.push_back(feature);
   }
   setUnavailableFeatures(id, refused);
+}
+
+std::map<std::u16string, std::u16string> ShortcutModel::valuesWhenChosen(const std::u16string& id) {
+  const auto currentValues = [this] {
+    std::map<std::u16string, std::u16string> values;
+    for (const std::u16string& feature : dataModel_->getFeatureNames())
+      if (const ItemRecord item = dataModel_->getItem(feature)) values[feature] = currentText(item);
+    return values;
+  };
+  const std::map<std::u16string, std::u16string> before = currentValues();
+  if (id == kUntitled) return before;
+  setValuesOf(id);
+  std::map<std::u16string, std::u16string> chosen = currentValues();
+  if (chosen != before) dataModel_->applyValues(before, true);
+  return chosen;
 }
 
 void ShortcutModel::leaveForUntitled() {

@@ -124,6 +124,15 @@ TEST_F(ShortcutCoordinatorTest, IconsAreMadeAgainWhenTheirModelSizeDefaultsOrThe
   EXPECT_EQ(u"blackandwhite",
             readStorageText(*storage_, u"gui/shortcut", u"shortcut_settings", u".default_values.colorbw"));
 
+  // Icons stored by an earlier way of drawing them are made again.
+  view_.reset();
+  list_.reset();
+  storeValueAtPath(*storage_, u"gui/shortcut", u"shortcut_settings", u".icon_drawing", u"1");
+  ASSERT_TRUE(storage_->writeFile({'x'}, u"gui/img", u"shortcuts_f_duplex.bmp"));
+  open();
+  ASSERT_TRUE(storage_->readFile(bytes, u"gui/img", u"shortcuts_f_duplex.bmp"));
+  EXPECT_GT(bytes.size(), 1u);
+
   // An icon draws the current page order, which no shortcut covers: another one makes it again.
   for (const char16_t* pageOrder : {u"lefttoright", u"righttoleft"}) {
     view_.reset();
@@ -141,10 +150,17 @@ TEST_F(ShortcutCoordinatorTest, AnIconIsDrawnFromTheSettingsThatChoosingItShowsI
   caps_.items[u"pageorder"] = {u"pickone", u"righttoleft", u"lefttoright"};
   caps_.items[u"colorbw"].current = u"blackandwhite";
   open();
+  caps_.items[u"duplex"].current = u"longedge";
   const OutputImageBinding::Settings icon = view_->iconSettings(u"f_2up");
   EXPECT_EQ(u"2up", icon.at(u"layout"));
   EXPECT_EQ(u"righttoleft", icon.at(u"pageorder"));
   EXPECT_EQ(u"color", icon.at(u"colorbw")) << "a covered feature the shortcut leaves has its default";
+  EXPECT_EQ(u"none", icon.at(u"staple")) << "the printer refuses the shortcut's staple";
+  // Drawing it changed nothing of the current settings.
+  EXPECT_EQ(u"1up", caps_.items[u"layout"].current);
+  EXPECT_EQ(u"blackandwhite", caps_.items[u"colorbw"].current);
+  EXPECT_EQ(u"longedge", caps_.items[u"duplex"].current);
+  caps_.items[u"duplex"].current = u"off";
 
   auto preview = ConfigSkecthCoordinator::create(u"preview", &lock_, model_, screen_, shortcuts_, module_);
   ASSERT_NE(nullptr, preview);
@@ -154,7 +170,7 @@ TEST_F(ShortcutCoordinatorTest, AnIconIsDrawnFromTheSettingsThatChoosingItShowsI
   ASSERT_EQ(u"f_2up", shortcuts_->getCurrentName());
   for (const std::u16string& feature : ConfigSkecthCoordinator::featureNames()) {
     const auto drawn = preview->currentValues().find(feature);
-    if (drawn == preview->currentValues().end() || feature == u"staple") continue;  // the printer refuses its staple
+    if (drawn == preview->currentValues().end()) continue;
     EXPECT_EQ(drawn->second, icon.at(feature)) << WideToUtf8(feature);
   }
 }
