@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "DriverHook.h"
 #include "ImageStrips.h"
@@ -98,7 +99,7 @@ CLIPOBJ* clipOf(const HostDevice& d, const PageItems& page, const PageItem& item
     rects.reserve(c->count);
     const double* n = page.numbers(c->first);
     for (uint32_t r = 0; r < c->count; ++r) rects.push_back(rectOf(d, n + 4 * r));
-    clip = createClip(rects, whole);
+    clip = createClip(std::move(rects), whole);
   } else if (c && c->kind == PageClip::Ellipse) {
     PATHOBJ* p = createPath();
     owned.paths.push_back(p);

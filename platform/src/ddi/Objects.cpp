@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "DdiInternal.h"
 
@@ -422,10 +423,11 @@ void pathEllipse(PATHOBJ* path, const RECTL& r) {
   pathClose(path);
 }
 
-CLIPOBJ* createClip(const std::vector<RECTL>& rects, const RECTL& bounds) {
+CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) {
   auto* c = new ClipImpl;
   c->co.iUniq = nextUniq();
-  c->rects = rects;
+  c->rects = std::move(given);
+  const std::vector<RECTL>& rects = c->rects;
   if (rects.empty()) {
     c->co.iDComplexity = DC_TRIVIAL;
     c->co.rclBounds = bounds;
@@ -521,7 +523,7 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   PathScan scan;
   if (p) scan = pathScans().of(*p, limit);
   if (scan.rects.empty()) scan.rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
-  CLIPOBJ* c = createClip(scan.rects, limit);
+  CLIPOBJ* c = createClip(std::move(scan.rects), limit);
   c->iDComplexity = DC_COMPLEX;
   c->iFComplexity = FC_COMPLEX;
   if (p && scan.inside) find<ClipImpl>(c)->outline = p->subpaths;
