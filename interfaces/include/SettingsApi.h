@@ -29,6 +29,14 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_SetDevmodeSettings(DEVMODEW* devmode, DWORD size
                                                    BOOL changed);
 // The items of the model of `printer` (a spooler handle), with the labels
 // of the model's wording; FALSE when its database cannot be opened.
+// The plug-ins' settings of the driver devmode `devmode` (`size` bytes) as
+// the plug-ins of `printer` make them when `chosen` (a JSON object of some
+// of their items) is chosen over them: a choice that brings other settings
+// with it (a stored watermark's) brings them here. The settings stream is
+// left as it is; a devmode that changes loses its public checksum. FALSE
+// when the plug-ins cannot be run or `chosen` is no JSON object.
+DECLSPEC_EXPORT BOOL WINAPI TUI_ChoosePluginSettings(HANDLE printer, DEVMODEW* devmode, DWORD size,
+                                                     const char16_t* chosen);
 DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, DWORD capacity, DWORD* needed);
 // The same for the items whose names the JSON array `names` holds, each
 // labelled by its name (no wording is read): enough to check settings by
@@ -39,5 +47,6 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_GetNamedModelItems(HANDLE printer, const char16_
 
 typedef decltype(&TUI_GetDevmodeSettings) TUI_GetDevmodeSettingsFn;
 typedef decltype(&TUI_SetDevmodeSettings) TUI_SetDevmodeSettingsFn;
+typedef decltype(&TUI_ChoosePluginSettings) TUI_ChoosePluginSettingsFn;
 typedef decltype(&TUI_GetModelItems) TUI_GetModelItemsFn;
 typedef decltype(&TUI_GetNamedModelItems) TUI_GetNamedModelItemsFn;

@@ -48,6 +48,11 @@ class PrinterInterface {
   // one whose settings are `changed` is left to the conversion to check
   // against the model. False when they do not fit.
   bool writeSettings(std::vector<BYTE>& devmode, const Json::Value& settings, bool changed) const;
+  // The plug-ins' settings of `devmode` as the plug-ins of `printer` make
+  // them with `chosen` (some of their items) chosen over them: a chosen
+  // watermark brings its stored settings. False, leaving it as it was,
+  // when the plug-ins cannot be run.
+  bool choosePluginSettings(HANDLE printer, std::vector<BYTE>& devmode, const Json::Value& chosen) const;
   // The items of the model of `printer` (SettingsApi.h); false when its
   // database cannot be opened.
   bool modelItems(HANDLE printer, Json::Value& items) const;

@@ -110,6 +110,19 @@ bool PrinterInterface::writeSettings(std::vector<BYTE>& devmode, const Json::Val
                changed ? TRUE : FALSE) != FALSE;
 }
 
+bool PrinterInterface::choosePluginSettings(HANDLE printer, std::vector<BYTE>& devmode,
+                                            const Json::Value& chosen) const {
+  auto choose = find<TUI_ChoosePluginSettingsFn>("TUI_ChoosePluginSettings");
+  if (!choose || devmode.empty()) return false;
+  std::vector<BYTE> changed = devmode;
+  const std::u16string text = compact(chosen);
+  if (!choose(printer, reinterpret_cast<DEVMODEW*>(changed.data()), static_cast<DWORD>(changed.size()),
+              text.c_str()))
+    return false;
+  devmode.swap(changed);
+  return true;
+}
+
 bool PrinterInterface::namedModelItems(HANDLE printer, const std::vector<std::string>& names,
                                        Json::Value& items) const {
   auto read = find<TUI_GetNamedModelItemsFn>("TUI_GetNamedModelItems");

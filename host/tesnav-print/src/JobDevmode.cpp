@@ -70,6 +70,23 @@ DEVMODEW defaultPublicDevmode() {
   return dm;
 }
 
+// The item that chooses one of the watermark plug-in's stored watermarks.
+constexpr const char* kWatermarkChoice = "wmk_namelist";
+
+// A job that chooses another watermark than the user's settings hold takes
+// that watermark's stored settings, as the watermark plug-in brings them in
+// when it is chosen in the sheet. `devmode` and `flat` (its settings) then
+// hold them; the job's own items go over them afterwards. False when the
+// plug-ins cannot be run.
+bool takeChosenWatermark(const tesnav::host::PrinterInterface& driver, HANDLE printer, const Json::Value& settings,
+                         std::vector<BYTE>& devmode, Json::Value& flat) {
+  const std::string chosen = settings.get(kWatermarkChoice, "").asString();
+  if (chosen.empty() || chosen == flat.get(kWatermarkChoice, "").asString()) return true;
+  Json::Value choice(Json::objectValue);
+  choice[kWatermarkChoice] = chosen;
+  return driver.choosePluginSettings(printer, devmode, choice) && driver.settingsOf(devmode, flat);
+}
+
 }  // namespace
 
 std::vector<BYTE> UserDevmode(const tesnav::host::PrinterInterface& driver, HANDLE printer,
@@ -87,8 +104,9 @@ std::vector<BYTE> UserDevmode(const tesnav::host::PrinterInterface& driver, HAND
 
 // The driver's devmode of the job: the user's, its public fields and
 // settings changed by the job's settings, written back by the driver.
-std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printerName,
-                             const std::vector<BYTE>& user, const Json::Value& settings) {
+std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, HANDLE printer,
+                             const std::u16string& printerName, const std::vector<BYTE>& user,
+                             const Json::Value& settings) {
   const size_t driverSize = driver.devmodeSize(printerName);
   if (driverSize < sizeof(DEVMODEW)) return {};
   std::vector<BYTE> out(driverSize, 0);
@@ -96,6 +114,7 @@ std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, const
   if (user.size() >= out.size()) {
     std::memcpy(out.data(), user.data(), out.size());
     if (!driver.settingsOf(out, flat)) flat = Json::Value(Json::objectValue);
+    if (!takeChosenWatermark(driver, printer, settings, out, flat)) return {};
   } else {
     const DEVMODEW base = defaultPublicDevmode();
     std::memcpy(out.data(), &base, sizeof base);

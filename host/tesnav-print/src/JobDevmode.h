@@ -21,7 +21,9 @@ std::vector<BYTE> UserDevmode(const tesnav::host::PrinterInterface& driver, HAND
 
 // `user` (or, empty, a default public part) with `settings` (name to text)
 // written into its public fields and, through the printer interface
-// `driver` of the printer named `printerName`, its settings; empty when
-// they do not fit.
-std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, const std::u16string& printerName,
-                             const std::vector<BYTE>& user, const Json::Value& settings);
+// `driver` of `printer` (named `printerName`), its settings; empty when
+// they do not fit. A watermark the settings choose brings its stored
+// settings, the items the settings give themselves excepted.
+std::vector<BYTE> JobDevmode(const tesnav::host::PrinterInterface& driver, HANDLE printer,
+                             const std::u16string& printerName, const std::vector<BYTE>& user,
+                             const Json::Value& settings);

@@ -278,7 +278,7 @@ int print(const Options& o, DescriptionCheck& description) {
   const std::string savedFault = tesnav::host::SavedDevmodeFault(*driver, name);
   if (!savedFault.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", savedFault.c_str());
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
-  std::vector<BYTE> devmode = JobDevmode(*driver, name, user, doc["settings"]);
+  std::vector<BYTE> devmode = JobDevmode(*driver, printer, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
   const Json::Value preferences = modelItems
                                       ? modelItems->chosenPreferences(DevmodeSettings(*driver, user), doc["settings"])

@@ -310,6 +310,34 @@ TEST(WatermarkRoad, APresetChosenUnderOneLanguageIsChosenUnderTheOtherAndPrinted
   }
 }
 
+// A job whose settings choose another preset prints that preset whole (its
+// text, angle, size and colour); an item the job gives beside it wins over
+// the preset's.
+TEST(WatermarkRoad, APresetChosenForTheJobPrintsItsOwnSettings) {
+  ASSERT_TRUE(savePreferences({"Watermark=on", "Watermarks=Draft"}));
+  const struct {
+    const char* lcid;
+    printroad::Settings settings;
+    double angle;
+  } cases[] = {
+      {"0x0409", {{"wmk_namelist", "Confidential"}}, 45},
+      {"0x0409", {{"wmk_namelist", "Confidential"}, {"wmk_angle", "10"}}, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lcid) + (c.settings.size() > 1 ? " with an angle" : ""));
+    UserLanguage language(c.lcid);
+    PrintedJob job = printroad::printJob(c.settings, 1);
+    ASSERT_EQ(job.status, 0) << job.log;
+    ASSERT_EQ(job.pages.size(), 1u);
+    const std::vector<WatermarkRun> runs = watermarkRuns(job.pages[0]);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(textLength(runs[0]), 12u);  // CONFIDENTIAL
+    EXPECT_EQ(runs[0].angle, c.angle);
+    EXPECT_NEAR(runs[0].scale, 600, 0.5);  // 72 points
+    EXPECT_EQ(runs[0].colour, (std::vector<double>{255, 127, 127}));
+  }
+}
+
 TEST(WatermarkRoad, NoWatermarkWhilePrintingIsOff) {
   ASSERT_TRUE(savePreferences({"Watermark=on", "Watermarks=Draft"}));
   ASSERT_TRUE(savePreferences({"Watermark=off"}));

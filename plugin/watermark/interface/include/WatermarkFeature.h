@@ -44,6 +44,10 @@ class WatermarkFeature {
   void noteSetValue() { setSinceSync_ = synced_; }
   // For an idle sync: whether the value is the document's own, to be kept.
   bool keepsOwnValue();
+  // For an idle sync: makes the watermark chosen in the list the store's
+  // current one first, so that a choice brings its settings in the same
+  // pass whatever the order the features are synchronised in.
+  void followChosenWatermark(WatermarkFeatureSet& set, const FeatureContext& context);
 
   WatermarkFeatureDefRef definition_;
   std::shared_ptr<WatermarkStore> store_;

@@ -32,7 +32,13 @@ bool WatermarkFeature::update(bool editing, WatermarkFeatureSet& set, const Plug
 }
 
 void WatermarkFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) {
+  followChosenWatermark(set, context);
   if (!keepsOwnValue()) reloadFromStore(set, context);
+}
+
+void WatermarkFeature::followChosenWatermark(WatermarkFeatureSet& set, const FeatureContext& context) {
+  const WatermarkFeatureRef nameString = findFeature(set, u"wmk_namestring");
+  if (nameString && nameString.get() != this) nameString->syncIdle(set, context);
 }
 
 bool WatermarkFeature::keepsOwnValue() {

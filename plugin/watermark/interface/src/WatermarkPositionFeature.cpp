@@ -69,6 +69,7 @@ void WatermarkPositionFeature::syncEditing(WatermarkFeatureSet& set, const Featu
 }
 
 void WatermarkPositionFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& context) {
+  followChosenWatermark(set, context);
   if (store_) entryName_ = store_->getCurrentName();
   if (!keepsOwnValue()) reloadFromStore(set, context);
   rangeFromPaper(context);

@@ -281,6 +281,22 @@ TEST_F(FeatureRecords, APresetNamedInAnotherLanguageIsTheSamePreset) {
   EXPECT_EQ(value(u"wmk_print"), u"off");
 }
 
+// A preset chosen in the list brings its settings at the next check of
+// any item, whether or not the name has been checked before it.
+TEST_F(FeatureRecords, AChosenPresetBringsItsSettingsWhicheverItemIsCheckedFirst) {
+  release(item(u"wmk_namelist"));
+  const auto checkAll = [&] {
+    for (const char16_t* name : {u"wmk_angle", u"wmk_namelist", u"wmk_namestring"}) update(name);
+  };
+  ASSERT_EQ(set(u"wmk_namelist", u"Draft"), 1);
+  checkAll();
+  ASSERT_EQ(value(u"wmk_angle"), u"30");
+  ASSERT_EQ(set(u"wmk_namelist", u"Confidential"), 1);
+  update(u"wmk_angle");
+  EXPECT_EQ(value(u"wmk_angle"), u"45");
+  EXPECT_EQ(value(u"wmk_namestring"), u"Confidential");
+}
+
 TEST_F(FeatureRecords, RenderFontFromTheChosenFaceAndThePrinter) {
   update(u"wmk_renderfont");
   const std::u16string face = value(u"wmk_renderfont");

@@ -182,7 +182,10 @@ class BitmapRenderer : public BitmapRendering {
                     BRUSHOBJ* brush, ROP4 rop4);
   bool rasterBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dstRect,
                     POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
-  bool sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, const RECTL& dst, const RECTL* srcRect);
+  // sourceIsScratch: the source's bits may be overwritten (a band drawn
+  // afresh after it goes).
+  bool sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, const RECTL& dst, const RECTL* srcRect,
+                  bool sourceIsScratch = false);
   BitmapSettings settings_;
   LONG bandTop_ = 0;
 };

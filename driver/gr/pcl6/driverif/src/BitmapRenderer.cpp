@@ -32,9 +32,10 @@ LONG clampToClip(LONG value, LONG clipEdge) { return value < -32768 || value > 3
 // An engine bitmap made for one transfer: unlocked and deleted with it.
 class TemporaryBitmap {
  public:
-  TemporaryBitmap(SIZEL size, ULONG format, FLONG flags, HDEV device) {
+  // Over bits when given (they must outlive it), else over bits of its own.
+  TemporaryBitmap(SIZEL size, ULONG format, FLONG flags, HDEV device, void* bits = nullptr) {
     LONG rowBytes = static_cast<LONG>(imageRowBytes(static_cast<DWORD>(size.cx), 4, bitsOfFormat(format), 1));
-    handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, rowBytes, format, flags, nullptr));
+    handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, rowBytes, format, flags, bits));
     if (!handle_) return;
     if (device) EngAssociateSurface(handle_, device, 0);
     surface_ = EngLockSurface(handle_);
@@ -61,6 +62,25 @@ RECTL sourceRect(const POINTL* point, const RECTL& target) {
 
 bool hasArea(const RECTL& r) { return r.right != r.left && r.bottom != r.top; }
 
+// The 8-bit gray of a 24-bit picture; in the picture's own rows when they
+// may be overwritten (and lie as the gray conversion takes them), else in a
+// bitmap of its own. Null when the conversion fails.
+std::unique_ptr<TemporaryBitmap> grayOf(SURFOBJ* image, bool overwrite, HDEV hdev) {
+  const FLONG flags = (image->fjBitmap & BMF_TOPDOWN) ? BMF_TOPDOWN : 0;
+  const DWORD width = static_cast<DWORD>(image->sizlBitmap.cx), height = static_cast<DWORD>(image->sizlBitmap.cy);
+  auto* bits = static_cast<BYTE*>(image->pvBits);
+  if (!bits) return nullptr;
+  if (overwrite && std::abs(image->lDelta) == static_cast<LONG>(imageRowBytes(width, 4, 8, 3))) {
+    if (!convertToGrayInPlace(bits, width, height, 4)) return nullptr;
+    auto gray = std::make_unique<TemporaryBitmap>(image->sizlBitmap, BMF_8BPP, flags, hdev, bits);
+    return gray->surface() ? std::move(gray) : nullptr;
+  }
+  auto gray = std::make_unique<TemporaryBitmap>(image->sizlBitmap, BMF_8BPP, flags, hdev);
+  SURFOBJ* g = gray->surface();
+  if (!g || !g->pvBits || !convertToGray(static_cast<BYTE*>(g->pvBits), bits, width, height, 4, 4)) return nullptr;
+  return gray;
+}
+
 }  // namespace
 
 bool BitmapRenderer::reduceImageSize(SIZEL& size, SIZEL destination) {
@@ -77,8 +97,8 @@ bool BitmapRenderer::reduceImageSize(SIZEL& size, SIZEL destination) {
   return true;
 }
 
-bool BitmapRenderer::sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, const RECTL& dst,
-                                const RECTL* srcRect) {
+bool BitmapRenderer::sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, const RECTL& dst, const RECTL* srcRect,
+                                bool sourceIsScratch) {
   if (!src) return false;
   HDEV hdev = device ? device->hdev : nullptr;
   const bool blackAndWhite = settings_.colorbw == u"blackandwhite";
@@ -124,16 +144,7 @@ bool BitmapRenderer::sendBitmap(SURFOBJ* device, SURFOBJ* src, XLATEOBJ* xlate, 
 
   // Black and white: a 24-bit picture goes as 8-bit gray.
   std::unique_ptr<TemporaryBitmap> gray;
-  if (image->iBitmapFormat == BMF_24BPP && blackAndWhite) {
-    FLONG flags = (image->fjBitmap & BMF_TOPDOWN) ? BMF_TOPDOWN : 0;
-    gray = std::make_unique<TemporaryBitmap>(image->sizlBitmap, BMF_8BPP, flags, hdev);
-    SURFOBJ* g = gray->surface();
-    bool ok =
-        g && image->pvBits && g->pvBits &&
-        convertToGray(static_cast<BYTE*>(g->pvBits), static_cast<const BYTE*>(image->pvBits),
-                      static_cast<DWORD>(image->sizlBitmap.cx), static_cast<DWORD>(image->sizlBitmap.cy), 4, 4) != 0;
-    if (!ok) gray.reset();
-  }
+  if (image->iBitmapFormat == BMF_24BPP && blackAndWhite) gray = grayOf(image, temporary || sourceIsScratch, hdev);
   if (gray) image = gray->surface();
   const bool isGray = gray != nullptr;
   return connector_->setPalette(image, isGray ? nullptr : xlate, isGray) &&
@@ -242,7 +253,8 @@ BOOL BitmapRenderer::outputBand(SURFOBJ* band, const RECTL* place) {
   try {
     if (!band || !place) return FALSE;
     bandTop_ = place->top;
-    return sendBitmap(band, band, nullptr, *place, nullptr) ? TRUE : FALSE;
+    // The band is drawn afresh after it goes: its rows may be turned in place.
+    return sendBitmap(band, band, nullptr, *place, nullptr, true) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
   }

@@ -18,6 +18,12 @@ int convertImageRows(BYTE* destination, const BYTE* source, DWORD width, DWORD h
 int convertToGray(BYTE* destination, const BYTE* source, DWORD width, DWORD height, DWORD destinationAlignment,
                   DWORD sourceAlignment);
 
+// convertToGray where the gray rows take the place of the colour rows they
+// come from: rows of `alignment`-aligned 24-bit pixels become rows of
+// `alignment`-aligned gray ones from the start of pixels on; what lies beyond
+// the gray rows is left undefined. 1 on success, 0 otherwise.
+int convertToGrayInPlace(BYTE* pixels, DWORD width, DWORD height, DWORD alignment);
+
 // Mirrors 4-byte aligned rows in place about `axis` (0 horizontal, 1
 // vertical, 2 both). The fourth and sixth arguments are not used.
 int mirrorImage(BYTE* pixels, DWORD width, DWORD unused1, DWORD height, DWORD bitsPerComponent, DWORD unused2,

@@ -1,6 +1,17 @@
 #include "ImagePixelOps.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
 #include "ProcessImagePrimitives.h"
+
+namespace {
+
+constexpr size_t kGrayScratchBytes = 64 * 1024;
+
+}  // namespace
 
 DWORD imageRowBytes(DWORD width, DWORD alignment, DWORD bitsPerComponent, DWORD components) {
   alignment &= 0xFF;
@@ -29,6 +40,26 @@ int convertToGray(BYTE* destination, const BYTE* source, DWORD width, DWORD heig
                   DWORD sourceAlignment) {
   return convertImageRows(destination, source, width, height, destinationAlignment, sourceAlignment, 0.114f, 0.587f,
                           0.299f);
+}
+
+int convertToGrayInPlace(BYTE* pixels, DWORD width, DWORD height, DWORD alignment) {
+  if (!pixels || width == 0 || height == 0) return 0;
+  const size_t colourRow = imageRowBytes(width, alignment, 8, 3), grayRow = imageRowBytes(width, alignment, 8, 1);
+  // Rows go through a small scratch buffer: gray rows up to row r end before
+  // the colour row r + 1 begins, so no row is written before it is read.
+  const DWORD step = static_cast<DWORD>(std::max<size_t>(1, kGrayScratchBytes / grayRow));
+  std::vector<BYTE> scratch;
+  try {
+    scratch.resize(std::min<size_t>(step, height) * grayRow);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (DWORD first = 0; first < height; first += step) {
+    const DWORD rows = std::min(step, height - first);
+    if (!convertToGray(scratch.data(), pixels + first * colourRow, width, rows, alignment, alignment)) return 0;
+    std::memcpy(pixels + first * grayRow, scratch.data(), rows * grayRow);
+  }
+  return 1;
 }
 
 int mirrorImage(BYTE* pixels, DWORD width, DWORD, DWORD height, DWORD bitsPerComponent, DWORD, DWORD components,

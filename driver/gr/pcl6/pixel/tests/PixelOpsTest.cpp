@@ -45,6 +45,23 @@ TEST_F(PixelOpsTest, GrayOfRepeatedPixelsAndOfRowsOfOneByte) {
   EXPECT_EQ(std::vector<BYTE>(dst.begin() + 16, dst.end()), std::vector<BYTE>(8, 255));
 }
 
+TEST_F(PixelOpsTest, GrayInPlaceGivesTheRowsOfAConversionIntoAnotherBuffer) {
+  // Widths with and without row padding, and pictures taller than the
+  // scratch rows, so that gray rows land over colour rows not yet read.
+  for (DWORD width : {1u, 5u, 8u, 4961u}) {
+    for (DWORD height : {1u, 3u, 40u}) {
+      const size_t colourRow = imageRowBytes(width, 4, 8, 3), grayRow = imageRowBytes(width, 4, 8, 1);
+      std::vector<BYTE> pixels(colourRow * height), expected(grayRow * height);
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = BYTE((i * 7919 + i / colourRow * 31) >> 3);
+      ASSERT_EQ(convertToGray(expected.data(), pixels.data(), width, height, 4, 4), 1);
+      ASSERT_EQ(convertToGrayInPlace(pixels.data(), width, height, 4), 1);
+      EXPECT_EQ(std::vector<BYTE>(pixels.begin(), pixels.begin() + std::ptrdiff_t(expected.size())), expected)
+          << width << " x " << height;
+    }
+  }
+  EXPECT_EQ(convertToGrayInPlace(nullptr, 2, 1, 4), 0);
+}
+
 TEST_F(PixelOpsTest, MirrorFlipsRowsOrColumnsInPlace) {
   // 2 x 2 gray pixels in 4-byte rows.
   std::vector<BYTE> px = {1, 2, 0, 0, 3, 4, 0, 0};

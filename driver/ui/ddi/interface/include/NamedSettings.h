@@ -25,6 +25,14 @@ bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& sett
 // not fit or the text is no JSON object.
 bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* settings, bool changed);
 
+// The plug-ins' settings of `devmode` (`size` bytes) as the plug-ins of
+// `printer` (a spooler handle) make them with `chosen` (a JSON object of
+// some of their items) set over them, their own synchronisation run: a
+// chosen watermark brings its stored settings. False when the plug-ins or
+// the model's database cannot be opened or `chosen` is no JSON object.
+bool ChoosePluginSettings(HMODULE module, CriticalSection* lock, HANDLE printer, DEVMODEW* devmode, size_t size,
+                          const char16_t* chosen);
+
 // The items of the model of `printer` (a spooler handle) and of its
 // plug-ins, the document's ("category" "feature") then the printer's own
 // ("option"), both "listed", then the attributes; false when its database

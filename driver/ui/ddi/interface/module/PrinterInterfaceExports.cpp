@@ -156,6 +156,16 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_SetDevmodeSettings(DEVMODEW* devmode, DWORD size
   }
 }
 
+DECLSPEC_EXPORT BOOL WINAPI TUI_ChoosePluginSettings(HANDLE printer, DEVMODEW* devmode, DWORD size,
+                                                     const char16_t* chosen) {
+  try {
+    if (!g_context) return FALSE;
+    return ChoosePluginSettings(g_context->module, &g_moduleLock, printer, devmode, size, chosen);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
 DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, DWORD capacity, DWORD* needed) {
   try {
     if (!g_context) return FALSE;

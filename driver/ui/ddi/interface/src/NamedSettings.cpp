@@ -69,19 +69,47 @@ bool parseObject(const char16_t* text, Json::Value& value) {
   return parseBytes(bytes.data(), bytes.data() + bytes.size(), value);
 }
 
+// The model's database of a printer with its plug-ins' items (the
+// watermark's, the border line's): items of the model as a job and the
+// sheets see it. The plug-ins outlive the database, the printer both.
+struct ModelDatabase {
+  bool open(HMODULE module, CriticalSection* lock, HANDLE printer) {
+    handle = CreatePrinterHandle(printer);
+    if (!handle) return false;
+    plugins = PluginFolder::build(module, lock, handle.get(), 0);
+    db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, plugins.get());
+    return db && db->getModelName();
+  }
+  // Sets the items of `values` (name to text).
+  void setValues(const Json::Value& values) {
+    for (const std::string& name : values.getMemberNames())
+      if (values[name].isString())
+        db->setItemCurrentValue(tesnav::utf16FromUtf8(name).c_str(),
+                                tesnav::utf16FromUtf8(values[name].asString()).c_str(), 1);
+  }
+  // The current values of the items `values` names, read into it.
+  void readValues(Json::Value& values) {
+    for (const std::string& name : values.getMemberNames()) {
+      char16_t* value = db->getItemCurrentValue(tesnav::utf16FromUtf8(name).c_str());
+      if (!value) continue;
+      values[name] = tesnav::utf8FromUtf16(value);
+      db->releaseStream(value);
+    }
+  }
+  std::unique_ptr<PrinterHandle> handle;
+  std::unique_ptr<PluginFolder> plugins;
+  std::unique_ptr<CapsDB> db;
+};
+
 // The model's items (all, or those of `only`), labelled from its wording
 // unless only some are asked for.
 bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>* only,
                Json::Value& items) {
-  std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
-  if (!handle) return false;
-  // The plug-ins' items (the watermark's, the border line's) are items of
-  // the model as a job and the sheets see it.
-  const std::unique_ptr<PluginFolder> plugins = PluginFolder::build(module, lock, handle.get(), 0);
-  std::unique_ptr<CapsDB> db = CreateCapsDB(module, lock, handle.get(), nullptr, 0, plugins.get());
-  if (!db || !db->getModelName()) return false;
-  CapsDBSources sources(db.get());
-  std::unique_ptr<LangDB> wording(only ? nullptr : CreateLangDB(module, lock, handle.get(), &sources));
+  ModelDatabase model;
+  if (!model.open(module, lock, printer)) return false;
+  CapsDB* db = model.db.get();
+  CapsDBSources sources(db);
+  std::unique_ptr<LangDB> wording(only ? nullptr : CreateLangDB(module, lock, model.handle.get(), &sources));
   items = Json::Value(Json::arrayValue);
   const struct {
     CdbNameRecord* names;
@@ -97,7 +125,7 @@ bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std:
       item["name"] = narrow(n->text);
       if (only && !only->count(item["name"].asString())) continue;
       // The wording reads the item's display names from the record held here.
-      const HeldCapsItem record(db.get(), n->text);
+      const HeldCapsItem record(db, n->text);
       sources.lendItem(n->text, record.get());
       // Attributes are never shown: their labels are their names.
       LangDB* labels = list.listed ? wording.get() : nullptr;
@@ -139,6 +167,16 @@ Json::Value pluginSettings(const DrvDevmode_S& dm) {
   return plugin;
 }
 
+// The sizes and the private checksum of a devmode whose streams were
+// written; one whose settings `changed` loses its public checksum, so that
+// the conversion validates it against the model.
+void sealWritten(DrvDevmode_S& dm, bool changed) {
+  dm.dmPublic.dmSize = kPublicDevmodeSize;
+  dm.dmPublic.dmDriverExtra = kDriverExtraSize;
+  dm.privateChecksum = ComputePrivateDevmodeChecksum(&dm.dmPublic);
+  if (changed) dm.publicChecksum = 0;
+}
+
 }  // namespace
 
 bool ReadDevmodeSettings(const DEVMODEW* devmode, size_t size, Json::Value& settings) {
@@ -174,10 +212,28 @@ bool WriteDevmodeSettings(DEVMODEW* devmode, size_t size, const char16_t* text, 
   if (pluginChanged && !packInto(plugin, pluginArea.data(), pluginArea.size())) return false;
   if (!packInto(settings, dm->devmodeStream, kDevmodeStreamSize)) return false;
   std::memcpy(dm->pluginStream, pluginArea.data(), pluginArea.size());
-  dm->dmPublic.dmSize = kPublicDevmodeSize;
-  dm->dmPublic.dmDriverExtra = kDriverExtraSize;
-  dm->privateChecksum = ComputePrivateDevmodeChecksum(&dm->dmPublic);
-  if (changed) dm->publicChecksum = 0;
+  sealWritten(*dm, changed);
+  return true;
+}
+
+bool ChoosePluginSettings(HMODULE module, CriticalSection* lock, HANDLE printer, DEVMODEW* devmode, size_t size,
+                          const char16_t* text) {
+  Json::Value chosen;
+  if (!devmode || size < kDrvDevmodeSize || !parseObject(text, chosen)) return false;
+  auto* dm = reinterpret_cast<DrvDevmode_S*>(devmode);
+  Json::Value plugin = pluginSettings(*dm);
+  if (plugin.empty()) return true;
+  ModelDatabase model;
+  if (!model.open(module, lock, printer)) return false;
+  // The devmode's settings first, then the choice over them, as a sheet
+  // opened on the devmode takes them and then the user's choice; reading
+  // the values back runs the plug-ins' synchronisation each time.
+  model.setValues(plugin);
+  model.readValues(plugin);
+  model.setValues(chosen);
+  model.readValues(plugin);
+  if (!packInto(plugin, dm->pluginStream, kPluginStreamSize)) return false;
+  sealWritten(*dm, true);
   return true;
 }
 
