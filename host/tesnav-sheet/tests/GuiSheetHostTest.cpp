@@ -229,6 +229,18 @@ TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
   EXPECT_GT(fs::file_size(png), 0u);
 }
 
+// A dialog's picture shows it whole, as it stands when it comes up: the
+// same picture whether taken as it is shown or when it waits for the user.
+TEST_F(GuiSheetHost, ADialogsPictureShowsItsControls) {
+  std::string out;
+  const std::string waiting = tesnav::testing::tempFolder() + "/manage-waiting.png";
+  const std::string shown = tesnav::testing::tempFolder() + "/manage-shown.png";
+  const std::string open = "Office --page Shortcuts --click '&Manage Shortcuts...' ";
+  ASSERT_EQ(0, run(open + "--dialog-png " + waiting, out)) << out;
+  ASSERT_EQ(0, run(open + "--shown-png " + shown, out)) << out;
+  EXPECT_EQ(tesnav::testing::readFile(shown), tesnav::testing::readFile(waiting));
+}
+
 TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;

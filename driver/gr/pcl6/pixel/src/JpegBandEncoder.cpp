@@ -173,10 +173,14 @@ bool JpegBandEncoder::State::setUp(const BYTE (&lum)[64], const BYTE (&chrom)[64
          initCoder(jpeg::kDcChrominance, dcChrom) && initCoder(jpeg::kAcChrominance, acChrom);
 }
 
-// Room in the output for `blocks` more coded blocks.
+// Room in the output for `blocks` more coded blocks, cleared for the coder.
+// The storage doubles, but only the room asked for is cleared, so the part
+// not yet reached takes no pages.
 void JpegBandEncoder::State::makeRoom(DWORD blocks) {
   const size_t needed = codedAt + size_t(bitPos / 8) + kBlockRoom * blocks;
-  if (out.size() < needed) out.resize(std::max(needed, out.size() * 2));
+  if (out.size() >= needed) return;
+  if (out.capacity() < needed) out.reserve(std::max(needed, out.capacity() * 2));
+  out.resize(needed);
 }
 
 // An MCU over the picture's right or bottom edge, copied with its last row
