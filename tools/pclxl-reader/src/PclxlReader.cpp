@@ -230,6 +230,26 @@ class Parser {
     return kept_.empty() || std::find(kept_.begin(), kept_.end(), op.name) != kept_.end();
   }
 
+  // last_ emptied, with a kept room for its numbers where there is one.
+  void freshValue() {
+    last_.type = 0;
+    last_.numbers.clear();
+    if (last_.numbers.capacity() == 0 && !spare_.empty()) {
+      last_.numbers.swap(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  // The pending attributes dropped, their number rooms kept.
+  void keepRooms() {
+    constexpr size_t kMostRooms = 64;
+    for (Attribute& a : pending_)
+      if (spare_.size() < kMostRooms && a.value.numbers.capacity() > 0) {
+        a.value.numbers.clear();
+        spare_.push_back(std::move(a.value.numbers));
+      }
+    pending_.clear();
+  }
+
   bool value(uint8_t tag, Value& v);
   bool attribute(size_t at, uint8_t tag);
   bool embeddedData(Operator& op);
@@ -242,6 +262,8 @@ class Parser {
   const std::vector<std::string>& kept_;
   size_t pos_ = 0;
   std::vector<Attribute> pending_;
+  // The number rooms of dropped operators' values, for the values to come.
+  std::vector<std::vector<double>> spare_;
   Value last_;
   bool haveValue_ = false;
   size_t valueAt_ = 0;
@@ -389,7 +411,7 @@ void Parser::operators() {
       if (haveValue_) {
         findings_.error(valueAt_, "value without an attribute identifier");
       }
-      last_ = Value();
+      freshValue();
       if (!value(b, last_)) {
         findings_.error(at, std::string("truncated ") + typeName(b) + " value");
         return;
@@ -433,7 +455,7 @@ void Parser::operators() {
     } else {
       // Its attributes' room serves the next operator's.
       pending_.swap(op.attributes);
-      pending_.clear();
+      keepRooms();
     }
     endedWithSession = b == 0x42;
     if (wholeJob_ && b == 0x42 && state.atTop()) {

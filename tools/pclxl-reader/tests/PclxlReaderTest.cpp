@@ -70,6 +70,22 @@ TEST(PclxlReader, KeepsOnlyTheOperatorsAskedForAndChecksThemAll) {
   EXPECT_EQ(pclxl::read(job(body)).errors, s.errors);
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.errors[0].find("PopGS without PushGS"), std::string::npos) << s.errors[0];
+
+  // A page kept after dropped operators of larger values holds its own
+  // values only.
+  const Bytes twoPages = join({text(") HP-PCL XL;3;0\n"),
+                               kSession,
+                               kSource,
+                               kPage,
+                               {0xD1, 0x0A, 0x00, 0x2D, 0x01, 0xF8, 0x4C, 0x6B, 0x44},
+                               {0xC0, 0x01, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0x43},
+                               kClose});
+  const pclxl::Stream kept = pclxl::read(twoPages, options), whole = pclxl::read(twoPages);
+  ASSERT_EQ(kept.all("BeginPage").size(), 2u);
+  EXPECT_EQ(pclxl::describe(*kept.all("BeginPage")[1]),
+            "BeginPage Orientation=1 (eLandscapeOrientation) MediaSize=2 (eA4Paper)");
+  EXPECT_EQ(pclxl::describe(*kept.all("BeginPage")[1]), pclxl::describe(*whole.all("BeginPage")[1]));
+  EXPECT_EQ(kept.errors, whole.errors);
 }
 
 TEST(PclxlReader, EnumerationsReadByTheirNames) {
