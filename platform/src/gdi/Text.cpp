@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 
+#include "FontTableFile.h"
 #include "GdiInternal.h"
 #include "tesnav/CodePage.h"
 #include "tesnav/Paths.h"
@@ -168,6 +169,60 @@ FontCache& cache() {
   return *c;
 }
 
+// The scalable faces of one font file.
+std::vector<DeviceFont> readFontFile(const std::string& path) {
+  std::vector<DeviceFont> faces;
+  FT_Face face;
+  if (FT_New_Face(library(), path.c_str(), 0, &face)) return faces;
+  long count = face->num_faces;
+  for (long index = 0; index < count; ++index) {
+    if (index > 0 && FT_New_Face(library(), path.c_str(), index, &face)) break;
+    if (FT_IS_SCALABLE(face)) {
+      DeviceFont f;
+      f.family = sfntName(face, 1);
+      f.style = sfntName(face, 2);
+      f.fullName = sfntName(face, 4);
+      if (f.family.empty() && face->family_name) f.family = utf16FromUtf8(face->family_name);
+      if (f.style.empty() && face->style_name) f.style = utf16FromUtf8(face->style_name);
+      if (f.fullName.empty()) f.fullName = f.family + u" " + f.style;
+      f.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+      f.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+      f.charsets = charsetsOf(face);
+      f.fontType = TRUETYPE_FONTTYPE;
+      if (!f.family.empty()) faces.push_back(f);
+    }
+    FT_Done_Face(face);
+  }
+  return faces;
+}
+
+// The faces of every font file of the folder, in name order: those of a
+// file unchanged since the kept table was written come from the table, the
+// others are read (and the table is written again).
+std::vector<FontFileFaces> readFontFolder(const std::string& folder) {
+  const std::string tableFile = rootSubfolder("Windows/FontCache") + "/installed-fonts.dat";
+  std::vector<FontFileFaces> kept = readFontTableFile(tableFile);
+  std::map<std::string, const FontFileFaces*> keptByName;
+  for (const FontFileFaces& file : kept) keptByName.emplace(file.name, &file);
+  std::vector<FontFileFaces> files;
+  bool changed = false;
+  for (const std::string& name : listFolder(folder)) {
+    FontFileFaces file;
+    file.name = name;
+    if (!stampOfFontFile(folder + "/" + name, file.stamp)) continue;
+    auto found = keptByName.find(name);
+    if (found != keptByName.end() && found->second->stamp == file.stamp) {
+      file.faces = found->second->faces;
+    } else {
+      file.faces = readFontFile(folder + "/" + name);
+      changed = true;
+    }
+    files.push_back(std::move(file));
+  }
+  if (changed || files.size() != kept.size()) writeFontTableFile(tableFile, files);
+  return files;
+}
+
 const std::vector<DeviceFont>& installed() {
   FontCache& c = cache();
   std::string folder = fontsFolder();
@@ -176,31 +231,11 @@ const std::vector<DeviceFont>& installed() {
   c.fonts.clear();
   c.linked.clear();
   seedFolder(folder);
-  for (const std::string& name : listFolder(folder)) {
-    std::string path = folder + "/" + name;
-    FT_Face face;
-    if (FT_New_Face(library(), path.c_str(), 0, &face)) continue;
-    long faces = face->num_faces;
-    for (long index = 0; index < faces; ++index) {
-      if (index > 0 && FT_New_Face(library(), path.c_str(), index, &face)) break;
-      if (FT_IS_SCALABLE(face)) {
-        DeviceFont f;
-        f.family = sfntName(face, 1);
-        f.style = sfntName(face, 2);
-        f.fullName = sfntName(face, 4);
-        if (f.family.empty() && face->family_name) f.family = utf16FromUtf8(face->family_name);
-        if (f.style.empty() && face->style_name) f.style = utf16FromUtf8(face->style_name);
-        if (f.fullName.empty()) f.fullName = f.family + u" " + f.style;
-        f.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-        f.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-        f.charsets = charsetsOf(face);
-        f.fontType = TRUETYPE_FONTTYPE;
-        f.file = path;
-        if (!f.family.empty()) c.fonts.push_back(f);
-      }
-      FT_Done_Face(face);
+  for (FontFileFaces& file : readFontFolder(folder))
+    for (DeviceFont& f : file.faces) {
+      f.file = folder + "/" + file.name;
+      c.fonts.push_back(std::move(f));
     }
-  }
   for (const char16_t* family : kLinkedFamilies)
     for (const DeviceFont& f : c.fonts)
       if (sameFace(f.family, family) && !f.bold && !f.italic) {
