@@ -21,6 +21,10 @@ class AttrSet {
     return ((bits_[0] & other.bits_[0]) | (bits_[1] & other.bits_[1]) | (bits_[2] & other.bits_[2]) |
             (bits_[3] & other.bits_[3])) != 0;
   }
+  bool within(const AttrSet& other) const {
+    return ((bits_[0] & ~other.bits_[0]) | (bits_[1] & ~other.bits_[1]) | (bits_[2] & ~other.bits_[2]) |
+            (bits_[3] & ~other.bits_[3])) == 0;
+  }
 
  private:
   uint64_t bits_[4] = {};
@@ -46,19 +50,38 @@ const AttrSet& lengthIds() {
   return ids;
 }
 
-// The attributes each operator takes, required or optional.
-const AttrSet& takenBy(uint8_t code) {
-  static const std::array<AttrSet, 256> sets = [] {
-    std::array<AttrSet, 256> all{};
+// What an operator's row asks of its attributes, as sets: the attributes it
+// takes (required or optional), those it requires, each choice, and the
+// pairs that never come alone among those it takes.
+struct CodeRules {
+  AttrSet takes;
+  AttrSet required;
+  std::vector<AttrSet> choices;  // in the order of the row's
+  std::vector<AttrNeed> needs;
+};
+
+const CodeRules& rulesOf(uint8_t code) {
+  static const std::array<CodeRules, 256> all = [] {
+    std::array<CodeRules, 256> rules{};
     for (unsigned c = 0; c < 256; ++c) {
-      if (const OpRow* row = opRow(uint8_t(c))) {
-        for (uint8_t id : row->required) all[c].add(id);
-        for (uint8_t id : row->optional) all[c].add(id);
+      const OpRow* row = opRow(uint8_t(c));
+      if (row == nullptr) continue;
+      CodeRules& r = rules[c];
+      for (uint8_t id : row->required) r.required.add(id);
+      r.takes = r.required;
+      for (uint8_t id : row->optional) r.takes.add(id);
+      for (const Choice& choice : row->choices) {
+        AttrSet ids;
+        for (uint8_t id : choice.ids) ids.add(id);
+        r.choices.push_back(ids);
+      }
+      for (const AttrNeed& need : attrNeeds()) {
+        if (r.takes.has(need.needs)) r.needs.push_back(need);
       }
     }
-    return all;
+    return rules;
   }();
-  return sets[code];
+  return all[code];
 }
 
 const Attribute* byId(const Operator& op, uint8_t id) {
@@ -76,7 +99,12 @@ const AttrRow* rowOf(const Attribute& a) { return a.id <= 0xFF ? attrRow(uint8_t
 class RulePass {
  public:
   RulePass(Findings& findings, int protocolClass, const Operator& op, const OpRow& row)
-      : findings_(findings), protocolClass_(protocolClass), op_(op), row_(row), name_(row.name) {}
+      : findings_(findings),
+        protocolClass_(protocolClass),
+        op_(op),
+        row_(row),
+        rules_(rulesOf(row.code)),
+        name_(row.name) {}
 
   void run() {
     attributes();
@@ -86,7 +114,7 @@ class RulePass {
 
  private:
   void attributes() {
-    const AttrSet& takes = takenBy(op_.code);
+    const AttrSet& takes = rules_.takes;
     for (size_t i = 0; i < op_.attributes.size(); ++i) {
       const Attribute& a = op_.attributes[i];
       const bool earlier = present_.has(a.id);
@@ -135,12 +163,18 @@ class RulePass {
   }
 
   void presence() {
-    for (uint8_t id : row_.required) {
-      if (!present_.has(id)) {
-        findings_.error(op_.offset, std::string(name_) + " lacks its attribute " + attributeName(id));
+    if (!rules_.required.within(present_)) {
+      for (uint8_t id : row_.required) {
+        if (!present_.has(id)) {
+          findings_.error(op_.offset, std::string(name_) + " lacks its attribute " + attributeName(id));
+        }
       }
     }
-    for (const Choice& choice : row_.choices) {
+    for (size_t c = 0; c < row_.choices.size(); ++c) {
+      const Choice& choice = row_.choices[c];
+      if (!choice.needed && !present_.meets(rules_.choices[c])) {
+        continue;
+      }
       // The first two of the choice's attributes the operator has.
       uint8_t found[2] = {};
       size_t count = 0;
@@ -150,7 +184,8 @@ class RulePass {
         }
       }
       if (count > 1) {
-        findings_.error(op_.offset, std::string(name_) + " has both " + attributeName(found[0]) + " and " + attributeName(found[1]));
+        findings_.error(op_.offset, std::string(name_) + " has both " + attributeName(found[0]) + " and " +
+                                        attributeName(found[1]));
       } else if (count == 0 && choice.needed) {
         std::string names;
         for (uint8_t id : choice.ids) {
@@ -159,10 +194,10 @@ class RulePass {
         findings_.error(op_.offset, std::string(name_) + " lacks one of " + names);
       }
     }
-    const AttrSet& takes = takenBy(op_.code);
-    for (const AttrNeed& need : attrNeeds()) {
-      if (present_.has(need.id) && !present_.has(need.needs) && takes.has(need.needs)) {
-        findings_.error(op_.offset, std::string(name_) + " has " + attributeName(need.id) + " without " + attributeName(need.needs));
+    for (const AttrNeed& need : rules_.needs) {
+      if (present_.has(need.id) && !present_.has(need.needs)) {
+        findings_.error(op_.offset, std::string(name_) + " has " + attributeName(need.id) + " without " +
+                                        attributeName(need.needs));
       }
     }
   }
@@ -223,6 +258,7 @@ class RulePass {
   int protocolClass_;
   const Operator& op_;
   const OpRow& row_;
+  const CodeRules& rules_;
   const char* name_;  // the operator's, from its row
   AttrSet present_;
 };

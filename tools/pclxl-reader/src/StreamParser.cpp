@@ -312,9 +312,6 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
     return step;
   }
   const uint64_t id = raw(size);
-  Attribute a;
-  a.id = uint16_t(id);
-  a.offset = haveValue_ ? valueAt_ : at;
   const AttrRow* row = id <= 0xFF ? attrRow(uint8_t(id)) : nullptr;
   if (row == nullptr) {
     findings_.error(at, "unknown attribute " + hex(size_t(id)));
@@ -323,9 +320,11 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
   } else if (std::strchr(row->types, char(last_.type)) == nullptr) {
     findings_.error(at, std::string(row->name) + " cannot carry a " + typeName(last_.type));
   }
+  Attribute& a = pending_.emplace_back();
+  a.id = uint16_t(id);
+  a.offset = haveValue_ ? valueAt_ : at;
   a.value = std::move(last_);
   haveValue_ = false;
-  pending_.push_back(std::move(a));
   return Step::kRead;
 }
 
