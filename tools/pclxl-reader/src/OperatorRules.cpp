@@ -84,15 +84,6 @@ const CodeRules& rulesOf(uint8_t code) {
   return all[code];
 }
 
-const Attribute* byId(const Operator& op, uint8_t id) {
-  for (const Attribute& a : op.attributes) {
-    if (a.id == id) {
-      return &a;
-    }
-  }
-  return nullptr;
-}
-
 const AttrRow* rowOf(const Attribute& a) { return a.id <= 0xFF ? attrRow(uint8_t(a.id)) : nullptr; }
 
 // One pass of the rules over an operator, with the set of its attributes.

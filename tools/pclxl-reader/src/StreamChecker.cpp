@@ -8,8 +8,6 @@ namespace pclxl {
 
 using namespace format;
 
-namespace {
-
 std::string hex(size_t v) {
   std::ostringstream out;
   out << "0x" << std::hex << v;
@@ -24,6 +22,8 @@ const Attribute* byId(const Operator& op, uint8_t id) {
   }
   return nullptr;
 }
+
+namespace {
 
 bool number(const Operator& op, uint8_t id, double& v, size_t i = 0) {
   const Attribute* a = byId(op, id);

@@ -10,12 +10,6 @@ using namespace format;
 
 namespace {
 
-std::string hex(size_t v) {
-  std::ostringstream out;
-  out << "0x" << std::hex << v;
-  return out.str();
-}
-
 bool isWhitespace(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
 
 std::string attrName(const Attribute& a) { return a.id <= 0xFF ? attributeName(uint8_t(a.id)) : ""; }
