@@ -23,6 +23,9 @@ uint8_t XL_CompressMode(int32_t code) {
 
 namespace {
 
+// Rows of a ReadImage block of an image not sent whole.
+constexpr int32_t kBlockRows = 128;
+
 XLCompression compression(int32_t code) {
   switch (code) {
     case kCompressNone:
@@ -82,8 +85,9 @@ int create(XLGraphicsContext* g, XLFilterCreate* a) {
     a->bandHeight = -1;
   } else {
     f->output.compression = g->image.defaultCompression;
-    a->bandHeight = 128;
+    a->bandHeight = kBlockRows;
   }
+  f->bandHeight = a->bandHeight;
   f->compress = compression(f->output.compression);
   if (!f->compress) {
     delete f;
@@ -99,7 +103,7 @@ int create(XLGraphicsContext* g, XLFilterCreate* a) {
   if (f->compress == XL_CompressJpeg && f->jpeg) {
     f->bands = f->jpeg->begin(uint32_t(d.width), d.alignment, jpegComponents(*f), f->quality);
   }
-  a->fedInBands = f->bands != nullptr;
+  a->fedInBands = f->bands != nullptr || a->bandHeight == kBlockRows;
   a->filter = f;
   a->output = f->output;
   return 1;
@@ -192,10 +196,49 @@ int band(XLFilterBand* a) {
   return output(a, a->startRow, a->rows, b.out, n);
 }
 
-int feed(XLFilterBand* a) {
+// Whether the filter codes its image in blocks that may be fed.
+bool fedInBlocks(const XLImageFilterRecord& f) { return f.bandHeight == kBlockRows; }
+
+// The rows fed so far as the block they make.
+int giveFed(XLFilterBand* a) {
+  XLImageFilterRecord& f = *a->filter;
+  const int32_t rows = f.fedRows;
+  f.fedRows = 0;
+  return output(a, f.fedStart, rows, f.fed, uint32_t(f.fed.size()));
+}
+
+// A band of a block: coded now, after the rows of its block fed before.
+int feedBlock(XLFilterBand* a) {
+  XLImageFilterRecord& f = *a->filter;
   XLBand b;
   std::vector<uint8_t> converted;
-  if (!a || !a->filter || !a->filter->bands || !prepare(a, b, converted)) {
+  if (a->rows <= 0 || a->rows > kBlockRows - f.fedRows || !prepare(a, b, converted)) {
+    return 255;
+  }
+  const uint32_t n = f.compress(b);
+  if (f.fedRows == 0) {
+    f.fedStart = a->startRow;
+    f.fed.clear();
+  }
+  if (n == 0 || f.fed.size() + n > 0xFFFFFFFFu) {
+    return 255;
+  }
+  f.fed.insert(f.fed.end(), b.out.begin(), b.out.begin() + n);
+  f.fedRows += a->rows;
+  a->output = nullptr;
+  return f.fedRows == kBlockRows ? giveFed(a) : 1;
+}
+
+int feed(XLFilterBand* a) {
+  if (!a || !a->filter) {
+    return 255;
+  }
+  if (fedInBlocks(*a->filter)) {
+    return feedBlock(a);
+  }
+  XLBand b;
+  std::vector<uint8_t> converted;
+  if (!a->filter->bands || !prepare(a, b, converted)) {
     return 255;
   }
   XLImageFilterRecord& f = *a->filter;
@@ -212,6 +255,10 @@ int feed(XLFilterBand* a) {
 }
 
 int finish(XLFilterBand* a) {
+  if (a && a->filter && fedInBlocks(*a->filter)) {
+    a->output = nullptr;
+    return a->filter->fedRows > 0 ? giveFed(a) : 1;
+  }
   if (!a || !a->filter || !a->filter->bands || a->filter->fedRows == 0) {
     return 255;
   }

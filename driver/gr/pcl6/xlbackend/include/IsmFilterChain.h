@@ -65,7 +65,7 @@ class IsmOutputStage : public IsmFilter {
 
  private:
   int hook(int32_t event, void* record, void** replacement, int32_t* rows);
-  // Sends the one block of an image the hook took in (kIsmRowsFedWhole).
+  // Sends the last block of an image the hook took in (ISM_RowsFed).
   bool finish();
   const IsmParam* param_;
   uintptr_t state_ = 0;
@@ -220,6 +220,9 @@ class IsmBlockFilter : public IsmFilter {
   // Sends the record's rows in blocks of rowsPerBlock_ after the held ones,
   // holding the last part shorter than a block.
   bool cut(const IsmTransferImage& record);
+  // Sends the record's rows on at once, in pieces that end where a block
+  // of the hook's ends (ISM_FedBlockRows), holding none.
+  bool feed(const IsmTransferImage& record);
   IsmFilter* next_;
   // The rows held back, one run from heldStart_ on (the next row to go).
   std::vector<uint8_t> held_;
@@ -228,6 +231,7 @@ class IsmBlockFilter : public IsmFilter {
   uint32_t imageRows_ = 0;
   int32_t rowsPerBlock_ = 0;
   int32_t rowsHeld_ = 0;
+  uint32_t rowsFed_ = 0;  // rows of the current block already fed on
 };
 
 class IsmFilterChain {

@@ -326,6 +326,9 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
 
   // Rows coming in blocks of any height leave in blocks of the height asked
   // for, each from the line after the one before, with their bytes in order.
+  // Rows the hook takes in block by block leave at once, cut at the edges
+  // of its blocks.
+  const int32_t fed = kIsmRowsFedInBlocks + 128;
   const struct {
     int32_t rowsPerBlock;
     std::vector<uint32_t> in;
@@ -337,7 +340,10 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
                {128, {70, 70, 70, 70, 70}, {128, 128, 94}},
                {128, {128, 128}, {128, 128}},
                {128, {20, 300, 30}, {128, 128, 94}},
-               {128, {1, 127, 129}, {128, 128, 1}}};
+               {128, {1, 127, 129}, {128, 128, 1}},
+               {fed, {70, 70, 70, 70, 70}, {70, 58, 12, 70, 46, 24, 70}},
+               {fed, {300}, {128, 128, 44}},
+               {fed, {1, 127, 129}, {1, 127, 128, 1}}};
   for (const auto& c : cases) {
     rec.got.clear();
     rec.rowsPerBlock = c.rowsPerBlock;
@@ -349,8 +355,11 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
       for (uint32_t i = 0; i < lines * 4; ++i) expected.push_back(pattern(start, uint8_t(start), 4, i));
       start += lines;
     }
+    rec.events.clear();
     ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
     EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock << " " << c.in.size();
+    // The hook's last block is asked for before the image ends.
+    EXPECT_EQ(rec.events.front() == kIsmEventFinish, c.rowsPerBlock == fed) << c.rowsPerBlock;
     EXPECT_EQ(rec.ops().back(), 'E');
     got.clear();
     uint32_t line = 0;
