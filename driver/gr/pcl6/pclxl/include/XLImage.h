@@ -51,6 +51,7 @@ struct XLBand {
   uint8_t colourOutput = 0;
   int32_t indexed = 0;
   std::vector<uint8_t>* reference = nullptr;  // delta row: kept from band to band
+  std::vector<uint8_t>* scratch = nullptr;    // delta row: working rows kept from band to band, or none
   std::vector<uint8_t> out;
   uint8_t quality = 70;
   XLJpegEncoder* jpeg = nullptr;
@@ -81,6 +82,7 @@ struct XLImageFilterRecord {
   XLColourConversion convert = nullptr;
   int32_t bandHeight = 0;  // rows of a block, -1 for the whole image
   std::vector<uint8_t> reference;
+  std::vector<uint8_t> scratch;
   uint8_t quality = 70;
   XLBandOutput last;
   XLJpegEncoder* jpeg = nullptr;

@@ -141,6 +141,7 @@ bool prepare(const XLFilterBand* a, XLBand& b, std::vector<uint8_t>& converted) 
   b.colourOutput = f.colourOutput;
   b.indexed = d.indexed;
   b.reference = &f.reference;
+  b.scratch = &f.scratch;
   b.quality = f.quality;
   b.jpeg = f.jpeg;
   if (f.convert) {
@@ -364,13 +365,12 @@ namespace {
 // The rows of a band as the delta-row coder reads them: each padded with
 // zeros to its aligned length, and turned from blue-green-red to
 // red-green-blue on the way where the band asks for it. A row that needs
-// neither is read where the band holds it.
+// neither is read where the band holds it. The copies are made in two rows
+// of `copies` (2 * padded bytes), each written whole before it is read.
 class DeltaRows {
  public:
-  DeltaRows(const XLBand& b, uint32_t length, uint32_t padded, uint32_t stride)
-      : b_(b), length_(length), padded_(padded), stride_(stride) {
-    for (auto& row : copies_) row.assign(padded, 0);
-  }
+  DeltaRows(const XLBand& b, uint32_t length, uint32_t padded, uint32_t stride, uint8_t* copies)
+      : b_(b), length_(length), padded_(padded), stride_(stride), copies_{copies, copies + padded} {}
   // Whether row r, whole in the band, holds what the row before it holds:
   // it codes to nothing against it.
   bool repeats(uint32_t r) const {
@@ -385,7 +385,7 @@ class DeltaRows {
     if (!b_.swapRedBlue && have == padded_ && padded_ == length_) {
       return from;
     }
-    uint8_t* to = copies_[copies_[0].data() == seed ? 1 : 0].data();
+    uint8_t* to = copies_[copies_[0] == seed ? 1 : 0];
     const uint32_t n = std::min(have, length_);
     if (b_.swapRedBlue) {
       XL_SwapRedBlue(to, from, n / 3);
@@ -400,7 +400,7 @@ class DeltaRows {
   const XLBand& b_;
   uint32_t length_, padded_, stride_;
   // Two, so that the seed stays while the next row is made.
-  std::vector<uint8_t> copies_[2];
+  uint8_t* copies_[2];
 };
 
 }  // namespace
@@ -426,12 +426,16 @@ uint32_t XL_ImageCompress(XLBand& b) {
     if (b.reference->size() != padded) {
       b.reference->assign(padded, 0);
     }
-    // Room for the worst case of a row: its length field, every byte
-    // replaced, a command byte per eight and the offset bytes. Each row is
-    // coded there and goes on at the length it came to.
-    std::vector<uint8_t> coded(2 + size_t(padded) * 2 + 8);
+    // Two row copies, then room for the worst case of a row: its length
+    // field, every byte replaced, a command byte per eight and the offset
+    // bytes. Each row is coded there and goes on at the length it came to.
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& scratch = b.scratch ? *b.scratch : own;
+    const size_t room = 2 + size_t(padded) * 2 + 8;
+    scratch.resize(size_t(padded) * 2 + room);
+    uint8_t* coded = scratch.data() + size_t(padded) * 2;
     b.out.clear();
-    DeltaRows rows(b, length, padded, stride);
+    DeltaRows rows(b, length, padded, stride, scratch.data());
     const uint8_t* seed = b.reference->data();
     for (uint32_t r = 0; r < b.rows; ++r) {
       if (rows.repeats(r)) {
@@ -439,13 +443,13 @@ uint32_t XL_ImageCompress(XLBand& b) {
         continue;
       }
       const uint8_t* row = rows.row(r, seed);
-      int32_t size = compressDeltaRow(row, seed, padded, coded.data() + 2, uint32_t(coded.size() - 2));
+      int32_t size = compressDeltaRow(row, seed, padded, coded + 2, uint32_t(room - 2));
       if (size < 0) {
         throw std::runtime_error("lCompressSize < 0");
       }
       coded[0] = uint8_t(size);
       coded[1] = uint8_t(size >> 8);
-      b.out.insert(b.out.end(), coded.begin(), coded.begin() + 2 + size);
+      b.out.insert(b.out.end(), coded, coded + 2 + size);
       seed = row;
     }
     std::memmove(b.reference->data(), seed, padded);

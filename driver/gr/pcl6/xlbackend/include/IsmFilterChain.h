@@ -116,6 +116,9 @@ class IsmSpoolFilter : public IsmFilter {
   virtual void holdRows(Entry& entry, const IsmTransferImage& record);
   virtual IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare);
   virtual void releaseRows(Entry& entry);
+  // Plays the rows of a TransferImage entry into target, lineOffset lines
+  // further down; rows that cannot be read back go as a block without rows.
+  virtual void playRows(Entry& entry, IsmFilter& target, uint32_t lineOffset, IsmTransferImagePtr& spare);
   // For each entry, the lines its rows lie below the start of the image they
   // are played in, and whether it is left out (the end and the begin
   // between two strips joined); the first strip's BeginImage takes the
@@ -130,8 +133,11 @@ class IsmSpoolFilter : public IsmFilter {
 // Keeps the rows of each TransferImage as a type-2 resource of the job's
 // resource spool, named "TransferImage<n>.res" with n counting up for the
 // life of the spool, and removes the resource when the rows are played.
+// They are played in pieces of whole rows, at most kPlayedPieceBytes each
+// (one row when a row is longer).
 class IsmResourceSpoolFilter : public IsmSpoolFilter {
  public:
+  static constexpr uint32_t kPlayedPieceBytes = 128 << 10;
   using IsmSpoolFilter::IsmSpoolFilter;
   ~IsmResourceSpoolFilter() override;
   uint32_t heldResources() const { return held_; }
@@ -142,6 +148,7 @@ class IsmResourceSpoolFilter : public IsmSpoolFilter {
   void holdRows(Entry& entry, const IsmTransferImage& record) override;
   IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare) override;
   void releaseRows(Entry& entry) override;
+  void playRows(Entry& entry, IsmFilter& target, uint32_t lineOffset, IsmTransferImagePtr& spare) override;
 
  private:
   uint32_t held_ = 0;

@@ -554,6 +554,41 @@ TEST_F(IsmTest, GroupingJoinsTheStripsOfOnePicture) {
   }
 }
 
+// Rows held in the resource spool play back in pieces of whole rows of at
+// most kPlayedPieceBytes, one row when a row is longer, in order and at
+// their lines in the joined picture.
+TEST_F(IsmTest, HeldRowsPlayBackInPiecesOfWholeRows) {
+  const uint32_t piece = IsmResourceSpoolFilter::kPlayedPieceBytes;
+  const struct {
+    uint32_t rowBytes, rows;
+    std::vector<uint32_t> lines;
+  } cases[] = {{1000, 300, {131, 131, 38, 131, 131, 38}}, {piece + 1, 2, {1, 1, 1, 1}}, {piece / 4, 4, {4, 4}}};
+  for (const auto& c : cases) {
+    ASSERT_NE(recreate(1, false, true), nullptr);
+    IsmExtParam ext;
+    for (uint32_t strip = 0; strip < 2; ++strip) {
+      ASSERT_EQ(begin(int32_t(c.rowBytes), int32_t(c.rows), 0, float(strip * c.rows), &ext), 1);
+      ASSERT_EQ(transfer(0, c.rows, c.rowBytes, uint8_t(strip)), 1);
+      ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    }
+    ASSERT_EQ(ISM_Ent_Flush(handle), 1);
+    EXPECT_EQ(rec.blockLines(), c.lines) << c.rowBytes;
+    std::vector<uint8_t> expected, got;
+    for (uint32_t strip = 0; strip < 2; ++strip) {
+      for (size_t i = 0; i < size_t(c.rows) * c.rowBytes; ++i)
+        expected.push_back(pattern(0, uint8_t(strip), c.rowBytes, i));
+    }
+    uint32_t line = 0;
+    for (const auto& r : rec.got) {
+      if (r.op != "T") continue;
+      EXPECT_EQ(r.block.startLine, line);
+      line += r.block.lineCount;
+      got.insert(got.end(), r.rows.begin(), r.rows.end());
+    }
+    EXPECT_EQ(got, expected) << c.rowBytes;
+  }
+}
+
 // Images still held when the interface goes are dropped: the output stage
 // they would reach is destroyed with them.
 TEST_F(IsmTest, DestroyDropsHeldImages) {
