@@ -1,7 +1,8 @@
 #include "DescriptionCheck.h"
 
-DescriptionCheck::DescriptionCheck(std::string path) : path_(std::move(path)), headRead_(headKnown_.get_future()) {
-  checked_ = std::async(std::launch::async, [this] {
+DescriptionCheck::DescriptionCheck(std::string path, std::shared_ptr<KeptPictures> pictures)
+    : path_(std::move(path)), headRead_(headKnown_.get_future()) {
+  checked_ = std::async(std::launch::async, [this, pictures = std::move(pictures)] {
     bool told = false;
     const auto tell = [this, &told](const Json::Value* head) {
       if (head) ahead_ = *head;
@@ -9,7 +10,7 @@ DescriptionCheck::DescriptionCheck(std::string path) : path_(std::move(path)), h
       headKnown_.set_value(head != nullptr);
     };
     try {
-      return stream_.open(path_, message_, tell);
+      return stream_.open(path_, message_, tell, pictures);
     } catch (...) {
       // The head is then the verdict's, which throws again.
       if (!told) headKnown_.set_value(false);

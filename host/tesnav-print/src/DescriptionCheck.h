@@ -13,14 +13,16 @@
 
 #include <exception>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "DescriptionStream.h"
 
 class DescriptionCheck {
  public:
-  // Starts the reading.
-  explicit DescriptionCheck(std::string path);
+  // Starts the reading; with `pictures`, the pictures the check decodes are
+  // kept there for printing.
+  explicit DescriptionCheck(std::string path, std::shared_ptr<KeptPictures> pictures = nullptr);
   DescriptionCheck(const DescriptionCheck&) = delete;
   DescriptionCheck& operator=(const DescriptionCheck&) = delete;
   // Waits for the worker.

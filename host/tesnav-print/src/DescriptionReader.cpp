@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "KeptPictures.h"
 #include "PageItems.h"
 #include "PageItemsReader.h"
 #include "PngImage.h"
@@ -323,17 +324,18 @@ class Checker {
   std::string fault_;
 };
 
-// The files a page draws from, with their paths in the document.
+// The files a page draws from, with their paths in the document, and
+// whether the file is drawn as an image (or else fills as a pattern).
 template <typename F>
 void eachFile(const PageItems& page, size_t index, F&& f) {
   size_t i = 0;
   for (const PageItem& item : page.items()) {
     auto path = [&] { return "pages[" + std::to_string(index) + "].items[" + std::to_string(i) + "]"; };
     if (item.type == ItemType::Image && item.file != kNone)
-      if (!f(path() + ".file", std::string(page.text(item.file)))) return;
+      if (!f(path() + ".file", std::string(page.text(item.file)), true)) return;
     const PageFill* fill = page.fill(item);
     if (fill && fill->pattern != kNone)
-      if (!f(path() + ".fill.pattern", std::string(page.text(fill->pattern)))) return;
+      if (!f(path() + ".fill.pattern", std::string(page.text(fill->pattern)), false)) return;
     ++i;
   }
 }
@@ -445,39 +447,51 @@ bool leavesFolder(const std::string& file) {
 }
 
 bool checkPageFiles(const PageItems& page, size_t index, const std::string& folder, std::string& why,
-                    std::set<std::string>* bodies) {
+                    PictureDrawings* bodies) {
   why.clear();
   // A picture the page draws more than once is checked once.
   std::set<std::string> checked;
-  eachFile(page, index, [&](const std::string& path, const std::string& file) {
-    if (checked.count(file)) return true;
-    if (leavesFolder(file)) {
-      why = path + ": the picture \"" + file + "\" lies outside the description's folder";
-      return false;
-    }
-    PngImage image;
-    std::string reason;
+  eachFile(page, index, [&](const std::string& path, const std::string& file, bool drawn) {
     const std::string at = folder + "/" + file;
-    if (image.open(at, reason) && (bodies ? bodies->insert(at), true : image.checkBody(reason)))
-      return checked.insert(file), true;
-    why = path + ": cannot read the picture \"" + file + "\": " + reason;
-    return false;
+    if (!checked.count(file)) {
+      if (leavesFolder(file)) {
+        why = path + ": the picture \"" + file + "\" lies outside the description's folder";
+        return false;
+      }
+      PngImage image;
+      std::string reason;
+      if (!image.open(at, reason) || (!bodies && !image.checkBody(reason))) {
+        why = path + ": cannot read the picture \"" + file + "\": " + reason;
+        return false;
+      }
+      checked.insert(file);
+    }
+    if (bodies) (*bodies)[at] += drawn ? 1 : 0;
+    return true;
   });
   return why.empty();
 }
 
-bool checkPictureBodies(const std::set<std::string>& paths, std::string& why) {
-  const std::vector<std::string> all(paths.begin(), paths.end());
+bool checkPictureBodies(const PictureDrawings& pictures, std::string& why, KeptPictures* kept, uint64_t rounds) {
+  const std::vector<std::pair<std::string, uint64_t>> all(pictures.begin(), pictures.end());
   std::atomic<size_t> next{0};
   std::atomic<bool> broken{false};
   std::mutex told;
   const auto work = [&] {
     for (size_t i = next++; i < all.size() && !broken; i = next++) {
+      const std::string& path = all[i].first;
       PngImage image;
       std::string reason;
-      if (image.open(all[i], reason) && image.checkBody(reason)) continue;
+      if (image.open(path, reason)) {
+        // The rows the check inflates are decoded and kept on the way.
+        std::unique_ptr<KeptPictureWriter> rows = kept ? kept->writer(path, image, all[i].second * rounds) : nullptr;
+        if (image.checkBody(reason, rows.get())) {
+          if (rows) rows->keep();
+          continue;
+        }
+      }
       std::lock_guard<std::mutex> guard(told);
-      if (!broken.exchange(true)) why = all[i] + ": " + reason;
+      if (!broken.exchange(true)) why = path + ": " + reason;
     }
   };
   // Inflating a picture is the work: as many at once as there are cores, up

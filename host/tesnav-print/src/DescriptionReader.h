@@ -8,10 +8,13 @@
 
 #include <json/json.h>
 
-#include <set>
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "PageItems.h"
+
+class KeptPictures;
 
 // "repeat" prints the page list at most this many times.
 constexpr unsigned kRepeatLimit = 100000;
@@ -43,12 +46,19 @@ bool readPageWhole(const char* begin, const char* end, size_t index, PageItems& 
 // The image and pattern files of the description, relative to its folder:
 // each must be a PNG file whose picture fits the memory budget.
 bool checkDescriptionFiles(const Json::Value& doc, const std::string& folder, std::string& why);
+// The pictures of a description by their paths, each with the times the
+// pages draw it as an image.
+using PictureDrawings = std::map<std::string, uint64_t>;
 // The same for the page at an index of the page list. With `bodies`, the
-// pictures' bodies are left for checkPictureBodies: their paths are added.
+// pictures' bodies are left for checkPictureBodies: their paths are added,
+// and their drawings counted.
 bool checkPageFiles(const PageItems& page, size_t index, const std::string& folder, std::string& why,
-                    std::set<std::string>* bodies = nullptr);
+                    PictureDrawings* bodies = nullptr);
 // The bodies of the pictures at these paths (PngImage::checkBody), several
-// checked at once; false at a broken one, with its reason.
-bool checkPictureBodies(const std::set<std::string>& paths, std::string& why);
+// checked at once; false at a broken one, with its reason. With `kept`, the
+// rows each check decodes are kept there for the picture's drawings, times
+// `rounds` (the description's "repeat").
+bool checkPictureBodies(const PictureDrawings& pictures, std::string& why, KeptPictures* kept = nullptr,
+                        uint64_t rounds = 1);
 // The whole reading of a description file, its message naming the file.
 bool readDescription(const std::string& path, Json::Value& doc, std::string& message);

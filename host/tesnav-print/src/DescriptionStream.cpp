@@ -9,6 +9,7 @@
 
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
+#include "KeptPictures.h"
 #include "PageItemsReader.h"
 
 namespace {
@@ -31,8 +32,10 @@ DescriptionStream::DescriptionStream() = default;
 DescriptionStream::~DescriptionStream() = default;
 
 bool DescriptionStream::open(const std::string& path, std::string& message,
-                             const std::function<void(const Json::Value*)>& headKnown) {
+                             const std::function<void(const Json::Value*)>& headKnown,
+                             std::shared_ptr<KeptPictures> pictures) {
   path_ = path;
+  keptPictures_ = std::move(pictures);
   const auto tell = [&headKnown](const Json::Value* head) {
     if (headKnown) headKnown(head);
   };
@@ -127,8 +130,8 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   std::atomic<bool> faulty{false};
   // The pictures' bodies are checked at the end, several at once, each
   // once however many pages draw it.
-  std::vector<std::set<std::string>> pictures(workers);
-  const auto checkRun = [&](size_t from, size_t to, std::set<std::string>& bodies) {
+  std::vector<PictureDrawings> pictures(workers);
+  const auto checkRun = [&](size_t from, size_t to, PictureDrawings& bodies) {
     std::ifstream in(path_, std::ios::binary);
     JsonSpanReader r(in);
     PageItems page;
@@ -155,9 +158,11 @@ bool DescriptionStream::checkPages(const std::string& folder) {
     for (auto& other : others) other.get();
   }
   if (faulty) return false;
-  for (size_t w = 1; w < workers; ++w) pictures[0].insert(pictures[w].begin(), pictures[w].end());
+  for (size_t w = 1; w < workers; ++w)
+    for (const auto& [path, drawings] : pictures[w]) pictures[0][path] += drawings;
   std::string why;
-  return checkPictureBodies(pictures[0], why);
+  const uint64_t rounds = head_.isMember("repeat") ? head_["repeat"].asUInt() : 1u;
+  return checkPictureBodies(pictures[0], why, keptPictures_.get(), rounds);
 }
 
 bool DescriptionStream::readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page,

@@ -26,6 +26,7 @@
 #include "PageItems.h"
 
 class JsonSpanReader;
+class KeptPictures;
 
 class DescriptionStream {
  public:
@@ -39,8 +40,13 @@ class DescriptionStream {
   // own members (with them, before the pages are checked), or knows that it
   // cannot tell them (with null: the whole reading does), so that what
   // needs just them can start meanwhile.
+  // With `pictures`, the rows the check decodes from the pictures are kept
+  // there for their drawings (KeptPictures.h).
   bool open(const std::string& path, std::string& message,
-            const std::function<void(const Json::Value*)>& headKnown = nullptr);
+            const std::function<void(const Json::Value*)>& headKnown = nullptr,
+            std::shared_ptr<KeptPictures> pictures = nullptr);
+  // The pictures decoded by the check; null when none are kept.
+  KeptPictures* keptPictures() const { return keptPictures_.get(); }
   // The document without its pages ("name", "settings", "repeat", ...).
   Json::Value& head() { return head_; }
   size_t pageCount() const { return count_; }
@@ -82,6 +88,7 @@ class DescriptionStream {
   std::vector<PageItems> pages_;  // the pages of a description read whole
   // The first pages, kept from the first reading, and where the last ends.
   std::vector<PageItems> kept_;
+  std::shared_ptr<KeptPictures> keptPictures_;
   // The pages beyond them, read in runs on a worker while the run before
   // prints: the run in hand, and the one being read (up to where the file
   // no longer holds the description checked).

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "DriverHook.h"
+#include "KeptPictures.h"
 #include "PngImage.h"
 
 namespace {
@@ -75,12 +76,15 @@ std::vector<ImageStrip> imageStrips(uint32_t height, uint32_t rowBytes, int32_t 
   return strips;
 }
 
-// One picture of a page being read in strips: its decoder, its strips and
-// the bitmap the strip last decoded lies in.
+// One picture of a page being read in strips: its decoder (or the rows the
+// description check kept of it), its strips and the bitmap the strip last
+// decoded lies in.
 struct PictureStrips {
   PngImage image;
-  std::string file;
-  uint32_t width = 0, most = 0;
+  std::shared_ptr<const KeptPicture> kept;
+  std::unique_ptr<KeptRows> keptRows;  // the kept strip mapped
+  std::string file, path;
+  uint32_t width = 0, height = 0, most = 0;
   LONG stride = 0;
   std::vector<ImageStrip> strips;
   std::unique_ptr<StripBitmap> rows;
@@ -95,21 +99,53 @@ struct PictureStrips {
 
   bool open(const HostDevice& d, const std::string& name, const RECTL& dst, std::string& why) {
     file = name;
-    std::string reason;
-    if (!image.open(d.baseFolder + "/" + file, reason)) return fail(why, reason);
-    width = image.width();
-    stride = LONG((uint64_t(width) * 3 + 3) & ~uint64_t(3));
-    strips = imageStrips(image.height(), uint32_t(stride), dst.top, dst.bottom);
+    path = d.baseFolder + "/" + file;
+    if (d.keptPictures) kept = d.keptPictures->take(path);
+    if (kept) {
+      width = kept->width(), height = kept->height();
+    } else {
+      std::string reason;
+      if (!image.open(path, reason)) return fail(why, reason);
+      width = image.width(), height = image.height();
+    }
+    stride = LONG(bitmapRowBytes(width));
+    strips = imageStrips(height, uint32_t(stride), dst.top, dst.bottom);
     for (const ImageStrip& s : strips) most = std::max(most, s.rows);
+    return kept || decodeInto(why);
+  }
+
+  // The strip bitmap the decoder writes into.
+  bool decodeInto(std::string& why) {
     rows = std::make_unique<StripBitmap>(width, most);
     return rows->surface() || fail(why, "");
   }
 
-  // Strip k decoded into rows (the strips come in order).
+  // Strip k decoded into rows, or mapped from the kept ones (the strips
+  // come in order).
   bool decode(size_t k, std::string& why) {
     if (decoded == k) return true;
+    const ImageStrip& s = strips[k];
+    if (kept) {
+      keptRows.reset();
+      keptRows = kept->rows(s.firstRow, s.rows);
+      if (keptRows->rows()) {
+        decoded = k;
+        return true;
+      }
+      // Rows that cannot be mapped are decoded from the file after all.
+      keptRows.reset();
+      kept.reset();
+      std::string reason;
+      if (!image.open(path, reason)) return fail(why, reason);
+      if (!decodeInto(why)) return false;
+    }
     std::string reason;
-    if (!image.decodeRows(rows->surface()->pvBits, stride, strips[k].rows, reason)) return fail(why, reason);
+    uint8_t* bits = static_cast<uint8_t*>(rows->surface()->pvBits);
+    // Rows before the strip's (read from the kept ones so far) are passed over.
+    while (image.rowsDecoded() < s.firstRow)
+      if (!image.decodeRows(bits, stride, std::min(most, s.firstRow - image.rowsDecoded()), reason))
+        return fail(why, reason);
+    if (!image.decodeRows(bits, stride, s.rows, reason)) return fail(why, reason);
     decoded = k;
     return true;
   }
@@ -132,11 +168,12 @@ struct PictureStrips {
   // of dst (the strips' places as dst gives them).
   bool stretch(const HostDevice& d, size_t k, const RECTL& dst, CLIPOBJ* clip, std::string& why) {
     const ImageStrip& s = strips[k];
-    // A shorter strip is a bitmap of its own height over the same rows.
+    // A shorter strip is a bitmap of its own height over the same rows; a
+    // kept one a bitmap over its mapped rows.
     std::unique_ptr<StripBitmap> shorter;
-    SURFOBJ* src = rows->surface();
-    if (s.rows != most) {
-      shorter = std::make_unique<StripBitmap>(width, s.rows, stride, rows->surface()->pvBits);
+    SURFOBJ* src = rows ? rows->surface() : nullptr;
+    if (keptRows || s.rows != most) {
+      shorter = std::make_unique<StripBitmap>(width, s.rows, stride, keptRows ? keptRows->rows() : src->pvBits);
       src = shorter->surface();
       if (!src) return fail(why, "");
     }
@@ -180,7 +217,7 @@ bool BandPictures::draw(const HostDevice& d, const std::string& file, const RECT
     }
   }
   // The strips' places as this band sees them.
-  picture->strips = imageStrips(picture->image.height(), uint32_t(picture->stride), dst.top, dst.bottom);
+  picture->strips = imageStrips(picture->height, uint32_t(picture->stride), dst.top, dst.bottom);
   const LONG height = d.surface->sizlBitmap.cy;
   for (size_t k = picture->next; k < picture->strips.size(); ++k) {
     const ImageStrip& s = picture->strips[k];

@@ -37,6 +37,7 @@ class HostFonts {
 
 struct DriverTime;
 class BandPictures;
+class KeptPictures;
 class PatternBrushes;
 
 struct HostDevice {
@@ -54,6 +55,7 @@ struct HostDevice {
   POINTL* brushOrigin = nullptr;         // where patterns start on the surface; null: its corner
   BandPictures* bandPictures = nullptr;  // a raster page's pictures, read on from band to band
   PatternBrushes* patterns = nullptr;    // the job's pattern brushes; null: each item's own
+  KeptPictures* keptPictures = nullptr;  // the pictures the description check decoded; null: none
 };
 
 // The places ("pages[0].items[3] at (700, 96)") of the page's texts whose

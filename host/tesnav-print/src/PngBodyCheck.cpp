@@ -1,6 +1,8 @@
 #include "PngBodyCheck.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "PngStream.h"
 
@@ -10,6 +12,7 @@ namespace {
 // what the header says.
 class Inflation {
  public:
+  explicit Inflation(PngDataSink* sink) : sink_(sink) {}
   // False at broken data before the rows are whole; what follows them is
   // not looked at, as the decoder does not.
   bool feed(const uint8_t* bytes, size_t n, uint64_t expected) {
@@ -22,6 +25,7 @@ class Inflation {
       const size_t before = inflater_.pending();
       size_t written = 0;
       if (!inflater_.inflate(scratch_, sizeof scratch_, written)) return false;
+      if (sink_ && !sink_->take(scratch_, size_t(std::min<uint64_t>(written, expected - total_)))) sink_ = nullptr;
       total_ += written;
       full = written == sizeof scratch_;
       if (written == 0 && inflater_.pending() == before) break;
@@ -33,19 +37,20 @@ class Inflation {
 
  private:
   PngInflater inflater_;
+  PngDataSink* sink_;
   uint64_t total_ = 0;
   uint8_t scratch_[1 << 15];
 };
 
 }  // namespace
 
-bool checkPngBody(const PngBytes& read, std::string& why) {
+bool checkPngBody(const PngBytes& read, std::string& why, PngDataSink* sink) {
   PngChunks in(read);
   if (!in.signature()) {
     why = "not a PNG picture";
     return false;
   }
-  auto data = std::make_unique<Inflation>();
+  auto data = std::make_unique<Inflation>(sink);
   if (!data->ready()) {
     why = "no memory to check the picture";
     return false;

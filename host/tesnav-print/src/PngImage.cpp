@@ -327,13 +327,13 @@ bool PngImage::startRows(std::string& why) {
   return true;
 }
 
-bool PngImage::checkBody(std::string& why) {
+bool PngImage::checkBody(std::string& why, PngDataSink* sink) {
   if (!begun_) {
     why = "the picture is not open";
     return false;
   }
   if (!restart(why)) return false;
-  const bool ok = checkPngBody(source(), why);
+  const bool ok = checkPngBody(source(), why, sink);
   release();
   return ok;
 }

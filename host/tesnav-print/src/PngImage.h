@@ -15,6 +15,7 @@
 
 #include "PngStream.h"
 
+class PngDataSink;
 class PngRows;
 
 // The most bytes a decoded picture may take: three a pixel, four for a
@@ -34,8 +35,9 @@ class PngImage {
   bool openBytes(std::vector<uint8_t> bytes, std::string& why);
   // Checks the body of the picture opened (its chunks and compressed
   // data, PngBodyCheck.h) without decoding it; false with the reason. The
-  // picture is to be decoded from a fresh open after it.
-  bool checkBody(std::string& why);
+  // picture is to be decoded from a fresh open after it. The inflated
+  // picture data goes to the sink as well, when there is one.
+  bool checkBody(std::string& why, PngDataSink* sink = nullptr);
   uint32_t width() const { return image_.width; }
   uint32_t height() const { return image_.height; }
   // Decodes the picture into rows of stride bytes (at least 3 x width);

@@ -37,14 +37,18 @@ bool PngRows::header(const uint8_t* ihdr) {
   return true;
 }
 
-bool PngRows::start(PngBytes read) {
+bool PngRows::start(PngBytes read, bool inflating) {
   chunks_ = std::make_unique<PngChunks>(std::move(read));
-  if (!inflater_.ready() || !chunks_->signature()) return false;
+  if (inflating) inflater_ = std::make_unique<PngInflater>();
+  if ((inflating && !inflater_->ready()) || !chunks_->signature()) return false;
   bool headerSeen = false;
   uint32_t length = 0;
   std::string type;
   while (chunks_->next(length, type)) {
-    if (type == "IDAT") return headerSeen;
+    if (type == "IDAT") {
+      if (!inflating) chunks_.reset();
+      return headerSeen;
+    }
     uint8_t data[13];
     size_t kept = 0;
     const uint8_t* at = nullptr;
@@ -89,22 +93,22 @@ bool PngRows::nextData(std::string& why) {
 
 bool PngRows::inflated(uint8_t* to, size_t n, std::string& why) {
   while (n > 0) {
-    const size_t before = inflater_.pending();
+    const size_t before = inflater_->pending();
     size_t written = 0;
-    if (!inflater_.inflate(to, n, written)) {
+    if (!inflater_->inflate(to, n, written)) {
       why = "the compressed data is broken";
       return false;
     }
     to += written, n -= written;
-    if (n == 0 || written > 0 || inflater_.pending() < before) continue;
-    if (inflater_.ended() || dataEnded_ || !inflater_.hungry()) {
+    if (n == 0 || written > 0 || inflater_->pending() < before) continue;
+    if (inflater_->ended() || dataEnded_ || !inflater_->hungry()) {
       why = "the picture data ends early";
       return false;
     }
     const uint8_t* at = nullptr;
     const size_t got = chunks_->piece(at);
     if (got > 0) {
-      inflater_.give(at, got);
+      inflater_->give(at, got);
     } else if (chunks_->cut()) {
       why = "the file ends early";
       return false;
@@ -149,25 +153,35 @@ void PngRows::copyOut(const uint8_t* row, uint8_t* to) const {
   for (uint32_t x = 0; x < width_; ++x) to[3 * x] = to[3 * x + 1] = to[3 * x + 2] = row[x];
 }
 
-bool PngRows::read(uint8_t* rows, ptrdiff_t stride, uint32_t count, std::string& why) {
-  const size_t filtered = rowBytes_ + 1;
+bool PngRows::unfilterRows(uint8_t* filtered, uint32_t count, uint8_t* rows, ptrdiff_t stride) {
   if (prior_.empty()) prior_.assign(rowBytes_, 0);
+  const uint8_t* prior = prior_.data();
+  for (uint32_t r = 0; r < count; ++r) {
+    uint8_t* row = filtered + r * filteredRowBytes();
+    if (!unfilter(row, prior)) return false;
+    copyOut(row + 1, rows);
+    rows += stride;
+    prior = row + 1;
+  }
+  if (count > 0) std::memcpy(prior_.data(), prior, rowBytes_);
+  return true;
+}
+
+bool PngRows::read(uint8_t* rows, ptrdiff_t stride, uint32_t count, std::string& why) {
+  if (!chunks_ || !inflater_) {
+    why = "the picture is not open";
+    return false;
+  }
+  const size_t filtered = filteredRowBytes();
   while (count > 0) {
     const uint32_t k = uint32_t(std::min<size_t>(count, std::max<size_t>(1, kRunBytes / filtered)));
     if (run_.size() < k * filtered) run_.resize(k * filtered);
     if (!inflated(run_.data(), k * filtered, why)) return false;
-    const uint8_t* prior = prior_.data();
-    for (uint32_t r = 0; r < k; ++r) {
-      uint8_t* row = run_.data() + r * filtered;
-      if (!unfilter(row, prior)) {
-        why = "a row's filter is unknown";
-        return false;
-      }
-      copyOut(row + 1, rows);
-      rows += stride;
-      prior = row + 1;
+    if (!unfilterRows(run_.data(), k, rows, stride)) {
+      why = "a row's filter is unknown";
+      return false;
     }
-    std::memcpy(prior_.data(), prior, rowBytes_);
+    rows += ptrdiff_t(k) * stride;
     count -= k;
   }
   return true;

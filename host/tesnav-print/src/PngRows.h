@@ -22,13 +22,21 @@ class PngRows {
   PngRows& operator=(const PngRows&) = delete;
 
   // Reads the file's chunks up to its picture data; false when the picture
-  // is not a plain one (or its chunks are not as they should be).
-  bool start(PngBytes read);
+  // is not a plain one (or its chunks are not as they should be). When its
+  // data is inflated elsewhere (`inflating` false), the file is read no
+  // further and the rows come through unfilterRows.
+  bool start(PngBytes read, bool inflating = true);
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   // The next count rows as blue, green and red bytes, rows of stride bytes;
   // false with the reason.
   bool read(uint8_t* rows, ptrdiff_t stride, uint32_t count, std::string& why);
+  // The bytes of a row as inflated: its filter type, then its samples.
+  size_t filteredRowBytes() const { return rowBytes_ + 1; }
+  // The next count rows from their inflated bytes (count x
+  // filteredRowBytes() at filtered, unfiltered in place) as read gives
+  // them; false at a row whose filter is unknown.
+  bool unfilterRows(uint8_t* filtered, uint32_t count, uint8_t* rows, ptrdiff_t stride);
 
  private:
   bool header(const uint8_t* ihdr);
@@ -38,7 +46,7 @@ class PngRows {
   void copyOut(const uint8_t* row, uint8_t* to) const;
 
   std::unique_ptr<PngChunks> chunks_;
-  PngInflater inflater_;
+  std::unique_ptr<PngInflater> inflater_;
   uint32_t width_ = 0, height_ = 0, channels_ = 0;
   size_t rowBytes_ = 0;
   bool dataEnded_ = false;

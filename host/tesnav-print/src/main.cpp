@@ -30,6 +30,7 @@
 #include "JobAccount.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
+#include "KeptPictures.h"
 #include "PatternBrushes.h"
 #include "PclxlReader.h"
 #include "PopupAnswers.h"
@@ -353,6 +354,7 @@ int print(const Options& o, DescriptionCheck& description) {
   HostDevice device;
   device.fonts = fonts.get();
   device.patterns = patterns.get();
+  device.keptPictures = pageStream.keptPictures();
   device.driver = &ded;
   device.time = &driverTime;
   device.surface = so;
@@ -523,7 +525,7 @@ int run(int argc, char** argv) {
 
   // The description is checked whole beside the driver's start-up, and its
   // pages read again one at a time as they print.
-  DescriptionCheck description(o.input);
+  DescriptionCheck description(o.input, std::make_shared<KeptPictures>(tesnav::rootSubfolder("temp")));
   try {
     return print(o, description);
   } catch (...) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
+#include "KeptPictures.h"
 #include "PageItemsText.h"
 #include "tesnav/testing/TempRoot.h"
 
@@ -239,6 +241,30 @@ TEST(DescriptionStream, ARepeatedDocumentPrintsItsLaterRoundsFromTheFirst) {
     }
     EXPECT_EQ(nullptr, stream.next(message)) << "the round ends with its pages";
   }
+}
+
+// The check keeps the rows of each picture for as many drawings as the
+// pages have of it in all the rounds: a picture drawn twice on a page and
+// once on another, in two rounds, serves six drawings and then lets its
+// file go. Filling as a pattern is no drawing of it.
+TEST(DescriptionStream, ThePicturesTheCheckDecodesAreKeptForEachOfTheirDrawings) {
+  const std::string image = R"({"type": "image", "file": "checker.png", "rect": [0, 0, 10, 10]})";
+  const std::string pattern = R"({"type": "rectangle", "rect": [0, 0, 9, 9], "fill": {"pattern": "checker.png"}})";
+  const std::string path = descriptionFile("{\"repeat\": 2, \"pages\": [{\"items\": [" + image + "," + pattern + "," +
+                                           image + "]}, {\"items\": [" + pattern + "," + image + "]}]}");
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  auto kept = std::make_shared<KeptPictures>(tempFolder("kept"));
+  DescriptionStream stream;
+  std::string message;
+  ASSERT_TRUE(stream.open(path, message, nullptr, kept)) << message;
+  ASSERT_EQ(stream.keptPictures(), kept.get());
+  for (int drawing = 0; drawing < 6; ++drawing) {
+    std::shared_ptr<const KeptPicture> picture = kept->take(folder + "/checker.png");
+    ASSERT_NE(picture, nullptr) << "drawing " << drawing;
+    EXPECT_EQ(picture->width(), 8u);
+    EXPECT_EQ(picture->height(), 8u);
+  }
+  EXPECT_EQ(kept->take(folder + "/checker.png"), nullptr) << "kept beyond its last drawing";
 }
 
 TEST(JsonSpanReader, HandsOutWholeValuesAndStopsAtTheirEnd) {

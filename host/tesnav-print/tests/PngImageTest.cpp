@@ -1,7 +1,8 @@
 // A picture read a band of rows at a time gives the pixels of the whole
 // decoding, which are libpng's, for every kind of PNG file (plain ones read
-// by the host's own reader, others row by row or decoded whole first), from a file and from bytes, and refuses rows beyond
-// the last and a file that breaks off.
+// by the host's own reader, others row by row or decoded whole first), from
+// a file and from bytes, and so do the rows the body check keeps of a plain
+// one; rows beyond the last and a file that breaks off are refused.
 #include "PngImage.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,14 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DescriptionReader.h"
+#include "KeptPictures.h"
 #include "tesnav/testing/TempRoot.h"
 
 namespace {
@@ -152,6 +158,28 @@ TEST(PngImage, RowsInBandsAreThePixelsOfTheWholePicture) {
     EXPECT_TRUE(checked.checkBody(why)) << k.name << ": " << why;
     ASSERT_TRUE(checked.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), why)) << k.name << ": " << why;
     EXPECT_TRUE(checked.checkBody(why)) << k.name << " from bytes: " << why;
+    // The rows the check decodes on its way, for the pictures the host reads
+    // itself, are those pixels, from any row on.
+    KeptPictures kept(folder);
+    ASSERT_TRUE(checkPictureBodies({{path, 1}}, why, &kept)) << k.name << ": " << why;
+    const std::shared_ptr<const KeptPicture> picture = kept.take(path);
+    const bool readByTheHost = k.depth == 8 && !k.interlaced && !k.transparent &&
+                               (k.colorType == PNG_COLOR_TYPE_RGB || k.colorType == PNG_COLOR_TYPE_GRAY) &&
+                               (k.gamma == 0 || std::abs(k.gamma - 0.45455) < 0.01);
+    ASSERT_EQ(picture != nullptr, readByTheHost) << k.name;
+    if (!picture) return;
+    ASSERT_EQ(picture->width(), width);
+    ASSERT_EQ(picture->height(), height);
+    const size_t rowBytes = picture->rowBytes();
+    for (uint32_t first : {0u, 1u, height / 2}) {
+      const std::unique_ptr<KeptRows> rows = picture->rows(first, height - first);
+      ASSERT_NE(rows->rows(), nullptr) << k.name;
+      for (uint32_t y = first; y < height; ++y) {
+        const uint8_t* row = rows->rows() + (y - first) * rowBytes;
+        ASSERT_EQ(std::memcmp(row, &expected[y * stride], width * 3), 0) << k.name << ": row " << y;
+        for (size_t pad = width * 3; pad < rowBytes; ++pad) ASSERT_EQ(row[pad], 0) << k.name << ": row " << y;
+      }
+    }
   };
   for (const Kind& k : kinds) check(k, 37, 29);
   // Rows inflated in several runs, each run's first row filtered against

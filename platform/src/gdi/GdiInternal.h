@@ -262,7 +262,8 @@ void drawLine(DcObject& dc, Canvas& canvas, int x0, int y0, int x1, int y1, bool
 
 // Device defaults and fonts (Text.cpp).
 Device screenDevice();
-std::vector<DeviceFont> fontTable(const DcObject& dc);
+// The DC's fonts, in order; they stay while the GDI lock is held.
+std::vector<const DeviceFont*> fontTable(const DcObject& dc);
 int currentCodePage();
 
 }  // namespace tesnav::gdi

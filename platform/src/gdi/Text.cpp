@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 
+#include "FontTableFile.h"
 #include "GdiInternal.h"
 #include "tesnav/CodePage.h"
 #include "tesnav/Paths.h"
@@ -61,14 +62,7 @@ const char* kFontPackages[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/f
 // order, as the system links fonts: Japanese text in a western face.
 const char16_t* kLinkedFamilies[] = {u"IPAPGothic", u"IPAGothic", u"DejaVu Sans"};
 
-std::u16string folded(const std::u16string& s) {
-  std::u16string out = s;
-  for (auto& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
-
-// folded(a) == folded(b), without making either.
+// Whether two face names are the same with A-Z folded to a-z.
 bool sameFace(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
@@ -175,6 +169,60 @@ FontCache& cache() {
   return *c;
 }
 
+// The scalable faces of one font file.
+std::vector<DeviceFont> readFontFile(const std::string& path) {
+  std::vector<DeviceFont> faces;
+  FT_Face face;
+  if (FT_New_Face(library(), path.c_str(), 0, &face)) return faces;
+  long count = face->num_faces;
+  for (long index = 0; index < count; ++index) {
+    if (index > 0 && FT_New_Face(library(), path.c_str(), index, &face)) break;
+    if (FT_IS_SCALABLE(face)) {
+      DeviceFont f;
+      f.family = sfntName(face, 1);
+      f.style = sfntName(face, 2);
+      f.fullName = sfntName(face, 4);
+      if (f.family.empty() && face->family_name) f.family = utf16FromUtf8(face->family_name);
+      if (f.style.empty() && face->style_name) f.style = utf16FromUtf8(face->style_name);
+      if (f.fullName.empty()) f.fullName = f.family + u" " + f.style;
+      f.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+      f.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+      f.charsets = charsetsOf(face);
+      f.fontType = TRUETYPE_FONTTYPE;
+      if (!f.family.empty()) faces.push_back(f);
+    }
+    FT_Done_Face(face);
+  }
+  return faces;
+}
+
+// The faces of every font file of the folder, in name order: those of a
+// file unchanged since the kept table was written come from the table, the
+// others are read (and the table is written again).
+std::vector<FontFileFaces> readFontFolder(const std::string& folder) {
+  const std::string tableFile = rootSubfolder("Windows/FontCache") + "/installed-fonts.dat";
+  std::vector<FontFileFaces> kept = readFontTableFile(tableFile);
+  std::map<std::string, const FontFileFaces*> keptByName;
+  for (const FontFileFaces& file : kept) keptByName.emplace(file.name, &file);
+  std::vector<FontFileFaces> files;
+  bool changed = false;
+  for (const std::string& name : listFolder(folder)) {
+    FontFileFaces file;
+    file.name = name;
+    if (!stampOfFontFile(folder + "/" + name, file.stamp)) continue;
+    auto found = keptByName.find(name);
+    if (found != keptByName.end() && found->second->stamp == file.stamp) {
+      file.faces = found->second->faces;
+    } else {
+      file.faces = readFontFile(folder + "/" + name);
+      changed = true;
+    }
+    files.push_back(std::move(file));
+  }
+  if (changed || files.size() != kept.size()) writeFontTableFile(tableFile, files);
+  return files;
+}
+
 const std::vector<DeviceFont>& installed() {
   FontCache& c = cache();
   std::string folder = fontsFolder();
@@ -183,31 +231,11 @@ const std::vector<DeviceFont>& installed() {
   c.fonts.clear();
   c.linked.clear();
   seedFolder(folder);
-  for (const std::string& name : listFolder(folder)) {
-    std::string path = folder + "/" + name;
-    FT_Face face;
-    if (FT_New_Face(library(), path.c_str(), 0, &face)) continue;
-    long faces = face->num_faces;
-    for (long index = 0; index < faces; ++index) {
-      if (index > 0 && FT_New_Face(library(), path.c_str(), index, &face)) break;
-      if (FT_IS_SCALABLE(face)) {
-        DeviceFont f;
-        f.family = sfntName(face, 1);
-        f.style = sfntName(face, 2);
-        f.fullName = sfntName(face, 4);
-        if (f.family.empty() && face->family_name) f.family = utf16FromUtf8(face->family_name);
-        if (f.style.empty() && face->style_name) f.style = utf16FromUtf8(face->style_name);
-        if (f.fullName.empty()) f.fullName = f.family + u" " + f.style;
-        f.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-        f.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-        f.charsets = charsetsOf(face);
-        f.fontType = TRUETYPE_FONTTYPE;
-        f.file = path;
-        if (!f.family.empty()) c.fonts.push_back(f);
-      }
-      FT_Done_Face(face);
+  for (FontFileFaces& file : readFontFolder(folder))
+    for (DeviceFont& f : file.faces) {
+      f.file = folder + "/" + file.name;
+      c.fonts.push_back(std::move(f));
     }
-  }
   for (const char16_t* family : kLinkedFamilies)
     for (const DeviceFont& f : c.fonts)
       if (sameFace(f.family, family) && !f.bold && !f.italic) {
@@ -592,20 +620,121 @@ void setFixedTextMetrics(bool on) {
   cache().fixedMetrics = on;
 }
 
-std::vector<DeviceFont> fontTable(const DcObject& dc) {
-  std::vector<DeviceFont> out;
+std::vector<const DeviceFont*> fontTable(const DcObject& dc) {
+  std::vector<const DeviceFont*> out;
+  auto add = [&out](const std::vector<DeviceFont>& fonts) {
+    for (const DeviceFont& f : fonts) out.push_back(&f);
+  };
   if (dc.device.printer) {
-    out = dc.device.fonts;
-    if (dc.device.trueTypeFonts) {
-      const auto& fonts = installed();
-      out.insert(out.end(), fonts.begin(), fonts.end());
-    }
+    add(dc.device.fonts);
+    if (dc.device.trueTypeFonts) add(installed());
     return out;
   }
-  out = installed();
-  out.insert(out.end(), cache().extraScreen.begin(), cache().extraScreen.end());
+  add(installed());
+  add(cache().extraScreen);
   return out;
 }
+
+namespace {
+
+// What one call of an enumeration hands its callback.
+struct EnumeratedFont {
+  ENUMLOGFONTEXW elf{};
+  NEWTEXTMETRICEXW ntm{};
+  DWORD type = 0;
+};
+
+// A family and charset, ordered by the family with A-Z folded to a-z (as
+// sameFace compares), without making the folded copy.
+using FamilyCharset = std::pair<const std::u16string*, int>;
+struct FoldedLess {
+  bool operator()(const FamilyCharset& a, const FamilyCharset& b) const {
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    const std::u16string &x = *a.first, &y = *b.first;
+    const size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+      if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]);
+    if (x.size() != y.size()) return x.size() < y.size();
+    return a.second < b.second;
+  }
+};
+
+// The fonts an enumeration reports, in table order, each with the charset
+// of its call. A family stands for itself by its regular style when it has
+// one, as the system reports families.
+std::vector<std::pair<const DeviceFont*, int>> enumerationCalls(const std::vector<const DeviceFont*>& table,
+                                                                const std::u16string& face, int charset) {
+  std::u16string wanted = face;
+  if (!face.empty()) {
+    bool present = std::any_of(table.begin(), table.end(), [&](auto* f) { return sameFace(f->family, face); });
+    if (!present) {
+      // A substitute face ("MS Shell Dlg") lists the family it stands for.
+      for (const Substitute& s : kSubstitutes)
+        if (sameFace(s.face, face))
+          for (auto* fam : s.families)
+            if (fam && wanted == face &&
+                std::any_of(table.begin(), table.end(), [&](auto* f) { return sameFace(f->family, fam); }))
+              wanted = fam;
+    }
+  }
+  std::vector<std::pair<const DeviceFont*, int>> calls;
+  std::map<FamilyCharset, size_t, FoldedLess> seenFamilies;  // family and charset -> its call
+  for (const DeviceFont* f : table) {
+    if (!wanted.empty() && !sameFace(f->family, wanted)) continue;
+    for (int set : f->charsets) {
+      if (charset != DEFAULT_CHARSET && set != charset) continue;
+      if (wanted.empty()) {
+        auto [seen, added] = seenFamilies.emplace(FamilyCharset(&f->family, set), calls.size());
+        if (!added) {
+          auto& call = calls[seen->second];
+          if ((call.first->bold || call.first->italic) && !f->bold && !f->italic) call.first = f;
+          continue;
+        }
+      }
+      calls.push_back({f, set});
+    }
+  }
+  return calls;
+}
+
+EnumeratedFont enumeratedFont(const DeviceFont& font, int charset) {
+  EnumeratedFont out;
+  ENUMLOGFONTEXW& elf = out.elf;
+  NEWTEXTMETRICEXW& ntm = out.ntm;
+  out.type = font.fontType;
+  LOGFONTW& lf = elf.elfLogFont;
+  lf.lfHeight = 16;
+  lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = font.italic ? 255 : 0;
+  lf.lfCharSet = static_cast<BYTE>(charset);
+  lf.lfOutPrecision = 3;
+  lf.lfClipPrecision = 2;
+  lf.lfQuality = 1;
+  lf.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+  copyText(lf.lfFaceName, LF_FACESIZE, font.family);
+  copyText(elf.elfFullName, LF_FULLFACESIZE, font.fullName.empty() ? font.family : font.fullName);
+  copyText(elf.elfStyle, LF_FACESIZE, font.style.empty() ? (font.bold ? u"Bold" : u"Regular") : font.style);
+  copyText(elf.elfScript, LF_FACESIZE, scriptName(charset));
+  NEWTEXTMETRICW& tm = ntm.ntmTm;
+  tm.tmHeight = 16;
+  tm.tmAscent = 13;
+  tm.tmDescent = 3;
+  tm.tmAveCharWidth = 7;
+  tm.tmMaxCharWidth = 16;
+  tm.tmWeight = lf.lfWeight;
+  tm.tmItalic = lf.lfItalic;
+  tm.tmCharSet = static_cast<BYTE>(charset);
+  tm.tmPitchAndFamily =
+      static_cast<BYTE>(lf.lfPitchAndFamily | TMPF_VECTOR | (font.fontType == TRUETYPE_FONTTYPE ? TMPF_TRUETYPE : 0));
+  tm.ntmFlags =
+      (font.italic ? NTM_ITALIC : 0) | (font.bold ? NTM_BOLD : 0) | (!font.bold && !font.italic ? NTM_REGULAR : 0);
+  tm.ntmSizeEM = 2048;
+  tm.ntmCellHeight = 2355;
+  tm.ntmAvgWidth = 904;
+  return out;
+}
+
+}  // namespace
 
 }  // namespace tesnav::gdi
 
@@ -814,72 +943,14 @@ int EnumFontFamiliesExW(HDC handle, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM 
   }
   std::u16string face(font->lfFaceName, std::find(font->lfFaceName, font->lfFaceName + LF_FACESIZE, 0));
   logf(handle, "EnumFontFamiliesExW", face, static_cast<int>(font->lfCharSet));
-  std::vector<DeviceFont> table = fontTable(*dc);
-  std::u16string wanted = face;
-  if (!face.empty()) {
-    bool present = std::any_of(table.begin(), table.end(), [&](auto& f) { return sameFace(f.family, face); });
-    if (!present) {
-      // A substitute face ("MS Shell Dlg") lists the family it stands for.
-      for (const Substitute& s : kSubstitutes)
-        if (sameFace(s.face, face))
-          for (auto* fam : s.families)
-            if (fam && wanted == face &&
-                std::any_of(table.begin(), table.end(), [&](auto& f) { return sameFace(f.family, fam); }))
-              wanted = fam;
-    }
-  }
-  // The calls to make, in table order. A family stands for itself by its
-  // regular style when it has one, as the system reports families.
-  std::vector<std::pair<const DeviceFont*, int>> calls;
-  std::map<std::pair<std::u16string, int>, size_t> seenFamilies;  // family and charset -> its call
-  for (const DeviceFont& f : table) {
-    if (!wanted.empty() && !sameFace(f.family, wanted)) continue;
-    for (int charset : f.charsets) {
-      if (font->lfCharSet != DEFAULT_CHARSET && charset != font->lfCharSet) continue;
-      if (wanted.empty()) {
-        auto [seen, added] = seenFamilies.emplace(std::make_pair(folded(f.family), charset), calls.size());
-        if (!added) {
-          auto& call = calls[seen->second];
-          if ((call.first->bold || call.first->italic) && !f.bold && !f.italic) call.first = &f;
-          continue;
-        }
-      }
-      calls.push_back({&f, charset});
-    }
-  }
+  // Every record is made before the first call: what a callback does to
+  // the font tables cannot pull them from under the enumeration.
+  std::vector<EnumeratedFont> fonts;
+  for (auto& [f, charset] : enumerationCalls(fontTable(*dc), face, font->lfCharSet))
+    fonts.push_back(enumeratedFont(*f, charset));
   int result = 1;
-  for (auto& [f, charset] : calls) {
-    ENUMLOGFONTEXW elf{};
-    NEWTEXTMETRICEXW ntm{};
-    LOGFONTW& lf = elf.elfLogFont;
-    lf.lfHeight = 16;
-    lf.lfWeight = f->bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = f->italic ? 255 : 0;
-    lf.lfCharSet = static_cast<BYTE>(charset);
-    lf.lfOutPrecision = 3;
-    lf.lfClipPrecision = 2;
-    lf.lfQuality = 1;
-    lf.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
-    copyText(lf.lfFaceName, LF_FACESIZE, f->family);
-    copyText(elf.elfFullName, LF_FULLFACESIZE, f->fullName.empty() ? f->family : f->fullName);
-    copyText(elf.elfStyle, LF_FACESIZE, f->style.empty() ? (f->bold ? u"Bold" : u"Regular") : f->style);
-    copyText(elf.elfScript, LF_FACESIZE, scriptName(charset));
-    NEWTEXTMETRICW& tm = ntm.ntmTm;
-    tm.tmHeight = 16;
-    tm.tmAscent = 13;
-    tm.tmDescent = 3;
-    tm.tmAveCharWidth = 7;
-    tm.tmMaxCharWidth = 16;
-    tm.tmWeight = lf.lfWeight;
-    tm.tmItalic = lf.lfItalic;
-    tm.tmCharSet = static_cast<BYTE>(charset);
-    tm.tmPitchAndFamily =
-        static_cast<BYTE>(lf.lfPitchAndFamily | TMPF_VECTOR | (f->fontType == TRUETYPE_FONTTYPE ? TMPF_TRUETYPE : 0));
-    tm.ntmFlags = (f->italic ? NTM_ITALIC : 0) | (f->bold ? NTM_BOLD : 0) | (!f->bold && !f->italic ? NTM_REGULAR : 0);
-    tm.ntmSizeEM = 2048;
-    tm.ntmCellHeight = 2355;
-    tm.ntmAvgWidth = 904;
-    result = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), f->fontType, param);
+  for (const EnumeratedFont& f : fonts) {
+    result = proc(&f.elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&f.ntm), f.type, param);
     if (result == 0) break;
   }
   return result;

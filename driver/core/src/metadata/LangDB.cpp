@@ -27,10 +27,12 @@ using WordingEntries = std::vector<std::pair<std::u16string, std::u16string>>;
 std::shared_ptr<const WordingEntries> parseWordingFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
   std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
   if (!json || !json->root().isObject()) return nullptr;
-  const Json::Value& root = json->root();
   auto entries = std::make_shared<WordingEntries>();
-  for (const std::u16string& member : JsonGetMemberNamesAt(root, u".")) {
-    const std::u16string text = JsonGetStringAt(root, u".%", {member});
+  for (auto& [member, text] : JsonGetMemberStrings(json->root())) {
+    if (member.find(u'|') == std::u16string::npos) {
+      entries->emplace_back(std::move(member), std::move(text));
+      continue;
+    }
     for (const std::u16string& key : SplitString(member, u"|", false)) entries->emplace_back(key, text);
   }
   return entries;
@@ -372,7 +374,8 @@ std::map<std::u16string, std::vector<std::u16string>> GetCommonWordingsInEveryLa
     const std::shared_ptr<const WordingEntries> entries = readWordingFile(*storage, language, u"common");
     if (!entries) continue;
     for (const std::u16string& key : keys) {
-      auto found = std::find_if(entries->begin(), entries->end(), [&key](const auto& entry) { return entry.first == key; });
+      auto found =
+          std::find_if(entries->begin(), entries->end(), [&key](const auto& entry) { return entry.first == key; });
       if (found != entries->end()) wordings[key].push_back(UnescapeBackslashes(found->second));
     }
   }

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "StringUtil.h"
 #include "WatermarkEntryCheck.h"
@@ -85,8 +87,12 @@ class WatermarkStore {
                          const std::u16string& value);
   static std::u16string lookup(const std::map<std::u16string, std::u16string>& map, const std::u16string& key);
   static WatermarkSettings userRow(const WatermarkSettings& settings);
-  // The names of the listed presets in the other shipped languages.
+  // Notes the listed presets whose names in the other shipped languages
+  // listedName may be asked for; those names are read at the first such
+  // question, not at every load.
   virtual void learnPresetNames(const std::vector<WatermarkSettings>& settings);
+  // The names of the listed presets in the other shipped languages.
+  void readPresetNames() const;
 
  private:
   std::shared_ptr<WatermarkListStorage> lists_;
@@ -108,8 +114,12 @@ class WatermarkStore {
     WatermarkEntry entry;
   };
   std::vector<HiddenEntry> unlisted_;
-  // A listed preset's name in another shipped language -> its listed name.
-  std::map<std::u16string, std::u16string> presetNames_;
+  // The listed presets of the last load: (wording id, listed name).
+  std::vector<std::pair<std::u16string, std::u16string>> listedPresets_;
+  // A listed preset's name in another shipped language -> its listed name;
+  // read once listedName needs it.
+  mutable bool presetNamesRead_ = false;
+  mutable std::map<std::u16string, std::u16string> presetNames_;
   // While loading: the installed fonts, enumerated for the first preset.
   mutable bool loading_ = false;
   mutable std::unique_ptr<FontList> loadFonts_;

@@ -144,19 +144,26 @@ void WatermarkStore::load() {
 }
 
 void WatermarkStore::learnPresetNames(const std::vector<WatermarkSettings>& settings) {
+  listedPresets_.clear();
   presetNames_.clear();
-  std::vector<std::u16string> ids;
-  for (const WatermarkSettings& s : settings)
-    if (valueOf(s, u"wmk_type") == kTypePreset && !valueOf(s, u"wmk_nameid").empty())
-      ids.push_back(valueOf(s, u"wmk_nameid"));
-  if (ids.empty()) return;
-  const std::map<std::u16string, std::vector<std::u16string>> names = wordings_->wordingsInEveryLanguage(ids);
+  presetNamesRead_ = false;
   for (const WatermarkSettings& s : settings) {
-    if (valueOf(s, u"wmk_type") != kTypePreset) continue;
-    auto found = names.find(valueOf(s, u"wmk_nameid"));
-    if (found == names.end()) continue;
+    if (valueOf(s, u"wmk_type") != kTypePreset || valueOf(s, u"wmk_nameid").empty()) continue;
     const std::u16string shown = valueOf(s, u"wmk_namelist");
     if (table_->findRow(shown) == 0xFFFF) continue;  // refused by the table
+    listedPresets_.emplace_back(valueOf(s, u"wmk_nameid"), shown);
+  }
+}
+
+void WatermarkStore::readPresetNames() const {
+  presetNamesRead_ = true;
+  if (listedPresets_.empty()) return;
+  std::vector<std::u16string> ids;
+  for (const auto& preset : listedPresets_) ids.push_back(preset.first);
+  const std::map<std::u16string, std::vector<std::u16string>> names = wordings_->wordingsInEveryLanguage(ids);
+  for (const auto& [id, shown] : listedPresets_) {
+    auto found = names.find(id);
+    if (found == names.end()) continue;
     for (const std::u16string& name : found->second)
       if (name != shown) presetNames_.emplace(name, shown);
   }
@@ -243,6 +250,7 @@ void WatermarkStore::select(const std::u16string& name) {
 
 std::u16string WatermarkStore::listedName(const std::u16string& name) const {
   if (!table_ || table_->findRow(name) != 0xFFFF) return name;
+  if (!presetNamesRead_) readPresetNames();
   auto found = presetNames_.find(name);
   return found == presetNames_.end() ? name : found->second;
 }

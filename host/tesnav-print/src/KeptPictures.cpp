@@ -1,0 +1,203 @@
+#include "KeptPictures.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "PngImage.h"
+#include "PngRows.h"
+
+namespace {
+
+// Rows are written about this many bytes at a time.
+constexpr size_t kWriteBytes = 1 << 16;
+
+// An unlinked file of the folder, readable by its owner alone; -1 when
+// none can be made.
+int unlinkedFile(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // A file system without nameless files: a named one, unlinked at once.
+  std::string name = folder + "/kept-picture-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t n, uint64_t offset) {
+  while (n > 0) {
+    const ssize_t done = ::pwrite(fd, bytes, n, off_t(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done, n -= size_t(done), offset += uint64_t(done);
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t bitmapRowBytes(uint32_t width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
+
+KeptRows::KeptRows(int fd, uint64_t offset, size_t bytes) {
+  // A mapping starts on a page; the rows lie where the offset falls in it.
+  const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+  const uint64_t start = offset / page * page;
+  mapped_ = size_t(offset - start) + bytes;
+  // A private mapping: whatever writes to the rows writes to a copy of its
+  // own, and the pages are only read from the file as they are touched.
+  void* map = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, off_t(start));
+  if (map == MAP_FAILED) return;
+  map_ = map;
+  rows_ = static_cast<uint8_t*>(map) + (offset - start);
+}
+
+KeptRows::~KeptRows() {
+  if (map_) ::munmap(map_, mapped_);
+}
+
+KeptPicture::KeptPicture(int fd, uint32_t width, uint32_t height) : fd_(fd), width_(width), height_(height) {}
+
+KeptPicture::~KeptPicture() { ::close(fd_); }
+
+std::unique_ptr<KeptRows> KeptPicture::rows(uint32_t first, uint32_t count) const {
+  return std::make_unique<KeptRows>(fd_, uint64_t(first) * rowBytes(), size_t(count) * rowBytes());
+}
+
+KeptPictures::KeptPictures(const std::string& folder, uint64_t room) : folder_(folder), room_(room) {
+  struct statvfs fs;
+  if (::statvfs(folder.c_str(), &fs) == 0) room_ = std::min<uint64_t>(room_, uint64_t(fs.f_bavail) * fs.f_frsize / 2);
+}
+
+KeptPictures::~KeptPictures() = default;
+
+bool KeptPictures::reserve(uint64_t bytes) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (bytes > room_ - used_) return false;
+  used_ += bytes;
+  return true;
+}
+
+void KeptPictures::release(uint64_t bytes) {
+  std::lock_guard<std::mutex> guard(lock_);
+  used_ -= std::min(used_, bytes);
+}
+
+uint64_t KeptPictures::used() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return used_;
+}
+
+void KeptPictures::add(const std::string& path, std::shared_ptr<const KeptPicture> picture, uint64_t drawings) {
+  std::lock_guard<std::mutex> guard(lock_);
+  pictures_[path] = Entry{std::move(picture), drawings};
+}
+
+std::shared_ptr<const KeptPicture> KeptPictures::take(const std::string& path) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto found = pictures_.find(path);
+  if (found == pictures_.end()) return nullptr;
+  std::shared_ptr<const KeptPicture> picture = found->second.picture;
+  // After its last drawing the file goes with the drawing that holds it.
+  if (--found->second.drawingsLeft == 0) pictures_.erase(found);
+  return picture;
+}
+
+// The rows on their way to the file: the inflated bytes gathered into
+// whole rows, unfiltered, then written a run of rows at a time.
+struct KeptPictureWriter::Rows {
+  PngRows format;
+  int fd = -1;
+  uint32_t width = 0, height = 0;
+  uint32_t run = 0;  // rows written together
+  std::vector<uint8_t> filtered, out;
+  size_t gathered = 0;  // bytes of filtered
+  uint32_t written = 0;
+  uint64_t reserved = 0;
+  bool failed = false;
+
+  ~Rows() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::unique_ptr<KeptPictureWriter> KeptPictures::writer(const std::string& path, const PngImage& image,
+                                                        uint64_t drawings) {
+  if (drawings == 0) return nullptr;
+  auto rows = std::make_unique<KeptPictureWriter::Rows>();
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;
+  const bool plain =
+      rows->format.start([file](uint8_t* to, size_t n) { return std::fread(to, 1, n, file); }, false);
+  std::fclose(file);
+  if (!plain || rows->format.width() != image.width() || rows->format.height() != image.height()) return nullptr;
+  rows->width = image.width();
+  rows->height = image.height();
+  rows->reserved = uint64_t(rows->height) * bitmapRowBytes(rows->width);
+  if (!reserve(rows->reserved)) return nullptr;
+  rows->fd = unlinkedFile(folder_);
+  if (rows->fd < 0) {
+    release(rows->reserved);
+    return nullptr;
+  }
+  const size_t rowBytes = bitmapRowBytes(rows->width);
+  rows->run = uint32_t(std::max<size_t>(1, kWriteBytes / rowBytes));
+  rows->filtered.resize(rows->run * rows->format.filteredRowBytes());
+  // The rows' padding stays zero, as in a fresh bitmap.
+  rows->out.assign(rows->run * rowBytes, 0);
+  return std::unique_ptr<KeptPictureWriter>(new KeptPictureWriter(*this, path, std::move(rows), drawings));
+}
+
+KeptPictureWriter::KeptPictureWriter(KeptPictures& owner, std::string path, std::unique_ptr<Rows> rows,
+                                     uint64_t drawings)
+    : owner_(owner), path_(std::move(path)), rows_(std::move(rows)), drawings_(drawings) {}
+
+KeptPictureWriter::~KeptPictureWriter() {
+  if (rows_) owner_.release(rows_->reserved);
+}
+
+bool KeptPictureWriter::flush() {
+  Rows& r = *rows_;
+  const size_t filteredRow = r.format.filteredRowBytes();
+  const uint32_t count = uint32_t(r.gathered / filteredRow);
+  const size_t rowBytes = bitmapRowBytes(r.width);
+  if (!r.format.unfilterRows(r.filtered.data(), count, r.out.data(), ptrdiff_t(rowBytes)) ||
+      !writeAll(r.fd, r.out.data(), count * rowBytes, uint64_t(r.written) * rowBytes)) {
+    r.failed = true;
+    return false;
+  }
+  r.written += count;
+  r.gathered = 0;
+  return true;
+}
+
+bool KeptPictureWriter::take(const uint8_t* bytes, size_t n) {
+  Rows& r = *rows_;
+  if (r.failed) return false;
+  while (n > 0) {
+    const size_t k = std::min(n, r.filtered.size() - r.gathered);
+    std::memcpy(r.filtered.data() + r.gathered, bytes, k);
+    r.gathered += k, bytes += k, n -= k;
+    // A full run, or the picture's last rows.
+    const size_t left = size_t(r.height - r.written) * r.format.filteredRowBytes();
+    if ((r.gathered == r.filtered.size() || r.gathered >= left) && !flush()) return false;
+    if (r.written == r.height) return n == 0;
+  }
+  return true;
+}
+
+void KeptPictureWriter::keep() {
+  if (!rows_ || rows_->failed || rows_->written != rows_->height) return;
+  auto picture = std::make_shared<const KeptPicture>(rows_->fd, rows_->width, rows_->height);
+  // The file is the picture's now; its room stays taken.
+  rows_->fd = -1;
+  rows_.reset();
+  owner_.add(path_, std::move(picture), drawings_);
+}
