@@ -199,6 +199,36 @@ TEST(DdiPathTest, FiguresEnumerateAsRecords) {
   EngDeletePath(path);
 }
 
+TEST(DdiPathTest, PointListsAddWhatTheirPointsOneByOneAdd) {
+  const POINTFIX pts[] = {fix(1, 1), fix(2, 2), fix(3, 3), fix(4, 4), fix(5, 5), fix(6, 6), fix(7, 7), fix(8, 8)};
+  PATHOBJ* byOne = createPath();
+  PATHOBJ* byList = createPath();
+  for (PATHOBJ* p : {byOne, byList}) pathMoveTo(p, fix(0, 0));
+  for (size_t i = 0; i < 3; ++i) pathLineTo(byOne, pts[i]);
+  pathBezierTo(byOne, pts[3], pts[4], pts[5]);
+  pathLinesTo(byList, pts, 3);
+  // The last two points make no curve and are left out.
+  pathBeziersTo(byList, pts + 3, 5);
+  pathLinesTo(byList, pts, 0);
+  pathBeziersTo(byList, pts, 2);
+  std::vector<std::vector<POINTFIX>> onePoints, listPoints;
+  auto one = records(byOne, onePoints);
+  auto list = records(byList, listPoints);
+  ASSERT_EQ(list.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(list[i].flags, one[i].flags);
+    ASSERT_EQ(listPoints[i].size(), onePoints[i].size());
+    for (size_t k = 0; k < onePoints[i].size(); ++k) {
+      EXPECT_EQ(listPoints[i][k].x, onePoints[i][k].x);
+      EXPECT_EQ(listPoints[i][k].y, onePoints[i][k].y);
+    }
+  }
+  EXPECT_EQ(byList->cCurves, byOne->cCurves);
+  EXPECT_EQ(byList->fl, byOne->fl);
+  EngDeletePath(byOne);
+  EngDeletePath(byList);
+}
+
 TEST(DdiClipTest, RectanglesEnumerateInBatchesAndPathsBecomeScanRectangles) {
   std::vector<RECTL> rects;
   for (LONG i = 0; i < 5; ++i) rects.push_back(RECTL{i, 0, i + 1, 1});

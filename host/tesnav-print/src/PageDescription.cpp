@@ -137,9 +137,9 @@ PATHOBJ* pathOf(const HostDevice& d, const PageItems& page, const PageItem& item
     if (pts.size() < 2) return nullptr;
     pathMoveTo(p, pts[0]);
     if (item.type == ItemType::Bezier) {
-      for (size_t i = 1; i + 2 < pts.size(); i += 3) pathBezierTo(p, pts[i], pts[i + 1], pts[i + 2]);
+      pathBeziersTo(p, pts.data() + 1, pts.size() - 1);
     } else {
-      for (size_t i = 1; i < pts.size(); ++i) pathLineTo(p, pts[i]);
+      pathLinesTo(p, pts.data() + 1, pts.size() - 1);
     }
     if (item.closed) pathClose(p);
   }

@@ -52,6 +52,10 @@ TESNAV_DDI_API PATHOBJ* createPath();
 TESNAV_DDI_API void pathMoveTo(PATHOBJ* path, POINTFIX point);
 TESNAV_DDI_API void pathLineTo(PATHOBJ* path, POINTFIX point);
 TESNAV_DDI_API void pathBezierTo(PATHOBJ* path, POINTFIX c1, POINTFIX c2, POINTFIX end);
+// As many pathLineTo, or pathBezierTo of three points each (a last
+// incomplete curve is left out), as the points make, in one call.
+TESNAV_DDI_API void pathLinesTo(PATHOBJ* path, const POINTFIX* points, size_t count);
+TESNAV_DDI_API void pathBeziersTo(PATHOBJ* path, const POINTFIX* points, size_t count);
 TESNAV_DDI_API void pathClose(PATHOBJ* path);
 TESNAV_DDI_API void pathRectangle(PATHOBJ* path, const RECTL& rect);
 // Four Bézier quarters approximating the ellipse inside the rectangle.

@@ -375,7 +375,8 @@ PathImpl::Subpath* openSubpath(PathImpl* p) {
   }
   return &p->subpaths.back();
 }
-void addPoints(PATHOBJ* path, bool beziers, std::initializer_list<POINTFIX> points) {
+void addPoints(PATHOBJ* path, bool beziers, const POINTFIX* points, size_t count) {
+  if (count == 0) return;
   PathImpl* p = find<PathImpl>(path);
   if (!p) return;
   PathImpl::Subpath* s = openSubpath(p);
@@ -384,15 +385,24 @@ void addPoints(PATHOBJ* path, bool beziers, std::initializer_list<POINTFIX> poin
     // Room for the points of a usual figure at once, not one growth after another.
     s->runs.back().points.reserve(16);
   }
-  s->runs.back().points.insert(s->runs.back().points.end(), points);
+  s->runs.back().points.insert(s->runs.back().points.end(), points, points + count);
   // The count grows with the points added (a Bézier is three points).
-  p->po.cCurves += static_cast<ULONG>(beziers ? points.size() / 3 : points.size());
+  p->po.cCurves += static_cast<ULONG>(beziers ? count / 3 : count);
   if (beziers) p->po.fl |= PO_BEZIERS;
 }
 }  // namespace
 
-void pathLineTo(PATHOBJ* path, POINTFIX point) { addPoints(path, false, {point}); }
-void pathBezierTo(PATHOBJ* path, POINTFIX c1, POINTFIX c2, POINTFIX end) { addPoints(path, true, {c1, c2, end}); }
+void pathLineTo(PATHOBJ* path, POINTFIX point) { addPoints(path, false, &point, 1); }
+void pathBezierTo(PATHOBJ* path, POINTFIX c1, POINTFIX c2, POINTFIX end) {
+  const POINTFIX curve[] = {c1, c2, end};
+  addPoints(path, true, curve, 3);
+}
+void pathLinesTo(PATHOBJ* path, const POINTFIX* points, size_t count) {
+  if (points) addPoints(path, false, points, count);
+}
+void pathBeziersTo(PATHOBJ* path, const POINTFIX* points, size_t count) {
+  if (points) addPoints(path, true, points, count - count % 3);
+}
 
 void pathClose(PATHOBJ* path) {
   PathImpl* p = find<PathImpl>(path);

@@ -393,8 +393,9 @@ bool SerializedConnector::addRectanglePath(const RECTL& r) {
 bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* path, const POINTL* offset, bool* drawn) {
   return guarded([&] {
     if (!path) return false;
-    if (!simple(records::NewPath)) return false;
-    bool ok = true;
+    // The whole path is one block: NewPath, then its pieces and closes.
+    record(records::NewPath).bytes();
+    bool pieces = false;
     LONG ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
     PATHOBJ_vEnumStart(path);
     BOOL more;
@@ -402,19 +403,21 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       PATHDATA pd{};
       more = PATHOBJ_bEnum(path, &pd);
       if (pd.count && pd.pptfx) {
-        InnerWriter w = record((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath);
+        InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath, block_);
         w.u8((pd.flags & PD_BEGINSUBPATH) ? 1 : 0).zeros(3).u32(pd.count);
         const POINTFIX* points = pd.pptfx;
         w.f32s(2 * size_t(pd.count), [&](size_t i) {
           const POINTFIX& q = points[i / 2];
           return i % 2 ? fixToFloat(q.y, oy) : fixToFloat(q.x, ox);
         });
-        ok = send(w) && ok;
-        if (drawn) *drawn = true;
+        w.bytes();
+        pieces = true;
       }
-      if (pd.flags & PD_CLOSEFIGURE) ok = simple(records::CloseSubpath) && ok;
+      if (pd.flags & PD_CLOSEFIGURE) InnerWriter(records::CloseSubpath, block_).bytes();
     } while (more);
-    return ok;
+    endBlock(block_);
+    if (drawn && pieces) *drawn = true;
+    return deliver(block_);
   });
 }
 

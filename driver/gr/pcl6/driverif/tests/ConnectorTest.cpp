@@ -2,6 +2,7 @@
 // written through the connector reads back equal from the record stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "DeviceSettingIF.h"
@@ -114,6 +115,11 @@ TEST(ConnectorTest, PathsBecomeLineAndBezierRecords) {
   EXPECT_TRUE(drawn);
   EXPECT_EQ(job.drawn(), (std::vector<std::string>{"NewPath", "LinePath new=1 (99,2) (110,2)",
                                                    "BezierPath new=0 (101,1) (102,2) (103,3)", "CloseSubpath"}));
+  // The path is one call, so one block: the job core takes it at once.
+  const auto blocks = job.outer();
+  EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
+                          [](const records::OuterRecord& o) { return o.code == records::DrawingRecords; }),
+            1);
   EngDeletePath(path);
 }
 

@@ -152,6 +152,8 @@ struct CgmPathElement {
   // Lines and Bezier: the number of points and one of them.
   int32_t pointCount() const;
   CgmPointF point(size_t i) const;
+  // The bytes of the pointCount() points: x then y of each, 32-bit floats.
+  const uint8_t* pointBytes() const { return data.data() + 8; }
   // Shapes: the device box.
   CgmRect box() const;
   // Float i after the head (shapes: 0..3 the box, then the extras).

@@ -5,6 +5,7 @@
 // statement is written, so a refused step leaves no attribute behind.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "XLRecords.h"
@@ -14,9 +15,22 @@
 using XLSR = XLStreamRef;
 
 // Coordinates: rounded (add one half, truncate toward zero) or truncated.
-// Both give false for values no 64-bit integer carries (and NaN).
-bool XL_Round(float v, int64_t& out);
-bool XL_Truncate(float v, int64_t& out);
+// Both give false for values beyond 1e15 (and for infinities and NaN).
+// Inline: every point of every path goes through them.
+inline bool XL_Round(float v, int64_t& out) {
+  if (!(std::fabs(v) <= 1e15f)) {
+    return false;
+  }
+  out = int64_t(double(v) + 0.5);  // the conversion truncates toward zero
+  return true;
+}
+inline bool XL_Truncate(float v, int64_t& out) {
+  if (!(std::fabs(v) <= 1e15f)) {
+    return false;
+  }
+  out = int64_t(double(v));
+  return true;
+}
 
 // Page transform and graphics-state stack.
 int XL_SetPageDefaultCTM(XLSR s);

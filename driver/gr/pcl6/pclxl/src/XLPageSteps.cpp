@@ -7,22 +7,6 @@
 
 using namespace xl;
 
-bool XL_Truncate(float v, int64_t& out) {
-  if (!std::isfinite(v) || std::fabs(v) > 1e15f) {
-    return false;
-  }
-  out = int64_t(std::trunc(double(v)));
-  return true;
-}
-
-bool XL_Round(float v, int64_t& out) {
-  if (!std::isfinite(v) || std::fabs(v) > 1e15f) {
-    return false;
-  }
-  out = int64_t(std::trunc(double(v) + 0.5));
-  return true;
-}
-
 int XL_SetPageDefaultCTM(XLSR s) { return OP_Single(s, SetPageDefaultCTM); }
 
 int XL_SetPageScale(XLSR s, float sx, float sy) {

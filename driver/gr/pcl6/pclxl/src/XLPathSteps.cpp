@@ -109,29 +109,39 @@ int pointList(XLSR s, uint8_t op, uint32_t count, uint8_t type, const std::vecto
          XL_WriteBytes(s, data.data(), data.size());
 }
 
-void putDifference(std::vector<uint8_t>& data, int64_t d, bool wide) {
-  data.push_back(uint8_t(d));
-  if (wide) {
-    data.push_back(uint8_t(uint16_t(d) >> 8));
-  }
-}
-
-// Differences of every point from its base; false when one is outside sint16.
-int encodeDifferences(XLSR s, uint8_t op, uint32_t count, const std::vector<int64_t>& diffs) {
-  bool small = true;
-  for (int64_t d : diffs) {
+// The differences of a point list, kept as sint16 (low byte first) as they
+// are made; once all are in, the list goes out as sint16, or as sbyte when
+// every difference fits one byte.
+class Differences {
+ public:
+  explicit Differences(size_t values) { data_.resize(2 * values); }
+  // False when d is outside sint16.
+  bool put(int64_t d) {
     if (!inS16(d)) {
-      return 0;
+      return false;
     }
-    small = small && d >= -128 && d <= 127;
+    small_ = small_ && d >= -128 && d <= 127;
+    data_[at_++] = uint8_t(d);
+    data_[at_++] = uint8_t(uint16_t(d) >> 8);
+    return true;
   }
-  std::vector<uint8_t> data;
-  data.reserve(diffs.size() * (small ? 1 : 2));
-  for (int64_t d : diffs) {
-    putDifference(data, d, !small);
+  int16_t operator[](size_t i) const { return int16_t(uint16_t(data_[2 * i] | (data_[2 * i + 1] << 8))); }
+  int send(XLSR s, uint8_t op, uint32_t count) {
+    if (small_) {
+      // One byte each: the low bytes, moved down in place.
+      for (size_t i = 0; 2 * i < at_; ++i) {
+        data_[i] = data_[2 * i];
+      }
+      data_.resize(at_ / 2);
+    }
+    return pointList(s, op, count, small_ ? eSByte : eSInt16, data_);
   }
-  return pointList(s, op, count, small ? eSByte : eSInt16, data);
-}
+
+ private:
+  std::vector<uint8_t> data_;
+  size_t at_ = 0;
+  bool small_ = true;
+};
 
 }  // namespace
 
@@ -201,25 +211,19 @@ int XL_LinePoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) 
   if (!roundPoint(start, bx, by)) {
     return 0;
   }
-  std::vector<int64_t> diffs;
-  diffs.reserve(size_t(count) * 2);
+  Differences diffs(size_t(count) * 2);
   for (uint32_t i = 0; i < count; ++i) {
     int64_t x, y;
-    if (!roundPoint(points[i], x, y)) {
+    if (!roundPoint(points[i], x, y) || !diffs.put(x - bx) || !diffs.put(y - by)) {
       return 0;
     }
-    diffs.push_back(x - bx);
-    diffs.push_back(y - by);
     bx = x;
     by = y;
   }
   if (count == 1) {
-    if (!inS16(diffs[0]) || !inS16(diffs[1])) {
-      return 0;
-    }
-    return OP_LineRelPath(s, int16_t(diffs[0]), int16_t(diffs[1]));
+    return OP_LineRelPath(s, diffs[0], diffs[1]);
   }
-  return encodeDifferences(s, LineRelPath, count, diffs);
+  return diffs.send(s, LineRelPath, count);
 }
 
 int XL_BezierPoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) {
@@ -230,30 +234,21 @@ int XL_BezierPoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points
   if (!roundPoint(start, bx, by)) {
     return 0;
   }
-  std::vector<int64_t> diffs;
-  diffs.reserve(size_t(count) * 2);
+  Differences diffs(size_t(count) * 2);
   for (uint32_t i = 0; i < count; i += 3) {
     int64_t x = 0, y = 0;
     for (uint32_t k = 0; k < 3; ++k) {
-      if (!roundPoint(points[i + k], x, y)) {
+      if (!roundPoint(points[i + k], x, y) || !diffs.put(x - bx) || !diffs.put(y - by)) {
         return 0;
       }
-      diffs.push_back(x - bx);
-      diffs.push_back(y - by);
     }
     bx = x;  // the next curve is relative to this curve's end point
     by = y;
   }
   if (count == 3) {
-    for (int64_t d : diffs) {
-      if (!inS16(d)) {
-        return 0;
-      }
-    }
-    return OP_BezierRelPath(s, int16_t(diffs[0]), int16_t(diffs[1]), int16_t(diffs[2]), int16_t(diffs[3]),
-                            int16_t(diffs[4]), int16_t(diffs[5]));
+    return OP_BezierRelPath(s, diffs[0], diffs[1], diffs[2], diffs[3], diffs[4], diffs[5]);
   }
-  return encodeDifferences(s, BezierRelPath, count, diffs);
+  return diffs.send(s, BezierRelPath, count);
 }
 
 int XL_SetBoundingBox(XLSR s, const XLBox& box) {

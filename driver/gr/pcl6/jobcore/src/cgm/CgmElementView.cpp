@@ -4,8 +4,12 @@
 #include "CgmApi.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
+
+static_assert(sizeof(XLPoint) == 8 && std::is_trivially_copyable<XLPoint>::value,
+              "a writer's point is two 32-bit floats, x then y");
 
 // Fills out afresh from e; the room of its point list is kept.
 void convert(const CgmPathElement& e, XLPathElement& out) {
@@ -20,11 +24,11 @@ void convert(const CgmPathElement& e, XLPathElement& out) {
     case kCgmLines:
     case kCgmBezier: {
       out.startsWithMove = (e.head() & kCgmNewFigure) != 0;
-      const int32_t n = e.pointCount();
-      out.points.reserve(size_t(n));
-      for (int32_t i = 0; i < n; ++i) {
-        const CgmPointF p = e.point(size_t(i));
-        out.points.push_back(XLPoint{p.x, p.y});
+      // The element's points are the writer's points, byte for byte.
+      const size_t n = size_t(e.pointCount());
+      out.points.resize(n);
+      if (n) {
+        std::memcpy(out.points.data(), e.pointBytes(), n * sizeof(XLPoint));
       }
       break;
     }

@@ -142,14 +142,23 @@ bool CgmPath::addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF
     return false;
   }
   try {
-    std::vector<CgmPointF> device(n);
+    // The element's data as CgmPathElement::points lays it out, the device
+    // points written in place.
+    CgmPathElement e;
+    e.kind = kind;
+    e.data.resize(8 + 8 * size_t(n));
+    const int32_t count = int32_t(n);
+    put(e.data, 0, &flags);
+    put(e.data, 4, &count);
     for (uint32_t i = 0; i < n; ++i) {
-      device[i] = CgmTransform(ctm, points[i].x, points[i].y);
-      if (!finite(device[i])) {
+      const CgmPointF device = CgmTransform(ctm, points[i].x, points[i].y);
+      if (!finite(device)) {
         return false;
       }
+      put(e.data, 8 + 8 * size_t(i), &device.x);
+      put(e.data, 12 + 8 * size_t(i), &device.y);
     }
-    return append(CgmPathElement::points(kind, flags, device));
+    return append(std::move(e));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -491,11 +491,9 @@ bool CgmCommandTarget::playPoints(Fields& f, bool bezier) {
   uint32_t n = f.u32();
   if (!f.ok || n > f.left / 8) return false;
   points_.resize(n);
-  for (auto& p : points_) {
-    p.x = f.f32();
-    p.y = f.f32();
-  }
-  if (!f.ok) return false;
+  // x then y of each point, 32-bit floats as the record carries them.
+  static_assert(sizeof(CgmPointF) == 8, "a point is two 32-bit floats");
+  if (n && !f.take(points_.data(), 8 * n)) return false;
   return result(bezier ? CGM_SetBezierPath(handle_, flag, n, points_.data())
                        : CGM_SetLinePath(handle_, flag, n, points_.data()));
 }
