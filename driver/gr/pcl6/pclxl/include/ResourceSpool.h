@@ -109,8 +109,9 @@ class SpooledResource {
  public:
   static std::unique_ptr<SpooledResource> create(ResourceSpool* spool, int32_t type, const std::string& name);
   bool write(const uint8_t* bytes, uint32_t length, int32_t flags, int32_t lifetime);
-  // No buffer: the total size (-1 for type 3); else the bytes read.
-  int64_t read(uint8_t* buffer, uint32_t length);
+  // No buffer: the total size (-1 for type 3); else the bytes read, from
+  // byte `from` of the resource on (-1 when it holds fewer).
+  int64_t read(uint8_t* buffer, uint32_t length, uint64_t from = 0);
   bool readAll(std::vector<uint8_t>& bytes);
   bool unsupported() { return false; }
 

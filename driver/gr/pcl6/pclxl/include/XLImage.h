@@ -51,6 +51,7 @@ struct XLBand {
   uint8_t colourOutput = 0;
   int32_t indexed = 0;
   std::vector<uint8_t>* reference = nullptr;  // delta row: kept from band to band
+  std::vector<uint8_t>* scratch = nullptr;    // delta row: working rows kept from band to band, or none
   std::vector<uint8_t> out;
   uint8_t quality = 70;
   XLJpegEncoder* jpeg = nullptr;
@@ -79,13 +80,18 @@ struct XLImageFilterRecord {
   uint8_t colourOutput = 0;
   XLCompression compress = nullptr;
   XLColourConversion convert = nullptr;
+  int32_t bandHeight = 0;  // rows of a block, -1 for the whole image
   std::vector<uint8_t> reference;
+  std::vector<uint8_t> scratch;
   uint8_t quality = 70;
   XLBandOutput last;
   XLJpegEncoder* jpeg = nullptr;
-  // A JPEG image fed band by band (messages 3 and 4): its stream, and the
-  // first row and the number of rows fed.
+  // A JPEG image fed band by band (messages 3 and 4): its stream. Rows of
+  // an image coded block by block that are fed go on in `fed`, coded, until
+  // their block is whole. The first row and the number of rows fed (of the
+  // image, or of the block).
   std::unique_ptr<XLJpegBands> bands;
+  std::vector<uint8_t> fed;
   int32_t fedStart = 0;
   int32_t fedRows = 0;
 };
@@ -96,7 +102,7 @@ struct XLFilterCreate {  // message 0
   XLImageFilterRecord* filter = nullptr;  // out
   XLImageDescriptor output;               // out
   int32_t bandHeight = 0;                 // out: 128, or -1 for the whole image
-  bool fedInBands = false;                // out: a whole image that may come band by band
+  bool fedInBands = false;                // out: the rows may come band by band (messages 3 and 4)
 };
 struct XLFilterBand {  // messages 1, 3, 4 and 11
   XLImageFilterRecord* filter = nullptr;
@@ -107,10 +113,15 @@ struct XLFilterBand {  // messages 1, 3, 4 and 11
   const XLBandOutput* output = nullptr;  // out of messages 1 and 4
 };
 
-// A whole image that may come band by band (fedInBands) is either given as
-// one band (message 1) or fed a band at a time (message 3, no output) and
-// then finished (message 4: the output is the one block of every row fed,
-// the same bytes message 1 gives for those rows at once).
+// An image whose rows may come band by band (fedInBands) is either given a
+// block at a time (message 1) or fed a band at a time (message 3) and then
+// finished (message 4). Fed rows give the same bytes message 1 gives for
+// their blocks at once. A whole image (bandHeight -1) gives no output when
+// fed, and its one block of every row fed at the finish. An image coded in
+// blocks of bandHeight rows is fed bands that do not cross a block's edge:
+// the band that ends a block gives that block, the others no output, and
+// the finish gives the block the rows ended in (no output when they ended
+// on an edge).
 enum : int {
   kFilterCreate = 0,
   kFilterBand = 1,

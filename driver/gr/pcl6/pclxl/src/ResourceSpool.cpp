@@ -311,6 +311,25 @@ int64_t readAcross(SpoolResource* copy, uint32_t count, uint8_t* buffer) {
   }
   return count;
 }
+
+// Moves the reader of a read copy `offset` bytes on; false past the end.
+bool skipAcross(SpoolResource* copy, uint64_t offset) {
+  const SpoolStore& s = *copy->store;
+  while (offset > 0) {
+    if (copy->block >= s.blocks.size()) {
+      return false;
+    }
+    const size_t left = s.blocks[copy->block].length() - copy->position;
+    if (offset < left) {
+      copy->position += size_t(offset);
+      return true;
+    }
+    offset -= left;
+    ++copy->block;
+    copy->position = 0;
+  }
+  return true;
+}
 }  // namespace
 
 int64_t ResourceSpool::readPatternBytes(SpoolResource* copy, uint32_t count, uint8_t* buffer) {
@@ -402,7 +421,7 @@ bool SpooledResource::write(const uint8_t* bytes, uint32_t length, int32_t flags
   }
 }
 
-int64_t SpooledResource::read(uint8_t* buffer, uint32_t length) {
+int64_t SpooledResource::read(uint8_t* buffer, uint32_t length, uint64_t from) {
   SpoolResource* copy = RS_OpenResource(spool_, ResourceSpool::kindOfType(type_), name_);
   if (!copy) {
     return 0;  // "Error in RS_OpenResource"
@@ -417,6 +436,8 @@ int64_t SpooledResource::read(uint8_t* buffer, uint32_t length) {
         result += int64_t(b.length());
       }
     }
+  } else if (!copy->store || !skipAcross(copy, from)) {
+    result = -1;
   } else {
     result = ResourceSpool::readBytes(copy, length, buffer);
   }

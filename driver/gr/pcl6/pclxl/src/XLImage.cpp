@@ -23,6 +23,9 @@ uint8_t XL_CompressMode(int32_t code) {
 
 namespace {
 
+// Rows of a ReadImage block of an image not sent whole.
+constexpr int32_t kBlockRows = 128;
+
 XLCompression compression(int32_t code) {
   switch (code) {
     case kCompressNone:
@@ -82,8 +85,9 @@ int create(XLGraphicsContext* g, XLFilterCreate* a) {
     a->bandHeight = -1;
   } else {
     f->output.compression = g->image.defaultCompression;
-    a->bandHeight = 128;
+    a->bandHeight = kBlockRows;
   }
+  f->bandHeight = a->bandHeight;
   f->compress = compression(f->output.compression);
   if (!f->compress) {
     delete f;
@@ -99,7 +103,7 @@ int create(XLGraphicsContext* g, XLFilterCreate* a) {
   if (f->compress == XL_CompressJpeg && f->jpeg) {
     f->bands = f->jpeg->begin(uint32_t(d.width), d.alignment, jpegComponents(*f), f->quality);
   }
-  a->fedInBands = f->bands != nullptr;
+  a->fedInBands = f->bands != nullptr || a->bandHeight == kBlockRows;
   a->filter = f;
   a->output = f->output;
   return 1;
@@ -137,6 +141,7 @@ bool prepare(const XLFilterBand* a, XLBand& b, std::vector<uint8_t>& converted) 
   b.colourOutput = f.colourOutput;
   b.indexed = d.indexed;
   b.reference = &f.reference;
+  b.scratch = &f.scratch;
   b.quality = f.quality;
   b.jpeg = f.jpeg;
   if (f.convert) {
@@ -192,10 +197,49 @@ int band(XLFilterBand* a) {
   return output(a, a->startRow, a->rows, b.out, n);
 }
 
-int feed(XLFilterBand* a) {
+// Whether the filter codes its image in blocks that may be fed.
+bool fedInBlocks(const XLImageFilterRecord& f) { return f.bandHeight == kBlockRows; }
+
+// The rows fed so far as the block they make.
+int giveFed(XLFilterBand* a) {
+  XLImageFilterRecord& f = *a->filter;
+  const int32_t rows = f.fedRows;
+  f.fedRows = 0;
+  return output(a, f.fedStart, rows, f.fed, uint32_t(f.fed.size()));
+}
+
+// A band of a block: coded now, after the rows of its block fed before.
+int feedBlock(XLFilterBand* a) {
+  XLImageFilterRecord& f = *a->filter;
   XLBand b;
   std::vector<uint8_t> converted;
-  if (!a || !a->filter || !a->filter->bands || !prepare(a, b, converted)) {
+  if (a->rows <= 0 || a->rows > kBlockRows - f.fedRows || !prepare(a, b, converted)) {
+    return 255;
+  }
+  const uint32_t n = f.compress(b);
+  if (f.fedRows == 0) {
+    f.fedStart = a->startRow;
+    f.fed.clear();
+  }
+  if (n == 0 || f.fed.size() + n > 0xFFFFFFFFu) {
+    return 255;
+  }
+  f.fed.insert(f.fed.end(), b.out.begin(), b.out.begin() + n);
+  f.fedRows += a->rows;
+  a->output = nullptr;
+  return f.fedRows == kBlockRows ? giveFed(a) : 1;
+}
+
+int feed(XLFilterBand* a) {
+  if (!a || !a->filter) {
+    return 255;
+  }
+  if (fedInBlocks(*a->filter)) {
+    return feedBlock(a);
+  }
+  XLBand b;
+  std::vector<uint8_t> converted;
+  if (!a->filter->bands || !prepare(a, b, converted)) {
     return 255;
   }
   XLImageFilterRecord& f = *a->filter;
@@ -212,6 +256,10 @@ int feed(XLFilterBand* a) {
 }
 
 int finish(XLFilterBand* a) {
+  if (a && a->filter && fedInBlocks(*a->filter)) {
+    a->output = nullptr;
+    return a->filter->fedRows > 0 ? giveFed(a) : 1;
+  }
   if (!a || !a->filter || !a->filter->bands || a->filter->fedRows == 0) {
     return 255;
   }
@@ -317,13 +365,12 @@ namespace {
 // The rows of a band as the delta-row coder reads them: each padded with
 // zeros to its aligned length, and turned from blue-green-red to
 // red-green-blue on the way where the band asks for it. A row that needs
-// neither is read where the band holds it.
+// neither is read where the band holds it. The copies are made in two rows
+// of `copies` (2 * padded bytes), each written whole before it is read.
 class DeltaRows {
  public:
-  DeltaRows(const XLBand& b, uint32_t length, uint32_t padded, uint32_t stride)
-      : b_(b), length_(length), padded_(padded), stride_(stride) {
-    for (auto& row : copies_) row.assign(padded, 0);
-  }
+  DeltaRows(const XLBand& b, uint32_t length, uint32_t padded, uint32_t stride, uint8_t* copies)
+      : b_(b), length_(length), padded_(padded), stride_(stride), copies_{copies, copies + padded} {}
   // Whether row r, whole in the band, holds what the row before it holds:
   // it codes to nothing against it.
   bool repeats(uint32_t r) const {
@@ -338,7 +385,7 @@ class DeltaRows {
     if (!b_.swapRedBlue && have == padded_ && padded_ == length_) {
       return from;
     }
-    uint8_t* to = copies_[copies_[0].data() == seed ? 1 : 0].data();
+    uint8_t* to = copies_[copies_[0] == seed ? 1 : 0];
     const uint32_t n = std::min(have, length_);
     if (b_.swapRedBlue) {
       XL_SwapRedBlue(to, from, n / 3);
@@ -353,7 +400,7 @@ class DeltaRows {
   const XLBand& b_;
   uint32_t length_, padded_, stride_;
   // Two, so that the seed stays while the next row is made.
-  std::vector<uint8_t> copies_[2];
+  uint8_t* copies_[2];
 };
 
 }  // namespace
@@ -379,12 +426,16 @@ uint32_t XL_ImageCompress(XLBand& b) {
     if (b.reference->size() != padded) {
       b.reference->assign(padded, 0);
     }
-    // Room for the worst case of a row: its length field, every byte
-    // replaced, a command byte per eight and the offset bytes. Each row is
-    // coded there and goes on at the length it came to.
-    std::vector<uint8_t> coded(2 + size_t(padded) * 2 + 8);
+    // Two row copies, then room for the worst case of a row: its length
+    // field, every byte replaced, a command byte per eight and the offset
+    // bytes. Each row is coded there and goes on at the length it came to.
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& scratch = b.scratch ? *b.scratch : own;
+    const size_t room = 2 + size_t(padded) * 2 + 8;
+    scratch.resize(size_t(padded) * 2 + room);
+    uint8_t* coded = scratch.data() + size_t(padded) * 2;
     b.out.clear();
-    DeltaRows rows(b, length, padded, stride);
+    DeltaRows rows(b, length, padded, stride, scratch.data());
     const uint8_t* seed = b.reference->data();
     for (uint32_t r = 0; r < b.rows; ++r) {
       if (rows.repeats(r)) {
@@ -392,13 +443,13 @@ uint32_t XL_ImageCompress(XLBand& b) {
         continue;
       }
       const uint8_t* row = rows.row(r, seed);
-      int32_t size = compressDeltaRow(row, seed, padded, coded.data() + 2, uint32_t(coded.size() - 2));
+      int32_t size = compressDeltaRow(row, seed, padded, coded + 2, uint32_t(room - 2));
       if (size < 0) {
         throw std::runtime_error("lCompressSize < 0");
       }
       coded[0] = uint8_t(size);
       coded[1] = uint8_t(size >> 8);
-      b.out.insert(b.out.end(), coded.begin(), coded.begin() + 2 + size);
+      b.out.insert(b.out.end(), coded, coded + 2 + size);
       seed = row;
     }
     std::memmove(b.reference->data(), seed, padded);

@@ -140,8 +140,8 @@ TEST_F(SpoolTest, APagePurgeTakesThePagesResourcesAndKeepsTheJobs) {
 }
 
 // Large data blocks wait in the spool's file and read back whole, also in
-// pieces across the ends of blocks; small ones and the rewrite of a name
-// keep their own bytes.
+// pieces across the ends of blocks and from any byte on; small ones and
+// the rewrite of a name keep their own bytes.
 TEST_F(SpoolTest, LargeBlocksReadBackFromTheSpoolsFile) {
   std::vector<uint8_t> big(SpoolFile::kBlockBytes + 5), other(3 * SpoolFile::kBlockBytes);
   for (size_t i = 0; i < other.size(); ++i) {
@@ -173,6 +173,14 @@ TEST_F(SpoolTest, LargeBlocksReadBackFromTheSpoolsFile) {
   std::vector<uint8_t> both(big);
   both.insert(both.end(), small, small + 3);
   EXPECT_EQ(all, both);
+  // Read from a byte on: across the end of the file's block, to the end.
+  ASSERT_EQ(data("two")->read(part.data(), 7, big.size() - 4), 7);
+  EXPECT_EQ(std::vector<uint8_t>(part.begin(), part.begin() + 7), std::vector<uint8_t>(both.end() - 7, both.end()));
+  ASSERT_EQ(data("other")->read(part.data(), 100, 2 * SpoolFile::kBlockBytes + 9), 100);
+  EXPECT_EQ(part, std::vector<uint8_t>(other.begin() + 2 * SpoolFile::kBlockBytes + 9,
+                                       other.begin() + 2 * SpoolFile::kBlockBytes + 109));
+  EXPECT_EQ(data("two")->read(part.data(), 8, big.size() - 4), -1);  // past the end
+  EXPECT_EQ(data("two")->read(part.data(), 1, both.size() + 1), -1);
 
   ASSERT_TRUE(data("big")->write(small, 3, 1, 2));  // the rewrite replaces the file's block
   ASSERT_TRUE(data("big")->readAll(all));

@@ -257,7 +257,7 @@ TEST_F(ImageTest, BandsShorterThanTheirRowsAreRefused) {
 
 // A JPEG image fed band by band gives one block of every row fed, the bytes
 // of the same rows given as one band (four-byte pixels converted band by
-// band); other images and filters without a fed row refuse.
+// band); a filter without a fed row refuses to finish.
 TEST_F(ImageTest, FedBandsGiveTheWholeImagesBlock) {
   jpeg.streams = true;
   g.jpeg = &jpeg;
@@ -309,22 +309,108 @@ TEST_F(ImageTest, FedBandsGiveTheWholeImagesBlock) {
     XL_ImageFilter(&g, kFilterDestroy, whole.filter);
     XL_ImageFilter(&g, kFilterDestroy, fed.filter);
   }
-  info.photo = 0;
+}
+
+namespace {
+
+// The outputs of a filter over an image's rows, given a block at a time
+// (message 1) or fed in bands of at most `most` rows cut at the blocks'
+// edges and finished (messages 3 and 4).
+std::vector<XLBandOutput> blocksOf(XLGraphicsContext& g, XLImageFilterRecord* filter, const std::vector<uint8_t>& rows,
+                                   uint32_t rowBytes, int32_t height, int32_t most) {
+  std::vector<XLBandOutput> blocks;
+  XLFilterBand band;
+  band.filter = filter;
+  for (int32_t y = 0; y < height; y += band.rows) {
+    band.startRow = y;
+    band.rows = std::min({most, 128 - y % 128, height - y});
+    band.count = uint32_t(band.rows) * rowBytes;
+    band.data = rows.data() + size_t(y) * rowBytes;
+    if (XL_ImageFilter(&g, most == 128 ? kFilterBand : kFilterFeed, &band) != 1) {
+      ADD_FAILURE() << "rows " << y << " to " << y + band.rows << " refused";
+      return blocks;
+    }
+    if (band.output) {
+      blocks.push_back(*band.output);
+    }
+    XL_ImageFilter(&g, kFilterRelease, &band);
+  }
+  if (most != 128) {
+    EXPECT_EQ(XL_ImageFilter(&g, kFilterFinish, &band), 1);
+    if (band.output) {
+      blocks.push_back(*band.output);
+    }
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// Rows of an image coded in 128-row blocks may be fed in bands that end
+// at the blocks' edges: each block comes when its last row has, with the
+// bytes of the same rows given a block at a time (run-length and delta-row
+// coding, gray, turned and converted colour rows, runs of equal rows across
+// the bands' edges); a band across an edge is refused.
+TEST_F(ImageTest, FedBandsOfABlockCodedImageGiveEachBlockWhenItIsWhole) {
+  const struct {
+    uint32_t protocol;
+    int32_t colourType;
+    int32_t height;
+    size_t blocks;
+  } cases[] = {{kClass30, 0, 300, 3}, {kClass30, 1, 300, 3}, {kClass30, 3, 256, 2},
+               {kClass20, 0, 256, 2}, {kClass20, 1, 131, 2}, {kClass30, 1, 60, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.protocol << ", colours " << c.colourType << ", " << c.height);
+    quality.protocolClass = c.protocol;
+    beginPage();
+    info.colourType = c.colourType;
+    info.photo = 0;
+    XLImageDescriptor d;
+    d.width = 37;
+    d.height = c.height;
+    d.info = &info;
+    const uint32_t row = imageRowBytes(37, 1, 8, uint32_t(XL_BytesPerPixel(c.colourType)));
+    std::vector<uint8_t> rows(size_t(row) * uint32_t(c.height));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = uint8_t((i / row / 3) * 11 + (i % row) * 5);  // rows in runs of three
+    }
+    XLFilterCreate whole, fed;
+    whole.input = fed.input = &d;
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &whole), 1);
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &fed), 1);
+    EXPECT_EQ(fed.bandHeight, 128);
+    EXPECT_TRUE(fed.fedInBands);
+    const std::vector<XLBandOutput> expected = blocksOf(g, whole.filter, rows, row, c.height, 128);
+    const std::vector<XLBandOutput> got = blocksOf(g, fed.filter, rows, row, c.height, 50);
+    ASSERT_EQ(expected.size(), c.blocks);
+    ASSERT_EQ(got.size(), c.blocks);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].startRow, expected[i].startRow) << i;
+      EXPECT_EQ(got[i].rows, expected[i].rows) << i;
+      EXPECT_EQ(got[i].count, expected[i].count) << i;
+      EXPECT_EQ(got[i].bytes, expected[i].bytes) << i;
+    }
+    XL_ImageFilter(&g, kFilterDestroy, whole.filter);
+    XL_ImageFilter(&g, kFilterDestroy, fed.filter);
+  }
   XLImageDescriptor d;
   d.width = 24;
-  d.height = 30;
+  d.height = 300;
   d.info = &info;
   XLFilterCreate plain;
   plain.input = &d;
   ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &plain), 1);
-  EXPECT_FALSE(plain.fedInBands);
-  std::vector<uint8_t> bytes(24 * 3 * 4, 1);
+  std::vector<uint8_t> bytes(24 * 3 * 100, 1);
   XLFilterBand band;
   band.filter = plain.filter;
-  band.rows = 4;
+  band.rows = 100;
   band.count = uint32_t(bytes.size());
   band.data = bytes.data();
-  EXPECT_EQ(XL_ImageFilter(&g, kFilterFeed, &band), 255);
+  ASSERT_EQ(XL_ImageFilter(&g, kFilterFeed, &band), 1);
+  EXPECT_EQ(band.output, nullptr);
+  band.startRow = 100;
+  band.rows = 29;
+  EXPECT_EQ(XL_ImageFilter(&g, kFilterFeed, &band), 255);  // row 128 is in the next block
   XL_ImageFilter(&g, kFilterDestroy, plain.filter);
 }
 

@@ -86,9 +86,21 @@ enum : int32_t {
 // n > 0 blocks of n rows, kIsmRowsWhole one block of every row, and
 // kIsmRowsFedWhole the blocks as they come, taken in by the hook (its
 // replacements hold no rows) until it gives one block of every row at the
-// finish.
+// finish. kIsmRowsFedInBlocks + n: blocks of n rows that the hook takes in
+// as the rows come. The rows reach it cut at the blocks' edges, none held
+// back; its replacement holds a block once the block's last row has come
+// (no rows before), and the finish gives the block the image ends in.
 constexpr int32_t kIsmRowsWhole = -1;
 constexpr int32_t kIsmRowsFedWhole = -2;
+constexpr int32_t kIsmRowsFedInBlocks = 1 << 24;
+// The n of kIsmRowsFedInBlocks + n (0 for any other code).
+constexpr int32_t ISM_FedBlockRows(int32_t rowsPerBlock) {
+  return rowsPerBlock > kIsmRowsFedInBlocks ? rowsPerBlock - kIsmRowsFedInBlocks : 0;
+}
+// Whether the hook takes the rows in and gives its last block at the finish.
+constexpr bool ISM_RowsFed(int32_t rowsPerBlock) {
+  return rowsPerBlock == kIsmRowsFedWhole || ISM_FedBlockRows(rowsPerBlock) > 0;
+}
 constexpr int kIsmHookFailed = 255;
 
 class CISMInterface;

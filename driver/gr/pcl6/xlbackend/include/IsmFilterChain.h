@@ -65,7 +65,7 @@ class IsmOutputStage : public IsmFilter {
 
  private:
   int hook(int32_t event, void* record, void** replacement, int32_t* rows);
-  // Sends the one block of an image the hook took in (kIsmRowsFedWhole).
+  // Sends the last block of an image the hook took in (ISM_RowsFed).
   bool finish();
   const IsmParam* param_;
   uintptr_t state_ = 0;
@@ -116,6 +116,9 @@ class IsmSpoolFilter : public IsmFilter {
   virtual void holdRows(Entry& entry, const IsmTransferImage& record);
   virtual IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare);
   virtual void releaseRows(Entry& entry);
+  // Plays the rows of a TransferImage entry into target, lineOffset lines
+  // further down; rows that cannot be read back go as a block without rows.
+  virtual void playRows(Entry& entry, IsmFilter& target, uint32_t lineOffset, IsmTransferImagePtr& spare);
   // For each entry, the lines its rows lie below the start of the image they
   // are played in, and whether it is left out (the end and the begin
   // between two strips joined); the first strip's BeginImage takes the
@@ -130,8 +133,11 @@ class IsmSpoolFilter : public IsmFilter {
 // Keeps the rows of each TransferImage as a type-2 resource of the job's
 // resource spool, named "TransferImage<n>.res" with n counting up for the
 // life of the spool, and removes the resource when the rows are played.
+// They are played in pieces of whole rows, at most kPlayedPieceBytes each
+// (one row when a row is longer).
 class IsmResourceSpoolFilter : public IsmSpoolFilter {
  public:
+  static constexpr uint32_t kPlayedPieceBytes = 128 << 10;
   using IsmSpoolFilter::IsmSpoolFilter;
   ~IsmResourceSpoolFilter() override;
   uint32_t heldResources() const { return held_; }
@@ -142,6 +148,7 @@ class IsmResourceSpoolFilter : public IsmSpoolFilter {
   void holdRows(Entry& entry, const IsmTransferImage& record) override;
   IsmTransferImagePtr readRows(Entry& entry, IsmTransferImagePtr& spare) override;
   void releaseRows(Entry& entry) override;
+  void playRows(Entry& entry, IsmFilter& target, uint32_t lineOffset, IsmTransferImagePtr& spare) override;
 
  private:
   uint32_t held_ = 0;
@@ -220,6 +227,9 @@ class IsmBlockFilter : public IsmFilter {
   // Sends the record's rows in blocks of rowsPerBlock_ after the held ones,
   // holding the last part shorter than a block.
   bool cut(const IsmTransferImage& record);
+  // Sends the record's rows on at once, in pieces that end where a block
+  // of the hook's ends (ISM_FedBlockRows), holding none.
+  bool feed(const IsmTransferImage& record);
   IsmFilter* next_;
   // The rows held back, one run from heldStart_ on (the next row to go).
   std::vector<uint8_t> held_;
@@ -228,6 +238,7 @@ class IsmBlockFilter : public IsmFilter {
   uint32_t imageRows_ = 0;
   int32_t rowsPerBlock_ = 0;
   int32_t rowsHeld_ = 0;
+  uint32_t rowsFed_ = 0;  // rows of the current block already fed on
 };
 
 class IsmFilterChain {

@@ -16,10 +16,11 @@ int XL_ReadImageStep(void* user, uint32_t startLine, uint32_t lineCount, uint32_
 int XL_EndImageStep(void* user);
 // Stage hook: event 0 chooses the compression (JPEG for photographic 8-bit
 // direct images unless the quality is 90, else the default code) and the
-// rows per block (128, or for JPEG the rows as they come, coded band by
-// band, or -1 when the coder takes whole pictures only); event 1 compresses
-// a block (a JPEG band gives no block), event 3 gives the one block of a
-// JPEG coded band by band; 11 and 2 free.
+// rows per block: blocks of 128 rows coded as the rows come, for JPEG the
+// rows as they come, coded band by band, or -1 when the coder takes whole
+// pictures only. Event 1 codes the rows it is given and gives the block
+// they complete (none for a JPEG band or a part of a block), event 3 the
+// last block; 11 and 2 free.
 int XL_ImageHook(void* user, uintptr_t* state, int32_t event, void* record, void** replacement, int32_t* rowsPerBlock);
 
 // XLJpegEncoder over JpegEncoder::encode and JpegBandEncoder.

@@ -1,6 +1,7 @@
 // The block filter of the PCL XL level: rows leave in blocks of the height
 // the output stage asks for, as one block per image, or as they come when
-// the output stage takes the image in itself. The rows held back gather in
+// the output stage takes the image in itself (cut at the edges of its
+// blocks when it codes them block by block). The rows held back gather in
 // one buffer, so that a picture held whole is held once; rows cut into
 // blocks go on from the caller's rows, and at most one block waits.
 #include <algorithm>
@@ -19,6 +20,7 @@ IsmBlockFilter::IsmBlockFilter(const IsmParam*, IsmFilter* next) : next_(next) {
 
 void IsmBlockFilter::resetHold() {
   rowsHeld_ = 0;
+  rowsFed_ = 0;
   std::vector<uint8_t>().swap(held_);
 }
 
@@ -49,7 +51,7 @@ uint32_t IsmBlockFilter::rowBytesOf(const IsmTransferImage& record) {
     fail("Source TransferImage invalid");
   }
   const uint32_t rowBytes = record.ulBlockByteLength / record.lineCount;
-  if (rowsHeld_ == 0) {
+  if (rowsHeld_ == 0 && rowsFed_ == 0) {
     heldStart_ = record.startLine;
     rowBytes_ = rowBytes;
   } else if (rowBytes != rowBytes_) {
@@ -110,6 +112,20 @@ bool IsmBlockFilter::cut(const IsmTransferImage& record) {
   return sent;
 }
 
+bool IsmBlockFilter::feed(const IsmTransferImage& record) {
+  const uint32_t block = uint32_t(ISM_FedBlockRows(rowsPerBlock_));
+  const uint8_t* rows = record.pucSourceImageData;
+  bool sent = true;
+  for (uint32_t lines = record.lineCount; sent && lines > 0;) {
+    const uint32_t taken = std::min(lines, block - rowsFed_);
+    sent = sendBlock(rows, taken);
+    rowsFed_ = (rowsFed_ + taken) % block;
+    rows += size_t(taken) * rowBytes_;
+    lines -= taken;
+  }
+  return sent;
+}
+
 bool IsmBlockFilter::TransferImage(const IsmTransferImage* record) {
   try {
     if (!record) {
@@ -124,7 +140,7 @@ bool IsmBlockFilter::TransferImage(const IsmTransferImage* record) {
     rowBytesOf(*record);
     if (rowsPerBlock_ == kIsmRowsWhole) {
       hold(record->pucSourceImageData, record->lineCount);
-    } else if (!cut(*record)) {
+    } else if (!(ISM_FedBlockRows(rowsPerBlock_) > 0 ? feed(*record) : cut(*record))) {
       fail("TransferImage flush error");
     }
     return true;

@@ -66,9 +66,9 @@ bool IsmOutputStage::finish() {
 }
 
 bool IsmOutputStage::EndImage() {
-  // An image whose rows the hook took in sends its one block first, when
+  // An image whose rows the hook took in sends its last block first, when
   // any rows came.
-  const bool finished = rowsPerBlock_ != kIsmRowsFedWhole || !rowsTaken_ || finish();
+  const bool finished = !ISM_RowsFed(rowsPerBlock_) || !rowsTaken_ || finish();
   rowsPerBlock_ = 0;
   rowsTaken_ = false;
   const bool hooked = hook(kIsmEventEnd, nullptr, nullptr, nullptr) != kIsmHookFailed;

@@ -1,4 +1,5 @@
 // The in-memory and the resource spool of the filter chain.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -89,6 +90,20 @@ IsmTransferImagePtr IsmSpoolFilter::readRows(Entry& entry, IsmTransferImagePtr&)
 
 void IsmSpoolFilter::releaseRows(Entry& entry) { entry.transfer.reset(); }
 
+void IsmSpoolFilter::playRows(Entry& entry, IsmFilter& target, uint32_t lineOffset, IsmTransferImagePtr& spare) {
+  IsmTransferImagePtr rows;
+  try {
+    rows = readRows(entry, spare);
+  } catch (const std::domain_error&) {
+    rows.reset();  // "Image data size mismatch": the block goes without rows
+  }
+  if (rows) {
+    rows->record.startLine += lineOffset;
+  }
+  target.TransferImage(rows ? &rows->record : nullptr);
+  spare = std::move(rows);
+}
+
 void IsmSpoolFilter::joinStrips(std::vector<uint32_t>& lineOffsets, std::vector<bool>& leftOut) {
   lineOffsets.assign(entries_.size(), 0);
   leftOut.assign(entries_.size(), false);
@@ -154,17 +169,7 @@ bool IsmSpoolFilter::play(IsmFilter* target, int32_t imageType, bool joinStrips)
           throw std::domain_error("TransferImage invalid address");
         }
         if (target) {
-          IsmTransferImagePtr rows;
-          try {
-            rows = readRows(e, spare);
-          } catch (const std::domain_error&) {
-            rows.reset();  // "Image data size mismatch": the block goes without rows
-          }
-          if (rows && joinStrips) {
-            rows->record.startLine += lineOffsets[i];
-          }
-          target->TransferImage(rows ? &rows->record : nullptr);
-          spare = std::move(rows);
+          playRows(e, *target, joinStrips ? lineOffsets[i] : 0, spare);
         }
         releaseRows(e);
       } else if (target && !(joinStrips && leftOut[i])) {
@@ -277,6 +282,33 @@ IsmTransferImagePtr IsmResourceSpoolFilter::readRows(Entry& entry, IsmTransferIm
     throw std::domain_error("Image data size mismatch");
   }
   return block;
+}
+
+void IsmResourceSpoolFilter::playRows(Entry& entry, IsmFilter& target, uint32_t lineOffset,
+                                      IsmTransferImagePtr& spare) {
+  const HeldImageRows* held = entry.held.get();
+  if (entry.transfer || !held || !held->resource || held->lineCount == 0 || held->byteLength % held->lineCount != 0) {
+    IsmSpoolFilter::playRows(entry, target, lineOffset, spare);
+    return;
+  }
+  // The rows come back a piece of whole rows at a time, read into the
+  // same storage: what is held waits in the spool, not in memory.
+  const uint32_t rowBytes = held->byteLength / held->lineCount;
+  const uint32_t most = std::max(1u, kPlayedPieceBytes / rowBytes);
+  for (uint32_t line = 0; line < held->lineCount;) {
+    const uint32_t lines = std::min(most, held->lineCount - line);
+    IsmTransferImagePtr piece =
+        ISM_ReuseTransferImage(std::move(spare), held->startLine + lineOffset + line, lines, lines * rowBytes);
+    const bool read = held->resource->read(piece->rows.data(), lines * rowBytes, uint64_t(line) * rowBytes) ==
+                      int64_t(lines) * rowBytes;
+    // "Image data size mismatch": the rest of the block goes without rows.
+    target.TransferImage(read ? &piece->record : nullptr);
+    spare = std::move(piece);
+    if (!read) {
+      return;
+    }
+    line += lines;
+  }
 }
 
 void IsmResourceSpoolFilter::releaseRows(Entry& entry) {

@@ -20,7 +20,7 @@ struct HookImage {
   IsmBeginImage begin;
   IsmTransferImage block;
   XLFilterBand band;
-  bool fed = false;  // a JPEG coded band by band
+  bool fed = false;  // the rows are fed to the filter as they come
 };
 
 int32_t colourTypeOf(const IsmExtParam* ext) {
@@ -76,25 +76,34 @@ int begin(XlWriter* writer, uintptr_t* state, const IsmBeginImage* record, void*
     return kIsmHookFailed;
   }
   image->filter = create.filter;
-  image->fed = create.bandHeight == kIsmRowsWhole && create.fedInBands;
+  image->fed = create.fedInBands;
   image->begin = *record;
   image->begin.compression = create.output.compression;
   image->begin.rowAlignment = create.output.alignment;
   *replacement = &image->begin;
   if (rows) {
-    *rows = image->fed ? kIsmRowsFedWhole : create.bandHeight;
+    if (!image->fed) {
+      *rows = create.bandHeight;
+    } else {
+      *rows = create.bandHeight == kIsmRowsWhole ? kIsmRowsFedWhole : kIsmRowsFedInBlocks + create.bandHeight;
+    }
   }
   return 1;
 }
 
-// The block of the filter's output, as the replacement the stage sends.
+// The block of the filter's output, as the replacement the stage sends;
+// a block without rows when the filter gave none.
 void giveBlock(HookImage& image, void** replacement) {
+  image.block = IsmTransferImage();
+  *replacement = &image.block;
+  if (!image.band.output) {
+    return;
+  }
   const XLBandOutput& out = *image.band.output;
   image.block.startLine = uint32_t(out.startRow);
   image.block.lineCount = uint32_t(out.rows);
   image.block.ulBlockByteLength = out.count;
   image.block.pucSourceImageData = const_cast<uint8_t*>(out.bytes.data());
-  *replacement = &image.block;
 }
 
 int transfer(XlWriter* writer, uintptr_t* state, const IsmTransferImage* record, void** replacement) {
@@ -109,16 +118,9 @@ int transfer(XlWriter* writer, uintptr_t* state, const IsmTransferImage* record,
   band.rows = int32_t(record->lineCount);
   band.count = record->ulBlockByteLength;
   band.data = record->pucSourceImageData;
-  if (image->fed) {
-    // The rows go into the image's JPEG stream; no block goes out yet.
-    if (XL_ImageFilter(&writer->g, kFilterFeed, &band) != 1) {
-      return kIsmHookFailed;
-    }
-    image->block = IsmTransferImage();
-    *replacement = &image->block;
-    return 1;
-  }
-  if (XL_ImageFilter(&writer->g, kFilterBand, &band) != 1 || !band.output) {
+  // Fed rows give a block only where one is complete.
+  if (image->fed ? XL_ImageFilter(&writer->g, kFilterFeed, &band) != 1
+                 : XL_ImageFilter(&writer->g, kFilterBand, &band) != 1 || !band.output) {
     return kIsmHookFailed;
   }
   giveBlock(*image, replacement);
@@ -133,7 +135,7 @@ int finish(XlWriter* writer, uintptr_t* state, void** replacement) {
   XLFilterBand& band = image->band;
   band = XLFilterBand();
   band.filter = image->filter;
-  if (XL_ImageFilter(&writer->g, kFilterFinish, &band) != 1 || !band.output) {
+  if (XL_ImageFilter(&writer->g, kFilterFinish, &band) != 1) {
     return kIsmHookFailed;
   }
   giveBlock(*image, replacement);

@@ -326,6 +326,9 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
 
   // Rows coming in blocks of any height leave in blocks of the height asked
   // for, each from the line after the one before, with their bytes in order.
+  // Rows the hook takes in block by block leave at once, cut at the edges
+  // of its blocks.
+  const int32_t fed = kIsmRowsFedInBlocks + 128;
   const struct {
     int32_t rowsPerBlock;
     std::vector<uint32_t> in;
@@ -337,7 +340,10 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
                {128, {70, 70, 70, 70, 70}, {128, 128, 94}},
                {128, {128, 128}, {128, 128}},
                {128, {20, 300, 30}, {128, 128, 94}},
-               {128, {1, 127, 129}, {128, 128, 1}}};
+               {128, {1, 127, 129}, {128, 128, 1}},
+               {fed, {70, 70, 70, 70, 70}, {70, 58, 12, 70, 46, 24, 70}},
+               {fed, {300}, {128, 128, 44}},
+               {fed, {1, 127, 129}, {1, 127, 128, 1}}};
   for (const auto& c : cases) {
     rec.got.clear();
     rec.rowsPerBlock = c.rowsPerBlock;
@@ -349,8 +355,11 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
       for (uint32_t i = 0; i < lines * 4; ++i) expected.push_back(pattern(start, uint8_t(start), 4, i));
       start += lines;
     }
+    rec.events.clear();
     ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
     EXPECT_EQ(rec.blockLines(), c.lines) << c.rowsPerBlock << " " << c.in.size();
+    // The hook's last block is asked for before the image ends.
+    EXPECT_EQ(rec.events.front() == kIsmEventFinish, c.rowsPerBlock == fed) << c.rowsPerBlock;
     EXPECT_EQ(rec.ops().back(), 'E');
     got.clear();
     uint32_t line = 0;
@@ -542,6 +551,41 @@ TEST_F(IsmTest, GroupingJoinsTheStripsOfOnePicture) {
       EXPECT_EQ(rec.got[b].begin.sourceHeight, 10);
       EXPECT_EQ(rec.got[b + 1].block.startLine, 0u);
     }
+  }
+}
+
+// Rows held in the resource spool play back in pieces of whole rows of at
+// most kPlayedPieceBytes, one row when a row is longer, in order and at
+// their lines in the joined picture.
+TEST_F(IsmTest, HeldRowsPlayBackInPiecesOfWholeRows) {
+  const uint32_t piece = IsmResourceSpoolFilter::kPlayedPieceBytes;
+  const struct {
+    uint32_t rowBytes, rows;
+    std::vector<uint32_t> lines;
+  } cases[] = {{1000, 300, {131, 131, 38, 131, 131, 38}}, {piece + 1, 2, {1, 1, 1, 1}}, {piece / 4, 4, {4, 4}}};
+  for (const auto& c : cases) {
+    ASSERT_NE(recreate(1, false, true), nullptr);
+    IsmExtParam ext;
+    for (uint32_t strip = 0; strip < 2; ++strip) {
+      ASSERT_EQ(begin(int32_t(c.rowBytes), int32_t(c.rows), 0, float(strip * c.rows), &ext), 1);
+      ASSERT_EQ(transfer(0, c.rows, c.rowBytes, uint8_t(strip)), 1);
+      ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+    }
+    ASSERT_EQ(ISM_Ent_Flush(handle), 1);
+    EXPECT_EQ(rec.blockLines(), c.lines) << c.rowBytes;
+    std::vector<uint8_t> expected, got;
+    for (uint32_t strip = 0; strip < 2; ++strip) {
+      for (size_t i = 0; i < size_t(c.rows) * c.rowBytes; ++i)
+        expected.push_back(pattern(0, uint8_t(strip), c.rowBytes, i));
+    }
+    uint32_t line = 0;
+    for (const auto& r : rec.got) {
+      if (r.op != "T") continue;
+      EXPECT_EQ(r.block.startLine, line);
+      line += r.block.lineCount;
+      got.insert(got.end(), r.rows.begin(), r.rows.end());
+    }
+    EXPECT_EQ(got, expected) << c.rowBytes;
   }
 }
 
