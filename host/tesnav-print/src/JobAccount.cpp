@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <set>
 
-#include "PclxlReader.h"
-
 namespace {
 
 // PCL XL media size codes.
@@ -43,13 +41,20 @@ std::string sidesOf(const JobAccount& a) {
 
 }  // namespace
 
-JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
-  JobAccount a;
-  a.totalBytes = bytes.size();
+pclxl::Options accountReading() {
   // Every operator is checked; the account needs only these.
   pclxl::Options options;
   options.kept = {"BeginSession", "BeginPage", "EndPage"};
-  pclxl::Stream s = pclxl::read(bytes, options);
+  return options;
+}
+
+JobAccount readJobAccount(const std::vector<uint8_t>& bytes) {
+  return accountOf(pclxl::read(bytes, accountReading()), bytes.size());
+}
+
+JobAccount accountOf(const pclxl::Stream& s, size_t totalBytes) {
+  JobAccount a;
+  a.totalBytes = totalBytes;
   a.wellFormed = s.ok();
   a.errors = s.errors;
   a.startCommandBytes = s.jobCommands.size();

@@ -5,6 +5,8 @@
 
 #include <json/json.h>
 
+#include "PclxlReader.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ struct JobAccount {
 };
 
 JobAccount readJobAccount(const std::vector<uint8_t>& bytes);
+// How the account reads a job: strictly, every operator checked, those it
+// counts kept.
+pclxl::Options accountReading();
+// The account of a job of `totalBytes` read as `stream`.
+JobAccount accountOf(const pclxl::Stream& stream, size_t totalBytes);
 
 // The lines printed for the user. `printed`: the settings the job printed
 // with; beside a setting asked for whose value the model's constraints

@@ -28,6 +28,7 @@
 #include "DriverHook.h"
 #include "DriverModules.h"
 #include "JobAccount.h"
+#include "JobReadBack.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
 #include "KeptPictures.h"
@@ -135,6 +136,20 @@ const tesnav::cli::Tool kTool{
     "exit status: 0 printed, 2 a mistake in the command line or the description, 1 an error of the system\n"};
 
 int fail(const std::string& what, int status = 1) { return tesnav::cli::failure(kTool, what, status); }
+
+// The account of the job the output file holds: that of the spool file
+// read while the job was written, of which the output is a copy; the output
+// is read again whole only where its size is not the one read.
+JobAccount accountOfOutput(JobAccount spooled, const std::string& output) {
+  std::ifstream written(output, std::ios::binary | std::ios::ate);
+  const std::streamoff size = written.tellg();
+  if (size >= 0 && size_t(size) == spooled.totalBytes) return spooled;
+  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(0, size)));
+  written.seekg(0);
+  written.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(written.gcount()));
+  return readJobAccount(bytes);
+}
 
 // ": " and the last text the driver wrote to its debug output, without its
 // line end; empty when it wrote none.
@@ -348,6 +363,8 @@ int print(const Options& o, DescriptionCheck& description) {
     return fail("the spooler refused the job");
   }
   SpoolJob job(printer);
+  // The job is read back while it is written.
+  JobReadBack readBack(tesnav::spool::spoolFilePath(jobId));
 
   auto fonts = std::make_unique<HostFonts>();
   auto patterns = std::make_unique<PatternBrushes>();
@@ -419,6 +436,7 @@ int print(const Options& o, DescriptionCheck& description) {
         const PageItems* page = pageStream.next(fault);
         if (page) noteOffPaper(*page, p, round);
         if (page) printBands(device, *page, p, where, static_cast<LONG>(gdi.ulVertRes), failures, fault);
+        readBack.written();
         continue;
       }
       if (!told([&] { return driverHook<PageFn>(ded, INDEX_DrvStartPage, &driverTime)(so); }, said)) {
@@ -430,6 +448,7 @@ int print(const Options& o, DescriptionCheck& description) {
       if (page) failures += drawPage(device, *page, p);
       if (!driverHook<PageFn>(ded, INDEX_DrvSendPage, &driverTime)(so) && fault.empty())
         fault = "DrvSendPage failed" + where;
+      readBack.written();
     }
   if (!driverHook<EndDocFn>(ded, INDEX_DrvEndDoc, &driverTime)(so, fault.empty() ? 0 : ED_ABORTDOC) && fault.empty())
     fault = "DrvEndDoc failed";
@@ -456,12 +475,7 @@ int print(const Options& o, DescriptionCheck& description) {
   spool.close();
   opened.close();
   if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
-  std::ifstream written(output, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(0, written.tellg())));
-  written.seekg(0);
-  written.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  bytes.resize(size_t(written.gcount()));
-  const JobAccount read = readJobAccount(bytes);
+  const JobAccount read = accountOfOutput(readBack.finish(), output);
   if (account) {
     std::fputs(describeAccount(read, doc.get("name", "tesnav-print").asString(), pages * repeat, doc["settings"],
                                output, printedSettings, preferences)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct Value {
 };
 
 struct Attribute {
-  uint8_t id = 0;
+  uint16_t id = 0;  // as the stream gives it: one byte, or two after 0xF9
   std::string name;
   Value value;
   size_t offset = 0;
@@ -77,6 +78,25 @@ struct Options {
 };
 
 Stream read(const uint8_t* bytes, size_t length, const Options& options = Options());
+// A job read as its bytes come, in pieces of any size: each piece is read
+// as far as it completes what came before, and finish() gives what read()
+// gives for all the bytes at once. A job fed as it is written leaves only
+// its last bytes to read at its end.
+class StreamParser;
+class Reader {
+ public:
+  explicit Reader(const Options& options = Options());
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  void feed(const uint8_t* bytes, size_t length);
+  // The end of the bytes; once.
+  Stream finish();
+
+ private:
+  std::unique_ptr<StreamParser> parser_;
+};
 Stream read(const std::vector<uint8_t>& bytes, const Options& options = Options());
 // A fragment: read(bytes, {wholeJob = false}). The checks that need what
 // came before (palette, fonts, open blocks) apply only where the fragment

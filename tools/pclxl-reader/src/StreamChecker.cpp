@@ -8,8 +8,6 @@ namespace pclxl {
 
 using namespace format;
 
-namespace {
-
 std::string hex(size_t v) {
   std::ostringstream out;
   out << "0x" << std::hex << v;
@@ -25,6 +23,8 @@ const Attribute* byId(const Operator& op, uint8_t id) {
   return nullptr;
 }
 
+namespace {
+
 bool number(const Operator& op, uint8_t id, double& v, size_t i = 0) {
   const Attribute* a = byId(op, id);
   if (a == nullptr || a->value.numbers.size() <= i) {
@@ -39,6 +39,10 @@ double numberOr(const Operator& op, uint8_t id, double fallback) {
   number(op, id, v);
   return v;
 }
+
+// The operator's name for the messages: it is read from the table, since
+// the reader names only the operators it keeps.
+std::string opName(const Operator& op) { return operatorName(op.code); }
 
 std::string nameOf(const Operator& op, uint8_t id) {
   const Attribute* a = byId(op, id);
@@ -81,14 +85,14 @@ bool StreamChecker::placement(const Operator& op, const OpRow& row) {
   if (row.closes != 0) {
     if (current != row.closes) {
       if (wholeJob_ || blocks_.size() > 0) {
-        findings_.error(op.offset, op.name + " without an open " + blockName(row.closes));
+        findings_.error(op.offset, opName(op) + " without an open " + blockName(row.closes));
       }
       return false;
     }
     return true;
   }
   if ((row.within & current) == 0) {
-    findings_.error(op.offset, op.name + " inside " + blockName(current) + ", expected in " + blockName(row.within));
+    findings_.error(op.offset, opName(op) + " inside " + blockName(current) + ", expected in " + blockName(row.within));
     return false;
   }
   if (row.opens != 0) {
@@ -99,7 +103,7 @@ bool StreamChecker::placement(const Operator& op, const OpRow& row) {
 
 void StreamChecker::check(const Operator& op, const OpRow& row) {
   if (protocolClass_ != 0 && row.since > protocolClass_) {
-    findings_.warning(op.offset, op.name + " belongs to protocol class " + std::to_string(row.since / 10) + "." +
+    findings_.warning(op.offset, opName(op) + " belongs to protocol class " + std::to_string(row.since / 10) + "." +
                                      std::to_string(row.since % 10) + ", above the stream's");
   }
   const bool placed = placement(op, row);
@@ -248,7 +252,7 @@ void StreamChecker::colorSource(const Operator& op) {
   const Graphics& g = gs();
   double id = 0;
   if (number(op, aPatternSelectID, id) && wholeJob_ && !patterns_.count(raster::wholeInt(id))) {
-    findings_.error(op.offset, op.name + " selects the undefined pattern " + std::to_string(raster::wholeInt(id)));
+    findings_.error(op.offset, opName(op) + " selects the undefined pattern " + std::to_string(raster::wholeInt(id)));
   }
   if (!g.spaceKnown) {
     return;
@@ -259,17 +263,17 @@ void StreamChecker::colorSource(const Operator& op) {
     const size_t bits = depthBits(numberOr(op, aPrimaryDepth, 2));
     const size_t expected = size_t(g.components);
     if (!g.hasPalette && count != expected) {
-      findings_.error(op.offset, op.name + " PrimaryArray of " + std::to_string(count) +
+      findings_.error(op.offset, opName(op) + " PrimaryArray of " + std::to_string(count) +
                                      " values where the colour space takes " + std::to_string(expected));
     }
     for (double v : primaries->value.numbers) {
       if (bits > 0 && v >= double(1u << bits)) {
-        findings_.error(op.offset, op.name + " primary value " + std::to_string(raster::wholeInt(v)) + " beyond its depth of " +
+        findings_.error(op.offset, opName(op) + " primary value " + std::to_string(raster::wholeInt(v)) + " beyond its depth of " +
                                        std::to_string(bits) + " bits");
         break;
       }
       if (g.hasPalette && v >= double(g.paletteEntries)) {
-        findings_.error(op.offset, op.name + " palette index " + std::to_string(raster::wholeInt(v)) + " beyond its " +
+        findings_.error(op.offset, opName(op) + " palette index " + std::to_string(raster::wholeInt(v)) + " beyond its " +
                                        std::to_string(g.paletteEntries) + " entries");
         break;
       }
@@ -277,7 +281,7 @@ void StreamChecker::colorSource(const Operator& op) {
   }
   const Attribute* rgb = byId(op, aRGBColor);
   if (rgb != nullptr && rgb->value.numbers.size() != 3) {
-    findings_.error(op.offset, op.name + " RGBColor of " + std::to_string(rgb->value.numbers.size()) + " values");
+    findings_.error(op.offset, opName(op) + " RGBColor of " + std::to_string(rgb->value.numbers.size()) + " values");
   }
 }
 
@@ -293,22 +297,22 @@ void StreamChecker::beginRaster(const Operator& op, bool pattern) {
   r.persistence = raster::wholeInt(numberOr(op, aPatternPersistence, 0));
   if (r.width == 0 || r.height == 0) {
     findings_.error(op.offset,
-                    op.name + " of " + std::to_string(r.width) + " x " + std::to_string(r.height) + " pixels");
+                    opName(op) + " of " + std::to_string(r.width) + " x " + std::to_string(r.height) + " pixels");
   }
   const Graphics& g = gs();
   r.components = r.indexed ? 1 : g.components;
   r.bitsPerPixel = bits * size_t(r.components);
   if (g.spaceKnown) {
     if (r.indexed && !g.hasPalette) {
-      findings_.error(op.offset, op.name + " of indexed pixels without a palette");
+      findings_.error(op.offset, opName(op) + " of indexed pixels without a palette");
     } else if (r.indexed && bits > 0) {
       const size_t reach = size_t(1) << bits;
       if (g.paletteEntries > reach) {
-        findings_.error(op.offset, op.name + " of " + std::to_string(bits) + "-bit indexed pixels with a " +
+        findings_.error(op.offset, opName(op) + " of " + std::to_string(bits) + "-bit indexed pixels with a " +
                                        std::to_string(g.paletteEntries) + "-entry palette (at most " +
                                        std::to_string(reach) + ")");
       } else if (g.paletteEntries < reach) {
-        findings_.warning(op.offset, op.name + " of " + std::to_string(bits) + "-bit indexed pixels with a " +
+        findings_.warning(op.offset, opName(op) + " of " + std::to_string(bits) + "-bit indexed pixels with a " +
                                          std::to_string(g.paletteEntries) + "-entry palette (of " +
                                          std::to_string(reach) + ")");
       }
@@ -329,15 +333,15 @@ void StreamChecker::rasterBlock(const Operator& op) {
   const int compress = raster::wholeInt(numberOr(op, aCompressMode, 0));
   const size_t pad = raster::wholeCount(numberOr(op, aPadBytesMultiple, 4));
   if (rows == 0) {
-    findings_.error(op.offset, op.name + " of 0 rows");
+    findings_.error(op.offset, opName(op) + " of 0 rows");
     return;
   }
   if (start + rows > r.height) {
-    findings_.error(op.offset, op.name + " rows " + std::to_string(start) + ".." + std::to_string(start + rows - 1) +
+    findings_.error(op.offset, opName(op) + " rows " + std::to_string(start) + ".." + std::to_string(start + rows - 1) +
                                    " beyond the " + std::to_string(r.height) + " rows of the " +
                                    (r.pattern ? "pattern" : "image"));
   } else if (start != r.nextLine) {
-    findings_.warning(op.offset, op.name + " starts at row " + std::to_string(start) + ", row " +
+    findings_.warning(op.offset, opName(op) + " starts at row " + std::to_string(start) + ", row " +
                                      std::to_string(r.nextLine) + " is next");
   }
   r.nextLine = start + rows;
@@ -350,7 +354,7 @@ void StreamChecker::rasterBlock(const Operator& op) {
   switch (compress) {
     case 0:
       if (op.data.size() != expected) {
-        findings_.error(op.offset, op.name + " of " + std::to_string(rows) + " rows of " + std::to_string(rowLength) +
+        findings_.error(op.offset, opName(op) + " of " + std::to_string(rows) + " rows of " + std::to_string(rowLength) +
                                        " bytes carries " + std::to_string(op.data.size()) + " bytes, not " +
                                        std::to_string(expected));
       }
@@ -358,20 +362,20 @@ void StreamChecker::rasterBlock(const Operator& op) {
     case 1: {
       std::vector<uint8_t> rowsOut;
       if (!raster::unpackBits(op.data, rowsOut, why)) {
-        findings_.error(op.offset, op.name + " run-length data does not decode: " + why);
+        findings_.error(op.offset, opName(op) + " run-length data does not decode: " + why);
       } else if (rowsOut.size() != expected) {
-        findings_.error(op.offset, op.name + " run-length data decodes to " + std::to_string(rowsOut.size()) +
+        findings_.error(op.offset, opName(op) + " run-length data decodes to " + std::to_string(rowsOut.size()) +
                                        " bytes, not " + std::to_string(rows) + " rows of " + std::to_string(rowLength));
       }
       break;
     }
     case 2:
       if (r.indexed) {
-        findings_.error(op.offset, op.name + " of indexed pixels in JPEG");
+        findings_.error(op.offset, opName(op) + " of indexed pixels in JPEG");
       } else if (r.bitsPerPixel != 8 * size_t(r.components)) {
-        findings_.error(op.offset, op.name + " in JPEG with pixels that are not 8 bits a component");
+        findings_.error(op.offset, opName(op) + " in JPEG with pixels that are not 8 bits a component");
       } else if (!raster::decodesAsJpeg(op.data, r.width, rows, r.components, why)) {
-        findings_.error(op.offset, op.name + ": " + why);
+        findings_.error(op.offset, opName(op) + ": " + why);
       }
       break;
     case 3:
@@ -380,9 +384,9 @@ void StreamChecker::rasterBlock(const Operator& op) {
         r.seeded = true;
       }
       if (r.seed.size() != rowLength) {
-        findings_.error(op.offset, op.name + " delta-row blocks with rows of differing lengths");
+        findings_.error(op.offset, opName(op) + " delta-row blocks with rows of differing lengths");
       } else if (!raster::applyDeltaRows(op.data, rows, r.seed, why)) {
-        findings_.error(op.offset, op.name + " delta-row data does not decode: " + why);
+        findings_.error(op.offset, opName(op) + " delta-row data does not decode: " + why);
       }
       break;
     default:
@@ -397,7 +401,7 @@ void StreamChecker::endRaster(const Operator& op) {
   }
   if (r.nextLine < r.height) {
     findings_.warning(op.offset,
-                      op.name + " after " + std::to_string(r.nextLine) + " of " + std::to_string(r.height) + " rows");
+                      opName(op) + " after " + std::to_string(r.nextLine) + " of " + std::to_string(r.height) + " rows");
   }
   if (r.pattern) {
     patterns_[r.patternId] = r.persistence;
@@ -538,8 +542,8 @@ void StreamChecker::text(const Operator& op) {
   for (uint8_t id : {aXSpacingData, aYSpacingData}) {
     const Attribute* spacing = byId(op, id);
     if (spacing != nullptr && spacing->value.numbers.size() != count) {
-      findings_.error(op.offset, op.name + " of " + std::to_string(count) + " characters with " +
-                                     std::to_string(spacing->value.numbers.size()) + " " + spacing->name + " values");
+      findings_.error(op.offset, opName(op) + " of " + std::to_string(count) + " characters with " +
+                                     std::to_string(spacing->value.numbers.size()) + " " + attributeName(id) + " values");
     }
   }
   const Graphics& g = gs();
@@ -547,7 +551,7 @@ void StreamChecker::text(const Operator& op) {
     return;
   }
   if (!g.fontSet) {
-    findings_.error(op.offset, op.name + " without a current font");
+    findings_.error(op.offset, opName(op) + " without a current font");
     return;
   }
   auto it = fonts_.find(g.font);
@@ -558,7 +562,7 @@ void StreamChecker::text(const Operator& op) {
     if (!it->second.chars.count(raster::wholeCode(c))) {
       // A device prints nothing for it and goes on.
       findings_.warning(
-          op.offset, op.name + " character " + std::to_string(raster::wholeCode(c)) + " of \"" + g.font + "\" is not defined");
+          op.offset, opName(op) + " character " + std::to_string(raster::wholeCode(c)) + " of \"" + g.font + "\" is not defined");
       break;
     }
   }

@@ -16,6 +16,11 @@
 
 namespace pclxl {
 
+// A number as the messages write it (0x1a).
+std::string hex(size_t v);
+// The operator's attribute of that identifier; nullptr when it has none.
+const Attribute* byId(const Operator& op, uint8_t id);
+
 class Findings {
  public:
   Findings(Stream& out, bool strict) : out_(out), strict_(strict) {}

@@ -40,6 +40,46 @@ Bytes job(const Bytes& pageBody) {
                text("@PJL EOJ\n")});
 }
 
+// All a reading gives, as text to compare.
+std::string everything(const pclxl::Stream& s) {
+  std::string all = "commands " + s.jobCommands + "\nheader " + s.header + "class " +
+                    std::to_string(s.protocolClass) + "\ntrailer " + s.trailer + "\n";
+  for (const std::string& e : s.errors) all += "error " + e + "\n";
+  for (const std::string& w : s.warnings) all += "warning " + w + "\n";
+  for (const pclxl::Operator& op : s.operators) {
+    all += std::to_string(op.offset) + " " + pclxl::describe(op) + " " + std::string(op.data.begin(), op.data.end()) +
+           "\n";
+  }
+  return all;
+}
+
+// `bytes` fed in pieces, split in two at every place and a byte at a time,
+// read as they read at once.
+void expectSameInPieces(const Bytes& bytes, const pclxl::Options& options = pclxl::Options()) {
+  const std::string whole = everything(pclxl::read(bytes, options));
+  auto pieces = [&](const std::vector<size_t>& cuts) {
+    pclxl::Reader reader(options);
+    size_t from = 0;
+    for (size_t cut : cuts) {
+      // Each piece in a room of its own, so a read past it is caught.
+      const Bytes piece(bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(cut));
+      reader.feed(piece.data(), piece.size());
+      from = cut;
+    }
+    return everything(reader.finish());
+  };
+  std::vector<size_t> everyByte;
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    everyByte.push_back(cut);
+    const std::string two = pieces({cut, bytes.size()});
+    if (two != whole) {
+      ADD_FAILURE() << "cut at " << cut << ":\n" << two << "\nread at once:\n" << whole;
+      return;
+    }
+  }
+  EXPECT_EQ(pieces(everyByte), whole) << "a byte at a time";
+}
+
 TEST(PclxlReader, SplitsAWholeJob) {
   // SetCursor, a two-point line list with embedded data, a ReadImage block.
   Bytes body = {0xD1, 0x0A, 0x00, 0x2D, 0x01, 0xF8, 0x4C, 0x6B, 0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0,
@@ -156,6 +196,8 @@ TEST(PclxlReader, FindsStructureFaults) {
     pclxl::Stream s = pclxl::read(job(c.body));
     ASSERT_FALSE(s.ok()) << c.what;
     EXPECT_NE(s.errors[0].find(c.expected), std::string::npos) << c.what << ": " << s.errors[0];
+    SCOPED_TRACE(c.what);
+    expectSameInPieces(job(c.body));
   }
 }
 
@@ -167,6 +209,30 @@ TEST(PclxlReader, TruncatedDataAndMissingHeader) {
   EXPECT_FALSE(pclxl::read(kSession).ok());
   pclxl::Stream open = pclxl::read(join({text(") HP-PCL XL;2;0\n"), kSession, kSource}));
   EXPECT_NE(open.errors.back().find("does not end with EndSession"), std::string::npos);
+}
+
+TEST(PclxlReader, AJobFedInPiecesReadsAsReadAtOnce) {
+  // A cursor, a point list after four-byte and one-byte data lengths, a
+  // dash array.
+  const Bytes body = {0xD1, 0x0A, 0x00, 0x2D, 0x01, 0xF8, 0x4C, 0x6B, 0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01,
+                      0xF8, 0x50, 0x9D, 0xFA, 0x04, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x64, 0xC1, 0x02, 0x00,
+                      0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x9D, 0x20, 0xFB, 0x04, 0x01, 0x02, 0x03, 0x04, 0xC8,
+                      0xC0, 0x02, 0x03, 0x04, 0xF8, 0x4A, 0x70};
+  const Bytes whole = job(body);
+  ASSERT_TRUE(pclxl::read(whole).ok()) << pclxl::read(whole).errors[0];
+  // Cut short anywhere: what a stream that ends early lacks is told once,
+  // at its end, however its bytes came.
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    expectSameInPieces(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+  }
+  pclxl::Options some;
+  some.kept = {"LineRelPath", "EndSession"};
+  some.strict = false;
+  expectSameInPieces(join({text(") HP-PCL XL;9;0\n"), kSession, kSource, kPage, body, kClose}), some);
+  pclxl::Options fragment;
+  fragment.wholeJob = false;
+  expectSameInPieces(Bytes{0x60, 0xB2, 0x44, 0xC0, 0x01, 0xF8, 0x6D, 0xC0}, fragment);
 }
 
 TEST(PclxlReader, TextOfWideElementsKeepsTheirLowByte) {
@@ -392,6 +458,8 @@ TEST(PclxlReader, RefusesWhatADeviceRefuses) {
     pclxl::Stream s = pclxl::read(job(c.body));
     ASSERT_FALSE(s.ok()) << c.what;
     EXPECT_NE(allErrors(s).find(c.expected), std::string::npos) << c.what << ":\n" << allErrors(s);
+    SCOPED_TRACE(c.what);
+    expectSameInPieces(job(c.body));
   }
 }
 

@@ -1,0 +1,42 @@
+// The read-back of a job while it is written: a worker reads the job's spool
+// file as the driver writes it, each time the host says more may be there,
+// so that when the job ends only its last bytes are left to read.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "JobAccount.h"
+
+class JobReadBack {
+ public:
+  explicit JobReadBack(std::string spoolFile);
+  JobReadBack(const JobReadBack&) = delete;
+  JobReadBack& operator=(const JobReadBack&) = delete;
+  // A job that did not finish: the worker stops, what it read is dropped.
+  ~JobReadBack();
+
+  // More of the job may be written (a page went out).
+  void written();
+  // The job is written whole: the account of all the bytes of its spool
+  // file. Once.
+  JobAccount finish();
+
+ private:
+  enum class Ask { kNone, kRead, kFinish, kStop };
+  void work();
+  // The spool file read on to its end, opened the first time it is there.
+  void readOn(int& fd);
+
+  const std::string spoolFile_;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  Ask ask_ = Ask::kNone;
+  pclxl::Reader reader_;
+  size_t bytes_ = 0;
+  pclxl::Stream stream_;
+  std::thread worker_;
+};

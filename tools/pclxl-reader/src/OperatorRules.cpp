@@ -1,0 +1,263 @@
+#include "OperatorRules.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "RasterData.h"
+
+namespace pclxl {
+
+using namespace format;
+
+namespace {
+
+// A set of one-byte attribute identifiers.
+class AttrSet {
+ public:
+  void add(unsigned id) { bits_[id >> 6] |= uint64_t(1) << (id & 63); }
+  bool has(unsigned id) const { return id <= 0xFF && (bits_[id >> 6] >> (id & 63) & 1) != 0; }
+  bool meets(const AttrSet& other) const {
+    return ((bits_[0] & other.bits_[0]) | (bits_[1] & other.bits_[1]) | (bits_[2] & other.bits_[2]) |
+            (bits_[3] & other.bits_[3])) != 0;
+  }
+  bool within(const AttrSet& other) const {
+    return ((bits_[0] & ~other.bits_[0]) | (bits_[1] & ~other.bits_[1]) | (bits_[2] & ~other.bits_[2]) |
+            (bits_[3] & ~other.bits_[3])) == 0;
+  }
+
+ private:
+  uint64_t bits_[4] = {};
+};
+
+struct LengthRule {
+  uint8_t id;
+  const char* name;
+};
+
+constexpr LengthRule kLengths[] = {
+    {aBlockByteLength, "BlockByteLength"},   {aCharDataSize, "CharDataSize"},
+    {aFontHeaderLength, "FontHeaderLength"}, {aStreamDataLength, "StreamDataLength"},
+    {aVUDataLength, "VUDataLength"},
+};
+
+const AttrSet& lengthIds() {
+  static const AttrSet ids = [] {
+    AttrSet s;
+    for (const LengthRule& rule : kLengths) s.add(rule.id);
+    return s;
+  }();
+  return ids;
+}
+
+// What an operator's row asks of its attributes, as sets: the attributes it
+// takes (required or optional), those it requires, each choice, and the
+// pairs that never come alone among those it takes.
+struct CodeRules {
+  AttrSet takes;
+  AttrSet required;
+  std::vector<AttrSet> choices;  // in the order of the row's
+  std::vector<AttrNeed> needs;
+};
+
+const CodeRules& rulesOf(uint8_t code) {
+  static const std::array<CodeRules, 256> all = [] {
+    std::array<CodeRules, 256> rules{};
+    for (unsigned c = 0; c < 256; ++c) {
+      const OpRow* row = opRow(uint8_t(c));
+      if (row == nullptr) continue;
+      CodeRules& r = rules[c];
+      for (uint8_t id : row->required) r.required.add(id);
+      r.takes = r.required;
+      for (uint8_t id : row->optional) r.takes.add(id);
+      for (const Choice& choice : row->choices) {
+        AttrSet ids;
+        for (uint8_t id : choice.ids) ids.add(id);
+        r.choices.push_back(ids);
+      }
+      for (const AttrNeed& need : attrNeeds()) {
+        if (r.takes.has(need.needs)) r.needs.push_back(need);
+      }
+    }
+    return rules;
+  }();
+  return all[code];
+}
+
+const AttrRow* rowOf(const Attribute& a) { return a.id <= 0xFF ? attrRow(uint8_t(a.id)) : nullptr; }
+
+// One pass of the rules over an operator, with the set of its attributes.
+class RulePass {
+ public:
+  RulePass(Findings& findings, int protocolClass, const Operator& op, const OpRow& row)
+      : findings_(findings),
+        protocolClass_(protocolClass),
+        op_(op),
+        row_(row),
+        rules_(rulesOf(row.code)),
+        name_(row.name) {}
+
+  void run() {
+    attributes();
+    presence();
+    data();
+  }
+
+ private:
+  void attributes() {
+    const AttrSet& takes = rules_.takes;
+    for (size_t i = 0; i < op_.attributes.size(); ++i) {
+      const Attribute& a = op_.attributes[i];
+      const bool earlier = present_.has(a.id);
+      if (a.id <= 0xFF) present_.add(a.id);
+      const AttrRow* attr = rowOf(a);
+      if (attr == nullptr) {
+        continue;  // reported where it was read
+      }
+      if (!takes.has(a.id)) {
+        findings_.error(a.offset, std::string(name_) + " does not take the attribute " + attr->name);
+        continue;
+      }
+      for (size_t j = 0; earlier && j < i; ++j) {
+        if (op_.attributes[j].id == a.id) {
+          findings_.error(a.offset, std::string(name_) + " has the attribute " + attr->name + " twice");
+        }
+      }
+      if (protocolClass_ != 0 && attr->since > protocolClass_) {
+        findings_.warning(a.offset, std::string(attr->name) + " belongs to protocol class " +
+                                        std::to_string(attr->since / 10) + "." + std::to_string(attr->since % 10) +
+                                        ", above the stream's");
+      }
+      enumeration(a, *attr);
+    }
+  }
+
+  void enumeration(const Attribute& a, const AttrRow& attr) {
+    const std::vector<int>* allowed = &attr.allowed;
+    for (const EnumOverride& o : row_.enums) {
+      if (o.id == a.id) {
+        allowed = &o.allowed;
+      }
+    }
+    if (allowed->empty() || a.value.numbers.empty()) {
+      return;
+    }
+    // A real beyond the range of an int (or not a number) is none of the
+    // values; it is told as the stream holds it.
+    const double v = a.value.numbers[0];
+    const int whole = raster::wholeInt(v);
+    if (v != double(whole) || std::find(allowed->begin(), allowed->end(), whole) == allowed->end()) {
+      findings_.error(a.offset, std::string(name_) + " " + attr.name + " " +
+                                    (v == double(whole) ? std::to_string(whole) : std::to_string(v)) +
+                                    " is not one of its values");
+    }
+  }
+
+  void presence() {
+    if (!rules_.required.within(present_)) {
+      for (uint8_t id : row_.required) {
+        if (!present_.has(id)) {
+          findings_.error(op_.offset, std::string(name_) + " lacks its attribute " + attributeName(id));
+        }
+      }
+    }
+    for (size_t c = 0; c < row_.choices.size(); ++c) {
+      const Choice& choice = row_.choices[c];
+      if (!choice.needed && !present_.meets(rules_.choices[c])) {
+        continue;
+      }
+      // The first two of the choice's attributes the operator has.
+      uint8_t found[2] = {};
+      size_t count = 0;
+      for (uint8_t id : choice.ids) {
+        if (present_.has(id) && count++ < 2) {
+          found[count - 1] = id;
+        }
+      }
+      if (count > 1) {
+        findings_.error(op_.offset, std::string(name_) + " has both " + attributeName(found[0]) + " and " +
+                                        attributeName(found[1]));
+      } else if (count == 0 && choice.needed) {
+        std::string names;
+        for (uint8_t id : choice.ids) {
+          names += (names.empty() ? "" : ", ") + std::string(attributeName(id));
+        }
+        findings_.error(op_.offset, std::string(name_) + " lacks one of " + names);
+      }
+    }
+    for (const AttrNeed& need : rules_.needs) {
+      if (present_.has(need.id) && !present_.has(need.needs)) {
+        findings_.error(op_.offset, std::string(name_) + " has " + attributeName(need.id) + " without " +
+                                        attributeName(need.needs));
+      }
+    }
+  }
+
+  void data() {
+    if (row_.data == kNeedsData && !op_.hasData) {
+      findings_.error(op_.offset, std::string(name_) + " has no embedded data");
+    }
+    if (row_.data == kNoData && op_.hasData) {
+      findings_.error(op_.offset, std::string(name_) + " carries embedded data");
+    }
+    if (row_.data == kPointData) {
+      pointList();
+    }
+    if (!present_.meets(lengthIds())) {
+      return;
+    }
+    for (const LengthRule& rule : kLengths) {
+      const Attribute* a = byId(op_, rule.id);
+      if (a != nullptr && !a->value.numbers.empty() && a->value.numbers[0] != double(op_.data.size())) {
+        findings_.error(op_.offset, std::string(name_) + " " + rule.name + " differs from its data length (" +
+                                        std::to_string(a->value.numbers[0]) + ", " + std::to_string(op_.data.size()) +
+                                        " bytes)");
+      }
+    }
+  }
+
+  void pointList() {
+    const Attribute* points = byId(op_, aNumberOfPoints);
+    const bool list = points != nullptr;
+    if (list != op_.hasData) {
+      findings_.error(op_.offset,
+                      std::string(name_) + (list ? " has NumberOfPoints but no data" : " has data but no NumberOfPoints"));
+    }
+    const bool bezier = op_.code == 0x93 || op_.code == 0x95;
+    if (list && op_.hasData) {
+      const Attribute* type = byId(op_, aPointType);
+      if (type != nullptr && !type->value.numbers.empty()) {
+        const double kind = type->value.numbers[0];
+        const double perPoint = kind < 2 ? 2 : 4;
+        if (double(op_.data.size()) != points->value[0] * perPoint) {
+          findings_.error(op_.offset, std::string(name_) + " point data length " + std::to_string(op_.data.size()) +
+                                          " does not match its NumberOfPoints");
+        }
+      }
+      if (bezier && raster::wholeCount(points->value[0]) % 3 != 0) {
+        findings_.error(op_.offset, std::string(name_) + " of a point count that is not a multiple of 3");
+      }
+      return;
+    }
+    const bool single = bezier ? present_.has(0x51) && present_.has(0x52) && present_.has(0x45) : present_.has(0x45);
+    if (!list && !single) {
+      findings_.error(op_.offset, std::string(name_) + " has neither a point list nor its points");
+    }
+  }
+
+  Findings& findings_;
+  int protocolClass_;
+  const Operator& op_;
+  const OpRow& row_;
+  const CodeRules& rules_;
+  const char* name_;  // the operator's, from its row
+  AttrSet present_;
+};
+
+}  // namespace
+
+void OperatorRules::check(const Operator& op, const OpRow& row) const {
+  RulePass(findings_, protocolClass_, op, row).run();
+}
+
+}  // namespace pclxl

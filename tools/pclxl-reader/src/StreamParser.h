@@ -1,0 +1,100 @@
+// The reading of a stream's bytes as they come: the job commands, the
+// stream header, then values, attribute identifiers and operators with their
+// embedded data, each operator checked as it completes. Bytes that end in
+// the middle of a value or an operator are kept until the next bytes come;
+// what the last bytes leave unfinished is a fault of the stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FormatTables.h"
+#include "OperatorRules.h"
+#include "PclxlReader.h"
+#include "StreamChecker.h"
+
+namespace pclxl {
+
+class StreamParser {
+ public:
+  explicit StreamParser(const Options& options);
+
+  // The next bytes of the stream; `last`: no more come after them.
+  void feed(const uint8_t* bytes, size_t length, bool last = false);
+  // The end of the stream: what is left read as its last bytes.
+  Stream finish();
+
+ private:
+  enum class Stage { kHeader, kOperators, kTrailer, kEnded };
+  // What reading one piece came to: read, needs bytes still to come, the
+  // stream cannot be read further, or its session closed.
+  enum class Step { kRead, kMore, kStop, kClosed };
+  // Where a piece began, to read it again when its bytes are all there.
+  struct Mark {
+    size_t pos;
+    size_t errors;
+    size_t warnings;
+    bool haveValue;
+  };
+
+  void readOn();
+  void hold();
+  Step header();
+  void beginOperators();
+  Step operators();
+  Step piece();
+  Step valuePiece(size_t at, uint8_t tag, const format::TypeRow& type);
+  Step attributePiece(size_t at, uint8_t tag);
+  Step operatorPiece(size_t at, const format::OpRow& row);
+  Step value(const format::TypeRow& type, Value& v);
+  Step embeddedData();
+  void endChecks();
+
+  Mark mark() const { return {pos_, out_.errors.size(), out_.warnings.size(), haveValue_}; }
+  void rollback(const Mark& m);
+  // `count` bytes from pos_: there, still to come, or missing for good.
+  Step need(size_t count) const {
+    return count <= end_ - pos_ ? Step::kRead : final_ ? Step::kStop : Step::kMore;
+  }
+  uint8_t byte(size_t at) const { return window_[at - base_]; }
+  uint64_t raw(int size);
+  double element(const format::TypeRow& row);
+  void freshValue();
+  void keepRooms();
+  void nameKept(Operator& op) const;
+
+  const Options options_;
+  Stream out_;
+  Findings findings_;
+  bool keep_[256];
+  std::unique_ptr<StreamChecker> state_;
+  std::unique_ptr<OperatorRules> rules_;
+  Stage stage_;
+  bool final_ = false;
+
+  // The bytes in reach: stream offsets [base_, end_) at window_, either the
+  // caller's or those held from earlier pieces.
+  const uint8_t* window_ = nullptr;
+  size_t base_ = 0;
+  size_t end_ = 0;
+  size_t pos_ = 0;
+  std::vector<uint8_t> held_;
+  bool inHeld_ = false;
+  size_t headerScan_ = 0;
+
+  // The operator being gathered: its attributes, the value before the next
+  // attribute identifier.
+  std::vector<Attribute> pending_;
+  // The number rooms of dropped operators' values, for the values to come.
+  std::vector<std::vector<double>> spare_;
+  Value last_;
+  bool haveValue_ = false;
+  size_t valueAt_ = 0;
+  Operator op_;
+  bool endedWithSession_ = false;
+};
+
+}  // namespace pclxl
