@@ -216,18 +216,45 @@ uint64_t StreamParser::raw(int size) {
   return v;
 }
 
-double StreamParser::element(const TypeRow& row) {
-  uint64_t v = raw(row.size);
-  if (row.kind == kFloat) {
-    uint32_t bits = uint32_t(v);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
+// `count` elements of one size and kind, low byte first, as numbers.
+template <int kSize, Kind kKind>
+void elements(const uint8_t* p, size_t count, double* out) {
+  for (size_t i = 0; i < count; ++i, p += kSize) {
+    uint32_t v = 0;
+    for (int b = 0; b < kSize; ++b) {
+      v |= uint32_t(p[b]) << (8 * b);
+    }
+    if constexpr (kKind == kFloat) {
+      float f;
+      std::memcpy(&f, &v, 4);
+      out[i] = f;
+    } else if constexpr (kKind == kSigned) {
+      out[i] = kSize == 2 ? double(int16_t(uint16_t(v))) : double(int32_t(v));
+    } else {
+      out[i] = double(v);
+    }
   }
-  if (row.kind == kSigned) {
-    return row.size == 2 ? double(int16_t(uint16_t(v))) : double(int32_t(uint32_t(v)));
+}
+
+void StreamParser::elementsOf(const TypeRow& row, size_t count, double* out) {
+  const uint8_t* p = window_ + (pos_ - base_);
+  pos_ += count * size_t(row.size);
+  switch (row.size * 4 + row.kind) {
+    case 1 * 4 + kUnsigned:
+      return elements<1, kUnsigned>(p, count, out);
+    case 2 * 4 + kUnsigned:
+      return elements<2, kUnsigned>(p, count, out);
+    case 4 * 4 + kUnsigned:
+      return elements<4, kUnsigned>(p, count, out);
+    case 2 * 4 + kSigned:
+      return elements<2, kSigned>(p, count, out);
+    case 4 * 4 + kSigned:
+      return elements<4, kSigned>(p, count, out);
+    case 4 * 4 + kFloat:
+      return elements<4, kFloat>(p, count, out);
+    default:
+      std::fill(out, out + count, 0.0);  // no type of the table has this form
   }
-  return double(v);
 }
 
 // last_ emptied, with a kept room for its numbers where there is one.
@@ -293,9 +320,7 @@ StreamParser::Step StreamParser::value(const TypeRow& type, Value& v) {
     return step;
   }
   v.numbers.resize(count);
-  for (double& number : v.numbers) {
-    number = element(type);
-  }
+  elementsOf(type, count, v.numbers.data());
   return Step::kRead;
 }
 

@@ -61,7 +61,8 @@ class StreamParser {
   }
   uint8_t byte(size_t at) const { return window_[at - base_]; }
   uint64_t raw(int size);
-  double element(const format::TypeRow& row);
+  // `count` elements of the row's type from pos_ into `out`.
+  void elementsOf(const format::TypeRow& row, size_t count, double* out);
   void freshValue();
   void keepRooms();
   void nameKept(Operator& op) const;
