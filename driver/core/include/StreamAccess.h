@@ -1,6 +1,8 @@
 // One opened settings stream: a packed byte area holding a flat JSON object of
 // setting name -> string value (UTF-8). Values are read and changed in place;
 // save() (and the destructor) packs the document back into the caller's area.
+// Until the first change it reads the module's parsed object of the text
+// (ParsedSettings.h), afterwards its own copy.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -8,8 +10,6 @@
 #include <vector>
 
 #include <json/json.h>
-
-class JsonHelper;
 
 class StreamAccess {
  public:
@@ -39,8 +39,14 @@ class StreamAccess {
   bool removeValue(const std::u16string& key);
 
  private:
+  bool isOpen() const { return parsed_ || own_; }
+  const Json::Value& document() const { return own_ ? *own_ : *parsed_; }
+  // The document to change: this access's own copy, made at the first change.
+  Json::Value& ownDocument();
+
   std::vector<uint8_t>* area_;
-  std::unique_ptr<JsonHelper> document_;
+  std::shared_ptr<const Json::Value> parsed_;
+  std::unique_ptr<Json::Value> own_;
   bool modified_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "CapsDBIF.h"
 #include "JsonHelper.h"
 #include "PackedBlob.h"
+#include "ParsedSettings.h"
 #include "StringUtil.h"
 
 Deserialize::Deserialize(HMODULE module, void* moduleLock, PrinterHandle* printer, CapsDBIF* caps)
@@ -19,14 +20,17 @@ bool Deserialize::loadStream(const std::vector<uint8_t>& packed) {
     if (n == 0) return true;
     const std::string utf8(reinterpret_cast<const char*>(text.data()), n);
     // A text that is no settings object is not handed to the database.
-    Json::Value root;
-    std::string errors;
-    if (!JsonParseText(utf8, root, errors) || !root.isObject()) return false;
+    const std::shared_ptr<const Json::Value> root =
+        ParsedSettingsObject(utf8, [](const std::string& text, Json::Value& out) {
+          std::string errors;
+          return JsonParseText(text, out, errors);
+        });
+    if (!root) return false;
     const std::u16string wide = Utf8ToWide(utf8);
     if (caps_->setMultiItemCurrentValue(wide.c_str())) return true;
     // Without the database's multi-value call, member by member.
-    for (const std::string& name : root.getMemberNames()) {
-      const Json::Value& value = root[name];
+    for (const std::string& name : root->getMemberNames()) {
+      const Json::Value& value = (*root)[name];
       if (!value.isString()) continue;
       caps_->setItemCurrentValue(Utf8ToWide(name).c_str(), Utf8ToWide(value.asString()).c_str(), 1);
     }

@@ -2,6 +2,7 @@
 
 #include "JsonHelper.h"
 #include "PackedBlob.h"
+#include "ParsedSettings.h"
 #include "StringUtil.h"
 
 StreamAccess::StreamAccess(std::vector<uint8_t>* area) : area_(area) {}
@@ -13,19 +14,31 @@ bool StreamAccess::open() {
     if (!area_ || area_->empty()) return false;
     std::vector<uint8_t> text;
     if (!DecompressVectorWithLengthPrefix(*area_, &text) || text.empty()) return false;
-    std::unique_ptr<JsonHelper> doc = JsonHelper::createFromBytes(text, std::u16string());
-    if (!doc || !doc->root().isObject()) return false;
-    document_ = std::move(doc);
+    std::shared_ptr<const Json::Value> parsed =
+        ParsedSettingsObject(JsonTextFromBytes(text), [](const std::string& t, Json::Value& out) {
+          JsonHelper document;
+          if (!document.parse(t, std::u16string())) return false;
+          out.swap(document.root());
+          return true;
+        });
+    if (!parsed) return false;
+    parsed_ = std::move(parsed);
+    own_.reset();
     return true;
   } catch (...) {
     return false;
   }
 }
 
+Json::Value& StreamAccess::ownDocument() {
+  if (!own_) own_ = std::make_unique<Json::Value>(*parsed_);
+  return *own_;
+}
+
 std::u16string StreamAccess::getValue(const std::u16string& key) const {
   try {
-    if (key.empty() || !document_) return std::u16string();
-    return JsonGetMemberString(document_->root(), key);
+    if (key.empty() || !isOpen()) return std::u16string();
+    return JsonGetMemberString(document(), key);
   } catch (...) {
     return std::u16string();
   }
@@ -33,10 +46,10 @@ std::u16string StreamAccess::getValue(const std::u16string& key) const {
 
 bool StreamAccess::setValue(const std::u16string& key, const std::u16string& value) {
   try {
-    if (key.empty() || value.empty() || !document_) return false;
+    if (key.empty() || value.empty() || !isOpen()) return false;
     const std::u16string path = u"." + key;
-    writeStorageValue(document_->root(), path, value);
-    const bool same = JsonGetStringAt(document_->root(), path) == value;
+    writeStorageValue(ownDocument(), path, value);
+    const bool same = JsonGetStringAt(document(), path) == value;
     modified_ = true;
     return same;
   } catch (...) {
@@ -46,8 +59,8 @@ bool StreamAccess::setValue(const std::u16string& key, const std::u16string& val
 
 bool StreamAccess::removeValue(const std::u16string& key) {
   try {
-    if (key.empty() || !document_ || !document_->root().isMember(WideToUtf8(key))) return false;
-    document_->root().removeMember(WideToUtf8(key));
+    if (key.empty() || !isOpen() || !document().isMember(WideToUtf8(key))) return false;
+    ownDocument().removeMember(WideToUtf8(key));
     modified_ = true;
     return true;
   } catch (...) {
@@ -58,8 +71,8 @@ bool StreamAccess::removeValue(const std::u16string& key) {
 bool StreamAccess::getNames(std::vector<std::u16string>& out) const {
   try {
     out.clear();
-    if (!document_) return false;
-    out = JsonGetMemberNamesAt(document_->root(), u".");
+    if (!isOpen()) return false;
+    out = JsonGetMemberNamesAt(document(), u".");
     return !out.empty();
   } catch (...) {
     return false;
@@ -68,8 +81,8 @@ bool StreamAccess::getNames(std::vector<std::u16string>& out) const {
 
 void StreamAccess::save() {
   try {
-    if (!document_ || !modified_ || !area_) return;
-    const std::string text = Json::FastWriter().write(document_->root());
+    if (!isOpen() || !modified_ || !area_) return;
+    const std::string text = Json::FastWriter().write(document());
     std::vector<uint8_t> packed;
     if (CompressWithLengthPrefix(text.data(), text.size(), &packed)) area_->swap(packed);
   } catch (...) {

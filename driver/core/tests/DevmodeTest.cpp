@@ -197,6 +197,35 @@ TEST(StreamAccess, ValuesNamesAndSave) {
   EXPECT_EQ(u"\u00e9t\u00e9", again->getValue(u"alpha"));
 }
 
+TEST(StreamAccess, AccessesOfTheSameTextKeepTheirChangesApart) {
+  const std::vector<uint8_t> packed = pack("{\"duplex\":\"off\",\"copies\":\"1\"}");
+  std::vector<uint8_t> first = packed, second = packed;
+  auto a = CreateStreamAccess(&first);
+  auto b = CreateStreamAccess(&second);
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+  EXPECT_TRUE(a->setValue(u"duplex", u"on"));
+  EXPECT_TRUE(a->removeValue(u"copies"));
+  EXPECT_EQ(u"on", a->getValue(u"duplex"));
+  EXPECT_EQ(u"off", b->getValue(u"duplex")) << "another access of the same text";
+  EXPECT_EQ(u"1", b->getValue(u"copies"));
+  a.reset();  // saved
+  EXPECT_FALSE(b->isModified());
+  b.reset();
+  EXPECT_EQ(packed, second) << "an access without changes leaves its area alone";
+
+  std::vector<uint8_t> fresh = packed;
+  auto c = CreateStreamAccess(&fresh);
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(u"off", c->getValue(u"duplex")) << "the text as it was, not the first access's changes";
+  auto d = CreateStreamAccess(&first);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(u"on", d->getValue(u"duplex"));
+  std::vector<std::u16string> names;
+  ASSERT_TRUE(d->getNames(names));
+  EXPECT_EQ(std::vector<std::u16string>{u"duplex"}, names);
+}
+
 TEST(StreamAccess, IntegerMembers) {
   Json::Value v;
   std::string errors;

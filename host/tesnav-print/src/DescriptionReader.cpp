@@ -494,9 +494,12 @@ bool checkPictureBodies(const PictureDrawings& pictures, std::string& why, KeptP
       if (!broken.exchange(true)) why = path + ": " + reason;
     }
   };
-  // Inflating a picture is the work: as many at once as there are cores, up
-  // to a few, this thread among them.
-  const size_t threads = std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  // Decoding a picture is the work, and the job waits for the last: as many
+  // at once as there are cores, up to a limit, this thread among them. The
+  // workers' large buffers are pages of their own (PageBuffer.h): they
+  // leave no heap behind when they end.
+  const size_t threads =
+      std::min<size_t>({all.size(), std::max(1u, std::thread::hardware_concurrency()), kMostBodyChecks});
   std::vector<std::future<void>> others;
   for (size_t t = 1; t < threads; ++t) others.push_back(std::async(std::launch::async, work));
   work();

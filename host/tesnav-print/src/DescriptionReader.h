@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@ class KeptPictures;
 constexpr unsigned kRepeatLimit = 100000;
 // Arrays and objects nest at most this deep.
 constexpr unsigned kNestingLimit = 64;
+// Pictures' bodies checked at once at most.
+constexpr size_t kMostBodyChecks = 16;
 // Coordinates, sizes and widths lie within this many points of zero.
 constexpr double kCoordinateLimit = 1000000;
 

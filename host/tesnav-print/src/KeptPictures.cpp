@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "PageBuffer.h"
 #include "PngImage.h"
 #include "PngRows.h"
 
@@ -117,7 +117,8 @@ struct KeptPictureWriter::Rows {
   int fd = -1;
   uint32_t width = 0, height = 0;
   uint32_t run = 0;  // rows written together
-  std::vector<uint8_t> filtered, out;
+  // On pages of their own, as the check's other buffers (PageBuffer.h).
+  std::unique_ptr<PageBuffer> filtered, out;
   size_t gathered = 0;  // bytes of filtered
   uint32_t written = 0;
   uint64_t reserved = 0;
@@ -149,9 +150,9 @@ std::unique_ptr<KeptPictureWriter> KeptPictures::writer(const std::string& path,
   }
   const size_t rowBytes = bitmapRowBytes(rows->width);
   rows->run = uint32_t(std::max<size_t>(1, kWriteBytes / rowBytes));
-  rows->filtered.resize(rows->run * rows->format.filteredRowBytes());
+  rows->filtered = std::make_unique<PageBuffer>(rows->run * rows->format.filteredRowBytes());
   // The rows' padding stays zero, as in a fresh bitmap.
-  rows->out.assign(rows->run * rowBytes, 0);
+  rows->out = std::make_unique<PageBuffer>(rows->run * rowBytes);
   return std::unique_ptr<KeptPictureWriter>(new KeptPictureWriter(*this, path, std::move(rows), drawings));
 }
 
@@ -168,8 +169,8 @@ bool KeptPictureWriter::flush() {
   const size_t filteredRow = r.format.filteredRowBytes();
   const uint32_t count = uint32_t(r.gathered / filteredRow);
   const size_t rowBytes = bitmapRowBytes(r.width);
-  if (!r.format.unfilterRows(r.filtered.data(), count, r.out.data(), ptrdiff_t(rowBytes)) ||
-      !writeAll(r.fd, r.out.data(), count * rowBytes, uint64_t(r.written) * rowBytes)) {
+  if (!r.format.unfilterRows(r.filtered->data(), count, r.out->data(), ptrdiff_t(rowBytes)) ||
+      !writeAll(r.fd, r.out->data(), count * rowBytes, uint64_t(r.written) * rowBytes)) {
     r.failed = true;
     return false;
   }
@@ -182,12 +183,12 @@ bool KeptPictureWriter::take(const uint8_t* bytes, size_t n) {
   Rows& r = *rows_;
   if (r.failed) return false;
   while (n > 0) {
-    const size_t k = std::min(n, r.filtered.size() - r.gathered);
-    std::memcpy(r.filtered.data() + r.gathered, bytes, k);
+    const size_t k = std::min(n, r.filtered->size() - r.gathered);
+    std::memcpy(r.filtered->data() + r.gathered, bytes, k);
     r.gathered += k, bytes += k, n -= k;
     // A full run, or the picture's last rows.
     const size_t left = size_t(r.height - r.written) * r.format.filteredRowBytes();
-    if ((r.gathered == r.filtered.size() || r.gathered >= left) && !flush()) return false;
+    if ((r.gathered == r.filtered->size() || r.gathered >= left) && !flush()) return false;
     if (r.written == r.height) return n == 0;
   }
   return true;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include <boost/container/small_vector.hpp>
+
 #include "DriverHook.h"
 #include "ImageStrips.h"
 #include "PatternBrushes.h"
@@ -51,10 +53,14 @@ RECTL rectOf(const HostDevice& d, const double* n) {
   return RECTL{dotsX(d, n[0]), dotsY(d, n[1]), dotsX(d, n[2]), dotsY(d, n[3])};
 }
 
+// What one item makes: a path, its clip, a fill and a pen, kept in place.
+template <typename T>
+using Few = boost::container::small_vector<T, 2>;
+
 struct Owned {
-  std::vector<PATHOBJ*> paths;
-  std::vector<BRUSHOBJ*> brushes;
-  std::vector<CLIPOBJ*> clips;
+  Few<PATHOBJ*> paths;
+  Few<BRUSHOBJ*> brushes;
+  Few<CLIPOBJ*> clips;
   std::vector<HSURF> surfaces;
   std::vector<XLATEOBJ*> xlates;
   std::unique_ptr<PatternBrushes> patterns;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "PageBuffer.h"
 #include "PngStream.h"
 
 namespace {
@@ -24,10 +25,11 @@ class Inflation {
     while ((full || !inflater_.hungry()) && !inflater_.ended() && total_ < expected) {
       const size_t before = inflater_.pending();
       size_t written = 0;
-      if (!inflater_.inflate(scratch_, sizeof scratch_, written)) return false;
-      if (sink_ && !sink_->take(scratch_, size_t(std::min<uint64_t>(written, expected - total_)))) sink_ = nullptr;
+      if (!inflater_.inflate(scratch_.data(), scratch_.size(), written)) return false;
+      if (sink_ && !sink_->take(scratch_.data(), size_t(std::min<uint64_t>(written, expected - total_))))
+        sink_ = nullptr;
       total_ += written;
-      full = written == sizeof scratch_;
+      full = written == scratch_.size();
       if (written == 0 && inflater_.pending() == before) break;
     }
     return true;
@@ -39,7 +41,7 @@ class Inflation {
   PngInflater inflater_;
   PngDataSink* sink_;
   uint64_t total_ = 0;
-  uint8_t scratch_[1 << 15];
+  PageBuffer scratch_{1 << 15};
 };
 
 }  // namespace

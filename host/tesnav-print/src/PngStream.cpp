@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 uint32_t pngBe32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -99,12 +100,19 @@ bool PngChunks::finish(bool& sumMatches) {
   return true;
 }
 
+// The inflater's state (some 85 KiB) on pages of its own, so that a worker
+// that checks a picture leaves none of it behind in its heap.
 struct PngInflater::State {
-  inflate_state z;
+  PageBuffer pages{sizeof(inflate_state)};
+  inflate_state& z = *new (pages.data()) inflate_state;
 };
 
-PngInflater::PngInflater() : state_(new (std::nothrow) State) {
-  if (!state_) return;
+PngInflater::PngInflater() {
+  try {
+    state_ = std::make_unique<State>();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   isal_inflate_init(&state_->z);
   // A raw stream: its two header bytes are read here, its trailing sum left.
   state_->z.crc_flag = ISAL_DEFLATE;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "PageBuffer.h"
+
 // Gives up to n bytes of the file from where the last call ended; the
 // count given, 0 at the end.
 using PngBytes = std::function<size_t(uint8_t* to, size_t n)>;
@@ -47,7 +49,7 @@ class PngChunks {
   bool fill();
 
   PngBytes read_;
-  std::vector<uint8_t> buffer_;
+  PageBuffer buffer_;
   size_t at_ = 0, end_ = 0;
   uint64_t left_ = 0;  // of the chunk's data
   uint32_t crc_ = 0;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "FontTableFile.h"
 #include "GdiInternal.h"
@@ -516,7 +517,7 @@ int resolveCharset(int charset) {
   return currentCodePage() == 932 ? SHIFTJIS_CHARSET : ANSI_CHARSET;
 }
 
-std::u16string scriptName(int charset) {
+const char16_t* scriptName(int charset) {
   switch (charset) {
     case ANSI_CHARSET:
       return u"Western";
@@ -553,7 +554,7 @@ std::u16string scriptName(int charset) {
   }
 }
 
-void copyText(WCHAR* out, size_t capacity, const std::u16string& text) {
+void copyText(WCHAR* out, size_t capacity, std::u16string_view text) {
   size_t n = std::min(text.size(), capacity - 1);
   std::copy(text.begin(), text.begin() + n, out);
   out[n] = 0;
@@ -684,7 +685,7 @@ std::vector<std::pair<const DeviceFont*, int>> enumerationCalls(const std::vecto
     for (int set : f->charsets) {
       if (charset != DEFAULT_CHARSET && set != charset) continue;
       if (wanted.empty()) {
-        auto [seen, added] = seenFamilies.emplace(FamilyCharset(&f->family, set), calls.size());
+        auto [seen, added] = seenFamilies.try_emplace(FamilyCharset(&f->family, set), calls.size());
         if (!added) {
           auto& call = calls[seen->second];
           if ((call.first->bold || call.first->italic) && !f->bold && !f->italic) call.first = f;
@@ -713,7 +714,9 @@ EnumeratedFont enumeratedFont(const DeviceFont& font, int charset) {
   lf.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
   copyText(lf.lfFaceName, LF_FACESIZE, font.family);
   copyText(elf.elfFullName, LF_FULLFACESIZE, font.fullName.empty() ? font.family : font.fullName);
-  copyText(elf.elfStyle, LF_FACESIZE, font.style.empty() ? (font.bold ? u"Bold" : u"Regular") : font.style);
+  copyText(
+      elf.elfStyle, LF_FACESIZE,
+      font.style.empty() ? std::u16string_view(font.bold ? u"Bold" : u"Regular") : std::u16string_view(font.style));
   copyText(elf.elfScript, LF_FACESIZE, scriptName(charset));
   NEWTEXTMETRICW& tm = ntm.ntmTm;
   tm.tmHeight = 16;
@@ -945,9 +948,10 @@ int EnumFontFamiliesExW(HDC handle, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM 
   logf(handle, "EnumFontFamiliesExW", face, static_cast<int>(font->lfCharSet));
   // Every record is made before the first call: what a callback does to
   // the font tables cannot pull them from under the enumeration.
+  const std::vector<std::pair<const DeviceFont*, int>> calls = enumerationCalls(fontTable(*dc), face, font->lfCharSet);
   std::vector<EnumeratedFont> fonts;
-  for (auto& [f, charset] : enumerationCalls(fontTable(*dc), face, font->lfCharSet))
-    fonts.push_back(enumeratedFont(*f, charset));
+  fonts.reserve(calls.size());
+  for (auto& [f, charset] : calls) fonts.push_back(enumeratedFont(*f, charset));
   int result = 1;
   for (const EnumeratedFont& f : fonts) {
     result = proc(&f.elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&f.ntm), f.type, param);

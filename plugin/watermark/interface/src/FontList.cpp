@@ -73,6 +73,15 @@ bool styleMatches(uint32_t flags, int32_t style, bool exactly) {
   }
 }
 
+// The full name of the last TrueType face that "MS Shell Dlg" enumerates
+// in the charset.
+std::u16string shellDialogFace(HDC screen, uint8_t charset) {
+  std::u16string face;
+  LOGFONTW shellDialog = makeLogFont(u"MS Shell Dlg", charset);
+  for (const FontFaceRecord& r : enumerateFonts(screen, &shellDialog, kTrueTypeFonts)) face = r.fullName;
+  return face;
+}
+
 }  // namespace
 
 FontList::~FontList() {
@@ -85,12 +94,12 @@ bool FontList::enumerate() {
     if (!screenDc_) screenDc_ = GetDC(nullptr);
     if (!screenDc_) return false;
     screenCharset_ = static_cast<uint8_t>(GetTextCharset(screenDc_));
-    LOGFONTW shellDialog = makeLogFont(u"MS Shell Dlg", screenCharset_);
-    for (const FontFaceRecord& r : enumerateFonts(screenDc_, &shellDialog, kTrueTypeFonts)) defaultFace_ = r.fullName;
+    defaultFace_ = shellDialogFace(screenDc_, screenCharset_);
     LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
     entries_.clear();
-    for (const FontFaceRecord& r : enumerateFonts(screenDc_, &all, kTrueTypeFonts))
-      entries_.push_back({r.fullName, r.charset});
+    std::vector<FontFaceRecord> records = enumerateFonts(screenDc_, &all, kTrueTypeFonts);
+    entries_.reserve(records.size());
+    for (FontFaceRecord& r : records) entries_.push_back({std::move(r.fullName), r.charset});
     valid_ = true;
   } catch (...) {
     valid_ = false;
@@ -161,8 +170,16 @@ std::u16string FontList::resolveForDC(HDC dc, const std::u16string& face, int32_
 }
 
 std::u16string defaultGuiFaceName() {
-  FontList list;
-  return list.enumerate() ? list.defaultFace() : std::u16string();
+  HDC screen = GetDC(nullptr);
+  if (!screen) return std::u16string();
+  std::u16string face;
+  try {
+    face = shellDialogFace(screen, static_cast<uint8_t>(GetTextCharset(screen)));
+  } catch (...) {
+    face.clear();
+  }
+  ReleaseDC(nullptr, screen);
+  return face;
 }
 
 std::vector<FontFaceRecord> enumerateFontFaces(HDC dc, int32_t kind) {

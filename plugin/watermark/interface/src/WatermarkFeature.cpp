@@ -67,8 +67,10 @@ void WatermarkFeature::reloadFromStore(WatermarkFeatureSet& /*set*/, const Featu
 
 FeatureContext WatermarkFeature::buildContext(WatermarkFeatureSet& set, const PluginValueAccessRef& valueAccess) const {
   FeatureContext context;
+  context.featureValues.reserve(set.features().size());
+  // The name as getName gives it, without a copy for every evaluation.
   for (const WatermarkFeatureRef& feature : set.features())
-    if (feature) context.values[feature->getName()] = feature->getValue();
+    if (feature) context.featureValues.emplace_back(&feature->definition_->name, feature->getValue());
   context.valueAccess = valueAccess;
   return context;
 }

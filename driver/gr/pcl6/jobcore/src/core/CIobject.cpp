@@ -48,6 +48,12 @@ void CIobject::Record::clear() {
 
 bool CIobject::parse(const BYTE* block, DWORD length) {
   if (!block || length == 0) return false;
+  // The usual block, one whole drawing-records record and nothing held
+  // open: played where it lies, as the steps below would play it.
+  if (current_.state == Empty && length >= kHeaderSize && block[0] == records::DrawingRecords) {
+    const DWORD payload = DWORD(block[4]) | (DWORD(block[5]) << 8) | (DWORD(block[6]) << 16) | (DWORD(block[7]) << 24);
+    if (payload == length - kHeaderSize) return manager_ && manager_->Draw(block + kHeaderSize, payload);
+  }
   position_ = block;
   remaining_ = length;
   bool ok = true;
