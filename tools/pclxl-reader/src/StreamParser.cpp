@@ -101,8 +101,17 @@ void StreamParser::hold() {
   const size_t from = stage_ == Stage::kHeader ? base_ : pos_;
   if (inHeld_) {
     held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(from - base_));
+    // The room a large block of data took goes once the block is read.
+    constexpr size_t kKeptRoom = size_t(1) << 18;
+    if (held_.capacity() > kKeptRoom && held_.capacity() / 4 > held_.size()) held_.shrink_to_fit();
   } else {
     held_.assign(window_ + (from - base_), window_ + (end_ - base_));
+  }
+  // The room for a large piece still coming, made once (within bounds: a
+  // length may be announced that the stream never holds).
+  constexpr size_t kMostRoomAhead = size_t(16) << 20;
+  if (wanted_ > end_ && wanted_ - from > held_.capacity()) {
+    held_.reserve(std::min(wanted_ - from, held_.size() + kMostRoomAhead));
   }
   base_ = from;
   window_ = held_.data();
@@ -350,7 +359,7 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
 // Embedded data directly after the operator, into op_.
 StreamParser::Step StreamParser::embeddedData() {
   op_.hasData = false;
-  op_.data.clear();
+  data_ = ByteSpan();
   size_t look = pos_;
   while (look < end_ && isWhitespace(byte(look)) && byte(look) != 0x00) {
     ++look;
@@ -375,9 +384,8 @@ StreamParser::Step StreamParser::embeddedData() {
     }
     return step;
   }
-  const uint8_t* data = window_ + (pos_ - base_);
   op_.hasData = true;
-  op_.data.assign(data, data + length);
+  data_ = ByteSpan(window_ + (pos_ - base_), length);
   pos_ += length;
   return Step::kRead;
 }
@@ -393,10 +401,11 @@ StreamParser::Step StreamParser::operatorPiece(size_t at, const OpRow& row) {
   op_.code = row.code;
   op_.offset = at;
   op_.attributes.swap(pending_);
-  rules_->check(op_, row);
-  state_->check(op_, row);
+  rules_->check(op_, row, data_);
+  state_->check(op_, row, data_);
   if (keep_[row.code]) {
     nameKept(op_);
+    op_.data.assign(data_.begin(), data_.end());
     out_.operators.push_back(std::move(op_));
     op_ = Operator();
   } else {
