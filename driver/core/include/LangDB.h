@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StringHash.h"
@@ -15,6 +16,7 @@
 class PrinterHandle;
 class StorageFileAccess;
 class WordingSource;
+struct WordingFile;
 
 class LangDB {
  public:
@@ -41,6 +43,9 @@ class LangDB {
   bool load();
   bool selectLanguage(const StorageFileAccess& storage);
   bool loadWordingFile(const StorageFileAccess& storage, const std::u16string& language, const std::u16string& folder);
+  // The text of the first loaded file that has the key (compared up to a
+  // zero unit); null when none has it.
+  const char16_t* plainText(const std::u16string& key) const;
   const char16_t* lookUp(const std::u16string& key, uint32_t flags);
   const char16_t* finish(const std::u16string& key, const std::u16string& cacheKey, const char16_t* raw,
                          uint32_t flags);
@@ -49,8 +54,10 @@ class LangDB {
   void* moduleLock_;
   PrinterHandle* printer_;
   WordingSource* source_;
-  StringHash plain_{false};
-  StringHash patterns_{true};
+  // The wording files in load order, shared with every database of the
+  // module that loads them, and their patterns, the newest first.
+  std::vector<std::shared_ptr<const WordingFile>> files_;
+  std::vector<const std::pair<std::u16string, std::u16string>*> patterns_;
   StringHash resolved_{false};
   StringHash substituted_{false};
   std::u16string language_;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "PageBuffer.h"
 #include "PngImage.h"
@@ -65,7 +67,16 @@ KeptRows::~KeptRows() {
 
 KeptPicture::KeptPicture(int fd, uint32_t width, uint32_t height) : fd_(fd), width_(width), height_(height) {}
 
-KeptPicture::~KeptPicture() { ::close(fd_); }
+KeptPicture::~KeptPicture() {
+  // Closing the file lets go of its pages, some milliseconds for a
+  // photograph, which the drawing after the last need not wait for.
+  const int fd = fd_;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
+}
 
 std::unique_ptr<KeptRows> KeptPicture::rows(uint32_t first, uint32_t count) const {
   return std::make_unique<KeptRows>(fd_, uint64_t(first) * rowBytes(), size_t(count) * rowBytes());

@@ -40,11 +40,11 @@ ULONG color(const HostDevice& d, int32_t rgb, ULONG fallback = 0) {
   return rgb == kNoColour ? fallback : paletteIndex(d.palette, static_cast<ULONG>(rgb));
 }
 
-LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.x; }
-LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(std::lround(pt * d.dotsPerPoint)) - d.offset.y; }
+LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(nearestWhole(pt * d.dotsPerPoint)) - d.offset.x; }
+LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(nearestWhole(pt * d.dotsPerPoint)) - d.offset.y; }
 POINTFIX fixOf(const HostDevice& d, const double* n) {
-  return POINTFIX{static_cast<FIX>(std::lround((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
-                  static_cast<FIX>(std::lround((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
+  return POINTFIX{static_cast<FIX>(nearestWhole((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
+                  static_cast<FIX>(nearestWhole((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
 }
 // A rectangle of the page's numbers; all 0 where the item has none.
 RECTL rectOf(const HostDevice& d, const double* n) {
@@ -208,6 +208,16 @@ bool drawItem(const HostDevice& d, const PageItems& page, const PageItem& item, 
 }
 
 }  // namespace
+
+long nearestWhole(double x) {
+  // Below 2^52 the fraction x - trunc(x) is exact; beyond, the library decides.
+  if (!(std::fabs(x) < 4503599627370496.0)) return std::lround(x);
+  long whole = static_cast<long>(x);
+  const double fraction = x - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
+}
 
 HostFonts::~HostFonts() {
   for (auto& f : fonts_) deleteFont(f.second);

@@ -19,6 +19,10 @@ struct FontRequest;
 }
 }  // namespace tesnav
 
+// x to the nearest whole number, halves away from zero, as std::lround
+// gives it (points become dots this way), without its library call.
+long nearestWhole(double x);
+
 // The fonts a job realised, by face, size and style: each is realised once
 // and used by every text of the job, as the engine keeps a realised font.
 class HostFonts {

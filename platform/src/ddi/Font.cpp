@@ -6,10 +6,14 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <unordered_map>
 #include <set>
@@ -20,12 +24,41 @@
 namespace tesnav::ddi::detail {
 namespace {
 
+// A font file mapped read-only: only the pages the face reads take memory.
+class MappedFontFile {
+ public:
+  MappedFontFile() = default;
+  ~MappedFontFile() {
+    if (bytes_) munmap(bytes_, size_);
+  }
+  MappedFontFile(const MappedFontFile&) = delete;
+  MappedFontFile& operator=(const MappedFontFile&) = delete;
+  // False when the file cannot be opened or is empty.
+  bool map(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) bytes_ = static_cast<BYTE*>(p), size_ = static_cast<size_t>(st.st_size);
+    }
+    close(fd);
+    return bytes_ != nullptr;
+  }
+  BYTE* data() const { return bytes_; }
+  size_t size() const { return size_; }
+
+ private:
+  BYTE* bytes_ = nullptr;
+  size_t size_ = 0;
+};
+
 struct FontImpl {
   FONTOBJ fo{};
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   std::string path;
-  std::vector<BYTE> file;
+  MappedFontFile file;
   std::vector<BYTE> ifi;
   XFORMOBJ* xform = nullptr;
   bool simBold = false, simItalic = false;
@@ -239,17 +272,6 @@ void glyphPath(FontImpl& f, HGLYPH glyph, FontImpl::Glyph& g) {
 }
 
 // The whole font file in one read; false when it is missing or empty.
-bool readWhole(const std::string& path, std::vector<BYTE>& bytes) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
-  if (size <= 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (in.gcount() != size) bytes.clear();
-  return !bytes.empty();
-}
-
 void buildIfi(FontImpl& f, const tesnav::gdi::DeviceFont& font) {
   std::u16string family = font.family, style = fromAscii(f.face->style_name);
   std::u16string faceName = font.fullName.empty() ? family : font.fullName;
@@ -332,7 +354,7 @@ FONTOBJ* createFont(const FontRequest& request) {
   if (!best) return nullptr;
   auto font = std::make_unique<FontImpl>();
   font->path = best->file;
-  if (!readWhole(best->file, font->file) || FT_Init_FreeType(&font->library)) return nullptr;
+  if (!font->file.map(best->file) || FT_Init_FreeType(&font->library)) return nullptr;
   if (FT_New_Memory_Face(font->library, font->file.data(), static_cast<FT_Long>(font->file.size()), 0, &font->face)) {
     font->face = nullptr;
     return nullptr;

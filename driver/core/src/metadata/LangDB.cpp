@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,32 +22,55 @@ constexpr char16_t kFolder[] = u"metadata/wording/";
 constexpr char16_t kSelectionFile[] = u"wording.json";
 constexpr char16_t kEmpty[] = u"";
 
-// A wording file's entries (key, text) in the file's order, a key "a|b"
-// split into its keys.
-using WordingEntries = std::vector<std::pair<std::u16string, std::u16string>>;
+// The text up to its first zero unit, as the wording tables compare keys.
+std::u16string_view untilZero(const std::u16string& text) { return std::u16string_view(text.c_str()); }
 
-std::shared_ptr<const WordingEntries> parseWordingFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+}  // namespace
+
+// A wording file's entries (key, text) in the file's order, a key "a|b"
+// split into its keys, with where the first entry of each key is: a key
+// without "*" by its text up to a zero unit, the keys with "*" (patterns)
+// in the file's order.
+struct WordingFile {
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+  std::unordered_map<std::u16string, size_t> firstPlain;
+  std::vector<size_t> firstPatterns;
+};
+
+namespace {
+
+std::shared_ptr<const WordingFile> parseWordingFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
   std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
   if (!json || !json->root().isObject()) return nullptr;
-  auto entries = std::make_shared<WordingEntries>();
+  auto file = std::make_shared<WordingFile>();
+  auto& entries = file->entries;
   for (auto& [member, text] : JsonGetMemberStrings(json->root())) {
     if (member.find(u'|') == std::u16string::npos) {
-      entries->emplace_back(std::move(member), std::move(text));
+      entries.emplace_back(std::move(member), std::move(text));
       continue;
     }
-    for (const std::u16string& key : SplitString(member, u"|", false)) entries->emplace_back(key, text);
+    for (const std::u16string& key : SplitString(member, u"|", false)) entries.emplace_back(key, text);
   }
-  return entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::u16string& key = entries[i].first;
+    if (key.find(u'*') == std::u16string::npos) {
+      file->firstPlain.emplace(std::u16string(untilZero(key)), i);
+    } else if (std::none_of(file->firstPatterns.begin(), file->firstPatterns.end(),
+                            [&](size_t p) { return untilZero(entries[p].first) == untilZero(key); })) {
+      file->firstPatterns.push_back(i);
+    }
+  }
+  return file;
 }
 
 // The entries of the wording file at `path` read as `bytes`. Every database
 // of a job loads the same files: they are parsed once for the module while
 // their bytes stay the same (kept by the module, let go when it is
 // unloaded). Null when the bytes are no JSON object.
-std::shared_ptr<const WordingEntries> wordingEntries(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+std::shared_ptr<const WordingFile> wordingEntries(const std::u16string& path, const std::vector<uint8_t>& bytes) {
   struct Parsed {
     std::vector<uint8_t> bytes;
-    std::shared_ptr<const WordingEntries> entries;
+    std::shared_ptr<const WordingFile> entries;
   };
   constexpr size_t kMostFiles = 16;
   static std::mutex lock;
@@ -55,7 +80,7 @@ std::shared_ptr<const WordingEntries> wordingEntries(const std::u16string& path,
     auto it = kept.find(path);
     if (it != kept.end() && it->second.bytes == bytes) return it->second.entries;
   }
-  std::shared_ptr<const WordingEntries> entries = parseWordingFile(path, bytes);
+  std::shared_ptr<const WordingFile> entries = parseWordingFile(path, bytes);
   if (!entries) return nullptr;
   std::lock_guard<std::mutex> guard(lock);
   if (kept.size() >= kMostFiles && !kept.count(path)) kept.clear();
@@ -65,8 +90,8 @@ std::shared_ptr<const WordingEntries> wordingEntries(const std::u16string& path,
 
 // The entries of the wording file of a language in a folder of the wording
 // folder; null when it cannot be read or is no JSON object.
-std::shared_ptr<const WordingEntries> readWordingFile(const StorageFileAccess& storage, const std::u16string& language,
-                                                      const std::u16string& folder) {
+std::shared_ptr<const WordingFile> readWordingFile(const StorageFileAccess& storage, const std::u16string& language,
+                                                   const std::u16string& folder) {
   if (language.empty() || folder.empty()) return nullptr;
   // The language comes from the selection file; it must not leave the folder.
   if (language.find_first_of(u"/\\:") != std::u16string::npos || language == u".." || language == u".") return nullptr;
@@ -268,12 +293,17 @@ bool LangDB::selectLanguage(const StorageFileAccess& storage) {
 
 bool LangDB::loadWordingFile(const StorageFileAccess& storage, const std::u16string& language,
                              const std::u16string& folder) {
-  const std::shared_ptr<const WordingEntries> entries = readWordingFile(storage, language, folder);
-  if (!entries) return false;
-  for (const auto& [key, text] : *entries) {
-    StringHash& table = key.find(u'*') != std::u16string::npos ? patterns_ : plain_;
-    if (!table.find(key.c_str())) table.insert(key.c_str(), text.c_str());
+  std::shared_ptr<const WordingFile> file = readWordingFile(storage, language, folder);
+  if (!file) return false;
+  // A pattern an earlier file gave keeps that file's text; the newest
+  // pattern is tried first.
+  for (size_t i : file->firstPatterns) {
+    const auto& entry = file->entries[i];
+    if (std::none_of(patterns_.begin(), patterns_.end(),
+                     [&](const auto* known) { return untilZero(known->first) == untilZero(entry.first); }))
+      patterns_.insert(patterns_.begin(), &entry);
   }
+  files_.push_back(std::move(file));
   return true;
 }
 
@@ -298,16 +328,25 @@ const char16_t* LangDB::finish(const std::u16string& key, const std::u16string& 
   }
 }
 
+const char16_t* LangDB::plainText(const std::u16string& key) const {
+  const std::u16string_view name = untilZero(key);
+  const std::u16string shortened = name.size() == key.size() ? std::u16string() : std::u16string(name);
+  const std::u16string& wanted = name.size() == key.size() ? key : shortened;
+  for (const auto& file : files_) {
+    auto found = file->firstPlain.find(wanted);
+    if (found != file->firstPlain.end()) return file->entries[found->second].second.c_str();
+  }
+  return nullptr;
+}
+
 const char16_t* LangDB::lookUp(const std::u16string& key, uint32_t flags) {
   const std::u16string cacheKey = (flags & kKeepAccelerators) ? key + u"_s" : key;
   if (const char16_t* done = resolved_.find(cacheKey.c_str())) return done;
-  if (const char16_t* raw = plain_.find(key.c_str())) return finish(key, cacheKey, raw, flags);
+  if (const char16_t* raw = plainText(key)) return finish(key, cacheKey, raw, flags);
   if (flags & kSkipPatterns) return nullptr;
-  for (const StringHash::ElementList* node = patterns_.getElementList(); node && node != patterns_.getExtraList();
-       node = node->next) {
-    const StringHash::Element* element = node->element;
-    if (PathMatchSpecW(key.c_str(), element->key.get())) return finish(key, cacheKey, element->value.get(), flags);
-  }
+  for (const auto* pattern : patterns_)
+    if (PathMatchSpecW(key.c_str(), pattern->first.c_str()))
+      return finish(key, cacheKey, pattern->second.c_str(), flags);
   return nullptr;
 }
 
@@ -371,12 +410,13 @@ std::map<std::u16string, std::vector<std::u16string>> GetCommonWordingsInEveryLa
   std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, kSelectionFile);
   if (!json || !json->root().isObject()) return wordings;
   for (const std::u16string& language : selectableLanguages(json->root())) {
-    const std::shared_ptr<const WordingEntries> entries = readWordingFile(*storage, language, u"common");
-    if (!entries) continue;
+    const std::shared_ptr<const WordingFile> file = readWordingFile(*storage, language, u"common");
+    if (!file) continue;
     for (const std::u16string& key : keys) {
+      const auto& entries = file->entries;
       auto found =
-          std::find_if(entries->begin(), entries->end(), [&key](const auto& entry) { return entry.first == key; });
-      if (found != entries->end()) wordings[key].push_back(UnescapeBackslashes(found->second));
+          std::find_if(entries.begin(), entries.end(), [&key](const auto& entry) { return entry.first == key; });
+      if (found != entries.end()) wordings[key].push_back(UnescapeBackslashes(found->second));
     }
   }
   return wordings;

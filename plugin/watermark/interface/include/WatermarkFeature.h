@@ -20,6 +20,8 @@ class WatermarkFeature {
   virtual ~WatermarkFeature() = default;
 
   virtual std::u16string getName() const;
+  // Whether getName gives the name, without a copy of it.
+  bool isNamed(const std::u16string& name) const { return definition_ && definition_->name == name; }
   virtual bool setValue(const std::u16string& value, WatermarkFeatureSet& set);
   // The plain value change, never touching another feature.
   virtual bool setValueDirect(const std::u16string& value);

@@ -16,7 +16,7 @@ WatermarkFeatureSet::~WatermarkFeatureSet() = default;
 
 WatermarkFeatureRef WatermarkFeatureSet::findFeature(const std::u16string& name) const {
   for (const WatermarkFeatureRef& feature : features_)
-    if (feature && feature->getName() == name) return feature;
+    if (feature && feature->isNamed(name)) return feature;
   return nullptr;
 }
 

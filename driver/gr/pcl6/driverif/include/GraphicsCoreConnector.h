@@ -140,6 +140,8 @@ class SerializedConnector : public GraphicsCoreConnector {
   records::InnerWriter record(WORD code);
   // Completes the block's length and hands it to the job core.
   bool send(records::InnerWriter& writer);
+  // A block of one record of at most four payload bytes, made on the stack.
+  bool small(WORD code, DWORD value, DWORD bytes);
   bool simple(WORD code);
   bool u32Record(WORD code, DWORD value);
   bool f32Record(WORD code, float value);

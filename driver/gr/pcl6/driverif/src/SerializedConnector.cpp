@@ -97,25 +97,37 @@ bool SerializedConnector::send(InnerWriter& writer) {
   return deliver(block_);
 }
 
-bool SerializedConnector::simple(WORD code) {
+namespace {
+void put32(BYTE* at, DWORD v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
+}
+}  // namespace
+
+bool SerializedConnector::small(WORD code, DWORD value, DWORD bytes) {
   return guarded([&] {
-    InnerWriter w = record(code);
-    return send(w);
+    if (!core_) return false;
+    // The outer header, the inner header, then the value's low bytes first:
+    // the bytes the writer makes for the same record.
+    BYTE block[records::kOuterHeader + records::kInnerHeader + 4] = {};
+    const DWORD inner = records::kInnerHeader + bytes;
+    block[0] = records::DrawingRecords;
+    put32(block + 4, inner);
+    block[8] = static_cast<BYTE>(code);
+    block[9] = static_cast<BYTE>(code >> 8);
+    put32(block + 12, inner);
+    put32(block + 16, value);
+    return core_->receive(block, records::kOuterHeader + inner);
   });
 }
 
-bool SerializedConnector::u32Record(WORD code, DWORD value) {
-  return guarded([&] {
-    InnerWriter w = record(code);
-    return send(w.u32(value));
-  });
-}
+bool SerializedConnector::simple(WORD code) { return small(code, 0, 0); }
+
+bool SerializedConnector::u32Record(WORD code, DWORD value) { return small(code, value, 4); }
 
 bool SerializedConnector::f32Record(WORD code, float value) {
-  return guarded([&] {
-    InnerWriter w = record(code);
-    return send(w.f32(value));
-  });
+  DWORD bits;
+  std::memcpy(&bits, &value, 4);
+  return small(code, bits, 4);
 }
 
 bool SerializedConnector::beginJob() {
@@ -424,23 +436,16 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
 bool SerializedConnector::paintPath() { return simple(records::PaintPath); }
 
 namespace {
-InnerWriter& colour(InnerWriter& w, DWORD color) {
-  return w.u8(static_cast<BYTE>(color)).u8(static_cast<BYTE>(color >> 8)).u8(static_cast<BYTE>(color >> 16)).u8(0);
-}
+// The colour's red, green and blue bytes and a zero.
+DWORD colourBytes(DWORD color) { return color & 0x00FFFFFFu; }
 }  // namespace
 
 bool SerializedConnector::setPenColor(DWORD color) {
-  return color != 0xFFFFFFFFu && guarded([&] {
-           InnerWriter w = record(records::SetPenColor);
-           return send(colour(w, color));
-         });
+  return color != 0xFFFFFFFFu && u32Record(records::SetPenColor, colourBytes(color));
 }
 bool SerializedConnector::setNullPen() { return simple(records::SetNullPen); }
 bool SerializedConnector::setBrushColor(DWORD color) {
-  return color != 0xFFFFFFFFu && guarded([&] {
-           InnerWriter w = record(records::SetBrushColor);
-           return send(colour(w, color));
-         });
+  return color != 0xFFFFFFFFu && u32Record(records::SetBrushColor, colourBytes(color));
 }
 bool SerializedConnector::setNullBrush() { return simple(records::SetNullBrush); }
 

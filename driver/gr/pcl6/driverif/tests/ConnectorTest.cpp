@@ -123,6 +123,33 @@ TEST(ConnectorTest, PathsBecomeLineAndBezierRecords) {
   EngDeletePath(path);
 }
 
+// The records of no or one value go out as the bytes the record writer
+// makes for them, block for block.
+TEST(ConnectorTest, OneValueRecordsAreTheBytesOfTheWriter) {
+  Job job;
+  ASSERT_TRUE(job.connector->beginJob());
+  const size_t before = job.core->stream.size();
+  LINEATTRS bevel{};
+  bevel.fl = LA_GEOMETRIC;
+  bevel.iJoin = JOIN_BEVEL;
+  ASSERT_TRUE(job.connector->setNullPen());
+  ASSERT_TRUE(job.connector->setLineJoin(&bevel));
+  ASSERT_TRUE(job.connector->setLineWidth(nullptr, nullptr));
+  ASSERT_TRUE(job.connector->setPenColor(0x00A0B0C0));
+  std::vector<BYTE> expected;
+  const auto add = [&](records::InnerWriter& w) {
+    const std::vector<BYTE> block = w.outerBlock(records::DrawingRecords);
+    expected.insert(expected.end(), block.begin(), block.end());
+  };
+  records::InnerWriter nullPen(records::SetNullPen);
+  add(nullPen);
+  add(records::InnerWriter(records::SetLineJoin).u32(2));
+  add(records::InnerWriter(records::SetLineWidth).f32(1.0f));
+  add(records::InnerWriter(records::SetPenColor).u8(0xC0).u8(0xB0).u8(0xA0).u8(0));
+  EXPECT_EQ(std::vector<BYTE>(job.core->stream.begin() + long(before), job.core->stream.end()), expected);
+  EXPECT_EQ(job.core->blocks, 5u);
+}
+
 TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {
   Job job;
   ASSERT_TRUE(job.connector->beginJob());

@@ -55,6 +55,9 @@ int OP_BeginImage(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t widt
                   uint16_t destHeight);
 int OP_ReadImage(XLS s, uint16_t startLine, uint16_t blockHeight, uint8_t compressMode, uint8_t padBytes,
                  uint32_t length, const uint8_t* data);
+// ReadImage with the length of its data, the data to follow.
+int OP_BeginReadImage(XLS s, uint16_t startLine, uint16_t blockHeight, uint8_t compressMode, uint8_t padBytes,
+                      uint32_t length);
 int OP_EndImage(XLS s);
 int OP_BeginRastPattern(XLS s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width, uint16_t height,
                         uint16_t destWidth, uint16_t destHeight, int16_t id);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "TemporaryStoreFile.h"
 #include "XLRecords.h"
 #include "XLSteps.h"
 
@@ -71,6 +72,11 @@ struct XLBandOutput {
   int32_t rows = 0;
   uint32_t count = 0;
   std::vector<uint8_t> bytes;
+  // Bytes of the block that wait in a file (a JPEG stream's coded data):
+  // they go after the first parkedAt bytes of `bytes`; count includes them.
+  TemporaryStoreFile* parked = nullptr;
+  uint64_t parkedBytes = 0;
+  size_t parkedAt = 0;
 };
 
 struct XLImageFilterRecord {
@@ -88,10 +94,13 @@ struct XLImageFilterRecord {
   XLJpegEncoder* jpeg = nullptr;
   // A JPEG image fed band by band (messages 3 and 4): its stream. Rows of
   // an image coded block by block that are fed go on in `fed`, coded, until
-  // their block is whole. The first row and the number of rows fed (of the
-  // image, or of the block).
+  // their block is whole; a JPEG stream's coded data gathers there until it
+  // goes to `parked`, a file of the image's own, a piece at a time. The
+  // first row and the number of rows fed (of the image, or of the block).
   std::unique_ptr<XLJpegBands> bands;
   std::vector<uint8_t> fed;
+  std::unique_ptr<TemporaryStoreFile> parked;
+  bool parkingFailed = false;
   int32_t fedStart = 0;
   int32_t fedRows = 0;
 };
@@ -121,7 +130,8 @@ struct XLFilterBand {  // messages 1, 3, 4 and 11
 // blocks of bandHeight rows is fed bands that do not cross a block's edge:
 // the band that ends a block gives that block, the others no output, and
 // the finish gives the block the rows ended in (no output when they ended
-// on an edge).
+// on an edge). A fed JPEG stream's coded data waits in a file as it grows:
+// the finish's output then names it (parked), for XL_ReadImageOutput.
 enum : int {
   kFilterCreate = 0,
   kFilterBand = 1,
@@ -142,6 +152,8 @@ int XL_BeginImageCallback(XLGraphicsContext& g, int32_t colourMapping, int32_t b
                           uint8_t pad, uint32_t width, uint32_t height, float x, float y, float destWidth,
                           float destHeight);
 int XL_ReadImageCallback(XLGraphicsContext& g, uint32_t startRow, uint32_t rows, uint32_t count, const uint8_t* data);
+// ReadImage of a filter's output, with the bytes of it that wait in a file.
+int XL_ReadImageOutput(XLGraphicsContext& g, const XLBandOutput& output);
 int XL_EndImageCallback(XLGraphicsContext& g);
 
 // The image chain's calling order over one whole image (the part of the

@@ -117,6 +117,14 @@ class XLJpegBands {
   // Ends the stream (its height that of the rows written) and hands its
   // bytes over; false on failure or with no rows.
   virtual bool finish(std::vector<uint8_t>& bytes) = 0;
+  // Moves the coded bytes complete so far into part (emptied first; none
+  // when the coder keeps them to the end). The stream is then the first
+  // headerLength() bytes finish gives, the parts in order and the rest.
+  virtual bool takeCoded(std::vector<uint8_t>& part) {
+    part.clear();
+    return true;
+  }
+  virtual size_t headerLength() const { return 0; }
 };
 
 // Baseline JPEG coder of the pipeline (blue, green, red pixels).

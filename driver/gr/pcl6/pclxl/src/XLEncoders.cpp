@@ -241,20 +241,23 @@ int OP_BeginImage(XLS s, uint8_t mapping, uint8_t depth, uint16_t w, uint16_t h,
 }
 int OP_ReadImage(XLS s, uint16_t start, uint16_t height, uint8_t compress, uint8_t pad, uint32_t length,
                  const uint8_t* data) {
-  return S().uint16(start)
-             .attr(StartLine)
-             .uint16(height)
-             .attr(BlockHeight)
-             .ubyte(compress)
-             .attr(CompressMode)
-             .ubyte(pad)
-             .attr(PadBytesMultiple)
-             .uint32(length)
-             .attr(BlockByteLength)
-             .op(ReadImage)
-             .embedded(length)
-             .send(s) &&
-         XL_WriteBytes(s, data, length);
+  return OP_BeginReadImage(s, start, height, compress, pad, length) && XL_WriteBytes(s, data, length);
+}
+int OP_BeginReadImage(XLS s, uint16_t start, uint16_t height, uint8_t compress, uint8_t pad, uint32_t length) {
+  return S()
+      .uint16(start)
+      .attr(StartLine)
+      .uint16(height)
+      .attr(BlockHeight)
+      .ubyte(compress)
+      .attr(CompressMode)
+      .ubyte(pad)
+      .attr(PadBytesMultiple)
+      .uint32(length)
+      .attr(BlockByteLength)
+      .op(ReadImage)
+      .embedded(length)
+      .send(s);
 }
 int OP_EndImage(XLS s) { return OP_Single(s, EndImage); }
 int OP_BeginRastPattern(XLS s, uint8_t mapping, uint8_t depth, uint16_t w, uint16_t h, uint16_t dw, uint16_t dh,
@@ -268,7 +271,8 @@ int OP_BeginRastPattern(XLS s, uint8_t mapping, uint8_t depth, uint16_t w, uint1
       .send(s);
 }
 int OP_BeginReadRastPattern(XLS s, uint16_t height, uint8_t pad, uint32_t length) {
-  return S().uint16(0)
+  return S()
+      .uint16(0)
       .attr(StartLine)
       .uint16(height)
       .attr(BlockHeight)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "XLEncoders.h"
+#include "XLStatement.h"
 #include "XLStateWriters.h"
 
 uint8_t XL_CompressMode(int32_t code) {
@@ -25,6 +26,8 @@ namespace {
 
 // Rows of a ReadImage block of an image not sent whole.
 constexpr int32_t kBlockRows = 128;
+// A JPEG stream's coded data goes to its file in pieces of this size.
+constexpr size_t kParkBytes = 64 * 1024;
 
 XLCompression compression(int32_t code) {
   switch (code) {
@@ -178,8 +181,11 @@ int output(XLFilterBand* a, int32_t startRow, int32_t rows, std::vector<uint8_t>
   f.last.startRow = startRow;
   f.last.rows = rows;
   f.last.count = count;
-  bytes.resize(count);
+  bytes.resize(std::min<size_t>(count, bytes.size()));
   f.last.bytes.swap(bytes);
+  f.last.parked = nullptr;
+  f.last.parkedBytes = 0;
+  f.last.parkedAt = 0;
   a->output = &f.last;
   return 1;
 }
@@ -230,6 +236,39 @@ int feedBlock(XLFilterBand* a) {
   return f.fedRows == kBlockRows ? giveFed(a) : 1;
 }
 
+// Moves the coded data gathered in f.fed to the image's file. False when
+// the file fails once it holds some (the stream is then lost); when it
+// cannot be made, the data stays where it is.
+bool park(XLImageFilterRecord& f) {
+  if (f.parkingFailed) {
+    return true;
+  }
+  if (!f.parked) {
+    auto file = std::make_unique<TemporaryStoreFile>("jpegdata");
+    if (!file->create()) {
+      f.parkingFailed = true;
+      return true;
+    }
+    f.parked = std::move(file);
+  }
+  if (!f.fed.empty() && !f.parked->append(f.fed.data(), f.fed.size())) {
+    return false;
+  }
+  f.fed.clear();
+  return true;
+}
+
+// The JPEG stream's coded data complete so far, gathered and parked a
+// piece at a time.
+bool gatherCoded(XLImageFilterRecord& f) {
+  std::vector<uint8_t> part;
+  if (!f.bands->takeCoded(part)) {
+    return false;
+  }
+  f.fed.insert(f.fed.end(), part.begin(), part.end());
+  return f.fed.size() < kParkBytes || park(f);
+}
+
 int feed(XLFilterBand* a) {
   if (!a || !a->filter) {
     return 255;
@@ -246,7 +285,7 @@ int feed(XLFilterBand* a) {
   if (f.fedRows == 0) {
     f.fedStart = a->startRow;
   }
-  if (!f.bands->write(b.data, b.rows)) {
+  if (!f.bands->write(b.data, b.rows) || !gatherCoded(f)) {
     f.bands.reset();
     return 255;
   }
@@ -265,8 +304,22 @@ int finish(XLFilterBand* a) {
   }
   XLImageFilterRecord& f = *a->filter;
   std::vector<uint8_t> bytes;
-  const bool ok = f.bands->finish(bytes) && !bytes.empty() && bytes.size() <= 0xFFFFFFFFu;
+  const size_t headers = f.bands->headerLength();
+  bool ok = f.bands->finish(bytes) && headers <= bytes.size();
   f.bands.reset();
+  if (ok && f.parked && f.parked->size() > 0) {
+    // The coded data waits in the file, between the headers and the rest.
+    ok = park(f) && bytes.size() + f.parked->size() <= 0xFFFFFFFFu &&
+         output(a, f.fedStart, f.fedRows, bytes, uint32_t(bytes.size() + f.parked->size()));
+    f.last.parked = f.parked.get();
+    f.last.parkedBytes = f.parked->size();
+    f.last.parkedAt = headers;
+    return ok ? 1 : 255;
+  }
+  // The coded data gathered in memory goes in its place.
+  bytes.insert(bytes.begin() + std::ptrdiff_t(std::min(headers, bytes.size())), f.fed.begin(), f.fed.end());
+  std::vector<uint8_t>().swap(f.fed);
+  ok = ok && !bytes.empty() && bytes.size() <= 0xFFFFFFFFu;
   return ok ? output(a, f.fedStart, f.fedRows, bytes, uint32_t(bytes.size())) : 255;
 }
 
@@ -292,6 +345,8 @@ int XL_ImageFilter(XLGraphicsContext* g, int message, void* argument) {
       if (a && a->filter) {
         std::vector<uint8_t>().swap(a->filter->last.bytes);
         a->filter->last.count = 0;
+        a->filter->last.parked = nullptr;
+        a->filter->last.parkedBytes = 0;
         a->output = nullptr;
       }
       return 1;
@@ -506,6 +561,31 @@ int XL_ReadImageCallback(XLGraphicsContext& g, uint32_t startRow, uint32_t rows,
   }
   return OP_ReadImage(g.stream, uint16_t(startRow), uint16_t(rows), XL_CompressMode(g.image.compression), g.image.pad,
                       count, data);
+}
+
+int XL_ReadImageOutput(XLGraphicsContext& g, const XLBandOutput& out) {
+  if (!out.parked || out.parkedBytes == 0) {
+    return XL_ReadImageCallback(g, uint32_t(out.startRow), uint32_t(out.rows), out.count, out.bytes.data());
+  }
+  if (out.startRow < 0 || out.startRow > 65535 || out.rows < 0 || out.rows > 65535 || out.parkedAt > out.bytes.size() ||
+      out.bytes.size() + out.parkedBytes != out.count ||
+      !OP_BeginReadImage(g.stream, uint16_t(out.startRow), uint16_t(out.rows), XL_CompressMode(g.image.compression),
+                         g.image.pad, out.count)) {
+    return 0;
+  }
+  if (out.parkedAt > 0 && !XL_WriteBytes(g.stream, out.bytes.data(), out.parkedAt)) {
+    return 0;
+  }
+  std::vector<uint8_t> piece(size_t(std::min<uint64_t>(out.parkedBytes, kParkBytes)));
+  for (uint64_t at = 0; at < out.parkedBytes;) {
+    const size_t n = size_t(std::min<uint64_t>(piece.size(), out.parkedBytes - at));
+    if (!out.parked->read(at, piece.data(), n) || !XL_WriteBytes(g.stream, piece.data(), n)) {
+      return 0;
+    }
+    at += n;
+  }
+  const size_t rest = out.bytes.size() - out.parkedAt;
+  return rest == 0 || XL_WriteBytes(g.stream, out.bytes.data() + out.parkedAt, rest);
 }
 
 int XL_EndImageCallback(XLGraphicsContext& g) { return XL_EndImage(g.stream); }

@@ -37,13 +37,41 @@ struct FakeJpeg : XLJpegEncoder {
     uint32_t height = 0;
     std::vector<uint8_t> gathered;
   };
+  // With inParts set, a stream of three header bytes, the rows as they
+  // came (given out as coded data) and three end bytes.
+  struct Parts : XLJpegBands {
+    bool write(const uint8_t* rows, uint32_t count) override {
+      coded.insert(coded.end(), rows, rows + size_t(count) * rowBytes);
+      return true;
+    }
+    bool takeCoded(std::vector<uint8_t>& part) override {
+      part.swap(coded);
+      coded.clear();
+      return true;
+    }
+    size_t headerLength() const override { return 3; }
+    bool finish(std::vector<uint8_t>& bytes) override {
+      bytes = {'H', 'D', 'R'};
+      bytes.insert(bytes.end(), coded.begin(), coded.end());
+      bytes.insert(bytes.end(), {'E', 'N', 'D'});
+      return true;
+    }
+    uint32_t rowBytes = 0;
+    std::vector<uint8_t> coded;
+  };
   std::unique_ptr<XLJpegBands> begin(uint32_t width, uint32_t alignment, int c, int quality) override {
+    if (inParts) {
+      auto parts = std::make_unique<Parts>();
+      parts->rowBytes = imageRowBytes(width, alignment, 8, uint32_t(c));
+      return parts;
+    }
     if (!streams) {
       return nullptr;
     }
     return std::make_unique<Bands>(*this, width, alignment, c, quality);
   }
   bool streams = false;
+  bool inParts = false;
   int calls = 0;
   int components = 0;
   uint32_t encode(uint8_t* out, uint32_t capacity, const uint8_t* pixels, uint32_t width, uint32_t height,
@@ -308,6 +336,67 @@ TEST_F(ImageTest, FedBandsGiveTheWholeImagesBlock) {
     EXPECT_EQ(band.output->bytes, one.output->bytes);
     XL_ImageFilter(&g, kFilterDestroy, whole.filter);
     XL_ImageFilter(&g, kFilterDestroy, fed.filter);
+  }
+}
+
+// A JPEG stream whose coded data the coder gives out as it grows: past a
+// piece's worth the data waits in a file, and the ReadImage written from
+// the finish's output carries the whole stream; a short one stays in memory.
+TEST_F(ImageTest, CodedDataOfAFedJpegWaitsInAFileUntilItsBlockIsWritten) {
+  jpeg.inParts = true;
+  g.jpeg = &jpeg;
+  for (int32_t height : {150, 20}) {
+    SCOPED_TRACE(height);
+    beginPage();
+    sink.clear();
+    info.colourType = 1;
+    info.photo = 1;
+    info.quality = 70;
+    XLImageDescriptor d;
+    d.width = 200;
+    d.height = height;
+    d.info = &info;
+    const uint32_t row = imageRowBytes(200, 1, 8, 3);
+    std::vector<uint8_t> rows(size_t(row) * uint32_t(height));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = uint8_t(i * 7 + i / 333);
+    }
+    XLFilterCreate fed;
+    fed.input = &d;
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterCreate, &fed), 1);
+    ASSERT_EQ(XL_BeginImageCallback(g, 0, 4, fed.output.compression, fed.output.alignment, 200, uint32_t(height), 0, 0,
+                                    200, float(height)),
+              1);
+    XLFilterBand band;
+    band.filter = fed.filter;
+    for (int32_t y = 0; y < height; y += band.rows) {
+      band.startRow = y;
+      band.rows = std::min(7, height - y);
+      band.count = uint32_t(band.rows) * row;
+      band.data = rows.data() + size_t(y) * row;
+      ASSERT_EQ(XL_ImageFilter(&g, kFilterFeed, &band), 1);
+      XL_ImageFilter(&g, kFilterRelease, &band);
+    }
+    ASSERT_EQ(XL_ImageFilter(&g, kFilterFinish, &band), 1);
+    ASSERT_NE(band.output, nullptr);
+    std::vector<uint8_t> stream = {'H', 'D', 'R'};
+    stream.insert(stream.end(), rows.begin(), rows.end());
+    stream.insert(stream.end(), {'E', 'N', 'D'});
+    EXPECT_EQ(band.output->count, stream.size());
+    EXPECT_EQ(band.output->parked != nullptr, rows.size() >= 64 * 1024);
+    if (band.output->parked) {
+      EXPECT_EQ(band.output->bytes, (std::vector<uint8_t>{'H', 'D', 'R', 'E', 'N', 'D'}));
+    } else {
+      EXPECT_EQ(band.output->bytes, stream);
+    }
+    ASSERT_EQ(XL_ReadImageOutput(g, *band.output), 1);
+    XL_ImageFilter(&g, kFilterDestroy, fed.filter);
+    pclxl::Stream s = sink.ops();
+    const pclxl::Operator* block = s.first("ReadImage");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->num("BlockHeight"), height);
+    EXPECT_EQ(block->num("CompressMode"), 2);
+    EXPECT_EQ(block->data, Bytes(stream.begin(), stream.end()));
   }
 }
 

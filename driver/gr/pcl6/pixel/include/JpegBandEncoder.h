@@ -2,7 +2,8 @@
 // of any height, each whole MCU row (16 rows in colour, 8 in gray) is coded
 // at once and only the rows of an unfinished one wait. The stream is the one
 // JpegEncoder::encode gives for the same rows at once, the frame's height
-// being that of the rows taken when the stream is finished.
+// being that of the rows taken when the stream is finished. Its coded data
+// may be taken out as it grows, so that it waits elsewhere.
 #pragma once
 
 #include <memory>
@@ -33,6 +34,13 @@ class JpegBandEncoder {
   // The stream: whole after a successful finish. Taking it leaves the
   // encoder empty.
   std::vector<BYTE> take();
+  // Moves the coded bytes that are complete, after the headers and what
+  // was taken before, into part (emptied first). The stream is then the
+  // first headerLength() bytes of take(), the parts in the order taken and
+  // the rest of take(). False before begin, after finish or a failure.
+  bool takeCoded(std::vector<BYTE>& part);
+  // The bytes of the headers at the start of the stream (0 before begin).
+  size_t headerLength() const;
 
  private:
   struct State;

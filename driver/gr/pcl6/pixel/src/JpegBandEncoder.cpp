@@ -324,6 +324,23 @@ bool JpegBandEncoder::finish() {
 
 DWORD JpegBandEncoder::rows() const { return state_ ? state_->rows : 0; }
 
+bool JpegBandEncoder::takeCoded(std::vector<BYTE>& part) {
+  part.clear();
+  State* s = state_.get();
+  if (!s || s->failed || s->finished) return false;
+  // The byte the coder is in the middle of stays, at the start of the coded data.
+  const size_t whole = size_t(s->bitPos / 8);
+  const auto from = s->out.begin() + std::ptrdiff_t(s->codedAt);
+  part.assign(from, from + std::ptrdiff_t(whole));
+  const BYTE partial = s->bitPos % 8 ? s->out[s->codedAt + whole] : 0;
+  s->out.resize(s->codedAt);
+  s->out.push_back(partial);
+  s->bitPos %= 8;
+  return true;
+}
+
+size_t JpegBandEncoder::headerLength() const { return state_ ? state_->codedAt : 0; }
+
 std::vector<BYTE> JpegBandEncoder::take() {
   std::vector<BYTE> bytes;
   if (state_) bytes.swap(state_->out);

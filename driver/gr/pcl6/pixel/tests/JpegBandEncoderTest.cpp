@@ -57,6 +57,36 @@ TEST_F(JpegBandEncoderTest, BandsOfAnyHeightCodeTheWholePicturesBytes) {
   }
 }
 
+// Coded data taken out as the bands come, put between the headers and the
+// rest of the stream, gives the stream of the whole picture.
+TEST_F(JpegBandEncoderTest, CodedDataTakenAsItComesMakesTheSameStream) {
+  for (DWORD components : {1u, 3u}) {
+    const DWORD width = 61, height = 70;
+    const std::vector<BYTE> rows = picture(width, height, components);
+    const std::vector<BYTE> expected = whole(rows, width, height, components, 70);
+    const DWORD step = imageRowBytes(width, 4, 8, components);
+    for (DWORD band : {3u, 16u, 29u}) {
+      JpegBandEncoder encoder;
+      std::vector<BYTE> parts, part;
+      EXPECT_FALSE(encoder.takeCoded(part));  // not begun
+      ASSERT_TRUE(encoder.begin(width, 4, components, 70));
+      for (DWORD y = 0; y < height; y += band) {
+        ASSERT_TRUE(encoder.write(rows.data() + size_t(y) * step, std::min(band, height - y)));
+        ASSERT_TRUE(encoder.takeCoded(part));
+        parts.insert(parts.end(), part.begin(), part.end());
+      }
+      EXPECT_FALSE(parts.empty());
+      const size_t headers = encoder.headerLength();
+      ASSERT_TRUE(encoder.finish());
+      EXPECT_FALSE(encoder.takeCoded(part));  // the end is the stream's
+      std::vector<BYTE> stream = encoder.take();
+      ASSERT_GE(stream.size(), headers);
+      stream.insert(stream.begin() + std::ptrdiff_t(headers), parts.begin(), parts.end());
+      EXPECT_EQ(stream, expected) << components << " components in bands of " << band;
+    }
+  }
+}
+
 // A stream finished before the picture's last rows is the picture of the
 // rows it took.
 TEST_F(JpegBandEncoderTest, FrameHeightIsThatOfTheRowsTaken) {

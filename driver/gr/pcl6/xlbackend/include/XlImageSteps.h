@@ -20,7 +20,8 @@ int XL_EndImageStep(void* user);
 // rows as they come, coded band by band, or -1 when the coder takes whole
 // pictures only. Event 1 codes the rows it is given and gives the block
 // they complete (none for a JPEG band or a part of a block), event 3 the
-// last block; 11 and 2 free.
+// last block (a JPEG block whose coded data waited in a file is written
+// by the hook itself, from there); 11 and 2 free.
 int XL_ImageHook(void* user, uintptr_t* state, int32_t event, void* record, void** replacement, int32_t* rowsPerBlock);
 
 // XLJpegEncoder over JpegEncoder::encode and JpegBandEncoder.

@@ -138,6 +138,14 @@ int finish(XlWriter* writer, uintptr_t* state, void** replacement) {
   if (XL_ImageFilter(&writer->g, kFilterFinish, &band) != 1) {
     return kIsmHookFailed;
   }
+  if (band.output && band.output->parked) {
+    // The block's coded data waits in a file: the block is written from
+    // there, and the stage gets a block without rows.
+    if (!XL_ReadImageOutput(writer->g, *band.output)) {
+      return kIsmHookFailed;
+    }
+    band.output = nullptr;
+  }
   giveBlock(*image, replacement);
   return 1;
 }
@@ -223,6 +231,8 @@ class PixelJpegBands : public XLJpegBands {
     bytes = encoder_.take();
     return true;
   }
+  bool takeCoded(std::vector<uint8_t>& part) override { return encoder_.takeCoded(part); }
+  size_t headerLength() const override { return encoder_.headerLength(); }
 
  private:
   JpegBandEncoder encoder_;
