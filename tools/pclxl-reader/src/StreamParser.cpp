@@ -245,25 +245,28 @@ void elements(const uint8_t* p, size_t count, double* out) {
   }
 }
 
+// The element readers of the element forms of the data types.
+struct ElementForm {
+  int size;
+  Kind kind;
+  void (*read)(const uint8_t* p, size_t count, double* out);
+};
+constexpr ElementForm kElementForms[] = {
+    {1, kUnsigned, elements<1, kUnsigned>}, {2, kUnsigned, elements<2, kUnsigned>},
+    {4, kUnsigned, elements<4, kUnsigned>}, {2, kSigned, elements<2, kSigned>},
+    {4, kSigned, elements<4, kSigned>},     {4, kFloat, elements<4, kFloat>},
+};
+
 void StreamParser::elementsOf(const TypeRow& row, size_t count, double* out) {
   const uint8_t* p = window_ + (pos_ - base_);
   pos_ += count * size_t(row.size);
-  switch (row.size * 4 + row.kind) {
-    case 1 * 4 + kUnsigned:
-      return elements<1, kUnsigned>(p, count, out);
-    case 2 * 4 + kUnsigned:
-      return elements<2, kUnsigned>(p, count, out);
-    case 4 * 4 + kUnsigned:
-      return elements<4, kUnsigned>(p, count, out);
-    case 2 * 4 + kSigned:
-      return elements<2, kSigned>(p, count, out);
-    case 4 * 4 + kSigned:
-      return elements<4, kSigned>(p, count, out);
-    case 4 * 4 + kFloat:
-      return elements<4, kFloat>(p, count, out);
-    default:
-      std::fill(out, out + count, 0.0);  // no type of the table has this form
+  for (const ElementForm& form : kElementForms) {
+    if (form.size == row.size && form.kind == row.kind) {
+      form.read(p, count, out);
+      return;
+    }
   }
+  std::fill(out, out + count, 0.0);  // no type of the table has another form
 }
 
 // last_ emptied, with a kept room for its numbers where there is one.
