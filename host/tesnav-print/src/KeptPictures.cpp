@@ -82,7 +82,8 @@ std::unique_ptr<KeptRows> KeptPicture::rows(uint32_t first, uint32_t count) cons
   return std::make_unique<KeptRows>(fd_, uint64_t(first) * rowBytes(), size_t(count) * rowBytes());
 }
 
-KeptPictures::KeptPictures(const std::string& folder, uint64_t room) : folder_(folder), room_(room) {
+KeptPictures::KeptPictures(const std::string& folder, uint64_t room, size_t files)
+    : folder_(folder), room_(room), mostFiles_(files) {
   struct statvfs fs;
   if (::statvfs(folder.c_str(), &fs) == 0) room_ = std::min<uint64_t>(room_, uint64_t(fs.f_bavail) * fs.f_frsize / 2);
 }
@@ -91,19 +92,26 @@ KeptPictures::~KeptPictures() = default;
 
 bool KeptPictures::reserve(uint64_t bytes) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (bytes > room_ - used_) return false;
+  if (bytes > room_ - used_ || files_ >= mostFiles_) return false;
   used_ += bytes;
+  ++files_;
   return true;
 }
 
 void KeptPictures::release(uint64_t bytes) {
   std::lock_guard<std::mutex> guard(lock_);
   used_ -= std::min(used_, bytes);
+  files_ -= std::min<size_t>(files_, 1);
 }
 
 uint64_t KeptPictures::used() const {
   std::lock_guard<std::mutex> guard(lock_);
   return used_;
+}
+
+size_t KeptPictures::files() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return files_;
 }
 
 void KeptPictures::add(const std::string& path, std::shared_ptr<const KeptPicture> picture, uint64_t drawings) {
@@ -146,8 +154,7 @@ std::unique_ptr<KeptPictureWriter> KeptPictures::writer(const std::string& path,
   auto rows = std::make_unique<KeptPictureWriter::Rows>();
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return nullptr;
-  const bool plain =
-      rows->format.start([file](uint8_t* to, size_t n) { return std::fread(to, 1, n, file); }, false);
+  const bool plain = rows->format.start([file](uint8_t* to, size_t n) { return std::fread(to, 1, n, file); }, false);
   std::fclose(file);
   if (!plain || rows->format.width() != image.width() || rows->format.height() != image.height()) return nullptr;
   rows->width = image.width();

@@ -25,6 +25,9 @@ size_t bitmapRowBytes(uint32_t width);
 // The most bytes of decoded rows a job keeps, at most half the free room of
 // the temporary folder's file system.
 constexpr uint64_t kKeptPictureRoom = 1ull << 30;
+// The most pictures a job keeps: each holds a file open, and the job's own
+// files (its spool, the driver's) must still open.
+constexpr size_t kKeptPictureFiles = 128;
 
 // Rows of a kept picture mapped into memory, for as long as this lives.
 class KeptRows {
@@ -65,8 +68,8 @@ class KeptPictureWriter;
 class KeptPictures {
  public:
   // Files go to the folder; at most `room` bytes of rows (and half the
-  // folder's free room) are kept.
-  explicit KeptPictures(const std::string& folder, uint64_t room = kKeptPictureRoom);
+  // folder's free room) are kept, in at most `files` files.
+  explicit KeptPictures(const std::string& folder, uint64_t room = kKeptPictureRoom, size_t files = kKeptPictureFiles);
   ~KeptPictures();
   KeptPictures(const KeptPictures&) = delete;
   KeptPictures& operator=(const KeptPictures&) = delete;
@@ -79,8 +82,9 @@ class KeptPictures {
   // The kept rows of the picture at path for one of its drawings (the
   // last lets them go); null when none are kept.
   std::shared_ptr<const KeptPicture> take(const std::string& path);
-  // The bytes of rows kept or being written.
+  // The bytes of rows kept or being written, and their files.
   uint64_t used() const;
+  size_t files() const;
 
  private:
   friend class KeptPictureWriter;
@@ -94,8 +98,10 @@ class KeptPictures {
 
   const std::string folder_;
   uint64_t room_ = 0;
+  const size_t mostFiles_;
   mutable std::mutex lock_;
   uint64_t used_ = 0;
+  size_t files_ = 0;
   std::map<std::string, Entry> pictures_;
 };
 

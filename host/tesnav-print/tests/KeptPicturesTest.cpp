@@ -37,18 +37,28 @@ size_t namesIn(const std::string& folder) {
 }
 
 TEST(KeptPictures, RowsAreKeptWithinTheirRoomInFilesWithoutNames) {
-  const std::string pictures = tempFolder("kept-pictures") + "/", temporary = tempFolder("kept-temp");
-  const std::string big = writePicture(pictures + "big.png", 300, 200), small = writePicture(pictures + "small.png", 30, 20);
+  const std::string pictures = tempFolder("kept-pictures") + "/";
+  const std::string big = writePicture(pictures + "big.png", 300, 200),
+                    small = writePicture(pictures + "small.png", 30, 20);
   const uint64_t bigRows = 200 * bitmapRowBytes(300), smallRows = 20 * bitmapRowBytes(30);
-  // Room for the big picture alone: whichever is checked first, the other
-  // finds no room unless it fits beside it.
-  KeptPictures kept(temporary, bigRows);
-  std::string why;
-  ASSERT_TRUE(checkPictureBodies({{big, 2}, {small, 1}}, why, &kept)) << why;
-  const bool bigKept = kept.take(big) != nullptr, smallKept = kept.take(small) != nullptr;
-  EXPECT_NE(bigKept, smallKept) << "both in the room of one, or none";
-  EXPECT_EQ(kept.used(), bigKept ? bigRows : smallRows);
-  EXPECT_EQ(namesIn(temporary), 0u) << "a kept picture's file has a name";
+  // Room for one of the two: whichever is checked first, the other finds
+  // none.
+  const struct {
+    const char* name;
+    uint64_t room;
+    size_t files;
+  } cases[] = {{"the big picture's rows", bigRows, 2}, {"one file", bigRows + smallRows, 1}};
+  for (const auto& c : cases) {
+    const std::string temporary = tempFolder("kept-temp");
+    KeptPictures kept(temporary, c.room, c.files);
+    std::string why;
+    ASSERT_TRUE(checkPictureBodies({{big, 2}, {small, 1}}, why, &kept)) << c.name << ": " << why;
+    const bool bigKept = kept.take(big) != nullptr, smallKept = kept.take(small) != nullptr;
+    EXPECT_NE(bigKept, smallKept) << c.name << ": both kept in the room of one, or none";
+    EXPECT_EQ(kept.used(), bigKept ? bigRows : smallRows) << c.name;
+    EXPECT_EQ(kept.files(), 1u) << c.name;
+    EXPECT_EQ(namesIn(temporary), 0u) << c.name << ": a kept picture's file has a name";
+  }
 }
 
 TEST(KeptPictures, NothingIsKeptOfABrokenPictureOrOneNotDrawn) {
@@ -69,6 +79,7 @@ TEST(KeptPictures, NothingIsKeptOfABrokenPictureOrOneNotDrawn) {
   ASSERT_TRUE(checkPictureBodies({{good, 0}}, why, &kept)) << why;
   EXPECT_EQ(kept.take(good), nullptr);
   EXPECT_EQ(kept.used(), 0u) << "the room of what was not kept was not given back";
+  EXPECT_EQ(kept.files(), 0u);
 }
 
 }  // namespace

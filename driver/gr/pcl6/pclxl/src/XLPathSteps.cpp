@@ -3,6 +3,8 @@
 // converted and range-checked before its first byte is written.
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "XLEncoders.h"
 #include "XLStatement.h"
 #include "XLSteps.h"
@@ -98,15 +100,15 @@ int boxAndPoints(const XLBox& box, XLPoint start, XLPoint end, BoxForm& bf, Poin
 bool roundPoint(XLPoint p, int64_t& x, int64_t& y) { return XL_Round(p.x, x) && XL_Round(p.y, y); }
 
 // Header of an embedded point list, then the data.
-int pointList(XLSR s, uint8_t op, uint32_t count, uint8_t type, const std::vector<uint8_t>& data) {
+int pointList(XLSR s, uint8_t op, uint32_t count, uint8_t type, const uint8_t* data, size_t size) {
   return S().uint16(uint16_t(count))
              .attr(NumberOfPoints)
              .ubyte(type)
              .attr(PointType)
              .op(op)
-             .embedded(uint32_t(data.size()))
+             .embedded(uint32_t(size))
              .send(s) &&
-         XL_WriteBytes(s, data.data(), data.size());
+         XL_WriteBytes(s, data, size);
 }
 
 // The differences of a point list, kept as sint16 (low byte first) as they
@@ -134,11 +136,12 @@ class Differences {
       }
       data_.resize(at_ / 2);
     }
-    return pointList(s, op, count, small_ ? eSByte : eSInt16, data_);
+    return pointList(s, op, count, small_ ? eSByte : eSInt16, data_.data(), data_.size());
   }
 
  private:
-  std::vector<uint8_t> data_;
+  // Most paths are short: their differences stay out of the heap.
+  boost::container::small_vector<uint8_t, 512> data_;
   size_t at_ = 0;
   bool small_ = true;
 };
