@@ -1,13 +1,16 @@
 // Bytes per second of the PCL XL writer for three page loads: a page of
 // 10,000 path segments, a page of 5,000 text runs, and the image blocks of
 // one 128-row band of a 600-dpi A4 colour page (its pixels converted by the
-// image-primitives library of the driver folder, as in the graphics module).
+// image-primitives library of the driver folder, as in the graphics module);
+// and of the job reader over the text runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "BenchImagePrimitives.h"
+#include "PclxlReader.h"
 #include "ResourceSpool.h"
 #include "XLEncoders.h"
 #include "XLImage.h"
@@ -69,8 +72,7 @@ void PathSegments(benchmark::State& state) {
 BENCHMARK(PathSegments);
 
 // 5,000 runs of 24 characters with x spacing, the font changing every 50 runs.
-void TextRuns(benchmark::State& state) {
-  Page page;
+bool writeTextRuns(Page& page) {
   XLElement& e = page.elements.element;
   e.text.fontSize = e.text.fontSecond = 42;
   uint16_t codes[24], spacing[24];
@@ -79,17 +81,25 @@ void TextRuns(benchmark::State& state) {
     spacing[i] = uint16_t(25 + i % 5);
   }
   const std::u16string fonts[2] = {u"Courier", u"Helvetica"};
+  page.mem->clear();
+  for (int run = 0; run < 5000; ++run) {
+    e.text.fontName = fonts[(run / 50) % 2];
+    if (!XL_FlushTextGroup(page.g, false) || !XL_SetTextROP(page.g, 0xCC) ||
+        !XL_SetCursor(page.g.stream, float(200 + (run % 10) * 400), float(200 + (run / 10) * 13)) ||
+        !OP_Text(page.g.stream, 24, codes, spacing, nullptr)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TextRuns(benchmark::State& state) {
+  Page page;
   size_t bytes = 0;
   for (auto _ : state) {
-    page.mem->clear();
-    for (int run = 0; run < 5000; ++run) {
-      e.text.fontName = fonts[(run / 50) % 2];
-      if (!XL_FlushTextGroup(page.g, false) || !XL_SetTextROP(page.g, 0xCC) ||
-          !XL_SetCursor(page.g.stream, float(200 + (run % 10) * 400), float(200 + (run / 10) * 13)) ||
-          !OP_Text(page.g.stream, 24, codes, spacing, nullptr)) {
-        state.SkipWithError("text run failed");
-        return;
-      }
+    if (!writeTextRuns(page)) {
+      state.SkipWithError("text run failed");
+      return;
     }
     bytes += page.mem->bytes().size();
   }
@@ -97,6 +107,36 @@ void TextRuns(benchmark::State& state) {
   state.counters["runs"] = 5000;
 }
 BENCHMARK(TextRuns);
+
+// The job reader over the text runs' operators, checked as the host's
+// read-back checks a job, in pieces of 64 KiB as it reads a spool file.
+void ReadTextRuns(benchmark::State& state) {
+  Page page;
+  if (!writeTextRuns(page)) {
+    state.SkipWithError("text run failed");
+    return;
+  }
+  const std::vector<uint8_t>& stream = page.mem->bytes();
+  pclxl::Options options;
+  options.wholeJob = false;
+  options.kept = {"EndPage"};
+  const size_t operators = pclxl::readFragment(stream).operators.size();
+  for (auto _ : state) {
+    pclxl::Reader reader(options);
+    for (size_t from = 0; from < stream.size(); from += size_t(1) << 16) {
+      reader.feed(stream.data() + from, std::min(stream.size() - from, size_t(1) << 16));
+    }
+    const pclxl::Stream read = reader.finish();
+    if (!read.ok()) {
+      state.SkipWithError(("the runs do not read back clean: " + read.errors[0]).c_str());
+      return;
+    }
+  }
+  state.SetBytesProcessed(int64_t(stream.size() * state.iterations()));
+  state.counters["operators_per_second"] =
+      benchmark::Counter(double(operators), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(ReadTextRuns);
 
 // One band of a 600-dpi A4 colour page: 4960 x 128 BGR pixels, delta-row
 // coded as a class 3.0 device does.

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 JobReadBack::JobReadBack(std::string spoolFile)
     : spoolFile_(std::move(spoolFile)), reader_(accountReading()), worker_([this] { work(); }) {}
@@ -49,7 +48,7 @@ void JobReadBack::work() {
       if (ask == Ask::kRead) ask_ = Ask::kNone;
     }
     if (ask == Ask::kStop) break;
-    readOn(fd);
+    readOn(fd, ask == Ask::kFinish);
     if (ask == Ask::kFinish) {
       stream_ = reader_.finish();
       break;
@@ -58,15 +57,19 @@ void JobReadBack::work() {
   if (fd >= 0) ::close(fd);
 }
 
-void JobReadBack::readOn(int& fd) {
+void JobReadBack::readOn(int& fd, bool whole) {
   if (fd < 0) fd = ::open(spoolFile_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  std::vector<uint8_t> buffer(size_t(1) << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  buffer_.resize(size_t(1) << 16);
+  // Beside the job the reading holds little of it: a large block of data
+  // (a page's picture) is read once the job is written whole, when the
+  // memory that made it is given back.
+  constexpr size_t kMostHeld = size_t(512) << 10;
+  while (whole || reader_.waitingFor() <= kMostHeld) {
+    const ssize_t n = ::read(fd, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    reader_.feed(buffer.data(), size_t(n));
+    reader_.feed(buffer_.data(), size_t(n));
     bytes_ += size_t(n);
   }
 }

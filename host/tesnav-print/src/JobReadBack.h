@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "JobAccount.h"
 
@@ -28,13 +29,15 @@ class JobReadBack {
  private:
   enum class Ask { kNone, kRead, kFinish, kStop };
   void work();
-  // The spool file read on to its end, opened the first time it is there.
-  void readOn(int& fd);
+  // The spool file read on to its end, opened the first time it is there;
+  // not `whole`: up to a large block of data, left for the end.
+  void readOn(int& fd, bool whole);
 
   const std::string spoolFile_;
   std::mutex mutex_;
   std::condition_variable asked_;
   Ask ask_ = Ask::kNone;
+  std::vector<uint8_t> buffer_;  // the bytes of one read of the spool file
   pclxl::Reader reader_;
   size_t bytes_ = 0;
   pclxl::Stream stream_;

@@ -15,18 +15,29 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A gray picture of 1000 x 600 pixels in one uncompressed block of 600,000
+// bytes: more than the read-back holds beside the job.
+Bytes largePicture() {
+  Bytes ops = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0xE8, 0x03, 0xF8, 0x6C, 0xC1, 0x58, 0x02,
+               0xF8, 0x6B, 0xD1, 0xE8, 0x03, 0x58, 0x02, 0xF8, 0x67, 0xB0, 0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1,
+               0x58, 0x02, 0xF8, 0x63, 0xC0, 0x00, 0xF8, 0x65, 0xB1, 0xFA, 0xC0, 0x27, 0x09, 0x00};
+  ops.resize(ops.size() + 600000, 0x80);
+  ops.push_back(0xB2);
+  return ops;
+}
+
 // A duplex job of two pages, A4 landscape and letter portrait, the second
-// of two copies.
-Bytes twoPageJob() {
+// of two copies; `firstPage` drawn on the first.
+Bytes twoPageJob(const Bytes& firstPage = {}) {
   Bytes job = bytesOf("\x1b%-12345X@PJL SET DUPLEX=ON\r\n@PJL SET QTY=3\r\n@PJL ENTER LANGUAGE=PCLXL\r\n"
                       ") HP-PCL XL;3;0\n");
-  const Bytes stream = {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x03, 0xF8,
-                        0x8F, 0x41, 0xC0, 0x01, 0xF8, 0x82, 0xC0, 0x00, 0xF8, 0x88, 0x48, 0xC0, 0x01, 0xF8,
-                        0x28, 0xC0, 0x02, 0xF8, 0x25, 0x43, 0x44, 0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x00, 0xF8,
-                        0x25, 0x43, 0xC1, 0x02, 0x00, 0xF8, 0x31, 0x44, 0x49, 0x42};
-  job.insert(job.end(), stream.begin(), stream.end());
+  const Bytes start = {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x03, 0xF8, 0x8F, 0x41,
+                       0xC0, 0x01, 0xF8, 0x82, 0xC0, 0x00, 0xF8, 0x88, 0x48, 0xC0, 0x01, 0xF8, 0x28, 0xC0, 0x02, 0xF8,
+                       0x25, 0x43};
+  const Bytes rest = {0x44, 0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x00, 0xF8, 0x25, 0x43,
+                      0xC1, 0x02, 0x00, 0xF8, 0x31, 0x44, 0x49, 0x42};
   const Bytes trailer = bytesOf("\x1b%-12345X@PJL EOJ\r\n");
-  job.insert(job.end(), trailer.begin(), trailer.end());
+  for (const Bytes* part : {&start, &firstPage, &rest, &trailer}) job.insert(job.end(), part->begin(), part->end());
   return job;
 }
 
@@ -64,9 +75,12 @@ TEST(JobReadBack, AJobReadWhileItIsWrittenHasTheAccountOfItsWholeBytes) {
   EXPECT_EQ(wholeAccount.pageCopies, 3u);
   EXPECT_EQ(wholeAccount.media, (std::vector<std::string>{"a4 landscape", "letter portrait"}));
   ASSERT_FALSE(readJobAccount(cut).wellFormed);
+  const Bytes picture = twoPageJob(largePicture());
+  ASSERT_TRUE(readJobAccount(picture).wellFormed) << readJobAccount(picture).errors.at(0);
   int n = 0;
-  for (const Bytes* job : {&whole, &cut}) {
+  for (const Bytes* job : {&whole, &cut, &picture}) {
     for (size_t piece : {size_t(1), size_t(5), size_t(64), size_t(4096)}) {
+      if (job == &picture && piece < 4096) continue;
       for (size_t every : {size_t(1), size_t(3), size_t(1000)}) {
         const std::string path = folder + "/" + std::to_string(++n) + ".spl";
         EXPECT_EQ(told(readWhileWritten(path, *job, piece, every)), told(readJobAccount(*job)))

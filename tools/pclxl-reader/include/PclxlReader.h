@@ -91,6 +91,9 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   void feed(const uint8_t* bytes, size_t length);
+  // The size of the piece (a value, or an operator with its data) whose
+  // bytes have begun to come and that waits for more; 0 when none waits.
+  size_t waitingFor() const;
   // The end of the bytes; once.
   Stream finish();
 

@@ -89,13 +89,14 @@ const AttrRow* rowOf(const Attribute& a) { return a.id <= 0xFF ? attrRow(uint8_t
 // One pass of the rules over an operator, with the set of its attributes.
 class RulePass {
  public:
-  RulePass(Findings& findings, int protocolClass, const Operator& op, const OpRow& row)
+  RulePass(Findings& findings, int protocolClass, const Operator& op, const OpRow& row, size_t dataSize)
       : findings_(findings),
         protocolClass_(protocolClass),
         op_(op),
         row_(row),
         rules_(rulesOf(row.code)),
-        name_(row.name) {}
+        name_(row.name),
+        dataSize_(dataSize) {}
 
   void run() {
     attributes();
@@ -208,9 +209,9 @@ class RulePass {
     }
     for (const LengthRule& rule : kLengths) {
       const Attribute* a = byId(op_, rule.id);
-      if (a != nullptr && !a->value.numbers.empty() && a->value.numbers[0] != double(op_.data.size())) {
+      if (a != nullptr && !a->value.numbers.empty() && a->value.numbers[0] != double(dataSize_)) {
         findings_.error(op_.offset, std::string(name_) + " " + rule.name + " differs from its data length (" +
-                                        std::to_string(a->value.numbers[0]) + ", " + std::to_string(op_.data.size()) +
+                                        std::to_string(a->value.numbers[0]) + ", " + std::to_string(dataSize_) +
                                         " bytes)");
       }
     }
@@ -229,8 +230,8 @@ class RulePass {
       if (type != nullptr && !type->value.numbers.empty()) {
         const double kind = type->value.numbers[0];
         const double perPoint = kind < 2 ? 2 : 4;
-        if (double(op_.data.size()) != points->value[0] * perPoint) {
-          findings_.error(op_.offset, std::string(name_) + " point data length " + std::to_string(op_.data.size()) +
+        if (double(dataSize_) != points->value[0] * perPoint) {
+          findings_.error(op_.offset, std::string(name_) + " point data length " + std::to_string(dataSize_) +
                                           " does not match its NumberOfPoints");
         }
       }
@@ -251,13 +252,14 @@ class RulePass {
   const OpRow& row_;
   const CodeRules& rules_;
   const char* name_;  // the operator's, from its row
+  const size_t dataSize_;  // of its embedded data
   AttrSet present_;
 };
 
 }  // namespace
 
-void OperatorRules::check(const Operator& op, const OpRow& row) const {
-  RulePass(findings_, protocolClass_, op, row).run();
+void OperatorRules::check(const Operator& op, const OpRow& row, ByteSpan data) const {
+  RulePass(findings_, protocolClass_, op, row, data.size()).run();
 }
 
 }  // namespace pclxl

@@ -13,7 +13,8 @@ class OperatorRules {
  public:
   OperatorRules(Findings& findings, int protocolClass) : findings_(findings), protocolClass_(protocolClass) {}
 
-  void check(const Operator& op, const format::OpRow& row) const;
+  // The operator with its embedded data where it stands.
+  void check(const Operator& op, const format::OpRow& row, ByteSpan data) const;
 
  private:
   Findings& findings_;

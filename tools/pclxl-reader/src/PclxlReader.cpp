@@ -86,6 +86,8 @@ Reader::~Reader() = default;
 
 void Reader::feed(const uint8_t* bytes, size_t length) { parser_->feed(bytes, length); }
 
+size_t Reader::waitingFor() const { return parser_->waitingFor(); }
+
 Stream Reader::finish() { return parser_->finish(); }
 
 Stream read(const uint8_t* bytes, size_t length, const Options& options) {

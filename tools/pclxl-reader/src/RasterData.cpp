@@ -44,7 +44,7 @@ size_t rowBytes(size_t width, size_t bitsPerPixel, size_t pad) {
   return (bytes + pad - 1) / pad * pad;
 }
 
-bool unpackBits(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, std::string& why) {
+bool unpackBits(ByteSpan data, std::vector<uint8_t>& out, std::string& why) {
   size_t i = 0;
   while (i < data.size()) {
     const uint8_t control = data[i++];
@@ -54,7 +54,7 @@ bool unpackBits(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, std
         why = "a literal run of " + std::to_string(count) + " bytes runs past the data";
         return false;
       }
-      out.insert(out.end(), data.begin() + long(i), data.begin() + long(i + count));
+      out.insert(out.end(), data.begin() + i, data.begin() + i + count);
       i += count;
     } else if (control > 128) {
       if (i >= data.size()) {
@@ -67,7 +67,7 @@ bool unpackBits(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, std
   return true;
 }
 
-bool applyDeltaRows(const std::vector<uint8_t>& data, size_t rows, std::vector<uint8_t>& seed, std::string& why) {
+bool applyDeltaRows(ByteSpan data, size_t rows, std::vector<uint8_t>& seed, std::string& why) {
   size_t i = 0;
   for (size_t row = 0; row < rows; ++row) {
     if (i + 2 > data.size()) {
@@ -190,11 +190,11 @@ bool decode(const unsigned char* bytes, unsigned long length, JDIMENSION& width,
 
 }  // namespace
 
-bool decodesAsJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components, std::string& why) {
+bool decodesAsJpeg(ByteSpan data, size_t width, size_t height, int components, std::string& why) {
   return decodeJpeg(data, width, height, components, nullptr, why);
 }
 
-bool decodeJpeg(const std::vector<uint8_t>& data, size_t width, size_t height, int components,
+bool decodeJpeg(ByteSpan data, size_t width, size_t height, int components,
                 std::vector<uint8_t>* pixels, std::string& why) {
   if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) {
     why = "the data does not start with a JPEG start-of-image marker";

@@ -101,21 +101,21 @@ bool StreamChecker::placement(const Operator& op, const OpRow& row) {
   return true;
 }
 
-void StreamChecker::check(const Operator& op, const OpRow& row) {
+void StreamChecker::check(const Operator& op, const OpRow& row, ByteSpan data) {
   if (protocolClass_ != 0 && row.since > protocolClass_) {
     findings_.warning(op.offset, opName(op) + " belongs to protocol class " + std::to_string(row.since / 10) + "." +
                                      std::to_string(row.since % 10) + ", above the stream's");
   }
   const bool placed = placement(op, row);
   if (placed) {
-    run(row.check, op);
+    run(row.check, op, data);
   }
   if (row.closes != 0 && !blocks_.empty() && blocks_.back() == row.closes) {
     blocks_.pop_back();
   }
 }
 
-void StreamChecker::run(Check check, const Operator& op) {
+void StreamChecker::run(Check check, const Operator& op, ByteSpan data) {
   switch (check) {
     case kCheckPage:
       beginPage(op);
@@ -136,7 +136,7 @@ void StreamChecker::run(Check check, const Operator& op) {
       beginRaster(op, true);
       break;
     case kCheckRasterBlock:
-      rasterBlock(op);
+      rasterBlock(op, data);
       break;
     case kCheckRasterEnd:
       endRaster(op);
@@ -146,7 +146,7 @@ void StreamChecker::run(Check check, const Operator& op) {
       break;
     case kCheckFontHeaderData:
       if (fonts_.count(headerFont_)) {
-        fonts_[headerFont_].header.insert(fonts_[headerFont_].header.end(), op.data.begin(), op.data.end());
+        fonts_[headerFont_].header.insert(fonts_[headerFont_].header.end(), data.begin(), data.end());
       }
       break;
     case kCheckFontHeaderEnd:
@@ -156,7 +156,7 @@ void StreamChecker::run(Check check, const Operator& op) {
       beginChar(op);
       break;
     case kCheckCharData:
-      charData(op);
+      charData(op, data);
       break;
     case kCheckRemoveFont:
       removeFont(op);
@@ -323,7 +323,7 @@ void StreamChecker::beginRaster(const Operator& op, bool pattern) {
   raster_ = r;
 }
 
-void StreamChecker::rasterBlock(const Operator& op) {
+void StreamChecker::rasterBlock(const Operator& op, ByteSpan data) {
   Raster& r = raster_;
   if (!r.open) {
     return;
@@ -353,15 +353,15 @@ void StreamChecker::rasterBlock(const Operator& op) {
   std::string why;
   switch (compress) {
     case 0:
-      if (op.data.size() != expected) {
+      if (data.size() != expected) {
         findings_.error(op.offset, opName(op) + " of " + std::to_string(rows) + " rows of " + std::to_string(rowLength) +
-                                       " bytes carries " + std::to_string(op.data.size()) + " bytes, not " +
+                                       " bytes carries " + std::to_string(data.size()) + " bytes, not " +
                                        std::to_string(expected));
       }
       break;
     case 1: {
       std::vector<uint8_t> rowsOut;
-      if (!raster::unpackBits(op.data, rowsOut, why)) {
+      if (!raster::unpackBits(data, rowsOut, why)) {
         findings_.error(op.offset, opName(op) + " run-length data does not decode: " + why);
       } else if (rowsOut.size() != expected) {
         findings_.error(op.offset, opName(op) + " run-length data decodes to " + std::to_string(rowsOut.size()) +
@@ -374,7 +374,7 @@ void StreamChecker::rasterBlock(const Operator& op) {
         findings_.error(op.offset, opName(op) + " of indexed pixels in JPEG");
       } else if (r.bitsPerPixel != 8 * size_t(r.components)) {
         findings_.error(op.offset, opName(op) + " in JPEG with pixels that are not 8 bits a component");
-      } else if (!raster::decodesAsJpeg(op.data, r.width, rows, r.components, why)) {
+      } else if (!raster::decodesAsJpeg(data, r.width, rows, r.components, why)) {
         findings_.error(op.offset, opName(op) + ": " + why);
       }
       break;
@@ -385,7 +385,7 @@ void StreamChecker::rasterBlock(const Operator& op) {
       }
       if (r.seed.size() != rowLength) {
         findings_.error(op.offset, opName(op) + " delta-row blocks with rows of differing lengths");
-      } else if (!raster::applyDeltaRows(op.data, rows, r.seed, why)) {
+      } else if (!raster::applyDeltaRows(data, rows, r.seed, why)) {
         findings_.error(op.offset, opName(op) + " delta-row data does not decode: " + why);
       }
       break;
@@ -465,14 +465,13 @@ void StreamChecker::beginChar(const Operator& op) {
   }
 }
 
-void StreamChecker::charData(const Operator& op) {
+void StreamChecker::charData(const Operator& op, ByteSpan d) {
   auto it = fonts_.find(charFont_);
   if (it == fonts_.end()) {
     return;
   }
   Font& f = it->second;
   const unsigned code = raster::wholeCode(numberOr(op, aCharCode, 0));
-  const std::vector<uint8_t>& d = op.data;
   const std::string what = "ReadChar " + std::to_string(code) + " of \"" + charFont_ + "\"";
   if (d.size() < 4) {
     findings_.error(op.offset, what + " of " + std::to_string(d.size()) + " bytes");

@@ -13,6 +13,7 @@
 
 #include "FormatTables.h"
 #include "PclxlReader.h"
+#include "RasterData.h"
 
 namespace pclxl {
 
@@ -36,7 +37,9 @@ class StreamChecker {
  public:
   StreamChecker(Findings& findings, bool wholeJob, int protocolClass);
 
-  void check(const Operator& op, const format::OpRow& row);
+  // The operator with its embedded data, read where it stands (`op.data`
+  // need not hold it).
+  void check(const Operator& op, const format::OpRow& row, ByteSpan data);
   // The end of the stream at `end`.
   void finish(size_t end, bool endedWithSession);
   // Only the stream level is open: what follows EndSession is job commands.
@@ -74,19 +77,19 @@ class StreamChecker {
   };
 
   bool placement(const Operator& op, const format::OpRow& row);
-  void run(format::Check check, const Operator& op);
+  void run(format::Check check, const Operator& op, ByteSpan data);
 
   void beginPage(const Operator& op);
   void endPage(const Operator& op);
   void colorSpace(const Operator& op);
   void colorSource(const Operator& op);
   void beginRaster(const Operator& op, bool pattern);
-  void rasterBlock(const Operator& op);
+  void rasterBlock(const Operator& op, ByteSpan data);
   void endRaster(const Operator& op);
   void beginFontHeader(const Operator& op);
   void endFontHeader(const Operator& op);
   void beginChar(const Operator& op);
-  void charData(const Operator& op);
+  void charData(const Operator& op, ByteSpan data);
   void removeFont(const Operator& op);
   void setFont(const Operator& op);
   void text(const Operator& op);

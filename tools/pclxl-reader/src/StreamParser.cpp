@@ -101,8 +101,17 @@ void StreamParser::hold() {
   const size_t from = stage_ == Stage::kHeader ? base_ : pos_;
   if (inHeld_) {
     held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(from - base_));
+    // The room a large block of data took goes once the block is read.
+    constexpr size_t kKeptRoom = size_t(1) << 18;
+    if (held_.capacity() > kKeptRoom && held_.capacity() / 4 > held_.size()) held_.shrink_to_fit();
   } else {
     held_.assign(window_ + (from - base_), window_ + (end_ - base_));
+  }
+  // The room for a large piece still coming, made once (within bounds: a
+  // length may be announced that the stream never holds).
+  constexpr size_t kMostRoomAhead = size_t(16) << 20;
+  if (wanted_ > end_ && wanted_ - from > held_.capacity()) {
+    held_.reserve(std::min(wanted_ - from, held_.size() + kMostRoomAhead));
   }
   base_ = from;
   window_ = held_.data();
@@ -216,18 +225,48 @@ uint64_t StreamParser::raw(int size) {
   return v;
 }
 
-double StreamParser::element(const TypeRow& row) {
-  uint64_t v = raw(row.size);
-  if (row.kind == kFloat) {
-    uint32_t bits = uint32_t(v);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
+// `count` elements of one size and kind, low byte first, as numbers.
+template <int kSize, Kind kKind>
+void elements(const uint8_t* p, size_t count, double* out) {
+  for (size_t i = 0; i < count; ++i, p += kSize) {
+    uint32_t v = 0;
+    for (int b = 0; b < kSize; ++b) {
+      v |= uint32_t(p[b]) << (8 * b);
+    }
+    if constexpr (kKind == kFloat) {
+      float f;
+      std::memcpy(&f, &v, 4);
+      out[i] = f;
+    } else if constexpr (kKind == kSigned) {
+      out[i] = kSize == 2 ? double(int16_t(uint16_t(v))) : double(int32_t(v));
+    } else {
+      out[i] = double(v);
+    }
   }
-  if (row.kind == kSigned) {
-    return row.size == 2 ? double(int16_t(uint16_t(v))) : double(int32_t(uint32_t(v)));
+}
+
+// The element readers of the element forms of the data types.
+struct ElementForm {
+  int size;
+  Kind kind;
+  void (*read)(const uint8_t* p, size_t count, double* out);
+};
+constexpr ElementForm kElementForms[] = {
+    {1, kUnsigned, elements<1, kUnsigned>}, {2, kUnsigned, elements<2, kUnsigned>},
+    {4, kUnsigned, elements<4, kUnsigned>}, {2, kSigned, elements<2, kSigned>},
+    {4, kSigned, elements<4, kSigned>},     {4, kFloat, elements<4, kFloat>},
+};
+
+void StreamParser::elementsOf(const TypeRow& row, size_t count, double* out) {
+  const uint8_t* p = window_ + (pos_ - base_);
+  pos_ += count * size_t(row.size);
+  for (const ElementForm& form : kElementForms) {
+    if (form.size == row.size && form.kind == row.kind) {
+      form.read(p, count, out);
+      return;
+    }
   }
-  return double(v);
+  std::fill(out, out + count, 0.0);  // no type of the table has another form
 }
 
 // last_ emptied, with a kept room for its numbers where there is one.
@@ -293,9 +332,7 @@ StreamParser::Step StreamParser::value(const TypeRow& type, Value& v) {
     return step;
   }
   v.numbers.resize(count);
-  for (double& number : v.numbers) {
-    number = element(type);
-  }
+  elementsOf(type, count, v.numbers.data());
   return Step::kRead;
 }
 
@@ -325,7 +362,7 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
 // Embedded data directly after the operator, into op_.
 StreamParser::Step StreamParser::embeddedData() {
   op_.hasData = false;
-  op_.data.clear();
+  data_ = ByteSpan();
   size_t look = pos_;
   while (look < end_ && isWhitespace(byte(look)) && byte(look) != 0x00) {
     ++look;
@@ -350,9 +387,8 @@ StreamParser::Step StreamParser::embeddedData() {
     }
     return step;
   }
-  const uint8_t* data = window_ + (pos_ - base_);
   op_.hasData = true;
-  op_.data.assign(data, data + length);
+  data_ = ByteSpan(window_ + (pos_ - base_), length);
   pos_ += length;
   return Step::kRead;
 }
@@ -368,10 +404,11 @@ StreamParser::Step StreamParser::operatorPiece(size_t at, const OpRow& row) {
   op_.code = row.code;
   op_.offset = at;
   op_.attributes.swap(pending_);
-  rules_->check(op_, row);
-  state_->check(op_, row);
+  rules_->check(op_, row, data_);
+  state_->check(op_, row, data_);
   if (keep_[row.code]) {
     nameKept(op_);
+    op_.data.assign(data_.begin(), data_.end());
     out_.operators.push_back(std::move(op_));
     op_ = Operator();
   } else {

@@ -14,6 +14,7 @@
 #include "FormatTables.h"
 #include "OperatorRules.h"
 #include "PclxlReader.h"
+#include "RasterData.h"
 #include "StreamChecker.h"
 
 namespace pclxl {
@@ -26,6 +27,8 @@ class StreamParser {
   void feed(const uint8_t* bytes, size_t length, bool last = false);
   // The end of the stream: what is left read as its last bytes.
   Stream finish();
+  // The size of the piece begun that waits for more bytes; 0 when none.
+  size_t waitingFor() const { return wanted_ > end_ ? wanted_ - pos_ : 0; }
 
  private:
   enum class Stage { kHeader, kOperators, kTrailer, kEnded };
@@ -56,12 +59,15 @@ class StreamParser {
   Mark mark() const { return {pos_, out_.errors.size(), out_.warnings.size(), haveValue_}; }
   void rollback(const Mark& m);
   // `count` bytes from pos_: there, still to come, or missing for good.
-  Step need(size_t count) const {
-    return count <= end_ - pos_ ? Step::kRead : final_ ? Step::kStop : Step::kMore;
+  Step need(size_t count) {
+    if (count <= end_ - pos_) return Step::kRead;
+    wanted_ = pos_ + count;
+    return final_ ? Step::kStop : Step::kMore;
   }
   uint8_t byte(size_t at) const { return window_[at - base_]; }
   uint64_t raw(int size);
-  double element(const format::TypeRow& row);
+  // `count` elements of the row's type from pos_ into `out`.
+  void elementsOf(const format::TypeRow& row, size_t count, double* out);
   void freshValue();
   void keepRooms();
   void nameKept(Operator& op) const;
@@ -83,6 +89,9 @@ class StreamParser {
   size_t pos_ = 0;
   std::vector<uint8_t> held_;
   bool inHeld_ = false;
+  // The end of the piece that wanted more bytes than there were, so that
+  // the room for it is made once.
+  size_t wanted_ = 0;
   size_t headerScan_ = 0;
 
   // The operator being gathered: its attributes, the value before the next
@@ -94,6 +103,9 @@ class StreamParser {
   bool haveValue_ = false;
   size_t valueAt_ = 0;
   Operator op_;
+  // Its embedded data, where it stands in the window; copied into op_ only
+  // when the operator is kept.
+  ByteSpan data_;
   bool endedWithSession_ = false;
 };
 

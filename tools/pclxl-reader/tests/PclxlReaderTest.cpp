@@ -226,6 +226,15 @@ TEST(PclxlReader, AJobFedInPiecesReadsAsReadAtOnce) {
     SCOPED_TRACE(length);
     expectSameInPieces(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
   }
+  // The piece a reader waits to complete, from its first byte to its last.
+  pclxl::Reader reader;
+  const size_t bodyStart = whole.size() - body.size() - kClose.size() - std::string("@PJL EOJ\n").size();
+  const size_t points = bodyStart + 8;  // after SetCursor: the first NumberOfPoints
+  reader.feed(whole.data(), points + 3);
+  EXPECT_EQ(reader.waitingFor(), 0u) << "a value complete, no operator begun";
+  reader.feed(whole.data() + points + 3, 12);
+  EXPECT_EQ(reader.waitingFor(), 10u) << "LineRelPath, its data tag and length, and its four bytes of data";
+
   pclxl::Options some;
   some.kept = {"LineRelPath", "EndSession"};
   some.strict = false;
