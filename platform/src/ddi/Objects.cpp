@@ -6,12 +6,16 @@
 #include <set>
 #include <utility>
 
+#include <boost/container/small_vector.hpp>
+
 #include "DdiInternal.h"
 
 namespace tesnav::ddi::detail {
 
 // ---- paths ----
 
+// A path's parts are kept in the path itself up to the size of a usual
+// figure (one subpath of a few runs), so that making one allocates once.
 struct PathImpl {
   PATHOBJ po{};
   struct Run {
@@ -20,10 +24,11 @@ struct PathImpl {
   };
   struct Subpath {
     POINTFIX start{};
-    std::vector<Run> runs;
+    boost::container::small_vector<Run, 2> runs;
     bool closed = false;
   };
-  std::vector<Subpath> subpaths;
+  using Subpaths = boost::container::small_vector<Subpath, 1>;
+  Subpaths subpaths;
   // Enumeration state: subpath, record within it (0 = start point record when
   // the first run holds Béziers), and the buffer handed out.
   size_t enumSubpath = 0, enumRecord = 0;
@@ -35,7 +40,7 @@ struct ClipImpl {
   std::vector<RECTL> rects;
   // The path a clip was made from, when it lies within the clip's limit: the
   // clip's outline, as the engine gives it to the driver.
-  std::vector<PathImpl::Subpath> outline;
+  PathImpl::Subpaths outline;
   size_t enumNext = 0;
   std::vector<RECTL> order;
   // The rectangles' runs row by row from the top of the highest, made on

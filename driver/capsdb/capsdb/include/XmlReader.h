@@ -13,6 +13,10 @@
 
 namespace capsdb {
 
+// The XML library's global state let go, at the module's unload; nothing
+// when no document was ever read (the library is bound at the first one).
+void ReleaseXmlLibrary();
+
 // One element found by a query, with its attributes.
 class XmlElement {
  public:

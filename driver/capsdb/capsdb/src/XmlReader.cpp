@@ -1,11 +1,8 @@
 #include "XmlReader.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-
 #include <mutex>
 
+#include "LibXml.h"
 #include "StringUtil.h"
 
 namespace capsdb {
@@ -66,14 +63,16 @@ std::unique_ptr<XmlReader> XmlReader::create(const Bytes& bytes) {
   size_t skip = 0;
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) skip = 3;
   if (bytes.size() <= skip || bytes.size() - skip > size_t(INT32_MAX)) return nullptr;
+  const LibXml* xml = libXml();
+  if (!xml) return nullptr;
   std::unique_ptr<XmlReader> reader(new XmlReader());
   {
     std::lock_guard<std::mutex> guard(xmlLock());
     // No network, no entity expansion, no external DTD, quiet.
-    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data() + skip), int(bytes.size() - skip), "",
-                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xml->readMemory(reinterpret_cast<const char*>(bytes.data() + skip), int(bytes.size() - skip), "",
+                                    nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
-      xmlResetLastError();
+      xml->resetLastError();
       return nullptr;
     }
     reader->doc_ = doc;
@@ -84,14 +83,15 @@ std::unique_ptr<XmlReader> XmlReader::create(const Bytes& bytes) {
 }
 
 XmlReader::~XmlReader() {
-  if (context_) xmlXPathFreeContext(static_cast<xmlXPathContextPtr>(context_));
+  // A document was read: the library is bound.
+  if (context_) libXml()->xpathFreeContext(static_cast<xmlXPathContextPtr>(context_));
   if (doc_) {
     std::lock_guard<std::mutex> guard(xmlLock());
-    xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
+    libXml()->freeDoc(static_cast<xmlDocPtr>(doc_));
   }
 }
 
-void XmlReader::rewind() { current_ = doc_ ? xmlDocGetRootElement(static_cast<xmlDocPtr>(doc_)) : nullptr; }
+void XmlReader::rewind() { current_ = doc_ ? libXml()->docGetRootElement(static_cast<xmlDocPtr>(doc_)) : nullptr; }
 
 bool XmlReader::isNotElement() const { return !current_ || node(current_)->type != XML_ELEMENT_NODE; }
 
@@ -132,10 +132,10 @@ bool XmlReader::toNextSiblingElement() {
 ValueText XmlReader::getAttribute(const Text& name) const {
   if (isNotElement()) return ValueText();
   std::string key = WideToUtf8(name);
-  xmlChar* value = xmlGetProp(node(current_), reinterpret_cast<const xmlChar*>(key.c_str()));
+  xmlChar* value = libXml()->getProp(node(current_), reinterpret_cast<const xmlChar*>(key.c_str()));
   if (!value) return ValueText();
   ValueText result(fromXml(value));
-  xmlFree(value);
+  libXml()->free(value);
   return result;
 }
 
@@ -179,23 +179,23 @@ size_t lastStepSplit(const std::string& e) {
 std::vector<void*> XmlReader::evaluate(const std::string& expression, void* contextNode) const {
   std::vector<void*> nodes;
   if (!context_) {
-    xmlXPathContextPtr ctx = xmlXPathNewContext(static_cast<xmlDocPtr>(doc_));
+    xmlXPathContextPtr ctx = libXml()->xpathNewContext(static_cast<xmlDocPtr>(doc_));
     if (!ctx) return nodes;
     ctx->error = reinterpret_cast<xmlStructuredErrorFunc>(ignoreStructuredError);
     context_ = ctx;
   }
   auto ctx = static_cast<xmlXPathContextPtr>(context_);
   ctx->node = static_cast<xmlNodePtr>(contextNode);
-  xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), ctx);
+  xmlXPathObjectPtr result = libXml()->xpathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), ctx);
   if (result) {
     if (result->type == XPATH_NODESET && result->nodesetval) {
       xmlNodeSetPtr set = result->nodesetval;
       for (int i = 0; i < set->nodeNr; ++i)
         if (set->nodeTab[i] && set->nodeTab[i]->type == XML_ELEMENT_NODE) nodes.push_back(set->nodeTab[i]);
     }
-    xmlXPathFreeObject(result);
+    libXml()->xpathFreeObject(result);
   }
-  xmlResetLastError();
+  libXml()->resetLastError();
   return nodes;
 }
 
@@ -226,10 +226,10 @@ bool XmlReader::indexedStep(const std::string& step, void* parent, std::vector<v
     ChildIndex index;
     for (xmlNodePtr n = node(parent)->children; n; n = n->next) {
       if (n->type != XML_ELEMENT_NODE || element != reinterpret_cast<const char*>(n->name)) continue;
-      xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(attribute.c_str()));
+      xmlChar* v = libXml()->getProp(n, reinterpret_cast<const xmlChar*>(attribute.c_str()));
       if (!v) continue;
       index[reinterpret_cast<const char*>(v)].push_back(n);
-      xmlFree(v);
+      libXml()->free(v);
     }
     it = childIndexes_.emplace(key, std::move(index)).first;
   }
@@ -268,9 +268,9 @@ ElementList XmlReader::select(const Text& expression) const {
       xmlNodePtr n = node(p);
       XmlElement element(fromXml(n->name));
       for (xmlAttrPtr a = n->properties; a; a = a->next) {
-        xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
+        xmlChar* value = libXml()->nodeListGetString(n->doc, a->children, 1);
         element.setAttribute(fromXml(a->name), fromXml(value));
-        if (value) xmlFree(value);
+        if (value) libXml()->free(value);
       }
       list.push_back(std::move(element));
     }

@@ -2,12 +2,10 @@
 // its failure value, and forwards to the database object.
 #include "CdbExports.h"
 
-#include <libxml/parser.h>
-#include <libxml/threads.h>
-
 #include "CapsDatabase.h"
 #include "CdbRecordBuilder.h"
 #include "StructuredException.h"
+#include "XmlReader.h"
 
 using capsdb::CapsDatabase;
 using capsdb::Text;
@@ -32,7 +30,7 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       capsdb::setModuleHandle(module);
       return TRUE;
     case DLL_PROCESS_DETACH:
-      xmlCleanupParser();
+      capsdb::ReleaseXmlLibrary();
       return TRUE;
     default:
       return FALSE;

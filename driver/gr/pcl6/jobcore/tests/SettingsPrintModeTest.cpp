@@ -65,6 +65,25 @@ TEST(SettingsPrintMode, PageOverDocumentOverJobAndBackOnTheNextPage) {
   EXPECT_EQ(value, u"");
 }
 
+// A setting reads as its text whatever kind of value the settings text gave
+// it; a value with no text of its own reads as nothing, yet still hides the
+// job's value of that name.
+TEST(SettingsPrintMode, EveryKindOfValueReadsAsItsText) {
+  PrintMode mode;
+  ASSERT_TRUE(mode.set(0, 0,
+                       R"({ "text":"job", "number":"job", "none":"job", "list":"job", "object":"job", "kept":"job" })"));
+  ASSERT_TRUE(mode.set(2, 1,
+                       "{ \"text\":\"caf\u00e9\", \"number\":42, \"fraction\":1.5, \"yes\":true, \"none\":null, "
+                       "\"list\":[1,2], \"object\":{\"a\":1}, \"\":\"empty name\" }"));
+  const struct {
+    const char16_t* name;
+    const char16_t* value;
+  } cases[] = {{u"text", u"caf\u00e9"}, {u"number", u"42"}, {u"fraction", u"1.5"}, {u"yes", u"true"},
+               {u"none", u""},          {u"list", u""},     {u"object", u""},      {u"", u"empty name"},
+               {u"kept", u"job"},       {u"missing", u"<none>"}, {u"Text", u"<none>"}};
+  for (const auto& c : cases) EXPECT_EQ(get(mode, c.name), c.value) << WideToUtf8(c.name);
+}
+
 TEST(SettingsPrintMode, SecondDocumentReplacesTheFirstAndItsPages) {
   PrintMode mode;
   ASSERT_TRUE(mode.set(0, 1, R"({ "a":"job" })"));

@@ -27,7 +27,14 @@ bool shapeFits(const XLPathElement& el) {
   return true;
 }
 
+// Coordinates from 0 to 32767 round to 0 to 32767, whose differences every
+// sint16 carries: the usual path on the paper needs no rounding to know it.
+bool withinOneSide(XLPoint p) { return p.x >= 0 && p.x <= 32767 && p.y >= 0 && p.y <= 32767; }
+
 bool differencesFit(XLPoint base, const XLPoint* points, size_t count, bool curves) {
+  if (withinOneSide(base) && std::all_of(points, points + count, withinOneSide)) {
+    return true;
+  }
   return XL_DifferencesCarry(base, uint32_t(std::min<size_t>(count, UINT32_MAX)), points, curves);
 }
 

@@ -154,6 +154,12 @@ TEST_F(PathReachTest, PathsWithinTheRangeAreWrittenAsTheyStand) {
   EXPECT_TRUE(XL_PathFits({shape(kEllipse, {-32768, -5, 32767, 5})}));
   // -2 rounds to -1 (half added, then truncated): a difference of 32768.
   EXPECT_FALSE(XL_PathFits({polyline({{-2, 0}, {32767, 0}})}));
+  // At the edges of the range the rounded values decide.
+  EXPECT_TRUE(XL_PathFits({polyline({{0, 0}, {32767.4f, 0}})}));
+  EXPECT_TRUE(XL_PathFits({polyline({{-0.4f, 0}, {32767, 32767}})}));
+  EXPECT_FALSE(XL_PathFits({polyline({{0, 0}, {32767.6f, 0}})}));
+  EXPECT_TRUE(XL_PathFits({polyline({{0, 32767}, {0, -1.6f}})}));
+  EXPECT_FALSE(XL_PathFits({polyline({{0, 32767}, {0, -2.6f}})}));
   EXPECT_FALSE(XL_PathFits({shape(kRectangle, {-2, 0, 40000, 100})}));
   EXPECT_FALSE(XL_PathFits({shape(kArc, {0, 0, 100, 100}, {70000, 0}, {0, 0})}));
 }

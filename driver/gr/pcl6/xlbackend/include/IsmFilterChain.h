@@ -134,10 +134,14 @@ class IsmSpoolFilter : public IsmFilter {
 // resource spool, named "TransferImage<n>.res" with n counting up for the
 // life of the spool, and removes the resource when the rows are played.
 // They are played in pieces of whole rows, at most kPlayedPieceBytes each
-// (one row when a row is longer).
+// (one row when a row is longer). Where that holds kPlayedPieceAlign rows
+// or more, the pieces end on lines of the picture that are multiples of
+// it, so that a coder working on that many rows at once (a JPEG stream's
+// MCU rows) takes them where they lie.
 class IsmResourceSpoolFilter : public IsmSpoolFilter {
  public:
-  static constexpr uint32_t kPlayedPieceBytes = 128 << 10;
+  static constexpr uint32_t kPlayedPieceBytes = 256 << 10;
+  static constexpr uint32_t kPlayedPieceAlign = 16;
   using IsmSpoolFilter::IsmSpoolFilter;
   ~IsmResourceSpoolFilter() override;
   uint32_t heldResources() const { return held_; }

@@ -294,9 +294,12 @@ void IsmResourceSpoolFilter::playRows(Entry& entry, IsmFilter& target, uint32_t 
   // The rows come back a piece of whole rows at a time, read into the
   // same storage: what is held waits in the spool, not in memory.
   const uint32_t rowBytes = held->byteLength / held->lineCount;
-  const uint32_t most = std::max(1u, kPlayedPieceBytes / rowBytes);
+  const uint32_t fit = kPlayedPieceBytes / rowBytes;
+  const uint32_t align = fit >= kPlayedPieceAlign ? kPlayedPieceAlign : 1;
+  const uint32_t most = std::max(1u, fit / align * align);
   for (uint32_t line = 0; line < held->lineCount;) {
-    const uint32_t lines = std::min(most, held->lineCount - line);
+    const uint32_t at = held->startLine + lineOffset + line;  // in the picture
+    const uint32_t lines = std::min(most - at % align, held->lineCount - line);
     IsmTransferImagePtr piece =
         ISM_ReuseTransferImage(std::move(spare), held->startLine + lineOffset + line, lines, lines * rowBytes);
     const bool read = held->resource->read(piece->rows.data(), lines * rowBytes, uint64_t(line) * rowBytes) ==

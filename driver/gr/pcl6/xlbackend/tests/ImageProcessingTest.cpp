@@ -556,13 +556,18 @@ TEST_F(IsmTest, GroupingJoinsTheStripsOfOnePicture) {
 
 // Rows held in the resource spool play back in pieces of whole rows of at
 // most kPlayedPieceBytes, one row when a row is longer, in order and at
-// their lines in the joined picture.
+// their lines in the joined picture; pieces of 16 rows or more end on the
+// picture's lines that are multiples of 16.
 TEST_F(IsmTest, HeldRowsPlayBackInPiecesOfWholeRows) {
   const uint32_t piece = IsmResourceSpoolFilter::kPlayedPieceBytes;
   const struct {
     uint32_t rowBytes, rows;
     std::vector<uint32_t> lines;
-  } cases[] = {{1000, 300, {131, 131, 38, 131, 131, 38}}, {piece + 1, 2, {1, 1, 1, 1}}, {piece / 4, 4, {4, 4}}};
+  } cases[] = {{1000, 300, {256, 44, 244, 56}},
+               {piece / 16, 40, {16, 16, 8, 8, 16, 16}},
+               {piece / 16 + 1, 40, {15, 15, 10, 15, 15, 10}},
+               {piece + 1, 2, {1, 1, 1, 1}},
+               {piece / 4, 4, {4, 4}}};
   for (const auto& c : cases) {
     ASSERT_NE(recreate(1, false, true), nullptr);
     IsmExtParam ext;

@@ -1,5 +1,7 @@
 #include "PrintMode.h"
 
+#include <unordered_map>
+
 #include <json/json.h>
 
 #include "JsonHelper.h"
@@ -8,25 +10,24 @@
 
 namespace PMS {
 
-// One parsed settings text: member name = setting name, member value = its text.
+// One parsed settings text: member name = setting name, member value = its
+// text. The values are kept as lookups give them, by name, so that a lookup
+// neither searches the parsed text nor converts the value again.
 class PrintModeLayerData {
  public:
-  explicit PrintModeLayerData(Json::Value object) : object_(std::move(object)) {}
+  explicit PrintModeLayerData(Json::Value object) : object_(std::move(object)) {
+    values_.reserve(object_.size());
+    for (auto it = object_.begin(); it != object_.end(); ++it) values_.emplace(it.name(), valueText(*it));
+  }
   virtual ~PrintModeLayerData() = default;
 
   bool lookup(const std::u16string& name, std::u16string& value) const { return lookup(WideToUtf8(name), value); }
   bool lookup(const std::string& utf8Name, std::u16string& value) const {
-    const Json::Value* member = JsonFindMember(object_, utf8Name);
-    if (!member) {
+    const auto found = values_.find(utf8Name);
+    if (found == values_.end()) {
       return false;
     }
-    if (member->isString()) {
-      value = Utf8ToWide(member->asString());
-    } else if (member->isNull() || member->isArray() || member->isObject()) {
-      value.clear();
-    } else {
-      value = Utf8ToWide(member->asString());  // numbers and booleans as their text
-    }
+    value = found->second;
     return true;
   }
 
@@ -37,7 +38,17 @@ class PrintModeLayerData {
   }
 
  private:
+  // Strings as they are; null, arrays and objects as nothing; numbers and
+  // booleans as their text.
+  static std::u16string valueText(const Json::Value& member) {
+    if (member.isNull() || member.isArray() || member.isObject()) {
+      return std::u16string();
+    }
+    return Utf8ToWide(member.asString());
+  }
+
   Json::Value object_;
+  std::unordered_map<std::string, std::u16string> values_;
 };
 
 namespace {
