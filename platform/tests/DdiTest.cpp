@@ -346,24 +346,49 @@ TEST(DdiClipTest, AClipOfAShapeMadeBeforeCoversItsOwnPixels) {
       {fix(25, 30), true, page}, {fix(20, 8), true, page},  {fix(4, 20), true, page},         {fix(33, 38), true, half},
   };
   const auto same = [](POINTL a, POINTL b) { return a.x == b.x && a.y == b.y; };
+  const auto sameRect = [](const RECTL& a, const RECTL& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
   std::vector<std::vector<POINTL>> first;
+  std::vector<RECTL> firstBounds;
   for (int round = 0; round < 2; ++round)
     for (size_t k = 0; k < std::size(cases); ++k) {
       const size_t i = round == 0 ? k : std::size(cases) - 1 - k;
       PATHOBJ* path = triangle(cases[i].apex, cases[i].closed);
       CLIPOBJ* clip = createPathClip(path, cases[i].limit);
       const std::vector<POINTL> in = pixels(clip);
+      // The bounds hold every pixel and touch the outermost ones.
+      const RECTL& b = clip->rclBounds;
+      ASSERT_FALSE(in.empty()) << i;
+      LONG left = in[0].x, right = in[0].x, top = in[0].y, bottom = in[0].y;
+      for (const POINTL& q : in) {
+        left = std::min(left, q.x), right = std::max(right, q.x + 1);
+        top = std::min(top, q.y), bottom = std::max(bottom, q.y + 1);
+      }
+      EXPECT_TRUE(sameRect(b, RECTL{left, top, right, bottom})) << i;
       if (round == 0) {
         for (const auto& before : first)
           EXPECT_FALSE(std::equal(before.begin(), before.end(), in.begin(), in.end(), same)) << i;
         first.push_back(in);
+        firstBounds.push_back(b);
       } else {
         ASSERT_EQ(in.size(), first[i].size()) << i;
         EXPECT_TRUE(std::equal(in.begin(), in.end(), first[i].begin(), same)) << i;
+        EXPECT_TRUE(sameRect(b, firstBounds[i])) << i;
       }
       deleteClip(clip);
       EngDeletePath(path);
     }
+  // A figure that covers nothing clips everything away, made or kept.
+  for (int round = 0; round < 2; ++round) {
+    PATHOBJ* line = triangle(fix(16, 3), true);  // on the line of the first two points
+    CLIPOBJ* clip = createPathClip(line, half);
+    EXPECT_TRUE(pixels(clip).empty());
+    EXPECT_TRUE(sameRect(clip->rclBounds, RECTL{0, 0, 0, 0}));
+    EXPECT_EQ(clip->iDComplexity, DC_COMPLEX);
+    deleteClip(clip);
+    EngDeletePath(line);
+  }
 }
 
 // Drawing goes through a clip a row's runs at a time: a copy, a block

@@ -45,16 +45,23 @@ class StripBitmap {
   SURFOBJ* surface_ = nullptr;
 };
 
+// The rows of a strip in multiples of which it starts on whole destination
+// rows and is made of whole blocks of the driver's image coding.
+uint64_t exactUnit(uint32_t height, uint64_t span) {
+  const uint64_t exact = height / std::gcd(uint64_t(height), span);
+  return std::lcm(exact, uint64_t(kImageStripUnit));
+}
+
+uint64_t spanOf(int32_t top, int32_t bottom) { return uint64_t(std::llabs(int64_t(bottom) - top)); }
+
 }  // namespace
 
 std::vector<ImageStrip> imageStrips(uint32_t height, uint32_t rowBytes, int32_t top, int32_t bottom,
                                     uint32_t maxBytes) {
   if (height == 0) return {};
-  const uint64_t span = uint64_t(std::llabs(int64_t(bottom) - top));
+  const uint64_t span = spanOf(top, bottom);
   if (uint64_t(height) * rowBytes <= maxBytes || span == 0) return {ImageStrip{0, height, top, bottom}};
-  // Rows in multiples of `exact` start on whole destination rows.
-  const uint64_t exact = height / std::gcd(uint64_t(height), span);
-  const uint64_t both = std::lcm(exact, uint64_t(kImageStripUnit));
+  const uint64_t both = exactUnit(height, span);
   const uint64_t unit = both * rowBytes <= maxBytes ? both : kImageStripUnit;
   // Each strip covers a destination row at least.
   const uint64_t fewest = (height + span - 1) / span;
@@ -76,6 +83,12 @@ std::vector<ImageStrip> imageStrips(uint32_t height, uint32_t rowBytes, int32_t 
   return strips;
 }
 
+uint32_t bandStripBytes(uint32_t height, uint32_t rowBytes, int32_t top, int32_t bottom) {
+  const uint64_t span = spanOf(top, bottom);
+  if (height == 0 || span == 0) return kImageStripBytes;
+  return exactUnit(height, span) * rowBytes <= kBandStripBytes ? kBandStripBytes : kImageStripBytes;
+}
+
 // One picture of a page being read in strips: its decoder (or the rows the
 // description check kept of it), its strips and the bitmap the strip last
 // decoded lies in.
@@ -86,6 +99,7 @@ struct PictureStrips {
   std::string file, path;
   uint32_t width = 0, height = 0, most = 0;
   LONG stride = 0;
+  uint32_t stripBytes = kImageStripBytes;  // the most a strip takes
   std::vector<ImageStrip> strips;
   std::unique_ptr<StripBitmap> rows;
   size_t next = 0;              // the first strip a band may still need
@@ -97,7 +111,9 @@ struct PictureStrips {
     return false;
   }
 
-  bool open(const HostDevice& d, const std::string& name, const RECTL& dst, std::string& why) {
+  // On a raster band (`onBand`) the strips are the smaller ones the band
+  // allows.
+  bool open(const HostDevice& d, const std::string& name, const RECTL& dst, std::string& why, bool onBand = false) {
     file = name;
     path = d.baseFolder + "/" + file;
     if (d.keptPictures) kept = d.keptPictures->take(path);
@@ -109,7 +125,8 @@ struct PictureStrips {
       width = image.width(), height = image.height();
     }
     stride = LONG(bitmapRowBytes(width));
-    strips = imageStrips(height, uint32_t(stride), dst.top, dst.bottom);
+    if (onBand) stripBytes = bandStripBytes(height, uint32_t(stride), dst.top, dst.bottom);
+    strips = imageStrips(height, uint32_t(stride), dst.top, dst.bottom, stripBytes);
     for (const ImageStrip& s : strips) most = std::max(most, s.rows);
     return kept || decodeInto(why);
   }
@@ -211,13 +228,13 @@ bool BandPictures::draw(const HostDevice& d, const std::string& file, const RECT
   std::unique_ptr<PictureStrips>& picture = pictures_[key];
   if (!picture) {
     picture = std::make_unique<PictureStrips>();
-    if (!picture->open(d, file, dst, why)) {
+    if (!picture->open(d, file, dst, why, true)) {
       picture.reset();
       return false;
     }
   }
   // The strips' places as this band sees them.
-  picture->strips = imageStrips(picture->height, uint32_t(picture->stride), dst.top, dst.bottom);
+  picture->strips = imageStrips(picture->height, uint32_t(picture->stride), dst.top, dst.bottom, picture->stripBytes);
   const LONG height = d.surface->sizlBitmap.cy;
   for (size_t k = picture->next; k < picture->strips.size(); ++k) {
     const ImageStrip& s = picture->strips[k];

@@ -16,6 +16,9 @@
 
 // The bytes a strip of rows may take (one band of the driver's images).
 constexpr uint32_t kImageStripBytes = 1u << 20;
+// The bytes a strip of a picture drawn onto a raster band may take, where
+// such strips still start on whole destination rows.
+constexpr uint32_t kBandStripBytes = 1u << 18;
 // Strips are made of whole blocks of the driver's image coding.
 constexpr uint32_t kImageStripUnit = 16;
 
@@ -33,6 +36,11 @@ struct ImageStrip {
 // least; one strip when the picture fits in maxBytes.
 std::vector<ImageStrip> imageStrips(uint32_t height, uint32_t rowBytes, int32_t top, int32_t bottom,
                                     uint32_t maxBytes = kImageStripBytes);
+// The most bytes of the strips of such a picture drawn onto a raster band:
+// kBandStripBytes when its strips of that size start on whole destination
+// rows, so that the band gets the very pixels strips of kImageStripBytes
+// give; kImageStripBytes when they would not.
+uint32_t bandStripBytes(uint32_t height, uint32_t rowBytes, int32_t top, int32_t bottom);
 
 // Draws the PNG file (a name in the description's folder) into dst through
 // the driver's stretching hook, a strip at a time; false with the reason

@@ -54,11 +54,14 @@ KeptRows::KeptRows(int fd, uint64_t offset, size_t bytes) {
   const uint64_t start = offset / page * page;
   mapped_ = size_t(offset - start) + bytes;
   // A private mapping: whatever writes to the rows writes to a copy of its
-  // own, and the pages are only read from the file as they are touched.
+  // own.
   void* map = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, off_t(start));
   if (map == MAP_FAILED) return;
   map_ = map;
   rows_ = static_cast<uint8_t*>(map) + (offset - start);
+  // The driver reads every row: the pages are mapped in one go rather than
+  // fault by fault (a kernel without this maps them as they are touched).
+  ::madvise(map, mapped_, MADV_POPULATE_READ);
 }
 
 KeptRows::~KeptRows() {

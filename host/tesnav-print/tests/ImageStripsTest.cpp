@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,35 @@ TEST(ImageStrips, CoverThePictureAndItsDestinationWithoutSeams) {
           << where;
     }
     EXPECT_EQ(next, c.height) << c.name;
+  }
+}
+
+// On a raster band a picture goes in smaller strips only where those too
+// start on whole destination rows: each destination row then averages the
+// same source rows as with the larger strips, so the band's pixels are the
+// same.
+TEST(ImageStrips, OnARasterBandSmallerStripsAreTakenWhereTheyStartOnWholeRows) {
+  const struct {
+    const char* name;
+    uint32_t height, rowBytes;
+    int32_t top, bottom;
+    uint32_t stripBytes;
+  } cases[] = {
+      {"a photograph at its size", 2250, 9000, 0, 2250, kBandStripBytes},
+      {"at half the size", 2250, 9000, 100, 1225, kBandStripBytes},
+      {"three rows to two: 48 rows of them beyond the smaller strip", 2400, 9000, 0, 1600, kImageStripBytes},
+      {"a scale of no whole rows", 1000, 9000, 7, 784, kImageStripBytes},
+  };
+  for (const auto& c : cases) {
+    const uint32_t bytes = bandStripBytes(c.height, c.rowBytes, c.top, c.bottom);
+    EXPECT_EQ(bytes, c.stripBytes) << c.name;
+    if (bytes != kBandStripBytes) continue;
+    const std::vector<ImageStrip> strips = imageStrips(c.height, c.rowBytes, c.top, c.bottom, bytes);
+    EXPECT_GT(strips.size(), imageStrips(c.height, c.rowBytes, c.top, c.bottom).size()) << c.name;
+    for (const ImageStrip& s : strips) {
+      EXPECT_LE(uint64_t(s.rows) * c.rowBytes, bytes) << c.name << ", row " << s.firstRow;
+      EXPECT_EQ(int64_t(s.firstRow) * (int64_t(c.bottom) - c.top) % c.height, 0) << c.name << ", row " << s.firstRow;
+    }
   }
 }
 

@@ -438,7 +438,21 @@ void pathEllipse(PATHOBJ* path, const RECTL& r) {
   pathClose(path);
 }
 
-CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) {
+namespace {
+// The smallest rectangle holding every one of rects (not empty).
+RECTL boundsOf(const std::vector<RECTL>& rects) {
+  RECTL b = rects[0];
+  for (const RECTL& r : rects) {
+    b.left = std::min(b.left, r.left);
+    b.top = std::min(b.top, r.top);
+    b.right = std::max(b.right, r.right);
+    b.bottom = std::max(b.bottom, r.bottom);
+  }
+  return b;
+}
+
+// A clip of the rectangles; their bounds are made here unless known.
+CLIPOBJ* makeClip(std::vector<RECTL> given, const RECTL& bounds, const RECTL* known) {
   auto* c = new ClipImpl;
   c->co.iUniq = nextUniq();
   c->rects = std::move(given);
@@ -447,20 +461,16 @@ CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) {
     c->co.iDComplexity = DC_TRIVIAL;
     c->co.rclBounds = bounds;
   } else {
-    RECTL b = rects[0];
-    for (const RECTL& r : rects) {
-      b.left = std::min(b.left, r.left);
-      b.top = std::min(b.top, r.top);
-      b.right = std::max(b.right, r.right);
-      b.bottom = std::max(b.bottom, r.bottom);
-    }
-    c->co.rclBounds = b;
+    c->co.rclBounds = known ? *known : boundsOf(rects);
     c->co.iDComplexity = rects.size() == 1 ? DC_RECT : DC_COMPLEX;
   }
   c->co.iFComplexity = rects.size() <= 1 ? FC_RECT : (rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX);
   c->co.iMode = TC_RECTANGLES;
   return &add(c)->co;
 }
+}  // namespace
+
+CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) { return makeClip(std::move(given), bounds, nullptr); }
 
 namespace {
 // The scan of a clip path within a limit. A document clips one item after
@@ -468,8 +478,9 @@ namespace {
 // the same path within the same limit takes its rectangles from there.
 struct PathScan {
   std::vector<LONG> key;  // the limit, then the path's figures as they stand
-  std::vector<RECTL> rects;
-  bool inside = false;  // the path lies within the limit
+  std::vector<RECTL> rects;  // never empty
+  RECTL bounds{};            // of the rectangles
+  bool inside = false;       // the path lies within the limit
 };
 
 std::vector<LONG> scanKey(const PathImpl& p, const RECTL& limit) {
@@ -496,6 +507,9 @@ PathScan scanPath(const PathImpl& p, const RECTL& limit) {
   scan.inside =
       !figures.empty() && minX >= limit.left && maxX <= limit.right && minY >= limit.top && maxY <= limit.bottom;
   scan.rects = scanFigures(figures, limit, true);
+  // A path that covers nothing clips to an empty rectangle at the limit's corner.
+  if (scan.rects.empty()) scan.rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
+  scan.bounds = boundsOf(scan.rects);
   return scan;
 }
 
@@ -507,7 +521,7 @@ class PathScans {
     {
       std::lock_guard<std::mutex> guard(lock_);
       for (const PathScan& kept : kept_)
-        if (kept.key == key) return kept;
+        if (kept.key == key) return PathScan{{}, kept.rects, kept.bounds, kept.inside};
     }
     PathScan scan = scanPath(p, limit);
     scan.key = std::move(key);
@@ -536,9 +550,13 @@ PathScans& pathScans() {
 CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   PathImpl* p = find<PathImpl>(path);
   PathScan scan;
-  if (p) scan = pathScans().of(*p, limit);
-  if (scan.rects.empty()) scan.rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
-  CLIPOBJ* c = createClip(std::move(scan.rects), limit);
+  if (p) {
+    scan = pathScans().of(*p, limit);
+  } else {
+    scan.rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
+    scan.bounds = scan.rects[0];
+  }
+  CLIPOBJ* c = makeClip(std::move(scan.rects), limit, &scan.bounds);
   c->iDComplexity = DC_COMPLEX;
   c->iFComplexity = FC_COMPLEX;
   if (p && scan.inside) find<ClipImpl>(c)->outline = p->subpaths;
