@@ -19,8 +19,10 @@ constexpr unsigned kMemberDepth = 1;
 // The page text whose pages the first reading keeps for printing at most.
 // Kept in their compact form, pages take a little over half their text.
 constexpr size_t kKeptTextLimit = 1u << 20;
-// The pages beyond them are read for printing in runs of so much text.
+// The pages beyond them are read for printing in runs of so much text, so
+// many runs at once: reading a page takes longer than drawing it.
 constexpr size_t kAheadText = 256u << 10;
+constexpr size_t kAheadReadings = 3;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
@@ -56,10 +58,8 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   reader_.reset();
   in_.close();
   if (checked) {
-    if (kept_.size() < count_) {
-      aheadIn_.open(path, std::ios::binary);
-      aheadReader_ = std::make_unique<JsonSpanReader>(aheadIn_);
-    }
+    if (kept_.size() < count_)
+      for (size_t i = 0; i < kAheadReadings; ++i) aheads_.push_back(std::make_unique<Ahead>());
     rewind();
     return true;
   }
@@ -203,29 +203,48 @@ void DescriptionStream::rewind() {
   // No run of pages in hand; the first beyond the kept ones is read while
   // the kept ones print.
   current_.first = count_;
-  if (aheadReader_) readAhead(kept_.size());
+  if (!aheads_.empty()) readAheadFrom(kept_.size());
 }
 
-void DescriptionStream::readAhead(size_t first) {
-  // One reading ahead at a time; one no longer wanted is let go.
-  if (aheadRead_.valid()) aheadRead_.wait();
-  ahead_.first = first;
-  aheadRead_ = std::async(std::launch::async, [this, first] {
-    // A run of pages up to so much text (one at least); their room is
-    // the run's before.
-    size_t text = 0, read = 0;
-    bool whole = true;
-    for (size_t i = first; i < count_ && (i == first || text + spans_[i].size() <= kAheadText); ++i, ++read) {
-      text += spans_[i].size();
-      if (ahead_.pages.size() <= read) ahead_.pages.emplace_back();
-      if (!readSpan(*aheadReader_, spans_[i], i, ahead_.pages[read], ahead_.why)) {
-        whole = false;
-        break;
-      }
+size_t DescriptionStream::runEnd(size_t first) const {
+  // A run of pages up to so much text, one at least.
+  size_t text = 0, end = first;
+  for (; end < count_ && (end == first || text + spans_[end].size() <= kAheadText); ++end) text += spans_[end].size();
+  return end;
+}
+
+void DescriptionStream::readAheadFrom(size_t first) {
+  // Readings no longer wanted are let go.
+  for (const auto& a : aheads_)
+    if (a->read.valid()) a->read.wait();
+  aheadFirst_ = aheadCount_ = 0;
+  aheadEnd_ = first;
+  aheadStopped_ = false;
+  readAhead();
+}
+
+void DescriptionStream::readAhead() {
+  while (!aheadStopped_ && aheadCount_ < aheads_.size() && aheadEnd_ < count_) {
+    Ahead& a = *aheads_[(aheadFirst_ + aheadCount_) % aheads_.size()];
+    if (!a.reader) {
+      a.in.open(path_, std::ios::binary);
+      a.reader = std::make_unique<JsonSpanReader>(a.in);
     }
-    ahead_.pages.resize(read);
-    return whole;
-  });
+    const size_t first = aheadEnd_, end = runEnd(first);
+    a.run.first = first;
+    a.read = std::async(std::launch::async, [this, &a, first, end] {
+      // The pages' room is the run's before.
+      size_t read = 0;
+      for (size_t i = first; i < end; ++i, ++read) {
+        if (a.run.pages.size() <= read) a.run.pages.emplace_back();
+        if (!readSpan(*a.reader, spans_[i], i, a.run.pages[read], a.run.why)) break;
+      }
+      a.run.pages.resize(read);
+      return read == end - first;
+    });
+    aheadEnd_ = end;
+    ++aheadCount_;
+  }
 }
 
 const PageItems* DescriptionStream::next(std::string& message) {
@@ -236,12 +255,16 @@ const PageItems* DescriptionStream::next(std::string& message) {
   if (whole_) return &pages_[index_++];
   if (index_ < kept_.size()) return &kept_[index_++];
   if (index_ < current_.first || index_ >= current_.first + current_.pages.size()) {
-    if (!aheadRead_.valid() || ahead_.first != index_) readAhead(index_);
-    const bool whole = aheadRead_.get();
-    std::swap(current_, ahead_);
-    // The next run is read while this one prints.
-    const size_t after = current_.first + current_.pages.size();
-    if (whole && after < count_) readAhead(after);
+    if (aheadCount_ == 0 || aheads_[aheadFirst_]->run.first != index_) readAheadFrom(index_);
+    Ahead& a = *aheads_[aheadFirst_];
+    const bool whole = a.read.get();
+    aheadFirst_ = (aheadFirst_ + 1) % aheads_.size();
+    --aheadCount_;
+    std::swap(current_, a.run);
+    // The runs that follow are read while this one prints; none after a run
+    // the file no longer holds.
+    aheadStopped_ = aheadStopped_ || !whole;
+    readAhead();
   }
   // The same page as at the first reading, or the file changed between.
   if (index_ >= current_.first + current_.pages.size()) {

@@ -6,8 +6,9 @@
 // messages of the whole reading (DescriptionReader.h). The first pages it keeps,
 // while their text stays small, so that a short document is parsed once and
 // its pages serve every round of "repeat"; the pages beyond them are read
-// again for drawing, a run at a time on a worker while the run before it
-// prints, so that the memory kept does not grow with a long document.
+// again for drawing, a few runs at a time on workers while the run before
+// them prints, so that the memory kept does not grow with a long document
+// and the drawing does not wait for the reading.
 // A document whose outer structure the page-by-page walk does not take
 // (comments around the pages, a page list given twice, ...) is read whole,
 // as before, and its pages are served from memory.
@@ -74,9 +75,12 @@ class DescriptionStream {
   // A page of the first reading; false at a fault.
   bool readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page, std::string& why);
   bool readWhole(std::string& message);
-  // Starts the reading of a run of pages beyond the kept ones, from
-  // `first` on, into ahead_.
-  void readAhead(size_t first);
+  // The end of the run of pages that begins at `first`.
+  size_t runEnd(size_t first) const;
+  // Lets go the readings ahead and starts them again from `first` on.
+  void readAheadFrom(size_t first);
+  // Starts readings of the runs that follow until enough are under way.
+  void readAhead();
 
   std::string path_;
   std::ifstream in_;
@@ -89,17 +93,25 @@ class DescriptionStream {
   // The first pages, kept from the first reading, and where the last ends.
   std::vector<PageItems> kept_;
   std::shared_ptr<KeptPictures> keptPictures_;
-  // The pages beyond them, read in runs on a worker while the run before
-  // prints: the run in hand, and the one being read (up to where the file
-  // no longer holds the description checked).
+  // The pages beyond them, read in runs on workers while the run before
+  // them prints: the run in hand, and the runs being read in page order
+  // (each up to where the file no longer holds the description checked).
   struct Run {
     size_t first = 0;
     std::vector<PageItems> pages;
     std::string why;
   };
-  std::ifstream aheadIn_;
-  std::unique_ptr<JsonSpanReader> aheadReader_;
-  Run current_, ahead_;
-  // Last, so that the worker is waited for before what it fills goes.
-  std::future<bool> aheadRead_;
+  // A reading of runs, with the file read on its own.
+  struct Ahead {
+    std::ifstream in;
+    std::unique_ptr<JsonSpanReader> reader;
+    Run run;
+    // Last, so that the worker is waited for before what it fills goes.
+    std::future<bool> read;
+  };
+  Run current_;
+  std::vector<std::unique_ptr<Ahead>> aheads_;  // used in turn, from aheadFirst_ on
+  size_t aheadFirst_ = 0, aheadCount_ = 0;
+  size_t aheadEnd_ = 0;  // the first page no reading under way has
+  bool aheadStopped_ = false;  // a run read short: the file changed
 };

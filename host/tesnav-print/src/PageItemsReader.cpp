@@ -2,6 +2,8 @@
 
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -74,6 +76,28 @@ constexpr int64_t kWholeLimit = 1000000000000000000;
 
 bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
+// True for a number's text in the JSON form: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool jsonNumber(std::string_view t) {
+  size_t i = 0;
+  const auto digits = [&t, &i] {
+    const size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i != from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0')
+    ++i;
+  else if (i == t.size() || t[i] < '1' || !digits())
+    return false;
+  if (i < t.size() && t[i] == '.' && (++i, !digits())) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == t.size();
+}
+
 bool inRange(double d, double low, bool lowIncluded) {
   return d <= kCoordinateLimit && d >= low && (lowIncluded || d != low);
 }
@@ -86,9 +110,16 @@ class PieceStream {
   Ch Peek() { return at_ != end_ || more() ? *at_ : '\0'; }
   Ch Take() { return at_ != end_ || more() ? *at_++ : '\0'; }
   size_t Tell() const { return size_t(before_ + uint64_t(at_ - piece_)); }
-  // Where the reader is, and where its piece begins.
-  const char* at() const { return at_; }
-  const char* pieceBegin() const { return piece_; }
+  // The characters that may make a number, taken from where the reader is:
+  // where they lie when the piece holds them all, else gathered in `spill`.
+  std::string_view takeNumber(std::string& spill) {
+    const char* begin = at_;
+    while (at_ != end_ && inNumber(*at_)) ++at_;
+    if (at_ != end_) return std::string_view(begin, size_t(at_ - begin));
+    spill.assign(begin, at_);
+    while (inNumber(Peek())) spill += Take();
+    return spill;
+  }
   // The reader only reads.
   Ch* PutBegin() { return nullptr; }
   void Put(Ch) {}
@@ -122,7 +153,7 @@ class PieceStream {
 class PageHandler {
  public:
   using Ch = char;
-  PageHandler(PageItems& page, const PieceStream& in) : page_(page), in_(in) {}
+  explicit PageHandler(PageItems& page) : page_(page) {}
   bool done() const { return at_ == At::Done && skipDepth_ == 0; }
 
   bool Null() { return skipped(); }
@@ -143,20 +174,23 @@ class PageHandler {
         return false;
     }
   }
-  bool Int(int i) { return number(i); }
-  bool Uint(unsigned u) { return number(u); }
-  // Whole numbers of more digits than the library's reader takes alike are
-  // left to it.
-  bool Int64(int64_t i) { return i > -kWholeLimit && i < kWholeLimit && number(double(i)); }
-  bool Uint64(uint64_t u) { return u < uint64_t(kWholeLimit) && number(double(u)); }
-  bool Double(double d) {
+  // Numbers come as their text, each read here to the nearest double.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    if (std::none_of(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; })) return whole(s, end);
+    double d = 0;
+    // Beyond a double's range either way the library's reader decides.
+    if (std::from_chars(s, end, d).ec != std::errc()) return false;
     // Below the normal range the library's reader may differ; a zero is
     // one when its text is.
-    if (d == 0 ? !zeroText() : !std::isnormal(d)) return false;
+    if (d == 0 ? !zeroText(s, end) : !std::isnormal(d)) return false;
     return number(d);
   }
-  // Numbers are not asked for as their text.
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (skipped()) return true;
     const std::string_view text(s, n);
@@ -333,15 +367,23 @@ class PageHandler {
     }
   }
 
-  // The number just read, whose text ends where the reader is, reads as a
-  // zero in the strict form too (not a value too small for a double). A
-  // number that began in an earlier piece is left to the whole reading.
-  bool zeroText() const {
-    const char* end = in_.at();
-    const char* begin = end;
-    while (begin != in_.pieceBegin() && inNumber(begin[-1])) --begin;
+  // A number without a fraction or exponent. Whole numbers of more digits
+  // than the library's reader takes alike are left to it; those beyond 64
+  // bits it takes as doubles, as is done here.
+  bool whole(const char* s, const char* end) {
+    int64_t i = 0;
+    if (std::from_chars(s, end, i).ec == std::errc()) return i > -kWholeLimit && i < kWholeLimit && number(double(i));
+    uint64_t u = 0;
+    if (*s != '-' && std::from_chars(s, end, u).ec == std::errc()) return false;
+    double d = 0;
+    return std::from_chars(s, end, d).ec == std::errc() && number(d);
+  }
+
+  // A number that reads as a zero reads as one in the strict form too (not
+  // a value too small for a double).
+  static bool zeroText(const char* begin, const char* end) {
     StrictNumber n;
-    return begin != in_.pieceBegin() && strictNumber(begin, end, n) == end;
+    return strictNumber(begin, end, n) == end;
   }
 
   // The field a value is for, taken.
@@ -401,7 +443,6 @@ class PageHandler {
   }
 
   PageItems& page_;
-  const PieceStream& in_;  // where the reader is in the page's text
   At at_ = At::Start, back_ = At::Start;
   Field field_ = Field::None;
   unsigned skipDepth_ = 0;
@@ -414,15 +455,33 @@ class PageHandler {
   uint32_t expected_ = 0, count_ = 0;  // of a point's or rectangle's numbers
 };
 
+// The reader's flags: numbers come to the handler as their text.
+constexpr unsigned kPageFlags = rapidjson::kParseNumbersAsStringsFlag;
+
 }  // namespace
+
+// A page's numbers are taken where they lie in the piece and read once,
+// rather than a character at a time into the reader's own copy.
+template <>
+template <>
+void rapidjson::Reader::ParseNumber<kPageFlags, PieceStream, PageHandler>(PieceStream& is, PageHandler& handler) {
+  const size_t start = is.Tell();
+  std::string spill;
+  const std::string_view text = is.takeNumber(spill);
+  if (!jsonNumber(text))
+    SetParseError(kParseErrorValueInvalid, start);
+  else if (!handler.RawNumber(text.data(), SizeType(text.size()), true))
+    SetParseError(kParseErrorTermination, start);
+}
 
 bool readPageItems(const PageText& text, PageItems& page) {
   page.clear();
   PieceStream in(text);
-  PageHandler handler(page, in);
+  PageHandler handler(page);
   rapidjson::Reader reader;
-  // Every number to the nearest double, as the library's reader reads it.
-  return !reader.Parse<rapidjson::kParseFullPrecisionFlag>(in, handler).IsError() && handler.done();
+  // Numbers as their text, read to the nearest double as the library's
+  // reader reads them.
+  return !reader.Parse<kPageFlags>(in, handler).IsError() && handler.done();
 }
 
 bool readPageItems(const char* begin, const char* end, PageItems& page) {

@@ -181,21 +181,51 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
 }
 
 TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
-  // Long enough that its last page is read from the file again, beyond the
-  // first pages the reading keeps.
+  // Long enough that its later pages are read from the file again, beyond
+  // the first pages the reading keeps, several runs of them at once. The
+  // page changed is the last, or one in the middle while the runs after it
+  // are being read.
   const std::string page = "{\"items\": [], \"note\": \"" + std::string(1100, 'x') + "\"}";
-  const std::string path = descriptionFile(many(page, 8000));
+  const size_t count = 8000;
+  for (const size_t changed : {count - 1, count / 2}) {
+    const std::string path = descriptionFile(many(page, count));
+    DescriptionStream stream;
+    std::string message;
+    ASSERT_TRUE(stream.open(path, message)) << message;
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(std::streamoff(std::string("{\"pages\": [").size() + changed * (page.size() + 2)));
+      file << "{\"items\": 55";
+    }
+    for (size_t i = 0; i < changed; ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
+    EXPECT_EQ(nullptr, stream.next(message)) << changed;
+    EXPECT_EQ("the page description " + path + " changed while it was printed", message);
+  }
+}
+
+// A round left part way, its pages beyond the kept ones being read, starts
+// again from the first page with the pages of the description.
+TEST(DescriptionStream, ARoundLeftPartWayStartsAgainWithTheSamePages) {
+  const std::string path = descriptionFile(numbered(R"({"items": [], "note": ")" + std::string(1100, 'x') + "\"}", 6000));
   DescriptionStream stream;
   std::string message;
   ASSERT_TRUE(stream.open(path, message)) << message;
-  {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(-std::streamoff(page.size() + 2), std::ios::end);
-    file << "{\"items\": 55";
+  std::vector<std::string> pages;
+  for (size_t i = 0; i < stream.pageCount(); ++i) {
+    const PageItems* page = stream.next(message);
+    ASSERT_NE(nullptr, page) << i << message;
+    pages.push_back(pageItemsText(*page));
   }
-  for (size_t i = 0; i + 1 < stream.pageCount(); ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
-  EXPECT_EQ(nullptr, stream.next(message));
-  EXPECT_EQ("the page description " + path + " changed while it was printed", message);
+  for (const size_t left : {size_t(1500), size_t(1), size_t(3000)}) {
+    stream.rewind();
+    for (size_t i = 0; i < left; ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
+    stream.rewind();
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const PageItems* page = stream.next(message);
+      ASSERT_NE(nullptr, page) << left << " " << i << message;
+      ASSERT_EQ(pages[i], pageItemsText(*page)) << left << " " << i;
+    }
+  }
 }
 
 // The one page of a description is parsed once, however large: the page
