@@ -99,6 +99,7 @@ class CapsDatabase {
   // resets) are named until the next reader: it refreshes what depends on
   // them, or every item when the table changed in another way.
   void ensureCurrent();
+  void markStale();
   void markStale(const Text& name);
   void markAllStale();
 

@@ -259,12 +259,15 @@ void CapsDatabase::ensureCurrent() {
   valuesCurrent_ = true;
 }
 
+void CapsDatabase::markStale() {
+  if (!valuesCurrent_) return;
+  valuesCurrent_ = false;
+  allStale_ = false;
+  staleNames_.clear();
+}
+
 void CapsDatabase::markStale(const Text& name) {
-  if (valuesCurrent_) {
-    valuesCurrent_ = false;
-    allStale_ = false;
-    staleNames_.clear();
-  }
+  markStale();
   if (!allStale_) staleNames_.push_back(name);
 }
 
@@ -344,6 +347,7 @@ bool CapsDatabase::resetCurrentValue(const Text& name) {
 }
 
 void CapsDatabase::setMultiple(const Text& json) {
+  markStale();
   for (auto& pair : parseMultiItemValues(json)) {
     CapsItem* item = items_->find(pair.first);
     if (!item) continue;
