@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +9,8 @@
 #include <vector>
 
 #include "Internal.h"
+#include "NamedMutexFile.h"
 #include "tesnav/Paths.h"
-#include "tesnav/Root.h"
 
 using namespace tesnav::detail;
 
@@ -59,53 +56,17 @@ struct SemaphoreObject : Waitable {
 
 struct MutexObject;
 void rememberOwned(MutexObject* mutex);
-// The last handle of a name in any process is closing: its files go.
-void removeNamedMutexFiles(const MutexObject& mutex);
 
-// The first byte of a free mutex's .lock file.
-constexpr char kFreeMark = '-';
-
-// "pid tid", padded to one width so that it covers any earlier mark.
-std::string ownerMark(DWORD thread) {
-  std::string mark = std::to_string(getpid()) + " " + std::to_string(thread);
-  mark.resize(23, ' ');
-  return mark + "\n";
-}
-
-// A mutex; a named one is backed by three files under <root>/mutex/:
-//   .lock   flock(LOCK_EX) by the owning process; holds "pid tid" while owned
-//           and starts with "-" (or is empty) while free, so a process that
-//           died owning it leaves its mark behind (abandoned);
-//   .exists flock(LOCK_SH) by every process that has a handle open; a process
-//           that can take LOCK_EX knows nobody else has the name open;
-//   .guard  serialises the create/open decisions of all processes.
+// A mutex; a named one is carried between processes by its file.
 struct MutexObject : Waitable {
   DWORD owner = 0;
   DWORD count = 0;
   bool abandoned = false;
   std::u16string name;
-  std::string lockPath;
-  std::string existsPath;
-  std::string guardPath;
-  int lockFd = -1;
-  int existsFd = -1;
+  NamedMutexFile file;
 
   Kind kind() const override { return Kind::Mutex; }
-  bool polled() const override { return lockFd >= 0; }
-
-  ~MutexObject() override {
-    if (lockFd >= 0) {
-      if (owner != 0) {
-        // Closing the last handle while owning: the next owner sees it abandoned.
-        flock(lockFd, LOCK_UN);
-      }
-      close(lockFd);
-    }
-    if (existsFd >= 0) {
-      removeNamedMutexFiles(*this);
-      close(existsFd);
-    }
-  }
+  bool polled() const override { return file.attached(); }
 
   DWORD tryAcquire(DWORD thread) override {
     if (owner == thread) {
@@ -114,14 +75,10 @@ struct MutexObject : Waitable {
     }
     if (owner != 0) return WAIT_TIMEOUT;
     bool wasAbandoned = abandoned;
-    if (lockFd >= 0) {
-      if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) return WAIT_TIMEOUT;
-      char c;
-      if (pread(lockFd, &c, 1, 0) == 1 && c != kFreeMark) wasAbandoned = true;
-      const std::string mark = ownerMark(thread);
-      if (pwrite(lockFd, mark.data(), mark.size(), 0) < 0) {
-        // The mark only serves abandonment detection; ownership stands.
-      }
+    if (file.attached()) {
+      bool leftByEndedProcess = false;
+      if (!file.tryOwn(thread, leftByEndedProcess)) return WAIT_TIMEOUT;
+      wasAbandoned = wasAbandoned || leftByEndedProcess;
     }
     abandoned = false;
     owner = thread;
@@ -136,12 +93,7 @@ struct MutexObject : Waitable {
     if (owner != thread || count == 0) return false;
     if (--count == 0) {
       owner = 0;
-      if (lockFd >= 0) {
-        if (pwrite(lockFd, &kFreeMark, 1, 0) != 1) {
-          // Keep going: unlocking matters more than the mark.
-        }
-        flock(lockFd, LOCK_UN);
-      }
+      if (file.attached()) file.release();
     }
     return true;
   }
@@ -151,7 +103,7 @@ struct MutexObject : Waitable {
     owner = 0;
     count = 0;
     abandoned = true;
-    if (lockFd >= 0) flock(lockFd, LOCK_UN);  // the mark stays for other processes
+    if (file.attached()) file.abandon();  // the mark stays for other processes
   }
 };
 
@@ -233,110 +185,15 @@ std::string fileStem(const std::u16string& name) {
   return out;
 }
 
-int openShared(const std::string& path, bool create) {
-  // The files of a name mostly exist already; a file made here is its
-  // owner's alone, whatever the umask, so that no other user can hold or
-  // change the lock.
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0 || !create || errno != ENOENT) return fd;
-  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0600);
-  if (fd >= 0) fchmod(fd, 0600);
-  return fd;
-}
-
-bool sameFile(int fd, const std::string& path) {
-  struct stat held {}, named {};
-  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-         held.st_dev == named.st_dev;
-}
-
-// The lock of a name's create, open and remove decisions. A guard file
-// removed by the process that held it is made again by the next.
-struct Guard {
-  int fd = -1;
-  std::string path;
-  explicit Guard(std::string guardPath) : path(std::move(guardPath)) {
-    for (;;) {
-      fd = openShared(path, true);
-      if (fd < 0) return;
-      flock(fd, LOCK_EX);
-      if (sameFile(fd, path)) return;
-      close(fd);
-    }
-  }
-  ~Guard() {
-    if (fd >= 0) {
-      flock(fd, LOCK_UN);
-      close(fd);
-    }
-  }
-};
-
-void removeNamedMutexFiles(const MutexObject& m) {
-  Guard guard(m.guardPath);
-  if (guard.fd < 0) return;
-  // Only when no other process has the name open: its shared lock on the
-  // .exists file would keep this one from turning exclusive.
-  if (flock(m.existsFd, LOCK_EX | LOCK_NB) != 0) return;
-  unlink(m.lockPath.c_str());
-  unlink(m.existsPath.c_str());
-  unlink(guard.path.c_str());
-}
-
-// Opens (create) or joins the named mutex's files. Sets `existed`. False with
-// the last error set when the files cannot be used.
-bool attachNamedMutex(MutexObject& m, bool create, bool& existed) {
-  std::string folder = tesnav::rootSubfolder("mutex");
-  std::string stem = folder + "/" + fileStem(m.name);
-  m.lockPath = stem + ".lock";
-  m.existsPath = stem + ".exists";
-  m.guardPath = stem + ".guard";
-  Guard guard(m.guardPath);
-  if (guard.fd < 0) {
-    SetLastError(win32FromErrno(errno));
-    return false;
-  }
-  m.existsFd = openShared(m.existsPath, create);
-  if (m.existsFd < 0) {
-    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : win32FromErrno(errno));
-    return false;
-  }
-  existed = flock(m.existsFd, LOCK_EX | LOCK_NB) != 0;
-  if (!existed && !create) {
-    flock(m.existsFd, LOCK_UN);
-    close(m.existsFd);
-    m.existsFd = -1;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
-  flock(m.existsFd, LOCK_SH);
-  m.lockFd = openShared(m.lockPath, true);
-  if (m.lockFd < 0) {
-    SetLastError(win32FromErrno(errno));
-    return false;
-  }
-  if (!existed) {
-    // Nobody has the name open: a new mutex, whatever an ended owner left.
-    if (pwrite(m.lockFd, &kFreeMark, 1, 0) != 1) {
-      // An unreadable mark only makes the first wait report abandonment.
-    }
-  }
-  return true;
-}
-
 void reopenAfterFork() {
-  // The child shares the parent's open file descriptions (and so its flocks):
-  // give every named mutex descriptions of its own. The child owns nothing.
+  // The child shares the parent's open file descriptions (and so its locks):
+  // give every named mutex a description of its own. The child owns nothing.
   for (auto& [name, weak] : names()) {
     auto object = weak.lock();
     if (!object || object->kind() != Kind::Mutex) continue;
     auto* m = static_cast<MutexObject*>(object.get());
-    if (m->lockFd < 0) continue;
-    close(m->lockFd);
-    close(m->existsFd);
-    m->existsFd = openShared(m->existsPath, true);
-    if (m->existsFd >= 0) flock(m->existsFd, LOCK_SH);
-    m->lockFd = openShared(m->lockPath, true);
+    if (!m->file.attached()) continue;
+    m->file.reopenInChild();
     m->owner = 0;
     m->count = 0;
     m->abandoned = false;
@@ -391,7 +248,7 @@ HANDLE createMutex(LPCWSTR rawName, bool initialOwner, bool openOnly) {
       if (!mutex) {
         auto created = std::make_shared<MutexObject>();
         created->name = name;
-        if (!attachNamedMutex(*created, !openOnly, existed)) return nullptr;
+        if (!created->file.attach(fileStem(name), !openOnly, existed)) return nullptr;
         mutex = created;
         names()[name] = mutex;
       }
