@@ -229,6 +229,45 @@ TEST(DdiPathTest, PointListsAddWhatTheirPointsOneByOneAdd) {
   EngDeletePath(byList);
 }
 
+// The engine knows every path it made and has not deleted, through many
+// made and deleted in turn, and a path deleted twice is deleted once.
+TEST(DdiPathTest, EveryLivePathIsKnownThroughManyMadeAndDeleted) {
+  std::vector<PATHOBJ*> alive;
+  std::vector<LONG> marks;
+  LONG mark = 0;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 1500; ++i) {
+      PATHOBJ* p = createPath();
+      pathMoveTo(p, fix(mark, 0));
+      pathLineTo(p, fix(mark, 1));
+      alive.push_back(p);
+      marks.push_back(mark++);
+    }
+    // Every other one goes, some twice.
+    std::vector<PATHOBJ*> kept;
+    std::vector<LONG> keptMarks;
+    for (size_t i = 0; i < alive.size(); ++i) {
+      if ((i + size_t(round)) % 2) {
+        kept.push_back(alive[i]);
+        keptMarks.push_back(marks[i]);
+        continue;
+      }
+      EngDeletePath(alive[i]);
+      if (i % 3 == 0) EngDeletePath(alive[i]);
+    }
+    alive.swap(kept);
+    marks.swap(keptMarks);
+    for (size_t i = 0; i < alive.size(); ++i) {
+      std::vector<std::vector<POINTFIX>> pts;
+      const auto recs = records(alive[i], pts);
+      ASSERT_EQ(recs.size(), 1u) << round << " " << i;
+      ASSERT_EQ(pts[0].size(), 2u);
+      EXPECT_EQ(pts[0][0].x, marks[i] * 16);
+    }
+  }
+  for (PATHOBJ* p : alive) EngDeletePath(p);
+}
+
 TEST(DdiClipTest, RectanglesEnumerateInBatchesAndPathsBecomeScanRectangles) {
   std::vector<RECTL> rects;
   for (LONG i = 0; i < 5; ++i) rects.push_back(RECTL{i, 0, i + 1, 1});

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
 
 #include "DdiInternal.h"
+#include "PointerSet.h"
 
 namespace tesnav::ddi::detail {
 
@@ -70,15 +70,15 @@ struct XformImpl {
 
 namespace {
 template <typename T>
-std::set<T*>& registry() {
-  static std::set<T*> all;
+PointerSet& registry() {
+  static PointerSet all;
   return all;
 }
 template <typename T>
 T* find(const void* p) {
   auto* t = static_cast<T*>(const_cast<void*>(p));
   std::lock_guard<std::mutex> guard(engineLock());
-  return registry<T>().count(t) ? t : nullptr;
+  return registry<T>().contains(t) ? t : nullptr;
 }
 template <typename T>
 T* add(T* t) {
@@ -89,7 +89,7 @@ T* add(T* t) {
 template <typename T>
 bool remove(T* t) {
   std::lock_guard<std::mutex> guard(engineLock());
-  return registry<T>().erase(t) != 0;
+  return registry<T>().erase(t);
 }
 
 void countCurves(PathImpl* p) {
@@ -612,9 +612,8 @@ BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool
 }
 
 void deleteBrush(BRUSHOBJ* brush) {
-  BrushImpl* b = find<BrushImpl>(brush);
-  if (!b) return;
-  remove(b);
+  auto* b = reinterpret_cast<BrushImpl*>(brush);
+  if (!remove(b)) return;
   if (b->ownPattern) EngDeleteSurface(b->ownPattern);
   if (b->ownXlate) deleteXlate(b->ownXlate);
   std::free(b->realized);
@@ -709,8 +708,8 @@ WINAPI_EXPORT VOID PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
 }
 
 WINAPI_EXPORT VOID EngDeletePath(PATHOBJ* ppo) {
-  PathImpl* p = find<PathImpl>(ppo);
-  if (p && remove(p)) delete p;
+  auto* p = reinterpret_cast<PathImpl*>(ppo);
+  if (remove(p)) delete p;
 }
 
 WINAPI_EXPORT ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL /*bAll*/, ULONG iType, ULONG iDirection, ULONG /*cLimit*/) {
