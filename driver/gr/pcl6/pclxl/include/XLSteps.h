@@ -1,4 +1,4 @@
-// PCL XL steps: each takes the stream handle by value and plain values,
+// PCL XL steps: each takes the stream handle by reference and plain values,
 // writes complete statements (attributes followed by their operator) and
 // returns 1, or 0 when its input is refused, a buffer cannot be had or the
 // stream refuses a write. Every value is checked before the first byte of a
@@ -12,7 +12,7 @@
 #include "XLServices.h"
 #include "XLStream.h"
 
-using XLSR = XLStreamRef;
+using XLSR = const XLStreamRef&;
 
 // Coordinates: rounded (add one half, truncate toward zero) or truncated.
 // Both give false for values beyond 1e15 (and for infinities and NaN).

@@ -267,6 +267,11 @@ int XL_SetSourceColor(XLSR s, int32_t colourType, int32_t mode, const uint8_t* c
   if (colour == nullptr || writer == nullptr) {
     return 0;
   }
+  if (mode == 1 && (colourType == 1 || colourType == 3)) {
+    // One pixel on a colour device: blue, green, red become red, green, blue.
+    const uint8_t rgb[3] = {colour[2], colour[1], colour[0]};
+    return writer(s, rgb, 3);
+  }
   XLColourConversion convert = XL_SelectColorConversion(colourType, mode);
   if (convert != nullptr) {
     uint8_t out[8] = {};
