@@ -53,6 +53,32 @@ std::vector<std::string> fullState(ItemTable& items) {
   return out;
 }
 
+// The sample model loaded twice and recomputed: `inc` with its dependency
+// index built for incremental recomputes, `full` for full ones.
+struct IndexedAndFull {
+  MetricLocale metric;
+  LoadedModel inc, full;
+  bool load() {
+    if (!inc.load(sampleModulePath(), kSampleModel) || !full.load(sampleModulePath(), kSampleModel)) return false;
+    inc.items.recomputeAll();
+    inc.items.recomputeAfterChange({});
+    full.items.recomputeAll();
+    return true;
+  }
+};
+
+// Every pick-one item with more than one option, with its options.
+std::vector<std::pair<Text, std::vector<Text>>> pickOneChoices(ItemTable& items) {
+  std::vector<std::pair<Text, std::vector<Text>>> choices;
+  for (CapsItem* item : items.items()) {
+    if (item->getKind() != u"pickone") continue;
+    std::vector<Text> names;
+    for (auto& o : ItemValueSetList(item->getDescription()->kindData.options)) names.push_back(o->name);
+    if (names.size() > 1) choices.push_back({item->getName(), names});
+  }
+  return choices;
+}
+
 // A single set as the database makes it: accepted, or refused with the
 // item moved, the changed item's dependents are brought in line.
 bool setLikeTheDatabase(ItemTable& items, const Text& name, const Text& value, bool incremental) {
@@ -76,13 +102,10 @@ bool setLikeTheDatabase(ItemTable& items, const Text& name, const Text& value, b
 // after the other: the incremental recompute of each set leaves every item
 // as a full recompute after the same set does.
 TEST(Recompute, SingleSetsReachTheFullRecomputeState) {
-  MetricLocale metric;
-  LoadedModel inc, full;
-  ASSERT_TRUE(inc.load(sampleModulePath(), kSampleModel));
-  ASSERT_TRUE(full.load(sampleModulePath(), kSampleModel));
-  inc.items.recomputeAll();
-  inc.items.recomputeAfterChange({});  // builds the dependency index
-  full.items.recomputeAll();
+  IndexedAndFull models;
+  ASSERT_TRUE(models.load());
+  LoadedModel& inc = models.inc;
+  LoadedModel& full = models.full;
   ASSERT_EQ(fullState(inc.items), fullState(full.items));
   const std::pair<Text, Text> sets[] = {
       {u"optionaltray", u"2tray"},
@@ -130,13 +153,7 @@ TEST(Recompute, IncrementalEqualsFull) {
   ASSERT_TRUE(full.load(sampleModulePath(), kSampleModel));
   inc.items.recomputeAll();
   full.items.recomputeAll();
-  std::vector<std::pair<Text, std::vector<Text>>> choices;
-  for (CapsItem* item : full.items.items()) {
-    if (item->getKind() != u"pickone") continue;
-    std::vector<Text> names;
-    for (auto& o : ItemValueSetList(item->getDescription()->kindData.options)) names.push_back(o->name);
-    if (names.size() > 1) choices.push_back({item->getName(), names});
-  }
+  const auto choices = pickOneChoices(full.items);
   std::mt19937 random(12345);
   size_t refreshed = 0;
   for (int step = 0; step < 400; ++step) {
@@ -162,20 +179,11 @@ TEST(Recompute, IncrementalEqualsFull) {
 // incremental recompute over every item set since then leaves the state one
 // full recompute gives, whatever the sets were.
 TEST(Recompute, DeferredSetsReachTheFullRecomputeStateAtOnce) {
-  MetricLocale metric;
-  LoadedModel inc, full;
-  ASSERT_TRUE(inc.load(sampleModulePath(), kSampleModel));
-  ASSERT_TRUE(full.load(sampleModulePath(), kSampleModel));
-  inc.items.recomputeAll();
-  inc.items.recomputeAfterChange({});  // builds the dependency index
-  full.items.recomputeAll();
-  std::vector<std::pair<Text, std::vector<Text>>> choices;
-  for (CapsItem* item : full.items.items()) {
-    if (item->getKind() != u"pickone") continue;
-    std::vector<Text> names;
-    for (auto& o : ItemValueSetList(item->getDescription()->kindData.options)) names.push_back(o->name);
-    if (names.size() > 1) choices.push_back({item->getName(), names});
-  }
+  IndexedAndFull models;
+  ASSERT_TRUE(models.load());
+  LoadedModel& inc = models.inc;
+  LoadedModel& full = models.full;
+  const auto choices = pickOneChoices(full.items);
   std::mt19937 random(2024);
   for (int batch = 0; batch < 150; ++batch) {
     TextList set;
