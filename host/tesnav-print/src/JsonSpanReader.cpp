@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kPiece = 1 << 16;
@@ -24,6 +28,50 @@ struct Stops {
 constexpr Stops kStops;
 
 bool matters(char c) { return kStops.at[static_cast<unsigned char>(c)]; }
+bool endsStringRun(char c) { return c == '"' || c == '\\'; }
+
+// The length of the run from `from` (of n characters) before the first
+// that `stops`: sixteen at a time where `hits` marks them in a block.
+template <typename Hits, typename Stops>
+size_t runBefore(const char* from, size_t n, [[maybe_unused]] Hits hits, Stops stops) {
+  size_t run = 0;
+#if defined(__SSE2__)
+  for (; run + 16 <= n; run += 16) {
+    const int mask = _mm_movemask_epi8(hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + run))));
+    if (mask) return run + size_t(__builtin_ctz(unsigned(mask)));
+  }
+#endif
+  while (run < n && !stops(from[run])) ++run;
+  return run;
+}
+
+#if defined(__SSE2__)
+__m128i eq(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+#endif
+
+// Up to the next character the walk stops at.
+size_t runOfPassed(const char* from, size_t n) {
+#if defined(__SSE2__)
+  const auto hits = [](__m128i v) {
+    // A bracket with 0x20 set is '{' or '}'.
+    const __m128i bracket = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    return _mm_or_si128(_mm_or_si128(eq(v, '"'), eq(v, '/')), _mm_or_si128(eq(bracket, '{'), eq(bracket, '}')));
+  };
+#else
+  const int hits = 0;
+#endif
+  return runBefore(from, n, hits, matters);
+}
+
+// Up to the next quote or backslash of a string.
+size_t runOfString(const char* from, size_t n) {
+#if defined(__SSE2__)
+  const auto hits = [](__m128i v) { return _mm_or_si128(eq(v, '"'), eq(v, '\\')); };
+#else
+  const int hits = 0;
+#endif
+  return runBefore(from, n, hits, endsStringRun);
+}
 
 }  // namespace
 
@@ -86,8 +134,7 @@ bool JsonSpanReader::skipString() {
     if (!fill()) return false;
     const char* from = buffer_.data() + pos_;
     const size_t n = end_ - pos_;
-    size_t run = 0;
-    while (run < n && from[run] != '"' && from[run] != '\\') ++run;
+    const size_t run = runOfString(from, n);
     pos_ += run;
     if (run == n) continue;
     if (next() == '"') return true;
@@ -117,28 +164,27 @@ bool JsonSpanReader::skipValue() {
   }
   size_t depth = 0;
   for (;;) {
-    const int c = peek();
-    if (c < 0) return false;
-    if (c == '"') {
-      if (!skipString()) return false;
-      continue;
+    if (!fill()) return false;
+    // Through the buffer up to a string, a comment or its end, counting
+    // the brackets on the way.
+    const char* data = buffer_.data();
+    size_t at = pos_;
+    while (at < end_) {
+      at += runOfPassed(data + at, end_ - at);
+      if (at == end_) break;
+      const char c = data[at];
+      if (c == '"' || c == '/') break;
+      ++at;
+      if (c == '{' || c == '[')
+        ++depth;
+      else if (--depth == 0) {
+        pos_ = at;
+        return true;
+      }
     }
-    if (c == '/') {
-      if (!skipComment()) return false;
-      continue;
-    }
-    if (c == '{' || c == '[' || c == '}' || c == ']') {
-      ++pos_;
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && --depth == 0) return true;
-      continue;
-    }
-    // Up to the next character that matters, at once.
-    const char* from = buffer_.data() + pos_;
-    const size_t n = end_ - pos_;
-    size_t run = 1;
-    while (run < n && !matters(from[run])) ++run;
-    pos_ += run;
+    pos_ = at;
+    if (at == end_) continue;
+    if (!(data[at] == '"' ? skipString() : skipComment())) return false;
   }
 }
 

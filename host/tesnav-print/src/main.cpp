@@ -28,6 +28,7 @@
 #include "DriverHook.h"
 #include "DriverModules.h"
 #include "JobAccount.h"
+#include "JobOutput.h"
 #include "JobReadBack.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
@@ -468,13 +469,11 @@ int print(const Options& o, DescriptionCheck& description) {
     const std::string why = popups.refusal();
     return fail("nothing was printed: " + (why.empty() ? "the print-time pop-up refused the job" : why));
   }
-  std::ofstream out(output, std::ios::binary);
-  const std::string reason = out ? "" : std::strerror(errno);
-  out << spool.rdbuf();
-  out.close();
   spool.close();
+  std::string reason;
+  const bool written = copyJobOutput(tesnav::spool::spoolFilePath(jobId), output, reason);
   opened.close();
-  if (!out) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
+  if (!written) return fail("cannot write " + output + (reason.empty() ? "" : ": " + reason));
   const JobAccount read = accountOfOutput(readBack.finish(), output);
   if (account) {
     std::fputs(describeAccount(read, doc.get("name", "tesnav-print").asString(), pages * repeat, doc["settings"],

@@ -157,3 +157,38 @@ TEST(Recompute, IncrementalEqualsFull) {
   // Far fewer items refreshed than a full walk each time.
   EXPECT_LT(refreshed, 400 * full.items.size() / 4);
 }
+
+// Deferred sets (mode 1) leave their dependents to the next read; one
+// incremental recompute over every item set since then leaves the state one
+// full recompute gives, whatever the sets were.
+TEST(Recompute, DeferredSetsReachTheFullRecomputeStateAtOnce) {
+  MetricLocale metric;
+  LoadedModel inc, full;
+  ASSERT_TRUE(inc.load(sampleModulePath(), kSampleModel));
+  ASSERT_TRUE(full.load(sampleModulePath(), kSampleModel));
+  inc.items.recomputeAll();
+  inc.items.recomputeAfterChange({});  // builds the dependency index
+  full.items.recomputeAll();
+  std::vector<std::pair<Text, std::vector<Text>>> choices;
+  for (CapsItem* item : full.items.items()) {
+    if (item->getKind() != u"pickone") continue;
+    std::vector<Text> names;
+    for (auto& o : ItemValueSetList(item->getDescription()->kindData.options)) names.push_back(o->name);
+    if (names.size() > 1) choices.push_back({item->getName(), names});
+  }
+  std::mt19937 random(2024);
+  for (int batch = 0; batch < 150; ++batch) {
+    TextList set;
+    std::string what;
+    for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n) {
+      auto& [name, options] = choices[random() % choices.size()];
+      const Text& value = options[random() % options.size()];
+      ASSERT_EQ(inc.item(name).setValue(value, 1), full.item(name).setValue(value, 1));
+      set.push_back(name);
+      what += " " + tesnav::utf8FromUtf16(name + u"=" + value);
+    }
+    inc.items.recomputeAfterChange(set);
+    full.items.recomputeAll();
+    ASSERT_EQ(fullState(inc.items), fullState(full.items)) << "batch " << batch << what;
+  }
+}

@@ -95,9 +95,13 @@ class CapsDatabase {
 
  private:
   CapsDatabase() = default;
-  void ensureCurrent() {
-    if (!valuesCurrent_) recompute(items_.get());
-  }
+  // Values set without their dependents brought in line (forced sets,
+  // resets) are named until the next reader: it refreshes what depends on
+  // them, or every item when the table changed in another way.
+  void ensureCurrent();
+  void markStale();
+  void markStale(const Text& name);
+  void markAllStale();
 
   TextList extensionNames_;
   Text modelName_;
@@ -107,6 +111,8 @@ class CapsDatabase {
   Text accountName_;
   std::unique_ptr<ItemTable> items_;
   bool valuesCurrent_ = false;
+  bool allStale_ = true;
+  TextList staleNames_;
   std::unique_ptr<PluginFolderHost> host_;
   std::vector<std::unique_ptr<PluginAccess>> plugins_;
 };

@@ -231,7 +231,7 @@ bool CapsDatabase::load(const Text& modelName, ItemTable& table, bool customizat
     CdbPluginAttachRecord record{this, &itemValueCallback, &CDB_ReleaseStream};
     host_->attachDatabase(plugin->name(), &record);
   }
-  valuesCurrent_ = false;
+  markAllStale();
   if (hasDocument && ui.applyPopupBeforePrint(&table, document, accountName_, customizationFlag)) customized = true;
   if (customized && !table.find(u"customize_enable"))
     table.add(std::make_unique<StorageItem>(u"customize_enable", u"attribute", u"on"));
@@ -243,6 +243,38 @@ void CapsDatabase::recompute(ItemTable* table) {
   table->sortByOrder();
   table->recomputeAll();
   valuesCurrent_ = true;
+  allStale_ = false;
+  staleNames_.clear();
+}
+
+void CapsDatabase::ensureCurrent() {
+  if (valuesCurrent_) return;
+  if (allStale_) {
+    recompute(items_.get());
+    return;
+  }
+  TextList changed;
+  changed.swap(staleNames_);
+  items_->recomputeAfterChange(changed);
+  valuesCurrent_ = true;
+}
+
+void CapsDatabase::markStale() {
+  if (!valuesCurrent_) return;
+  valuesCurrent_ = false;
+  allStale_ = false;
+  staleNames_.clear();
+}
+
+void CapsDatabase::markStale(const Text& name) {
+  markStale();
+  if (!allStale_) staleNames_.push_back(name);
+}
+
+void CapsDatabase::markAllStale() {
+  valuesCurrent_ = false;
+  allStale_ = true;
+  staleNames_.clear();
 }
 
 TextList CapsDatabase::namesByCategory(ItemTable* table, const Text& category) {
@@ -294,24 +326,15 @@ bool CapsDatabase::setCurrentValue(const Text& name, const Text& value, uint32_t
     // A refused set may still have moved the item (a fix rule that now
     // holds): the dependents are brought in line with it.
     if (item->getCurrentValueCopy() != before) {
-      if (valuesCurrent_)
-        items_->recomputeAfterChange({name});
-      else
-        recompute(items_.get());
+      markStale(name);
+      ensureCurrent();
     }
     return false;
   }
-  if (flag == 0) {
-    // Only what depends on the changed item is refreshed when everything
-    // else is current; the state is the one of a full recomputation.
-    if (valuesCurrent_)
-      items_->recomputeAfterChange({name});
-    else
-      recompute(items_.get());
-    valuesCurrent_ = true;
-  } else {
-    valuesCurrent_ = false;
-  }
+  // Only what depends on the changed items is refreshed; the state is the
+  // one of a full recomputation. A forced set leaves that to the next reader.
+  markStale(name);
+  if (flag == 0) ensureCurrent();
   return true;
 }
 
@@ -319,21 +342,25 @@ bool CapsDatabase::resetCurrentValue(const Text& name) {
   CapsItem* item = items_->find(name);
   if (!item) return false;
   bool reset = item->resetToDefault();
-  if (reset) valuesCurrent_ = false;
+  if (reset) markStale(name);
   return reset;
 }
 
 void CapsDatabase::setMultiple(const Text& json) {
-  for (auto& pair : parseMultiItemValues(json))
-    if (CapsItem* item = items_->find(pair.first)) item->setValue(pair.second, 1);
-  valuesCurrent_ = false;
+  markStale();
+  for (auto& pair : parseMultiItemValues(json)) {
+    CapsItem* item = items_->find(pair.first);
+    if (!item) continue;
+    item->setValue(pair.second, 1);
+    markStale(pair.first);
+  }
 }
 
 void CapsDatabase::resetMultiple(const Text& json) {
   for (const Text& name : parseMultiItemNames(json))
     if (CapsItem* item = items_->find(name)) item->resetToDefault();
   recompute(items_.get());
-  valuesCurrent_ = false;
+  markAllStale();
 }
 
 int32_t CapsDatabase::updateNow() {

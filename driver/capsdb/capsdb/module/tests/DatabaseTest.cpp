@@ -204,8 +204,8 @@ TEST_F(CdbTest, SingleSetsShowTheStateOfAFullRecompute) {
   };
   for (auto& [name, value] : sets) {
     ASSERT_EQ(cdb.setValue(h, name, value, 0), 1) << WideToUtf8(name);
-    // A deferred set: the next read recomputes everything once, as a set
-    // with mode 0 does by the letter.
+    // A deferred set: the next read brings the items in line, as a set
+    // with mode 0 does at once.
     ASSERT_EQ(cdb.setValue(full, name, value, 1), 1) << WideToUtf8(name);
     ASSERT_EQ(everyItem(cdb, h), everyItem(cdb, full)) << WideToUtf8(name) << "=" << WideToUtf8(value);
   }
