@@ -145,6 +145,9 @@ struct XLGraphicsContext {
   std::array<XLStateWriter, kStateWriterCount> writers{};
   ResourceSpool* spool = nullptr;
   const XLElementStack* elements = nullptr;
+  // The element a run of the writers reads: looked up once for the run,
+  // since no writer changes the drawing state it comes from.
+  const XLElement* current = nullptr;
   XLPageRecord page;
   XLImageOutput image;
   XLJpegEncoder* jpeg = nullptr;

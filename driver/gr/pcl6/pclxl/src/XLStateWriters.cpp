@@ -12,7 +12,25 @@
 
 namespace {
 
-const XLElement* top(XLGraphicsContext& g) { return g.elements ? g.elements->top() : nullptr; }
+const XLElement* top(XLGraphicsContext& g) {
+  if (g.current) {
+    return g.current;
+  }
+  return g.elements ? g.elements->top() : nullptr;
+}
+
+// Holds the element for one run of the writers; the one before comes back.
+class CurrentElement {
+ public:
+  explicit CurrentElement(XLGraphicsContext& g) : g_(g), before_(g.current) { g.current = top(g); }
+  ~CurrentElement() { g_.current = before_; }
+  CurrentElement(const CurrentElement&) = delete;
+  CurrentElement& operator=(const CurrentElement&) = delete;
+
+ private:
+  XLGraphicsContext& g_;
+  const XLElement* before_;
+};
 
 bool nearlyZero(float v) { return std::fabs(v) < 1e-6f; }
 
@@ -706,6 +724,7 @@ XLPlainTextWritersScope::~XLPlainTextWritersScope() {
 }
 
 int XL_RunWriters(XLGraphicsContext& g, int first, int last) {
+  const CurrentElement element(g);
   for (int i = first; i <= last; ++i) {
     XLStateWriter w = g.writers[size_t(i)];
     if (!w || !w(g)) {

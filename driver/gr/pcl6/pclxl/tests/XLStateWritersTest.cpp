@@ -75,6 +75,35 @@ TEST_F(StateTest, OnlyChangedStateIsWritten) {
   }
 }
 
+// A drawing state that is rebuilt where it is asked for, as the job's is:
+// each paint must ask for it once, and never keep it past the paint.
+struct RebuiltElements : XLElementStack {
+  XLElement built[2];
+  int next = 0;
+  mutable int asked = 0;
+  const XLElement* top() const override {
+    ++asked;
+    return &built[next];
+  }
+};
+
+TEST_F(StateTest, EachPaintReadsTheDrawingStateOnceAndAfresh) {
+  RebuiltElements rebuilt;
+  rebuilt.built[0] = el();
+  rebuilt.built[0].path = {rectangle({0, 0, 10, 10})};
+  rebuilt.built[1] = rebuilt.built[0];
+  rebuilt.built[1].rop3 = 0xF0;
+  g.elements = &rebuilt;
+  ASSERT_EQ(XL_PaintCurrentPath(g), 1);
+  EXPECT_EQ(rebuilt.asked, 1);
+  rebuilt.next = 1;
+  sink.clear();
+  ASSERT_EQ(XL_PaintCurrentPath(g), 1);
+  EXPECT_EQ(rebuilt.asked, 2);
+  EXPECT_EQ(sink.ops().names(), (std::vector<std::string>{"SetROP", "NewPath", "RectanglePath", "PaintPath"}));
+  g.elements = &elements;
+}
+
 TEST_F(StateTest, PenWidthAndDashesFollowTheTransform) {
   el().a = 0;
   el().b = 2;  // a quarter turn with scale 2
