@@ -149,15 +149,25 @@ void FreeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor) {
   SetLastError(lastError);
 }
 
+namespace {
+
+// The file mutexes' descriptor (everyone, all access) is the same for every
+// file operation: it is built once and only read after. It is kept for the
+// process's life, since a file operation may still run in a static destructor.
+PSECURITY_DESCRIPTOR FileMutexDescriptor() {
+  static const PSECURITY_DESCRIPTOR descriptor =
+      BuildSecurityDescriptor({{kAceEveryone, true, GENERIC_ALL, {}}});
+  return descriptor;
+}
+
+}  // namespace
+
 HANDLE CreateFileMutex(const std::u16string& name) {
-  PSECURITY_DESCRIPTOR descriptor = BuildSecurityDescriptor({{kAceEveryone, true, GENERIC_ALL, {}}});
   SECURITY_ATTRIBUTES attributes{};
   attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = descriptor;
+  attributes.lpSecurityDescriptor = FileMutexDescriptor();
   attributes.bInheritHandle = TRUE;
-  HANDLE mutex = CreateMutexW(&attributes, FALSE, name.c_str());
-  FreeSecurityDescriptor(descriptor);  // keeps the last error of CreateMutexW
-  return mutex;
+  return CreateMutexW(&attributes, FALSE, name.c_str());
 }
 
 std::u16string FileMutexName(const std::u16string& path) { return BackslashToSlash(path); }
