@@ -48,6 +48,19 @@ struct Recorder {
     }
     return lines;
   }
+  // The rows of every block, in order, each block starting on the line after
+  // the one before.
+  std::vector<uint8_t> transferredRows() const {
+    std::vector<uint8_t> rows;
+    uint32_t line = 0;
+    for (const auto& r : got) {
+      if (r.op != "T") continue;
+      EXPECT_EQ(r.block.startLine, line);
+      line += r.block.lineCount;
+      rows.insert(rows.end(), r.rows.begin(), r.rows.end());
+    }
+    return rows;
+  }
 };
 
 int onBegin(void* user, int32_t mapping, int32_t depth, int32_t compression, uint8_t alignment, int32_t w, int32_t h,
@@ -361,14 +374,7 @@ TEST_F(IsmTest, BlockFilterCutsRows) {
     // The hook's last block is asked for before the image ends.
     EXPECT_EQ(rec.events.front() == kIsmEventFinish, c.rowsPerBlock == fed) << c.rowsPerBlock;
     EXPECT_EQ(rec.ops().back(), 'E');
-    got.clear();
-    uint32_t line = 0;
-    for (const auto& r : rec.got) {
-      if (r.op != "T") continue;
-      EXPECT_EQ(r.block.startLine, line);
-      line += r.block.lineCount;
-      got.insert(got.end(), r.rows.begin(), r.rows.end());
-    }
+    got = rec.transferredRows();
     EXPECT_EQ(got, expected) << c.rowsPerBlock << " " << c.in.size();
   }
 }
@@ -578,19 +584,12 @@ TEST_F(IsmTest, HeldRowsPlayBackInPiecesOfWholeRows) {
     }
     ASSERT_EQ(ISM_Ent_Flush(handle), 1);
     EXPECT_EQ(rec.blockLines(), c.lines) << c.rowBytes;
-    std::vector<uint8_t> expected, got;
+    std::vector<uint8_t> expected;
     for (uint32_t strip = 0; strip < 2; ++strip) {
       for (size_t i = 0; i < size_t(c.rows) * c.rowBytes; ++i)
         expected.push_back(pattern(0, uint8_t(strip), c.rowBytes, i));
     }
-    uint32_t line = 0;
-    for (const auto& r : rec.got) {
-      if (r.op != "T") continue;
-      EXPECT_EQ(r.block.startLine, line);
-      line += r.block.lineCount;
-      got.insert(got.end(), r.rows.begin(), r.rows.end());
-    }
-    EXPECT_EQ(got, expected) << c.rowBytes;
+    EXPECT_EQ(rec.transferredRows(), expected) << c.rowBytes;
   }
 }
 
