@@ -64,13 +64,6 @@ const Field kFillFields[] = {
 const Field kStrokeFields[] = {{"color", Kind::Colour}, {"width", Kind::Width}};
 
 template <size_t N>
-bool oneOf(const std::string& name, const char* const (&names)[N]) {
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
-}
-
-template <size_t N>
 std::string listed(const char* const (&names)[N]) {
   std::string text;
   for (const char* n : names) text += (text.empty() ? "" : ", ") + std::string(n);
@@ -84,12 +77,6 @@ std::string listed(const Field (&table)[N]) {
   return text;
 }
 
-bool isColour(const std::string& text) {
-  if (text.size() != 7 || text[0] != '#') return false;
-  for (size_t i = 1; i < 7; ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-  return true;
-}
 const Field kClipFields[] = {{"rects", Kind::Rects}, {"ellipse", Kind::Rect}};
 
 const char* typeName(const Json::Value& v) {
@@ -263,13 +250,13 @@ class Checker {
         if (!v.isString() && !v.isNumeric() && !v.isBool()) expect(path, v, "a string, a number or true/false");
         break;
       case Kind::Colour:
-        if (!v.isString() || !isColour(v.asString())) named(path, v, "a colour \"#RRGGBB\"");
+        if (!v.isString() || colourOf(v.asString()) == kNoColour) named(path, v, "a colour \"#RRGGBB\"");
         break;
       case Kind::ItemType:
-        if (!v.isString() || !oneOf(v.asString(), kItemTypes)) named(path, v, "an item type (" + listed(kItemTypes) + ")");
+        if (!v.isString() || indexOf(v.asString(), kItemTypes) < 0) named(path, v, "an item type (" + listed(kItemTypes) + ")");
         break;
       case Kind::Hatch:
-        if (!v.isString() || !oneOf(v.asString(), kHatches)) named(path, v, "a hatch (" + listed(kHatches) + ")");
+        if (!v.isString() || indexOf(v.asString(), kHatches) < 0) named(path, v, "a hatch (" + listed(kHatches) + ")");
         break;
     }
   }

@@ -71,8 +71,6 @@ enum class At : uint8_t { Start, Page, Items, Item, Fill, Stroke, Clip, PointLis
 // Containers inside a member the drawing does not read nest at most this
 // deep here; a deeper one is left to the whole reading.
 constexpr unsigned kSkipDepthLimit = 16;
-// Whole numbers below this size in either direction (18 digits).
-constexpr int64_t kWholeLimit = 1000000000000000000;
 
 bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
@@ -182,14 +180,9 @@ class PageHandler {
   bool Double(double) { return false; }
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
     const char* end = s + n;
-    if (std::none_of(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; })) return whole(s, end);
-    double d = 0;
-    // Beyond a double's range either way the library's reader decides.
-    if (std::from_chars(s, end, d).ec != std::errc()) return false;
-    // Below the normal range the library's reader may differ; a zero is
-    // one when its text is.
-    if (d == 0 ? !zeroText(s, end) : !std::isnormal(d)) return false;
-    return number(d);
+    StrictNumber strict;
+    if (strictNumber(s, end, strict) == end) return number(strict.value());
+    return wholeBeyond64Bits(s, end);
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (skipped()) return true;
@@ -367,23 +360,17 @@ class PageHandler {
     }
   }
 
-  // A number without a fraction or exponent. Whole numbers of more digits
-  // than the library's reader takes alike are left to it; those beyond 64
-  // bits it takes as doubles, as is done here.
-  bool whole(const char* s, const char* end) {
+  // A number the strict form declines is left to the library's reader, but
+  // for a whole number beyond 64 bits, which it takes as a double, as is
+  // done here.
+  bool wholeBeyond64Bits(const char* s, const char* end) {
+    if (std::any_of(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; })) return false;
     int64_t i = 0;
-    if (std::from_chars(s, end, i).ec == std::errc()) return i > -kWholeLimit && i < kWholeLimit && number(double(i));
     uint64_t u = 0;
-    if (*s != '-' && std::from_chars(s, end, u).ec == std::errc()) return false;
+    if (std::from_chars(s, end, i).ec == std::errc() || (*s != '-' && std::from_chars(s, end, u).ec == std::errc()))
+      return false;
     double d = 0;
     return std::from_chars(s, end, d).ec == std::errc() && number(d);
-  }
-
-  // A number that reads as a zero reads as one in the strict form too (not
-  // a value too small for a double).
-  static bool zeroText(const char* begin, const char* end) {
-    StrictNumber n;
-    return strictNumber(begin, end, n) == end;
   }
 
   // The field a value is for, taken.

@@ -382,11 +382,12 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> controls = controlLines(modal, o.rows);
     for (const std::string& control : controls) lines.push_back("  " + control);
-    // The picture paints the dialog whole, children included, as a capture
-    // of the window asks it to: what painted before it came up is not kept.
-    RedrawWindow(modal, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (acting && error.empty() && !o.dialogPng.empty() && !tesnav::ui::savePng(modal, o.dialogPng))
-      error = "cannot write " + o.dialogPng;
+    if (acting && error.empty() && !o.dialogPng.empty()) {
+      // The picture paints the dialog whole, children included, as a capture
+      // of the window asks it to: what painted before it came up is not kept.
+      RedrawWindow(modal, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      if (!tesnav::ui::savePng(modal, o.dialogPng)) error = "cannot write " + o.dialogPng;
+    }
     // A question the dialog asks is answered Yes with --yes.
     const bool yes = !acting && o.yes && GetDlgItem(modal, IDYES);
     SendMessageW(modal, WM_COMMAND, yes ? IDYES : acting && o.dialogOk && error.empty() ? IDOK : IDCANCEL, 0);

@@ -1,18 +1,14 @@
 #include "FontTableFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "../spool/StoreFile.h"
 
 namespace tesnav::gdi {
 namespace {
 
 // The table's first bytes; another format (or version) is not read.
-const char kMagic[8] = {'T', 'N', 'F', 'O', 'N', 'T', 'S', '1'};
+const char kMagic[8] = {'T', 'N', 'F', 'O', 'N', 'T', 'S', '2'};
 // Bounds a damaged table cannot go past.
 const uint32_t kMostFiles = 100000;
 const uint32_t kMostFaces = 1000;
@@ -21,9 +17,9 @@ const uint32_t kLongestText = 4096;
 
 // FNV-1a over the bytes: the table ends with it, so that a table damaged
 // anywhere is not taken.
-uint64_t checksum(const char* data, size_t size) {
+uint64_t checksum(const uint8_t* data, size_t size) {
   uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
   return hash;
 }
 
@@ -40,25 +36,25 @@ class Writer {
     put(s.data(), s.size() * sizeof(char16_t));
   }
   void put(const void* data, size_t size) {
-    const auto* p = static_cast<const char*>(data);
+    const auto* p = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + size);
   }
-  const std::string& bytes() const { return bytes_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:
-  std::string bytes_;
+  std::vector<uint8_t> bytes_;
 };
 
 class Reader {
  public:
-  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+  explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   bool number(uint64_t& value) { return get(&value, sizeof value); }
   bool number(int64_t& value) { return get(&value, sizeof value); }
   bool count(uint32_t& value, uint32_t most) { return get(&value, sizeof value) && value <= most; }
   bool text(std::string& s) {
     uint32_t n = 0;
     if (!count(n, kLongestText) || bytes_.size() - at_ < n) return false;
-    s.assign(bytes_, at_, n);
+    s.assign(reinterpret_cast<const char*>(bytes_.data()) + at_, n);
     at_ += n;
     return true;
   }
@@ -77,7 +73,7 @@ class Reader {
   bool atEnd() const { return at_ == bytes_.size(); }
 
  private:
-  const std::string& bytes_;
+  const std::vector<uint8_t>& bytes_;
   size_t at_ = 0;
 };
 
@@ -107,12 +103,22 @@ bool readFace(Reader& in, DeviceFont& f) {
   return in.count(f.fontType, 0xFFFF);
 }
 
+bool readVersion(Reader& in, FileVersion& v) {
+  return in.get(&v.device, sizeof v.device) && in.get(&v.inode, sizeof v.inode) && in.get(&v.size, sizeof v.size) &&
+         in.number(v.modified) && in.number(v.changed);
+}
+
+void writeVersion(Writer& out, const FileVersion& v) {
+  out.put(&v.device, sizeof v.device);
+  out.put(&v.inode, sizeof v.inode);
+  out.put(&v.size, sizeof v.size);
+  out.put(&v.modified, sizeof v.modified);
+  out.put(&v.changed, sizeof v.changed);
+}
+
 bool readFile(Reader& in, FontFileFaces& file) {
-  FontFileStamp& s = file.stamp;
   uint32_t faces = 0;
-  if (!in.text(file.name) || !in.number(s.size) || !in.number(s.seconds) || !in.number(s.nanoseconds) ||
-      !in.number(s.device) || !in.number(s.inode) || !in.count(faces, kMostFaces))
-    return false;
+  if (!in.text(file.name) || !readVersion(in, file.version) || !in.count(faces, kMostFaces)) return false;
   file.faces.resize(faces);
   for (DeviceFont& f : file.faces)
     if (!readFace(in, f)) return false;
@@ -121,21 +127,9 @@ bool readFile(Reader& in, FontFileFaces& file) {
 
 }  // namespace
 
-bool stampOfFontFile(const std::string& path, FontFileStamp& stamp) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.seconds = st.st_mtim.tv_sec;
-  stamp.nanoseconds = st.st_mtim.tv_nsec;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  return true;
-}
-
 std::vector<FontFileFaces> readFontTableFile(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return {};
-  std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  if (!store::readWholeFile(path, bytes)) return {};
   uint64_t stored = 0;
   if (bytes.size() < sizeof stored) return {};
   std::memcpy(&stored, bytes.data() + bytes.size() - sizeof stored, sizeof stored);
@@ -158,26 +152,17 @@ void writeFontTableFile(const std::string& path, const std::vector<FontFileFaces
   out.put(kMagic, sizeof kMagic);
   out.count(static_cast<uint32_t>(files.size()));
   for (const FontFileFaces& file : files) {
-    const FontFileStamp& s = file.stamp;
     out.text(file.name);
-    out.number(s.size);
-    out.number(static_cast<uint64_t>(s.seconds));
-    out.number(static_cast<uint64_t>(s.nanoseconds));
-    out.number(s.device);
-    out.number(s.inode);
+    writeVersion(out, file.version);
     out.count(static_cast<uint32_t>(file.faces.size()));
     for (const DeviceFont& f : file.faces) writeFace(out, f);
   }
   out.number(checksum(out.bytes().data(), out.bytes().size()));
-  // Written aside under a name of this process, then put in place whole:
-  // another process reads the old table or the new one, never a part.
-  const std::string aside = path + "." + std::to_string(getpid()) + ".new";
-  bool written = false;
-  if (FILE* f = std::fopen(aside.c_str(), "wb")) {
-    written = std::fwrite(out.bytes().data(), 1, out.bytes().size(), f) == out.bytes().size();
-    written = std::fclose(f) == 0 && written;
-  }
-  if (!written || std::rename(aside.c_str(), path.c_str()) != 0) std::remove(aside.c_str());
+  // Another process reads the old table or the new one, never a part; what a
+  // process that ended while writing left beside it goes first.
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) store::removeLeftoverTemporaries(path.substr(0, slash));
+  store::writeAtomically(path, out.bytes(), store::Keep::Replaced);
 }
 
 }  // namespace tesnav::gdi

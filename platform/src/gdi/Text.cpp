@@ -210,9 +210,9 @@ std::vector<FontFileFaces> readFontFolder(const std::string& folder) {
   for (const std::string& name : listFolder(folder)) {
     FontFileFaces file;
     file.name = name;
-    if (!stampOfFontFile(folder + "/" + name, file.stamp)) continue;
+    if (!fileVersion(folder + "/" + name, file.version)) continue;
     auto found = keptByName.find(name);
-    if (found != keptByName.end() && found->second->stamp == file.stamp) {
+    if (found != keptByName.end() && found->second->version == file.version) {
       file.faces = found->second->faces;
     } else {
       file.faces = readFontFile(folder + "/" + name);

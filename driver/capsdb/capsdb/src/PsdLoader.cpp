@@ -266,7 +266,10 @@ bool PsdLoader::readCachedModel(const Text& modelName, ItemTable& items, bool& c
   } catch (...) {
     return false;
   }
-  if (settledPackage_) rememberSound(package, packageVersion_, packed, plain, parsedModelOf(modelName, flag, read));
+  // Bytes known sound but not kept parsed hold an item of a kind that is not
+  // copied: trying again would give the same.
+  if (!known && settledPackage_)
+    rememberSound(package, packageVersion_, packed, plain, parsedModelOf(modelName, flag, read));
   addReadItems(read, items);
   customized = flag;
   return true;

@@ -241,6 +241,7 @@ TEST(CachedModel, TheSampleModelStartedFromKeptItemsIsTheModelAsRead) {
   ASSERT_TRUE(kept.load(module, kSampleModel));
   EXPECT_TRUE(kept.usedCache);
   auto read = records(checked.items), copied = records(kept.items);
+  ASSERT_FALSE(read.empty());
   EXPECT_EQ(copied.size(), read.size());
   for (auto& [name, bytes] : read) EXPECT_EQ(copied[name], bytes) << tesnav::utf8FromUtf16(name);
   checked.items.recomputeAll();

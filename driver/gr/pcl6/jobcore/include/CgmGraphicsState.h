@@ -159,7 +159,6 @@ struct CgmPathElement {
   // Float i after the head (shapes: 0..3 the box, then the extras).
   float shapeValue(size_t i) const;
 
-  static CgmPathElement points(int32_t kind, int32_t flags, const std::vector<CgmPointF>& devicePoints);
   static CgmPathElement shape(int32_t kind, int32_t value, const CgmRect& deviceBox);
 };
 

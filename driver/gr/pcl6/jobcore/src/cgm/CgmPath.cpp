@@ -75,20 +75,6 @@ CgmRect CgmPathElement::box() const { return CgmRect{shapeValue(0), shapeValue(1
 
 float CgmPathElement::shapeValue(size_t i) const { return readFloat(data, 4 + 4 * i); }
 
-CgmPathElement CgmPathElement::points(int32_t kind, int32_t flags, const std::vector<CgmPointF>& devicePoints) {
-  CgmPathElement e;
-  e.kind = kind;
-  e.data.assign(8 + 8 * devicePoints.size(), 0);
-  const int32_t n = int32_t(devicePoints.size());
-  put(e.data, 0, &flags);
-  put(e.data, 4, &n);
-  for (size_t i = 0; i < devicePoints.size(); ++i) {
-    put(e.data, 8 + 8 * i, &devicePoints[i].x);
-    put(e.data, 12 + 8 * i, &devicePoints[i].y);
-  }
-  return e;
-}
-
 CgmPathElement CgmPathElement::shape(int32_t kind, int32_t value, const CgmRect& deviceBox) {
   CgmPathElement e;
   e.kind = kind;
@@ -142,8 +128,8 @@ bool CgmPath::addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF
     return false;
   }
   try {
-    // The element's data as CgmPathElement::points lays it out, the device
-    // points written in place.
+    // The element's data: flags, count, then x and y of each device point
+    // (as pointBytes reads them), written in place.
     CgmPathElement e;
     e.kind = kind;
     e.data.resize(8 + 8 * size_t(n));

@@ -168,11 +168,16 @@ TEST_F(ShortcutCoordinatorTest, AnIconIsDrawnFromTheSettingsThatChoosingItShowsI
   tesnav::msgbox::scriptReplies({IDOK});
   view_->onNotify(0, nullptr);
   ASSERT_EQ(u"f_2up", shortcuts_->getCurrentName());
+  // The sheet tells its preview when values change; here nothing else does.
+  preview->onValueChanged();
+  size_t compared = 0;
   for (const std::u16string& feature : ConfigSkecthCoordinator::featureNames()) {
     const auto drawn = preview->currentValues().find(feature);
     if (drawn == preview->currentValues().end()) continue;
     EXPECT_EQ(drawn->second, icon.at(feature)) << WideToUtf8(feature);
+    ++compared;
   }
+  EXPECT_GT(compared, 0u);
 }
 
 TEST_F(ShortcutCoordinatorTest, DoubleClicksOpenTheManagerOrRegister) {
