@@ -770,8 +770,9 @@ TEST_F(GuiSheetHost, AWalkThroughEveryPageAndDialogFindsNoFault) {
         // The watermark switched on in the English sheet shows off in the
         // Japanese one: it is switched on there too, so that the Japanese
         // walk opens the watermark dialog.
-        if (state == "changed" && sheet == "preferences")
+        if (state == "changed" && sheet == "preferences") {
           ASSERT_EQ(0, run("Office --set wmk_print=on --save", out, lcid)) << out;
+        }
         run("Office --walk" + std::string(sheet == "properties" ? " --device" : ""), out, lcid);
         EXPECT_TRUE(has(out, "walk: ")) << out;
         std::istringstream lines(out);
