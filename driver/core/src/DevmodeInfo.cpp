@@ -252,10 +252,12 @@ bool DevmodeInfo::pageSettingsText(uint32_t page, std::string& text) {
   try {
     loadIntoDatabase();
     const auto* bytes = reinterpret_cast<const uint8_t*>(&devmode_);
-    PageValues chapter = chapterPage(page);
     PageText& kept = pageText_;
-    if (kept.kept && kept.chapter == chapter && kept.devmode.size() == sizeof devmode_ &&
-        std::memcmp(kept.devmode.data(), bytes, sizeof devmode_) == 0) {
+    const bool sameDevmode = kept.kept && kept.devmode.size() == sizeof devmode_ &&
+                             std::memcmp(kept.devmode.data(), bytes, sizeof devmode_) == 0;
+    // Without a chapter list that parsed, the same devmode gives none again.
+    PageValues chapter = sameDevmode && !chapters_ ? PageValues() : chapterPage(page);
+    if (sameDevmode && kept.chapter == chapter) {
       text = kept.text;
       return true;
     }
