@@ -11,6 +11,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <boost/container/small_vector.hpp>
 
 #include "DriverHook.h"
@@ -34,10 +38,7 @@ ULONG color(const HostDevice& d, int32_t rgb, ULONG fallback = 0) {
 
 LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(nearestWhole(pt * d.dotsPerPoint)) - d.offset.x; }
 LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(nearestWhole(pt * d.dotsPerPoint)) - d.offset.y; }
-POINTFIX fixOf(const HostDevice& d, const double* n) {
-  return POINTFIX{static_cast<FIX>(nearestWhole((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
-                  static_cast<FIX>(nearestWhole((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
-}
+POINTFIX fixOf(const HostDevice& d, const double* n) { return devicePoint(n, d.dotsPerPoint, d.offset); }
 // A rectangle of the page's numbers; all 0 where the item has none.
 RECTL rectOf(const HostDevice& d, const double* n) {
   static const double none[4] = {0, 0, 0, 0};
@@ -225,6 +226,28 @@ long nearestWhole(double x) {
   if (fraction >= 0.5) ++whole;
   if (fraction <= -0.5) --whole;
   return whole;
+}
+
+POINTFIX devicePoint(const double* n, double dotsPerPoint, POINTL offset) {
+#if defined(__SSE2__)
+  // Both at once where they lie within FIX: truncated, then a half or more
+  // of what is left moves them away from zero, as nearestWhole does.
+  const __m128d v = _mm_mul_pd(
+      _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(n), _mm_set1_pd(dotsPerPoint)), _mm_set_pd(offset.y, offset.x)),
+      _mm_set1_pd(16.0));
+  const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+  if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(2147483647.0))) == 3) {
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+    // All ones (-1) in each 64-bit half where it holds; their low words to the two first places.
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, _mm_set1_pd(0.5))), 0x08);
+    const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, _mm_set1_pd(-0.5))), 0x08);
+    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return POINTFIX{_mm_cvtsi128_si32(rounded), _mm_cvtsi128_si32(_mm_srli_si128(rounded, 4))};
+  }
+#endif
+  return POINTFIX{static_cast<FIX>(nearestWhole((n[0] * dotsPerPoint - offset.x) * 16)),
+                  static_cast<FIX>(nearestWhole((n[1] * dotsPerPoint - offset.y) * 16))};
 }
 
 HostFonts::~HostFonts() {
