@@ -221,15 +221,18 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   if (!KeptModelItems(module, handle.get()).find({"duplex"}, texts))
     GTEST_SKIP() << "the driver's files are too new to keep what is read from them";
   EXPECT_EQ(read, namedAnswer(printer, u"[\"duplex\"]"));
-  // A text item and a plug-in's item are not kept.
+  // A text item and a plug-in's item are read and not kept; what was kept
+  // before stays.
+  ASSERT_EQ(2u, namedAnswer(printer, u"[\"jobname\", \"wmk_print\"]").size());
   EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"jobname"}, texts));
   EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"wmk_print"}, texts));
+  EXPECT_TRUE(KeptModelItems(module, handle.get()).find({"duplex"}, texts));
   Json::Value marked = read[0];
   marked["default"] = "kept";
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   const auto keepMarked = [&] {
-    KeptModelItems(module, handle.get()).keep({{"duplex", Json::writeString(writer, marked)}});
+    KeptModelItems(module, handle.get()).keep({{0, "duplex", Json::writeString(writer, marked)}});
   };
   const auto duplexDefault = [&](const char16_t* names) {
     const Json::Value answer = namedAnswer(printer, names);
