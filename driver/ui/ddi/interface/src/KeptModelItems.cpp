@@ -1,7 +1,5 @@
 #include "KeptModelItems.h"
 
-#include <boost/uuid/detail/sha1.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -10,6 +8,7 @@
 #include "LocalStorage.h"
 #include "ModuleConfig.h"
 #include "PrinterHandle.h"
+#include "Sha1Digest.h"
 #include "SharedFile.h"
 #include "tesnav/FileVersion.h"
 #include "tesnav/Paths.h"
@@ -79,12 +78,7 @@ class Reader {
 std::string digestOf(const KeyBytes& key) {
   boost::uuids::detail::sha1 hash;
   hash.process_bytes(key.data(), key.size());
-  boost::uuids::detail::sha1::digest_type words;
-  hash.get_digest(words);
-  std::string digest;
-  for (unsigned int word : words)
-    for (int shift = 24; shift >= 0; shift -= 8) digest += static_cast<char>((word >> shift) & 0xFF);
-  return digest;
+  return Sha1DigestBytes(hash);
 }
 
 void appendPart(ByteVector& out, const void* bytes, size_t size) { AppendKeyBytes(out, bytes, size); }
