@@ -118,6 +118,8 @@ class CapsItem {
   virtual int32_t getOrder() const { return order_; }
   virtual const Text& getCurrentValue() { return currentValue_; }
   virtual Text getCurrentValueCopy() { return currentValue_; }
+  // Whether getCurrentValueCopy() gives this text, without the copy.
+  virtual bool valueCopyIs(const Text& value) { return getCurrentValueCopy() == value; }
   virtual bool setValue(const Text& value, int32_t mode) = 0;
   virtual DataValueList getDataValues();
   virtual ItemDescriptionPtr getDescription();

@@ -47,6 +47,10 @@ PickOneOption* PickOneItem::firstNamed(const Text& name) const { return findOpti
 
 Text PickOneItem::getCurrentValueCopy() { return currentOption_ ? currentOption_->getBaseName() : Text(); }
 
+bool PickOneItem::valueCopyIs(const Text& value) {
+  return currentOption_ ? currentOption_->baseNameIs(value) : value.empty();
+}
+
 bool PickOneItem::setValue(const Text& value, int32_t mode) {
   if (fixedValue_ && !fixedValue_->allows(value)) return false;
   return selectOption(value, mode);
