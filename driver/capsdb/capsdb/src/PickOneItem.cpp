@@ -84,8 +84,8 @@ bool PickOneItem::refresh() {
   bool result = applyRules();
   if (!constrained_) {
     if (!fixedValue_ || !fixedValue_->applyToItem(*this)) {
-      Text current = currentValue_;
-      if (!selectOption(current, 0) && !selectOption(defaultValue_, 0)) selectFallbackOption();
+      // The value itself: a select takes the name before its rules change it.
+      if (!selectOption(currentValue_, 0) && !selectOption(defaultValue_, 0)) selectFallbackOption();
     }
   }
   for (auto& o : options_) o->isConstrained();
@@ -111,7 +111,7 @@ bool PickOneItem::setDefaultValue(const Text& value) {
 }
 
 void PickOneItem::applyDeviceValues(Text kind, Int32List ids) {
-  if (valueSource_ != u"device") return;
+  if (texts_->valueSource != u"device") return;
   if (kind != u"option" && kind != u"localoption") return;
   Text fallback;
   bool chosen = false;
@@ -134,7 +134,7 @@ void PickOneItem::applyDeviceValues(Text kind, Int32List ids) {
 }
 
 void PickOneItem::applyPluginNames(TextList names) {
-  if (valueSource_ != u"plugin") return;
+  if (texts_->valueSource != u"plugin") return;
   Text fallback;
   bool chosen = false;
   for (auto& o : options_) {
@@ -249,7 +249,7 @@ std::unique_ptr<PickOneItem> PickOneItem::read(StreamReader& in, ItemTable* tabl
   }
   item->indexOptions();
   item->currentOption_ = item->findOption(item->defaultValue_);
-  linkMediaTypeAliases(item->name_, item->getOptions());
+  linkMediaTypeAliases(item->texts_->name, item->getOptions());
   return item;
 }
 
@@ -263,7 +263,7 @@ std::unique_ptr<CapsItem> PickOneItem::copyFor(ItemTable* table) const {
     if (o.get() == currentOption_) item->currentOption_ = item->options_.back().get();
   }
   item->byName_ = byName_;
-  linkMediaTypeAliases(item->name_, item->getOptions());
+  linkMediaTypeAliases(item->texts_->name, item->getOptions());
   return item;
 }
 
