@@ -118,6 +118,9 @@ class CIobject {
   const Record& current() const { return current_; }
 
  private:
+  // The steps below, record by record, for any block but one whole drawing
+  // block.
+  bool parseRecords(const BYTE* block, DWORD length);
   bool readHeader();
   bool preparePayload();
   // False when the record's buffer cannot grow to what has arrived.

@@ -54,6 +54,10 @@ bool CIobject::parse(const BYTE* block, DWORD length) {
     const DWORD payload = DWORD(block[4]) | (DWORD(block[5]) << 8) | (DWORD(block[6]) << 16) | (DWORD(block[7]) << 24);
     if (payload == length - kHeaderSize) return draw(block + kHeaderSize, payload);
   }
+  return parseRecords(block, length);
+}
+
+bool CIobject::parseRecords(const BYTE* block, DWORD length) {
   // Events and records read in pieces: the states kept are not relied on.
   states_.forget();
   position_ = block;
