@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tesnav/Ddi.h"
@@ -266,6 +268,114 @@ TEST(DdiPathTest, EveryLivePathIsKnownThroughManyMadeAndDeleted) {
     }
   }
   for (PATHOBJ* p : alive) EngDeletePath(p);
+}
+
+// The engine keeps deleted objects for the next ones made: whatever the
+// last ones held (points, an enumeration part way, an outline, a realised
+// brush), the next ones answer only for themselves.
+TEST(DdiObjectTest, ObjectsMadeAfterOthersWentHoldNothingOfThem) {
+  HSURF pattern = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  Bitmap target(16, 16, BMF_24BPP);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<PATHOBJ*> paths;
+    std::vector<CLIPOBJ*> clips;
+    std::vector<BRUSHOBJ*> brushes;
+    for (int i = 0; i < 4; ++i) {
+      PATHOBJ* ellipse = createPath();
+      pathEllipse(ellipse, RECTL{0, 0, 40, 30});
+      pathEllipse(ellipse, RECTL{100, 100, 140, 130});
+      PATHDATA pd;
+      PATHOBJ_vEnumStart(ellipse);
+      PATHOBJ_bEnum(ellipse, &pd);  // left part way
+      clips.push_back(createPathClip(ellipse, RECTL{0, 0, 200, 200}));
+      paths.push_back(ellipse);
+      BRUSHOBJ* realised = createPatternBrush(pattern, nullptr, target.so);
+      ASSERT_NE(BRUSHOBJ_pvAllocRbrush(realised, 16), nullptr);
+      brushes.push_back(realised);
+    }
+    for (PATHOBJ* p : paths) EngDeletePath(p);
+    for (CLIPOBJ* c : clips) deleteClip(c);
+    for (BRUSHOBJ* b : brushes) deleteBrush(b);
+
+    for (int i = 0; i < 4; ++i) {
+      PATHOBJ* line = createPath();
+      EXPECT_EQ(line->cCurves, 0u);
+      EXPECT_EQ(line->fl, 0u);
+      PATHDATA pd;
+      PATHOBJ_vEnumStart(line);
+      EXPECT_FALSE(PATHOBJ_bEnum(line, &pd));
+      EXPECT_EQ(pd.count, 0u);
+      pathMoveTo(line, fix(3, 4));
+      pathLineTo(line, fix(5, 6));
+      std::vector<std::vector<POINTFIX>> pts;
+      const auto recs = records(line, pts);
+      ASSERT_EQ(recs.size(), 1u);
+      EXPECT_EQ(recs[0].flags, static_cast<FLONG>(PD_BEGINSUBPATH | PD_ENDSUBPATH));
+      ASSERT_EQ(pts[0].size(), 2u);
+      EXPECT_EQ(pts[0][1].x, 5 * 16);
+      EXPECT_EQ(line->cCurves, 1u);
+      RECTFX bounds;
+      PATHOBJ_vGetBounds(line, &bounds);
+      EXPECT_EQ(bounds.xLeft, 3 * 16);
+      EXPECT_EQ(bounds.yBottom, 6 * 16);
+      EngDeletePath(line);
+
+      const RECTL three[] = {{0, 0, 2, 2}, {10, 0, 12, 2}, {20, 0, 22, 2}};
+      CLIPOBJ* rects = createClip(three, 3, RECTL{});
+      EXPECT_EQ(rects->iDComplexity, DC_COMPLEX);
+      EXPECT_EQ(CLIPOBJ_cEnumStart(rects, FALSE, CT_RECTANGLES, CD_ANY, 0), 3u);
+      EXPECT_TRUE(clipContains(rects, 21, 1));
+      EXPECT_FALSE(clipContains(rects, 5, 1));
+      PATHOBJ* asPath = CLIPOBJ_ppoGetPath(rects);
+      EXPECT_EQ(records(asPath, pts).size(), 3u);  // its rectangles, not an ellipse
+      EXPECT_EQ(asPath->fl, 0u);
+      EngDeletePath(asPath);
+      deleteClip(rects);
+      CLIPOBJ* trivial = createClip(nullptr, 0, RECTL{0, 0, 9, 9});
+      EXPECT_EQ(trivial->iDComplexity, DC_TRIVIAL);
+      EXPECT_EQ(trivial->rclBounds.right, 9);
+      EXPECT_TRUE(clipContains(trivial, 150, 150));
+      deleteClip(trivial);
+
+      BRUSHOBJ* solid = createSolidBrush(0x123456);
+      EXPECT_EQ(solid->pvRbrush, nullptr);
+      EXPECT_EQ(BRUSHOBJ_pvGetRbrush(solid), nullptr);
+      EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(solid), 0x123456u);
+      deleteBrush(solid);
+      // No device realises it: nothing left from the brush before.
+      BRUSHOBJ* unrealised = createPatternBrush(pattern, nullptr, target.so);
+      EXPECT_EQ(BRUSHOBJ_pvGetRbrush(unrealised), nullptr);
+      EXPECT_EQ(realizeCount(unrealised), 0);
+      deleteBrush(unrealised);
+    }
+  }
+  EngDeleteSurface(pattern);
+}
+
+// Threads making, reading and deleting objects at once each keep their own:
+// the engine's tables are shared, their objects are not.
+TEST(DdiObjectTest, ThreadsMakingAndDeletingAtOnceKeepTheirOwnObjects) {
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (LONG t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      for (LONG i = 0; i < 5000; ++i) {
+        PATHOBJ* path = createPath();
+        pathMoveTo(path, fix(t, i));
+        pathLineTo(path, fix(i, t));
+        BRUSHOBJ* brush = createSolidBrush(ULONG(t * 10000 + i));
+        CLIPOBJ* clip = createClip(nullptr, 0, RECTL{0, 0, t, i});
+        std::vector<std::vector<POINTFIX>> pts;
+        const auto recs = records(path, pts);
+        if (recs.size() != 1 || pts[0].size() != 2 || pts[0][0].x != t * 16 || pts[0][1].x != i * 16) ++wrong;
+        if (brush->iSolidColor != ULONG(t * 10000 + i) || clip->rclBounds.bottom != i) ++wrong;
+        deleteClip(clip);
+        deleteBrush(brush);
+        EngDeletePath(path);
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DdiClipTest, RectanglesEnumerateInBatchesAndPathsBecomeScanRectangles) {

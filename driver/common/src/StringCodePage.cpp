@@ -1,5 +1,6 @@
 // Code-page conversions and the user locale, through the platform.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "StringUtil.h"
@@ -41,14 +42,27 @@ int lengthToFirstZero(const std::string& bytes) { return static_cast<int>(std::m
 
 int lengthToFirstZero(const std::u16string& text) { return static_cast<int>(std::min(text.find(u'\0'), text.size())); }
 
+// Every ANSI code page keeps the ASCII characters as they are, so text made
+// of them alone needs no conversion.
+template <typename Unit>
+bool isAscii(const Unit* units, int length) {
+  for (int i = 0; i < length; ++i)
+    if (static_cast<uint32_t>(units[i]) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 std::u16string AnsiToWide(const std::string& bytes) {
-  return toWide(CP_THREAD_ACP, bytes.data(), lengthToFirstZero(bytes));
+  const int length = lengthToFirstZero(bytes);
+  if (isAscii(bytes.data(), length)) return std::u16string(bytes.begin(), bytes.begin() + length);
+  return toWide(CP_THREAD_ACP, bytes.data(), length);
 }
 
 std::string WideToAnsi(const std::u16string& text) {
-  return toBytes(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), lengthToFirstZero(text));
+  const int length = lengthToFirstZero(text);
+  if (isAscii(text.data(), length)) return std::string(text.begin(), text.begin() + length);
+  return toBytes(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length);
 }
 
 std::u16string CodePageToWide(uint32_t codePage, const std::string& bytes) {

@@ -29,6 +29,33 @@ TEST(CodePages, ThreadAnsiCodePage1252And932) {
   EXPECT_EQ(WideToCodePage(932, u"\u3042"), "\x82\xA0");
 }
 
+// ASCII text takes a short way through both conversions: it must give what
+// the code page itself gives, in every ANSI code page.
+TEST(CodePages, AsciiTextConvertsAsEveryAnsiCodePageConvertsIt) {
+  std::u16string wide;
+  std::string bytes;
+  for (char16_t unit = 1; unit < 0x80; ++unit) {
+    wide += unit;
+    bytes += static_cast<char>(unit);
+  }
+  const uint32_t before = tesnav::threadCodePage();
+  for (uint32_t codePage : {874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u,
+                            1258u, 437u, 850u, 20127u, 28591u, 51936u, 51949u}) {
+    ASSERT_TRUE(tesnav::setThreadCodePage(codePage)) << codePage;
+    EXPECT_EQ(WideToAnsi(wide), bytes) << codePage;
+    EXPECT_EQ(AnsiToWide(bytes), wide) << codePage;
+    EXPECT_EQ(WideToAnsi(wide + u'\0' + u"x"), bytes) << codePage;
+    EXPECT_EQ(AnsiToWide(bytes + '\0' + "x"), wide) << codePage;
+    EXPECT_EQ(WideToAnsi(wide), WideToCodePage(codePage, wide)) << codePage;
+    // 1258 composes: the code page's own decoder holds the last character
+    // back for a combining mark that may follow.
+    if (codePage != 1258) {
+      EXPECT_EQ(AnsiToWide(bytes), CodePageToWide(codePage, bytes)) << codePage;
+    }
+  }
+  ASSERT_TRUE(tesnav::setThreadCodePage(before));
+}
+
 }  // namespace
 
 namespace {

@@ -41,6 +41,12 @@ class DevmodeInfo {
   virtual void setTickStamp(uint32_t stamp);
   virtual bool collectJobSettings(JobInfoFormatter* collector, uint32_t page);
 
+  // The settings text of a page's event (collectJobSettings of the page,
+  // formatted). A job's pages mostly give the same text: it is kept with the
+  // devmode and the page's chapter values it was made from, and made again
+  // when either differs. False when it cannot be formatted.
+  bool pageSettingsText(uint32_t page, std::string& text);
+
   const DrvDevmode_S* devmode() const { return &devmode_; }
   bool isValidated() const { return validated_; }
   bool isLoaded() const { return loaded_; }
@@ -64,6 +70,13 @@ class DevmodeInfo {
   // Appends the members of a packed stream's settings.
   static void appendStream(JobInfoFormatter* collector, StreamText& kept, const uint8_t* area, size_t size);
 
+  struct PageText {
+    bool kept = false;
+    std::vector<uint8_t> devmode;
+    PageValues chapter;
+    std::string text;
+  };
+
   DrvDevmode_S devmode_;
   bool validated_ = false;
   bool loaded_ = false;
@@ -75,4 +88,5 @@ class DevmodeInfo {
   std::unique_ptr<ChapterPageList> chapters_;
   StreamText devmodeText_;
   StreamText pluginText_;
+  PageText pageText_;
 };

@@ -247,3 +247,33 @@ bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t page)
     return false;
   }
 }
+
+bool DevmodeInfo::pageSettingsText(uint32_t page, std::string& text) {
+  try {
+    loadIntoDatabase();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&devmode_);
+    PageText& kept = pageText_;
+    const bool sameDevmode = kept.kept && kept.devmode.size() == sizeof devmode_ &&
+                             std::memcmp(kept.devmode.data(), bytes, sizeof devmode_) == 0;
+    // Without a chapter list that parsed, the same devmode gives none again.
+    PageValues chapter = sameDevmode && !chapters_ ? PageValues() : chapterPage(page);
+    if (sameDevmode && kept.chapter == chapter) {
+      text = kept.text;
+      return true;
+    }
+    kept.kept = false;
+    JobInfoFormatter formatter;
+    const bool collected = collectJobSettings(&formatter, page);
+    if (!formatter.format(text)) return false;
+    if (collected) {
+      kept.devmode.assign(bytes, bytes + sizeof devmode_);
+      kept.chapter = std::move(chapter);
+      kept.text = text;
+      kept.kept = true;
+    }
+    return true;
+  } catch (...) {
+    pageText_.kept = false;
+    return false;
+  }
+}

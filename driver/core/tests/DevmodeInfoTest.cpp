@@ -281,3 +281,35 @@ TEST_F(DevmodeInfoTest, ThePageTextFollowsTheDevmodeSetBetweenPages) {
     EXPECT_EQ("\"duplex\":\"" + duplex + "\"", collector.memberText()) << page;
   }
 }
+
+// The page event's text is kept between pages: it must still be what the
+// page's own settings give when the chapter page or the devmode differs.
+TEST_F(DevmodeInfoTest, ThePageEventTextIsThatPagesCollectedSettings) {
+  DevmodeInfo info(tls, std::make_shared<EchoValidator>(), printerA);
+  const std::string chapters = "{\"chapterpages_setting\":\"3:oneside:tray2;\",\"duplex\":\"";
+  struct Step {
+    int16_t collate;
+    const char* duplex;
+    uint32_t page;
+  };
+  const Step steps[] = {{1, "off", 1}, {1, "off", 2}, {1, "off", 3}, {1, "off", 4},
+                        {2, "off", 5}, {2, "long", 6}, {2, "long", 7}, {1, "off", 8}};
+  std::string previous;
+  for (const Step& s : steps) {
+    DrvDevmode_S dm = ownDevmode(1, false, chapters + s.duplex + "\"}");
+    dm.dmPublic.dmCollate = s.collate;
+    UpdateDevmodeChecksums(&dm);
+    ASSERT_TRUE(info.setDevmode(&dm));
+    std::string text;
+    ASSERT_TRUE(info.pageSettingsText(s.page, text)) << s.page;
+    JobInfoFormatter collector;
+    ASSERT_TRUE(info.collectJobSettings(&collector, s.page));
+    std::string expected;
+    ASSERT_TRUE(collector.format(expected));
+    EXPECT_EQ(expected, text) << s.page;
+    if (s.page >= 3 && s.page <= 6) {
+      EXPECT_NE(previous, text) << s.page;
+    }
+    previous = text;
+  }
+}

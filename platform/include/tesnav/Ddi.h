@@ -66,6 +66,7 @@ inline POINTFIX fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
 // No rectangle: a trivial clip (DC_TRIVIAL) with the bounds; one: DC_RECT;
 // more: DC_COMPLEX, enumerated in the order given. Every new clip has a new iUniq.
 TESNAV_DDI_API CLIPOBJ* createClip(std::vector<RECTL> rects, const RECTL& bounds);
+TESNAV_DDI_API CLIPOBJ* createClip(const RECTL* rects, size_t count, const RECTL& bounds);
 // A complex clip of the inside of a path (winding rule), as scan rectangles.
 TESNAV_DDI_API CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit);
 TESNAV_DDI_API void deleteClip(CLIPOBJ* clip);

@@ -3,36 +3,35 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
-#include <boost/container/small_vector.hpp>
-
 #include "DdiInternal.h"
-#include "PointerSet.h"
+#include "ObjectTable.h"
+#include "PathShape.h"
 
 namespace tesnav::ddi::detail {
 
 // ---- paths ----
 
-// A path's parts are kept in the path itself up to the size of a usual
-// figure (one subpath of a few runs), so that making one allocates once.
 struct PathImpl {
   PATHOBJ po{};
-  struct Run {
-    bool beziers = false;
-    std::vector<POINTFIX> points;
-  };
-  struct Subpath {
-    POINTFIX start{};
-    boost::container::small_vector<Run, 2> runs;
-    bool closed = false;
-  };
-  using Subpaths = boost::container::small_vector<Subpath, 1>;
-  Subpaths subpaths;
-  // Enumeration state: subpath, record within it (0 = start point record when
-  // the first run holds Béziers), and the buffer handed out.
+  PathShape shape;
+  // Enumeration state: subpath, and record within it.
   size_t enumSubpath = 0, enumRecord = 0;
-  std::vector<POINTFIX> buffer;
+
+  bool recycle() {
+    po = PATHOBJ{};
+    shape.clear();
+    enumSubpath = enumRecord = 0;
+    return true;
+  }
+  // The curve count and PO_BEZIERS of the shape as it stands.
+  void count() {
+    bool beziers = false;
+    po.cCurves = shape.curves(beziers);
+    po.fl = beziers ? PO_BEZIERS : 0;
+  }
 };
 
 struct ClipImpl {
@@ -40,15 +39,29 @@ struct ClipImpl {
   std::vector<RECTL> rects;
   // The path a clip was made from, when it lies within the clip's limit: the
   // clip's outline, as the engine gives it to the driver.
-  PathImpl::Subpaths outline;
+  PathShape outline;
   size_t enumNext = 0;
   std::vector<RECTL> order;
   // The rectangles' runs row by row from the top of the highest, made on
   // first use (none for a clip too tall to index: its rows are gathered
   // from the rectangles each time).
-  std::once_flag indexed;
+  std::mutex indexing;
+  bool indexed = false;
   LONG indexTop = 0;
   std::vector<std::vector<Span>> rows;
+
+  bool recycle() {
+    // A clip of drawn pixels has its rows indexed: those go with it.
+    if (indexed) return false;
+    co = CLIPOBJ{};
+    emptyKeeping(rects, kMostKeptRects);
+    outline.clear();
+    enumNext = 0;
+    emptyKeeping(order, kMostKeptRects);
+    indexTop = 0;
+    return true;
+  }
+  static constexpr size_t kMostKeptRects = 4096;
 };
 
 struct BrushImpl {
@@ -61,63 +74,69 @@ struct BrushImpl {
   ULONG hatch = 0xFFFFFFFFu;
   void* realized = nullptr;
   int realizeCalls = 0;
+
+  BrushImpl() = default;
+  BrushImpl(const BrushImpl&) = delete;
+  BrushImpl& operator=(const BrushImpl&) = delete;
+  ~BrushImpl() {
+    if (ownPattern) EngDeleteSurface(ownPattern);
+    if (ownXlate) deleteXlate(ownXlate);
+    std::free(realized);
+  }
+  // A hatch's own pattern and translation are deleted outside the lock.
+  bool recycle() {
+    if (ownPattern || ownXlate) return false;
+    std::free(realized);
+    bo = BRUSHOBJ{};
+    pattern = nullptr;
+    xlate = nullptr;
+    target = nullptr;
+    hatch = 0xFFFFFFFFu;
+    realized = nullptr;
+    realizeCalls = 0;
+    return true;
+  }
 };
 
 struct XformImpl {
   XFORMOBJ xo{};
   XFORML m{};
+
+  bool recycle() {
+    xo = XFORMOBJ{};
+    m = XFORML{};
+    return true;
+  }
 };
 
 namespace {
+// Each kind's table lives as long as the process: objects may still be
+// deleted while its statics go.
 template <typename T>
-PointerSet& registry() {
-  static PointerSet all;
+ObjectTable<T>& table() {
+  static ObjectTable<T>& all = *new ObjectTable<T>;
   return all;
 }
 template <typename T>
 T* find(const void* p) {
-  auto* t = static_cast<T*>(const_cast<void*>(p));
-  std::lock_guard<std::mutex> guard(engineLock());
-  return registry<T>().contains(t) ? t : nullptr;
-}
-template <typename T>
-T* add(T* t) {
-  std::lock_guard<std::mutex> guard(engineLock());
-  registry<T>().insert(t);
-  return t;
-}
-template <typename T>
-bool remove(T* t) {
-  std::lock_guard<std::mutex> guard(engineLock());
-  return registry<T>().erase(t);
-}
-
-void countCurves(PathImpl* p) {
-  ULONG n = 0;
-  bool beziers = false;
-  for (auto& s : p->subpaths)
-    for (auto& r : s.runs) {
-      n += static_cast<ULONG>(r.beziers ? r.points.size() / 3 : r.points.size());
-      beziers |= r.beziers;
-    }
-  p->po.cCurves = n;
-  p->po.fl = beziers ? PO_BEZIERS : 0;
+  return table<T>().find(p);
 }
 
 // Flattened figures of a path in device pixels (for clip scan conversion).
-std::vector<std::vector<std::pair<double, double>>> flatten(const PathImpl& p) {
+std::vector<std::vector<std::pair<double, double>>> flatten(const PathShape& p) {
   std::vector<std::vector<std::pair<double, double>>> figures;
   for (const auto& s : p.subpaths) {
     std::vector<std::pair<double, double>> f;
     auto pt = [](POINTFIX q) { return std::make_pair(q.x / 16.0, q.y / 16.0); };
-    f.push_back(pt(s.start));
+    f.push_back(pt(p.points[s.start]));
     for (const auto& r : s.runs) {
+      const POINTFIX* points = p.points.data() + r.first;
       if (!r.beziers) {
-        for (auto q : r.points) f.push_back(pt(q));
+        for (uint32_t i = 0; i < r.count; ++i) f.push_back(pt(points[i]));
         continue;
       }
-      for (size_t i = 0; i + 2 < r.points.size(); i += 3) {
-        auto p0 = f.back(), p1 = pt(r.points[i]), p2 = pt(r.points[i + 1]), p3 = pt(r.points[i + 2]);
+      for (size_t i = 0; i + 2 < r.count; i += 3) {
+        auto p0 = f.back(), p1 = pt(points[i]), p2 = pt(points[i + 1]), p3 = pt(points[i + 2]);
         for (int k = 1; k <= 16; ++k) {
           double t = k / 16.0, u = 1 - t;
           f.emplace_back(
@@ -168,8 +187,8 @@ std::vector<Figure> flattenPath(PATHOBJ* path) {
   std::vector<Figure> out;
   PathImpl* p = find<PathImpl>(path);
   if (!p) return out;
-  auto figures = flatten(*p);
-  for (size_t i = 0; i < figures.size(); ++i) out.push_back(Figure{std::move(figures[i]), p->subpaths[i].closed});
+  auto figures = flatten(p->shape);
+  for (size_t i = 0; i < figures.size(); ++i) out.push_back(Figure{std::move(figures[i]), p->shape.subpaths[i].closed});
   return out;
 }
 
@@ -269,7 +288,9 @@ ClipRows::ClipRows(const CLIPOBJ* clip) : clip_(clip) {
   if (!clip || clip->iDComplexity == DC_TRIVIAL || clip->iDComplexity == DC_RECT) return;
   ClipImpl* c = find<ClipImpl>(clip);
   if (!c) return;
-  std::call_once(c->indexed, [c] { indexRows(*c); });
+  std::lock_guard<std::mutex> guard(c->indexing);
+  if (!c->indexed) indexRows(*c);
+  c->indexed = true;
   impl_ = c;
 }
 
@@ -363,34 +384,18 @@ using namespace tesnav::ddi::detail;
 
 namespace tesnav::ddi {
 
-PATHOBJ* createPath() { return &add(new PathImpl)->po; }
+PATHOBJ* createPath() { return &table<PathImpl>().make()->po; }
 
 void pathMoveTo(PATHOBJ* path, POINTFIX point) {
-  PathImpl* p = find<PathImpl>(path);
-  if (!p) return;
-  p->subpaths.push_back(PathImpl::Subpath{point, {}, false});
+  if (PathImpl* p = find<PathImpl>(path)) p->shape.moveTo(point);
 }
 
 namespace {
-PathImpl::Subpath* openSubpath(PathImpl* p) {
-  if (p->subpaths.empty()) p->subpaths.push_back(PathImpl::Subpath{});
-  if (p->subpaths.back().closed) {
-    POINTFIX start = p->subpaths.back().start;
-    p->subpaths.push_back(PathImpl::Subpath{start, {}, false});
-  }
-  return &p->subpaths.back();
-}
 void addPoints(PATHOBJ* path, bool beziers, const POINTFIX* points, size_t count) {
   if (count == 0) return;
   PathImpl* p = find<PathImpl>(path);
   if (!p) return;
-  PathImpl::Subpath* s = openSubpath(p);
-  if (s->runs.empty() || s->runs.back().beziers != beziers) {
-    s->runs.push_back(PathImpl::Run{beziers, {}});
-    // Room for the points of a usual figure at once, not one growth after another.
-    s->runs.back().points.reserve(16);
-  }
-  s->runs.back().points.insert(s->runs.back().points.end(), points, points + count);
+  p->shape.add(beziers, points, count);
   // The count grows with the points added (a Bézier is three points).
   p->po.cCurves += static_cast<ULONG>(beziers ? count / 3 : count);
   if (beziers) p->po.fl |= PO_BEZIERS;
@@ -410,19 +415,19 @@ void pathBeziersTo(PATHOBJ* path, const POINTFIX* points, size_t count) {
 }
 
 void pathClose(PATHOBJ* path) {
-  PathImpl* p = find<PathImpl>(path);
-  if (p && !p->subpaths.empty()) p->subpaths.back().closed = true;
+  if (PathImpl* p = find<PathImpl>(path)) p->shape.close();
 }
 
 void pathRectangle(PATHOBJ* path, const RECTL& r) {
-  pathMoveTo(path, fix(r.left, r.top));
-  pathLineTo(path, fix(r.right, r.top));
-  pathLineTo(path, fix(r.right, r.bottom));
-  pathLineTo(path, fix(r.left, r.bottom));
-  pathClose(path);
+  PathImpl* p = find<PathImpl>(path);
+  if (!p) return;
+  p->shape.rectangle(r);
+  p->po.cCurves += 3;
 }
 
 void pathEllipse(PATHOBJ* path, const RECTL& r) {
+  PathImpl* p = find<PathImpl>(path);
+  if (!p) return;
   // Control distance of a quarter circle: 4/3 (sqrt 2 - 1).
   const double k = 0.5522847498;
   double cx = (r.left + r.right) * 8.0, cy = (r.top + r.bottom) * 8.0;
@@ -430,12 +435,17 @@ void pathEllipse(PATHOBJ* path, const RECTL& r) {
   auto P = [](double x, double y) {
     return POINTFIX{static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))};
   };
-  pathMoveTo(path, P(cx + rx, cy));
-  pathBezierTo(path, P(cx + rx, cy + k * ry), P(cx + k * rx, cy + ry), P(cx, cy + ry));
-  pathBezierTo(path, P(cx - k * rx, cy + ry), P(cx - rx, cy + k * ry), P(cx - rx, cy));
-  pathBezierTo(path, P(cx - rx, cy - k * ry), P(cx - k * rx, cy - ry), P(cx, cy - ry));
-  pathBezierTo(path, P(cx + k * rx, cy - ry), P(cx + rx, cy - k * ry), P(cx + rx, cy));
-  pathClose(path);
+  const POINTFIX quarters[] = {
+      P(cx + rx, cy + k * ry), P(cx + k * rx, cy + ry), P(cx, cy + ry),
+      P(cx - k * rx, cy + ry), P(cx - rx, cy + k * ry), P(cx - rx, cy),
+      P(cx - rx, cy - k * ry), P(cx - k * rx, cy - ry), P(cx, cy - ry),
+      P(cx + k * rx, cy - ry), P(cx + rx, cy - k * ry), P(cx + rx, cy),
+  };
+  p->shape.moveTo(P(cx + rx, cy));
+  p->shape.add(true, quarters, std::size(quarters));
+  p->shape.close();
+  p->po.cCurves += 4;
+  p->po.fl |= PO_BEZIERS;
 }
 
 namespace {
@@ -451,11 +461,10 @@ RECTL boundsOf(const std::vector<RECTL>& rects) {
   return b;
 }
 
-// A clip of the rectangles; their bounds are made here unless known.
-CLIPOBJ* makeClip(std::vector<RECTL> given, const RECTL& bounds, const RECTL* known) {
-  auto* c = new ClipImpl;
+// A clip's complexity, bounds and mode from its rectangles; their bounds
+// are made here unless known.
+CLIPOBJ* finishClip(ClipImpl* c, const RECTL& bounds, const RECTL* known) {
   c->co.iUniq = nextUniq();
-  c->rects = std::move(given);
   const std::vector<RECTL>& rects = c->rects;
   if (rects.empty()) {
     c->co.iDComplexity = DC_TRIVIAL;
@@ -466,36 +475,31 @@ CLIPOBJ* makeClip(std::vector<RECTL> given, const RECTL& bounds, const RECTL* kn
   }
   c->co.iFComplexity = rects.size() <= 1 ? FC_RECT : (rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX);
   c->co.iMode = TC_RECTANGLES;
-  return &add(c)->co;
+  return &c->co;
 }
 }  // namespace
 
-CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) { return makeClip(std::move(given), bounds, nullptr); }
+CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) {
+  ClipImpl* c = table<ClipImpl>().make();
+  c->rects = std::move(given);
+  return finishClip(c, bounds, nullptr);
+}
+
+CLIPOBJ* createClip(const RECTL* rects, size_t count, const RECTL& bounds) {
+  ClipImpl* c = table<ClipImpl>().make();
+  if (rects) c->rects.assign(rects, rects + count);
+  return finishClip(c, bounds, nullptr);
+}
 
 namespace {
-// The scan of a clip path within a limit. A document clips one item after
-// another to the same shape, so the last few scans are kept and a clip of
-// the same path within the same limit takes its rectangles from there.
+// The scan of a clip path within a limit.
 struct PathScan {
-  std::vector<LONG> key;  // the limit, then the path's figures as they stand
   std::vector<RECTL> rects;  // never empty
   RECTL bounds{};            // of the rectangles
   bool inside = false;       // the path lies within the limit
 };
 
-std::vector<LONG> scanKey(const PathImpl& p, const RECTL& limit) {
-  std::vector<LONG> key{limit.left, limit.top, limit.right, limit.bottom};
-  for (const auto& s : p.subpaths) {
-    key.insert(key.end(), {static_cast<LONG>(s.runs.size()), s.start.x, s.start.y, s.closed ? 1 : 0});
-    for (const auto& r : s.runs) {
-      key.insert(key.end(), {r.beziers ? 1 : 0, static_cast<LONG>(r.points.size())});
-      for (POINTFIX q : r.points) key.insert(key.end(), {q.x, q.y});
-    }
-  }
-  return key;
-}
-
-PathScan scanPath(const PathImpl& p, const RECTL& limit) {
+PathScan scanPath(const PathShape& p, const RECTL& limit) {
   PathScan scan;
   auto figures = flatten(p);
   double minY = limit.bottom, maxY = limit.top, minX = limit.right, maxX = limit.left;
@@ -513,32 +517,52 @@ PathScan scanPath(const PathImpl& p, const RECTL& limit) {
   return scan;
 }
 
+bool sameRect(const RECTL& a, const RECTL& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A document clips one item after another to the same shape, so the last
+// few scans are kept, each with the path and limit it was made of, and a
+// clip of the same path within the same limit takes its rectangles from
+// there.
 class PathScans {
  public:
-  // The scan of the path within the limit, from the kept ones or made now.
-  PathScan of(const PathImpl& p, const RECTL& limit) {
-    std::vector<LONG> key = scanKey(p, limit);
+  // Puts the scan of the path within the limit in the clip's rectangles
+  // (from the kept ones or made now); gives its bounds and whether the path
+  // lies within the limit.
+  void scan(const PathShape& p, const RECTL& limit, std::vector<RECTL>& rects, RECTL& bounds, bool& inside) {
     {
       std::lock_guard<std::mutex> guard(lock_);
-      for (const PathScan& kept : kept_)
-        if (kept.key == key) return PathScan{{}, kept.rects, kept.bounds, kept.inside};
+      for (const Kept& kept : kept_)
+        if (sameRect(kept.limit, limit) && kept.shape == p) {
+          rects.assign(kept.scan.rects.begin(), kept.scan.rects.end());
+          bounds = kept.scan.bounds;
+          inside = kept.scan.inside;
+          return;
+        }
     }
-    PathScan scan = scanPath(p, limit);
-    scan.key = std::move(key);
-    if (scan.rects.size() <= kMostRects) {
+    PathScan made = scanPath(p, limit);
+    bounds = made.bounds;
+    inside = made.inside;
+    if (made.rects.size() <= kMostRects) {
       std::lock_guard<std::mutex> guard(lock_);
       if (kept_.size() == kKept) kept_.erase(kept_.begin());
-      kept_.push_back(scan);
+      kept_.push_back(Kept{limit, p, made});
     }
-    return scan;
+    rects = std::move(made.rects);
   }
 
  private:
+  struct Kept {
+    RECTL limit;
+    PathShape shape;
+    PathScan scan;
+  };
   static constexpr size_t kKept = 4;
   // A clip of some page bands; a larger one is scanned each time.
   static constexpr size_t kMostRects = size_t(1) << 14;
   std::mutex lock_;
-  std::vector<PathScan> kept_;
+  std::vector<Kept> kept_;
 };
 
 PathScans& pathScans() {
@@ -549,40 +573,37 @@ PathScans& pathScans() {
 
 CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   PathImpl* p = find<PathImpl>(path);
-  PathScan scan;
-  if (p) {
-    scan = pathScans().of(*p, limit);
-  } else {
-    scan.rects.push_back(RECTL{limit.left, limit.top, limit.left, limit.top});
-    scan.bounds = scan.rects[0];
-  }
-  CLIPOBJ* c = makeClip(std::move(scan.rects), limit, &scan.bounds);
-  c->iDComplexity = DC_COMPLEX;
-  c->iFComplexity = FC_COMPLEX;
-  if (p && scan.inside) find<ClipImpl>(c)->outline = p->subpaths;
-  return c;
+  ClipImpl* c = table<ClipImpl>().make();
+  RECTL bounds{limit.left, limit.top, limit.left, limit.top};
+  bool inside = false;
+  if (p)
+    pathScans().scan(p->shape, limit, c->rects, bounds, inside);
+  else
+    c->rects.push_back(bounds);
+  finishClip(c, limit, &bounds);
+  c->co.iDComplexity = DC_COMPLEX;
+  c->co.iFComplexity = FC_COMPLEX;
+  if (inside) c->outline = p->shape;
+  return &c->co;
 }
 
-void deleteClip(CLIPOBJ* clip) {
-  auto* c = reinterpret_cast<ClipImpl*>(clip);
-  if (remove(c)) delete c;
-}
+void deleteClip(CLIPOBJ* clip) { table<ClipImpl>().end(reinterpret_cast<ClipImpl*>(clip)); }
 
 bool clipContains(const CLIPOBJ* clip, LONG x, LONG y) { return inClip(clip, x, y); }
 
 BRUSHOBJ* createSolidBrush(ULONG colorIndex) {
-  auto* b = new BrushImpl;
+  BrushImpl* b = table<BrushImpl>().make();
   b->bo.iSolidColor = colorIndex;
-  return &add(b)->bo;
+  return &b->bo;
 }
 
 BRUSHOBJ* createPatternBrush(HSURF pattern, XLATEOBJ* xlate, SURFOBJ* target) {
-  auto* b = new BrushImpl;
+  BrushImpl* b = table<BrushImpl>().make();
   b->bo.iSolidColor = 0xFFFFFFFFu;
   b->pattern = pattern;
   b->xlate = xlate;
   b->target = target;
-  return &add(b)->bo;
+  return &b->bo;
 }
 
 BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool transparent, SURFOBJ* target) {
@@ -600,7 +621,7 @@ BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool
   SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(bits));
   for (LONG y = 0; y < 8; ++y) static_cast<BYTE*>(so->pvScan0)[y * so->lDelta] = rows[hatch][y];
   EngUnlockSurface(so);
-  auto* b = new BrushImpl;
+  BrushImpl* b = table<BrushImpl>().make();
   b->bo.iSolidColor = 0xFFFFFFFFu;
   b->ownPattern = reinterpret_cast<HSURF>(bits);
   b->hatch = hatch;
@@ -608,17 +629,10 @@ BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool
   b->ownXlate = createTableXlate({transparent ? 0x00FFFFFFu : background, foreground});
   b->xlate = b->ownXlate;
   b->target = target;
-  return &add(b)->bo;
+  return &b->bo;
 }
 
-void deleteBrush(BRUSHOBJ* brush) {
-  auto* b = reinterpret_cast<BrushImpl*>(brush);
-  if (!remove(b)) return;
-  if (b->ownPattern) EngDeleteSurface(b->ownPattern);
-  if (b->ownXlate) deleteXlate(b->ownXlate);
-  std::free(b->realized);
-  delete b;
-}
+void deleteBrush(BRUSHOBJ* brush) { table<BrushImpl>().end(reinterpret_cast<BrushImpl*>(brush)); }
 
 int realizeCount(const BRUSHOBJ* brush) {
   BrushImpl* b = find<BrushImpl>(brush);
@@ -626,15 +640,12 @@ int realizeCount(const BRUSHOBJ* brush) {
 }
 
 XFORMOBJ* createXform(const XFORML& xform) {
-  auto* x = new XformImpl;
+  XformImpl* x = table<XformImpl>().make();
   x->m = xform;
-  return &add(x)->xo;
+  return &x->xo;
 }
 
-void deleteXform(XFORMOBJ* xform) {
-  auto* x = reinterpret_cast<XformImpl*>(xform);
-  if (remove(x)) delete x;
-}
+void deleteXform(XFORMOBJ* xform) { table<XformImpl>().end(reinterpret_cast<XformImpl*>(xform)); }
 
 }  // namespace tesnav::ddi
 
@@ -648,74 +659,51 @@ WINAPI_EXPORT VOID PATHOBJ_vEnumStart(PATHOBJ* ppo) {
 }
 
 // One record per run of lines or Béziers; a subpath whose first run holds
-// Béziers gives its start point as a record of its own.
+// Béziers gives its start point as a record of its own. The points are the
+// path's own, valid until the path changes or goes.
 WINAPI_EXPORT BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
   PathImpl* p = find<PathImpl>(ppo);
   if (!p || !ppd) return FALSE;
   *ppd = PATHDATA{};
-  if (p->enumSubpath >= p->subpaths.size()) return FALSE;
-  const PathImpl::Subpath& s = p->subpaths[p->enumSubpath];
-  bool separateStart = !s.runs.empty() && s.runs[0].beziers;
-  size_t records = s.runs.size() + (separateStart || s.runs.empty() ? 1 : 0);
-  size_t k = p->enumRecord;
-  p->buffer.clear();
-  FLONG flags = 0;
-  if (k == 0) flags |= PD_BEGINSUBPATH;
-  if (k == 0 && (separateStart || s.runs.empty())) {
-    p->buffer.push_back(s.start);
-  } else {
-    size_t run = separateStart || s.runs.empty() ? k - 1 : k;
-    if (k == 0) p->buffer.push_back(s.start);
-    const auto& r = s.runs[run];
-    p->buffer.insert(p->buffer.end(), r.points.begin(), r.points.end());
-    if (r.beziers) flags |= PD_BEZIERS;
-  }
-  if (k + 1 == records) {
-    flags |= PD_ENDSUBPATH;
-    if (s.closed) flags |= PD_CLOSEFIGURE;
+  const PathShape& shape = p->shape;
+  if (p->enumSubpath >= shape.subpaths.size()) return FALSE;
+  const PathShape::Record r = shape.record(p->enumSubpath, p->enumRecord);
+  if (r.flags & PD_ENDSUBPATH) {
     ++p->enumSubpath;
     p->enumRecord = 0;
   } else {
     ++p->enumRecord;
   }
-  ppd->flags = flags;
-  ppd->count = static_cast<ULONG>(p->buffer.size());
-  ppd->pptfx = p->buffer.data();
-  return p->enumSubpath < p->subpaths.size() ? TRUE : FALSE;
+  ppd->flags = r.flags;
+  ppd->count = r.count;
+  ppd->pptfx = p->shape.points.data() + r.first;
+  return p->enumSubpath < shape.subpaths.size() ? TRUE : FALSE;
 }
 
 WINAPI_EXPORT VOID PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
   PathImpl* p = find<PathImpl>(ppo);
   if (!prectfx) return;
   *prectfx = RECTFX{0, 0, 0, 0};
-  if (!p) return;
-  bool first = true;
-  auto add = [&](POINTFIX q) {
-    if (first) {
-      *prectfx = RECTFX{q.x, q.y, q.x, q.y};
-      first = false;
-    }
+  if (!p || p->shape.points.empty()) return;
+  const POINTFIX first = p->shape.points[0];
+  *prectfx = RECTFX{first.x, first.y, first.x, first.y};
+  for (const POINTFIX& q : p->shape.points) {
     prectfx->xLeft = std::min(prectfx->xLeft, q.x);
     prectfx->yTop = std::min(prectfx->yTop, q.y);
     prectfx->xRight = std::max(prectfx->xRight, q.x);
     prectfx->yBottom = std::max(prectfx->yBottom, q.y);
-  };
-  for (const auto& s : p->subpaths) {
-    add(s.start);
-    for (const auto& r : s.runs)
-      for (auto q : r.points) add(q);
   }
 }
 
-WINAPI_EXPORT VOID EngDeletePath(PATHOBJ* ppo) {
-  auto* p = reinterpret_cast<PathImpl*>(ppo);
-  if (remove(p)) delete p;
-}
+WINAPI_EXPORT VOID EngDeletePath(PATHOBJ* ppo) { table<PathImpl>().end(reinterpret_cast<PathImpl*>(ppo)); }
 
 WINAPI_EXPORT ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL /*bAll*/, ULONG iType, ULONG iDirection, ULONG /*cLimit*/) {
   ClipImpl* c = find<ClipImpl>(pco);
   if (!c || iType != CT_RECTANGLES) return 0xFFFFFFFFu;
-  c->order = c->co.iDComplexity == DC_TRIVIAL ? std::vector<RECTL>{c->co.rclBounds} : c->rects;
+  if (c->co.iDComplexity == DC_TRIVIAL)
+    c->order.assign(1, c->co.rclBounds);
+  else
+    c->order.assign(c->rects.begin(), c->rects.end());
   if (iDirection == CD_LEFTDOWN || iDirection == CD_LEFTUP)
     std::stable_sort(c->order.begin(), c->order.end(), [](const RECTL& a, const RECTL& b) { return a.left > b.left; });
   if (iDirection == CD_RIGHTUP || iDirection == CD_LEFTUP)
@@ -739,17 +727,15 @@ WINAPI_EXPORT BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
 WINAPI_EXPORT PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   ClipImpl* c = find<ClipImpl>(pco);
   if (!c) return nullptr;
-  PATHOBJ* path = tesnav::ddi::createPath();
-  if (c->co.iDComplexity == DC_TRIVIAL || c->rects.empty()) {
-    tesnav::ddi::pathRectangle(path, c->co.rclBounds);
-  } else if (!c->outline.empty()) {
-    PathImpl* p = find<PathImpl>(path);
-    p->subpaths = c->outline;
-    countCurves(p);
-  } else {
-    for (const RECTL& r : c->rects) tesnav::ddi::pathRectangle(path, r);
-  }
-  return path;
+  PathImpl* p = table<PathImpl>().make();
+  if (c->co.iDComplexity == DC_TRIVIAL || c->rects.empty())
+    p->shape.rectangle(c->co.rclBounds);
+  else if (!c->outline.subpaths.empty())
+    p->shape = c->outline;
+  else
+    for (const RECTL& r : c->rects) p->shape.rectangle(r);
+  p->count();
+  return &p->po;
 }
 
 WINAPI_EXPORT PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,7 +98,7 @@ int32_t parseDecimal(const Text& text);
 // "1" -> "2"; a text that is not a number gives the empty text.
 Text nextIndexText(const Text& text);
 Text decimalText(int64_t value);
-bool containsText(const Text& text, const Text& word);
+bool containsText(const Text& text, std::u16string_view word);
 bool startsWithText(const Text& text, const Text& prefix);
 
 }  // namespace capsdb

@@ -45,15 +45,22 @@ class ConditionExpression {
   // The same expression, reading the items of another table.
   std::unique_ptr<ConditionExpression> copyFor(ItemTable* table) const;
 
-  const Text& left() const { return left_; }
-  const Text& op() const { return op_; }
-  const Text& right() const { return right_; }
+  const Text& left() const { return terms_->left; }
+  const Text& op() const { return terms_->op; }
+  const Text& right() const { return terms_->right; }
   const Text& matchedName() const { return matchedName_; }
   const Text& matchedValue() const { return matchedValue_; }
   void setTable(ItemTable* table) { table_ = table; }
 
  private:
-  Text left_, op_, right_;
+  // The written expression, never changed once read: every copy of the
+  // condition (the databases opened on one model) shares it.
+  struct Terms {
+    Terms(Text l, Text o, Text r);
+    Text left, op, right;
+    bool reference;  // the left side names a reference ("@...")
+  };
+  std::shared_ptr<const Terms> terms_;
   ItemTable* table_;
   Text matchedName_, matchedValue_;
 };
@@ -64,10 +71,10 @@ class ConditionSet {
  public:
   ConditionSet(ItemTable* table, ValueText fixValue, ValueText hiddenValue, ConditionList conditions);
   virtual ~ConditionSet() = default;
-  virtual bool hasFixValue() const { return fixValue_.isPresent(); }
+  virtual bool hasFixValue() const { return texts_->fixValue.isPresent(); }
   virtual Text resolveFixValue() const;
-  virtual bool hasHiddenValue() const { return hiddenValue_.isPresent(); }
-  virtual bool isHiddenYes() const { return hiddenValue_.getText() == u"yes"; }
+  virtual bool hasHiddenValue() const { return texts_->hiddenValue.isPresent(); }
+  virtual bool isHiddenYes() const { return texts_->hiddenYes; }
   virtual bool evaluate();
   virtual std::shared_ptr<ConditionSetResult> getResult() const;
   virtual bool hasHeld() const { return held_; }
@@ -77,13 +84,20 @@ class ConditionSet {
   std::unique_ptr<ConditionSet> copyFor(ItemTable* table) const;
   void collectNames(TextList& names) const;
 
-  const ValueText& fixValue() const { return fixValue_; }
-  const ValueText& hiddenValue() const { return hiddenValue_; }
+  const ValueText& fixValue() const { return texts_->fixValue; }
+  const ValueText& hiddenValue() const { return texts_->hiddenValue; }
   const ConditionList& conditions() const { return conditions_; }
 
  private:
-  ValueText fixValue_;
-  ValueText hiddenValue_;
+  // The rule's written values, shared by its copies as the conditions' are.
+  struct Texts {
+    ValueText fixValue, hiddenValue;
+    Text fixText;       // the fix value up to its first NUL
+    bool hiddenYes;     // the hidden value is "yes"
+  };
+  ConditionSet(std::shared_ptr<const Texts> texts, ItemTable* table, ConditionList conditions);
+
+  std::shared_ptr<const Texts> texts_;
   ConditionList conditions_;
   ItemTable* table_;
   bool held_ = false;

@@ -28,7 +28,7 @@ class PickOneOption {
  public:
   PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues, TextPairList attributes,
                 TextList pluginFunctions, Int32List localOptionIds, Int32List optionIds);
-  PickOneOption() = default;
+  PickOneOption();
   virtual ~PickOneOption() = default;
   PickOneOption(const PickOneOption&) = delete;
   PickOneOption& operator=(const PickOneOption&) = delete;
@@ -36,16 +36,16 @@ class PickOneOption {
   virtual std::shared_ptr<ItemValueSet> getDescription();
   virtual Text getDataValueText(int32_t id) const;
   virtual bool isConstrained();
-  virtual Text getName() const { return name_; }
+  virtual Text getName() const { return data_->name; }
   virtual Text getDisplayText() const { return displayText_; }
   virtual std::shared_ptr<ItemValueEntry> getEntry() const;
-  virtual Int32List getOptionIds() const { return optionIds_; }
-  virtual Int32List getLocalOptionIds() const { return localOptionIds_; }
-  virtual TextList getPluginFunctions() const { return pluginFunctions_; }
-  virtual Text getBaseName() const { return name_; }
-  virtual bool hasDataValues() const { return !dataValues_.empty(); }
+  virtual Int32List getOptionIds() const { return data_->optionIds; }
+  virtual Int32List getLocalOptionIds() const { return data_->localOptionIds; }
+  virtual TextList getPluginFunctions() const { return data_->pluginFunctions; }
+  virtual Text getBaseName() const { return data_->name; }
+  virtual bool hasDataValues() const { return !data_->dataValues.empty(); }
   virtual void setDataValues(DataValuePtrList& values);
-  virtual TextPairList getAttributes() const { return attributes_; }
+  virtual TextPairList getAttributes() const { return data_->attributes; }
   virtual bool serialize(StreamWriter& out) const;
   virtual bool isAlias() const { return false; }
 
@@ -54,19 +54,29 @@ class PickOneOption {
   virtual std::unique_ptr<PickOneOption> copyFor(ItemTable* table) const;
   void collectDependencies(TextList& names) const { collectRuleNames(constraints_, names); }
   const RuleList& constraints() const { return constraints_; }
-  const DataValuePtrList& dataValues() const { return dataValues_; }
+  const DataValuePtrList& dataValues() const { return data_->dataValues; }
+  // The option's own name, without a copy.
+  const Text& name() const { return data_->name; }
 
  protected:
+  // What the model data says of the option. It is not changed in place once
+  // made, so the copies of one model's option (its databases) share it; a
+  // change makes the option a new one of its own.
+  struct Data {
+    Text name;
+    DataValuePtrList dataValues;
+    Int32List optionIds;
+    Int32List localOptionIds;
+    TextList pluginFunctions;
+    TextPairList attributes;
+  };
+  explicit PickOneOption(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   void writeBody(StreamWriter& out) const;
   void copyInto(PickOneOption& to, ItemTable* table) const;
-  Text name_;
+
+  std::shared_ptr<const Data> data_;
   RuleList constraints_;
-  DataValuePtrList dataValues_;
   Text displayText_;
-  Int32List optionIds_;
-  Int32List localOptionIds_;
-  TextList pluginFunctions_;
-  TextPairList attributes_;
 };
 
 class AliasOption : public PickOneOption {
@@ -119,6 +129,7 @@ class PickOneItem : public CapsItem {
   void collectDependencies(TextList& names) const override;
 
   virtual std::vector<PickOneOption*> getOptions() const;
+  const OptionList& options() const { return options_; }
   virtual PickOneOption* findOption(const Text& name) const;
   virtual void setCurrentOption(PickOneOption* option) { currentOption_ = option; }
   virtual bool selectOption(const Text& name, int32_t mode);
@@ -134,7 +145,9 @@ class PickOneItem : public CapsItem {
 
   PickOneOption* currentOption_ = nullptr;
   OptionList options_;
-  std::map<Text, PickOneOption*> optionsByName_;
+  // Positions in options_ ordered by option name, the first option of a
+  // name only; the copies of an item share it, as their options' names.
+  std::shared_ptr<const std::vector<uint32_t>> byName_;
 };
 
 }  // namespace capsdb

@@ -15,7 +15,7 @@ Text nextIndexText(const Text& text) {
 
 Text decimalText(int64_t value) { return FormatInt(value); }
 
-bool containsText(const Text& text, const Text& word) { return text.find(word) != Text::npos; }
+bool containsText(const Text& text, std::u16string_view word) { return text.find(word) != Text::npos; }
 
 bool startsWithText(const Text& text, const Text& prefix) { return StartsWith(text, prefix); }
 

@@ -5,15 +5,18 @@
 
 namespace capsdb {
 
+ConditionExpression::Terms::Terms(Text l, Text o, Text r)
+    : left(std::move(l)), op(std::move(o)), right(std::move(r)), reference(containsText(left, u"@")) {}
+
 ConditionExpression::ConditionExpression(ItemTable* table, Text left, Text op, Text right)
-    : left_(std::move(left)), op_(std::move(op)), right_(std::move(right)), table_(table) {}
+    : terms_(std::make_shared<const Terms>(std::move(left), std::move(op), std::move(right))), table_(table) {}
 
 bool ConditionExpression::evaluate() {
   matchedName_.clear();
   matchedValue_.clear();
   // A plain item name stands for itself alone (as expandNames gives it).
-  if (!containsText(left_, u"@")) return evaluateItem(left_);
-  TextListPtr names = expandNames(table_, left_);
+  if (!terms_->reference) return evaluateItem(terms_->left);
+  TextListPtr names = expandNames(table_, terms_->left);
   bool held = false;
   for (const Text& name : *names) {
     held = containsText(name, u"@") ? evaluateReference(name) : evaluateItem(name);
@@ -26,32 +29,33 @@ bool ConditionExpression::evaluateItem(const Text& name) {
   CapsItem* item = table_ ? table_->find(name) : nullptr;
   bool held;
   if (!item) {
-    held = op_ == u"is" && right_ == u"nothing";
+    held = terms_->op == u"is" && terms_->right == u"nothing";
   } else {
     held = compare(item->getCurrentValueCopy());
   }
   if (held) {
     matchedName_ = name;
-    matchedValue_ = right_;
+    matchedValue_ = terms_->right;
   }
   return held;
 }
 
 bool ConditionExpression::compare(const Text& value) const {
-  if (value == right_) return op_ == u"==";
-  return op_ == u"!=";
+  if (value == terms_->right) return terms_->op == u"==";
+  return terms_->op == u"!=";
 }
 
 bool ConditionExpression::evaluateReference(const Text& reference) {
   TextListPtr values = expandValues(table_, reference);
   for (const Text& value : *values) {
     if (!compare(value)) continue;
+    const Text& right = terms_->right;
     if (reference == u"@chapterpages_inputtray") {
       matchedName_ = u"chapterpages_inputtray";
-      matchedValue_ = right_;
+      matchedValue_ = right;
     } else if (!containsText(reference, u"@base_pickoneelement")) {
       matchedName_ = reference;
-      matchedValue_ = right_;
+      matchedValue_ = right;
     } else {
       size_t colon = reference.find(u':');
       size_t comma = colon == Text::npos ? Text::npos : reference.find(u',', colon + 1);
@@ -59,7 +63,7 @@ bool ConditionExpression::evaluateReference(const Text& reference) {
                                    : reference.substr(colon + 1, comma == Text::npos ? Text::npos : comma - colon - 1);
       Text b = comma == Text::npos ? Text() : reference.substr(comma + 1);
       matchedName_ = a + u"_" + b;
-      matchedValue_ = a + u"_" + right_;
+      matchedValue_ = a + u"_" + right;
     }
     return true;
   }
@@ -70,14 +74,14 @@ std::shared_ptr<ConditionTerm> ConditionExpression::getTerm() const {
   auto term = makeShared<ConditionTerm>();
   term->name = matchedName_;
   term->value = matchedValue_;
-  term->op = op_;
+  term->op = terms_->op;
   return term;
 }
 
 bool ConditionExpression::serialize(StreamWriter& out) const {
-  out.putText(left_);
-  out.putText(op_);
-  out.putText(right_);
+  out.putText(terms_->left);
+  out.putText(terms_->op);
+  out.putText(terms_->right);
   out.putText(matchedName_);
   out.putText(matchedValue_);
   return true;
@@ -104,20 +108,24 @@ std::unique_ptr<ConditionExpression> ConditionExpression::copyFor(ItemTable* tab
 }
 
 void ConditionExpression::collectNames(TextList& names) const {
-  if (containsText(left_, u"@"))
-    referenceDependencies(left_, names);
+  if (terms_->reference)
+    referenceDependencies(terms_->left, names);
   else
-    names.push_back(left_);
+    names.push_back(terms_->left);
 }
 
 ConditionSet::ConditionSet(ItemTable* table, ValueText fixValue, ValueText hiddenValue, ConditionList conditions)
-    : fixValue_(std::move(fixValue)),
-      hiddenValue_(std::move(hiddenValue)),
-      conditions_(std::move(conditions)),
-      table_(table) {}
+    : conditions_(std::move(conditions)), table_(table) {
+  Text fixText = fixValue.getText();
+  const bool hiddenYes = hiddenValue.getText() == u"yes";
+  texts_ = std::make_shared<const Texts>(Texts{std::move(fixValue), std::move(hiddenValue), std::move(fixText), hiddenYes});
+}
+
+ConditionSet::ConditionSet(std::shared_ptr<const Texts> texts, ItemTable* table, ConditionList conditions)
+    : texts_(std::move(texts)), conditions_(std::move(conditions)), table_(table) {}
 
 Text ConditionSet::resolveFixValue() const {
-  TextListPtr values = expandValues(table_, fixValue_.getText());
+  TextListPtr values = expandValues(table_, texts_->fixText);
   return values->empty() ? Text() : values->front();
 }
 
@@ -142,10 +150,10 @@ std::shared_ptr<ConditionSetResult> ConditionSet::getResult() const {
 }
 
 bool ConditionSet::serialize(StreamWriter& out) const {
-  out.putBool(fixValue_.isPresent());
-  out.putText(fixValue_.getText());
-  out.putBool(hiddenValue_.isPresent());
-  out.putText(hiddenValue_.getText());
+  out.putBool(texts_->fixValue.isPresent());
+  out.putText(texts_->fixText);
+  out.putBool(texts_->hiddenValue.isPresent());
+  out.putText(texts_->hiddenValue.getText());
   out.putI32(int32_t(conditions_.size()));
   for (auto& c : conditions_) c->serialize(out);
   out.putBool(held_);
@@ -181,7 +189,7 @@ std::unique_ptr<ConditionSet> ConditionSet::copyFor(ItemTable* table) const {
   ConditionList conditions;
   conditions.reserve(conditions_.size());
   for (auto& c : conditions_) conditions.push_back(c->copyFor(table));
-  auto rule = std::make_unique<ConditionSet>(table, fixValue_, hiddenValue_, std::move(conditions));
+  std::unique_ptr<ConditionSet> rule(new ConditionSet(texts_, table, std::move(conditions)));
   rule->held_ = held_;
   return rule;
 }
@@ -195,8 +203,8 @@ RuleList copyRules(const RuleList& rules, ItemTable* table) {
 
 void ConditionSet::collectNames(TextList& names) const {
   for (auto& c : conditions_) c->collectNames(names);
-  if (fixValue_.isPresent() && containsText(fixValue_.getText(), u"@"))
-    referenceDependencies(fixValue_.getText(), names);
+  if (texts_->fixValue.isPresent() && containsText(texts_->fixText, u"@"))
+    referenceDependencies(texts_->fixText, names);
 }
 
 void writeRules(StreamWriter& out, const RuleList& rules) {

@@ -1,5 +1,6 @@
 #include "PickOneItem.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "ItemTable.h"
@@ -17,8 +18,14 @@ PickOneItem::PickOneItem(Text name, Text category, Text valueText, bool hidden, 
 }
 
 void PickOneItem::indexOptions() {
-  optionsByName_.clear();
-  for (auto& o : options_) optionsByName_.emplace(o->getName(), o.get());
+  auto order = std::make_shared<std::vector<uint32_t>>(options_.size());
+  for (uint32_t k = 0; k < order->size(); ++k) (*order)[k] = k;
+  auto byName = [this](uint32_t a, uint32_t b) { return options_[a]->name() < options_[b]->name(); };
+  std::stable_sort(order->begin(), order->end(), byName);
+  // Of options that share a name, the first in the list is the one found.
+  auto same = [this](uint32_t a, uint32_t b) { return options_[a]->name() == options_[b]->name(); };
+  order->erase(std::unique(order->begin(), order->end(), same), order->end());
+  byName_ = std::move(order);
 }
 
 std::vector<PickOneOption*> PickOneItem::getOptions() const {
@@ -29,8 +36,11 @@ std::vector<PickOneOption*> PickOneItem::getOptions() const {
 }
 
 PickOneOption* PickOneItem::findOption(const Text& name) const {
-  auto it = optionsByName_.find(name);
-  return it == optionsByName_.end() ? nullptr : it->second;
+  if (!byName_) return nullptr;
+  auto it = std::lower_bound(byName_->begin(), byName_->end(), name,
+                             [this](uint32_t k, const Text& n) { return options_[k]->name() < n; });
+  if (it == byName_->end() || options_[*it]->name() != name) return nullptr;
+  return options_[*it].get();
 }
 
 PickOneOption* PickOneItem::firstNamed(const Text& name) const { return findOption(name); }
@@ -55,7 +65,7 @@ bool PickOneItem::selectOption(const Text& name, int32_t mode) {
 bool PickOneItem::selectFallbackOption() {
   bool result = false;
   for (auto& o : options_) {
-    Text name = o->getName();
+    const Text& name = o->name();
     if (name == currentValue_ || name == defaultValue_) continue;
     result = selectOption(name, 0);
     if (result) {
@@ -248,7 +258,7 @@ std::unique_ptr<CapsItem> PickOneItem::copyFor(ItemTable* table) const {
     item->options_.push_back(o->copyFor(table));
     if (o.get() == currentOption_) item->currentOption_ = item->options_.back().get();
   }
-  item->indexOptions();
+  item->byName_ = byName_;
   linkMediaTypeAliases(item->name_, item->getOptions());
   return item;
 }

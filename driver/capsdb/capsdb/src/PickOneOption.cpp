@@ -4,19 +4,18 @@ namespace capsdb {
 
 PickOneOption::PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues, TextPairList attributes,
                              TextList pluginFunctions, Int32List localOptionIds, Int32List optionIds)
-    : name_(std::move(name)),
-      constraints_(std::move(constraints)),
-      dataValues_(std::move(dataValues)),
-      optionIds_(std::move(optionIds)),
-      localOptionIds_(std::move(localOptionIds)),
-      pluginFunctions_(std::move(pluginFunctions)),
-      attributes_(std::move(attributes)) {}
+    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(dataValues), std::move(optionIds),
+                                              std::move(localOptionIds), std::move(pluginFunctions),
+                                              std::move(attributes)})),
+      constraints_(std::move(constraints)) {}
+
+PickOneOption::PickOneOption() : data_(std::make_shared<const Data>()) {}
 
 std::shared_ptr<ItemValueSet> PickOneOption::getDescription() {
   auto d = makeShared<ItemValueSet>();
-  d->name = name_;
+  d->name = data_->name;
   d->displayText = displayText_;
-  for (auto& v : dataValues_) d->dataValueTexts.push_back(v->getText());
+  for (auto& v : data_->dataValues) d->dataValueTexts.push_back(v->getText());
   for (auto& rule : constraints_) {
     if (!rule->hasHeld()) continue;
     d->constraintDescriptions.push_back(rule->getResult());
@@ -26,7 +25,7 @@ std::shared_ptr<ItemValueSet> PickOneOption::getDescription() {
 }
 
 Text PickOneOption::getDataValueText(int32_t id) const {
-  for (auto& v : dataValues_)
+  for (auto& v : data_->dataValues)
     if (v->getId() == id) return v->getText();
   return Text();
 }
@@ -35,29 +34,32 @@ bool PickOneOption::isConstrained() { return evaluateAll(constraints_); }
 
 std::shared_ptr<ItemValueEntry> PickOneOption::getEntry() const {
   auto e = makeShared<ItemValueEntry>();
-  e->name = name_;
+  e->name = data_->name;
   e->displayText = displayText_;
-  for (auto& v : dataValues_) e->dataValueTexts.push_back(v->getText());
+  for (auto& v : data_->dataValues) e->dataValueTexts.push_back(v->getText());
   return e;
 }
 
 void PickOneOption::setDataValues(DataValuePtrList& values) {
-  dataValues_ = std::move(values);
+  const Data& d = *data_;
+  data_ = std::make_shared<const Data>(
+      Data{d.name, std::move(values), d.optionIds, d.localOptionIds, d.pluginFunctions, d.attributes});
   values.clear();
 }
 
 void PickOneOption::writeBody(StreamWriter& out) const {
-  out.putText(name_);
+  const Data& d = *data_;
+  out.putText(d.name);
   writeRules(out, constraints_);
-  out.putI32(int32_t(dataValues_.size()));
-  for (auto& v : dataValues_) v->serialize(out);
+  out.putI32(int32_t(d.dataValues.size()));
+  for (auto& v : d.dataValues) v->serialize(out);
   out.putText(displayText_);
-  out.putI32(int32_t(optionIds_.size()));
-  for (int32_t id : optionIds_) out.putI32(id);
-  out.putI32(int32_t(localOptionIds_.size()));
-  for (int32_t id : localOptionIds_) out.putI32(id);
-  out.putI32(int32_t(attributes_.size()));
-  for (auto& a : attributes_) {
+  out.putI32(int32_t(d.optionIds.size()));
+  for (int32_t id : d.optionIds) out.putI32(id);
+  out.putI32(int32_t(d.localOptionIds.size()));
+  for (int32_t id : d.localOptionIds) out.putI32(id);
+  out.putI32(int32_t(d.attributes.size()));
+  for (auto& a : d.attributes) {
     out.putText(a.first);
     out.putText(a.second);
   }
@@ -85,31 +87,30 @@ bool readIds(StreamReader& in, Int32List& ids) {
 }  // namespace
 
 bool PickOneOption::readRecord(StreamReader& in, ItemTable* table) {
-  in.getText(name_);
+  auto d = std::make_shared<Data>();
+  in.getText(d->name);
   readRules(in, table, constraints_);
   int32_t n = 0;
   in.getCount(n, 8);
-  dataValues_.clear();
   for (int32_t i = 0; i < n && !in.isShort(); ++i) {
     int32_t id = 0;
     Text text;
     in.getI32(id);
     in.getText(text);
-    dataValues_.push_back(std::make_unique<OptionDataValue>(id, text));
+    d->dataValues.push_back(std::make_unique<OptionDataValue>(id, std::move(text)));
   }
   in.getText(displayText_);
-  readIds(in, optionIds_);
-  readIds(in, localOptionIds_);
+  readIds(in, d->optionIds);
+  readIds(in, d->localOptionIds);
   n = 0;
   in.getCount(n, 16);
-  attributes_.clear();
   for (int32_t i = 0; i < n && !in.isShort(); ++i) {
     Text a, b;
     in.getText(a);
     in.getText(b);
-    attributes_.emplace_back(a, b);
+    d->attributes.emplace_back(std::move(a), std::move(b));
   }
-  pluginFunctions_.clear();
+  data_ = std::move(d);
   return !in.isShort();
 }
 
@@ -137,25 +138,18 @@ bool AliasOption::serialize(StreamWriter& out) const {
 }
 
 void PickOneOption::copyInto(PickOneOption& to, ItemTable* table) const {
-  to.name_ = name_;
   to.constraints_ = copyRules(constraints_, table);
-  to.dataValues_.reserve(dataValues_.size());
-  for (auto& v : dataValues_) to.dataValues_.push_back(std::make_unique<OptionDataValue>(*v));
   to.displayText_ = displayText_;
-  to.optionIds_ = optionIds_;
-  to.localOptionIds_ = localOptionIds_;
-  to.pluginFunctions_ = pluginFunctions_;
-  to.attributes_ = attributes_;
 }
 
 std::unique_ptr<PickOneOption> PickOneOption::copyFor(ItemTable* table) const {
-  auto option = std::make_unique<PickOneOption>();
+  std::unique_ptr<PickOneOption> option(new PickOneOption(data_));
   copyInto(*option, table);
   return option;
 }
 
 std::unique_ptr<PickOneOption> AliasOption::copyFor(ItemTable* table) const {
-  auto option = std::make_unique<AliasOption>();
+  std::unique_ptr<PickOneOption> option(new AliasOption(data_));
   copyInto(*option, table);
   return option;
 }
@@ -164,12 +158,12 @@ void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*
   if (options.empty() || !containsText(itemName, u"_mediatype")) return;
   PickOneOption* plain = nullptr;
   for (PickOneOption* o : options)
-    if (o->getName() == u"plain") {
+    if (o->name() == u"plain") {
       plain = o;
       break;
     }
   for (PickOneOption* o : options)
-    if (o->isAlias() && startsWithText(o->getName(), u"+")) static_cast<AliasOption*>(o)->setBaseOption(plain);
+    if (o->isAlias() && startsWithText(o->name(), u"+")) static_cast<AliasOption*>(o)->setBaseOption(plain);
 }
 
 }  // namespace capsdb

@@ -227,6 +227,65 @@ TEST(CachedModel, DatabasesOfOneModelStartFromItsItemsAndKeepTheirStatesApart) {
   EXPECT_EQ(later.value(u"y"), u"on");
 }
 
+// Databases opened from one kept model share what their options and rules
+// read from it; what one of them changes of an option or a rule stays its own.
+TEST(CachedModel, WhatADatabaseChangesOfASharedOptionOrRuleStaysItsOwn) {
+  MetricLocale metric;
+  const std::string doc = psd("M",
+                              "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
+                              "name=\"no\"/></item>"
+                              "<item name=\"tray_mediatype\" type=\"pickone\" default=\"plain\">"
+                              "<pickone name=\"plain\">"
+                              "<constraint><condition expression=\"x == no\"/></constraint></pickone>"
+                              "<pickone name=\"+custom\"/></item>");
+  const std::u16string module = writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}});
+  agePackage(module);
+  LoadedModel first;
+  ASSERT_TRUE(first.load(module, u"M"));
+  LoadedModel a, b;
+  a.data.values = b.data.values = first.data.values;
+  ASSERT_TRUE(a.load(module, u"M"));
+  ASSERT_TRUE(b.load(module, u"M"));
+  ASSERT_TRUE(a.usedCache && b.usedCache);
+  b.items.recomputeAll();
+  const auto untouched = records(b.items);
+
+  auto options = [](LoadedModel& m) {
+    return dynamic_cast<PickOneItem&>(m.item(u"tray_mediatype")).getDescription()->kindData.options;
+  };
+  const TextList readValues = options(b)[0]->dataValueTexts;
+  auto& media = dynamic_cast<PickOneItem&>(a.item(u"tray_mediatype"));
+  DataValuePtrList values;
+  values.push_back(std::make_unique<OptionDataValue>(0, u"changed"));
+  media.findOption(u"plain")->setDataValues(values);
+  ASSERT_TRUE(media.setTexts(u"+custom", u"plain", u"Custom paper"));
+  ASSERT_TRUE(a.set(u"x", u"no", 1));
+  a.items.recomputeAll();
+  auto changed = options(a);
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0]->dataValueTexts, TextList{u"changed"});
+  EXPECT_TRUE(changed[0]->disabled);
+  ASSERT_EQ(changed[0]->constraintDescriptions.size(), 1u);
+  EXPECT_EQ(changed[0]->constraintDescriptions[0]->terms[0]->name, u"x");
+  EXPECT_EQ(changed[1]->displayText, u"Custom paper");
+
+  // The other database, recomputed after the change, reads its own options
+  // and rules: nothing of the change shows there.
+  b.items.recomputeAll();
+  EXPECT_EQ(records(b.items), untouched);
+  auto own = options(b);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0]->dataValueTexts, readValues);
+  EXPECT_FALSE(own[0]->disabled);
+  EXPECT_EQ(own[1]->displayText, u"");
+  // Nor in a database opened after it.
+  LoadedModel later;
+  later.data.values = first.data.values;
+  ASSERT_TRUE(later.load(module, u"M"));
+  later.items.recomputeAll();
+  EXPECT_EQ(records(later.items), untouched);
+}
+
 TEST(CachedModel, TheSampleModelStartedFromKeptItemsIsTheModelAsRead) {
   MetricLocale metric;
   const std::u16string module = writePackage({});

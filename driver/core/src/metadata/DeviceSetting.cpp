@@ -178,7 +178,11 @@ bool DeviceSettingImpl::dispatchEvent(int32_t event, std::string& stream, uint32
         if (devmodeInfo_) devmodeInfo_->collectJobSettings(&formatter, 0);
         break;
       case 2:
-        if (page != 0 && devmodeInfo_) devmodeInfo_->collectJobSettings(&formatter, page);
+        if (page != 0 && devmodeInfo_) {
+          if (devmodeInfo_->pageSettingsText(page, stream)) return true;
+          stream.clear();
+          return false;
+        }
         break;
       default:
         throw std::domain_error("Non support event id.");

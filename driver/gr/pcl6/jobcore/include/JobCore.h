@@ -12,6 +12,7 @@
 
 #include "JobCoreIF.h"
 #include "JobEnvironment.h"
+#include "LogicalPage.h"
 #include "PlayedStates.h"
 #include "windows.h"
 
@@ -171,6 +172,8 @@ struct TESCoreSettingInfo {
   const PrintJobRecord* jobRecord() const { return environment.record(); }
   // The paper sizes the paper records are read with: the paper database's.
   const PaperSizes* paperSizes() const { return sizes.get(); }
+  // Grows with every setDatabases: the paper sizes may answer otherwise.
+  uint64_t paperSizesGeneration() const { return sizesGeneration; }
 
   // Makes the draw-command target of a document in place of the playback
   // (tests); reversed tells whether the pages go through the page store.
@@ -186,6 +189,23 @@ struct TESCoreSettingInfo {
   std::unique_ptr<TrackIDWrapper> trackId;
   JobEnvironment environment;
   std::unique_ptr<PaperSizes> sizes;
+  uint64_t sizesGeneration = 0;
+};
+
+// ReadPageGeometry over a job's pages: the records are read again only when
+// the settings (their revision) or the paper sizes changed since the last
+// page read; a failed read is never kept.
+class PageGeometryReader {
+ public:
+  bool read(const PMS::PrintMode& printMode, const PaperSizes* sizes, uint64_t sizesGeneration, DWORD pagesEnded,
+            CLogicalPage& logical, CLogicalPage& sheet);
+
+ private:
+  bool kept_ = false;
+  const PMS::PrintMode* printMode_ = nullptr;
+  uint64_t revision_ = 0;
+  uint64_t sizesGeneration_ = 0;
+  CLogicalPage logical_, sheet_;
 };
 
 // ---------------------------------------------------------------------------
@@ -232,6 +252,7 @@ class CDocManager final : public CDocManagerIF {
   std::unique_ptr<DocInfo> pageOutput_;
   std::unique_ptr<DrawCommand> drawCommand_;
   DWORD pagesEnded_ = 0;
+  PageGeometryReader pageGeometry_;
   std::unique_ptr<DriverLogInterface> log_;
 };
 

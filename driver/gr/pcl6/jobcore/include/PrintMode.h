@@ -11,12 +11,16 @@
 // its earlier pages.
 //
 // PrintMode is also the PCL XL writer's view of the settings (XLPrintMode):
-// the group records it asks for come from PrintModeRecords.
+// the group records it asks for come from PrintModeRecords. Their answers,
+// and getAll's text, are kept until the settings change: a page whose text
+// equals the page before it changes nothing (revision() stays), so a long
+// job works its records out once.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +67,10 @@ class PrintMode : public XLPrintMode {
   // The Chapter record: its print mode text and chapter index.
   bool getChapter(std::u16string& mode, uint8_t& tray) const override;
 
+  // Grows whenever a set may change what a lookup answers; equal numbers
+  // mean equal answers to every question. Starts at 0.
+  uint64_t revision() const { return revision_; }
+
   // How many layers have been set, replaced ones included.
   size_t layerCount() const { return layers_.size(); }
   // How many distinct parsed settings objects the layers share.
@@ -78,9 +86,24 @@ class PrintMode : public XLPrintMode {
     std::shared_ptr<const PrintModeLayerData> data;
   };
 
+  // What the current settings answered, valid for one revision.
+  struct Answers {
+    uint64_t revision = 0;
+    std::unordered_map<std::string, std::pair<bool, std::vector<int32_t>>> groups;
+    bool allKept = false;
+    std::string all;
+  };
+
   // The newest layer of each position of the chain, shallowest first.
   void currentChain(std::vector<const Layer*>& chain) const;
   const Layer* findScoped(int32_t level, int32_t index) const;
+  // Links a new layer; false when it replaces an equal layer, so that
+  // every lookup answers as before.
+  bool link(Layer* layer);
+  // The kept answers, emptied first when they belong to another revision.
+  // The caller holds answersLock_.
+  Answers& currentAnswers() const;
+  bool buildAll(std::string& text) const;
 
   std::deque<Layer> layers_;  // every layer; addresses stay fixed
   Layer* root_ = nullptr;
@@ -88,6 +111,13 @@ class PrintMode : public XLPrintMode {
   std::unordered_map<uint64_t, std::vector<const Layer*>> scoped_;
   // Settings text -> its parsed object, shared by equal texts.
   std::unordered_map<std::string, std::shared_ptr<const PrintModeLayerData>> texts_;
+  using TextEntry = std::pair<const std::string, std::shared_ptr<const PrintModeLayerData>>;
+  // The entry of the last text set: a page that repeats the page before is
+  // known without hashing its text.
+  const TextEntry* lastText_ = nullptr;
+  uint64_t revision_ = 0;
+  mutable std::mutex answersLock_;
+  mutable Answers answers_;
 };
 
 }  // namespace PMS

@@ -201,6 +201,55 @@ TEST(SettingsPrintMode, LongJobKeepsOneChainAndSharesEqualTexts) {
   EXPECT_EQ(scoped(mode, u"p", 2, 1), u"b");
 }
 
+// Pages that repeat the page before keep the settings' revision, and the
+// answers kept for it; any change answers from the new settings.
+TEST(SettingsPrintMode, KeptAnswersLastUntilTheSettingsChange) {
+  const auto device = [](const PrintMode& mode) {
+    std::vector<int32_t> entries;
+    return mode.getGroup("Device", entries) ? entries : std::vector<int32_t>{-1};
+  };
+  const auto all = [](const PrintMode& mode) {
+    std::string text;
+    EXPECT_TRUE(mode.getAll(text));
+    return text;
+  };
+  PrintMode mode;
+  ASSERT_TRUE(mode.set(0, 1, R"({ "colorbw":"color", "resolution":"600" })"));
+  ASSERT_TRUE(mode.set(1, 1, R"({ "duplex":"off" })"));
+  const std::string page = R"({ "pclxlprotocollevel":"30" })";
+  ASSERT_TRUE(mode.set(2, 1, page));
+  EXPECT_EQ(device(mode), (std::vector<int32_t>{241, 600, 1, 30}));
+  const std::string first = all(mode);
+  const uint64_t revision = mode.revision();
+
+  ASSERT_TRUE(mode.set(2, 2, page));
+  EXPECT_EQ(mode.revision(), revision);
+  EXPECT_EQ(device(mode), (std::vector<int32_t>{241, 600, 1, 30}));
+  EXPECT_EQ(all(mode), first);
+
+  // A page of its own colour, then a page whose rule fails, then back.
+  ASSERT_TRUE(mode.set(2, 3, R"({ "colorbw":"blackandwhite", "pclxlprotocollevel":"21" })"));
+  EXPECT_NE(mode.revision(), revision);
+  EXPECT_EQ(device(mode), (std::vector<int32_t>{240, 600, 1, 21}));
+  EXPECT_EQ(parse(all(mode))["colorbw"].asString(), "blackandwhite");
+  ASSERT_TRUE(mode.set(2, 4, R"({ "pclxlprotocollevel":"high" })"));
+  EXPECT_EQ(device(mode), (std::vector<int32_t>{-1}));
+  ASSERT_TRUE(mode.set(2, 5, page));
+  EXPECT_EQ(device(mode), (std::vector<int32_t>{241, 600, 1, 30}));
+  EXPECT_EQ(all(mode), first);
+
+  // The same document text again drops the pages: that is a change too.
+  const uint64_t beforeDocument = mode.revision();
+  ASSERT_TRUE(mode.set(1, 1, R"({ "duplex":"off" })"));
+  EXPECT_NE(mode.revision(), beforeDocument);
+  EXPECT_EQ(device(mode), (std::vector<int32_t>{241, 600, 1, 0}));
+  EXPECT_EQ(parse(all(mode)).isMember("pclxlprotocollevel"), false);
+  // A refused text changes nothing.
+  const uint64_t beforeRefusal = mode.revision();
+  EXPECT_FALSE(mode.set(2, 6, "not json"));
+  EXPECT_EQ(mode.revision(), beforeRefusal);
+}
+
 TEST(SettingsPrintMode, FormattedTextsRoundTripWithControlCharactersAndPairs) {
   // The settings text as the device settings write it: a document name
   // with a control character and a character outside the basic plane.

@@ -36,6 +36,16 @@ class JobTicketHandle {
   static JobEncryptIdentity takeEncryptIdentity(JobSettingsMap& settings);
 
  private:
+  // The settings of the text parsed last: a job's commands mostly get the
+  // same text at its start and end.
+  struct ParsedText {
+    bool kept = false;
+    std::string text;
+    JobSettingsMap settings;
+  };
+  bool settingsOf(const char* settingsText, JobSettingsMap& settings);
+
+  ParsedText parsed_;
   std::unique_ptr<CommandCreater> creater_;
   std::unique_ptr<JobSettingConverter> converter_;
   std::unique_ptr<JobInfoReader> filters_;

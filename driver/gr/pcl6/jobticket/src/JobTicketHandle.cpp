@@ -40,6 +40,20 @@ bool JobTicketHandle::parseSettings(const char* settingsText, JobSettingsMap& se
   return true;
 }
 
+bool JobTicketHandle::settingsOf(const char* settingsText, JobSettingsMap& settings) {
+  if (!settingsText) return false;
+  if (parsed_.kept && parsed_.text == settingsText) {
+    settings = parsed_.settings;
+    return true;
+  }
+  parsed_.kept = false;
+  if (!parseSettings(settingsText, settings)) return false;
+  parsed_.text = settingsText;
+  parsed_.settings = settings;
+  parsed_.kept = true;
+  return true;
+}
+
 void JobTicketHandle::convertSettings(const JobExtraRecord* extra, JobSettingsMap& settings) {
   if (converter_) converter_->run(extra, settings);
 }
@@ -63,7 +77,7 @@ JobEncryptIdentity JobTicketHandle::takeEncryptIdentity(JobSettingsMap& settings
 char* JobTicketHandle::createCommand(int32_t event, const JobExtraRecord* extra, const char* settingsText,
                                      int32_t* length) {
   JobSettingsMap settings;
-  if (!parseSettings(settingsText, settings)) return nullptr;
+  if (!settingsOf(settingsText, settings)) return nullptr;
   convertSettings(extra, settings);
   // The key served the password steps; from here on only Tesk.Encrypt holds it.
   JobEncryptIdentity identity = takeEncryptIdentity(settings);

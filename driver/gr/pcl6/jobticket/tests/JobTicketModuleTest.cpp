@@ -396,6 +396,36 @@ TEST_F(ProbeFolderTest, ChapterPagesListedTwiceGiveOneChapterTray) {
   EXPECT_EQ(t.find("jt_chaptermode2"), std::string::npos) << t;
 }
 
+// A handle keeps the settings of the text it parsed last: every command
+// still sees its own text's settings, converted and filtered afresh.
+TEST_F(ProbeFolderTest, EachCommandSeesItsOwnTextsSettings) {
+  makeFolder({script("startjob.lua", kDumpScript), script("endjob.lua", kDumpScript)});
+  void* handle = start();
+  ASSERT_NE(handle, nullptr);
+  const std::string first = R"({"jobname": "First", "password": "secret42", "jobpasswordgeneration": "2",
+    "driverencryptionkey": "K3y",
+    "custommediatype_info": "m1\n1\n\n"})";
+  const std::string second = R"({"jobname": "Second", "copies": "3"})";
+  const Command start = run(handle, jobticket::kStartJob, first);
+  ASSERT_TRUE(start.returned);
+  EXPECT_NE(start.text.find("\njobname=First\n"), std::string::npos) << start.text;
+  EXPECT_NE(start.text.find("\njt_jobpassword2=" + codeA("secret42") + "\n"), std::string::npos) << start.text;
+  EXPECT_NE(start.text.find("\njt_custommedianame1=m1\n"), std::string::npos) << start.text;
+  EXPECT_EQ(start.text.find("driverencryptionkey"), std::string::npos) << start.text;
+  for (int32_t event : {jobticket::kEndJob, jobticket::kStartJob}) {
+    const Command again = run(handle, event, first);
+    ASSERT_TRUE(again.returned) << event;
+    EXPECT_EQ(again.text, start.text) << event;
+  }
+  const Command other = run(handle, jobticket::kEndJob, second);
+  ASSERT_TRUE(other.returned);
+  EXPECT_NE(other.text.find("\njobname=Second\n"), std::string::npos) << other.text;
+  EXPECT_NE(("\n" + other.text).find("\ncopies=3\n"), std::string::npos) << other.text;
+  EXPECT_EQ(other.text.find("First"), std::string::npos) << other.text;
+  EXPECT_EQ(other.text.find("jt_jobpassword2"), std::string::npos) << other.text;
+  EXPECT_EQ(run(handle, jobticket::kEndJob, first).text, start.text);
+}
+
 TEST_F(ProbeFolderTest, EncryptModuleKeepsTheFirstCommandsIdentity) {
   makeFolder({script("startjob.lua", kDumpScript), script("endjob.lua", kEncodeScript)});
   void* handle = start();

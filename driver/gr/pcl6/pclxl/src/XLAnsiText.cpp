@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -10,6 +11,11 @@ bool threadCodePage(const std::u16string& wide, std::string& ansi) {
   ansi.clear();
   std::u16string text = wide.substr(0, wide.find(u'\0'));
   if (text.empty()) {
+    return true;
+  }
+  // Every ANSI code page keeps the ASCII characters as they are.
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    ansi.assign(text.begin(), text.end());
     return true;
   }
   const int length = int(text.size());

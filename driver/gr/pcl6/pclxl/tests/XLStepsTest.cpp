@@ -305,6 +305,10 @@ TEST(XLCharSteps, NamesLeaveInTheThreadCodePage) {
   EXPECT_EQ(XL_BeginChar(sink.s, u"Arial"), 0);
   XL_SetAnsiConverter(nullptr);
   EXPECT_TRUE(sink.bytes().empty());
+  // Text of ASCII alone, cut at a zero unit like any other.
+  std::string ansi = "old";
+  ASSERT_TRUE(XL_WideToAnsi(std::u16string(u"Tab\tAnd~\0rest", 14), ansi));
+  EXPECT_EQ(ansi, "Tab\tAnd~");
 }
 
 TEST(XLCharSteps, FontCache) {

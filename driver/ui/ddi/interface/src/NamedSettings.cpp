@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "CapsDB.h"
@@ -9,6 +11,7 @@
 #include "CdbRecords.h"
 #include "DrvDevmode.h"
 #include "HeldCapsItem.h"
+#include "KeptModelItems.h"
 #include "LangDB.h"
 #include "PackedBlob.h"
 #include "PluginFolder.h"
@@ -101,15 +104,63 @@ struct ModelDatabase {
   std::unique_ptr<CapsDB> db;
 };
 
+// The first fields of each record of a plug-in's list of its items.
+struct PluginItemHead {
+  void* reserved;
+  PluginItemHead* next;
+  const char16_t* name;
+};
+
+// The names of the items the plug-ins of `folder` add to the model.
+std::set<std::string> pluginItemNames(PluginFolder& folder) {
+  std::set<std::string> names;
+  PluginNameNode* plugins = folder.listPluginNames();
+  for (const PluginNameNode* p = plugins; p; p = p->next) {
+    auto* first = reinterpret_cast<PluginItemHead*>(folder.listItems(p->name));
+    for (const PluginItemHead* r = first; r; r = r->next) names.insert(narrow(r->name));
+    if (first) folder.releaseRecord(p->name, first);
+  }
+  folder.freeNameList(plugins);
+  return names;
+}
+
+// The compact JSON texts of the items whose description depends on the
+// model alone: the model's own pick-one and range items.
+class KeptTexts {
+ public:
+  explicit KeptTexts(std::set<std::string> pluginItems) : pluginItems_(std::move(pluginItems)) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    writer_.reset(builder.newStreamWriter());
+  }
+  bool keeps(const std::string& name, const CdbItemRecord* record) const {
+    if (!record || pluginItems_.count(name)) return false;
+    const std::string kind = narrow(record->kind);
+    return kind == "pickone" || kind == "range";
+  }
+  std::string text(const Json::Value& item) {
+    out_.str(std::string());
+    writer_->write(item, &out_);
+    return out_.str();
+  }
+
+ private:
+  std::set<std::string> pluginItems_;
+  std::unique_ptr<Json::StreamWriter> writer_;
+  std::ostringstream out_;
+};
+
 // The model's items (all, or those of `only`), labelled from its wording
-// unless only some are asked for.
+// unless only some are asked for; with `kept`, every item of the model as a
+// check by name reads it, for keeping.
 bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>* only,
-               Json::Value& items) {
+               Json::Value& items, std::vector<KeptModelItem>* kept = nullptr) {
   ModelDatabase model;
   if (!model.open(module, lock, printer)) return false;
   CapsDB* db = model.db.get();
   CapsDBSources sources(db);
   std::unique_ptr<LangDB> wording(only ? nullptr : CreateLangDB(module, lock, model.handle.get(), &sources));
+  KeptTexts texts(kept && model.plugins ? pluginItemNames(*model.plugins) : std::set<std::string>());
   items = Json::Value(Json::arrayValue);
   const struct {
     CdbNameRecord* names;
@@ -121,20 +172,26 @@ bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std:
   for (const auto& list : lists)
     for (const CdbNameRecord* n = list.names; n; n = n->next) {
       if (!n->text || !*n->text) continue;
-      Json::Value item;
-      item["name"] = narrow(n->text);
-      if (only && !only->count(item["name"].asString())) continue;
+      const std::string name = narrow(n->text);
+      const bool asked = !only || only->count(name);
+      if (!asked && !kept) continue;
       // The wording reads the item's display names from the record held here.
       const HeldCapsItem record(db, n->text);
+      const bool keep = kept && texts.keeps(name, record.get());
+      if (kept && !keep) kept->push_back({name, std::string()});
+      if (!asked && !keep) continue;
+      Json::Value item;
+      item["name"] = name;
       sources.lendItem(n->text, record.get());
       // Attributes are never shown: their labels are their names.
       LangDB* labels = list.listed ? wording.get() : nullptr;
-      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
+      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, name);
       item["listed"] = list.listed;
       item["category"] = list.category;
       if (record.get()) describeRecord(*record.get(), n->text, labels, item);
       sources.lendItem(n->text, nullptr);
-      items.append(item);
+      if (keep) kept->push_back({name, texts.text(item)});
+      if (asked) items.append(item);
     }
   return true;
 }
@@ -243,7 +300,21 @@ bool ReadModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, Json:
 
 bool ReadNamedModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>& names,
                          Json::Value& items) {
-  return readItems(module, lock, printer, &names, items);
+  const std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
+  if (!handle) return false;
+  const KeptModelItems keptItems(module, handle.get());
+  std::vector<std::string> texts;
+  if (keptItems.find(names, texts)) {
+    std::string list = "[";
+    for (const std::string& text : texts) list += (list.size() > 1 ? "," : "") + text;
+    list += "]";
+    if (parseValue(list.data(), list.data() + list.size(), items) && items.isArray() && items.size() == texts.size())
+      return true;
+  }
+  std::vector<KeptModelItem> kept;
+  if (!readItems(module, lock, printer, &names, items, &kept)) return false;
+  keptItems.keep(kept);
+  return true;
 }
 
 bool ParseItemNames(const char16_t* text, std::set<std::string>& names) {

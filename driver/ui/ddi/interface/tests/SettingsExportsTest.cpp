@@ -6,13 +6,17 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "DrvDevmode.h"
+#include "KeptModelItems.h"
+#include "PrinterHandle.h"
 #include "SettingsApi.h"
 #include "compstui.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
@@ -77,6 +81,15 @@ class SettingsExports : public ::testing::Test {
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     std::u16string text(needed, u'\0');
     EXPECT_TRUE(readSettings(dm, sizeof devmode, &text[0], needed, &needed));
+    text.resize(needed - 1);
+    return parsed(text);
+  }
+  // The answer of the named check for `names` (a JSON array); null when it fails.
+  Json::Value namedAnswer(HANDLE printer, const char16_t* names) {
+    DWORD needed = 0;
+    EXPECT_FALSE(namedModelItems(printer, names, nullptr, 0, &needed));
+    std::u16string text(needed, u'\0');
+    if (!namedModelItems(printer, names, &text[0], needed, &needed)) return Json::Value();
     text.resize(needed - 1);
     return parsed(text);
   }
@@ -169,15 +182,7 @@ TEST_F(SettingsExports, ModelItemsGiveOptionsLimitsDefaultsAndLabels) {
 TEST_F(SettingsExports, NamedModelItemsAreThoseOfTheWholeListLabelledByName) {
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
-  const auto answer = [&](const char16_t* names) {
-    DWORD needed = 0;
-    EXPECT_FALSE(namedModelItems(printer, names, nullptr, 0, &needed));
-    std::u16string text(needed, u'\0');
-    if (!namedModelItems(printer, names, &text[0], needed, &needed)) return Json::Value();
-    text.resize(needed - 1);
-    return parsed(text);
-  };
-  const Json::Value named = answer(u"[\"duplex\", \"jobname\", \"nosuchitem\"]");
+  const Json::Value named = namedAnswer(printer, u"[\"duplex\", \"jobname\", \"nosuchitem\"]");
   DWORD needed = 0;
   modelItems(printer, nullptr, 0, &needed);
   std::u16string text(needed, u'\0');
@@ -198,6 +203,64 @@ TEST_F(SettingsExports, NamedModelItemsAreThoseOfTheWholeListLabelledByName) {
   for (const char16_t* refused : {u"{\"duplex\": 1}", u"[1]", u"not json"})
     EXPECT_FALSE(namedModelItems(printer, refused, nullptr, 0, &needed)) << tesnav::utf8FromUtf16(refused);
   EXPECT_FALSE(namedModelItems(printer, nullptr, nullptr, 0, &needed));
+  ClosePrinter(printer);
+}
+
+// The items a check by name read are kept for the next check while the
+// printer's data and the driver's files stay the same. A description that
+// only the kept file holds shows where each answer comes from.
+TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAndData) {
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
+  const std::unique_ptr<PrinterHandle> handle = PrinterHandle::wrap(printer);
+  const Json::Value read = namedAnswer(printer, u"[\"duplex\"]");
+  ASSERT_EQ(1u, read.size());
+  std::vector<std::string> texts;
+  if (!KeptModelItems(module, handle.get()).find({"duplex"}, texts))
+    GTEST_SKIP() << "the driver's files are too new to keep what is read from them";
+  // A text item and a plug-in's item are not kept.
+  EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"jobname"}, texts));
+  EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"wmk_print"}, texts));
+  Json::Value marked = read[0];
+  marked["default"] = "kept";
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  const auto keepMarked = [&] {
+    KeptModelItems(module, handle.get()).keep({{"duplex", Json::writeString(writer, marked)}});
+  };
+  const auto duplexDefault = [&](const char16_t* names) {
+    const Json::Value answer = namedAnswer(printer, names);
+    const Json::Value* duplex = item(answer, "duplex");
+    return duplex ? (*duplex)["default"].asString() : std::string("(none)");
+  };
+  const std::string modelDefault = read[0]["default"].asString();
+  keepMarked();
+  EXPECT_EQ("kept", duplexDefault(u"[\"duplex\"]"));
+  // One item not kept: the whole answer comes from the database.
+  EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\", \"jobname\"]"));
+  EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\", \"nosuchitem\"]"));
+  // Changed printer data (the model's name written again, the same bytes
+  // as another value beside it): the database again.
+  keepMarked();
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name, &admin, &all));
+  const DWORD one = 1;
+  ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"AnotherValue", REG_DWORD,
+                                             reinterpret_cast<const BYTE*>(&one), sizeof one));
+  ClosePrinter(admin);
+  EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\"]"));
+  // A damaged file is no file.
+  keepMarked();
+  ASSERT_EQ("kept", duplexDefault(u"[\"duplex\"]"));
+  size_t damaged = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tesnav::rootFolder()))
+    if (entry.path().filename().string().rfind("named-items-", 0) == 0) {
+      std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) - 3);
+      ++damaged;
+    }
+  ASSERT_EQ(1u, damaged);
+  EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\"]"));
   ClosePrinter(printer);
 }
 

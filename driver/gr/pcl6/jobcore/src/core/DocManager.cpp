@@ -124,7 +124,8 @@ bool CDocManager::StartPage(const char* pageText) {
     if (!printMode_->set(PMS::PrintMode::kPage, static_cast<int32_t>(pagesEnded_ + 1), pageText))
       throw Error("PrintMode::set() failed.");
     CLogicalPage logical, sheet;
-    if (!ReadPageGeometry(*printMode_, info_->paperSizes(), pagesEnded_, logical, sheet))
+    if (!pageGeometry_.read(*printMode_, info_->paperSizes(), info_->paperSizesGeneration(), pagesEnded_, logical,
+                            sheet))
       throw Error("getVariable failed");
     if (!pageOutput_->StartLogicalPage(logical, sheet)) throw Error("StartLogicalPage failed");
     return true;

@@ -68,6 +68,22 @@ bool ReadPageGeometry(const PMS::PrintMode& printMode, const PaperSizes* sizes, 
   return true;
 }
 
+bool PageGeometryReader::read(const PMS::PrintMode& printMode, const PaperSizes* sizes, uint64_t sizesGeneration,
+                              DWORD pagesEnded, CLogicalPage& logical, CLogicalPage& sheet) {
+  if (!kept_ || printMode_ != &printMode || revision_ != printMode.revision() || sizesGeneration_ != sizesGeneration) {
+    kept_ = false;
+    if (!ReadPageGeometry(printMode, sizes, pagesEnded, logical_, sheet_)) return false;
+    kept_ = true;
+    printMode_ = &printMode;
+    revision_ = printMode.revision();
+    sizesGeneration_ = sizesGeneration;
+  }
+  logical = logical_;
+  sheet = sheet_;
+  logical.pageNumber = sheet.pageNumber = static_cast<int32_t>(pagesEnded);
+  return true;
+}
+
 DocumentOutput ChooseDocumentOutput(const PMS::PrintMode& printMode) {
   PrintModeRecords records;
   DocumentOutput out;

@@ -16,6 +16,7 @@ void TESCoreSettingInfo::setDatabases(PaperDB* paper, MediaTypeDB* mediaType) {
   mediaTypeDB = mediaType;
   environment.setDatabases(paper, mediaType);
   sizes = std::make_unique<PaperDBSizes>(paper);
+  ++sizesGeneration;
 }
 
 void TESCoreSettingInfo::setClients(std::unique_ptr<Encrypt> e, std::unique_ptr<TrackIDWrapper> t) {

@@ -65,56 +65,77 @@ bool PrintMode::set(int32_t level, int32_t index, const std::string& settingsTex
     if (level < kJob || level > kPage) {
       return false;
     }
-    std::shared_ptr<const PrintModeLayerData> data;
-    auto known = texts_.find(settingsText);
-    if (known != texts_.end()) {
-      data = known->second;
-    } else {
-      Json::Value object;
-      std::string errors;
-      if (!JsonParseText(settingsText, object, errors) || !object.isObject()) {
-        return false;
+    const TextEntry* entry = lastText_ && lastText_->first == settingsText ? lastText_ : nullptr;
+    std::shared_ptr<const PrintModeLayerData> parsed;
+    if (!entry) {
+      auto known = texts_.find(settingsText);
+      if (known != texts_.end()) {
+        entry = &*known;
+      } else {
+        Json::Value object;
+        std::string errors;
+        if (!JsonParseText(settingsText, object, errors) || !object.isObject()) {
+          return false;
+        }
+        parsed = std::make_shared<const PrintModeLayerData>(std::move(object));
       }
-      data = std::make_shared<const PrintModeLayerData>(std::move(object));
     }
     // Reserve every slot before linking, so a failing allocation leaves
     // the chain as it was.
     std::vector<const Layer*>& scoped = scoped_[scopeKey(level, index)];
     scoped.reserve(scoped.size() + 1);
-    if (known == texts_.end()) {
-      texts_.emplace(settingsText, data);
+    if (!entry) {
+      entry = &*texts_.emplace(settingsText, std::move(parsed)).first;
     }
     layers_.emplace_back();
+    lastText_ = entry;
     Layer* layer = &layers_.back();
     layer->level = level;
     layer->index = index;
     layer->newest = layer;
-    layer->data = std::move(data);
+    layer->data = entry->second;
     scoped.push_back(layer);
-
-    if (!root_) {
-      root_ = layer;
-      return true;
+    if (link(layer)) {
+      ++revision_;
     }
-    // Each position of the chain is entered at the first layer of its
-    // replacement chain, which knows the newest one.
-    Layer* head = root_;
-    for (;;) {
-      Layer* current = head->newest;
-      if (current->level == level) {
-        current->newer = layer;
-        head->newest = layer;
-        return true;
-      }
-      if (!current->next) {
-        current->next = layer;
-        return true;
-      }
-      head = current->next;
-    }
+    return true;
   } catch (...) {
     return false;
   }
+}
+
+bool PrintMode::link(Layer* layer) {
+  if (!root_) {
+    root_ = layer;
+    return true;
+  }
+  // Each position of the chain is entered at the first layer of its
+  // replacement chain, which knows the newest one.
+  Layer* head = root_;
+  for (;;) {
+    Layer* current = head->newest;
+    if (current->level == layer->level) {
+      current->newer = layer;
+      head->newest = layer;
+      // The deeper layers go with the one replaced.
+      return current->data != layer->data || current->next != nullptr;
+    }
+    if (!current->next) {
+      current->next = layer;
+      return true;
+    }
+    head = current->next;
+  }
+}
+
+PrintMode::Answers& PrintMode::currentAnswers() const {
+  if (answers_.revision != revision_) {
+    answers_.groups.clear();
+    answers_.allKept = false;
+    answers_.all.clear();
+    answers_.revision = revision_;
+  }
+  return answers_;
 }
 
 void PrintMode::currentChain(std::vector<const Layer*>& chain) const {
@@ -184,22 +205,35 @@ bool PrintMode::getScopedVariable(const std::u16string& name, std::u16string& va
 
 bool PrintMode::getAll(std::string& text) const {
   try {
-    Json::Value all(Json::objectValue);
-    std::vector<const Layer*> chain;
-    currentChain(chain);
-    for (const Layer* layer : chain) {
-      layer->data->copyAll(all);
+    std::lock_guard<std::mutex> guard(answersLock_);
+    Answers& answers = currentAnswers();
+    if (!answers.allKept) {
+      answers.allKept = buildAll(answers.all);
+      if (!answers.allKept) {
+        return false;
+      }
     }
-    // One compact line; text is written as the layers hold it, so the
-    // job commands receive the very bytes of the settings texts.
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    text = Json::writeString(builder, all);
+    text = answers.all;
     return true;
   } catch (...) {
     return false;
   }
+}
+
+bool PrintMode::buildAll(std::string& text) const {
+  Json::Value all(Json::objectValue);
+  std::vector<const Layer*> chain;
+  currentChain(chain);
+  for (const Layer* layer : chain) {
+    layer->data->copyAll(all);
+  }
+  // One compact line; text is written as the layers hold it, so the
+  // job commands receive the very bytes of the settings texts.
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  text = Json::writeString(builder, all);
+  return true;
 }
 
 bool PrintMode::getSetting(const std::u16string& name, std::u16string& value) const {
@@ -221,7 +255,23 @@ bool PrintMode::getResolution(uint32_t& x, uint32_t& y) const {
 }
 
 bool PrintMode::getGroup(const std::string& group, std::vector<int32_t>& entries) const {
-  return PrintModeRecords().getNumbers(this, group, entries);
+  try {
+    std::lock_guard<std::mutex> guard(answersLock_);
+    Answers& answers = currentAnswers();
+    auto found = answers.groups.find(group);
+    if (found == answers.groups.end()) {
+      std::vector<int32_t> numbers;
+      const bool known = PrintModeRecords().getNumbers(this, group, numbers);
+      found = answers.groups.emplace(group, std::make_pair(known, std::move(numbers))).first;
+    }
+    if (!found->second.first) {
+      return false;
+    }
+    entries = found->second.second;
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool PrintMode::getChapter(std::u16string& mode, uint8_t& tray) const {

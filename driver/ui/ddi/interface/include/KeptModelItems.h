@@ -1,0 +1,54 @@
+// The model's items as a check of settings by name reads them (kind,
+// default, options, limits, labelled by their names), kept between
+// processes in a file of the user's own, so that a job whose settings name
+// items already read opens no database for the check.
+//
+// The file is found again only for the same key (it holds the key's digest):
+// the printer, its driver, the user, every value of the printer's data
+// (model, cached model, installed options, device settings, customisation)
+// and the version of each driver file the database is read from (this
+// module and its configuration, the database module and its model
+// package). A driver file too new to be told from a later write keeps
+// nothing. Only items whose description depends on nothing else are kept:
+// the model's own pick-one and range items. A plug-in's item, a text item
+// (whose limit follows the other items' values) and the rest are always
+// read from the database.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PrinterKey.h"
+#include "windows.h"
+
+class PrinterHandle;
+
+// One described item of the model, in the order of its lists: its name and
+// its description as compact JSON text, empty when it is not kept.
+struct KeptModelItem {
+  std::string name;
+  std::string text;
+};
+
+class KeptModelItems {
+ public:
+  // For the database `module` opens for `printer` (which outlives this).
+  KeptModelItems(HMODULE module, PrinterHandle* printer);
+
+  // The kept descriptions of the items `names` names, in the model's order;
+  // false when the key differs or any of the names has no kept description.
+  bool find(const std::set<std::string>& names, std::vector<std::string>& texts) const;
+  // Keeps `items` (every described item of the model) under the key made at
+  // construction, when it is still the key now.
+  void keep(const std::vector<KeptModelItem>& items) const;
+
+ private:
+  KeyBytes keyNow() const;
+  bool readEntries(std::vector<KeptModelItem>& items) const;
+
+  HMODULE module_;
+  PrinterHandle* printer_;
+  std::u16string path_;
+  KeyBytes key_;
+};

@@ -1,0 +1,148 @@
+#include "KeptModelItems.h"
+
+#include <boost/uuid/detail/sha1.hpp>
+
+#include <cstring>
+
+#include "LocalStorage.h"
+#include "ModuleConfig.h"
+#include "PrinterHandle.h"
+#include "SharedFile.h"
+#include "tesnav/FileVersion.h"
+#include "tesnav/Paths.h"
+
+namespace {
+
+const char kFileTag[] = "tesnav kept model items 2";
+const char16_t kCommonLevel[] = u"_common";
+
+// The version of the driver file at `path` (a Windows path) with the path;
+// false when it is missing or too new to be told from a later write.
+bool appendFileVersion(KeyBytes& key, const std::u16string& path) {
+  tesnav::FileVersion version;
+  if (path.empty() || !tesnav::fileVersion(tesnav::nativePath(path), version) || !tesnav::settledVersion(version))
+    return false;
+  AppendKeyText(key, path);
+  AppendKeyBytes(key, &version.device, sizeof version.device);
+  AppendKeyBytes(key, &version.inode, sizeof version.inode);
+  AppendKeyBytes(key, &version.size, sizeof version.size);
+  AppendKeyBytes(key, &version.modified, sizeof version.modified);
+  AppendKeyBytes(key, &version.changed, sizeof version.changed);
+  return true;
+}
+
+// The model package beside the database module ("x.dll" -> "x.psz").
+std::u16string packageOf(std::u16string databaseModule) {
+  const size_t dot = databaseModule.rfind(u".dll");
+  if (dot != std::u16string::npos) databaseModule.replace(dot, 4, u".psz");
+  return databaseModule;
+}
+
+// A file name of the user's folder for the printer: its name's hash, so that
+// printers of any name have files of their own (the key tells them apart).
+std::u16string fileNameFor(const std::u16string& printerName) {
+  uint64_t hash = 1469598103934665603ull;
+  for (char16_t unit : printerName) hash = (hash ^ unit) * 1099511628211ull;
+  static const char16_t digits[] = u"0123456789abcdef";
+  std::u16string name = u"named-items-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += digits[(hash >> shift) & 15];
+  return name + u".dat";
+}
+
+// The file: its tag, the key, then each item's name and text, every part
+// after its byte count.
+class Reader {
+ public:
+  explicit Reader(const ByteVector& bytes) : bytes_(bytes) {}
+  bool part(std::string& out) {
+    uint32_t size = 0;
+    if (bytes_.size() - at_ < sizeof size) return false;
+    std::memcpy(&size, bytes_.data() + at_, sizeof size);
+    at_ += sizeof size;
+    if (bytes_.size() - at_ < size) return false;
+    out.assign(reinterpret_cast<const char*>(bytes_.data()) + at_, size);
+    at_ += size;
+    return true;
+  }
+  bool atEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  const ByteVector& bytes_;
+  size_t at_ = 0;
+};
+
+// The file holds the key's digest, not the key: the printer's data may hold
+// what is not for a file of the user's.
+std::string digestOf(const KeyBytes& key) {
+  boost::uuids::detail::sha1 hash;
+  hash.process_bytes(key.data(), key.size());
+  boost::uuids::detail::sha1::digest_type words;
+  hash.get_digest(words);
+  std::string digest;
+  for (unsigned int word : words)
+    for (int shift = 24; shift >= 0; shift -= 8) digest += static_cast<char>((word >> shift) & 0xFF);
+  return digest;
+}
+
+void appendPart(ByteVector& out, const void* bytes, size_t size) { AppendKeyBytes(out, bytes, size); }
+void appendPart(ByteVector& out, const std::string& text) { appendPart(out, text.data(), text.size()); }
+
+}  // namespace
+
+KeptModelItems::KeptModelItems(HMODULE module, PrinterHandle* printer) : module_(module), printer_(printer) {
+  key_ = keyNow();
+  if (key_.empty()) return;
+  const std::u16string driver = printer_->getDriverName();
+  if (!driver.empty()) path_ = LocalStorage::buildFolder(driver, kCommonLevel, false) + fileNameFor(printer_->getPrinterName());
+  if (path_.empty()) key_.clear();
+}
+
+KeyBytes KeptModelItems::keyNow() const {
+  KeyBytes key = PrinterKeyOf(printer_);
+  if (key.empty() || !module_) return {};
+  const std::u16string database = GetModuleConfigPath(module_, u"CapsDB_DllName", u"common_scope");
+  for (const std::u16string& file :
+       {GetModuleFilePath(module_), GetModuleIniPath(module_), database, packageOf(database)})
+    if (!appendFileVersion(key, file)) return {};
+  return key;
+}
+
+bool KeptModelItems::readEntries(std::vector<KeptModelItem>& items) const {
+  ByteVector bytes;
+  if (key_.empty() || !SharedFile::read(path_, bytes)) return false;
+  Reader reader(bytes);
+  std::string tag, digest;
+  if (!reader.part(tag) || tag != kFileTag || !reader.part(digest) || digest != digestOf(key_)) return false;
+  KeptModelItem item;
+  while (!reader.atEnd()) {
+    if (!reader.part(item.name) || !reader.part(item.text)) return false;
+    items.push_back(item);
+  }
+  return true;
+}
+
+bool KeptModelItems::find(const std::set<std::string>& names, std::vector<std::string>& texts) const {
+  std::vector<KeptModelItem> items;
+  if (!readEntries(items)) return false;
+  std::set<std::string> found;
+  texts.clear();
+  for (const KeptModelItem& item : items) {
+    if (!names.count(item.name)) continue;
+    if (item.text.empty()) return false;
+    found.insert(item.name);
+    texts.push_back(item.text);
+  }
+  return found.size() == names.size();
+}
+
+void KeptModelItems::keep(const std::vector<KeptModelItem>& items) const {
+  if (key_.empty() || keyNow() != key_) return;
+  ByteVector bytes;
+  appendPart(bytes, std::string(kFileTag));
+  appendPart(bytes, digestOf(key_));
+  for (const KeptModelItem& item : items) {
+    appendPart(bytes, item.name);
+    appendPart(bytes, item.text);
+  }
+  SharedFile::write(path_, bytes);
+}
