@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "FolderEntries.h"
 #include "Internal.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
@@ -418,6 +419,24 @@ std::vector<BYTE> fileOwner(const std::string& hostPath) {
 
 namespace tesnav::detail {
 
+namespace {
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return (folder.empty() || folder == "/" ? folder : folder + "/") + name;
+}
+
+// The folder's own status for matching its entries: the status already
+// taken when it is that of a folder itself (not of a link to one).
+bool folderStatus(const std::string& folder, const struct stat* taken, struct stat& status) {
+  if (taken && S_ISDIR(taken->st_mode)) {
+    status = *taken;
+    return true;
+  }
+  return stat(folder.empty() ? "." : folder.c_str(), &status) == 0;
+}
+
+}  // namespace
+
 std::string hostPath(const std::u16string& windowsPath) {
   std::string path = tesnav::nativePath(windowsPath);
   struct stat st;
@@ -429,45 +448,49 @@ std::string hostPath(const std::u16string& windowsPath) {
     mkdir((drives + "/" + letter).c_str(), 0777);
   }
   // Walk the components; keep each that exists, else look for it ignoring case.
-  // Those up to the deepest folder that exists as written are kept at once.
+  // Those up to the deepest folder that exists as written are kept at once;
+  // the component below it is then known to be missing as written.
   std::string out;
   size_t i = 0;
   if (path[0] == '/') {
     out = "/";
     i = 1;
   }
+  struct stat outStatus;
+  bool outKnown = false;  // outStatus holds the lstat of out
   for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0; cut = path.rfind('/', cut - 1)) {
     const std::string folder = path.substr(0, cut);
-    if (lstat(folder.c_str(), &st) == 0) {
+    if (lstat(folder.c_str(), &outStatus) == 0) {
       out = folder;
       i = cut + 1;
+      outKnown = true;
       break;
     }
   }
   bool matching = true;
+  bool knownMissing = true;
   while (i <= path.size()) {
     size_t next = path.find('/', i);
     if (next == std::string::npos) next = path.size();
     std::string part = path.substr(i, next - i);
     i = next + 1;
     if (part.empty()) continue;
-    std::string candidate = (out.empty() || out == "/" ? out : out + "/") + part;
-    if (matching && lstat(candidate.c_str(), &st) != 0) {
-      std::u16string wanted = tesnav::utf16FromUtf8(part);
-      std::string found;
-      if (DIR* dir = opendir(out.empty() ? "." : out.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-          if (equalNoCase(tesnav::utf16FromUtf8(entry->d_name), wanted)) {
-            found = entry->d_name;
-            break;
-          }
-        }
-        closedir(dir);
-      }
-      if (found.empty())
+    std::string candidate = inFolder(out, part);
+    if (matching) {
+      const bool missing = knownMissing || lstat(candidate.c_str(), &st) != 0;
+      knownMissing = false;
+      struct stat status;
+      if (!missing) {
+        outStatus = st;
+        outKnown = true;
+      } else if (folderStatus(out, outKnown ? &outStatus : nullptr, status)) {
+        std::string found = entryNoCase(out, status, tesnav::utf16FromUtf8(part));
+        matching = !found.empty();
+        if (matching) candidate = inFolder(out, found);
+        outKnown = false;
+      } else {
         matching = false;
-      else
-        candidate = (out.empty() || out == "/" ? out : out + "/") + found;
+      }
     }
     out = candidate;
   }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tesnav/Paths.h"
@@ -229,6 +231,36 @@ TEST_F(FileTest, NamesMatchIgnoringCase) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
   EXPECT_EQ(access((folder_ + "/Teska/Common/new.json").c_str(), F_OK), 0);
+}
+
+// What a process read of a folder to match names ignoring case is not
+// taken for the folder once it has changed: each change is seen at once.
+TEST_F(FileTest, AFolderChangedSinceItWasReadIsReadAgain) {
+  writeFile(folder_ + "/Kept/Old.json", "{}");
+  const std::string kept = folder_ + "/Kept";
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  auto exists = [&](const char* name) { return PathFileExistsW(win(std::string("KEPT\\") + name).c_str()) != FALSE; };
+  settle();
+  EXPECT_TRUE(exists("old.JSON"));
+  EXPECT_FALSE(exists("new.JSON"));
+  writeFile(kept + "/New.json", "{}");
+  EXPECT_TRUE(exists("new.JSON"));
+  settle();
+  EXPECT_TRUE(exists("old.JSON"));
+  ASSERT_EQ(rename((kept + "/Old.json").c_str(), (kept + "/Renamed.json").c_str()), 0);
+  EXPECT_FALSE(exists("old.JSON"));
+  EXPECT_TRUE(exists("RENAMED.json"));
+  settle();
+  EXPECT_TRUE(exists("new.JSON"));
+  ASSERT_EQ(unlink((kept + "/New.json").c_str()), 0);
+  EXPECT_FALSE(exists("new.JSON"));
+  // Another folder put in its place.
+  writeFile(folder_ + "/Other/Swapped.json", "{}");
+  settle();
+  EXPECT_FALSE(exists("swapped.JSON"));
+  ASSERT_EQ(rename(kept.c_str(), (folder_ + "/Gone").c_str()), 0);
+  ASSERT_EQ(rename((folder_ + "/Other").c_str(), kept.c_str()), 0);
+  EXPECT_TRUE(exists("swapped.JSON"));
 }
 
 TEST(Drives, DriveRootsExist) {

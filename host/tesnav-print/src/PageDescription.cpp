@@ -2,10 +2,12 @@
 // to the driver's hooks.
 #include "PageDescription.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -101,18 +103,24 @@ CLIPOBJ* clipOf(const HostDevice& d, const PageItems& page, const PageItem& item
   RECTL whole{0, 0, d.surface->sizlBitmap.cx, d.surface->sizlBitmap.cy};
   CLIPOBJ* clip = nullptr;
   if (c && c->kind == PageClip::Rects) {
-    std::vector<RECTL> rects;
-    rects.reserve(c->count);
+    // A few rectangles on the stack, more in a vector.
+    RECTL few[8];
+    std::vector<RECTL> many;
+    RECTL* rects = few;
+    if (c->count > std::size(few)) {
+      many.resize(c->count);
+      rects = many.data();
+    }
     const double* n = page.numbers(c->first);
-    for (uint32_t r = 0; r < c->count; ++r) rects.push_back(rectOf(d, n + 4 * r));
-    clip = createClip(std::move(rects), whole);
+    for (uint32_t r = 0; r < c->count; ++r) rects[r] = rectOf(d, n + 4 * r);
+    clip = createClip(rects, c->count, whole);
   } else if (c && c->kind == PageClip::Ellipse) {
     PATHOBJ* p = createPath();
     owned.paths.push_back(p);
     pathEllipse(p, rectOf(d, page.numbers(c->first)));
     clip = createPathClip(p, whole);
   } else {
-    clip = createClip({}, whole);
+    clip = createClip(nullptr, 0, whole);
   }
   owned.clips.push_back(clip);
   return clip;
@@ -128,6 +136,21 @@ LINEATTRS lineOf(const HostDevice& d, const PageStroke* stroke) {
   return la;
 }
 
+// The points of a line or curve item after its first, made device points
+// and added to the path a stretch at a time.
+void addPointsTo(PATHOBJ* p, const HostDevice& d, const double* n, uint32_t count, bool beziers) {
+  POINTFIX stretch[48];  // whole curves of three points
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t k = std::min<uint32_t>(count - done, std::size(stretch));
+    for (uint32_t i = 0; i < k; ++i) stretch[i] = fixOf(d, n + 2 * (done + i));
+    if (beziers)
+      pathBeziersTo(p, stretch, k);
+    else
+      pathLinesTo(p, stretch, k);
+    done += k;
+  }
+}
+
 PATHOBJ* pathOf(const HostDevice& d, const PageItems& page, const PageItem& item, Owned& owned) {
   PATHOBJ* p = createPath();
   owned.paths.push_back(p);
@@ -136,17 +159,10 @@ PATHOBJ* pathOf(const HostDevice& d, const PageItems& page, const PageItem& item
   } else if (item.type == ItemType::Ellipse) {
     pathEllipse(p, rectOf(d, page.numbers(item.rect)));
   } else {
-    std::vector<POINTFIX> pts;
-    pts.reserve(item.pointCount);
+    if (item.pointCount < 2) return nullptr;
     const double* n = page.numbers(item.points);
-    for (uint32_t i = 0; i < item.pointCount; ++i) pts.push_back(fixOf(d, n + 2 * i));
-    if (pts.size() < 2) return nullptr;
-    pathMoveTo(p, pts[0]);
-    if (item.type == ItemType::Bezier) {
-      pathBeziersTo(p, pts.data() + 1, pts.size() - 1);
-    } else {
-      pathLinesTo(p, pts.data() + 1, pts.size() - 1);
-    }
+    pathMoveTo(p, fixOf(d, n));
+    addPointsTo(p, d, n + 2, item.pointCount - 1, item.type == ItemType::Bezier);
     if (item.closed) pathClose(p);
   }
   return p;

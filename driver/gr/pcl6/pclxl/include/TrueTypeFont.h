@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -81,6 +82,62 @@ inline void putBe32(std::vector<uint8_t>& v, uint32_t x) {
 }
 
 // ---------------------------------------------------------------------------
+// Font data read piece by piece, so that a reader that walks a few tables
+// reads only those (the map of installed faces needs a few hundred bytes of
+// each file).
+
+class FontPieces {
+ public:
+  virtual ~FontPieces() = default;
+  // The size of the whole data.
+  virtual uint64_t size() const = 0;
+  // Whether offset..offset+length lies inside the data.
+  bool contains(uint64_t offset, uint64_t length) const { return offset <= size() && length <= size() - offset; }
+  // A reader over the data from offset on, at most length bytes of it
+  // (fewer where the data ends, none from past its end); the reader's
+  // offsets count from the piece's start. It stays valid while this object
+  // lives.
+  virtual CByteStreamAccess piece(uint64_t offset, uint64_t length) = 0;
+};
+
+// The pieces of data held in memory by the caller.
+class FontPiecesInMemory : public FontPieces {
+ public:
+  FontPiecesInMemory(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
+  uint64_t size() const override { return size_; }
+  CByteStreamAccess piece(uint64_t offset, uint64_t length) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+// The pieces of a font file, each read when it is asked for. The file's
+// first block, read on opening, holds the header and table directory of
+// most fonts.
+class FontFilePieces : public FontPieces {
+ public:
+  FontFilePieces() = default;
+  ~FontFilePieces() override;
+  FontFilePieces(const FontFilePieces&) = delete;
+  FontFilePieces& operator=(const FontFilePieces&) = delete;
+
+  // Opens the file (Windows path); false when it cannot be read or is empty.
+  bool open(const std::u16string& path);
+  uint64_t size() const override { return size_; }
+  CByteStreamAccess piece(uint64_t offset, uint64_t length) override;
+
+ private:
+  // Up to length bytes at offset; fewer when the file ends sooner.
+  std::vector<uint8_t> read(uint64_t offset, uint64_t length) const;
+
+  void* file_ = reinterpret_cast<void*>(intptr_t(-1));
+  uint64_t size_ = 0;
+  std::vector<uint8_t> first_;
+  std::deque<std::vector<uint8_t>> pieces_;  // a deque: the readers handed out stay valid
+};
+
+// ---------------------------------------------------------------------------
 // A read-only mapping of one whole file.
 
 class FontFile {
@@ -119,6 +176,7 @@ class FontMap {
   // Full names of every face of a font file or collection; a failure
   // while reading gives the names gathered so far.
   static std::vector<std::u16string> collectEntries(const uint8_t* data, size_t size);
+  static std::vector<std::u16string> collectEntries(FontPieces& font);
 
  private:
   static void build(std::map<std::u16string, std::u16string>& map);
@@ -233,6 +291,8 @@ class NameTable : public TrueTypeTable {
   // A reader of the first "name" entry of the table directory at the given
   // offset (offset and length 0 when there is none).
   static std::unique_ptr<NameTable> Find(const CByteStreamAccess& stream, uint64_t directoryOffset);
+  // The same, reading only the directory and the table.
+  static std::unique_ptr<NameTable> Find(FontPieces& font, uint64_t directoryOffset);
   bool load(const CByteStreamAccess& stream, uint32_t offset, uint32_t length) override;
   virtual void Parse();
   std::vector<std::u16string> GetFamilyNames();
@@ -243,6 +303,10 @@ class NameTable : public TrueTypeTable {
   }
 
  private:
+  // The "name" entry of the directory at the reader's cursor (at its table
+  // count); false when there is none. A directory cut short throws.
+  static bool entryOf(CByteStreamAccess& directory, uint32_t& offset, uint32_t& length);
+
   std::string postScript_;
   std::vector<std::u16string> families_;
   std::vector<std::u16string> fullNames_;

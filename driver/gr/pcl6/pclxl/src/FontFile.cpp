@@ -1,7 +1,8 @@
-// The byte reader over font data, the mapped font file and the process's
-// map of installed faces.
+// The byte reader over font data, font data read piece by piece, the mapped
+// font file and the process's map of installed faces.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -32,6 +33,75 @@ T CByteStreamAccess::ReadData() {
 template uint8_t CByteStreamAccess::ReadData<uint8_t>();
 template uint16_t CByteStreamAccess::ReadData<uint16_t>();
 template uint32_t CByteStreamAccess::ReadData<uint32_t>();
+
+// --- FontPieces ----------------------------------------------------------------
+
+CByteStreamAccess FontPiecesInMemory::piece(uint64_t offset, uint64_t length) {
+  if (offset > size_) {
+    return CByteStreamAccess();
+  }
+  return CByteStreamAccess(data_ + offset, size_t(std::min<uint64_t>(length, size_ - offset)));
+}
+
+namespace {
+
+// The first block read of a font file: its header and table directory fit
+// in it for all but fonts of very many tables.
+constexpr uint64_t kFirstBlock = 4096;
+
+}  // namespace
+
+FontFilePieces::~FontFilePieces() {
+  if (file_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(file_);
+  }
+}
+
+bool FontFilePieces::open(const std::u16string& path) {
+  file_ =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0) {
+    return false;
+  }
+  size_ = uint64_t(size.QuadPart);
+  first_ = read(0, std::min(size_, kFirstBlock));
+  return true;
+}
+
+CByteStreamAccess FontFilePieces::piece(uint64_t offset, uint64_t length) {
+  if (offset > size_) {
+    return CByteStreamAccess();
+  }
+  length = std::min(length, size_ - offset);
+  if (length <= first_.size() && offset <= first_.size() - length) {
+    return CByteStreamAccess(first_.data() + offset, size_t(length));
+  }
+  pieces_.push_back(read(offset, length));
+  return CByteStreamAccess(pieces_.back().data(), pieces_.back().size());
+}
+
+std::vector<uint8_t> FontFilePieces::read(uint64_t offset, uint64_t length) const {
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.u.s.Offset = DWORD(at);
+    where.u.s.OffsetHigh = DWORD(at >> 32);
+    const DWORD wanted = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 30));
+    DWORD got = 0;
+    if (!ReadFile(file_, bytes.data() + done, wanted, &got, &where) || got == 0) {
+      break;  // the file ends sooner than it did when opened
+    }
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
 
 // --- FontFile ----------------------------------------------------------------
 
@@ -116,21 +186,27 @@ std::map<std::u16string, std::u16string> FontMap::entries() {
 }
 
 std::vector<std::u16string> FontMap::collectEntries(const uint8_t* data, size_t size) {
+  FontPiecesInMemory font(data, size);
+  return collectEntries(font);
+}
+
+std::vector<std::u16string> FontMap::collectEntries(FontPieces& font) {
   std::vector<std::u16string> names;
-  CByteStreamAccess stream(data, size);
   try {
     std::vector<uint32_t> faces;
-    if (isCollection(data, size)) {
-      stream.seek(8);
-      uint32_t count = stream.u32();
+    CByteStreamAccess head = font.piece(0, 12);
+    if (isCollection(head.start(), head.size())) {
+      head.seek(8);
+      const uint32_t count = head.u32();
+      CByteStreamAccess offsets = font.piece(12, 4ull * count);
       for (uint32_t i = 0; i < count; ++i) {
-        faces.push_back(stream.u32());  // a count past the data ends in a read failure
+        faces.push_back(offsets.u32());  // a count past the data ends in a read failure
       }
     } else {
       faces.push_back(0);
     }
     for (uint32_t face : faces) {
-      std::unique_ptr<NameTable> table = NameTable::Find(stream, uint64_t(face) + 4);
+      std::unique_ptr<NameTable> table = NameTable::Find(font, uint64_t(face) + 4);
       for (auto& n : table->GetFullNames()) {
         names.push_back(std::move(n));
       }
@@ -165,12 +241,12 @@ void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string,
   const std::u16string folder = pattern.substr(0, pattern.find_last_of(u'\\') + 1);
   do {
     std::u16string path = folder + found.cFileName;
-    FontFile file;
-    const uint8_t* view = file.map(path);
-    if (view == nullptr) {
+    // Only the directories and name tables are read, not the whole file.
+    FontFilePieces file;
+    if (!file.open(path)) {
       continue;
     }
-    for (const auto& fullName : collectEntries(view, file.size())) {
+    for (const auto& fullName : collectEntries(file)) {
       map[fullName] = path;  // a later file wins
     }
   } while (FindNextFileW(find, &found));

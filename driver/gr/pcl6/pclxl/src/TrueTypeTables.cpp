@@ -302,22 +302,41 @@ bool CmapTable::CountChars(uint16_t& count) {
 
 // --- name ----------------------------------------------------------------------
 
+bool NameTable::entryOf(CByteStreamAccess& directory, uint32_t& offset, uint32_t& length) {
+  const uint16_t tables = directory.u16();
+  directory.skip(6);
+  for (uint16_t i = 0; i < tables; ++i) {
+    const uint32_t tag = directory.u32();
+    directory.u32();
+    offset = directory.u32();
+    length = directory.u32();
+    if (tag == 0x6E616D65) {  // "name"
+      return true;
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<NameTable> NameTable::Find(const CByteStreamAccess& stream, uint64_t directoryOffset) {
   auto table = std::make_unique<NameTable>();
   CByteStreamAccess s = stream;
   s.seek(directoryOffset);
-  const uint16_t tables = s.u16();
-  s.skip(6);
-  for (uint16_t i = 0; i < tables; ++i) {
-    const uint32_t tag = s.u32();
-    s.u32();
-    const uint32_t offset = s.u32();
-    const uint32_t length = s.u32();
-    if (tag == 0x6E616D65) {  // "name"
-      if (!table->load(stream, offset, length)) {
-        table = std::make_unique<NameTable>();
-      }
-      return table;
+  uint32_t offset = 0, length = 0;
+  if (entryOf(s, offset, length) && !table->load(stream, offset, length)) {
+    table = std::make_unique<NameTable>();
+  }
+  return table;
+}
+
+std::unique_ptr<NameTable> NameTable::Find(FontPieces& font, uint64_t directoryOffset) {
+  auto table = std::make_unique<NameTable>();
+  const uint16_t tables = font.piece(directoryOffset, 2).u16();
+  CByteStreamAccess s = font.piece(directoryOffset, 8 + 16ull * tables);
+  uint32_t offset = 0, length = 0;
+  if (entryOf(s, offset, length)) {
+    // The table's own piece: its offsets count from the table's start.
+    if (!font.contains(offset, length) || !table->load(font.piece(offset, length), 0, length)) {
+      table = std::make_unique<NameTable>();
     }
   }
   return table;

@@ -2,6 +2,7 @@
 // fonts and tables are rejected, collections, the map of installed fonts
 // and hostile data.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <random>
@@ -222,6 +223,45 @@ TEST(FontMap, GeneratedFontsFolder) {
   EXPECT_EQ(CTrueTypeGlyph::CreateFromName(u"tesnav test"), nullptr);
   EXPECT_EQ(CTrueTypeGlyph::CreateFromName(u"Liberation Sans"), nullptr);  // the folder was not seeded
   EXPECT_NE(CTrueTypeGlyph::CreateFromName(u"Tesnav Test"), nullptr);
+}
+
+// The map reads a font file's directories and name tables only: it finds
+// the names that the whole data gives, also where the header, directory or
+// offsets are damaged or the file is cut short.
+TEST(FontMap, AFileReadInPiecesNamesWhatItsWholeDataNames) {
+  char16_t windows[261] = {};
+  const UINT length = GetSystemWindowsDirectoryW(windows, 261);
+  ASSERT_GT(length, 0u);
+  const std::u16string path = std::u16string(windows, length) + u"\\Fonts\\Pieces.ttf";
+  const std::string file = tesnav::rootSubfolder("Windows/Fonts") + "/Pieces.ttf";
+  auto readAlike = [&](const FontBytes& data) {
+    tesnav::testing::writeFile(file, std::string(data.begin(), data.end()));
+    const std::vector<std::u16string> whole = FontMap::collectEntries(data.data(), data.size());
+    FontFilePieces pieces;
+    if (!pieces.open(path)) {
+      EXPECT_TRUE(data.empty());
+      EXPECT_TRUE(whole.empty());
+      return;
+    }
+    EXPECT_EQ(FontMap::collectEntries(pieces), whole);
+  };
+  std::mt19937 random(7);
+  for (const std::string& font : {testFont("TesnavColl.ttc"), testFont("TesnavDup.ttc"), testFont("TesnavTest.ttf"),
+                                  std::string(kDejaVuSans)}) {
+    SCOPED_TRACE(font);
+    const FontBytes good = fileBytes(font);
+    ASSERT_FALSE(FontMap::collectEntries(good.data(), good.size()).empty());
+    for (size_t n : {size_t(0), size_t(3), size_t(4), size_t(11), size_t(12), size_t(200), good.size() / 2, good.size()}) {
+      readAlike(FontBytes(good.begin(), good.begin() + long(n)));
+    }
+    for (int round = 0; round < 40; ++round) {
+      FontBytes bad = good;
+      for (int k = 0; k < 3; ++k) {
+        bad[random() % std::min<size_t>(bad.size(), 400)] = uint8_t(random());
+      }
+      readAlike(bad);
+    }
+  }
 }
 
 TEST(FontMap, StockFontsOfTheStandIn) {
