@@ -18,6 +18,8 @@ struct Palette {
   ULONG mode = 0;
   std::vector<ULONG> entries;  // 0x00RRGGBB for indexed palettes
   FLONG red = 0, green = 0, blue = 0;
+  // Palettes are few and live long: none is kept for reuse.
+  bool recycle() { return false; }
 };
 
 struct Surface {

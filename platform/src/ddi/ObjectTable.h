@@ -68,6 +68,14 @@ class ObjectTable {
   std::vector<T*> spare_;
 };
 
+// The table of a kind. It lives as long as the process: objects may still
+// be deleted while the process's statics go.
+template <typename T>
+ObjectTable<T>& objectTable() {
+  static ObjectTable<T>& all = *new ObjectTable<T>;
+  return all;
+}
+
 // Empties a vector for reuse, giving its storage back where it grew beyond
 // what a usual object needs.
 template <typename V>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "DdiInternal.h"
@@ -36,7 +37,11 @@ struct PathImpl {
 
 struct ClipImpl {
   CLIPOBJ co{};
-  std::vector<RECTL> rects;
+  // Its rectangles: its own, or those of a kept scan of a path, shared by
+  // the clips made of it.
+  std::vector<RECTL> own;
+  std::shared_ptr<const std::vector<RECTL>> shared;
+  const std::vector<RECTL>& rects() const { return shared ? *shared : own; }
   // The path a clip was made from, when it lies within the clip's limit: the
   // clip's outline, as the engine gives it to the driver.
   PathShape outline;
@@ -54,7 +59,8 @@ struct ClipImpl {
     // A clip of drawn pixels has its rows indexed: those go with it.
     if (indexed) return false;
     co = CLIPOBJ{};
-    emptyKeeping(rects, kMostKeptRects);
+    emptyKeeping(own, kMostKeptRects);
+    shared.reset();
     outline.clear();
     enumNext = 0;
     emptyKeeping(order, kMostKeptRects);
@@ -110,16 +116,9 @@ struct XformImpl {
 };
 
 namespace {
-// Each kind's table lives as long as the process: objects may still be
-// deleted while its statics go.
-template <typename T>
-ObjectTable<T>& table() {
-  static ObjectTable<T>& all = *new ObjectTable<T>;
-  return all;
-}
 template <typename T>
 T* find(const void* p) {
-  return table<T>().find(p);
+  return objectTable<T>().find(p);
 }
 
 // Flattened figures of a path in device pixels (for clip scan conversion).
@@ -240,7 +239,7 @@ bool inClip(const CLIPOBJ* clip, LONG x, LONG y) {
   if (clip->iDComplexity == DC_RECT) return true;
   const ClipImpl* c = find<ClipImpl>(clip);
   if (!c) return true;  // a clip the engine did not make: its bounds only
-  for (const RECTL& r : c->rects)
+  for (const RECTL& r : c->rects())
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
   return false;
 }
@@ -267,7 +266,7 @@ void indexRows(ClipImpl& c) {
   constexpr int64_t kMostRows = int64_t(1) << 16;
   LONG top = 0, bottom = 0;
   bool any = false;
-  for (const RECTL& r : c.rects) {
+  for (const RECTL& r : c.rects()) {
     if (r.left >= r.right || r.top >= r.bottom) continue;
     top = any ? std::min(top, r.top) : r.top;
     bottom = any ? std::max(bottom, r.bottom) : r.bottom;
@@ -277,7 +276,7 @@ void indexRows(ClipImpl& c) {
   c.indexTop = top;
   c.rows.resize(static_cast<size_t>(bottom - top));
   std::vector<std::vector<RECTL>> byRow(c.rows.size());
-  for (const RECTL& r : c.rects)
+  for (const RECTL& r : c.rects())
     if (r.left < r.right)
       for (LONG y = std::max(r.top, top); y < r.bottom; ++y) byRow[static_cast<size_t>(y - top)].push_back(r);
   for (size_t i = 0; i < byRow.size(); ++i) gatherRow(byRow[i], top + static_cast<LONG>(i), c.rows[i]);
@@ -316,7 +315,7 @@ const std::vector<Span>& ClipRows::row(LONG y, LONG left, LONG right) {
     if (y < impl_->indexTop || y - impl_->indexTop >= static_cast<LONG>(impl_->rows.size())) return runs_;
     rows = &impl_->rows[static_cast<size_t>(y - impl_->indexTop)];
   } else {
-    gatherRow(impl_->rects, y, gathered);
+    gatherRow(impl_->rects(), y, gathered);
     rows = &gathered;
   }
   for (const Span& s : *rows) {
@@ -384,7 +383,7 @@ using namespace tesnav::ddi::detail;
 
 namespace tesnav::ddi {
 
-PATHOBJ* createPath() { return &table<PathImpl>().make()->po; }
+PATHOBJ* createPath() { return &objectTable<PathImpl>().make()->po; }
 
 void pathMoveTo(PATHOBJ* path, POINTFIX point) {
   if (PathImpl* p = find<PathImpl>(path)) p->shape.moveTo(point);
@@ -465,7 +464,7 @@ RECTL boundsOf(const std::vector<RECTL>& rects) {
 // are made here unless known.
 CLIPOBJ* finishClip(ClipImpl* c, const RECTL& bounds, const RECTL* known) {
   c->co.iUniq = nextUniq();
-  const std::vector<RECTL>& rects = c->rects;
+  const std::vector<RECTL>& rects = c->rects();
   if (rects.empty()) {
     c->co.iDComplexity = DC_TRIVIAL;
     c->co.rclBounds = bounds;
@@ -480,14 +479,14 @@ CLIPOBJ* finishClip(ClipImpl* c, const RECTL& bounds, const RECTL* known) {
 }  // namespace
 
 CLIPOBJ* createClip(std::vector<RECTL> given, const RECTL& bounds) {
-  ClipImpl* c = table<ClipImpl>().make();
-  c->rects = std::move(given);
+  ClipImpl* c = objectTable<ClipImpl>().make();
+  c->own = std::move(given);
   return finishClip(c, bounds, nullptr);
 }
 
 CLIPOBJ* createClip(const RECTL* rects, size_t count, const RECTL& bounds) {
-  ClipImpl* c = table<ClipImpl>().make();
-  if (rects) c->rects.assign(rects, rects + count);
+  ClipImpl* c = objectTable<ClipImpl>().make();
+  if (rects) c->own.assign(rects, rects + count);
   return finishClip(c, bounds, nullptr);
 }
 
@@ -523,40 +522,30 @@ bool sameRect(const RECTL& a, const RECTL& b) {
 
 // A document clips one item after another to the same shape, so the last
 // few scans are kept, each with the path and limit it was made of, and a
-// clip of the same path within the same limit takes its rectangles from
-// there.
+// clip of the same path within the same limit shares its rectangles.
 class PathScans {
  public:
-  // Puts the scan of the path within the limit in the clip's rectangles
-  // (from the kept ones or made now); gives its bounds and whether the path
-  // lies within the limit.
-  void scan(const PathShape& p, const RECTL& limit, std::vector<RECTL>& rects, RECTL& bounds, bool& inside) {
+  // The scan of the path within the limit, a kept one or made now.
+  std::shared_ptr<const PathScan> of(const PathShape& p, const RECTL& limit) {
     {
       std::lock_guard<std::mutex> guard(lock_);
       for (const Kept& kept : kept_)
-        if (sameRect(kept.limit, limit) && kept.shape == p) {
-          rects.assign(kept.scan.rects.begin(), kept.scan.rects.end());
-          bounds = kept.scan.bounds;
-          inside = kept.scan.inside;
-          return;
-        }
+        if (sameRect(kept.limit, limit) && kept.shape == p) return kept.scan;
     }
-    PathScan made = scanPath(p, limit);
-    bounds = made.bounds;
-    inside = made.inside;
-    if (made.rects.size() <= kMostRects) {
+    auto made = std::make_shared<const PathScan>(scanPath(p, limit));
+    if (made->rects.size() <= kMostRects) {
       std::lock_guard<std::mutex> guard(lock_);
       if (kept_.size() == kKept) kept_.erase(kept_.begin());
       kept_.push_back(Kept{limit, p, made});
     }
-    rects = std::move(made.rects);
+    return made;
   }
 
  private:
   struct Kept {
     RECTL limit;
     PathShape shape;
-    PathScan scan;
+    std::shared_ptr<const PathScan> scan;
   };
   static constexpr size_t kKept = 4;
   // A clip of some page bands; a larger one is scanned each time.
@@ -573,13 +562,17 @@ PathScans& pathScans() {
 
 CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   PathImpl* p = find<PathImpl>(path);
-  ClipImpl* c = table<ClipImpl>().make();
+  ClipImpl* c = objectTable<ClipImpl>().make();
   RECTL bounds{limit.left, limit.top, limit.left, limit.top};
   bool inside = false;
-  if (p)
-    pathScans().scan(p->shape, limit, c->rects, bounds, inside);
-  else
-    c->rects.push_back(bounds);
+  if (p) {
+    std::shared_ptr<const PathScan> scan = pathScans().of(p->shape, limit);
+    bounds = scan->bounds;
+    inside = scan->inside;
+    c->shared = std::shared_ptr<const std::vector<RECTL>>(scan, &scan->rects);
+  } else {
+    c->own.push_back(bounds);
+  }
   finishClip(c, limit, &bounds);
   c->co.iDComplexity = DC_COMPLEX;
   c->co.iFComplexity = FC_COMPLEX;
@@ -587,18 +580,18 @@ CLIPOBJ* createPathClip(PATHOBJ* path, const RECTL& limit) {
   return &c->co;
 }
 
-void deleteClip(CLIPOBJ* clip) { table<ClipImpl>().end(reinterpret_cast<ClipImpl*>(clip)); }
+void deleteClip(CLIPOBJ* clip) { objectTable<ClipImpl>().end(reinterpret_cast<ClipImpl*>(clip)); }
 
 bool clipContains(const CLIPOBJ* clip, LONG x, LONG y) { return inClip(clip, x, y); }
 
 BRUSHOBJ* createSolidBrush(ULONG colorIndex) {
-  BrushImpl* b = table<BrushImpl>().make();
+  BrushImpl* b = objectTable<BrushImpl>().make();
   b->bo.iSolidColor = colorIndex;
   return &b->bo;
 }
 
 BRUSHOBJ* createPatternBrush(HSURF pattern, XLATEOBJ* xlate, SURFOBJ* target) {
-  BrushImpl* b = table<BrushImpl>().make();
+  BrushImpl* b = objectTable<BrushImpl>().make();
   b->bo.iSolidColor = 0xFFFFFFFFu;
   b->pattern = pattern;
   b->xlate = xlate;
@@ -621,7 +614,7 @@ BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool
   SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(bits));
   for (LONG y = 0; y < 8; ++y) static_cast<BYTE*>(so->pvScan0)[y * so->lDelta] = rows[hatch][y];
   EngUnlockSurface(so);
-  BrushImpl* b = table<BrushImpl>().make();
+  BrushImpl* b = objectTable<BrushImpl>().make();
   b->bo.iSolidColor = 0xFFFFFFFFu;
   b->ownPattern = reinterpret_cast<HSURF>(bits);
   b->hatch = hatch;
@@ -632,7 +625,7 @@ BRUSHOBJ* createHatchBrush(ULONG hatch, ULONG foreground, ULONG background, bool
   return &b->bo;
 }
 
-void deleteBrush(BRUSHOBJ* brush) { table<BrushImpl>().end(reinterpret_cast<BrushImpl*>(brush)); }
+void deleteBrush(BRUSHOBJ* brush) { objectTable<BrushImpl>().end(reinterpret_cast<BrushImpl*>(brush)); }
 
 int realizeCount(const BRUSHOBJ* brush) {
   BrushImpl* b = find<BrushImpl>(brush);
@@ -640,12 +633,12 @@ int realizeCount(const BRUSHOBJ* brush) {
 }
 
 XFORMOBJ* createXform(const XFORML& xform) {
-  XformImpl* x = table<XformImpl>().make();
+  XformImpl* x = objectTable<XformImpl>().make();
   x->m = xform;
   return &x->xo;
 }
 
-void deleteXform(XFORMOBJ* xform) { table<XformImpl>().end(reinterpret_cast<XformImpl*>(xform)); }
+void deleteXform(XFORMOBJ* xform) { objectTable<XformImpl>().end(reinterpret_cast<XformImpl*>(xform)); }
 
 }  // namespace tesnav::ddi
 
@@ -695,7 +688,7 @@ WINAPI_EXPORT VOID PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
   }
 }
 
-WINAPI_EXPORT VOID EngDeletePath(PATHOBJ* ppo) { table<PathImpl>().end(reinterpret_cast<PathImpl*>(ppo)); }
+WINAPI_EXPORT VOID EngDeletePath(PATHOBJ* ppo) { objectTable<PathImpl>().end(reinterpret_cast<PathImpl*>(ppo)); }
 
 WINAPI_EXPORT ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL /*bAll*/, ULONG iType, ULONG iDirection, ULONG /*cLimit*/) {
   ClipImpl* c = find<ClipImpl>(pco);
@@ -703,7 +696,7 @@ WINAPI_EXPORT ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL /*bAll*/, ULONG iType,
   if (c->co.iDComplexity == DC_TRIVIAL)
     c->order.assign(1, c->co.rclBounds);
   else
-    c->order.assign(c->rects.begin(), c->rects.end());
+    c->order.assign(c->rects().begin(), c->rects().end());
   if (iDirection == CD_LEFTDOWN || iDirection == CD_LEFTUP)
     std::stable_sort(c->order.begin(), c->order.end(), [](const RECTL& a, const RECTL& b) { return a.left > b.left; });
   if (iDirection == CD_RIGHTUP || iDirection == CD_LEFTUP)
@@ -727,13 +720,13 @@ WINAPI_EXPORT BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
 WINAPI_EXPORT PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   ClipImpl* c = find<ClipImpl>(pco);
   if (!c) return nullptr;
-  PathImpl* p = table<PathImpl>().make();
-  if (c->co.iDComplexity == DC_TRIVIAL || c->rects.empty())
+  PathImpl* p = objectTable<PathImpl>().make();
+  if (c->co.iDComplexity == DC_TRIVIAL || c->rects().empty())
     p->shape.rectangle(c->co.rclBounds);
   else if (!c->outline.subpaths.empty())
     p->shape = c->outline;
   else
-    for (const RECTL& r : c->rects) p->shape.rectangle(r);
+    for (const RECTL& r : c->rects()) p->shape.rectangle(r);
   p->count();
   return &p->po;
 }

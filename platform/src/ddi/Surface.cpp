@@ -7,6 +7,7 @@
 #include <set>
 
 #include "DdiInternal.h"
+#include "ObjectTable.h"
 
 namespace tesnav::ddi::detail {
 
@@ -22,10 +23,6 @@ std::set<Surface*>& surfaces() {
 }
 std::set<Device*>& devices() {
   static std::set<Device*> all;
-  return all;
-}
-std::set<Palette*>& palettes() {
-  static std::set<Palette*> all;
   return all;
 }
 }  // namespace
@@ -44,11 +41,7 @@ Device* findDevice(HDEV handle) {
   return devices().count(d) ? d : nullptr;
 }
 
-Palette* findPalette(HPALETTE handle) {
-  auto* p = reinterpret_cast<Palette*>(handle);
-  std::lock_guard<std::mutex> guard(engineLock());
-  return palettes().count(p) ? p : nullptr;
-}
+Palette* findPalette(HPALETTE handle) { return objectTable<Palette>().find(handle); }
 
 ULONG nextUniq() {
   static std::atomic<ULONG> uniq{1};
@@ -676,26 +669,17 @@ WINAPI_EXPORT HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulCo
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto* p = new Palette;
+  Palette* p = objectTable<Palette>().make();
   p->mode = iMode;
   if (iMode & PAL_INDEXED) p->entries.assign(pulColors, pulColors + cColors);
   p->red = flRed;
   p->green = flGreen;
   p->blue = flBlue;
-  std::lock_guard<std::mutex> guard(engineLock());
-  palettes().insert(p);
   return reinterpret_cast<HPALETTE>(p);
 }
 
 WINAPI_EXPORT BOOL EngDeletePalette(HPALETTE hpal) {
-  Palette* p = findPalette(hpal);
-  if (!p) return FALSE;
-  {
-    std::lock_guard<std::mutex> guard(engineLock());
-    palettes().erase(p);
-  }
-  delete p;
-  return TRUE;
+  return objectTable<Palette>().end(reinterpret_cast<Palette*>(hpal)) ? TRUE : FALSE;
 }
 
 WINAPI_EXPORT ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) { return translate(pxlo, iColor); }

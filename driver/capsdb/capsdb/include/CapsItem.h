@@ -111,13 +111,15 @@ class CapsItem {
 
   virtual CapsItem* getRealItem() { return this; }
   virtual CapsItem* getBaseItem() { return this; }
-  virtual Text getName() const { return name_; }
-  virtual Text getCategory() const { return category_; }
-  virtual Text getReservedText() const { return reservedText_; }
+  virtual Text getName() const { return texts_->name; }
+  virtual Text getCategory() const { return texts_->category; }
+  virtual Text getReservedText() const { return texts_->reservedText; }
   virtual int32_t getReserved() const { return reserved_; }
   virtual int32_t getOrder() const { return order_; }
   virtual const Text& getCurrentValue() { return currentValue_; }
   virtual Text getCurrentValueCopy() { return currentValue_; }
+  // Whether getCurrentValueCopy() gives this text, without the copy.
+  virtual bool valueCopyIs(const Text& value) { return getCurrentValueCopy() == value; }
   virtual bool setValue(const Text& value, int32_t mode) = 0;
   virtual DataValueList getDataValues();
   virtual ItemDescriptionPtr getDescription();
@@ -146,7 +148,7 @@ class CapsItem {
   virtual void releaseFixedValue();
   virtual bool isPluginItem() const { return pluginItem_; }
   virtual bool serialize(StreamWriter& out);
-  virtual Text getValueSource() const { return valueSource_; }
+  virtual Text getValueSource() const { return texts_->valueSource; }
   virtual ItemValueEntryList getKindData() { return {}; }
   virtual Text getDataValueText(int32_t id) = 0;
 
@@ -164,7 +166,7 @@ class CapsItem {
   static bool readRecord(StreamReader& in, CapsItem& item, ItemTable* table);
 
   const Text& defaultValue() const { return defaultValue_; }
-  const Text& valueText() const { return valueText_; }
+  const Text& valueText() const { return texts_->valueText; }
   bool initialHidden() const { return initialHidden_; }
   const DataInfoList& dataInfos() const { return dataInfos_; }
   const RuleList& constraints() const { return constraints_; }
@@ -177,23 +179,26 @@ class CapsItem {
   bool copyBase(const CapsItem& from, ItemTable* table);
   // First value of the value expansion without a table (construction rule).
   static Text firstValue(const Text& valueText);
-  void deriveValueSource();
+
+  // What the model data says of the item besides its value, flags and rules.
+  // It is not changed once the item is made, so an item's copies (the
+  // databases opened on one model) share it.
+  struct Texts {
+    Text name, category, valueText, reservedText, valueSource;
+  };
+  static const std::shared_ptr<const Texts>& noTexts();
 
   int32_t order_ = 0;
-  Text name_;
+  std::shared_ptr<const Texts> texts_ = noTexts();
   Text currentValue_;
   bool constrained_ = false;
   Text defaultValue_;
-  Text reservedText_;
   bool hidden_ = false;
   bool initialHidden_ = false;
-  Text valueText_;
   DataInfoList dataInfos_;
   std::unique_ptr<FixedValue> fixedValue_;
   RuleList constraints_;
   bool pluginItem_ = false;
-  Text valueSource_;
-  Text category_;
   int32_t reserved_ = 0;
 };
 using ItemPtr = std::unique_ptr<CapsItem>;
@@ -206,7 +211,7 @@ class StorageItem : public CapsItem {
   bool setValue(const Text& value, int32_t mode) override;
   using CapsItem::setValue;
   ItemDescriptionPtr getDescription() override;
-  Text getKind() const override { return category_; }
+  Text getKind() const override { return texts_->category; }
   bool serialize(StreamWriter& out) override;
   Text getDataValueText(int32_t) override { return currentValue_; }
   static std::unique_ptr<StorageItem> read(StreamReader& in, ItemTable* table);

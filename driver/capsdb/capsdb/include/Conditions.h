@@ -10,6 +10,7 @@
 namespace capsdb {
 
 class ItemTable;
+class CapsItem;
 
 // Report of one condition (source of a CNDL record).
 struct ConditionTerm {
@@ -50,9 +51,17 @@ class ConditionExpression {
   const Text& right() const { return terms_->right; }
   const Text& matchedName() const { return matchedName_; }
   const Text& matchedValue() const { return matchedValue_; }
-  void setTable(ItemTable* table) { table_ = table; }
+  void setTable(ItemTable* table) {
+    table_ = table;
+    leftFoundAt_ = 0;
+  }
 
  private:
+  // The item the plain left side names, looked up again only when the
+  // table's items changed since the last lookup.
+  CapsItem* leftItem();
+  bool evaluateOn(CapsItem* item, const Text& name);
+
   // The written expression, never changed once read: every copy of the
   // condition (the databases opened on one model) shares it.
   struct Terms {
@@ -63,6 +72,8 @@ class ConditionExpression {
   std::shared_ptr<const Terms> terms_;
   ItemTable* table_;
   Text matchedName_, matchedValue_;
+  CapsItem* leftFound_ = nullptr;
+  uint64_t leftFoundAt_ = 0;  // the table's generation of that lookup; 0: none
 };
 using ConditionList = std::vector<std::unique_ptr<ConditionExpression>>;
 

@@ -45,6 +45,7 @@ class ForwardingItemBase : public CapsItem {
   int32_t getOrder() const override { return target_->getOrder(); }
   const Text& getCurrentValue() override { return target_->getCurrentValue(); }
   Text getCurrentValueCopy() override { return target_->getCurrentValueCopy(); }
+  bool valueCopyIs(const Text& value) override { return target_->valueCopyIs(value); }
   bool setValue(const Text& v, int32_t mode) override { return target_->setValue(v, mode); }
   DataValueList getDataValues() override { return target_->getDataValues(); }
   ItemDescriptionPtr getDescription() override { return target_->getDescription(); }

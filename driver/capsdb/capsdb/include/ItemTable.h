@@ -33,6 +33,9 @@ class ItemTable {
   // The items in order-number order (sorts first).
   const std::vector<CapsItem*>& items();
   size_t size() const { return list_.size(); }
+  // Changes whenever the item a name finds may have changed (an add, a
+  // replace, a clear); never 0.
+  uint64_t generation() const { return generation_; }
 
   // Full recompute: every item refreshed in order.
   void recomputeAll();
@@ -54,6 +57,7 @@ class ItemTable {
 
   std::unordered_map<Text, CapsItem*> byName_;
   std::vector<CapsItem*> list_;  // owned
+  uint64_t generation_ = 1;
   bool sorted_ = false;
 
   bool indexBuilt_ = false;

@@ -43,6 +43,8 @@ class PickOneOption {
   virtual Int32List getLocalOptionIds() const { return data_->localOptionIds; }
   virtual TextList getPluginFunctions() const { return data_->pluginFunctions; }
   virtual Text getBaseName() const { return data_->name; }
+  // Whether getBaseName() gives this text, without the copy.
+  virtual bool baseNameIs(const Text& name) const { return data_->name == name; }
   virtual bool hasDataValues() const { return !data_->dataValues.empty(); }
   virtual void setDataValues(DataValuePtrList& values);
   virtual TextPairList getAttributes() const { return data_->attributes; }
@@ -85,6 +87,7 @@ class AliasOption : public PickOneOption {
   std::shared_ptr<ItemValueSet> getDescription() override;
   bool isConstrained() override;
   Text getBaseName() const override { return baseOption_ ? baseOption_->getName() : Text(); }
+  bool baseNameIs(const Text& name) const override { return baseOption_ ? baseOption_->name() == name : name.empty(); }
   bool serialize(StreamWriter& out) const override;
   bool isAlias() const override { return true; }
   virtual void setBaseOption(PickOneOption* option) { baseOption_ = option; }
@@ -109,6 +112,7 @@ class PickOneItem : public CapsItem {
   ~PickOneItem() override = default;
 
   Text getCurrentValueCopy() override;
+  bool valueCopyIs(const Text& value) override;
   bool setValue(const Text& value, int32_t mode) override;
   using CapsItem::setValue;
   ItemDescriptionPtr getDescription() override;

@@ -7,40 +7,46 @@
 
 namespace capsdb {
 
+namespace {
+
+// The value source a category gives; a plug-in's item counts as an option.
+Text valueSourceOf(Text& category) {
+  if (category == u"plugin") {
+    category = u"option";
+    return u"plugin";
+  }
+  return category == u"option" ? u"device" : u"nooption";
+}
+
+}  // namespace
+
 CapsItem::CapsItem(Text name, Text category, Text valueText, bool hidden, int32_t order, DataInfoList dataInfos,
                    RuleList constraints)
     : order_(order),
-      name_(std::move(name)),
       hidden_(hidden),
       initialHidden_(hidden),
-      valueText_(std::move(valueText)),
       dataInfos_(std::move(dataInfos)),
-      constraints_(std::move(constraints)),
-      category_(std::move(category)) {
-  currentValue_ = firstValue(valueText_);
+      constraints_(std::move(constraints)) {
+  currentValue_ = firstValue(valueText);
   defaultValue_ = currentValue_;
-  deriveValueSource();
+  Text source = valueSourceOf(category);
+  texts_ = std::make_shared<const Texts>(
+      Texts{std::move(name), std::move(category), std::move(valueText), Text(), std::move(source)});
 }
 
 CapsItem::CapsItem() = default;
 CapsItem::~CapsItem() = default;
+
+const std::shared_ptr<const CapsItem::Texts>& CapsItem::noTexts() {
+  static const std::shared_ptr<const Texts> none = std::make_shared<const Texts>();
+  return none;
+}
 
 Text CapsItem::firstValue(const Text& valueText) {
   TextListPtr values = expandValues(nullptr, valueText);
   // An expression without any value gives no item.
   if (values->empty()) throw std::out_of_range("value expression without a value");
   return values->front();
-}
-
-void CapsItem::deriveValueSource() {
-  if (category_ == u"plugin") {
-    valueSource_ = u"plugin";
-    category_ = u"option";
-  } else if (category_ == u"option") {
-    valueSource_ = u"device";
-  } else {
-    valueSource_ = u"nooption";
-  }
 }
 
 DataValueList CapsItem::getDataValues() {
@@ -51,7 +57,7 @@ DataValueList CapsItem::getDataValues() {
 
 ItemDescriptionPtr CapsItem::getDescription() {
   auto d = makeShared<ItemDescription>();
-  d->name = name_;
+  d->name = texts_->name;
   d->currentValue = getCurrentValue();
   d->defaultValue = defaultValue_;
   d->disabled = constrained_;
@@ -82,8 +88,8 @@ bool CapsItem::resetToDefault() {
 
 ItemStaticInfo CapsItem::getStaticInfo() {
   ItemStaticInfo info;
-  info.name = name_;
-  info.reservedText = reservedText_;
+  info.name = texts_->name;
+  info.reservedText = texts_->reservedText;
   info.kind = getKind();
   info.options = getKindData();
   for (DataInfo d : dataInfos_) {
@@ -125,14 +131,14 @@ void CapsItem::collectDependencies(TextList& names) const { collectRuleNames(con
 
 void CapsItem::writeBaseRecord(StreamWriter& out) const {
   out.putI32(order_);
-  out.putText(name_);
+  out.putText(texts_->name);
   out.putText(currentValue_);
   out.putBool(constrained_);
-  out.putText(valueText_);
-  out.putText(reservedText_);
+  out.putText(texts_->valueText);
+  out.putText(texts_->reservedText);
   out.putBool(hidden_);
   out.putBool(initialHidden_);
-  out.putText(valueSource_);
+  out.putText(texts_->valueSource);
   out.putI32(int32_t(dataInfos_.size()));
   for (const DataInfo& d : dataInfos_) {
     out.putI32(d.id);
@@ -141,21 +147,22 @@ void CapsItem::writeBaseRecord(StreamWriter& out) const {
     out.putI32(d.size);
   }
   writeRules(out, constraints_);
-  out.putText(category_);
+  out.putText(texts_->category);
   out.putI32(reserved_);
 }
 
 bool CapsItem::readRecord(StreamReader& in, CapsItem& item, ItemTable* table) {
+  auto texts = std::make_shared<Texts>();
   in.getI32(item.order_);
-  in.getText(item.name_);
+  in.getText(texts->name);
   in.getText(item.currentValue_);
   in.getBool(item.constrained_);
-  in.getText(item.valueText_);
-  in.getText(item.reservedText_);
+  in.getText(texts->valueText);
+  in.getText(texts->reservedText);
   in.getBool(item.hidden_);
   in.getBool(item.initialHidden_);
-  in.getText(item.valueSource_);
-  item.defaultValue_ = firstValue(item.valueText_);
+  in.getText(texts->valueSource);
+  item.defaultValue_ = firstValue(texts->valueText);
   int32_t count = 0;
   in.getCount(count, 4 + 4 + 4 + 4);
   item.dataInfos_.clear();
@@ -168,7 +175,8 @@ bool CapsItem::readRecord(StreamReader& in, CapsItem& item, ItemTable* table) {
     item.dataInfos_.push_back(d);
   }
   readRules(in, table, item.constraints_);
-  in.getText(item.category_);
+  in.getText(texts->category);
+  item.texts_ = std::move(texts);
   in.getI32(item.reserved_);
   return !in.isShort();
 }
@@ -176,19 +184,15 @@ bool CapsItem::readRecord(StreamReader& in, CapsItem& item, ItemTable* table) {
 bool CapsItem::copyBase(const CapsItem& from, ItemTable* table) {
   if (from.fixedValue_) return false;
   order_ = from.order_;
-  name_ = from.name_;
+  texts_ = from.texts_;
   currentValue_ = from.currentValue_;
   constrained_ = from.constrained_;
   defaultValue_ = from.defaultValue_;
-  reservedText_ = from.reservedText_;
   hidden_ = from.hidden_;
   initialHidden_ = from.initialHidden_;
-  valueText_ = from.valueText_;
   dataInfos_ = from.dataInfos_;
   constraints_ = copyRules(from.constraints_, table);
   pluginItem_ = from.pluginItem_;
-  valueSource_ = from.valueSource_;
-  category_ = from.category_;
   reserved_ = from.reserved_;
   return true;
 }

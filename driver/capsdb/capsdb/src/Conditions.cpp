@@ -15,7 +15,7 @@ bool ConditionExpression::evaluate() {
   matchedName_.clear();
   matchedValue_.clear();
   // A plain item name stands for itself alone (as expandNames gives it).
-  if (!terms_->reference) return evaluateItem(terms_->left);
+  if (!terms_->reference) return evaluateOn(leftItem(), terms_->left);
   TextListPtr names = expandNames(table_, terms_->left);
   bool held = false;
   for (const Text& name : *names) {
@@ -25,13 +25,24 @@ bool ConditionExpression::evaluate() {
   return held;
 }
 
-bool ConditionExpression::evaluateItem(const Text& name) {
-  CapsItem* item = table_ ? table_->find(name) : nullptr;
+CapsItem* ConditionExpression::leftItem() {
+  if (!table_) return nullptr;
+  if (leftFoundAt_ != table_->generation()) {
+    leftFound_ = table_->find(terms_->left);
+    leftFoundAt_ = table_->generation();
+  }
+  return leftFound_;
+}
+
+bool ConditionExpression::evaluateItem(const Text& name) { return evaluateOn(table_ ? table_->find(name) : nullptr, name); }
+
+bool ConditionExpression::evaluateOn(CapsItem* item, const Text& name) {
   bool held;
   if (!item) {
     held = terms_->op == u"is" && terms_->right == u"nothing";
   } else {
-    held = compare(item->getCurrentValueCopy());
+    // As compare() on the item's value copy.
+    held = item->valueCopyIs(terms_->right) ? terms_->op == u"==" : terms_->op == u"!=";
   }
   if (held) {
     matchedName_ = name;
@@ -103,7 +114,7 @@ std::unique_ptr<ConditionExpression> ConditionExpression::read(StreamReader& in,
 
 std::unique_ptr<ConditionExpression> ConditionExpression::copyFor(ItemTable* table) const {
   auto c = std::make_unique<ConditionExpression>(*this);
-  c->table_ = table;
+  c->setTable(table);
   return c;
 }
 

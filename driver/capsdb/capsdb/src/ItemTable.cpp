@@ -12,6 +12,7 @@ void ItemTable::clear() {
   for (CapsItem* item : list_) delete item;
   list_.clear();
   byName_.clear();
+  ++generation_;
   sorted_ = false;
   invalidateIndex();
 }
@@ -26,6 +27,7 @@ void ItemTable::add(std::unique_ptr<CapsItem> item) {
   CapsItem* raw = item.get();
   byName_.emplace(raw->getName(), raw);
   list_.push_back(item.release());
+  ++generation_;
   sorted_ = false;
   invalidateIndex();
 }
@@ -40,6 +42,7 @@ void ItemTable::replace(std::unique_ptr<ForwardingItemBase> item) {
       if (entry != wrapped) continue;
       entry = item.release();
       it->second = entry;
+      ++generation_;
       invalidateIndex();
       return;
     }
@@ -77,9 +80,11 @@ void ItemTable::buildIndex() {
     position_[list_[i]] = i;
     names.clear();
     list_[i]->collectDependencies(names);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const Text& n : names) dependents_[n].push_back(i);
+    // Items come in order, so a name this item already gave ends its list.
+    for (const Text& n : names) {
+      std::vector<size_t>& readers = dependents_[n];
+      if (readers.empty() || readers.back() != i) readers.push_back(i);
+    }
   }
   readers_.assign(list_.size(), nullptr);
   for (const auto& [name, readers] : dependents_) {

@@ -47,6 +47,10 @@ PickOneOption* PickOneItem::firstNamed(const Text& name) const { return findOpti
 
 Text PickOneItem::getCurrentValueCopy() { return currentOption_ ? currentOption_->getBaseName() : Text(); }
 
+bool PickOneItem::valueCopyIs(const Text& value) {
+  return currentOption_ ? currentOption_->baseNameIs(value) : value.empty();
+}
+
 bool PickOneItem::setValue(const Text& value, int32_t mode) {
   if (fixedValue_ && !fixedValue_->allows(value)) return false;
   return selectOption(value, mode);
@@ -80,8 +84,8 @@ bool PickOneItem::refresh() {
   bool result = applyRules();
   if (!constrained_) {
     if (!fixedValue_ || !fixedValue_->applyToItem(*this)) {
-      Text current = currentValue_;
-      if (!selectOption(current, 0) && !selectOption(defaultValue_, 0)) selectFallbackOption();
+      // The value itself: a select takes the name before its rules change it.
+      if (!selectOption(currentValue_, 0) && !selectOption(defaultValue_, 0)) selectFallbackOption();
     }
   }
   for (auto& o : options_) o->isConstrained();
@@ -107,7 +111,7 @@ bool PickOneItem::setDefaultValue(const Text& value) {
 }
 
 void PickOneItem::applyDeviceValues(Text kind, Int32List ids) {
-  if (valueSource_ != u"device") return;
+  if (texts_->valueSource != u"device") return;
   if (kind != u"option" && kind != u"localoption") return;
   Text fallback;
   bool chosen = false;
@@ -130,7 +134,7 @@ void PickOneItem::applyDeviceValues(Text kind, Int32List ids) {
 }
 
 void PickOneItem::applyPluginNames(TextList names) {
-  if (valueSource_ != u"plugin") return;
+  if (texts_->valueSource != u"plugin") return;
   Text fallback;
   bool chosen = false;
   for (auto& o : options_) {
@@ -245,7 +249,7 @@ std::unique_ptr<PickOneItem> PickOneItem::read(StreamReader& in, ItemTable* tabl
   }
   item->indexOptions();
   item->currentOption_ = item->findOption(item->defaultValue_);
-  linkMediaTypeAliases(item->name_, item->getOptions());
+  linkMediaTypeAliases(item->texts_->name, item->getOptions());
   return item;
 }
 
@@ -259,7 +263,7 @@ std::unique_ptr<CapsItem> PickOneItem::copyFor(ItemTable* table) const {
     if (o.get() == currentOption_) item->currentOption_ = item->options_.back().get();
   }
   item->byName_ = byName_;
-  linkMediaTypeAliases(item->name_, item->getOptions());
+  linkMediaTypeAliases(item->texts_->name, item->getOptions());
   return item;
 }
 

@@ -140,30 +140,30 @@ PluginItem::PluginItem(const PluginItemDefinition& d, PluginAccess* access)
 }
 
 const Text& PluginItem::getCurrentValue() {
-  currentValue_ = access_->getPluginValue(name_);
+  currentValue_ = access_->getPluginValue(texts_->name);
   return currentValue_;
 }
 
-Text PluginItem::getCurrentValueCopy() { return access_->getPluginValue(name_); }
+Text PluginItem::getCurrentValueCopy() { return access_->getPluginValue(texts_->name); }
 
 ItemDescriptionPtr PluginItem::getDescription() {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   d->defaultValue = defaultValue_;
   if (fixedValue_) fixedValue_->lockDescription(*d);
   return d;
 }
 
-bool PluginItem::refresh() { return access_->checkItem(name_); }
+bool PluginItem::refresh() { return access_->checkItem(texts_->name); }
 
 void PluginItem::collectDependencies(TextList& names) const {
   for (const Text& other : access_->itemNames())
-    if (other != name_) names.push_back(other);
+    if (other != texts_->name) names.push_back(other);
 }
 
 bool PluginItem::setDefaultValue(const Text& value) {
   if (!isSelectable(value)) return false;
   defaultValue_ = value;
-  access_->setItemValue(name_, value);
+  access_->setItemValue(texts_->name, value);
   return true;
 }
 
@@ -171,7 +171,7 @@ bool PluginItem::resetToDefault() { return resettable_ && writeValue(defaultValu
 
 bool PluginItem::writeValue(const Text& value, int32_t mode) {
   bool ok = mode == 0 ? isSelectable(value) : isAllowed(value);
-  return ok && access_->setItemValue(name_, value);
+  return ok && access_->setItemValue(texts_->name, value);
 }
 
 bool PluginPickOneItem::setValue(const Text& value, int32_t mode) {
@@ -180,7 +180,7 @@ bool PluginPickOneItem::setValue(const Text& value, int32_t mode) {
 }
 
 bool PluginPickOneItem::refresh() {
-  if (access_->checkItem(name_)) return true;
+  if (access_->checkItem(texts_->name)) return true;
   return fixedValue_ ? fixedValue_->applyToItem(*this) : false;
 }
 
@@ -198,14 +198,14 @@ bool PluginPickOneItem::filterFixedValue(Text& value, TextList& values) {
 }
 
 bool PluginPickOneItem::isAllowed(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   for (auto& o : d->kindData.options)
     if (o->name == value) return true;
   return false;
 }
 
 bool PluginPickOneItem::isSelectable(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   if (d->disabled) return false;
   for (auto& o : d->kindData.options)
     if (o->name == value && !o->disabled) return true;
@@ -225,8 +225,8 @@ bool PluginStringItem::filterFixedValue(Text& value, TextList& values) {
 bool PluginStringItem::writeValue(const Text& value, int32_t mode) {
   if (mode == 0 || mode == 1) return PluginItem::writeValue(value, mode);
   if (mode != 2) return false;
-  if (isSelectable(value)) return access_->setItemValue(name_, value);
-  auto d = access_->describeFromPlugin(name_);
+  if (isSelectable(value)) return access_->setItemValue(texts_->name, value);
+  auto d = access_->describeFromPlugin(texts_->name);
   if (d->kind != kind_ || !d->kindData.hasLimit) return false;
   if (!passesCharType(value, d->kindData.limit.charType)) return false;
   Text copy = value;
@@ -235,35 +235,35 @@ bool PluginStringItem::writeValue(const Text& value, int32_t mode) {
 }
 
 bool PluginStringItem::isAllowed(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   return d->kindData.hasLimit && passesSpec(value, d->kindData.limit, true);
 }
 
 bool PluginStringItem::isSelectable(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   if (d->disabled) return false;
   return d->kindData.hasLimit && passesSpec(value, d->kindData.limit, true);
 }
 
 bool PluginRangeItem::isValueInRange(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   if (!d->kindData.hasRange) return false;
   int32_t n = parseDecimal(value);
   return n >= d->kindData.range.minValue && n <= d->kindData.range.maxValue;
 }
 
 bool PluginRangeItem::isSelectable(const Text& value) {
-  if (access_->describeFromPlugin(name_)->disabled) return false;
+  if (access_->describeFromPlugin(texts_->name)->disabled) return false;
   return isValueInRange(value);
 }
 
 bool PluginTableItem::isAllowed(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   return d->kindData.hasLimit && checkTableText(value, d->kindData.limit);
 }
 
 bool PluginTableItem::isSelectable(const Text& value) {
-  auto d = access_->describeFromPlugin(name_);
+  auto d = access_->describeFromPlugin(texts_->name);
   if (d->disabled) return false;
   return d->kindData.hasLimit && checkTableText(value, d->kindData.limit);
 }

@@ -55,6 +55,21 @@ TEST(ConditionExpression, ComparesItemValuesAndMissingItems) {
   }
 }
 
+TEST(ConditionExpression, ReadsTheItemItsTableHoldsNowAfterTheItemsChange) {
+  ItemTable t;
+  ConditionExpression e(&t, u"duplex", u"==", u"on");
+  EXPECT_FALSE(e.evaluate());
+  t.add(onOff(u"duplex", u"on"));
+  EXPECT_TRUE(e.evaluate());
+  t.clear();
+  t.add(onOff(u"duplex", u"off"));
+  EXPECT_FALSE(e.evaluate());
+  ItemTable other;
+  other.add(onOff(u"duplex", u"on"));
+  EXPECT_TRUE(e.copyFor(&other)->evaluate());
+  EXPECT_FALSE(e.evaluate());
+}
+
 TEST(ConditionExpression, PageReferencesExpandFromTheCoverItems) {
   ItemTable t;
   t.add(onOff(u"slipsheet", u"off"));
