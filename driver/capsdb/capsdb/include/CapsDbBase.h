@@ -53,6 +53,10 @@ class ValueText {
     if (!present_) text_.clear();
   }
   virtual ~ValueText() = default;
+  ValueText(const ValueText&) = default;
+  ValueText(ValueText&&) = default;
+  ValueText& operator=(const ValueText&) = default;
+  ValueText& operator=(ValueText&&) = default;
   virtual bool isPresent() const { return present_; }
   // The characters up to the first NUL.
   virtual Text getText() const {

@@ -22,6 +22,11 @@ CapsItem* ItemTable::find(const Text& name) const {
   return it == byName_.end() ? nullptr : it->second;
 }
 
+void ItemTable::reserve(size_t count) {
+  list_.reserve(count);
+  byName_.reserve(count);
+}
+
 void ItemTable::add(std::unique_ptr<CapsItem> item) {
   if (!item) return;
   CapsItem* raw = item.get();
