@@ -80,6 +80,8 @@ void ItemTable::buildIndex() {
   position_.clear();
   dependents_.clear();
   pending_.clear();
+  position_.reserve(list_.size());
+  dependents_.reserve(list_.size());
   TextList names;
   for (size_t i = 0; i < list_.size(); ++i) {
     position_[list_[i]] = i;
