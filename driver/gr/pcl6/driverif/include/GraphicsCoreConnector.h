@@ -140,8 +140,9 @@ class SerializedConnector : public GraphicsCoreConnector {
   records::InnerWriter record(WORD code);
   // Completes the block's length and hands it to the job core.
   bool send(records::InnerWriter& writer);
-  // A block of one record of at most four payload bytes, made on the stack.
-  bool small(WORD code, DWORD value, DWORD bytes);
+  // A block of one record of `values` (at most two) 32-bit values, made on
+  // the stack.
+  bool small(WORD code, DWORD values, DWORD first = 0, DWORD second = 0);
   bool simple(WORD code);
   bool u32Record(WORD code, DWORD value);
   bool f32Record(WORD code, float value);

@@ -103,31 +103,32 @@ void put32(BYTE* at, DWORD v) {
 }
 }  // namespace
 
-bool SerializedConnector::small(WORD code, DWORD value, DWORD bytes) {
+bool SerializedConnector::small(WORD code, DWORD values, DWORD first, DWORD second) {
   return guarded([&] {
-    if (!core_) return false;
-    // The outer header, the inner header, then the value's low bytes first:
+    if (!core_ || values > 2) return false;
+    // The outer header, the inner header, then the values low bytes first:
     // the bytes the writer makes for the same record.
-    BYTE block[records::kOuterHeader + records::kInnerHeader + 4] = {};
-    const DWORD inner = records::kInnerHeader + bytes;
+    BYTE block[records::kOuterHeader + records::kInnerHeader + 8] = {};
+    const DWORD inner = records::kInnerHeader + 4 * values;
     block[0] = records::DrawingRecords;
     put32(block + 4, inner);
     block[8] = static_cast<BYTE>(code);
     block[9] = static_cast<BYTE>(code >> 8);
     put32(block + 12, inner);
-    put32(block + 16, value);
+    put32(block + 16, first);
+    put32(block + 20, second);
     return core_->receive(block, records::kOuterHeader + inner);
   });
 }
 
-bool SerializedConnector::simple(WORD code) { return small(code, 0, 0); }
+bool SerializedConnector::simple(WORD code) { return small(code, 0); }
 
-bool SerializedConnector::u32Record(WORD code, DWORD value) { return small(code, value, 4); }
+bool SerializedConnector::u32Record(WORD code, DWORD value) { return small(code, 1, value); }
 
 bool SerializedConnector::f32Record(WORD code, float value) {
   DWORD bits;
   std::memcpy(&bits, &value, 4);
-  return small(code, bits, 4);
+  return small(code, 1, bits);
 }
 
 bool SerializedConnector::beginJob() {
@@ -223,21 +224,21 @@ bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gra
       default:
         break;
     }
+    // A surface of direct colours has no entries: its record is two values.
+    if (!entries) return small(records::SetPalette, 2, mapping, depth);
     InnerWriter w = record(records::SetPalette);
     w.u32(mapping).u32(depth);
-    if (entries) {
-      if (xlate && xlate->cEntries && xlate->pulXlate) {
-        // At most the entries the depth can address.
-        DWORD n = std::min<DWORD>(xlate->cEntries, entries);
-        for (DWORD i = 0; i < n; ++i) {
-          ULONG e = xlate->pulXlate[i];
-          w.u8(static_cast<BYTE>(e)).u8(static_cast<BYTE>(e >> 8)).u8(static_cast<BYTE>(e >> 16));
-        }
-      } else {
-        for (DWORD i = 0; i < entries; ++i) {
-          BYTE level = static_cast<BYTE>(i * step);
-          w.u8(level).u8(level).u8(level);
-        }
+    if (xlate && xlate->cEntries && xlate->pulXlate) {
+      // At most the entries the depth can address.
+      DWORD n = std::min<DWORD>(xlate->cEntries, entries);
+      for (DWORD i = 0; i < n; ++i) {
+        ULONG e = xlate->pulXlate[i];
+        w.u8(static_cast<BYTE>(e)).u8(static_cast<BYTE>(e >> 8)).u8(static_cast<BYTE>(e >> 16));
+      }
+    } else {
+      for (DWORD i = 0; i < entries; ++i) {
+        BYTE level = static_cast<BYTE>(i * step);
+        w.u8(level).u8(level).u8(level);
       }
     }
     return send(w);

@@ -125,7 +125,7 @@ TEST(ConnectorTest, PathsBecomeLineAndBezierRecords) {
 
 // The records of no or one value go out as the bytes the record writer
 // makes for them, block for block.
-TEST(ConnectorTest, OneValueRecordsAreTheBytesOfTheWriter) {
+TEST(ConnectorTest, ShortRecordsAreTheBytesOfTheWriter) {
   Job job;
   ASSERT_TRUE(job.connector->beginJob());
   const size_t before = job.core->stream.size();
@@ -136,6 +136,11 @@ TEST(ConnectorTest, OneValueRecordsAreTheBytesOfTheWriter) {
   ASSERT_TRUE(job.connector->setLineJoin(&bevel));
   ASSERT_TRUE(job.connector->setLineWidth(nullptr, nullptr));
   ASSERT_TRUE(job.connector->setPenColor(0x00A0B0C0));
+  SURFOBJ direct{}, gray{};
+  direct.iBitmapFormat = BMF_24BPP;
+  gray.iBitmapFormat = BMF_8BPP;
+  ASSERT_TRUE(job.connector->setPalette(&direct, nullptr, false));
+  ASSERT_TRUE(job.connector->setPalette(&gray, nullptr, true));
   std::vector<BYTE> expected;
   const auto add = [&](records::InnerWriter& w) {
     const std::vector<BYTE> block = w.outerBlock(records::DrawingRecords);
@@ -146,8 +151,10 @@ TEST(ConnectorTest, OneValueRecordsAreTheBytesOfTheWriter) {
   add(records::InnerWriter(records::SetLineJoin).u32(2));
   add(records::InnerWriter(records::SetLineWidth).f32(1.0f));
   add(records::InnerWriter(records::SetPenColor).u8(0xC0).u8(0xB0).u8(0xA0).u8(0));
+  add(records::InnerWriter(records::SetPalette).u32(1).u32(0));
+  add(records::InnerWriter(records::SetPalette).u32(0).u32(4));
   EXPECT_EQ(std::vector<BYTE>(job.core->stream.begin() + long(before), job.core->stream.end()), expected);
-  EXPECT_EQ(job.core->blocks, 5u);
+  EXPECT_EQ(job.core->blocks, 7u);
 }
 
 TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {

@@ -69,6 +69,9 @@ class CgmCommandTarget : public DrawCommand {
   using Routine = bool (CgmCommandTarget::*)(Fields& fields);
 
   bool startJob();
+  // One record (its header, then its fields) through its routine.
+  bool play(Routine routine, const uint8_t* record, uint32_t length);
+  void traceRecord(uint16_t code, const uint8_t* record, uint32_t length);
   // Empties the handle when the last call destroyed the drawing context.
   bool result(int32_t status);
 

@@ -13,6 +13,7 @@
 #include "JobCoreIF.h"
 #include "JobEnvironment.h"
 #include "LogicalPage.h"
+#include "PlayedStates.h"
 #include "windows.h"
 
 class CriticalSection;
@@ -110,16 +111,25 @@ class CIobject {
   bool parse(const BYTE* block, DWORD length);
   // True between records (no record partly read).
   bool idle() const { return current_.state == Empty; }
+  // Drawing went on past the parser and failed: no state record played
+  // before is taken as still in force.
+  void forgetStates() { states_.forget(); }
 
   const Record& held() const { return held_; }
   const Record& current() const { return current_; }
 
  private:
+  // The steps below, record by record, for any block but one whole drawing
+  // block.
+  bool parseRecords(const BYTE* block, DWORD length);
   bool readHeader();
   bool preparePayload();
   // False when the record's buffer cannot grow to what has arrived.
   bool readPayload();
   bool act();
+  // Hands a drawing block to the document manager, unless it only repeats
+  // a state record still in force, which it answers as played.
+  bool draw(const BYTE* records, DWORD length);
   // Keeps the current record as the held one (joined to a held record of the
   // same code); the current slot is emptied.
   bool hold();
@@ -131,6 +141,7 @@ class CIobject {
   DWORD remaining_ = 0;
   Record held_;
   Record current_;
+  PlayedStates states_;
 };
 
 // ---------------------------------------------------------------------------
@@ -188,6 +199,9 @@ class PageGeometryReader {
  public:
   bool read(const PMS::PrintMode& printMode, const PaperSizes* sizes, uint64_t sizesGeneration, DWORD pagesEnded,
             CLogicalPage& logical, CLogicalPage& sheet);
+  // Before the settings it read go: a later settings object may take
+  // their place in memory.
+  void forget() { kept_ = false; }
 
  private:
   bool kept_ = false;
@@ -269,6 +283,8 @@ class TEScoreInfo final : public JobCoreIF {
   friend std::unique_ptr<TEScoreInfo> CreateTEScoreInfo(HMODULE, CriticalSection*, std::shared_ptr<Printer>, PaperDB*,
                                                         MediaTypeDB*, PluginIF*);
   TEScoreInfo() = default;
+  // A failed run or rows leave the parser's kept states behind.
+  bool drawn(bool ok);
 
   std::unique_ptr<TESCoreSettingInfo> setting_;
   std::unique_ptr<CDocManager> manager_;

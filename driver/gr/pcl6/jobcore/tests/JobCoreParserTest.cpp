@@ -229,6 +229,98 @@ TEST(JobCoreParser, EmptyBlocksAndNoManagerAreRefused) {
   EXPECT_FALSE(orphan.parse(end.data(), DWORD(end.size())));
 }
 
+// One drawing block of records made by the writer.
+Bytes drawing(std::initializer_list<Bytes> records) {
+  Bytes payload;
+  for (const auto& r : records) payload.insert(payload.end(), r.begin(), r.end());
+  return records::outerBlock(records::DrawingRecords, payload.data(), payload.size());
+}
+Bytes valueRecord(WORD code, DWORD value) { return records::InnerWriter(code).u32(value).bytes(); }
+Bytes plainRecord(WORD code) { return records::InnerWriter(code).bytes(); }
+Bytes paletteRecord(DWORD mapping, DWORD depth) { return records::InnerWriter(records::SetPalette).u32(mapping).u32(depth).bytes(); }
+
+struct StateStep {
+  const char* what;
+  Bytes block;
+  bool played;  // handed to the document manager
+};
+
+// A state record that repeats the one of its kind played last on the page
+// is answered without being played; anything that may have changed that
+// state since makes it played again.
+TEST(JobCoreParser, StateRecordsThatRepeatTheLastPlayedAreNotPlayedAgain) {
+  const Bytes cap1 = drawing({valueRecord(records::SetLineCap, 1)});
+  const Bytes width2 = drawing({valueRecord(records::SetLineWidth, 0x40000000)});
+  const Bytes emptyBrush = drawing({plainRecord(records::SetNullBrush)});
+  const Bytes rgb = drawing({paletteRecord(1, 0)});
+  const Bytes page = block(records::PageText, "{p}"), body = block(records::PageBody, "");
+  const StateStep steps[] = {
+      {"first line cap", cap1, true},
+      {"the same line cap", cap1, false},
+      {"another line cap", drawing({valueRecord(records::SetLineCap, 2)}), true},
+      {"the first line cap again", cap1, true},
+      {"a line width", width2, true},
+      {"a path and its paint",
+       drawing({plainRecord(records::NewPath), records::InnerWriter(records::LinePath).u32(1).u32(1).f32(3).f32(4).bytes()}),
+       true},
+      {"paint", drawing({plainRecord(records::PaintPath)}), true},
+      {"the line cap after the paint", cap1, false},
+      {"the line width after the paint", width2, false},
+      {"an empty brush", emptyBrush, true},
+      {"the same empty brush", emptyBrush, false},
+      {"a palette", rgb, true},
+      {"the empty brush in the new colour space", emptyBrush, true},
+      {"the same palette", rgb, false},
+      {"the empty brush, the palette unchanged", emptyBrush, false},
+      {"a brush colour", drawing({valueRecord(records::SetBrushColor, 0x00FF00)}), true},
+      {"the empty brush after the colour", emptyBrush, true},
+      {"a line cap inside a block of several", drawing({plainRecord(records::NewPath), valueRecord(records::SetLineCap, 3)}), true},
+      {"that line cap alone", drawing({valueRecord(records::SetLineCap, 3)}), false},
+      {"a plug-in's page event", drawing({plainRecord(records::PluginPageEvent)}), true},
+      {"the line cap after the plug-in", drawing({valueRecord(records::SetLineCap, 3)}), true},
+      {"a block of an unknown kind", drawing({plainRecord(200)}), true},
+      {"the line cap after it", drawing({valueRecord(records::SetLineCap, 3)}), true},
+      {"the end of the page", block(records::PageEnd, ""), true},
+      {"the next page's text", page, false},
+      {"the next page's body", body, true},
+      {"the line cap on the next page", drawing({valueRecord(records::SetLineCap, 3)}), true},
+      {"the same line cap on it", drawing({valueRecord(records::SetLineCap, 3)}), false},
+  };
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  for (const Bytes& b : {block(records::JobText, "{j}"), block(records::DocumentText, "{d}"), page, body})
+    ASSERT_TRUE(parser.parse(b.data(), DWORD(b.size())));
+  for (const auto& step : steps) {
+    const size_t before = manager.calls.size();
+    EXPECT_TRUE(parser.parse(step.block.data(), DWORD(step.block.size()))) << step.what;
+    EXPECT_EQ(manager.calls.size() > before, step.played) << step.what;
+  }
+}
+
+// A refused block, or drawing that failed past the parser, leaves no state
+// taken as in force: the next state record is played and its refusal seen.
+TEST(JobCoreParser, AfterAFailureStateRecordsArePlayedAgain) {
+  const Bytes cap = drawing({valueRecord(records::SetLineCap, 1)});
+  const Bytes width = drawing({valueRecord(records::SetLineWidth, 0x3F800000)});
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  for (const Bytes& b : {block(records::JobText, "{j}"), block(records::DocumentText, "{d}"),
+                         block(records::PageText, "{p}"), block(records::PageBody, ""), cap, width})
+    ASSERT_TRUE(parser.parse(b.data(), DWORD(b.size())));
+  manager.refuseDraw = true;
+  const Bytes paint = drawing({plainRecord(records::PaintPath)});
+  EXPECT_FALSE(parser.parse(paint.data(), DWORD(paint.size())));
+  EXPECT_FALSE(parser.parse(cap.data(), DWORD(cap.size())));
+  manager.refuseDraw = false;
+  ASSERT_TRUE(parser.parse(cap.data(), DWORD(cap.size())));
+  const size_t before = manager.calls.size();
+  parser.forgetStates();
+  manager.refuseDraw = true;
+  EXPECT_FALSE(parser.parse(width.data(), DWORD(width.size())));
+  EXPECT_FALSE(parser.parse(cap.data(), DWORD(cap.size())));
+  EXPECT_EQ(manager.calls.size(), before + 2);
+}
+
 TEST(JobCoreParser, GridTables) {
   struct Row {
     int32_t count, posterRows, posterColumns, rows, columns;

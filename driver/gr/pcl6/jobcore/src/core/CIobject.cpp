@@ -52,8 +52,14 @@ bool CIobject::parse(const BYTE* block, DWORD length) {
   // open: played where it lies, as the steps below would play it.
   if (current_.state == Empty && length >= kHeaderSize && block[0] == records::DrawingRecords) {
     const DWORD payload = DWORD(block[4]) | (DWORD(block[5]) << 8) | (DWORD(block[6]) << 16) | (DWORD(block[7]) << 24);
-    if (payload == length - kHeaderSize) return manager_ && manager_->Draw(block + kHeaderSize, payload);
+    if (payload == length - kHeaderSize) return draw(block + kHeaderSize, payload);
   }
+  return parseRecords(block, length);
+}
+
+bool CIobject::parseRecords(const BYTE* block, DWORD length) {
+  // Events and records read in pieces: the states kept are not relied on.
+  states_.forget();
   position_ = block;
   remaining_ = length;
   bool ok = true;
@@ -72,6 +78,8 @@ bool CIobject::parse(const BYTE* block, DWORD length) {
   remaining_ = 0;
   return ok;
 }
+
+bool CIobject::draw(const BYTE* records, DWORD length) { return manager_ && states_.draw(*manager_, records, length); }
 
 // True once the header is complete.
 bool CIobject::readHeader() {

@@ -44,14 +44,19 @@ bool TEScoreInfo::drawText(const records::TextRun& run) {
   if (parser_ && !parser_->idle()) return JobCoreIF::drawText(run);
   if (!open || !parser_ || !manager_) return false;
   received = true;
-  return manager_->DrawText(run);
+  return drawn(manager_->DrawText(run));
 }
 
 bool TEScoreInfo::drawImageRows(const records::ImageRows& rows) {
   if (parser_ && !parser_->idle()) return JobCoreIF::drawImageRows(rows);
   if (!open || !parser_ || !manager_) return false;
   received = true;
-  return manager_->DrawImageRows(rows);
+  return drawn(manager_->DrawImageRows(rows));
+}
+
+bool TEScoreInfo::drawn(bool ok) {
+  if (!ok) parser_->forgetStates();
+  return ok;
 }
 
 bool TEScoreInfo::endJob() { return manager_ && manager_->EndJob(); }

@@ -295,32 +295,34 @@ bool CgmCommandTarget::IsRasterMode() {
 
 bool CgmCommandTarget::DrawFunction(const uint8_t* records, uint32_t size) {
   if (!records && size) return false;
-  uint32_t pos = 0;
-  while (pos < size) {
+  for (uint32_t pos = 0; pos < size;) {
+    const uint8_t* record = records + pos;
     const uint32_t left = size - pos;
-    uint16_t code = 0;
-    uint32_t length = 0;
-    if (left >= 8) {
-      length = le32(records + pos + 4);
-      if (length >= 8 && length <= left) code = uint16_t(records[pos] | (records[pos + 1] << 8));
-    }
+    const uint32_t length = left >= 8 ? le32(record + 4) : 0;
+    if (length < 8 || length > left) return false;  // "Unknown Draw Command"
+    const uint16_t code = uint16_t(record[0] | (record[1] << 8));
     const Routine routine = code < byCode_.size() ? byCode_[code] : nullptr;
-    if (!code || !routine) return false;  // "Unknown Draw Command"
-    if (trace_)
-      trace_->push_back("record " + std::to_string(code) +
-                        (length >= 12 ? ":" + std::to_string(le32(records + pos + 8)) : std::string()));
-    Fields fields{records + pos + 8, length - 8};
-    bool ok = false;
-    try {
-      ok = (this->*routine)(fields);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!ok) return false;  // "DrawFunction failed"
+    if (!routine) return false;
+    if (trace_) traceRecord(code, record, length);
+    if (!play(routine, record, length)) return false;  // "DrawFunction failed"
     ++played_;
     pos += length;
   }
   return true;
+}
+
+void CgmCommandTarget::traceRecord(uint16_t code, const uint8_t* record, uint32_t length) {
+  trace_->push_back("record " + std::to_string(code) +
+                    (length >= 12 ? ":" + std::to_string(le32(record + 8)) : std::string()));
+}
+
+bool CgmCommandTarget::play(Routine routine, const uint8_t* record, uint32_t length) {
+  Fields fields{record + 8, length - 8};
+  try {
+    return (this->*routine)(fields);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,50 @@
+// The state records of the page played last: a drawing block that only
+// repeats one of them would leave the drawing state as it is and write
+// nothing, so it is answered as played without going to the document
+// manager.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "windows.h"
+
+class CDocManagerIF;
+
+class PlayedStates {
+ public:
+  // Hands the records (a drawing block's payload) to the manager's Draw and
+  // answers its answer, unless they are one state record equal to the one
+  // of its kind played last and still in force: that answers true. What
+  // was played is noted: a state record becomes the one of its kind; a
+  // record that changes a kept state by other means drops it; a record of a
+  // kind not known to leave the kept states alone, records not well formed
+  // and a refusal drop them all.
+  bool draw(CDocManagerIF& manager, const BYTE* records, DWORD length);
+  // Drops every kept record: at every job, document and page event, and
+  // after any failure, since the drawing state may then be another.
+  void forget();
+
+  // The longest record kept (a palette record of a few entries or none).
+  static constexpr DWORD kMaxRecord = 64;
+
+  // What playing a record of one kind does to the kept states: the slot it
+  // sets, the slot it makes stale, or all of them.
+  struct Action {
+    int8_t keeps = -1;
+    int8_t drops = -1;
+    bool all = true;
+  };
+
+ private:
+  struct Kept {
+    DWORD length = 0;  // 0: none in force
+    BYTE bytes[kMaxRecord];
+  };
+  // ok: the records were played; notes each of them.
+  bool noted(bool ok, const BYTE* records, DWORD length);
+  void apply(const Action& action);
+  // The kept kinds: raster operation, fill mode, line cap, line join, miter
+  // limit, line width, palette, empty brush.
+  std::array<Kept, 8> kept_{};
+};

@@ -1,0 +1,136 @@
+#include "PlayedStates.h"
+
+#include <cstring>
+#include <utility>
+
+#include "DrawingRecords.h"
+#include "JobCore.h"
+
+namespace {
+
+constexpr int8_t kNone = -1;
+constexpr int8_t kBrushSlot = 7;
+
+WORD codeOf(const BYTE* record) { return WORD(record[0] | (record[1] << 8)); }
+
+DWORD lengthOf(const BYTE* record) {
+  return DWORD(record[4]) | (DWORD(record[5]) << 8) | (DWORD(record[6]) << 16) | (DWORD(record[7]) << 24);
+}
+
+// The slot of each kept kind.
+constexpr std::pair<WORD, int8_t> kKept[] = {
+    {records::SetROP, 0},        {records::SetFillMode, 1},   {records::SetLineCap, 2},
+    {records::SetLineJoin, 3},   {records::SetMiterLimit, 4}, {records::SetLineWidth, 5},
+    {records::SetPalette, 6},    {records::SetNullBrush, kBrushSlot},
+};
+
+// The kinds whose play leaves every kept state alone.
+constexpr WORD kNeutral[] = {
+    records::SetFont,        records::BeginText,      records::EndText,         records::BeginFontHeader,
+    records::EndFontHeader,  records::ReadFontHeader, records::BeginChar,       records::ReadChar,
+    records::EndChar,        records::SetPageOrigin,  records::SetPageRotate,   records::SetPageScale,
+    records::SetDefaultCTM,  records::DefineCoordinateSystem,                   records::SetClipMode,
+    records::SetClipPath,    records::SetDefaultClipPath,                       records::SetTextMatrix,
+    records::SetCharShear,   records::SetCharBold,    records::SetVerticalText, records::SetNullPen,
+    records::SetPenColor,    records::NewPath,        records::CloseSubpath,    records::PaintPath,
+    records::RectanglePath,  records::LinePath,       records::BezierPath,      records::BeginImage,
+    records::ImageData,      records::EndImage,       records::BeginPattern,    records::PatternData,
+    records::EndPattern,     records::Text,
+};
+
+// What playing a record of each kind (every code is below 256) does. A
+// plug-in's page event draws with states of its own, and a kind not known
+// here may change anything: both drop all.
+using Action = PlayedStates::Action;
+
+struct Actions {
+  Action of[256];
+  constexpr Actions() : of() {
+    for (WORD code : kNeutral) of[code].all = false;
+    for (const auto& [code, slot] : kKept) of[code] = Action{slot, kNone, false};
+    // An empty brush takes the colour space it is set in; a brush of a
+    // colour or a pattern replaces it.
+    of[records::SetPalette].drops = kBrushSlot;
+    of[records::SetBrushColor] = Action{kNone, kBrushSlot, false};
+    of[records::SetPatternBrush] = Action{kNone, kBrushSlot, false};
+  }
+};
+constexpr Actions kActions;
+constexpr Action kUnknown;
+
+const Action& actionOf(WORD code) { return code < 256 ? kActions.of[code] : kUnknown; }
+
+// Equal bytes; n is at most PlayedStates::kMaxRecord.
+bool sameBytes(const BYTE* a, const BYTE* b, DWORD n) {
+  DWORD i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i + 4 <= n) {
+    uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) return false;
+    i += 4;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool PlayedStates::draw(CDocManagerIF& manager, const BYTE* records, DWORD length) {
+  // The usual state block is one short record.
+  if (length < records::kInnerHeader || length > kMaxRecord || lengthOf(records) != length)
+    return noted(manager.Draw(records, length), records, length);
+  const Action& action = actionOf(codeOf(records));
+  if (action.keeps != kNone) {
+    Kept& k = kept_[size_t(action.keeps)];
+    if (k.length == length && sameBytes(k.bytes, records, length)) return true;
+    if (!manager.Draw(records, length)) return noted(false, records, length);
+    std::memcpy(k.bytes, records, length);
+    k.length = length;
+  } else if (!manager.Draw(records, length)) {
+    return noted(false, records, length);
+  }
+  apply(action);
+  return true;
+}
+
+bool PlayedStates::noted(bool ok, const BYTE* records, DWORD length) {
+  if (!ok) {
+    forget();
+    return false;
+  }
+  for (DWORD pos = 0; pos < length;) {
+    const DWORD left = length - pos;
+    const BYTE* record = records + pos;
+    const DWORD n = left >= records::kInnerHeader ? lengthOf(record) : 0;
+    if (n < records::kInnerHeader || n > left) {
+      forget();
+      break;
+    }
+    const Action& action = actionOf(codeOf(record));
+    if (action.keeps != kNone) {
+      Kept& k = kept_[size_t(action.keeps)];
+      k.length = n <= kMaxRecord ? n : 0;
+      if (k.length) std::memcpy(k.bytes, record, n);
+    }
+    apply(action);
+    pos += n;
+  }
+  return true;
+}
+
+void PlayedStates::apply(const Action& action) {
+  if (action.all) forget();
+  if (action.drops != kNone) kept_[size_t(action.drops)].length = 0;
+}
+
+void PlayedStates::forget() {
+  for (Kept& k : kept_) k.length = 0;
+}
