@@ -1,6 +1,5 @@
 #include "LuaEnv.h"
 
-#include <boost/uuid/detail/sha1.hpp>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +13,7 @@ extern "C" {
 #include "LuaProtected.h"
 #include "PathUtil.h"
 #include "ScriptFiles.h"
+#include "Sha1Digest.h"
 #include "StringUtil.h"
 
 namespace {
@@ -108,12 +108,7 @@ std::string digestOf(const std::string& chunkName, const std::string& text) {
   hash.process_bytes(chunkName.data(), chunkName.size());
   hash.process_bytes("\0", 1);
   hash.process_bytes(text.data(), text.size());
-  boost::uuids::detail::sha1::digest_type words;
-  hash.get_digest(words);
-  std::string digest;
-  for (unsigned int word : words)
-    for (int shift = 24; shift >= 0; shift -= 8) digest += static_cast<char>((word >> shift) & 0xFF);
-  return digest;
+  return Sha1DigestBytes(hash);
 }
 
 // Skips what luaL_loadfile skips: a byte-order mark and a first line that

@@ -199,6 +199,9 @@ class PageGeometryReader {
  public:
   bool read(const PMS::PrintMode& printMode, const PaperSizes* sizes, uint64_t sizesGeneration, DWORD pagesEnded,
             CLogicalPage& logical, CLogicalPage& sheet);
+  // Before the settings it read go: a later settings object may take
+  // their place in memory.
+  void forget() { kept_ = false; }
 
  private:
   bool kept_ = false;

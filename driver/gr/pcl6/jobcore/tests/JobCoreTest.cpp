@@ -168,6 +168,29 @@ TEST_F(JobCoreTest, SheetsComeFromThePaperDatabase) {
   EXPECT_EQ(sheet.fullHeight, size[1] + 2 * offset[1]);
 }
 
+// A page's sheet is worked out again only when its settings change: each
+// sheet is still the paper its own page asks for, in a job begun again too.
+TEST_F(JobCoreTest, EachSheetIsThePaperOfItsOwnPage) {
+  TargetLog& log = targetLog;
+  ASSERT_NE(makeCore(&log), nullptr);
+  const Settings a5 = {{"documentsize", "a5"}, {"printsize", "a5"}};
+  ASSERT_TRUE(startJob(jobSettings()));
+  for (const Settings* page : {static_cast<const Settings*>(nullptr), &a5, &a5, static_cast<const Settings*>(nullptr)})
+    ASSERT_TRUE(nextPage(page ? *page : Settings{}));
+  ASSERT_TRUE(send(records::PageEnd, ""));
+  ASSERT_TRUE(startJob(jobSettings({{"documentsize", "a3"}, {"printsize", "a3"}})));
+  ASSERT_TRUE(send(records::PageEnd, ""));
+  std::vector<std::u16string> papers;
+  for (const CLogicalPage& sheet : log.sheets) papers.push_back(sheet.paperName);
+  EXPECT_EQ(papers, (std::vector<std::u16string>{u"a4", u"a4", u"a5", u"a5", u"a4", u"a3"}));
+  int32_t a5Size[2] = {};
+  ASSERT_TRUE(paper->getPrintableSizeByName(a5Size, u"a5", 2, 600));
+  ASSERT_EQ(log.sheets.size(), 6u);
+  EXPECT_EQ(log.sheets[3].printableWidth, a5Size[0]);
+  EXPECT_EQ(log.sheets[3].printableHeight, a5Size[1]);
+  EXPECT_EQ(log.sheets[4].printableWidth, log.sheets[0].printableWidth);
+}
+
 TEST_F(JobCoreTest, EndJobFreesWhatTheJobMadeEvenWhenTheTargetRefuses) {
   for (bool refuse : {false, true}) {
     TargetLog& log = targetLog;

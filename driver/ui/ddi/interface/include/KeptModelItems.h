@@ -15,6 +15,8 @@
 // read from the database.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,9 +26,11 @@
 
 class PrinterHandle;
 
-// One described item of the model, in the order of its lists: its name and
-// its description as compact JSON text, empty when it is not kept.
+// One described item of the model: its position in the model's lists, its
+// name and its description as compact JSON text (empty when it is not to
+// be kept).
 struct KeptModelItem {
+  uint32_t position = 0;
   std::string name;
   std::string text;
 };
@@ -39,13 +43,15 @@ class KeptModelItems {
   // The kept descriptions of the items `names` names, in the model's order;
   // false when the key differs or any of the names has no kept description.
   bool find(const std::set<std::string>& names, std::vector<std::string>& texts) const;
-  // Keeps `items` (every described item of the model) under the key made at
-  // construction, when it is still the key now.
+  // Keeps `items` (every item of the model of the names they have, as a
+  // check read them) beside what is kept for the same key, under the key
+  // made at construction when it is still the key now.
   void keep(const std::vector<KeptModelItem>& items) const;
 
  private:
   KeyBytes keyNow() const;
-  bool readEntries(std::vector<KeptModelItem>& items) const;
+  // The items kept for the key by position; false when none are.
+  bool readEntries(std::map<uint32_t, KeptModelItem>& entries) const;
 
   HMODULE module_;
   PrinterHandle* printer_;

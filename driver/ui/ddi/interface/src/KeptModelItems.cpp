@@ -1,19 +1,21 @@
 #include "KeptModelItems.h"
 
-#include <boost/uuid/detail/sha1.hpp>
-
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "LocalStorage.h"
 #include "ModuleConfig.h"
 #include "PrinterHandle.h"
+#include "Sha1Digest.h"
 #include "SharedFile.h"
 #include "tesnav/FileVersion.h"
 #include "tesnav/Paths.h"
 
 namespace {
 
-const char kFileTag[] = "tesnav kept model items 2";
+const char kFileTag[] = "tesnav kept model items 3";
 const char16_t kCommonLevel[] = u"_common";
 
 // The version of the driver file at `path` (a Windows path) with the path;
@@ -49,18 +51,18 @@ std::u16string fileNameFor(const std::u16string& printerName) {
   return name + u".dat";
 }
 
-// The file: its tag, the key, then each item's name and text, every part
-// after its byte count.
+// The file: its tag, the key's digest, then each item's position in the
+// model's lists, name and text, every part after its byte count.
 class Reader {
  public:
   explicit Reader(const ByteVector& bytes) : bytes_(bytes) {}
-  bool part(std::string& out) {
+  bool part(std::string_view& out) {
     uint32_t size = 0;
     if (bytes_.size() - at_ < sizeof size) return false;
     std::memcpy(&size, bytes_.data() + at_, sizeof size);
     at_ += sizeof size;
     if (bytes_.size() - at_ < size) return false;
-    out.assign(reinterpret_cast<const char*>(bytes_.data()) + at_, size);
+    out = std::string_view(reinterpret_cast<const char*>(bytes_.data()) + at_, size);
     at_ += size;
     return true;
   }
@@ -76,12 +78,7 @@ class Reader {
 std::string digestOf(const KeyBytes& key) {
   boost::uuids::detail::sha1 hash;
   hash.process_bytes(key.data(), key.size());
-  boost::uuids::detail::sha1::digest_type words;
-  hash.get_digest(words);
-  std::string digest;
-  for (unsigned int word : words)
-    for (int shift = 24; shift >= 0; shift -= 8) digest += static_cast<char>((word >> shift) & 0xFF);
-  return digest;
+  return Sha1DigestBytes(hash);
 }
 
 void appendPart(ByteVector& out, const void* bytes, size_t size) { AppendKeyBytes(out, bytes, size); }
@@ -107,40 +104,60 @@ KeyBytes KeptModelItems::keyNow() const {
   return key;
 }
 
-bool KeptModelItems::readEntries(std::vector<KeptModelItem>& items) const {
+bool KeptModelItems::readEntries(std::map<uint32_t, KeptModelItem>& entries) const {
   ByteVector bytes;
   if (key_.empty() || !SharedFile::read(path_, bytes)) return false;
   Reader reader(bytes);
-  std::string tag, digest;
+  std::string_view tag, digest, position, name, text;
   if (!reader.part(tag) || tag != kFileTag || !reader.part(digest) || digest != digestOf(key_)) return false;
-  KeptModelItem item;
   while (!reader.atEnd()) {
-    if (!reader.part(item.name) || !reader.part(item.text)) return false;
-    items.push_back(item);
+    KeptModelItem item;
+    if (!reader.part(position) || position.size() != sizeof item.position || !reader.part(name) ||
+        !reader.part(text) || text.empty())
+      return false;
+    std::memcpy(&item.position, position.data(), sizeof item.position);
+    item.name = name;
+    item.text = text;
+    entries[item.position] = std::move(item);
   }
   return true;
 }
 
 bool KeptModelItems::find(const std::set<std::string>& names, std::vector<std::string>& texts) const {
-  std::vector<KeptModelItem> items;
-  if (!readEntries(items)) return false;
+  std::map<uint32_t, KeptModelItem> entries;
+  if (!readEntries(entries)) return false;
   std::set<std::string> found;
   texts.clear();
-  for (const KeptModelItem& item : items) {
-    if (!names.count(item.name)) continue;
-    if (item.text.empty()) return false;
-    found.insert(item.name);
-    texts.push_back(item.text);
-  }
+  for (const auto& [position, item] : entries)
+    if (names.count(item.name)) {
+      found.insert(item.name);
+      texts.push_back(item.text);
+    }
   return found.size() == names.size();
 }
 
 void KeptModelItems::keep(const std::vector<KeptModelItem>& items) const {
   if (key_.empty() || keyNow() != key_) return;
+  // What was kept for the same key stays beside the items read now. A name
+  // any of whose items is not kept is kept nowhere, so that a name found
+  // has all its items.
+  std::map<uint32_t, KeptModelItem> entries;
+  readEntries(entries);
+  std::set<std::string> read, whole;
+  for (const KeptModelItem& item : items) read.insert(item.name);
+  for (const std::string& name : read)
+    if (std::none_of(items.begin(), items.end(),
+                     [&](const KeptModelItem& item) { return item.name == name && item.text.empty(); }))
+      whole.insert(name);
+  for (auto at = entries.begin(); at != entries.end();)
+    at = read.count(at->second.name) ? entries.erase(at) : std::next(at);
+  for (const KeptModelItem& item : items)
+    if (whole.count(item.name)) entries[item.position] = item;
   ByteVector bytes;
   appendPart(bytes, std::string(kFileTag));
   appendPart(bytes, digestOf(key_));
-  for (const KeptModelItem& item : items) {
+  for (const auto& [position, item] : entries) {
+    appendPart(bytes, &position, sizeof position);
     appendPart(bytes, item.name);
     appendPart(bytes, item.text);
   }

@@ -133,12 +133,10 @@ class KeptTexts {
     builder["indentation"] = "";
     writer_.reset(builder.newStreamWriter());
   }
-  bool keeps(const std::string& name, const CdbItemRecord* record) const {
-    if (!record || pluginItems_.count(name)) return false;
-    const std::string kind = narrow(record->kind);
-    return kind == "pickone" || kind == "range";
-  }
-  std::string text(const Json::Value& item) {
+  // Empty for an item that is not kept.
+  std::string textOf(const Json::Value& item) {
+    const std::string kind = item["kind"].asString();
+    if ((kind != "pickone" && kind != "range") || pluginItems_.count(item["name"].asString())) return std::string();
     out_.str(std::string());
     writer_->write(item, &out_);
     return out_.str();
@@ -151,8 +149,8 @@ class KeptTexts {
 };
 
 // The model's items (all, or those of `only`), labelled from its wording
-// unless only some are asked for; with `kept`, every item of the model as a
-// check by name reads it, for keeping.
+// unless only some are asked for; with `kept`, the items read as they are
+// to be kept.
 bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std::set<std::string>* only,
                Json::Value& items, std::vector<KeptModelItem>* kept = nullptr) {
   ModelDatabase model;
@@ -169,29 +167,26 @@ bool readItems(HMODULE module, CriticalSection* lock, HANDLE printer, const std:
   } lists[] = {{db->getFeatureNameList(), true, "feature"},
                {db->getOptionNameList(), true, "option"},
                {db->getAttributeNameList(), false, "attribute"}};
+  uint32_t position = 0;
   for (const auto& list : lists)
     for (const CdbNameRecord* n = list.names; n; n = n->next) {
       if (!n->text || !*n->text) continue;
-      const std::string name = narrow(n->text);
-      const bool asked = !only || only->count(name);
-      if (!asked && !kept) continue;
+      ++position;
+      Json::Value item;
+      item["name"] = narrow(n->text);
+      if (only && !only->count(item["name"].asString())) continue;
       // The wording reads the item's display names from the record held here.
       const HeldCapsItem record(db, n->text);
-      const bool keep = kept && texts.keeps(name, record.get());
-      if (kept && !keep) kept->push_back({name, std::string()});
-      if (!asked && !keep) continue;
-      Json::Value item;
-      item["name"] = name;
       sources.lendItem(n->text, record.get());
       // Attributes are never shown: their labels are their names.
       LangDB* labels = list.listed ? wording.get() : nullptr;
-      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, name);
+      item["label"] = labelOr(labels ? labels->getWording(n->text, 0) : nullptr, item["name"].asString());
       item["listed"] = list.listed;
       item["category"] = list.category;
       if (record.get()) describeRecord(*record.get(), n->text, labels, item);
       sources.lendItem(n->text, nullptr);
-      if (keep) kept->push_back({name, texts.text(item)});
-      if (asked) items.append(item);
+      if (kept) kept->push_back({position, item["name"].asString(), texts.textOf(item)});
+      items.append(item);
     }
   return true;
 }

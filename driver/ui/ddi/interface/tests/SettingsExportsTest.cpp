@@ -39,6 +39,8 @@ Json::Value parsed(const std::u16string& text) {
 class SettingsExports : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test adds its printer to a root of its own.
+    tesnav::testing::freshRoot();
     tesnav::spool::PrinterConfig config;
     config.name = u"Office";
     ASSERT_TRUE(tesnav::spool::addPrinter(config));
@@ -218,15 +220,19 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   std::vector<std::string> texts;
   if (!KeptModelItems(module, handle.get()).find({"duplex"}, texts))
     GTEST_SKIP() << "the driver's files are too new to keep what is read from them";
-  // A text item and a plug-in's item are not kept.
+  EXPECT_EQ(read, namedAnswer(printer, u"[\"duplex\"]"));
+  // A text item and a plug-in's item are read and not kept; what was kept
+  // before stays.
+  ASSERT_EQ(2u, namedAnswer(printer, u"[\"jobname\", \"wmk_print\"]").size());
   EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"jobname"}, texts));
   EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"wmk_print"}, texts));
+  EXPECT_TRUE(KeptModelItems(module, handle.get()).find({"duplex"}, texts));
   Json::Value marked = read[0];
   marked["default"] = "kept";
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   const auto keepMarked = [&] {
-    KeptModelItems(module, handle.get()).keep({{"duplex", Json::writeString(writer, marked)}});
+    KeptModelItems(module, handle.get()).keep({{0, "duplex", Json::writeString(writer, marked)}});
   };
   const auto duplexDefault = [&](const char16_t* names) {
     const Json::Value answer = namedAnswer(printer, names);
@@ -239,20 +245,30 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   // One item not kept: the whole answer comes from the database.
   EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\", \"jobname\"]"));
   EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\", \"nosuchitem\"]"));
-  // Changed printer data (the model's name written again, the same bytes
-  // as another value beside it): the database again.
+  // Changed printer data: the database again, and for another model's name
+  // (one the package does not have) no answer at all.
+  const auto setPrinterData = [&](const char16_t* value, DWORD type, const void* bytes, DWORD size) {
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name, &admin, &all));
+    EXPECT_EQ(ERROR_SUCCESS, SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", value, type,
+                                               static_cast<const BYTE*>(bytes), size));
+    ClosePrinter(admin);
+  };
   keepMarked();
-  HANDLE admin = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(name, &admin, &all));
   const DWORD one = 1;
-  ASSERT_EQ(ERROR_SUCCESS, SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", u"AnotherValue", REG_DWORD,
-                                             reinterpret_cast<const BYTE*>(&one), sizeof one));
-  ClosePrinter(admin);
+  setPrinterData(u"AnotherValue", REG_DWORD, &one, sizeof one);
   EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\"]"));
-  // A damaged file is no file.
   keepMarked();
-  ASSERT_EQ("kept", duplexDefault(u"[\"duplex\"]"));
+  const std::u16string otherModel = u"Teska Other Printer";
+  setPrinterData(u"PrinterModelName", REG_SZ, otherModel.c_str(),
+                 static_cast<DWORD>((otherModel.size() + 1) * sizeof(char16_t)));
+  EXPECT_TRUE(namedAnswer(printer, u"[\"duplex\"]").isNull());
+  const std::u16string model = u"Teska Sample Printer";
+  setPrinterData(u"PrinterModelName", REG_SZ, model.c_str(), static_cast<DWORD>((model.size() + 1) * sizeof(char16_t)));
+  // Back to the data it was kept for: the kept answer holds again.
+  EXPECT_EQ("kept", duplexDefault(u"[\"duplex\"]"));
+  // A damaged file is no file.
   size_t damaged = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tesnav::rootFolder()))
     if (entry.path().filename().string().rfind("named-items-", 0) == 0) {

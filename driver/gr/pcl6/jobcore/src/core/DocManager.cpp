@@ -39,6 +39,7 @@ void CDocManager::freeJob() {
   log_.reset();
   drawCommand_.reset();
   if (info_) info_->releaseClients();
+  pageGeometry_.forget();
   printMode_.reset();
 }
 
