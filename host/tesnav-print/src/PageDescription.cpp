@@ -11,10 +11,15 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <boost/container/small_vector.hpp>
 
 #include "DriverHook.h"
 #include "ImageStrips.h"
+#include "PageObjects.h"
 #include "PatternBrushes.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
@@ -22,17 +27,6 @@
 using namespace tesnav::ddi;
 
 namespace {
-
-typedef BOOL (*StrokePathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
-typedef BOOL (*FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-typedef BOOL (*StrokeAndFillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
-                                    MIX, FLONG);
-typedef BOOL (*TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
-
-template <typename T>
-TimedHook<T> hook(const HostDevice& d, ULONG index) {
-  return driverHook<T>(*d.driver, index, d.time);
-}
 
 std::u16string utf16(std::string_view s) { return tesnav::utf16FromUtf8(std::string(s)); }
 
@@ -44,10 +38,7 @@ ULONG color(const HostDevice& d, int32_t rgb, ULONG fallback = 0) {
 
 LONG dotsX(const HostDevice& d, double pt) { return static_cast<LONG>(nearestWhole(pt * d.dotsPerPoint)) - d.offset.x; }
 LONG dotsY(const HostDevice& d, double pt) { return static_cast<LONG>(nearestWhole(pt * d.dotsPerPoint)) - d.offset.y; }
-POINTFIX fixOf(const HostDevice& d, const double* n) {
-  return POINTFIX{static_cast<FIX>(nearestWhole((n[0] * d.dotsPerPoint - d.offset.x) * 16)),
-                  static_cast<FIX>(nearestWhole((n[1] * d.dotsPerPoint - d.offset.y) * 16))};
-}
+POINTFIX fixOf(const HostDevice& d, const double* n) { return devicePoint(n, d.dotsPerPoint, d.offset); }
 // A rectangle of the page's numbers; all 0 where the item has none.
 RECTL rectOf(const HostDevice& d, const double* n) {
   static const double none[4] = {0, 0, 0, 0};
@@ -55,7 +46,8 @@ RECTL rectOf(const HostDevice& d, const double* n) {
   return RECTL{dotsX(d, n[0]), dotsY(d, n[1]), dotsX(d, n[2]), dotsY(d, n[3])};
 }
 
-// What one item makes: a path, its clip, a fill and a pen, kept in place.
+// What one item makes beyond the page's objects: a path, its clip, a fill
+// and a pen, kept in place.
 template <typename T>
 using Few = boost::container::small_vector<T, 2>;
 
@@ -74,6 +66,13 @@ struct Owned {
     for (auto s : surfaces) EngDeleteSurface(s);
   }
 };
+
+// A solid brush of the item's own (a page's colours seldom repeat).
+BRUSHOBJ* solidOf(ULONG colorIndex, Owned& owned) {
+  BRUSHOBJ* b = createSolidBrush(colorIndex);
+  owned.brushes.push_back(b);
+  return b;
+}
 
 // Null without a fill, and with the reason when the fill cannot be made.
 BRUSHOBJ* brushOf(const HostDevice& d, const PageItems& page, const PageFill* fill, Owned& owned, std::string& why) {
@@ -98,11 +97,12 @@ BRUSHOBJ* brushOf(const HostDevice& d, const PageItems& page, const PageFill* fi
   return b;
 }
 
-CLIPOBJ* clipOf(const HostDevice& d, const PageItems& page, const PageItem& item, Owned& owned) {
+CLIPOBJ* clipOf(const HostDevice& d, const PageItems& page, const PageItem& item, PageObjects& objects, Owned& owned) {
   const PageClip* c = page.clip(item);
+  if (!c || c->kind == PageClip::Whole) return objects.wholeSurface();
   RECTL whole{0, 0, d.surface->sizlBitmap.cx, d.surface->sizlBitmap.cy};
   CLIPOBJ* clip = nullptr;
-  if (c && c->kind == PageClip::Rects) {
+  if (c->kind == PageClip::Rects) {
     // A few rectangles on the stack, more in a vector.
     RECTL few[8];
     std::vector<RECTL> many;
@@ -114,13 +114,11 @@ CLIPOBJ* clipOf(const HostDevice& d, const PageItems& page, const PageItem& item
     const double* n = page.numbers(c->first);
     for (uint32_t r = 0; r < c->count; ++r) rects[r] = rectOf(d, n + 4 * r);
     clip = createClip(rects, c->count, whole);
-  } else if (c && c->kind == PageClip::Ellipse) {
+  } else {
     PATHOBJ* p = createPath();
     owned.paths.push_back(p);
     pathEllipse(p, rectOf(d, page.numbers(c->first)));
     clip = createPathClip(p, whole);
-  } else {
-    clip = createClip(nullptr, 0, whole);
   }
   owned.clips.push_back(clip);
   return clip;
@@ -168,8 +166,8 @@ PATHOBJ* pathOf(const HostDevice& d, const PageItems& page, const PageItem& item
   return p;
 }
 
-bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, CLIPOBJ* clip, Owned& owned,
-              std::string& why) {
+bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, CLIPOBJ* clip, PageObjects& objects,
+              Owned& owned, std::string& why) {
   FontRequest request;
   const std::string_view face = page.text(item.face, "Arial");
   request.face = utf16(face);
@@ -183,19 +181,18 @@ bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, 
     return false;
   }
   STROBJ* str = createString(font, utf16(page.text(item.text)), POINTL{dotsX(d, item.x), dotsY(d, item.y)});
-  BRUSHOBJ* fore = createSolidBrush(color(d, item.color));
-  owned.brushes.push_back(fore);
-  BOOL ok = hook<TextOutFn>(d, INDEX_DrvTextOut)(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr,
-                                                 d.brushOrigin, 0x0D0D);
+  BRUSHOBJ* fore = solidOf(color(d, item.color), owned);
+  BOOL ok = objects.textOut(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr, d.brushOrigin, 0x0D0D);
   deleteString(str);
   if (!d.fonts) deleteFont(font);
   return ok;
 }
 
-bool drawItem(const HostDevice& d, const PageItems& page, const PageItem& item, std::string& why) {
+bool drawItem(const HostDevice& d, const PageItems& page, const PageItem& item, PageObjects& objects,
+              std::string& why) {
   Owned owned;
-  CLIPOBJ* clip = clipOf(d, page, item, owned);
-  if (item.type == ItemType::Text) return drawText(d, page, item, clip, owned, why);
+  CLIPOBJ* clip = clipOf(d, page, item, objects, owned);
+  if (item.type == ItemType::Text) return drawText(d, page, item, clip, objects, owned, why);
   if (item.type == ItemType::Image)
     return drawPicture(d, std::string(page.text(item.file)), rectOf(d, page.numbers(item.rect)), clip, why);
   PATHOBJ* path = pathOf(d, page, item, owned);
@@ -208,19 +205,15 @@ bool drawItem(const HostDevice& d, const PageItems& page, const PageItem& item, 
   const PageStroke* stroke = page.stroke(item);
   BRUSHOBJ* pen = nullptr;
   LINEATTRS la = lineOf(d, stroke);
-  if (stroke) {
-    pen = createSolidBrush(color(d, stroke->color));
-    owned.brushes.push_back(pen);
-  } else if (!fill) {
-    pen = createSolidBrush(color(d, item.color));  // lines default to a 1-point stroke
-    owned.brushes.push_back(pen);
-  }
+  if (stroke)
+    pen = solidOf(color(d, stroke->color), owned);
+  else if (!fill)
+    pen = solidOf(color(d, item.color), owned);  // lines default to a 1-point stroke
   FLONG mode = item.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (fill && pen)
-    return hook<StrokeAndFillPathFn>(d, INDEX_DrvStrokeAndFillPath)(d.surface, path, clip, nullptr, pen, &la, fill,
-                                                                    d.brushOrigin, 0x0D0D, mode);
-  if (fill) return hook<FillPathFn>(d, INDEX_DrvFillPath)(d.surface, path, clip, fill, d.brushOrigin, 0x0D0D, mode);
-  return hook<StrokePathFn>(d, INDEX_DrvStrokePath)(d.surface, path, clip, nullptr, pen, d.brushOrigin, &la, 0x0D0D);
+    return objects.strokeAndFillPath(d.surface, path, clip, nullptr, pen, &la, fill, d.brushOrigin, 0x0D0D, mode);
+  if (fill) return objects.fillPath(d.surface, path, clip, fill, d.brushOrigin, 0x0D0D, mode);
+  return objects.strokePath(d.surface, path, clip, nullptr, pen, d.brushOrigin, &la, 0x0D0D);
 }
 
 }  // namespace
@@ -233,6 +226,28 @@ long nearestWhole(double x) {
   if (fraction >= 0.5) ++whole;
   if (fraction <= -0.5) --whole;
   return whole;
+}
+
+POINTFIX devicePoint(const double* n, double dotsPerPoint, POINTL offset) {
+#if defined(__SSE2__)
+  // Both at once where they lie within FIX: truncated, then a half or more
+  // of what is left moves them away from zero, as nearestWhole does.
+  const __m128d v = _mm_mul_pd(
+      _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(n), _mm_set1_pd(dotsPerPoint)), _mm_set_pd(offset.y, offset.x)),
+      _mm_set1_pd(16.0));
+  const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+  if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(2147483647.0))) == 3) {
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+    // All ones (-1) in each 64-bit half where it holds; their low words to the two first places.
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, _mm_set1_pd(0.5))), 0x08);
+    const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, _mm_set1_pd(-0.5))), 0x08);
+    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return POINTFIX{_mm_cvtsi128_si32(rounded), _mm_cvtsi128_si32(_mm_srli_si128(rounded, 4))};
+  }
+#endif
+  return POINTFIX{static_cast<FIX>(nearestWhole((n[0] * dotsPerPoint - offset.x) * 16)),
+                  static_cast<FIX>(nearestWhole((n[1] * dotsPerPoint - offset.y) * 16))};
 }
 
 HostFonts::~HostFonts() {
@@ -268,11 +283,12 @@ std::vector<std::string> textsOffThePaper(const PageItems& page, size_t pageInde
 int drawPage(const HostDevice& device, const PageItems& page, size_t pageIndex) {
   int failures = 0;
   size_t i = 0;
+  PageObjects objects(device);
   for (const PageItem& item : page.items()) {
     std::string why;
     bool ok = false;
     try {
-      ok = drawItem(device, page, item, why);
+      ok = drawItem(device, page, item, objects, why);
     } catch (const std::exception& e) {
       why = e.what();
     }

@@ -23,6 +23,11 @@ struct FontRequest;
 // gives it (points become dots this way), without its library call.
 long nearestWhole(double x);
 
+// A point of the page (x, y in points) on the device in 28.4 fixed point:
+// (point * dotsPerPoint - offset) * 16, each to the nearest whole as
+// nearestWhole rounds it.
+POINTFIX devicePoint(const double* point, double dotsPerPoint, POINTL offset);
+
 // The fonts a job realised, by face, size and style: each is realised once
 // and used by every text of the job, as the engine keeps a realised font.
 class HostFonts {

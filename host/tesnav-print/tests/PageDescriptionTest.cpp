@@ -25,6 +25,29 @@ TEST(PageDescription, PointsRoundToDotsAsTheLibraryRoundsThem) {
   }
 }
 
+// Both coordinates of a point round as each would alone: halves on either
+// side of zero, the edges of the fixed-point range and beyond.
+TEST(PageDescription, DevicePointsRoundAsEachCoordinateAlone) {
+  const auto alone = [](double pt, double dpp, LONG offset) {
+    return static_cast<FIX>(nearestWhole((pt * dpp - offset) * 16));
+  };
+  std::vector<double> values;
+  for (int k = -4000; k <= 4000; ++k) values.push_back(k / 32.0);  // every half of a 28.4 unit at one dot a point
+  for (double edge : {134217727.9375, 134217727.96875, 134217728.0, -134217728.0, -134217728.03125, 1.4e8, 1e300})
+    values.insert(values.end(), {edge, -edge});
+  const struct {
+    double dpp;
+    POINTL offset;
+  } devices[] = {{1.0, {0, 0}}, {600.0 / 72.0, {37, -12}}};
+  for (const auto& dev : devices)
+    for (size_t i = 0; i < values.size(); ++i) {
+      const double pt[2] = {values[i], values[values.size() - 1 - i] + 0.3};
+      const POINTFIX got = devicePoint(pt, dev.dpp, dev.offset);
+      EXPECT_EQ(got.x, alone(pt[0], dev.dpp, dev.offset.x)) << pt[0];
+      EXPECT_EQ(got.y, alone(pt[1], dev.dpp, dev.offset.y)) << pt[1];
+    }
+}
+
 namespace {
 // What the driver's stroke hook was given: each record's flags and points.
 struct Stroked {
