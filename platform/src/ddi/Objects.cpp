@@ -67,7 +67,8 @@ struct ClipImpl {
     indexTop = 0;
     return true;
   }
-  static constexpr size_t kMostKeptRects = 4096;
+  // The room of a clip of a few bands' rows stays for the next clip.
+  static constexpr size_t kMostKeptRects = 1024;
 };
 
 struct BrushImpl {

@@ -9,7 +9,7 @@ namespace tesnav::ddi::detail {
 
 namespace {
 // The room of a figure of some hundred points stays for the next path.
-constexpr size_t kMostKeptPoints = 4096;
+constexpr size_t kMostKeptPoints = 2048;
 bool samePoint(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
