@@ -67,7 +67,7 @@ struct ClipImpl {
     indexTop = 0;
     return true;
   }
-  // The room of a clip of a few bands' rows stays for the next clip.
+  // The room of a usual clip (some hundred rectangles) stays for the next one.
   static constexpr size_t kMostKeptRects = 1024;
 };
 
