@@ -1,7 +1,8 @@
 // The model's items as a check of settings by name reads them (kind,
 // default, options, limits, labelled by their names), kept between
-// processes in a file of the user's own, so that a job whose settings name
-// items already read opens no database for the check.
+// processes in a file of the user's own folder of the printer, so that a
+// job whose settings name items already read opens no database for the
+// check. A printer without its folder's name keeps nothing.
 //
 // The file is found again only for the same key (it holds the key's digest):
 // the printer, its driver, the user, every value of the printer's data
@@ -24,6 +25,7 @@
 #include "PrinterKey.h"
 #include "windows.h"
 
+class CriticalSection;
 class PrinterHandle;
 
 // One described item of the model: its position in the model's lists, its
@@ -37,8 +39,9 @@ struct KeptModelItem {
 
 class KeptModelItems {
  public:
-  // For the database `module` opens for `printer` (which outlives this).
-  KeptModelItems(HMODULE module, PrinterHandle* printer);
+  // For the database `module` opens for `printer` (which outlives this);
+  // `lock` guards the module's printer data reads.
+  KeptModelItems(HMODULE module, CriticalSection* lock, PrinterHandle* printer);
 
   // The kept descriptions of the items `names` names, in the model's order;
   // false when the key differs or any of the names has no kept description.

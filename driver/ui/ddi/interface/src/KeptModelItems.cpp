@@ -8,6 +8,7 @@
 #include "LocalStorage.h"
 #include "ModuleConfig.h"
 #include "PrinterHandle.h"
+#include "RegistoryAccess.h"
 #include "Sha1Digest.h"
 #include "SharedFile.h"
 #include "tesnav/FileVersion.h"
@@ -16,7 +17,7 @@
 namespace {
 
 const char kFileTag[] = "tesnav kept model items 3";
-const char16_t kCommonLevel[] = u"_common";
+const char16_t kFileName[] = u"named-items.dat";
 
 // The version of the driver file at `path` (a Windows path) with the path;
 // false when it is missing or too new to be told from a later write.
@@ -38,17 +39,6 @@ std::u16string packageOf(std::u16string databaseModule) {
   const size_t dot = databaseModule.rfind(u".dll");
   if (dot != std::u16string::npos) databaseModule.replace(dot, 4, u".psz");
   return databaseModule;
-}
-
-// A file name of the user's folder for the printer: its name's hash, so that
-// printers of any name have files of their own (the key tells them apart).
-std::u16string fileNameFor(const std::u16string& printerName) {
-  uint64_t hash = 1469598103934665603ull;
-  for (char16_t unit : printerName) hash = (hash ^ unit) * 1099511628211ull;
-  static const char16_t digits[] = u"0123456789abcdef";
-  std::u16string name = u"named-items-";
-  for (int shift = 60; shift >= 0; shift -= 4) name += digits[(hash >> shift) & 15];
-  return name + u".dat";
 }
 
 // The file: its tag, the key's digest, then each item's position in the
@@ -86,12 +76,18 @@ void appendPart(ByteVector& out, const std::string& text) { appendPart(out, text
 
 }  // namespace
 
-KeptModelItems::KeptModelItems(HMODULE module, PrinterHandle* printer) : module_(module), printer_(printer) {
+KeptModelItems::KeptModelItems(HMODULE module, CriticalSection* lock, PrinterHandle* printer)
+    : module_(module), printer_(printer) {
   key_ = keyNow();
   if (key_.empty()) return;
+  // The user's folder of the printer, once the printer has its folder's name.
   const std::u16string driver = printer_->getDriverName();
-  if (!driver.empty()) path_ = LocalStorage::buildFolder(driver, kCommonLevel, false) + fileNameFor(printer_->getPrinterName());
-  if (path_.empty()) key_.clear();
+  const std::u16string directory = ReadPrinterDirectoryName(printer_, lock);
+  if (driver.empty() || directory.empty()) {
+    key_.clear();
+    return;
+  }
+  path_ = LocalStorage::buildFolder(driver, directory, false) + kFileName;
 }
 
 KeyBytes KeptModelItems::keyNow() const {
@@ -142,7 +138,7 @@ void KeptModelItems::keep(const std::vector<KeptModelItem>& items) const {
   // any of whose items is not kept is kept nowhere, so that a name found
   // has all its items.
   std::map<uint32_t, KeptModelItem> entries;
-  readEntries(entries);
+  if (!readEntries(entries)) entries.clear();
   std::set<std::string> read, whole;
   for (const KeptModelItem& item : items) read.insert(item.name);
   for (const std::string& name : read)

@@ -297,7 +297,7 @@ bool ReadNamedModelItems(HMODULE module, CriticalSection* lock, HANDLE printer, 
                          Json::Value& items) {
   const std::unique_ptr<PrinterHandle> handle = CreatePrinterHandle(printer);
   if (!handle) return false;
-  const KeptModelItems keptItems(module, handle.get());
+  const KeptModelItems keptItems(module, lock, handle.get());
   std::vector<std::string> texts;
   if (keptItems.find(names, texts)) {
     std::string list = "[";

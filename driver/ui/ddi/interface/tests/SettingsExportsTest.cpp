@@ -215,24 +215,38 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
   const std::unique_ptr<PrinterHandle> handle = PrinterHandle::wrap(printer);
+  const auto setPrinterData = [&](const char16_t* value, DWORD type, const void* bytes, DWORD size) {
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name, &admin, &all));
+    EXPECT_EQ(ERROR_SUCCESS, SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", value, type,
+                                               static_cast<const BYTE*>(bytes), size));
+    ClosePrinter(admin);
+  };
+  // Kept in the user's folder of the printer, once the printer names it.
+  std::vector<std::string> texts;
+  ASSERT_EQ(1u, namedAnswer(printer, u"[\"duplex\"]").size());
+  EXPECT_FALSE(KeptModelItems(module, nullptr, handle.get()).find({"duplex"}, texts));
+  const std::u16string directory = u"office";
+  setPrinterData(u"PrinterDirectoryName", REG_SZ, directory.c_str(),
+                 static_cast<DWORD>((directory.size() + 1) * sizeof(char16_t)));
   const Json::Value read = namedAnswer(printer, u"[\"duplex\"]");
   ASSERT_EQ(1u, read.size());
-  std::vector<std::string> texts;
-  if (!KeptModelItems(module, handle.get()).find({"duplex"}, texts))
+  if (!KeptModelItems(module, nullptr, handle.get()).find({"duplex"}, texts))
     GTEST_SKIP() << "the driver's files are too new to keep what is read from them";
   EXPECT_EQ(read, namedAnswer(printer, u"[\"duplex\"]"));
   // A text item and a plug-in's item are read and not kept; what was kept
   // before stays.
   ASSERT_EQ(2u, namedAnswer(printer, u"[\"jobname\", \"wmk_print\"]").size());
-  EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"jobname"}, texts));
-  EXPECT_FALSE(KeptModelItems(module, handle.get()).find({"wmk_print"}, texts));
-  EXPECT_TRUE(KeptModelItems(module, handle.get()).find({"duplex"}, texts));
+  EXPECT_FALSE(KeptModelItems(module, nullptr, handle.get()).find({"jobname"}, texts));
+  EXPECT_FALSE(KeptModelItems(module, nullptr, handle.get()).find({"wmk_print"}, texts));
+  EXPECT_TRUE(KeptModelItems(module, nullptr, handle.get()).find({"duplex"}, texts));
   Json::Value marked = read[0];
   marked["default"] = "kept";
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   const auto keepMarked = [&] {
-    KeptModelItems(module, handle.get()).keep({{0, "duplex", Json::writeString(writer, marked)}});
+    KeptModelItems(module, nullptr, handle.get()).keep({{0, "duplex", Json::writeString(writer, marked)}});
   };
   const auto duplexDefault = [&](const char16_t* names) {
     const Json::Value answer = namedAnswer(printer, names);
@@ -247,14 +261,6 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\", \"nosuchitem\"]"));
   // Changed printer data: the database again, and for another model's name
   // (one the package does not have) no answer at all.
-  const auto setPrinterData = [&](const char16_t* value, DWORD type, const void* bytes, DWORD size) {
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name, &admin, &all));
-    EXPECT_EQ(ERROR_SUCCESS, SetPrinterDataExW(admin, u"PrinterDriverData\\common_scope", value, type,
-                                               static_cast<const BYTE*>(bytes), size));
-    ClosePrinter(admin);
-  };
   keepMarked();
   const DWORD one = 1;
   setPrinterData(u"AnotherValue", REG_DWORD, &one, sizeof one);
@@ -271,7 +277,7 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   // A damaged file is no file.
   size_t damaged = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tesnav::rootFolder()))
-    if (entry.path().filename().string().rfind("named-items-", 0) == 0) {
+    if (entry.path().filename() == "named-items.dat") {
       std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) - 3);
       ++damaged;
     }
