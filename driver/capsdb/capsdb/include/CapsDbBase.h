@@ -53,6 +53,10 @@ class ValueText {
     if (!present_) text_.clear();
   }
   virtual ~ValueText() = default;
+  ValueText(const ValueText&) = default;
+  ValueText(ValueText&&) = default;
+  ValueText& operator=(const ValueText&) = default;
+  ValueText& operator=(ValueText&&) = default;
   virtual bool isPresent() const { return present_; }
   // The characters up to the first NUL.
   virtual Text getText() const {
@@ -71,7 +75,9 @@ struct DataInfo {
   DataInfo(int32_t i, int32_t o, Text t, int32_t s) : id(i), offset(o), type(std::move(t)), size(s) {}
   virtual ~DataInfo() = default;
   DataInfo(const DataInfo&) = default;
+  DataInfo(DataInfo&&) = default;
   DataInfo& operator=(const DataInfo&) = default;
+  DataInfo& operator=(DataInfo&&) = default;
   int32_t id = 0;
   int32_t offset = -1;
   Text type;

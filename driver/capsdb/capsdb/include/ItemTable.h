@@ -33,6 +33,8 @@ class ItemTable {
   // The items in order-number order (sorts first).
   const std::vector<CapsItem*>& items();
   size_t size() const { return list_.size(); }
+  // Room for this many items in all, before adding them.
+  void reserve(size_t count);
   // Changes whenever the item a name finds may have changed (an add, a
   // replace, a clear); never 0.
   uint64_t generation() const { return generation_; }

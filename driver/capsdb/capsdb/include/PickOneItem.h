@@ -53,6 +53,8 @@ class PickOneOption {
 
   // Reads an option body; false when the stream ended early.
   bool readRecord(StreamReader& in, ItemTable* table);
+  // An option made from its body.
+  static std::unique_ptr<PickOneOption> read(StreamReader& in, ItemTable* table);
   virtual std::unique_ptr<PickOneOption> copyFor(ItemTable* table) const;
   void collectDependencies(TextList& names) const { collectRuleNames(constraints_, names); }
   const RuleList& constraints() const { return constraints_; }
@@ -95,6 +97,7 @@ class AliasOption : public PickOneOption {
   PickOneOption* baseOption() const { return baseOption_; }
   // The copy's base option is linked again by its item.
   std::unique_ptr<PickOneOption> copyFor(ItemTable* table) const override;
+  static std::unique_ptr<PickOneOption> read(StreamReader& in, ItemTable* table);
 
  private:
   PickOneOption* baseOption_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <limits>
 
 namespace capsdb {
@@ -63,7 +64,11 @@ bool StreamReader::getText(Text& text) {
   uint32_t length = 0;
   while (length < units && (p[2 * length] | p[2 * length + 1]) != 0) ++length;
   text.resize(length);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&text[0], p, 2 * size_t(length));  // the stream's order is the host's
+#else
   for (uint32_t i = 0; i < length; ++i) text[i] = char16_t(p[2 * i] | p[2 * i + 1] << 8);
+#endif
   pos_ += n;
   return true;
 }

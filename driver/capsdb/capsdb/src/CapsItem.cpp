@@ -43,6 +43,8 @@ const std::shared_ptr<const CapsItem::Texts>& CapsItem::noTexts() {
 }
 
 Text CapsItem::firstValue(const Text& valueText) {
+  // A plain text is its own only value (as the expansion gives it).
+  if (!containsText(valueText, u"@")) return valueText;
   TextListPtr values = expandValues(nullptr, valueText);
   // An expression without any value gives no item.
   if (values->empty()) throw std::out_of_range("value expression without a value");
@@ -172,7 +174,7 @@ bool CapsItem::readRecord(StreamReader& in, CapsItem& item, ItemTable* table) {
     in.getI32(d.offset);
     in.getText(d.type);
     in.getI32(d.size);
-    item.dataInfos_.push_back(d);
+    item.dataInfos_.push_back(std::move(d));
   }
   readRules(in, table, item.constraints_);
   in.getText(texts->category);

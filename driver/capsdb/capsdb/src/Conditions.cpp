@@ -103,12 +103,12 @@ std::unique_ptr<ConditionExpression> ConditionExpression::read(StreamReader& in,
   for (Text& text : t) in.getText(text);
   std::unique_ptr<ConditionExpression> c;
   try {
-    c.reset(new ConditionExpression(table, t[0], t[1], t[2]));
+    c.reset(new ConditionExpression(table, std::move(t[0]), std::move(t[1]), std::move(t[2])));
   } catch (const std::bad_alloc&) {
     throw AllocationError();
   }
-  c->matchedName_ = t[3];
-  c->matchedValue_ = t[4];
+  c->matchedName_ = std::move(t[3]);
+  c->matchedValue_ = std::move(t[4]);
   return c;
 }
 
@@ -187,8 +187,8 @@ std::unique_ptr<ConditionSet> ConditionSet::read(StreamReader& in, ItemTable* ta
   in.getBool(held);
   std::unique_ptr<ConditionSet> rule;
   try {
-    rule.reset(new ConditionSet(table, ValueText(fixText, fixFlag == 1), ValueText(hiddenText, hiddenFlag == 1),
-                                std::move(conditions)));
+    rule.reset(new ConditionSet(table, ValueText(std::move(fixText), fixFlag == 1),
+                                ValueText(std::move(hiddenText), hiddenFlag == 1), std::move(conditions)));
   } catch (const std::bad_alloc&) {
     throw AllocationError();
   }

@@ -22,6 +22,11 @@ CapsItem* ItemTable::find(const Text& name) const {
   return it == byName_.end() ? nullptr : it->second;
 }
 
+void ItemTable::reserve(size_t count) {
+  list_.reserve(count);
+  byName_.reserve(count);
+}
+
 void ItemTable::add(std::unique_ptr<CapsItem> item) {
   if (!item) return;
   CapsItem* raw = item.get();
@@ -75,6 +80,8 @@ void ItemTable::buildIndex() {
   position_.clear();
   dependents_.clear();
   pending_.clear();
+  position_.reserve(list_.size());
+  dependents_.reserve(list_.size());
   TextList names;
   for (size_t i = 0; i < list_.size(); ++i) {
     position_[list_[i]] = i;

@@ -236,13 +236,7 @@ std::unique_ptr<PickOneItem> PickOneItem::read(StreamReader& in, ItemTable* tabl
     for (int32_t i = 0; i < n && !in.isShort(); ++i) {
       Text kind;
       in.getText(kind);
-      std::unique_ptr<PickOneOption> option;
-      if (kind == u"ariaspoe")
-        option.reset(new AliasOption());
-      else
-        option.reset(new PickOneOption());
-      option->readRecord(in, table);
-      item->options_.push_back(std::move(option));
+      item->options_.push_back(kind == u"ariaspoe" ? AliasOption::read(in, table) : PickOneOption::read(in, table));
     }
   } catch (const std::bad_alloc&) {
     throw AllocationError();

@@ -114,6 +114,18 @@ bool PickOneOption::readRecord(StreamReader& in, ItemTable* table) {
   return !in.isShort();
 }
 
+std::unique_ptr<PickOneOption> PickOneOption::read(StreamReader& in, ItemTable* table) {
+  std::unique_ptr<PickOneOption> option(new PickOneOption(nullptr));  // the body gives the data
+  option->readRecord(in, table);
+  return option;
+}
+
+std::unique_ptr<PickOneOption> AliasOption::read(StreamReader& in, ItemTable* table) {
+  std::unique_ptr<PickOneOption> option(new AliasOption(nullptr));
+  option->readRecord(in, table);
+  return option;
+}
+
 std::shared_ptr<ItemValueSet> AliasOption::getDescription() {
   auto d = PickOneOption::getDescription();
   if (baseOption_) {

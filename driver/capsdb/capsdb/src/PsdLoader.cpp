@@ -103,6 +103,8 @@ std::shared_ptr<const ParsedModel> parsedModelOf(const Text& name, bool customiz
 }
 
 void addReadItems(std::vector<ItemPtr>& read, ItemTable& items) {
+  // The model's items, then the built-in and plug-in items (a few dozen).
+  items.reserve(items.size() + read.size() + 64);
   for (auto& item : read) {
     CapsItem* raw = item.get();
     items.add(std::move(item));

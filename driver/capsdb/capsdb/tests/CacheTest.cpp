@@ -151,6 +151,28 @@ void agePackage(const std::u16string& module) {
                                    std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
 }
 
+// Model "M" of an aged package, a switch "x" (on, no) and the given items,
+// read once (`first`) so that the databases opened later find its cache.
+struct CachedSwitchModel {
+  explicit CachedSwitchModel(const std::string& items) {
+    const std::string doc = psd("M",
+                                "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
+                                "name=\"no\"/></item>" +
+                                    items);
+    module = writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}});
+    agePackage(module);
+    EXPECT_TRUE(first.load(module, u"M"));
+  }
+  // Another database of the same printer data.
+  bool open(LoadedModel& model) {
+    model.data.values = first.data.values;
+    return model.load(module, u"M");
+  }
+  MetricLocale metric;
+  std::u16string module;
+  LoadedModel first;
+};
+
 }  // namespace
 
 TEST(CachedModel, APackageRewrittenInPlaceIsCheckedAgain) {
@@ -191,25 +213,16 @@ TEST(CachedModel, ReadOnlyPrinterDataStillLoads) {
 }
 
 TEST(CachedModel, DatabasesOfOneModelStartFromItsItemsAndKeepTheirStatesApart) {
-  MetricLocale metric;
-  const std::string doc = psd("M",
-                              "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
-                              "name=\"no\"/></item>"
-                              "<item name=\"y\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
-                              "name=\"off\"/><constraint fixvalue=\"off\"><condition expression=\"x == no\"/>"
-                              "</constraint></item>");
-  const std::u16string module = writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}});
-  agePackage(module);
-  LoadedModel first;
-  ASSERT_TRUE(first.load(module, u"M"));
+  CachedSwitchModel model(
+      "<item name=\"y\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
+      "name=\"off\"/><constraint fixvalue=\"off\"><condition expression=\"x == no\"/></constraint></item>");
   // Read from the cache once, then started from the items kept of that read.
   std::vector<std::unique_ptr<LoadedModel>> opened;
   for (int i = 0; i < 3; ++i) {
     opened.push_back(std::make_unique<LoadedModel>());
-    opened.back()->data.values = first.data.values;
-    ASSERT_TRUE(opened.back()->load(module, u"M"));
+    ASSERT_TRUE(model.open(*opened.back()));
     EXPECT_TRUE(opened.back()->usedCache);
-    EXPECT_EQ(records(opened.back()->items), records(first.items));
+    EXPECT_EQ(records(opened.back()->items), records(model.first.items));
   }
   LoadedModel& a = *opened[1];
   LoadedModel& b = *opened[2];
@@ -221,8 +234,7 @@ TEST(CachedModel, DatabasesOfOneModelStartFromItsItemsAndKeepTheirStatesApart) {
   EXPECT_EQ(b.value(u"y"), u"on");
   // A database opened after the change starts from the model, not from it.
   LoadedModel later;
-  later.data.values = first.data.values;
-  ASSERT_TRUE(later.load(module, u"M"));
+  ASSERT_TRUE(model.open(later));
   EXPECT_EQ(later.value(u"x"), u"on");
   EXPECT_EQ(later.value(u"y"), u"on");
 }
@@ -230,22 +242,12 @@ TEST(CachedModel, DatabasesOfOneModelStartFromItsItemsAndKeepTheirStatesApart) {
 // Databases opened from one kept model share what their options and rules
 // read from it; what one of them changes of an option or a rule stays its own.
 TEST(CachedModel, WhatADatabaseChangesOfASharedOptionOrRuleStaysItsOwn) {
-  MetricLocale metric;
-  const std::string doc = psd("M",
-                              "<item name=\"x\" type=\"pickone\" default=\"on\"><pickone name=\"on\"/><pickone "
-                              "name=\"no\"/></item>"
-                              "<item name=\"tray_mediatype\" type=\"pickone\" default=\"plain\">"
-                              "<pickone name=\"plain\">"
-                              "<constraint><condition expression=\"x == no\"/></constraint></pickone>"
-                              "<pickone name=\"+custom\"/></item>");
-  const std::u16string module = writePackage({{"m.psd", doc}, {"InnerData.psd", kEmptyInner}});
-  agePackage(module);
-  LoadedModel first;
-  ASSERT_TRUE(first.load(module, u"M"));
+  CachedSwitchModel model(
+      "<item name=\"tray_mediatype\" type=\"pickone\" default=\"plain\"><pickone name=\"plain\">"
+      "<constraint><condition expression=\"x == no\"/></constraint></pickone><pickone name=\"+custom\"/></item>");
   LoadedModel a, b;
-  a.data.values = b.data.values = first.data.values;
-  ASSERT_TRUE(a.load(module, u"M"));
-  ASSERT_TRUE(b.load(module, u"M"));
+  ASSERT_TRUE(model.open(a));
+  ASSERT_TRUE(model.open(b));
   ASSERT_TRUE(a.usedCache && b.usedCache);
   b.items.recomputeAll();
   const auto untouched = records(b.items);
@@ -280,8 +282,7 @@ TEST(CachedModel, WhatADatabaseChangesOfASharedOptionOrRuleStaysItsOwn) {
   EXPECT_EQ(own[1]->displayText, u"");
   // Nor in a database opened after it.
   LoadedModel later;
-  later.data.values = first.data.values;
-  ASSERT_TRUE(later.load(module, u"M"));
+  ASSERT_TRUE(model.open(later));
   later.items.recomputeAll();
   EXPECT_EQ(records(later.items), untouched);
 }
