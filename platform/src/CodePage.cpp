@@ -244,6 +244,22 @@ bool decodeIconv(UINT cp, const unsigned char* s, size_t n, std::u16string& out)
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   bool ok = true;
   std::vector<char> buffer(n * 2 + 16);
+  // Appends what iconv wrote to the buffer, `outLeft` bytes being left.
+  auto take = [&](size_t outLeft) {
+    size_t produced = (buffer.size() - outLeft) / 2;
+    for (size_t k = 0; k < produced; ++k)
+      out += static_cast<char16_t>(static_cast<unsigned char>(buffer[2 * k]) |
+                                   (static_cast<unsigned char>(buffer[2 * k + 1]) << 8));
+  };
+  // A converter that composes characters (1258) holds the last one back
+  // until it knows no combining mark follows: the text's end or a byte it
+  // cannot read gives it out.
+  auto flush = [&] {
+    char* o = buffer.data();
+    size_t outLeft = buffer.size();
+    iconv(cd, nullptr, nullptr, &o, &outLeft);
+    take(outLeft);
+  };
   size_t i = 0;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   while (i < n) {
@@ -253,13 +269,11 @@ bool decodeIconv(UINT cp, const unsigned char* s, size_t n, std::u16string& out)
     size_t outLeft = buffer.size();
     size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
     int error = errno;
-    size_t produced = (buffer.size() - outLeft) / 2;
-    for (size_t k = 0; k < produced; ++k)
-      out += static_cast<char16_t>(static_cast<unsigned char>(buffer[2 * k]) |
-                                   (static_cast<unsigned char>(buffer[2 * k + 1]) << 8));
+    take(outLeft);
     i = n - inLeft;
     if (r != static_cast<size_t>(-1)) break;
     if (error == E2BIG) continue;
+    flush();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     unsigned char b = s[i];
     if (isDbcs(cp)) {
@@ -273,6 +287,7 @@ bool decodeIconv(UINT cp, const unsigned char* s, size_t n, std::u16string& out)
       ++i;
     }
   }
+  flush();
   return ok;
 }
 

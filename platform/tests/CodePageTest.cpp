@@ -48,6 +48,14 @@ TEST(CodePage, RoundTripsOf1252And932AndUtf8) {
   }
 }
 
+TEST(CodePage, AComposingCodePageGivesItsLastCharacter) {
+  // 1258 holds a character back until it knows no combining mark follows.
+  EXPECT_EQ(toWide(1258, "caf\xe9"), u"caf\u00e9");
+  EXPECT_EQ(toWide(1258, "\xe0"), u"\u00e0");
+  EXPECT_EQ(toWide(1258, "\xe0\xea"), u"\u00e0\u00ea");
+  EXPECT_EQ(toBytes(1258, toWide(1258, "caf\xe9")), "caf\xe9");
+}
+
 TEST(CodePage, SizeQueriesTerminatorsAndShortBuffers) {
   // -1 takes the NUL and counts it.
   EXPECT_EQ(MultiByteToWideChar(932, 0, "\x93\xfa\x96\x7b", -1, nullptr, 0), 3);

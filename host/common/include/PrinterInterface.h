@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ class PrinterInterface {
   bool convert(const std::u16string& printer, std::vector<BYTE>& devmode) const;
 
   // The settings (name to value) of a driver devmode; false when it is no
-  // whole driver devmode or holds none.
+  // whole driver devmode or holds none. They follow from the devmode's
+  // bytes alone: those of the devmode read last are kept, since a job reads
+  // the same devmode's at several steps.
   bool settingsOf(const std::vector<BYTE>& devmode, Json::Value& settings) const;
   // Writes `settings` (the whole set) into the driver devmode `devmode`;
   // one whose settings are `changed` is left to the conversion to check
@@ -62,6 +65,10 @@ class PrinterInterface {
  private:
   explicit PrinterInterface(HMODULE module) : module_(module) {}
   HMODULE module_;
+  // The devmode whose settings were read last, and those settings.
+  mutable std::mutex readLock_;
+  mutable std::vector<BYTE> readDevmode_;
+  mutable Json::Value readSettings_;
 };
 
 }  // namespace tesnav::host

@@ -95,11 +95,20 @@ bool PrinterInterface::convert(const std::u16string& printer, std::vector<BYTE>&
 bool PrinterInterface::settingsOf(const std::vector<BYTE>& devmode, Json::Value& settings) const {
   auto read = find<TUI_GetDevmodeSettingsFn>("TUI_GetDevmodeSettings");
   if (!read || devmode.empty()) return false;
+  std::lock_guard<std::mutex> hold(readLock_);
+  if (devmode == readDevmode_) {
+    settings = readSettings_;
+    return true;
+  }
   const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
   const DWORD size = static_cast<DWORD>(devmode.size());
-  return answered([&](char16_t* text, DWORD capacity, DWORD* needed) { return read(dm, size, text, capacity, needed); },
-                  kSettingsRoom, settings) &&
-         settings.isObject();
+  if (!answered([&](char16_t* text, DWORD capacity, DWORD* needed) { return read(dm, size, text, capacity, needed); },
+                kSettingsRoom, settings) ||
+      !settings.isObject())
+    return false;
+  readDevmode_ = devmode;
+  readSettings_ = settings;
+  return true;
 }
 
 bool PrinterInterface::writeSettings(std::vector<BYTE>& devmode, const Json::Value& settings, bool changed) const {

@@ -55,15 +55,11 @@ struct Owned {
   Few<PATHOBJ*> paths;
   Few<BRUSHOBJ*> brushes;
   Few<CLIPOBJ*> clips;
-  std::vector<HSURF> surfaces;
-  std::vector<XLATEOBJ*> xlates;
   std::unique_ptr<PatternBrushes> patterns;
   ~Owned() {
     for (auto* p : paths) EngDeletePath(p);
     for (auto* b : brushes) deleteBrush(b);
     for (auto* c : clips) deleteClip(c);
-    for (auto* x : xlates) deleteXlate(x);
-    for (auto s : surfaces) EngDeleteSurface(s);
   }
 };
 

@@ -67,7 +67,8 @@ struct ClipImpl {
     indexTop = 0;
     return true;
   }
-  static constexpr size_t kMostKeptRects = 4096;
+  // The room of a usual clip (some hundred rectangles) stays for the next one.
+  static constexpr size_t kMostKeptRects = 1024;
 };
 
 struct BrushImpl {

@@ -9,13 +9,13 @@ namespace tesnav::ddi::detail {
 
 namespace {
 // The room of a figure of some hundred points stays for the next path.
-constexpr size_t kMostKeptPoints = 4096;
+constexpr size_t kMostKeptPoints = 2048;
 bool samePoint(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 void PathShape::moveTo(POINTFIX point) {
   if (points.capacity() == 0) points.reserve(16);  // an ellipse, a star, without a growth on the way
-  subpaths.push_back(Subpath{static_cast<uint32_t>(points.size()), {}, false});
+  subpaths.emplace_back().start = static_cast<uint32_t>(points.size());
   points.push_back(point);
 }
 
@@ -45,15 +45,10 @@ void PathShape::rectangle(const RECTL& r) {
   close();
 }
 
-size_t PathShape::recordCount(size_t s) const {
-  const Subpath& sp = subpaths[s];
-  const bool separateStart = sp.runs.empty() || sp.runs[0].beziers;
-  return sp.runs.size() + (separateStart ? 1 : 0);
-}
-
 PathShape::Record PathShape::record(size_t s, size_t k) const {
   const Subpath& sp = subpaths[s];
   const bool separateStart = sp.runs.empty() || sp.runs[0].beziers;
+  const size_t records = sp.runs.size() + (separateStart ? 1 : 0);
   Record r;
   if (k == 0) r.flags |= PD_BEGINSUBPATH;
   if (k == 0 && separateStart) {
@@ -66,7 +61,7 @@ PathShape::Record PathShape::record(size_t s, size_t k) const {
     r.count = run.count + (k == 0 ? 1 : 0);
     if (run.beziers) r.flags |= PD_BEZIERS;
   }
-  if (k + 1 == recordCount(s)) {
+  if (k + 1 == records) {
     r.flags |= PD_ENDSUBPATH;
     if (sp.closed) r.flags |= PD_CLOSEFIGURE;
   }

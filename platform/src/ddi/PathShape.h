@@ -45,9 +45,9 @@ struct PathShape {
   // A closed figure of the rectangle's corners, clockwise from its top left.
   void rectangle(const RECTL& rect);
 
-  // The records of subpath s: a separate start point record where its first
-  // run holds Béziers (or it has none), then one per run.
-  size_t recordCount(size_t s) const;
+  // Record k of subpath s: a separate start point record where its first
+  // run holds Béziers (or it has none), then one per run; the last has
+  // PD_ENDSUBPATH.
   Record record(size_t s, size_t k) const;
 
   // Curves (lines, or Béziers of three points) and whether any is a Bézier.

@@ -105,7 +105,7 @@ class AliasOption : public PickOneOption {
 using OptionList = std::vector<std::unique_ptr<PickOneOption>>;
 
 // Links every "+" alias of a media-type item to its option "plain".
-void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*>& options);
+void linkMediaTypeAliases(const Text& itemName, const OptionList& options);
 
 class PickOneItem : public CapsItem {
  public:

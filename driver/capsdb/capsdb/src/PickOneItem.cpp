@@ -243,7 +243,7 @@ std::unique_ptr<PickOneItem> PickOneItem::read(StreamReader& in, ItemTable* tabl
   }
   item->indexOptions();
   item->currentOption_ = item->findOption(item->defaultValue_);
-  linkMediaTypeAliases(item->texts_->name, item->getOptions());
+  linkMediaTypeAliases(item->texts_->name, item->options_);
   return item;
 }
 
@@ -257,7 +257,7 @@ std::unique_ptr<CapsItem> PickOneItem::copyFor(ItemTable* table) const {
     if (o.get() == currentOption_) item->currentOption_ = item->options_.back().get();
   }
   item->byName_ = byName_;
-  linkMediaTypeAliases(item->texts_->name, item->getOptions());
+  linkMediaTypeAliases(item->texts_->name, item->options_);
   return item;
 }
 

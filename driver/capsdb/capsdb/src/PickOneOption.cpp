@@ -166,16 +166,16 @@ std::unique_ptr<PickOneOption> AliasOption::copyFor(ItemTable* table) const {
   return option;
 }
 
-void linkMediaTypeAliases(const Text& itemName, const std::vector<PickOneOption*>& options) {
+void linkMediaTypeAliases(const Text& itemName, const OptionList& options) {
   if (options.empty() || !containsText(itemName, u"_mediatype")) return;
   PickOneOption* plain = nullptr;
-  for (PickOneOption* o : options)
+  for (auto& o : options)
     if (o->name() == u"plain") {
-      plain = o;
+      plain = o.get();
       break;
     }
-  for (PickOneOption* o : options)
-    if (o->isAlias() && startsWithText(o->name(), u"+")) static_cast<AliasOption*>(o)->setBaseOption(plain);
+  for (auto& o : options)
+    if (o->isAlias() && startsWithText(o->name(), u"+")) static_cast<AliasOption&>(*o).setBaseOption(plain);
 }
 
 }  // namespace capsdb

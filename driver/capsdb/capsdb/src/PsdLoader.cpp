@@ -481,9 +481,7 @@ OptionList PsdLoader::readOptions(PsdDocument& doc, const Text& itemName, const 
     Text optionPath = query + namePredicate(e.text(u"name"));
     if (auto option = readOption(doc, itemName, e, optionPath, table)) options.push_back(std::move(option));
   }
-  std::vector<PickOneOption*> raw;
-  for (auto& o : options) raw.push_back(o.get());
-  linkMediaTypeAliases(itemName, raw);
+  linkMediaTypeAliases(itemName, options);
   return options;
 }
 

@@ -141,10 +141,9 @@ TEST(PickOneItem, AliasOptionsFollowTheirBase) {
   o.push_back(std::make_unique<AliasOption>(u"+custom1", RuleList(), DataValuePtrList(), TextPairList(), TextList(),
                                             Int32List(), Int32List()));
   auto raw = o[1].get();
-  std::vector<PickOneOption*> list{o[0].get(), raw};
   EXPECT_EQ(raw->getBaseName(), u"");
   EXPECT_FALSE(raw->isConstrained());  // no base: unconstrained
-  linkMediaTypeAliases(u"standardpages_mediatype", list);
+  linkMediaTypeAliases(u"standardpages_mediatype", o);
   EXPECT_EQ(raw->getBaseName(), u"plain");
   EXPECT_TRUE(raw->isConstrained());  // the base is constrained
   PickOneItem* media = addPick(t, u"standardpages_mediatype", u"plain", std::move(o));

@@ -4,7 +4,6 @@
 
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include "CdbExports.h"
 #include "Customization.h"
@@ -35,10 +34,10 @@ char16_t* itemValueCallback(void* database, const char16_t* name) {
 
 bool parseJson(const Text& text, Json::Value& root) {
   Json::CharReaderBuilder builder;  // default features: comments allowed
-  std::string utf8 = WideToUtf8(text);
+  const std::string utf8 = WideToUtf8(text);
   std::string errors;
-  std::istringstream in(utf8);
-  return Json::parseFromStream(builder, in, &root, &errors);
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors);
 }
 
 std::mutex g_liveLock;
@@ -91,10 +90,8 @@ TextPairList parseMultiItemValues(const Text& json) {
   TextPairList pairs;
   Json::Value root;
   if (!parseJson(json, root) || !root.isObject()) return pairs;
-  for (const std::string& member : root.getMemberNames()) {  // ascending byte order
-    const Json::Value& value = root[member];
-    if (value.isString()) pairs.emplace_back(Utf8ToWide(member), Utf8ToWide(value.asString()));
-  }
+  for (auto it = root.begin(); it != root.end(); ++it)  // ascending byte order of the names
+    if (it->isString()) pairs.emplace_back(Utf8ToWide(it.name()), Utf8ToWide(it->asString()));
   return pairs;
 }
 

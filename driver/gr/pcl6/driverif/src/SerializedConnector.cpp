@@ -51,6 +51,16 @@ constexpr DWORD kImageBandBytes = 1u << 20;
 
 float fixToFloat(FIX v, LONG offset) { return static_cast<float>((v >> 4) + offset); }
 
+// Low bytes first, as the record writer puts them.
+void put32(BYTE* at, DWORD v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
+}
+void putF32(BYTE* at, float v) {
+  DWORD bits;
+  std::memcpy(&bits, &v, 4);
+  put32(at, bits);
+}
+
 }  // namespace
 
 SerializedConnector::SerializedConnector(HMODULE module, CriticalSection* lock, std::shared_ptr<Printer> printer,
@@ -96,12 +106,6 @@ bool SerializedConnector::send(InnerWriter& writer) {
   endBlock(block_);
   return deliver(block_);
 }
-
-namespace {
-void put32(BYTE* at, DWORD v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
-}
-}  // namespace
 
 bool SerializedConnector::small(WORD code, DWORD values, DWORD first, DWORD second) {
   return guarded([&] {
@@ -416,13 +420,18 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       PATHDATA pd{};
       more = PATHOBJ_bEnum(path, &pd);
       if (pd.count && pd.pptfx) {
+        // The begin flag, three zeros, the count, then x and y of each point.
         InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath, block_);
-        w.u8((pd.flags & PD_BEGINSUBPATH) ? 1 : 0).zeros(3).u32(pd.count);
         const POINTFIX* points = pd.pptfx;
-        w.f32s(2 * size_t(pd.count), [&](size_t i) {
-          const POINTFIX& q = points[i / 2];
-          return i % 2 ? fixToFloat(q.y, oy) : fixToFloat(q.x, ox);
-        });
+        const ULONG count = pd.count;
+        BYTE* at = w.room(8 + 8 * size_t(count));
+        at[0] = (pd.flags & PD_BEGINSUBPATH) ? 1 : 0;
+        put32(at + 4, count);
+        at += 8;
+        for (ULONG i = 0; i < count; ++i, at += 8) {
+          putF32(at, fixToFloat(points[i].x, ox));
+          putF32(at + 4, fixToFloat(points[i].y, oy));
+        }
         w.bytes();
         pieces = true;
       }

@@ -52,7 +52,9 @@ CgmMatrix CgmOriginTransform(int32_t originXor, float width, float height);
 // Cosines of 0..90 whole degrees, four decimals.
 extern const float kCgmCosTable[91];
 
-CgmPointF CgmTransform(const CgmMatrix& m, float x, float y);
+inline CgmPointF CgmTransform(const CgmMatrix& m, float x, float y) {
+  return CgmPointF{x * m.a + y * m.c + m.tx, x * m.b + y * m.d + m.ty};
+}
 // ctm := M concatenated onto ctm (M applied first).
 void CgmConcat(CgmMatrix& ctm, const CgmMatrix& m);
 // a and d both zero, or b and c both zero (compared exactly).

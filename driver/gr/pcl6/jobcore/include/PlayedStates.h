@@ -1,7 +1,6 @@
 // The state records of the page played last: a drawing block that only
-// repeats one of them would leave the drawing state as it is and write
-// nothing, so it is answered as played without going to the document
-// manager.
+// repeats one of them would leave what is drawn as it is and write nothing,
+// so it is answered as played without going to the document manager.
 #pragma once
 
 #include <array>
@@ -45,6 +44,8 @@ class PlayedStates {
   bool noted(bool ok, const BYTE* records, DWORD length);
   void apply(const Action& action);
   // The kept kinds: raster operation, fill mode, line cap, line join, miter
-  // limit, line width, palette, empty brush.
-  std::array<Kept, 8> kept_{};
+  // limit, line width, palette, empty brush, default clip (a repeated one
+  // only numbers the same empty clip anew, which the writer sends as it
+  // sent the first).
+  std::array<Kept, 9> kept_{};
 };

@@ -104,19 +104,12 @@ class InnerWriter {
     std::memcpy(&bits, &v, 4);
     return u32(bits);
   }
-  // n floats, value(i) the i-th, as f32 writes them, in one growth.
-  template <typename Value>
-  InnerWriter& f32s(size_t n, Value value) {
+  // n more bytes, zero, in one growth, for the caller to fill; the pointer
+  // holds until the next write.
+  BYTE* room(size_t n) {
     std::vector<BYTE>& b = out();
-    b.resize(b.size() + 4 * n);
-    BYTE* at = b.data() + b.size() - 4 * n;
-    for (size_t i = 0; i < n; ++i, at += 4) {
-      const float v = value(i);
-      DWORD bits;
-      std::memcpy(&bits, &v, 4);
-      for (int k = 0; k < 4; ++k) at[k] = static_cast<BYTE>(bits >> (8 * k));
-    }
-    return *this;
+    b.resize(b.size() + n);
+    return b.data() + b.size() - n;
   }
   InnerWriter& zeros(size_t n);
   InnerWriter& raw(const void* bytes, size_t n);

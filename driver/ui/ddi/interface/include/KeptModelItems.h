@@ -53,8 +53,9 @@ class KeptModelItems {
 
  private:
   KeyBytes keyNow() const;
-  // The items kept for the key by position; false when none are.
-  bool readEntries(std::map<uint32_t, KeptModelItem>& entries) const;
+  // The items `bytes` (the file) keeps for the key, by position; false when
+  // it keeps none for it.
+  bool readEntries(const std::vector<uint8_t>& bytes, std::map<uint32_t, KeptModelItem>& entries) const;
 
   HMODULE module_;
   PrinterHandle* printer_;

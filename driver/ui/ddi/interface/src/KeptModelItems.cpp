@@ -100,9 +100,8 @@ KeyBytes KeptModelItems::keyNow() const {
   return key;
 }
 
-bool KeptModelItems::readEntries(std::map<uint32_t, KeptModelItem>& entries) const {
-  ByteVector bytes;
-  if (key_.empty() || !SharedFile::read(path_, bytes)) return false;
+bool KeptModelItems::readEntries(const ByteVector& bytes, std::map<uint32_t, KeptModelItem>& entries) const {
+  if (key_.empty()) return false;
   Reader reader(bytes);
   std::string_view tag, digest, position, name, text;
   if (!reader.part(tag) || tag != kFileTag || !reader.part(digest) || digest != digestOf(key_)) return false;
@@ -120,8 +119,9 @@ bool KeptModelItems::readEntries(std::map<uint32_t, KeptModelItem>& entries) con
 }
 
 bool KeptModelItems::find(const std::set<std::string>& names, std::vector<std::string>& texts) const {
+  ByteVector bytes;
   std::map<uint32_t, KeptModelItem> entries;
-  if (!readEntries(entries)) return false;
+  if (key_.empty() || !SharedFile::read(path_, bytes) || !readEntries(bytes, entries)) return false;
   std::set<std::string> found;
   texts.clear();
   for (const auto& [position, item] : entries)
@@ -137,8 +137,9 @@ void KeptModelItems::keep(const std::vector<KeptModelItem>& items) const {
   // What was kept for the same key stays beside the items read now. A name
   // any of whose items is not kept is kept nowhere, so that a name found
   // has all its items.
+  ByteVector kept;
   std::map<uint32_t, KeptModelItem> entries;
-  if (!readEntries(entries)) entries.clear();
+  if (!SharedFile::read(path_, kept) || !readEntries(kept, entries)) entries.clear();
   std::set<std::string> read, whole;
   for (const KeptModelItem& item : items) read.insert(item.name);
   for (const std::string& name : read)
@@ -157,5 +158,6 @@ void KeptModelItems::keep(const std::vector<KeptModelItem>& items) const {
     appendPart(bytes, item.name);
     appendPart(bytes, item.text);
   }
-  SharedFile::write(path_, bytes);
+  // A check that found nothing new leaves the file as it is.
+  if (bytes != kept) SharedFile::write(path_, bytes);
 }

@@ -54,10 +54,6 @@ CgmMatrix CgmOriginTransform(int32_t originXor, float width, float height) {
   return m;
 }
 
-CgmPointF CgmTransform(const CgmMatrix& m, float x, float y) {
-  return CgmPointF{x * m.a + y * m.c + m.tx, x * m.b + y * m.d + m.ty};
-}
-
 void CgmConcat(CgmMatrix& ctm, const CgmMatrix& m) {
   const CgmMatrix o = ctm;
   ctm.a = m.a * o.a + m.b * o.c;

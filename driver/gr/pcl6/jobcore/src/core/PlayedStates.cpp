@@ -10,6 +10,7 @@ namespace {
 
 constexpr int8_t kNone = -1;
 constexpr int8_t kBrushSlot = 7;
+constexpr int8_t kClipSlot = 8;
 
 WORD codeOf(const BYTE* record) { return WORD(record[0] | (record[1] << 8)); }
 
@@ -21,7 +22,7 @@ DWORD lengthOf(const BYTE* record) {
 constexpr std::pair<WORD, int8_t> kKept[] = {
     {records::SetROP, 0},        {records::SetFillMode, 1},   {records::SetLineCap, 2},
     {records::SetLineJoin, 3},   {records::SetMiterLimit, 4}, {records::SetLineWidth, 5},
-    {records::SetPalette, 6},    {records::SetNullBrush, kBrushSlot},
+    {records::SetPalette, 6},    {records::SetNullBrush, kBrushSlot}, {records::SetDefaultClipPath, kClipSlot},
 };
 
 // The kinds whose play leaves every kept state alone.
@@ -30,7 +31,7 @@ constexpr WORD kNeutral[] = {
     records::EndFontHeader,  records::ReadFontHeader, records::BeginChar,       records::ReadChar,
     records::EndChar,        records::SetPageOrigin,  records::SetPageRotate,   records::SetPageScale,
     records::SetDefaultCTM,  records::DefineCoordinateSystem,                   records::SetClipMode,
-    records::SetClipPath,    records::SetDefaultClipPath,                       records::SetTextMatrix,
+    records::SetClipPath,    records::SetTextMatrix,
     records::SetCharShear,   records::SetCharBold,    records::SetVerticalText, records::SetNullPen,
     records::SetPenColor,    records::NewPath,        records::CloseSubpath,    records::PaintPath,
     records::RectanglePath,  records::LinePath,       records::BezierPath,      records::BeginImage,
@@ -53,6 +54,10 @@ struct Actions {
     of[records::SetPalette].drops = kBrushSlot;
     of[records::SetBrushColor] = Action{kNone, kBrushSlot, false};
     of[records::SetPatternBrush] = Action{kNone, kBrushSlot, false};
+    // The default clip stays until a path becomes the clip; an image drawn
+    // with a clip of its own is taken to change it too.
+    for (WORD code : {records::SetClipPath, records::BeginImage, records::ImageData, records::EndImage})
+      of[code] = Action{kNone, kClipSlot, false};
   }
 };
 constexpr Actions kActions;
