@@ -1,5 +1,6 @@
 #include "StrictJsonParser.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -239,6 +240,49 @@ bool allZero(const char* q, const char* end) {
   return true;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(FLT_EVAL_METHOD == 0, "doubles are reckoned in double precision");
+
+// The double of the strict form's number at [q, e) (past its sign) where its
+// digits make an integer a double holds exactly and its power of ten is one
+// too: one multiplication or division of the two then rounds as the exact
+// decimal would. False for any other, left to the full reading.
+bool shortDecimal(const char* q, const char* e, bool negative, double& out) {
+  uint64_t mantissa = 0;
+  int digitsTaken = 0, scale = 0;
+  bool fraction = false;
+  const char* p = q;
+  for (; p != e && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction) --scale;
+    if (mantissa == 0 && *p == '0') continue;
+    if (++digitsTaken > 19) return false;
+    mantissa = mantissa * 10 + uint64_t(*p - '0');
+  }
+  if (p != e) {
+    ++p;
+    const bool down = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (e - p > 4) return false;
+    int power = 0;
+    for (; p != e; ++p) power = power * 10 + (*p - '0');
+    scale += down ? -power : power;
+  }
+  if (mantissa > (uint64_t(1) << 53)) return false;
+  double d = 0;
+  if (mantissa != 0) {
+    if (scale < -22 || scale > 22) return false;
+    d = scale < 0 ? double(mantissa) / kExactTens[-scale] : double(mantissa) * kExactTens[scale];
+  }
+  out = negative ? -d : d;
+  return true;
+}
+
 }  // namespace
 
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number of up to 18
@@ -274,7 +318,7 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
     int64_t i = 0;
     for (const char* d = q; d != intEnd; ++d) i = i * 10 + (*d - '0');
     n.integer = negative ? -i : i;
-  } else {
+  } else if (!shortDecimal(q, e, negative, n.real)) {
     const auto result = std::from_chars(start, e, n.real);
     if (result.ec != std::errc() || result.ptr != e) return nullptr;
     // Below the normal range the reader's number reading may differ.
