@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -245,10 +246,57 @@ constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 static_assert(FLT_EVAL_METHOD == 0, "doubles are reckoned in double precision");
 
+// The same powers as integers, up to the largest 64 bits hold.
+constexpr uint64_t kWholeTens[] = {1ull,
+                                   10ull,
+                                   100ull,
+                                   1000ull,
+                                   10000ull,
+                                   100000ull,
+                                   1000000ull,
+                                   10000000ull,
+                                   100000000ull,
+                                   1000000000ull,
+                                   10000000000ull,
+                                   100000000000ull,
+                                   1000000000000ull,
+                                   10000000000000ull,
+                                   100000000000000ull,
+                                   1000000000000000ull,
+                                   10000000000000000ull,
+                                   100000000000000000ull,
+                                   1000000000000000000ull,
+                                   10000000000000000000ull};
+
+// mantissa / 10^tens (tens at most 22) for a mantissa beyond what a double
+// holds exactly: the quotient of the two as doubles, where exact integers
+// show that it is the double nearest the decimal and no tie; false where
+// they do not, or the sizes reach beyond 128 bits.
+bool nearestQuotient(uint64_t mantissa, int tens, double& out) {
+  using Wide = unsigned __int128;
+  const double d = double(mantissa) / kExactTens[tens];
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  // d = m * 2^exponent with m of 53 bits; at the power of two that begins m's
+  // range the double below lies nearer, which is left to the full reading.
+  const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  const int exponent = int((bits >> 52) & 0x7ff) - 1075;
+  if (m == uint64_t(1) << 52 || exponent >= 0 || exponent < -62) return false;
+  const Wide power = tens <= 19 ? Wide(kWholeTens[tens]) : Wide(kWholeTens[19]) * kWholeTens[tens - 19];
+  // Twice the decimal against the halfway points to the doubles beside d,
+  // all scaled by 10^tens * 2^-exponent: below 2^128 for these sizes.
+  const Wide twice = Wide(mantissa) << (1 - exponent);
+  if (twice <= (Wide(2 * m) - 1) * power || twice >= (Wide(2 * m) + 1) * power) return false;
+  out = d;
+  return true;
+}
+
 // The double of the strict form's number at [q, e) (past its sign) where its
 // digits make an integer a double holds exactly and its power of ten is one
 // too: one multiplication or division of the two then rounds as the exact
-// decimal would. False for any other, left to the full reading.
+// decimal would; a longer mantissa over such a power where its quotient is
+// shown to be the nearest double. False for any other, left to the full
+// reading.
 bool shortDecimal(const char* q, const char* e, bool negative, double& out) {
   uint64_t mantissa = 0;
   int digitsTaken = 0, scale = 0;
@@ -273,11 +321,13 @@ bool shortDecimal(const char* q, const char* e, bool negative, double& out) {
     for (; p != e; ++p) power = power * 10 + (*p - '0');
     scale += down ? -power : power;
   }
-  if (mantissa > (uint64_t(1) << 53)) return false;
   double d = 0;
   if (mantissa != 0) {
     if (scale < -22 || scale > 22) return false;
-    d = scale < 0 ? double(mantissa) / kExactTens[-scale] : double(mantissa) * kExactTens[scale];
+    if (mantissa <= uint64_t(1) << 53)
+      d = scale < 0 ? double(mantissa) / kExactTens[-scale] : double(mantissa) * kExactTens[scale];
+    else if (scale >= 0 || !nearestQuotient(mantissa, -scale, d))
+      return false;
   }
   out = negative ? -d : d;
   return true;

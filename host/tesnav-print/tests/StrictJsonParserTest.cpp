@@ -145,13 +145,23 @@ TEST(StrictJsonParser, ReadsEveryNumberAsTheReaderDoes) {
 // the bit, as the full reading gives it: short mantissas, which are reckoned
 // the quick way, at the edges of that way, and beyond them.
 TEST(StrictJsonParser, ReadsEveryNumberToTheNearestDouble) {
+  std::mt19937_64 random(51);
   std::vector<std::string> texts = {
       "0.0", "-0.0", "0e5", "-0.000e-3", "0.1", "-0.3", "1.5", "84.030000000000001", "123.456e-20", "1.5e22",
       "1.5e-22", "1e23", "1e-23", "9007199254740992.0", "9007199254740993.0", "-9007199254740991e-22",
       "1234567890123456789.0", "12345678901234567890.0", "0.00000000000000000000000001", "4.35", "2.675e-1",
       "0.1e0001", "1e+0022", "3.0e00000", "7e-00001", "17976931348623157e292", "2.2250738585072014e-308",
+      // halfway between two doubles, and next to a power of two
+      "9007199254740995.0", "9007199254740993.0", "4503599627370497.5", "0.50000000000000011102230246251565404",
+      "84.030000000000001", "149.09999999999999", "0.0010000000000000000208", "1.0000000000000002220446",
   };
-  std::mt19937_64 random(51);
+  // As the description writers print doubles: 17 digits.
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", unit(random) * std::pow(10.0, i % 12 - 4) + (i % 3 ? 0.5 : 0));
+    if (std::string(text).find_first_of(".e") != std::string::npos) texts.push_back(text);
+  }
   std::uniform_int_distribution<uint64_t> mantissa(0, uint64_t(1) << 54);
   std::uniform_int_distribution<int> scale(-25, 25), digits(0, 17);
   for (int i = 0; i < 20000; ++i) {
