@@ -291,34 +291,39 @@ bool nearestQuotient(uint64_t mantissa, int tens, double& out) {
   return true;
 }
 
-// The double of the strict form's number at [q, e) (past its sign) where its
+// Where the digits of a number's text lie: before its point, after it
+// (none without one), and of its power of ten past the 'e' (with its sign;
+// none without one).
+struct NumberParts {
+  const char *whole, *wholeEnd, *fraction, *fractionEnd, *power, *powerEnd;
+};
+
+// The double of the strict form's number of those parts where its
 // digits make an integer a double holds exactly and its power of ten is one
 // too: one multiplication or division of the two then rounds as the exact
 // decimal would; a longer mantissa over such a power where its quotient is
 // shown to be the nearest double. False for any other, left to the full
 // reading.
-bool shortDecimal(const char* q, const char* e, bool negative, double& out) {
-  uint64_t mantissa = 0;
-  int digitsTaken = 0, scale = 0;
-  bool fraction = false;
-  const char* p = q;
-  for (; p != e && *p != 'e' && *p != 'E'; ++p) {
-    if (*p == '.') {
-      fraction = true;
-      continue;
-    }
-    if (fraction) --scale;
-    if (mantissa == 0 && *p == '0') continue;
-    if (++digitsTaken > 19) return false;
-    mantissa = mantissa * 10 + uint64_t(*p - '0');
+bool shortDecimal(const NumberParts& t, bool negative, double& out) {
+  // The digits that count: not a whole part of "0", nor the zeros after it.
+  const char* first = t.whole;
+  const char* firstOfFraction = t.fraction;
+  if (*first == '0') {
+    first = t.wholeEnd;
+    while (firstOfFraction != t.fractionEnd && *firstOfFraction == '0') ++firstOfFraction;
   }
-  if (p != e) {
-    ++p;
+  if ((t.wholeEnd - first) + (t.fractionEnd - firstOfFraction) > 19) return false;
+  uint64_t mantissa = 0;
+  for (const char* p = first; p != t.wholeEnd; ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  for (const char* p = firstOfFraction; p != t.fractionEnd; ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  ptrdiff_t scale = -(t.fractionEnd - t.fraction);
+  if (t.power != t.powerEnd) {
+    const char* p = t.power;
     const bool down = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    if (e - p > 4) return false;
-    int power = 0;
-    for (; p != e; ++p) power = power * 10 + (*p - '0');
+    if (t.powerEnd - p > 4) return false;
+    ptrdiff_t power = 0;
+    for (; p != t.powerEnd; ++p) power = power * 10 + (*p - '0');
     scale += down ? -power : power;
   }
   double d = 0;
@@ -326,7 +331,7 @@ bool shortDecimal(const char* q, const char* e, bool negative, double& out) {
     if (scale < -22 || scale > 22) return false;
     if (mantissa <= uint64_t(1) << 53)
       d = scale < 0 ? double(mantissa) / kExactTens[-scale] : double(mantissa) * kExactTens[scale];
-    else if (scale >= 0 || !nearestQuotient(mantissa, -scale, d))
+    else if (scale >= 0 || !nearestQuotient(mantissa, int(-scale), d))
       return false;
   }
   out = negative ? -d : d;
@@ -347,11 +352,13 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
   if (q == end || !digit(*q)) return nullptr;
   const char* intEnd = *q == '0' ? q + 1 : digits(q, end);
   const char* e = intEnd;
+  NumberParts parts{q, intEnd, intEnd, intEnd, nullptr, nullptr};
   n.whole = true;
   if (e != end && *e == '.') {
     const char* frac = digits(e + 1, end);
     if (frac == e + 1) return nullptr;
-    e = frac;
+    parts.fraction = e + 1;
+    parts.fractionEnd = e = frac;
     n.whole = false;
   }
   if (e != end && (*e == 'e' || *e == 'E')) {
@@ -359,7 +366,8 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
     if (x != end && (*x == '+' || *x == '-')) ++x;
     const char* exp = digits(x, end);
     if (exp == x) return nullptr;
-    e = exp;
+    parts.power = e + 1;
+    parts.powerEnd = e = exp;
     n.whole = false;
   }
   if (e != end && (digit(*e) || *e == '.' || *e == 'e' || *e == 'E')) return nullptr;
@@ -368,7 +376,7 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
     int64_t i = 0;
     for (const char* d = q; d != intEnd; ++d) i = i * 10 + (*d - '0');
     n.integer = negative ? -i : i;
-  } else if (!shortDecimal(q, e, negative, n.real)) {
+  } else if (!shortDecimal(parts, negative, n.real)) {
     const auto result = std::from_chars(start, e, n.real);
     if (result.ec != std::errc() || result.ptr != e) return nullptr;
     // Below the normal range the reader's number reading may differ.
