@@ -155,8 +155,7 @@ bool existing(LPCWSTR name, std::string& path, struct stat& st, bool followLink 
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  path = tesnav::detail::hostPath(name);
-  if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
+  if (!tesnav::detail::statHostPath(name, path, st, followLink)) {
     SetLastError(errorFor(path, errno));
     return false;
   }
@@ -437,6 +436,14 @@ bool folderStatus(const std::string& folder, const struct stat* taken, struct st
 
 }  // namespace
 
+bool statHostPath(const std::u16string& windowsPath, std::string& path, struct stat& st, bool followLink) {
+  auto look = [&] { return (followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0; };
+  path = tesnav::nativePath(windowsPath);
+  if (!path.empty() && look()) return true;
+  path = hostPath(windowsPath);
+  return look();
+}
+
 std::string hostPath(const std::u16string& windowsPath) {
   std::string path = tesnav::nativePath(windowsPath);
   struct stat st;
@@ -511,12 +518,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRI
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string path = hostPath(fileName);
   bool wantRead = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA | MAXIMUM_ALLOWED)) != 0;
   bool wantWrite = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
   bool appendOnly = (access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
+  std::string path;
   struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
+  bool exists = statHostPath(fileName, path, st);
   if (exists && S_ISDIR(st.st_mode)) {
     if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW || disposition == CREATE_ALWAYS ||
         disposition == TRUNCATE_EXISTING) {
@@ -1399,13 +1406,16 @@ BOOL FlushViewOfFile(LPCVOID base, SIZE_T bytes) {
 
 BOOL PathFileExistsW(LPCWSTR path) {
   if (!path || !*path) return FALSE;
+  std::string native;
   struct stat st;
-  return stat(hostPath(path).c_str(), &st) == 0 ? TRUE : FALSE;
+  return statHostPath(path, native, st) ? TRUE : FALSE;
 }
 
 BOOL PathIsDirectoryW(LPCWSTR path) {
   if (!path || !*path) return FALSE;
-  return isFolder(hostPath(path)) ? static_cast<BOOL>(FILE_ATTRIBUTE_DIRECTORY) : FALSE;
+  std::string native;
+  struct stat st;
+  return statHostPath(path, native, st) && S_ISDIR(st.st_mode) ? static_cast<BOOL>(FILE_ATTRIBUTE_DIRECTORY) : FALSE;
 }
 
 BOOL PathMatchSpecW(LPCWSTR file, LPCWSTR spec) {

@@ -74,6 +74,11 @@ bool equalNoCase(const std::u16string& a, const std::u16string& b);
 // names ignore case; the files below the root and the driver folder may not).
 std::string hostPath(const std::u16string& windowsPath);
 inline std::string hostPath(LPCWSTR windowsPath) { return hostPath(text(windowsPath)); }
+// hostPath with the status of what it leads to (stat, or lstat when not
+// `followLink`): the path as written is tried first, so that a file that is
+// there as written costs one call. False (errno set) when nothing is there;
+// `path` is then the native path hostPath gives.
+bool statHostPath(const std::u16string& windowsPath, std::string& path, struct stat& st, bool followLink = true);
 
 // errno to a Win32 error code (file calls).
 DWORD win32FromErrno(int error, bool forFolder = false);

@@ -42,14 +42,24 @@ bool lockByte(int fd, off_t byte, short type, bool wait) {
   }
 }
 
+// Opens a name's file. Reading the mark at every wait leaves the file's
+// access time alone: that would make every wait write the file's inode
+// after each mark written. Only the file's owner may ask for that, so the
+// file of another user's process is opened without.
+int openMarked(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NOATIME, 0600);
+  if (fd < 0 && errno == EPERM) fd = open(path.c_str(), flags, 0600);
+  return fd;
+}
+
 // Opens the file of a name, made when `create`; the folder is made with the
 // first file.
 int openFile(const std::string& path, bool create) {
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = open(path.c_str(), flags, 0600);
+  int fd = openMarked(path, flags);
   if (fd >= 0 || !create || errno != ENOENT) return fd;
   tesnav::rootSubfolder("mutex");
-  return open(path.c_str(), flags, 0600);
+  return openMarked(path, flags);
 }
 
 // A file made here is its owner's alone, whatever the umask, so that no other

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "CfzAccess.h"
 #include "CompiledRegex.h"
 #include "JsonHelper.h"
+#include "JsonStringMembers.h"
 #include "StringUtil.h"
 #include "UserIdentity.h"
 #include "WordingSource.h"
@@ -39,12 +41,24 @@ struct WordingFile {
 
 namespace {
 
-std::shared_ptr<const WordingFile> parseWordingFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+// A wording file's members: read straight from its text when it is an
+// object of strings, as it should be; any other file is parsed whole, which
+// gives the same members, or null and the parser's message.
+std::optional<std::vector<std::pair<std::u16string, std::u16string>>> wordingMembers(
+    const std::u16string& path, const std::vector<uint8_t>& bytes) {
+  std::vector<std::pair<std::u16string, std::u16string>> members;
+  if (JsonReadStringMembers(JsonTextFromBytes(bytes), members)) return members;
   std::unique_ptr<JsonHelper> json = JsonHelper::createFromBytes(bytes, path);
-  if (!json || !json->root().isObject()) return nullptr;
+  if (!json || !json->root().isObject()) return std::nullopt;
+  return JsonGetMemberStrings(json->root());
+}
+
+std::shared_ptr<const WordingFile> parseWordingFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+  auto members = wordingMembers(path, bytes);
+  if (!members) return nullptr;
   auto file = std::make_shared<WordingFile>();
   auto& entries = file->entries;
-  for (auto& [member, text] : JsonGetMemberStrings(json->root())) {
+  for (auto& [member, text] : *members) {
     if (member.find(u'|') == std::u16string::npos) {
       entries.emplace_back(std::move(member), std::move(text));
       continue;
