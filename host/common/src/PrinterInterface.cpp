@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "AnswerJson.h"
 #include "ExportAnswer.h"
 #include "SettingsApi.h"
 #include "tesnav/Paths.h"
@@ -23,14 +24,6 @@ std::u16string compact(const Json::Value& value) {
   return tesnav::utf16FromUtf8(Json::writeString(builder, value));
 }
 
-bool parse(const std::u16string& text, Json::Value& value) {
-  const std::string bytes = tesnav::utf8FromUtf16(text);
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(bytes.data(), bytes.data() + bytes.size(), &value, &errors);
-}
-
 // Room first offered for the settings of a devmode and for a model's items
 // (characters): enough for the usual answer, so that the export does its
 // work once.
@@ -40,7 +33,7 @@ constexpr DWORD kItemsRoom = 256 * 1024;
 // The JSON text an export answers.
 bool answered(const std::function<BOOL(char16_t*, DWORD, DWORD*)>& ask, DWORD room, Json::Value& value) {
   std::u16string text;
-  return AnsweredText(ask, room, text) && parse(text, value);
+  return AnsweredText(ask, room, text) && ParseAnswerJson(text, value);
 }
 
 }  // namespace

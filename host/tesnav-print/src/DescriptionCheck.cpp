@@ -1,8 +1,9 @@
 #include "DescriptionCheck.h"
 
-DescriptionCheck::DescriptionCheck(std::string path, std::shared_ptr<KeptPictures> pictures)
+DescriptionCheck::DescriptionCheck(std::string path, std::shared_ptr<KeptPictures> pictures,
+                                   std::shared_ptr<KeptPages> pages)
     : path_(std::move(path)), headRead_(headKnown_.get_future()) {
-  checked_ = std::async(std::launch::async, [this, pictures = std::move(pictures)] {
+  checked_ = std::async(std::launch::async, [this, pictures = std::move(pictures), pages = std::move(pages)] {
     bool told = false;
     const auto tell = [this, &told](const Json::Value* head) {
       if (head) ahead_ = *head;
@@ -10,7 +11,7 @@ DescriptionCheck::DescriptionCheck(std::string path, std::shared_ptr<KeptPicture
       headKnown_.set_value(head != nullptr);
     };
     try {
-      return stream_.open(path_, message_, tell, pictures);
+      return stream_.open(path_, message_, tell, pictures, pages);
     } catch (...) {
       // The head is then the verdict's, which throws again.
       if (!told) headKnown_.set_value(false);

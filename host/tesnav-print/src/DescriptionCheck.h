@@ -21,8 +21,9 @@
 class DescriptionCheck {
  public:
   // Starts the reading; with `pictures`, the pictures the check decodes are
-  // kept there for printing.
-  explicit DescriptionCheck(std::string path, std::shared_ptr<KeptPictures> pictures = nullptr);
+  // kept there for printing, with `pages` the pages it parses.
+  explicit DescriptionCheck(std::string path, std::shared_ptr<KeptPictures> pictures = nullptr,
+                            std::shared_ptr<KeptPages> pages = nullptr);
   DescriptionCheck(const DescriptionCheck&) = delete;
   DescriptionCheck& operator=(const DescriptionCheck&) = delete;
   // Waits for the worker.

@@ -9,6 +9,7 @@
 
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
+#include "KeptPages.h"
 #include "KeptPictures.h"
 #include "PageItemsReader.h"
 
@@ -35,9 +36,12 @@ DescriptionStream::~DescriptionStream() = default;
 
 bool DescriptionStream::open(const std::string& path, std::string& message,
                              const std::function<void(const Json::Value*)>& headKnown,
-                             std::shared_ptr<KeptPictures> pictures) {
+                             std::shared_ptr<KeptPictures> pictures, std::shared_ptr<KeptPages> pages) {
   path_ = path;
   keptPictures_ = std::move(pictures);
+  // Pages are kept only from a file whose every later change shows in its
+  // version: one written before the clock's tick that stamps file times.
+  keptPages_ = tesnav::fileVersion(path, version_) && tesnav::settledVersion(version_) ? std::move(pages) : nullptr;
   const auto tell = [&headKnown](const Json::Value* head) {
     if (headKnown) headKnown(head);
   };
@@ -66,6 +70,7 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   // Any fault, or a shape the walk does not take: the whole reading decides
   // and tells, as it always has.
   head_ = Json::Value(Json::objectValue);
+  keptPages_.reset();
   return readWhole(message);
 }
 
@@ -121,6 +126,8 @@ bool DescriptionStream::checkPages(const std::string& folder) {
   // many items is parsed once rather than twice.
   if (count_ == 1) keep = 1;
   kept_.resize(keep);
+  if (keep == count_) keptPages_.reset();
+  if (keptPages_) keptPages_->expect(count_);
   // Pages are checked apart from each other, a run of them a worker, one
   // worker for each so much page text. Which fault comes first the whole
   // reading tells.
@@ -141,7 +148,10 @@ bool DescriptionStream::checkPages(const std::string& folder) {
         faulty = true;
         return;
       }
-      if (i >= keep) continue;
+      if (i >= keep) {
+        if (keptPages_) keptPages_->keep(i, page);
+        continue;
+      }
       // The pages of a document kept to their size; not a one-page one,
       // whose copy would double what it takes while it is made.
       if (count_ > 1) page.shrink();
@@ -178,6 +188,11 @@ bool DescriptionStream::readSpan(JsonSpanReader& r, const Span& span, size_t ind
   if (readPageItems(pieces, page)) return true;
   const char *begin = nullptr, *end = nullptr;
   return r.text(span.begin, span.end, begin, end) && readPageWhole(begin, end, index, page, why);
+}
+
+bool DescriptionStream::unchanged() const {
+  tesnav::FileVersion now;
+  return tesnav::fileVersion(path_, now) && now == version_;
 }
 
 bool DescriptionStream::readWhole(std::string& message) {
@@ -233,11 +248,16 @@ void DescriptionStream::readAhead() {
     const size_t first = aheadEnd_, end = runEnd(first);
     a.run.first = first;
     a.read = std::async(std::launch::async, [this, &a, first, end] {
+      // Kept pages stand for the file's while it is unchanged; a changed
+      // file is read again, where the reading tells the change.
+      const bool kept = keptPages_ && unchanged();
       // The pages' room is the run's before.
       size_t read = 0;
       for (size_t i = first; i < end; ++i, ++read) {
         if (a.run.pages.size() <= read) a.run.pages.emplace_back();
-        if (!readSpan(*a.reader, spans_[i], i, a.run.pages[read], a.run.why)) break;
+        PageItems& page = a.run.pages[read];
+        if (kept && keptPages_->read(i, page)) continue;
+        if (!readSpan(*a.reader, spans_[i], i, page, a.run.why)) break;
       }
       a.run.pages.resize(read);
       return read == end - first;

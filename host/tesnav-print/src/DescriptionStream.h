@@ -8,7 +8,11 @@
 // its pages serve every round of "repeat"; the pages beyond them are read
 // again for drawing, a few runs at a time on workers while the run before
 // them prints, so that the memory kept does not grow with a long document
-// and the drawing does not wait for the reading.
+// and the drawing does not wait for the reading. Given the room, the check
+// keeps those pages too, in a file (KeptPages.h), and printing reads them
+// back from there while the description is unchanged; when it is not (or a
+// page was not kept), the page is parsed from the description again, which
+// tells a change as it always has.
 // A document whose outer structure the page-by-page walk does not take
 // (comments around the pages, a page list given twice, ...) is read whole,
 // as before, and its pages are served from memory.
@@ -25,8 +29,10 @@
 #include <vector>
 
 #include "PageItems.h"
+#include "tesnav/FileVersion.h"
 
 class JsonSpanReader;
+class KeptPages;
 class KeptPictures;
 
 class DescriptionStream {
@@ -42,10 +48,11 @@ class DescriptionStream {
   // cannot tell them (with null: the whole reading does), so that what
   // needs just them can start meanwhile.
   // With `pictures`, the rows the check decodes from the pictures are kept
-  // there for their drawings (KeptPictures.h).
+  // there for their drawings (KeptPictures.h); with `pages`, the pages
+  // it parses beyond those held in memory are kept there for printing.
   bool open(const std::string& path, std::string& message,
             const std::function<void(const Json::Value*)>& headKnown = nullptr,
-            std::shared_ptr<KeptPictures> pictures = nullptr);
+            std::shared_ptr<KeptPictures> pictures = nullptr, std::shared_ptr<KeptPages> pages = nullptr);
   // The pictures decoded by the check; null when none are kept.
   KeptPictures* keptPictures() const { return keptPictures_.get(); }
   // The document without its pages ("name", "settings", "repeat", ...).
@@ -74,6 +81,9 @@ class DescriptionStream {
   bool checkPages(const std::string& folder);
   // A page of the first reading; false at a fault.
   bool readSpan(JsonSpanReader& r, const Span& span, size_t index, PageItems& page, std::string& why);
+  // True while the file is the one the first reading checked, so that the
+  // pages kept from it stand for it.
+  bool unchanged() const;
   bool readWhole(std::string& message);
   // The end of the run of pages that begins at `first`.
   size_t runEnd(size_t first) const;
@@ -93,6 +103,10 @@ class DescriptionStream {
   // The first pages, kept from the first reading, and where the last ends.
   std::vector<PageItems> kept_;
   std::shared_ptr<KeptPictures> keptPictures_;
+  // The pages beyond them kept from the first reading, and the version of
+  // the file it read; null when none are kept.
+  std::shared_ptr<KeptPages> keptPages_;
+  tesnav::FileVersion version_;
   // The pages beyond them, read in runs on workers while the run before
   // them prints: the run in hand, and the runs being read in page order
   // (each up to where the file no longer holds the description checked).

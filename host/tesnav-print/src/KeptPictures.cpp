@@ -1,18 +1,15 @@
 #include "KeptPictures.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
 
+#include "KeptFile.h"
 #include "PageBuffer.h"
 #include "PngImage.h"
 #include "PngRows.h"
@@ -21,28 +18,6 @@ namespace {
 
 // Rows are written about this many bytes at a time.
 constexpr size_t kWriteBytes = 1 << 16;
-
-// An unlinked file of the folder, readable by its owner alone; -1 when
-// none can be made.
-int unlinkedFile(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // A file system without nameless files: a named one, unlinked at once.
-  std::string name = folder + "/kept-picture-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t n, uint64_t offset) {
-  while (n > 0) {
-    const ssize_t done = ::pwrite(fd, bytes, n, off_t(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done, n -= size_t(done), offset += uint64_t(done);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -86,10 +61,7 @@ std::unique_ptr<KeptRows> KeptPicture::rows(uint32_t first, uint32_t count) cons
 }
 
 KeptPictures::KeptPictures(const std::string& folder, uint64_t room, size_t files)
-    : folder_(folder), room_(room), mostFiles_(files) {
-  struct statvfs fs;
-  if (::statvfs(folder.c_str(), &fs) == 0) room_ = std::min<uint64_t>(room_, uint64_t(fs.f_bavail) * fs.f_frsize / 2);
-}
+    : folder_(folder), room_(keptRoom(folder, room)), mostFiles_(files) {}
 
 KeptPictures::~KeptPictures() = default;
 
@@ -164,7 +136,7 @@ std::unique_ptr<KeptPictureWriter> KeptPictures::writer(const std::string& path,
   rows->height = image.height();
   rows->reserved = uint64_t(rows->height) * bitmapRowBytes(rows->width);
   if (!reserve(rows->reserved)) return nullptr;
-  rows->fd = unlinkedFile(folder_);
+  rows->fd = unlinkedFile(folder_, "kept-picture");
   if (rows->fd < 0) {
     release(rows->reserved);
     return nullptr;

@@ -82,7 +82,31 @@ class PageItems {
   // Gives back what the building reserved beyond the page.
   void shrink();
 
+  // Each of the page's arrays (a std::vector or the std::string of its
+  // texts) handed to f, always in the same order, so that a page can be
+  // kept as the bytes of its arrays (KeptPages.h).
+  template <typename F>
+  void eachArray(F&& f) const {
+    each(*this, f);
+  }
+  template <typename F>
+  void eachArray(F&& f) {
+    each(*this, f);
+  }
+  static constexpr size_t kArrays = 7;
+
  private:
+  template <typename Self, typename F>
+  static void each(Self& self, F& f) {
+    f(self.items_);
+    f(self.fills_);
+    f(self.strokes_);
+    f(self.clips_);
+    f(self.numbers_);
+    f(self.chars_);
+    f(self.textEnds_);
+  }
+
   std::vector<PageItem> items_;
   std::vector<PageFill> fills_;
   std::vector<PageStroke> strokes_;

@@ -32,6 +32,7 @@
 #include "JobReadBack.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
+#include "KeptPages.h"
 #include "KeptPictures.h"
 #include "PatternBrushes.h"
 #include "PclxlReader.h"
@@ -537,8 +538,10 @@ int run(int argc, char** argv) {
   }
 
   // The description is checked whole beside the driver's start-up, and its
-  // pages read again one at a time as they print.
-  DescriptionCheck description(o.input, std::make_shared<KeptPictures>(tesnav::rootSubfolder("temp")));
+  // pages kept from it (or read again) one at a time as they print.
+  const std::string temporary = tesnav::rootSubfolder("temp");
+  DescriptionCheck description(o.input, std::make_shared<KeptPictures>(temporary),
+                               std::make_shared<KeptPages>(temporary));
   try {
     return print(o, description);
   } catch (...) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "DescriptionReader.h"
 #include "JsonSpanReader.h"
+#include "KeptPages.h"
 #include "KeptPictures.h"
 #include "PageItemsText.h"
 #include "tesnav/testing/TempRoot.h"
@@ -180,27 +184,90 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
   EXPECT_EQ(whole("/no/such/description.json").message, missing.message);
 }
 
+// The description's file as one written long before it is read, so that
+// pages are kept from it.
+void settle(const std::string& path) {
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+}
+
 TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   // Long enough that its later pages are read from the file again, beyond
   // the first pages the reading keeps, several runs of them at once. The
   // page changed is the last, or one in the middle while the runs after it
-  // are being read.
+  // are being read. With the pages kept from the check as well, from a
+  // file written long before.
   const std::string page = "{\"items\": [], \"note\": \"" + std::string(1100, 'x') + "\"}";
   const size_t count = 8000;
-  for (const size_t changed : {count - 1, count / 2}) {
-    const std::string path = descriptionFile(many(page, count));
+  for (const bool keeping : {false, true})
+    for (const size_t changed : {count - 1, count / 2}) {
+      const std::string path = descriptionFile(many(page, count));
+      if (keeping) settle(path);
+      auto kept = std::make_shared<KeptPages>(tempFolder("stream-kept"));
+      DescriptionStream stream;
+      std::string message;
+      ASSERT_TRUE(stream.open(path, message, nullptr, nullptr, kept)) << message;
+      EXPECT_EQ(keeping, kept->kept() > 0);
+      {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::streamoff(std::string("{\"pages\": [").size() + changed * (page.size() + 2)));
+        file << "{\"items\": 55";
+      }
+      for (size_t i = 0; i < changed; ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
+      EXPECT_EQ(nullptr, stream.next(message)) << changed;
+      EXPECT_EQ("the page description " + path + " changed while it was printed", message);
+    }
+}
+
+// The pages the check parsed beyond those held in memory are read back
+// from where they are kept, every round; those that could not be kept, or
+// whose kept bytes are gone, are parsed again: the pages are the same.
+TEST(DescriptionStream, PagesKeptFromTheCheckPrintAsTheDescriptionsPages) {
+  const std::string page = R"({"items": [{"type": "polygon", "points": [[1, 2], [3.5, 4]], "fill": {"hatch": "cross"},
+      "clip": {"rects": [[0, 0, 9, 9]]}}, {"type": "text", "x": 1, "text": "t", "face": "Arial"}], "note": ")" +
+                           std::string(900, 'x') + "\"}";
+  const std::string path = descriptionFile(numbered(page, 3000));
+  settle(path);
+  const Reading expected = whole(path);
+  ASSERT_TRUE(expected.ok) << expected.message;
+  const auto printed = [&](const std::shared_ptr<KeptPages>& kept, const std::function<void()>& meanwhile) {
     DescriptionStream stream;
     std::string message;
-    ASSERT_TRUE(stream.open(path, message)) << message;
-    {
-      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-      file.seekp(std::streamoff(std::string("{\"pages\": [").size() + changed * (page.size() + 2)));
-      file << "{\"items\": 55";
+    EXPECT_TRUE(stream.open(path, message, nullptr, nullptr, kept)) << message;
+    if (meanwhile) meanwhile();
+    std::vector<std::string> pages;
+    for (int round = 0; round < 2; ++round, stream.rewind())
+      for (size_t i = 0; i < stream.pageCount(); ++i) {
+        const PageItems* p = stream.next(message);
+        EXPECT_TRUE(p) << i << message;
+        if (p && round == 1) pages.push_back(pageItemsText(*p));
+      }
+    return pages;
+  };
+  const std::string folder = tempFolder("stream-kept");
+  auto all = std::make_shared<KeptPages>(folder);
+  EXPECT_EQ(expected.pages, printed(all, nullptr));
+  // Beyond the first megabyte of pages, held in memory.
+  EXPECT_GT(all->kept(), 1500u);
+  EXPECT_LT(all->kept(), 3000u);
+  auto some = std::make_shared<KeptPages>(folder, 1u << 30, 100);
+  EXPECT_EQ(expected.pages, printed(some, nullptr));
+  EXPECT_EQ(100u, some->kept());
+  auto none = std::make_shared<KeptPages>("/no/such/folder");
+  EXPECT_EQ(expected.pages, printed(none, nullptr));
+  EXPECT_EQ(0u, none->kept());
+  // The kept file cut short after the check.
+  const std::string cutFolder = tempFolder("stream-cut");
+  auto cut = std::make_shared<KeptPages>(cutFolder);
+  bool found = false;
+  EXPECT_EQ(expected.pages, printed(cut, [&] {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(fd.path(), error).string().rfind(cutFolder + "/", 0) != 0) continue;
+      std::filesystem::resize_file(fd.path(), cut->used() / 2);
+      found = true;
     }
-    for (size_t i = 0; i < changed; ++i) ASSERT_NE(nullptr, stream.next(message)) << i << message;
-    EXPECT_EQ(nullptr, stream.next(message)) << changed;
-    EXPECT_EQ("the page description " + path + " changed while it was printed", message);
-  }
+  }));
+  EXPECT_TRUE(found);
 }
 
 // A round left part way, its pages beyond the kept ones being read, starts

@@ -40,11 +40,18 @@ class StringMembersHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8
   bool opened_ = false;
 };
 
-// Whether the name converts to UTF-16 and back to the same bytes.
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::u16string wide(std::string_view text) {
+  if (isAscii(text)) return std::u16string(text.begin(), text.end());
+  return Utf8ToWide(text.data(), text.size());
+}
+
+// A name is taken only when it converts back to its bytes.
 bool convertsBack(std::string_view name, const std::u16string& converted) {
-  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return true;
-  return WideToUtf8(converted) == name;
+  return isAscii(name) || WideToUtf8(converted) == name;
 }
 
 }  // namespace
@@ -68,9 +75,9 @@ bool JsonReadStringMembers(std::string text, std::vector<std::pair<std::u16strin
     out.reserve(read.size());
     for (size_t i = 0; i < read.size(); ++i) {
       if (i + 1 < read.size() && read[i + 1].first == read[i].first) continue;
-      std::u16string name = Utf8ToWide(read[i].first.data(), read[i].first.size());
+      std::u16string name = wide(read[i].first);
       if (!convertsBack(read[i].first, name)) return false;
-      out.emplace_back(std::move(name), Utf8ToWide(read[i].second.data(), read[i].second.size()));
+      out.emplace_back(std::move(name), wide(read[i].second));
     }
     members.swap(out);
     return true;

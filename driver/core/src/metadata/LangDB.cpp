@@ -33,9 +33,14 @@ std::u16string_view untilZero(const std::u16string& text) { return std::u16strin
 // split into its keys, with where the first entry of each key is: a key
 // without "*" by its text up to a zero unit, the keys with "*" (patterns)
 // in the file's order.
+// `firstPlain` names its keys by views of the entries' keys: a file is
+// filled once and never copied.
 struct WordingFile {
+  WordingFile() = default;
+  WordingFile(const WordingFile&) = delete;
+  WordingFile& operator=(const WordingFile&) = delete;
   std::vector<std::pair<std::u16string, std::u16string>> entries;
-  std::unordered_map<std::u16string, size_t> firstPlain;
+  std::unordered_map<std::u16string_view, size_t> firstPlain;
   std::vector<size_t> firstPatterns;
 };
 
@@ -68,7 +73,7 @@ std::shared_ptr<const WordingFile> parseWordingFile(const std::u16string& path, 
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::u16string& key = entries[i].first;
     if (key.find(u'*') == std::u16string::npos) {
-      file->firstPlain.emplace(std::u16string(untilZero(key)), i);
+      file->firstPlain.emplace(untilZero(key), i);
     } else if (std::none_of(file->firstPatterns.begin(), file->firstPatterns.end(),
                             [&](size_t p) { return untilZero(entries[p].first) == untilZero(key); })) {
       file->firstPatterns.push_back(i);
@@ -344,10 +349,8 @@ const char16_t* LangDB::finish(const std::u16string& key, const std::u16string& 
 
 const char16_t* LangDB::plainText(const std::u16string& key) const {
   const std::u16string_view name = untilZero(key);
-  const std::u16string shortened = name.size() == key.size() ? std::u16string() : std::u16string(name);
-  const std::u16string& wanted = name.size() == key.size() ? key : shortened;
   for (const auto& file : files_) {
-    auto found = file->firstPlain.find(wanted);
+    auto found = file->firstPlain.find(name);
     if (found != file->firstPlain.end()) return file->entries[found->second].second.c_str();
   }
   return nullptr;

@@ -52,13 +52,16 @@ class FontList {
   bool valid() const { return valid_; }
   const std::vector<FontListEntry>& entries() const { return entries_; }
   uint8_t screenCharset() const { return screenCharset_; }
-  const std::u16string& defaultFace() const { return defaultFace_; }
+  // Looked up at its first ask (most users never need it); empty before
+  // enumerate or when it cannot be found.
+  const std::u16string& defaultFace() const;
 
  private:
   bool valid_ = false;
   std::vector<FontListEntry> entries_;
   uint8_t screenCharset_ = 0;
-  std::u16string defaultFace_;
+  mutable bool defaultFaceRead_ = false;
+  mutable std::u16string defaultFace_;
   HDC screenDc_ = nullptr;
 };
 

@@ -94,7 +94,8 @@ bool FontList::enumerate() {
     if (!screenDc_) screenDc_ = GetDC(nullptr);
     if (!screenDc_) return false;
     screenCharset_ = static_cast<uint8_t>(GetTextCharset(screenDc_));
-    defaultFace_ = shellDialogFace(screenDc_, screenCharset_);
+    defaultFaceRead_ = false;
+    defaultFace_.clear();
     LOGFONTW all = makeLogFont(u"", DEFAULT_CHARSET);
     entries_.clear();
     std::vector<FontFaceRecord> records = enumerateFonts(screenDc_, &all, kTrueTypeFonts);
@@ -105,6 +106,18 @@ bool FontList::enumerate() {
     valid_ = false;
   }
   return valid_;
+}
+
+const std::u16string& FontList::defaultFace() const {
+  if (!defaultFaceRead_ && screenDc_) {
+    defaultFaceRead_ = true;
+    try {
+      defaultFace_ = shellDialogFace(screenDc_, screenCharset_);
+    } catch (...) {
+      defaultFace_.clear();
+    }
+  }
+  return defaultFace_;
 }
 
 bool FontList::containsName(const std::u16string& name) const {

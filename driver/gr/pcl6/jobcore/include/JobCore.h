@@ -25,6 +25,7 @@ class MediaTypeDB;
 class PaperDB;
 class PluginIF;
 class Printer;
+class PrinterStream;
 class TrackIDWrapper;
 class CLogicalPage;
 class PaperSizes;
@@ -229,12 +230,16 @@ class CDocManager final : public CDocManagerIF {
   bool StartDoc(const char* documentText) override;
   bool EndDoc() override;
   bool StartPage(const char* pageText) override;
+  // Also hands on the bytes the printer stream gathered: false when the
+  // printer refused them.
   bool EndPage() override;
   bool Draw(const BYTE* bytes, DWORD length) override;
   bool DrawText(const records::TextRun& run) override;
   bool DrawImageRows(const records::ImageRows& rows) override;
   void SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) override;
   // The same over a print stream of the caller's (SetDevice wraps the printer).
+  // The stream it replaces hands on what it gathered first; a refusal fails
+  // the next EndPage or EndJob.
   void SetOutputStream(XLStreamRef stream, PluginIF* plugins);
 
   PMS::PrintMode* printMode() const { return printMode_.get(); }
@@ -246,10 +251,15 @@ class CDocManager final : public CDocManagerIF {
 
  private:
   void freeJob();
+  // The gathered bytes reach the printer; false when a hand-on was refused
+  // since the last answer.
+  bool handOn();
 
   TESCoreSettingInfo* info_;
   std::shared_ptr<Printer> printer_;
   XLStreamRef stream_;
+  PrinterStream* printerStream_ = nullptr;  // stream_ when it is the printer's
+  bool handOnRefused_ = false;
   PluginIF* plugins_ = nullptr;
   std::unique_ptr<PMS::PrintMode> printMode_;
   std::unique_ptr<DocInfo> pageOutput_;

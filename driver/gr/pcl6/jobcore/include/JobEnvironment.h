@@ -20,23 +20,44 @@ class PaperDB;
 class Printer;
 class TrackIDProvider;
 
-// The spooler writer (GRDDI::Printer) as a print stream. Counts the bytes it
-// handed on.
+// The spooler writer (GRDDI::Printer) as a print stream. The writer's many
+// small writes are gathered here and handed on in pieces of up to kPiece
+// bytes: when the next write does not fit, at handOn() (the page end, a new
+// device), at flush() and when the stream goes. A hand-on the printer
+// refuses fails the write, handOn() or flush() that made it. Counts the
+// bytes it took.
 class PrinterStream : public XLStream {
  public:
+  static constexpr size_t kPiece = 4096;
+
   explicit PrinterStream(std::shared_ptr<Printer> printer) : printer_(std::move(printer)) {}
+  ~PrinterStream() override;
+  PrinterStream(const PrinterStream&) = delete;
+  PrinterStream& operator=(const PrinterStream&) = delete;
+
   bool write(const void* bytes, size_t length) override;
+  // Hands on what is gathered, then flushes the printer.
   bool flush() override;
-  // In one write to the printer when its buffer has room for every element
-  // (each write of its own would be buffered too), else one by one.
+  // Elements that fit beside what is gathered are taken at once; else, after
+  // a hand-on, in one write to the printer when its buffer has room for every
+  // element (each write of its own would be buffered too), else one by one.
   size_t writeEach(const void* bytes, size_t width, size_t count) override;
+  // Hands what is gathered on to the printer; false when it refused it (what
+  // was gathered is then dropped, as a refused write's bytes are).
+  bool handOn();
 
   const std::shared_ptr<Printer>& printer() const { return printer_; }
   uint64_t written() const { return written_; }
+  size_t gathered() const { return used_; }
 
  private:
+  // Writes straight to the printer, in pieces of its 32-bit counts.
+  bool writeThrough(const uint8_t* bytes, size_t length);
+
   std::shared_ptr<Printer> printer_;
   uint64_t written_ = 0;
+  size_t used_ = 0;
+  uint8_t pending_[kPiece];
 };
 
 // The job's objects the PCL XL writer and the job ticket generator reach

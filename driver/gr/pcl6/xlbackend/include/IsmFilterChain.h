@@ -49,6 +49,8 @@ class IsmFilter {
   virtual bool TransferImage(const IsmTransferImage* record) = 0;
   virtual bool BeginImage(const IsmBeginImage* record) = 0;
   virtual bool Flush() { return true; }
+  // True when Flush would send nothing, change nothing and succeed.
+  virtual bool idle() const { return true; }
   virtual int32_t rowsPerBlock() { return 0; }
 };
 
@@ -83,6 +85,7 @@ class IsmSpoolFilter : public IsmFilter {
   bool TransferImage(const IsmTransferImage* record) override;
   bool BeginImage(const IsmBeginImage* record) override;
   bool Flush() override;
+  bool idle() const override { return entries_.empty(); }
   // Plays every entry into target (the next element when null) with the
   // image type stamped on each BeginImage; true when the spool ends empty.
   // With joinStrips, images that are strips of one picture (each starting
@@ -199,6 +202,7 @@ class IsmGroupingFilter : public IsmFilter {
   bool TransferImage(const IsmTransferImage* record) override;
   bool BeginImage(const IsmBeginImage* record) override;
   bool Flush() override;
+  bool idle() const override;
   IsmSpoolFilter* spool() { return spool_.get(); }
   int32_t runLength() const { return runLength_; }
 

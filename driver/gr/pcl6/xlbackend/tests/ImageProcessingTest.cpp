@@ -185,6 +185,24 @@ TEST_F(IsmTest, CreationNeedsAllOutputsAndHandlesFailSafely) {
   EXPECT_EQ(ISM_Ent_Flush(handle), 1);  // nothing held
 }
 
+// The flush before every paint answers at once only while nothing is held:
+// a held image, even one not ended, still leaves at the flush.
+TEST_F(IsmTest, GroupingIsIdleOnlyWhileNothingIsHeld) {
+  ASSERT_NE(create(1), nullptr);
+  const IsmFilter& first = *handle->object->chain.first;
+  IsmExtParam ext;
+  EXPECT_TRUE(first.idle());
+  ASSERT_EQ(begin(100, 40, 0, 0, &ext), 1);
+  EXPECT_FALSE(first.idle());
+  ASSERT_EQ(transfer(0, 40, 100), 1);
+  ASSERT_EQ(ISM_Ent_Flush(handle), 1);
+  EXPECT_EQ(rec.ops(), "BT");
+  EXPECT_TRUE(first.idle());
+  ASSERT_EQ(ISM_Ent_EndImage(handle), 1);
+  ASSERT_EQ(ISM_Ent_Flush(handle), 1);
+  EXPECT_EQ(rec.ops(), "BTE");
+}
+
 TEST_F(IsmTest, OutputStageHookEvents) {
   ASSERT_NE(create(2), nullptr);  // output stage alone
   rec.hookAnswerAtBegin = kIsmHookFailed;

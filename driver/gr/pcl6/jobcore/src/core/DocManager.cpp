@@ -6,6 +6,7 @@
 #include "DriverLog.h"
 #include "Encrypt.h"
 #include "JobCore.h"
+#include "JobEnvironment.h"
 #include "LogicalPage.h"
 #include "PageOutput.h"
 #include "PrintMode.h"
@@ -74,6 +75,7 @@ bool CDocManager::EndJob() {
       log_.reset();
     }
     if (drawCommand_ && !drawCommand_->EndJob()) throw Error("EndJob failed");
+    if (!handOn()) throw Error("EndJob failed");
   } catch (...) {
     ok = false;
   }
@@ -138,6 +140,7 @@ bool CDocManager::StartPage(const char* pageText) {
 bool CDocManager::EndPage() {
   try {
     if (!pageOutput_ || !pageOutput_->EndLogicalPage()) throw Error("EndLogicalPage failed");
+    if (!handOn()) throw Error("EndLogicalPage failed");
     ++pagesEnded_;
     return true;
   } catch (...) {
@@ -180,8 +183,16 @@ void CDocManager::SetDevice(std::shared_ptr<Printer> printer, PluginIF* plugins)
   }
 }
 
+bool CDocManager::handOn() {
+  const bool ok = !handOnRefused_ && (!printerStream_ || printerStream_->handOn());
+  handOnRefused_ = false;
+  return ok;
+}
+
 void CDocManager::SetOutputStream(XLStreamRef stream, PluginIF* plugins) {
   try {
+    if (printerStream_ && !printerStream_->handOn()) handOnRefused_ = true;
+    printerStream_ = dynamic_cast<PrinterStream*>(stream.get());
     stream_ = std::move(stream);
     plugins_ = plugins;
     if (drawCommand_ && printMode_ && stream_) drawCommand_->SetOutputStream(stream_, plugins_);

@@ -2,6 +2,7 @@
 #include "JobEnvironment.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CriticalSection.h"
 #include "Encrypt.h"
@@ -11,16 +12,23 @@
 #include "PaperDB.h"
 #include "Printer.h"
 
-bool PrinterStream::write(const void* bytes, size_t length) {
-  if (!bytes || length == 0 || !printer_) return false;
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  // The writer takes 32-bit counts; nearly every write is one piece.
-  if (length <= 0x40000000u) {
-    if (!printer_->write(p, static_cast<uint32_t>(length))) return false;
-    written_ += length;
-    return true;
+PrinterStream::~PrinterStream() {
+  try {
+    handOn();
+  } catch (...) {
   }
+}
+
+bool PrinterStream::handOn() {
+  if (used_ == 0) return true;
+  const size_t length = used_;
+  used_ = 0;
+  return printer_ && printer_->write(pending_, static_cast<uint32_t>(length));
+}
+
+bool PrinterStream::writeThrough(const uint8_t* p, size_t length) {
   while (length > 0) {
+    // The writer takes 32-bit counts; nearly every write is one piece.
     uint32_t piece = static_cast<uint32_t>(std::min<size_t>(length, 0x40000000u));
     if (!printer_->write(p, piece)) return false;
     written_ += piece;
@@ -30,8 +38,28 @@ bool PrinterStream::write(const void* bytes, size_t length) {
   return true;
 }
 
+bool PrinterStream::write(const void* bytes, size_t length) {
+  if (!bytes || length == 0 || !printer_) return false;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  if (length > kPiece - used_) {
+    if (!handOn()) return false;
+    if (length > kPiece) return writeThrough(p, length);
+  }
+  std::memcpy(pending_ + used_, p, length);
+  used_ += length;
+  written_ += length;
+  return true;
+}
+
 size_t PrinterStream::writeEach(const void* bytes, size_t width, size_t count) {
   const uint64_t length = uint64_t(width) * count;
+  if (bytes && length > 0 && printer_ && length <= kPiece - used_) {
+    std::memcpy(pending_ + used_, bytes, size_t(length));
+    used_ += size_t(length);
+    written_ += length;
+    return count;
+  }
+  if (!handOn()) return 0;
   if (bytes && length > 0 && length <= 0xFFFFFFFFu && printer_ && length <= printer_->room() &&
       printer_->write(bytes, static_cast<uint32_t>(length))) {
     written_ += length;
@@ -40,7 +68,10 @@ size_t PrinterStream::writeEach(const void* bytes, size_t width, size_t count) {
   return XLStream::writeEach(bytes, width, count);
 }
 
-bool PrinterStream::flush() { return printer_ && printer_->flush(); }
+bool PrinterStream::flush() {
+  const bool handed = handOn();
+  return printer_ && printer_->flush() && handed;
+}
 
 // The paper database as the writer asks it (page-description codes) and as
 // the generator asks it (sizes, areas, offsets, job commands).
