@@ -11,10 +11,10 @@ namespace {
 static_assert(sizeof(XLPoint) == 8 && std::is_trivially_copyable<XLPoint>::value,
               "a writer's point is two 32-bit floats, x then y");
 
-// Fills out afresh from e; the room of its point list is kept.
+// Fills out afresh from e; the room of its point list is kept, and so are
+// its points until they are written over (none are zero-filled first).
 void convert(const CgmPathElement& e, XLPathElement& out) {
   std::vector<XLPoint> room = std::move(out.points);
-  room.clear();
   out = XLPathElement();
   out.points = std::move(room);
   out.closes = e.closed();
@@ -33,6 +33,7 @@ void convert(const CgmPathElement& e, XLPathElement& out) {
       break;
     }
     default: {
+      out.points.clear();
       const CgmRect box = e.box();
       out.box = XLBox{box.x0, box.y0, box.x1, box.y1};
       out.asShape = true;
