@@ -236,14 +236,24 @@ uintptr_t programBase() {
 
 HMODULE toModule(uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
 
+// Set once the process has begun to exit. A module freed from then on is
+// detached but left mapped, as the system leaves the images of an ending
+// process in place: its static objects are destroyed with every other
+// module's, and the process's end unmaps it with the rest.
+bool& processExiting() {
+  static bool exiting = false;  // read and set under the loader lock
+  return exiting;
+}
+
 // At process exit every module still loaded gets DLL_PROCESS_DETACH (with a
 // non-null reserved pointer, as Windows passes it), the last loaded first.
 // Registered again after each load, so that it runs before the static
 // destructors of the modules loaded so far. A module's detach may free
-// another module (a library it holds): that one is unloaded there and then,
+// another module (a library it holds): that one is detached there and then,
 // so each is looked up again by its base before it is called.
 void detachAtExit() {
   std::lock_guard<std::recursive_mutex> lock(loaderLock());
+  processExiting() = true;
   std::vector<std::pair<uint64_t, uintptr_t>> order;  // (load order, base)
   for (auto& [base, record] : modules())
     if (record.dllMain) order.emplace_back(record.sequence, base);
@@ -471,7 +481,7 @@ BOOL FreeLibrary(HMODULE module) {
   tesnavForgetModuleImage(module);
   void* dl = record->dl;
   modules().erase(base);
-  dlclose(dl);
+  if (!processExiting()) dlclose(dl);
   return TRUE;
 }
 

@@ -145,11 +145,14 @@ TEST_F(ModuleTest, ModulesStillLoadedAtExitAreDetached) {
 
 // A module detached at exit may free a library it holds, one loaded before
 // it: that library is unloaded there and then, and is not called again.
+// A module freed at exit is detached once and stays mapped: its static
+// objects are destroyed with the others', the last made first.
 TEST_F(ModuleTest, AModuleFreedByAnotherAtExitIsDetachedOnce) {
   const std::string held = tesnav::testing::tempFolder("module-held") + "/tesnavth.dll";
   std::filesystem::copy_file(TESNAV_TEST_MODULE, held, std::filesystem::copy_options::overwrite_existing);
   pid_t child = fork();
   if (child == 0) {
+    setenv("TESNAV_TEST_MODULE_STATIC", "1", 1);
     const std::u16string heldPath = tesnav::windowsPath(held);
     HMODULE library = LoadLibraryW(heldPath.c_str());
     if (!library) _exit(1);
@@ -165,7 +168,8 @@ TEST_F(ModuleTest, AModuleFreedByAnotherAtExitIsDetachedOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string self = tesnav::utf8FromUtf16(path_);
   const std::string other = tesnav::utf8FromUtf16(tesnav::windowsPath(held));
-  EXPECT_EQ(readFile(log_), "attach " + other + "\nattach " + self + "\ndetach " + self + "\ndetach " + other + "\n");
+  EXPECT_EQ(readFile(log_), "attach " + other + "\nattach " + self + "\ndetach " + self + "\ndetach " + other +
+                                "\ndestroyed " + self + "\ndestroyed " + other + "\n");
 }
 
 using StartReleasingFn = HANDLE (*)(HANDLE);

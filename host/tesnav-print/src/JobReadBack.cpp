@@ -2,6 +2,7 @@
 #include "JobReadBack.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,14 @@
 JobReadBack::JobReadBack(std::string spoolFile)
     : spoolFile_(std::move(spoolFile)), reader_(accountReading()), worker_([this] { work(); }) {}
 
+namespace {
+
+// The driver writes the job in pieces of about this size: less is not worth
+// a wake-up.
+constexpr size_t kWakeBytes = size_t(64) << 10;
+
+}  // namespace
+
 JobReadBack::~JobReadBack() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -17,9 +26,17 @@ JobReadBack::~JobReadBack() {
   }
   asked_.notify_one();
   if (worker_.joinable()) worker_.join();
+  if (watched_ >= 0) ::close(watched_);
 }
 
 void JobReadBack::written() {
+  if (watched_ < 0) watched_ = ::open(spoolFile_.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (watched_ >= 0 && ::fstat(watched_, &st) == 0) {
+    const size_t size = size_t(st.st_size);
+    if (size < wokenAt_ + kWakeBytes) return;
+    wokenAt_ = size;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (ask_ == Ask::kNone) ask_ = Ask::kRead;

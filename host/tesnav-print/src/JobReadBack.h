@@ -20,7 +20,8 @@ class JobReadBack {
   // A job that did not finish: the worker stops, what it read is dropped.
   ~JobReadBack();
 
-  // More of the job may be written (a page went out).
+  // More of the job may be written (a page went out). The worker is woken
+  // once the spool file has grown by a piece worth reading.
   void written();
   // The job is written whole: the account of all the bytes of its spool
   // file. Once.
@@ -34,6 +35,10 @@ class JobReadBack {
   void readOn(int& fd, bool whole);
 
   const std::string spoolFile_;
+  // The spool file as the host sees it grow, and its size when the worker
+  // was last woken.
+  int watched_ = -1;
+  size_t wokenAt_ = 0;
   std::mutex mutex_;
   std::condition_variable asked_;
   Ask ask_ = Ask::kNone;

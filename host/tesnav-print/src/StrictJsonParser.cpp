@@ -1,8 +1,10 @@
 #include "StrictJsonParser.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -239,6 +241,103 @@ bool allZero(const char* q, const char* end) {
   return true;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(FLT_EVAL_METHOD == 0, "doubles are reckoned in double precision");
+
+// The same powers as integers, up to the largest 64 bits hold.
+constexpr uint64_t kWholeTens[] = {1ull,
+                                   10ull,
+                                   100ull,
+                                   1000ull,
+                                   10000ull,
+                                   100000ull,
+                                   1000000ull,
+                                   10000000ull,
+                                   100000000ull,
+                                   1000000000ull,
+                                   10000000000ull,
+                                   100000000000ull,
+                                   1000000000000ull,
+                                   10000000000000ull,
+                                   100000000000000ull,
+                                   1000000000000000ull,
+                                   10000000000000000ull,
+                                   100000000000000000ull,
+                                   1000000000000000000ull,
+                                   10000000000000000000ull};
+
+// mantissa / 10^tens (tens at most 22) for a mantissa beyond what a double
+// holds exactly: the quotient of the two as doubles, where exact integers
+// show that it is the double nearest the decimal and no tie; false where
+// they do not, or the sizes reach beyond 128 bits.
+bool nearestQuotient(uint64_t mantissa, int tens, double& out) {
+  using Wide = unsigned __int128;
+  const double d = double(mantissa) / kExactTens[tens];
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  // d = m * 2^exponent with m of 53 bits; at the power of two that begins m's
+  // range the double below lies nearer, which is left to the full reading.
+  const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  const int exponent = int((bits >> 52) & 0x7ff) - 1075;
+  if (m == uint64_t(1) << 52 || exponent >= 0 || exponent < -62) return false;
+  const Wide power = tens <= 19 ? Wide(kWholeTens[tens]) : Wide(kWholeTens[19]) * kWholeTens[tens - 19];
+  // Twice the decimal against the halfway points to the doubles beside d,
+  // all scaled by 10^tens * 2^-exponent: below 2^128 for these sizes.
+  const Wide twice = Wide(mantissa) << (1 - exponent);
+  if (twice <= (Wide(2 * m) - 1) * power || twice >= (Wide(2 * m) + 1) * power) return false;
+  out = d;
+  return true;
+}
+
+// Where the digits of a number's text lie: before its point, after it
+// (none without one), and of its power of ten past the 'e' (with its sign;
+// none without one).
+struct NumberParts {
+  const char *whole, *wholeEnd, *fraction, *fractionEnd, *power, *powerEnd;
+};
+
+// The double of the strict form's number of those parts where its
+// digits make an integer a double holds exactly and its power of ten is one
+// too: one multiplication or division of the two then rounds as the exact
+// decimal would; a longer mantissa over such a power where its quotient is
+// shown to be the nearest double. False for any other, left to the full
+// reading.
+bool shortDecimal(const NumberParts& t, bool negative, double& out) {
+  // The digits that count: not a whole part of "0", nor the zeros after it.
+  const char* first = t.whole;
+  const char* firstOfFraction = t.fraction;
+  if (*first == '0') {
+    first = t.wholeEnd;
+    while (firstOfFraction != t.fractionEnd && *firstOfFraction == '0') ++firstOfFraction;
+  }
+  if ((t.wholeEnd - first) + (t.fractionEnd - firstOfFraction) > 19) return false;
+  uint64_t mantissa = 0;
+  for (const char* p = first; p != t.wholeEnd; ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  for (const char* p = firstOfFraction; p != t.fractionEnd; ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  ptrdiff_t scale = -(t.fractionEnd - t.fraction);
+  if (t.power != t.powerEnd) {
+    const char* p = t.power;
+    const bool down = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (t.powerEnd - p > 4) return false;
+    ptrdiff_t power = 0;
+    for (; p != t.powerEnd; ++p) power = power * 10 + (*p - '0');
+    scale += down ? -power : power;
+  }
+  double d = 0;
+  if (mantissa != 0) {
+    if (scale < -22 || scale > 22) return false;
+    if (mantissa <= uint64_t(1) << 53)
+      d = scale < 0 ? double(mantissa) / kExactTens[-scale] : double(mantissa) * kExactTens[scale];
+    else if (scale >= 0 || !nearestQuotient(mantissa, int(-scale), d))
+      return false;
+  }
+  out = negative ? -d : d;
+  return true;
+}
+
 }  // namespace
 
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number of up to 18
@@ -253,11 +352,13 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
   if (q == end || !digit(*q)) return nullptr;
   const char* intEnd = *q == '0' ? q + 1 : digits(q, end);
   const char* e = intEnd;
+  NumberParts parts{q, intEnd, intEnd, intEnd, nullptr, nullptr};
   n.whole = true;
   if (e != end && *e == '.') {
     const char* frac = digits(e + 1, end);
     if (frac == e + 1) return nullptr;
-    e = frac;
+    parts.fraction = e + 1;
+    parts.fractionEnd = e = frac;
     n.whole = false;
   }
   if (e != end && (*e == 'e' || *e == 'E')) {
@@ -265,7 +366,8 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
     if (x != end && (*x == '+' || *x == '-')) ++x;
     const char* exp = digits(x, end);
     if (exp == x) return nullptr;
-    e = exp;
+    parts.power = e + 1;
+    parts.powerEnd = e = exp;
     n.whole = false;
   }
   if (e != end && (digit(*e) || *e == '.' || *e == 'e' || *e == 'E')) return nullptr;
@@ -274,7 +376,7 @@ const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
     int64_t i = 0;
     for (const char* d = q; d != intEnd; ++d) i = i * 10 + (*d - '0');
     n.integer = negative ? -i : i;
-  } else {
+  } else if (!shortDecimal(parts, negative, n.real)) {
     const auto result = std::from_chars(start, e, n.real);
     if (result.ec != std::errc() || result.ptr != e) return nullptr;
     // Below the normal range the reader's number reading may differ.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -136,6 +138,46 @@ TEST(StrictJsonParser, ReadsEveryNumberAsTheReaderDoes) {
     else
       std::snprintf(text, sizeof text, i % 3 == 1 ? "%.17g" : "%.6e", d * std::pow(10.0, exponent(random)));
     expectAsTheReader({text, true});
+  }
+}
+
+// Every number the strict form takes is the double nearest its decimal, to
+// the bit, as the full reading gives it: short mantissas, which are reckoned
+// the quick way, at the edges of that way, and beyond them.
+TEST(StrictJsonParser, ReadsEveryNumberToTheNearestDouble) {
+  std::mt19937_64 random(51);
+  std::vector<std::string> texts = {
+      "0.0", "-0.0", "0e5", "-0.000e-3", "0.1", "-0.3", "1.5", "84.030000000000001", "123.456e-20", "1.5e22",
+      "1.5e-22", "1e23", "1e-23", "9007199254740992.0", "9007199254740993.0", "-9007199254740991e-22",
+      "1234567890123456789.0", "12345678901234567890.0", "0.00000000000000000000000001", "4.35", "2.675e-1",
+      "0.1e0001", "1e+0022", "3.0e00000", "7e-00001", "17976931348623157e292", "2.2250738585072014e-308",
+      // halfway between two doubles, and next to a power of two
+      "9007199254740995.0", "9007199254740993.0", "4503599627370497.5", "0.50000000000000011102230246251565404",
+      "84.030000000000001", "149.09999999999999", "0.0010000000000000000208", "1.0000000000000002220446",
+  };
+  // As the description writers print doubles: 17 digits.
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", unit(random) * std::pow(10.0, i % 12 - 4) + (i % 3 ? 0.5 : 0));
+    if (std::string(text).find_first_of(".e") != std::string::npos) texts.push_back(text);
+  }
+  std::uniform_int_distribution<uint64_t> mantissa(0, uint64_t(1) << 54);
+  std::uniform_int_distribution<int> scale(-25, 25), digits(0, 17);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string m = std::to_string(mantissa(random) >> digits(random) * 3);
+    const int dot = int(std::min<size_t>(m.size() - 1, size_t(digits(random))));
+    texts.push_back(m.substr(0, m.size() - dot) + "." + (dot ? m.substr(m.size() - dot) : "0") + "e" +
+                    std::to_string(scale(random)));
+  }
+  for (const std::string& text : texts) {
+    StrictNumber n;
+    ASSERT_EQ(text.data() + text.size(), strictNumber(text.data(), text.data() + text.size(), n)) << text;
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_FALSE(n.whole) << text;
+    EXPECT_EQ(std::signbit(expected), std::signbit(n.real)) << text;
+    EXPECT_EQ(expected, n.real) << text;
   }
 }
 

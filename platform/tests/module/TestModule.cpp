@@ -2,11 +2,14 @@
 // file named by TESNAV_TEST_MODULE_LOG: "<reason> <own file name>"; it answers
 // FALSE to DLL_PROCESS_ATTACH when TESNAV_TEST_MODULE_FAIL is set. When
 // TESNAV_TEST_MODULE_HOLD names another module file, it holds that module from
-// its attach to its detach, as a module holds a library it binds. A thread of
-// its own lets go of it with FreeLibraryAndExitThread. Its file
-// carries a version record in Japanese (0411, code page 04b0).
+// its attach to its detach, as a module holds a library it binds. When
+// TESNAV_TEST_MODULE_STATIC is set, a static object of the module adds
+// "destroyed <own file name>" as it is destroyed. A thread of its own lets go
+// of it with FreeLibraryAndExitThread. Its file carries a version record in
+// Japanese (0411, code page 04b0).
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tesnav/Paths.h"
 #include "tesnav/VersionRecord.h"
@@ -32,16 +35,31 @@ DWORD WINAPI releaseWhenTold(LPVOID argument) {
   FreeLibraryAndExitThread(parameters.module, 7);
 }
 
-void record(const char* what, HINSTANCE instance) {
-  const char* log = std::getenv("TESNAV_TEST_MODULE_LOG");
-  if (!log) return;
+std::string fileName(HINSTANCE instance) {
   WCHAR name[MAX_PATH] = {};
   DWORD n = GetModuleFileNameW(instance, name, MAX_PATH);
+  return tesnav::utf8FromUtf16(std::u16string(name, n));
+}
+
+void record(const char* what, const std::string& name) {
+  const char* log = std::getenv("TESNAV_TEST_MODULE_LOG");
+  if (!log) return;
   FILE* f = std::fopen(log, "a");
   if (!f) return;
-  std::fprintf(f, "%s %s\n", what, tesnav::utf8FromUtf16(std::u16string(name, n)).c_str());
+  std::fprintf(f, "%s %s\n", what, name.c_str());
   std::fclose(f);
 }
+
+void record(const char* what, HINSTANCE instance) { record(what, fileName(instance)); }
+
+// Notes its own destruction once named (at attach, when asked for).
+struct NotedStatic {
+  std::string name;
+  ~NotedStatic() {
+    if (!name.empty()) record("destroyed", name);
+  }
+};
+NotedStatic g_noted;
 
 // The module named by TESNAV_TEST_MODULE_HOLD, loaded at attach unless it is
 // this one.
@@ -69,6 +87,7 @@ DECLSPEC_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       record("attach", instance);
+      if (std::getenv("TESNAV_TEST_MODULE_STATIC")) g_noted.name = fileName(instance);
       holdNamedModule(instance);
       return std::getenv("TESNAV_TEST_MODULE_FAIL") ? FALSE : TRUE;
     case DLL_PROCESS_DETACH:

@@ -397,37 +397,40 @@ const std::vector<OpRow>& opRows() {
   return rows;
 }
 
-// The rows of a table by their one-byte key, each found at once; the first
-// row of a key holds it.
-template <typename Row>
-struct ByteIndex {
-  template <typename Rows, typename Key>
-  ByteIndex(const Rows& rows, Key key) {
-    for (const Row& row : rows) {
-      if (at[key(row)] == nullptr) {
-        at[key(row)] = &row;
-      }
+// The first row of a key holds it.
+template <typename Row, typename Rows, typename Key>
+void indexRows(const Row* (&at)[256], const Rows& rows, Key key) {
+  for (const Row& row : rows) {
+    if (at[key(row)] == nullptr) {
+      at[key(row)] = &row;
     }
   }
-  const Row* at[256] = {};
-};
+}
 
 }  // namespace
 
-const TypeRow* typeRow(uint8_t tag) {
-  static const ByteIndex<TypeRow> index(kTypes, [](const TypeRow& row) { return row.tag; });
-  return index.at[tag];
+const RowIndex& rowIndex() {
+  static const RowIndex index = [] {
+    RowIndex i;
+    indexRows(i.types, kTypes, [](const TypeRow& row) { return row.tag; });
+    indexRows(i.attrs, attrRows(), [](const AttrRow& row) { return row.id; });
+    indexRows(i.ops, opRows(), [](const OpRow& row) { return row.code; });
+    for (unsigned id = 0; id < 256; ++id) {
+      for (const char* t = i.attrs[id] ? i.attrs[id]->types : ""; *t != 0; ++t) {
+        const uint8_t tag = uint8_t(*t);
+        if (tag >= 0xC0) i.carries[id] |= uint64_t(1) << (tag - 0xC0);
+      }
+    }
+    return i;
+  }();
+  return index;
 }
 
-const AttrRow* attrRow(uint8_t id) {
-  static const ByteIndex<AttrRow> index(attrRows(), [](const AttrRow& row) { return row.id; });
-  return index.at[id];
-}
+const TypeRow* typeRow(uint8_t tag) { return rowIndex().types[tag]; }
 
-const OpRow* opRow(uint8_t code) {
-  static const ByteIndex<OpRow> index(opRows(), [](const OpRow& row) { return row.code; });
-  return index.at[code];
-}
+const AttrRow* attrRow(uint8_t id) { return rowIndex().attrs[id]; }
+
+const OpRow* opRow(uint8_t code) { return rowIndex().ops[code]; }
 
 const char* blockName(unsigned block) {
   struct Name {

@@ -117,6 +117,17 @@ struct OpRow {
 const TypeRow* typeRow(uint8_t tag);
 const AttrRow* attrRow(uint8_t id);
 const OpRow* opRow(uint8_t code);
+// The rows by their byte, for a reader that looks one up for every byte it
+// reads; nullptr where no row has the byte. `carries`: the data types an
+// attribute may carry, bit (tag - 0xC0) for each.
+struct RowIndex {
+  const TypeRow* types[256] = {};
+  const AttrRow* attrs[256] = {};
+  const OpRow* ops[256] = {};
+  uint64_t carries[256] = {};
+  bool mayCarry(uint8_t id, uint8_t tag) const { return tag >= 0xC0 && (carries[id] >> (tag - 0xC0) & 1) != 0; }
+};
+const RowIndex& rowIndex();
 const char* blockName(unsigned block);
 
 // Attribute identifiers the checks name.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "RasterData.h"
@@ -11,24 +12,6 @@ namespace pclxl {
 using namespace format;
 
 namespace {
-
-// A set of one-byte attribute identifiers.
-class AttrSet {
- public:
-  void add(unsigned id) { bits_[id >> 6] |= uint64_t(1) << (id & 63); }
-  bool has(unsigned id) const { return id <= 0xFF && (bits_[id >> 6] >> (id & 63) & 1) != 0; }
-  bool meets(const AttrSet& other) const {
-    return ((bits_[0] & other.bits_[0]) | (bits_[1] & other.bits_[1]) | (bits_[2] & other.bits_[2]) |
-            (bits_[3] & other.bits_[3])) != 0;
-  }
-  bool within(const AttrSet& other) const {
-    return ((bits_[0] & ~other.bits_[0]) | (bits_[1] & ~other.bits_[1]) | (bits_[2] & ~other.bits_[2]) |
-            (bits_[3] & ~other.bits_[3])) == 0;
-  }
-
- private:
-  uint64_t bits_[4] = {};
-};
 
 struct LengthRule {
   uint8_t id;
@@ -58,7 +41,20 @@ struct CodeRules {
   AttrSet required;
   std::vector<AttrSet> choices;  // in the order of the row's
   std::vector<AttrNeed> needs;
+  AttrSet enumerated;  // those it takes whose values are enumerations
 };
+
+// The allowed values of an attribute of an operator, the operator's own
+// where its row has them.
+const std::vector<int>& allowedOf(const OpRow& row, const AttrRow& attr) {
+  const std::vector<int>* allowed = &attr.allowed;
+  for (const EnumOverride& o : row.enums) {
+    if (o.id == attr.id) {
+      allowed = &o.allowed;
+    }
+  }
+  return *allowed;
+}
 
 const CodeRules& rulesOf(uint8_t code) {
   static const std::array<CodeRules, 256> all = [] {
@@ -78,6 +74,12 @@ const CodeRules& rulesOf(uint8_t code) {
       for (const AttrNeed& need : attrNeeds()) {
         if (r.takes.has(need.needs)) r.needs.push_back(need);
       }
+      for (const std::vector<uint8_t>* ids : {&row->required, &row->optional}) {
+        for (uint8_t id : *ids) {
+          const AttrRow* attr = attrRow(id);
+          if (attr != nullptr && !allowedOf(*row, *attr).empty()) r.enumerated.add(id);
+        }
+      }
     }
     return rules;
   }();
@@ -89,9 +91,11 @@ const AttrRow* rowOf(const Attribute& a) { return a.id <= 0xFF ? attrRow(uint8_t
 // One pass of the rules over an operator, with the set of its attributes.
 class RulePass {
  public:
-  RulePass(Findings& findings, int protocolClass, const Operator& op, const OpRow& row, size_t dataSize)
+  RulePass(Findings& findings, int protocolClass, OperatorRules::Known& known, const Operator& op, const OpRow& row,
+           size_t dataSize)
       : findings_(findings),
         protocolClass_(protocolClass),
+        known_(known),
         op_(op),
         row_(row),
         rules_(rulesOf(row.code)),
@@ -111,6 +115,11 @@ class RulePass {
       const Attribute& a = op_.attributes[i];
       const bool earlier = present_.has(a.id);
       if (a.id <= 0xFF) present_.add(a.id);
+      if (known_.plain.has(a.id)) {
+        if (earlier) twice(i, a);
+        if (rules_.enumerated.has(a.id)) enumeration(a, *rowOf(a));
+        continue;
+      }
       const AttrRow* attr = rowOf(a);
       if (attr == nullptr) {
         continue;  // reported where it was read
@@ -119,11 +128,7 @@ class RulePass {
         findings_.error(a.offset, std::string(name_) + " does not take the attribute " + attr->name);
         continue;
       }
-      for (size_t j = 0; earlier && j < i; ++j) {
-        if (op_.attributes[j].id == a.id) {
-          findings_.error(a.offset, std::string(name_) + " has the attribute " + attr->name + " twice");
-        }
-      }
+      if (earlier) twice(i, a);
       if (protocolClass_ != 0 && attr->since > protocolClass_) {
         findings_.warning(a.offset, std::string(attr->name) + " belongs to protocol class " +
                                         std::to_string(attr->since / 10) + "." + std::to_string(attr->since % 10) +
@@ -133,13 +138,17 @@ class RulePass {
     }
   }
 
-  void enumeration(const Attribute& a, const AttrRow& attr) {
-    const std::vector<int>* allowed = &attr.allowed;
-    for (const EnumOverride& o : row_.enums) {
-      if (o.id == a.id) {
-        allowed = &o.allowed;
+  // The i-th attribute, `a`, has come before.
+  void twice(size_t i, const Attribute& a) {
+    for (size_t j = 0; j < i; ++j) {
+      if (op_.attributes[j].id == a.id) {
+        findings_.error(a.offset, std::string(name_) + " has the attribute " + rowOf(a)->name + " twice");
       }
     }
+  }
+
+  void enumeration(const Attribute& a, const AttrRow& attr) {
+    const std::vector<int>* allowed = &allowedOf(row_, attr);
     if (allowed->empty() || a.value.numbers.empty()) {
       return;
     }
@@ -155,6 +164,16 @@ class RulePass {
   }
 
   void presence() {
+    if (known_.presentRight && known_.present == present_) {
+      return;
+    }
+    const size_t before = findings_.told();
+    presenceOfSet();
+    known_.presentRight = findings_.told() == before;
+    known_.present = present_;
+  }
+
+  void presenceOfSet() {
     if (!rules_.required.within(present_)) {
       for (uint8_t id : row_.required) {
         if (!present_.has(id)) {
@@ -248,6 +267,7 @@ class RulePass {
 
   Findings& findings_;
   int protocolClass_;
+  OperatorRules::Known& known_;
   const Operator& op_;
   const OpRow& row_;
   const CodeRules& rules_;
@@ -258,8 +278,21 @@ class RulePass {
 
 }  // namespace
 
-void OperatorRules::check(const Operator& op, const OpRow& row, ByteSpan data) const {
-  RulePass(findings_, protocolClass_, op, row, data.size()).run();
+OperatorRules::OperatorRules(Findings& findings, int protocolClass) : findings_(findings), protocolClass_(protocolClass) {
+  for (unsigned code = 0; code < 256; ++code) {
+    const OpRow* row = opRow(uint8_t(code));
+    if (row == nullptr) continue;
+    for (const std::vector<uint8_t>* ids : {&row->required, &row->optional}) {
+      for (uint8_t id : *ids) {
+        const AttrRow* attr = attrRow(id);
+        if (attr != nullptr && (protocolClass_ == 0 || attr->since <= protocolClass_)) known_[code].plain.add(id);
+      }
+    }
+  }
+}
+
+void OperatorRules::check(const Operator& op, const OpRow& row, ByteSpan data) {
+  RulePass(findings_, protocolClass_, known_[row.code], op, row, data.size()).run();
 }
 
 }  // namespace pclxl

@@ -3,22 +3,59 @@
 // and protocol classes, and its embedded data.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "FormatTables.h"
 #include "PclxlReader.h"
 #include "StreamChecker.h"
 
 namespace pclxl {
 
+// A set of one-byte attribute identifiers.
+class AttrSet {
+ public:
+  void add(unsigned id) { bits_[id >> 6] |= uint64_t(1) << (id & 63); }
+  bool has(unsigned id) const { return id <= 0xFF && (bits_[id >> 6] >> (id & 63) & 1) != 0; }
+  bool meets(const AttrSet& other) const {
+    return ((bits_[0] & other.bits_[0]) | (bits_[1] & other.bits_[1]) | (bits_[2] & other.bits_[2]) |
+            (bits_[3] & other.bits_[3])) != 0;
+  }
+  bool within(const AttrSet& other) const {
+    return ((bits_[0] & ~other.bits_[0]) | (bits_[1] & ~other.bits_[1]) | (bits_[2] & ~other.bits_[2]) |
+            (bits_[3] & ~other.bits_[3])) == 0;
+  }
+  bool operator==(const AttrSet& other) const {
+    return ((bits_[0] ^ other.bits_[0]) | (bits_[1] ^ other.bits_[1]) | (bits_[2] ^ other.bits_[2]) |
+            (bits_[3] ^ other.bits_[3])) == 0;
+  }
+
+ private:
+  uint64_t bits_[4] = {};
+};
+
 class OperatorRules {
  public:
-  OperatorRules(Findings& findings, int protocolClass) : findings_(findings), protocolClass_(protocolClass) {}
+  OperatorRules(Findings& findings, int protocolClass);
 
   // The operator with its embedded data where it stands.
-  void check(const Operator& op, const format::OpRow& row, ByteSpan data) const;
+  void check(const Operator& op, const format::OpRow& row, ByteSpan data);
+
+  // What an operator code's checks learnt of the stream's attributes.
+  struct Known {
+    // The attributes it takes that are known and within the stream's
+    // protocol class: no finding of their own but their values'.
+    AttrSet plain;
+    // The last set of attributes found to be present rightly: the same set
+    // again is right again.
+    AttrSet present;
+    bool presentRight = false;
+  };
 
  private:
   Findings& findings_;
   int protocolClass_;
+  std::array<Known, 256> known_;
 };
 
 }  // namespace pclxl

@@ -27,6 +27,8 @@ class Findings {
   Findings(Stream& out, bool strict) : out_(out), strict_(strict) {}
   void error(size_t at, const std::string& text);
   void warning(size_t at, const std::string& text);
+  // How many findings there are so far.
+  size_t told() const { return out_.errors.size() + out_.warnings.size(); }
 
  private:
   Stream& out_;

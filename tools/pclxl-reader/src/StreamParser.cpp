@@ -197,7 +197,7 @@ StreamParser::Step StreamParser::piece() {
   if (isWhitespace(b)) {
     return Step::kRead;
   }
-  if (const TypeRow* type = typeRow(b)) {
+  if (const TypeRow* type = rows_.types[b]) {
     return valuePiece(at, b, *type);
   }
   if (b == 0xF8 || b == 0xF9) {
@@ -207,7 +207,7 @@ StreamParser::Step StreamParser::piece() {
     findings_.error(at, "embedded data not following an operator");
     return Step::kStop;
   }
-  const OpRow* row = opRow(b);
+  const OpRow* row = rows_.ops[b];
   if (row == nullptr) {
     findings_.error(at, "unknown operator or tag " + hex(b));
     return Step::kStop;
@@ -343,12 +343,12 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
     return step;
   }
   const uint64_t id = raw(size);
-  const AttrRow* row = id <= 0xFF ? attrRow(uint8_t(id)) : nullptr;
+  const AttrRow* row = id <= 0xFF ? rows_.attrs[id] : nullptr;
   if (row == nullptr) {
     findings_.error(at, "unknown attribute " + hex(size_t(id)));
   } else if (!haveValue_) {
     findings_.error(at, std::string(row->name) + " without a value");
-  } else if (std::strchr(row->types, char(last_.type)) == nullptr) {
+  } else if (!rows_.mayCarry(uint8_t(id), last_.type)) {
     findings_.error(at, std::string(row->name) + " cannot carry a " + typeName(last_.type));
   }
   Attribute& a = pending_.emplace_back();

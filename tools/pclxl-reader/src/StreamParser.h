@@ -73,6 +73,7 @@ class StreamParser {
   void nameKept(Operator& op) const;
 
   const Options options_;
+  const format::RowIndex& rows_ = format::rowIndex();
   Stream out_;
   Findings findings_;
   bool keep_[256];

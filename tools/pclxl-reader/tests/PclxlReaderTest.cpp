@@ -201,6 +201,26 @@ TEST(PclxlReader, FindsStructureFaults) {
   }
 }
 
+// The reader learns what an operator's attributes are; a fault is still
+// told every time it comes, after the same operator read right.
+TEST(PclxlReader, AnOperatorIsCheckedAnewEachTime) {
+  const Bytes rop = {0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
+  const Bytes noRop = {0x7B};
+  const Bytes twice = {0xC0, 0xFC, 0xF8, 0x2C, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
+  // PrimaryDepth and PrimaryArray belong to a class above the stream's 1.1.
+  const Bytes newer = {0xC0, 0x02, 0xF8, 0x0F, 0xC8, 0xC0, 0x01, 0x80, 0xF8, 0x0E, 0x63};
+  const Bytes bytes = join({text(") HP-PCL XL;1;1\n"), kSession, kSource, kPage,
+                            join({rop, noRop, noRop, rop, twice, twice, newer, newer}), kClose});
+  const pclxl::Stream s = pclxl::read(bytes);
+  std::vector<std::string> told;
+  for (const std::string& e : s.errors) told.push_back(e.substr(e.find(": ") + 2));
+  const std::string lacks = "SetROP lacks its attribute ROP3", two = "SetROP has the attribute ROP3 twice",
+                    depth = "warning: PrimaryDepth belongs to protocol class 2.0, above the stream's",
+                    array = "warning: PrimaryArray belongs to protocol class 2.0, above the stream's";
+  EXPECT_EQ(told, (std::vector<std::string>{lacks, lacks, two, two, depth, array, depth, array}));
+  expectSameInPieces(bytes);
+}
+
 TEST(PclxlReader, TruncatedDataAndMissingHeader) {
   Bytes cut = {0xC1, 0x02, 0x00, 0xF8, 0xA7, 0x50, 0xFA, 0x10, 0x00, 0x00, 0x00, 0x01};
   pclxl::Stream s = pclxl::readFragment(cut);

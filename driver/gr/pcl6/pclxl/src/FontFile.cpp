@@ -49,6 +49,23 @@ namespace {
 // in it for all but fonts of very many tables.
 constexpr uint64_t kFirstBlock = 4096;
 
+// Opens a font file (Windows path) for reading: its handle, or
+// INVALID_HANDLE_VALUE, and its size. False when it cannot be opened or is
+// empty.
+bool openForReading(const std::u16string& path, void*& file, uint64_t& size) {
+  file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(file, &length) || length.QuadPart <= 0) {
+    return false;
+  }
+  size = uint64_t(length.QuadPart);
+  return true;
+}
+
 }  // namespace
 
 FontFilePieces::~FontFilePieces() {
@@ -58,16 +75,9 @@ FontFilePieces::~FontFilePieces() {
 }
 
 bool FontFilePieces::open(const std::u16string& path) {
-  file_ =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file_ == INVALID_HANDLE_VALUE) {
+  if (!openForReading(path, file_, size_)) {
     return false;
   }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0) {
-    return false;
-  }
-  size_ = uint64_t(size.QuadPart);
   first_ = read(0, std::min(size_, kFirstBlock));
   return true;
 }
@@ -109,13 +119,8 @@ FontFile::~FontFile() { unmap(); }
 
 const uint8_t* FontFile::map(const std::u16string& path) {
   unmap();
-  file_ =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file_ == INVALID_HANDLE_VALUE) {
-    return nullptr;
-  }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0) {
+  uint64_t size = 0;
+  if (!openForReading(path, file_, size)) {
     return nullptr;
   }
   HANDLE mapping = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -124,7 +129,7 @@ const uint8_t* FontFile::map(const std::u16string& path) {
   }
   mapping_ = mapping;
   view_ = static_cast<const uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
-  size_ = view_ ? size_t(size.QuadPart) : 0;
+  size_ = view_ ? size_t(size) : 0;
   return view_;
 }
 
