@@ -2,7 +2,7 @@
 // of it, whichever way it is read.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <sstream>
 #include <string>
 
 #include "AnswerJson.h"
@@ -12,12 +12,11 @@ namespace {
 
 using tesnav::host::ParseAnswerJson;
 
+// The library's reader with its default settings, as the reference.
 bool libraryRead(const std::u16string& text, Json::Value& value) {
-  const std::string bytes = tesnav::utf8FromUtf16(text);
-  Json::CharReaderBuilder builder;
+  std::istringstream in(tesnav::utf8FromUtf16(text));
   std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(bytes.data(), bytes.data() + bytes.size(), &value, &errors);
+  return Json::parseFromStream(Json::CharReaderBuilder(), in, &value, &errors);
 }
 
 TEST(AnswerJson, ReadsEveryAnswerAsTheLibraryReaderDoes) {
