@@ -129,15 +129,23 @@ TEST(StorageZipAccess, BadArchivesFailSoftly) {
       {"truncated", bytes.substr(0, bytes.size() / 2)},
       {"no-directory", bytes.substr(0, bytes.size() - 30)},
   };
-  for (const Case& c : cases) {
-    const std::string path = folder + "/" + c.name + ".zip";
-    if (!c.content.empty()) writeFile(path, c.content);
-    StorageZipAccess zip = zipAccess(path);
-    std::vector<uint8_t> out;
-    EXPECT_TRUE(zip.list(u"").empty()) << c.name;
-    EXPECT_FALSE(zip.read(u"small.txt", out)) << c.name;
-    EXPECT_TRUE(FileTimeEquals(FileDateTime(), zip.fileTime(u"small.txt"))) << c.name;
-  }
+  // Written just now, and long ago (kept by the process): the same failures.
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  for (bool kept : {false, true})
+    for (const Case& c : cases) {
+      const std::string path = folder + "/" + c.name + (kept ? ".kept" : "") + ".zip";
+      if (!c.content.empty()) writeFile(path, c.content);
+      if (kept && !c.content.empty()) {
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), past, 0));
+      }
+      StorageZipAccess zip = zipAccess(path);
+      std::vector<uint8_t> out;
+      for (int again = 0; again < 2; ++again) {
+        EXPECT_TRUE(zip.list(u"").empty()) << c.name << kept;
+        EXPECT_FALSE(zip.read(u"small.txt", out)) << c.name << kept;
+        EXPECT_TRUE(FileTimeEquals(FileDateTime(), zip.fileTime(u"small.txt"))) << c.name << kept;
+      }
+    }
   StorageZipAccess none;
   std::vector<uint8_t> out;
   EXPECT_TRUE(none.list(u"").empty());
@@ -243,6 +251,37 @@ TEST(StorageZipAccess, AKeptArchiveWithBytesAroundItReadsAsTheFile) {
     std::vector<uint8_t> read;
     EXPECT_TRUE(memory.read(u"gui/layout/main.dij", read));
     EXPECT_EQ("{}", textOf(read));
+  }
+}
+
+// One archive file named by two paths is one kept archive: a replacement made
+// through either path shows through both, with its own entries only.
+TEST(StorageZipAccess, AKeptArchiveUnderTwoPathsFollowsItsReplacement) {
+  const std::string folder = tempFolder();
+  fs::create_directories(folder + "/sub");
+  const std::string path = folder + "/kept.zip";
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  auto write = [&](const std::vector<zipfixture::Entry>& entries, timespec when) {
+    const std::string beside = path + ".new";
+    const timespec times[2] = {when, when};
+    return zipfixture::writeZip(beside, entries) && ::utimensat(AT_FDCWD, beside.c_str(), times, 0) == 0 &&
+           std::rename(beside.c_str(), path.c_str()) == 0;
+  };
+  StorageZipAccess direct = zipAccess(path), around = zipAccess(folder + "/sub/../kept.zip");
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(write(sampleEntries(), past[0]));
+  for (StorageZipAccess* zip : {&direct, &around}) {
+    EXPECT_EQ(4u, zip->list(u"").size());
+    ASSERT_TRUE(zip->read(u"GUI/layout/MAIN.dij", out));
+    EXPECT_EQ("{}", textOf(out));  // the first of equal names
+  }
+  // Other entries, of the same time: read anew through either path.
+  ASSERT_TRUE(write({{"other.txt", "new"}, {"gui/layout/main.dij", "replaced"}}, past[0]));
+  for (StorageZipAccess* zip : {&around, &direct}) {
+    EXPECT_EQ((std::vector<std::u16string>{u"gui/layout/main.dij", u"other.txt"}), zip->list(u""));
+    ASSERT_TRUE(zip->read(u"gui/layout/main.dij", out));
+    EXPECT_EQ("replaced", textOf(out));
+    EXPECT_FALSE(zip->read(u"local.json", out));
   }
 }
 

@@ -3,8 +3,10 @@
 #include <minizip/unzip.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "tesnav/FileVersion.h"
 
@@ -19,8 +21,15 @@ constexpr size_t kMostWaitingReaders = 4;
 
 struct Kept {
   tesnav::FileVersion version;
+  std::string path;  // the path it was read by, for dropping it when that file is replaced
   ArchiveBytesPtr bytes;
 };
+
+// The file itself, whatever path names it: "Plugin/../tesnav.cfz" and
+// "tesnav.cfz" are one archive, read and indexed once.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+FileIdentity identityOf(const tesnav::FileVersion& version) { return {version.device, version.inode}; }
 
 }  // namespace
 
@@ -61,13 +70,13 @@ const std::vector<std::string>& KeptArchive::names(const std::function<std::vect
 ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
   // Kept by the module that reads them and let go when it is unloaded.
   static std::mutex lock;
-  static std::map<std::string, Kept> kept;
+  static std::map<FileIdentity, Kept> kept;
   tesnav::FileVersion before;
   if (!tesnav::fileVersion(nativePath, before) || before.size > kLargestKept || !tesnav::settledVersion(before))
     return nullptr;
   {
     std::lock_guard<std::mutex> guard(lock);
-    auto it = kept.find(nativePath);
+    auto it = kept.find(identityOf(before));
     if (it != kept.end() && it->second.version == before) return it->second.bytes;
   }
   std::ifstream in(nativePath, std::ios::binary);
@@ -80,8 +89,11 @@ ArchiveBytesPtr archiveBytes(const std::string& nativePath) {
     return nullptr;
   auto bytes = std::make_shared<const KeptArchive>(std::move(read));
   std::lock_guard<std::mutex> guard(lock);
-  if (kept.size() >= kMostArchives && !kept.count(nativePath)) kept.clear();
-  kept[nativePath] = Kept{before, bytes};
+  // What the path held before is gone: a rewrite through a file renamed over it.
+  for (auto it = kept.begin(); it != kept.end();)
+    it = it->second.path == nativePath ? kept.erase(it) : std::next(it);
+  if (kept.size() >= kMostArchives && !kept.count(identityOf(before))) kept.clear();
+  kept[identityOf(before)] = Kept{before, nativePath, bytes};
   return bytes;
 }
 
