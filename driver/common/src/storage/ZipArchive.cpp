@@ -22,17 +22,34 @@ constexpr size_t kLongestLocatedName = 256;
 // Reading an archive kept in memory: each reader has its own position over
 // the shared bytes. The bytes outlive the reader: it is used by a ZipArchive
 // that holds them, or waits in them to be used again.
+//
+// The reader's first read, as it opens the archive, starts its search for a
+// ZIP64 locator, which for an archive without one goes through up to 64 KB a
+// byte at a time. Where the bytes hold no locator in that reach, a short
+// answer ends the search with the same finding at once. Should a reader start
+// otherwise, its open fails and a plain reader is opened in its place.
+struct MemorySource {
+  const storage_bridge::KeptArchive* bytes;
+  bool noLocator;
+};
+
 struct MemoryStream {
   const storage_bridge::KeptArchive* bytes;
   ZPOS64_T at = 0;
+  bool endLocatorSearch = false;
 };
 
 voidpf openMemory(voidpf, const void* source, int) {
-  return new MemoryStream{static_cast<const storage_bridge::KeptArchive*>(source), 0};
+  const auto* from = static_cast<const MemorySource*>(source);
+  return new MemoryStream{from->bytes, 0, from->noLocator};
 }
 
 uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* s = static_cast<MemoryStream*>(stream);
+  if (s->endLocatorSearch) {
+    s->endLocatorSearch = false;
+    return 0;
+  }
   const std::vector<uint8_t>& bytes = s->bytes->bytes();
   const ZPOS64_T total = bytes.size();
   const ZPOS64_T take = s->at >= total ? 0 : std::min<ZPOS64_T>(size, total - s->at);
@@ -157,6 +174,28 @@ size_t lastSignature(const std::vector<uint8_t>& b, size_t lowest, size_t highes
   return std::string::npos;
 }
 
+// How far back from its end the reader looks for its end records.
+constexpr size_t kSearched = 0xFFFF + 42;
+
+size_t lowestSearched(const std::vector<uint8_t>& b) { return b.size() > kSearched ? b.size() - kSearched : 0; }
+
+// True when the reader's search for a ZIP64 locator finds one.
+bool hasZip64Locator(const std::vector<uint8_t>& b) {
+  return b.size() >= 4 && lastSignature(b, lowestSearched(b), b.size() - 4, 0x07064b50) != std::string::npos;
+}
+
+// A reader over kept bytes, its search for a ZIP64 locator cut short where
+// there is none; null where the reader cannot open them.
+unzFile openKept(const storage_bridge::KeptArchive& bytes) {
+  zlib_filefunc64_def functions = memoryFunctions();
+  if (!hasZip64Locator(bytes.bytes())) {
+    MemorySource quick{&bytes, true};
+    if (unzFile zip = unzOpen2_64(&quick, &functions)) return zip;
+  }
+  MemorySource plain{&bytes, false};
+  return unzOpen2_64(&plain, &functions);
+}
+
 // One record of an archive's directory as the ZIP reader sees it.
 struct DirectoryRecord {
   uint64_t place;  // in the directory, as the reader numbers it
@@ -170,11 +209,9 @@ struct DirectoryRecord {
 // some records, perhaps) where the reader is left to walk the directory
 // itself: ZIP64, or anything out of place.
 bool eachDirectoryRecord(const std::vector<uint8_t>& b, const std::function<void(const DirectoryRecord&)>& use) {
-  constexpr size_t kEndRecord = 22, kSearched = 0xFFFF + 42, kEntryRecord = 46;
-  if (b.size() < kEndRecord) return false;
-  const size_t lowest = b.size() > kSearched ? b.size() - kSearched : 0;
-  if (lastSignature(b, lowest, b.size() - 4, 0x07064b50) != std::string::npos) return false;  // a ZIP64 locator
-  const size_t end = lastSignature(b, lowest, b.size() - kEndRecord, 0x06054b50);
+  constexpr size_t kEndRecord = 22, kEntryRecord = 46;
+  if (b.size() < kEndRecord || hasZip64Locator(b)) return false;
+  const size_t end = lastSignature(b, lowestSearched(b), b.size() - kEndRecord, 0x06054b50);
   if (end == std::string::npos) return false;
   const uint32_t entries = littleEndian(b, end + 10, 2), size = littleEndian(b, end + 12, 4),
                  offset = littleEndian(b, end + 16, 4);
@@ -261,8 +298,7 @@ bool ZipArchive::openArchive(const std::u16string& path) {
       // At the first entry, as a reader just opened stands.
       unzGoToFirstFile(static_cast<unzFile>(handle_));
     } else {
-      zlib_filefunc64_def functions = memoryFunctions();
-      handle_ = unzOpen2_64(bytes.get(), &functions);
+      handle_ = openKept(*bytes);
     }
     if (handle_) {
       kept_ = bytes;
