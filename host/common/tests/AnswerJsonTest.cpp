@@ -24,6 +24,8 @@ TEST(AnswerJson, ReadsEveryAnswerAsTheLibraryReaderDoes) {
       uR"({"copies": "2", "items": [{"name": "colorbw", "options": ["color", "bw"], "min": 1, "max": 999}]})",
       uR"([1, -1, 0, -0, 4294967296, -9223372036854775808, 9223372036854775807, 18446744073709551615])",
       uR"([18446744073709551616, -9223372036854775809, 0.1, 1e300, -2.5e-3, 1.7976931348623157e308, 5e-324])",
+      u"[1e-400]",
+      u"[1e400]",
       uR"({"b": true, "f": false, "n": null, "dup": "first", "dup": "last", "": "empty name"})",
       uR"({"esc": "\t\"\\\/\u00e9\u65e5\ud83d\ude00", "nul": "a\u0000b", "low": "\udc00", "zone": "日本語"})",
       uR"({"a": {"b": {"c": [[[]], {}]}}} trailing)",

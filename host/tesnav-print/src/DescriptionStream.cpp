@@ -25,6 +25,9 @@ constexpr size_t kKeptTextLimit = 1u << 20;
 // many runs at once: reading a page takes longer than drawing it.
 constexpr size_t kAheadText = 256u << 10;
 constexpr size_t kAheadReadings = 3;
+// Pages kept from the first reading are read back quicker than they draw:
+// one run ahead is enough, and keeps the least of them in memory.
+constexpr size_t kKeptAheadReadings = 1;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
@@ -78,7 +81,8 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   in_.close();
   if (checked) {
     if (kept_.size() < count_)
-      for (size_t i = 0; i < kAheadReadings; ++i) aheads_.push_back(std::make_unique<Ahead>());
+      for (size_t i = 0; i < (keptPages_ ? kKeptAheadReadings : kAheadReadings); ++i)
+        aheads_.push_back(std::make_unique<Ahead>());
     rewind();
     return true;
   }
