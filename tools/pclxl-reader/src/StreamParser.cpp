@@ -377,10 +377,6 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
 StreamParser::Step StreamParser::embeddedData() {
   op_.hasData = false;
   data_ = ByteSpan();
-  // Most operators are followed straight by what comes next.
-  if (pos_ < end_ && byte(pos_) != 0xFA && byte(pos_) != 0xFB && !isWhitespace(byte(pos_))) {
-    return Step::kRead;
-  }
   size_t look = pos_;
   while (look < end_ && isWhitespace(byte(look)) && byte(look) != 0x00) {
     ++look;
@@ -416,7 +412,12 @@ StreamParser::Step StreamParser::operatorPiece(size_t at, const OpRow& row) {
     findings_.error(valueAt_, "value without an attribute identifier");
     haveValue_ = false;
   }
-  if (const Step step = embeddedData(); step != Step::kRead) {
+  // Most operators are followed straight by what comes next.
+  const bool plainNext = pos_ < end_ && byte(pos_) != 0xFA && byte(pos_) != 0xFB && !isWhitespace(byte(pos_));
+  if (plainNext) {
+    op_.hasData = false;
+    data_ = ByteSpan();
+  } else if (const Step step = embeddedData(); step != Step::kRead) {
     return step;
   }
   op_.code = row.code;
