@@ -503,11 +503,14 @@ TEST(PclxlReader, JpegBlocksAreDecodedToTheirEnd) {
   };
   const pclxl::Stream whole = jpegImage(jpeg);
   EXPECT_TRUE(whole.ok()) << allErrors(whole);
-  Bytes cut(jpeg.begin(), jpeg.end() - long(jpeg.size() / 3));
-  cut.insert(cut.end(), {0xFF, 0xD9});
-  const pclxl::Stream s = jpegImage(cut);
-  EXPECT_FALSE(s.ok());
-  EXPECT_NE(allErrors(s).find("the data is damaged or cut short"), std::string::npos) << allErrors(s);
+  // Cut within its rows, and within its last row.
+  for (const size_t lost : {jpeg.size() / 3, size_t(12)}) {
+    Bytes cut(jpeg.begin(), jpeg.end() - long(lost));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    const pclxl::Stream s = jpegImage(cut);
+    EXPECT_FALSE(s.ok()) << lost;
+    EXPECT_NE(allErrors(s).find("the data is damaged or cut short"), std::string::npos) << allErrors(s);
+  }
 }
 
 TEST(PclxlReader, AcceptsRasterDataThatDecodes) {
