@@ -97,15 +97,30 @@ struct Info {
   uint64_t size = 0;
 };
 
-Info infoOf(const std::string& path, const struct stat& st) {
+// What a name leads to (st) and whether the name itself is a link: the
+// name's own status first, so that a name that is no link costs one call.
+// A link that leads nowhere gives its own status.
+bool statusOf(const std::string& path, struct stat& st, bool& link) {
+  if (lstat(path.c_str(), &st) != 0) return false;
+  link = S_ISLNK(st.st_mode);
+  struct stat target;
+  if (link && stat(path.c_str(), &target) == 0) st = target;
+  return true;
+}
+
+bool isLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+Info infoOf(const std::string& path, const struct stat& st, bool link) {
   Info info;
   StoredAttributes stored;
   bool have = readStored(path, stored);
   bool folder = S_ISDIR(st.st_mode);
   info.attributes = have ? (stored.attributes & kKeptAttributes) : (folder ? 0 : FILE_ATTRIBUTE_ARCHIVE);
   if (folder) info.attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  struct stat link;
-  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) info.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  if (link) info.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   if (info.attributes == 0) info.attributes = FILE_ATTRIBUTE_NORMAL;
   info.write = ticksOf(st.st_mtim);
   info.access = ticksOf(st.st_atim);
@@ -156,6 +171,18 @@ bool existing(LPCWSTR name, std::string& path, struct stat& st, bool followLink 
     return false;
   }
   if (!tesnav::detail::statHostPath(name, path, st, followLink)) {
+    SetLastError(errorFor(path, errno));
+    return false;
+  }
+  return true;
+}
+
+// existing() that also tells whether the name itself is a link, from the
+// name's own status taken first.
+bool existingWithLink(LPCWSTR name, std::string& path, struct stat& st, bool& link) {
+  if (!existing(name, path, st, false)) return false;
+  link = S_ISLNK(st.st_mode);
+  if (link && stat(path.c_str(), &st) != 0) {
     SetLastError(errorFor(path, errno));
     return false;
   }
@@ -287,9 +314,10 @@ struct FindObject : Object {
 bool fillFind(const std::string& folder, const std::u16string& name, WIN32_FIND_DATAW& data) {
   std::string path = folder + "/" + tesnav::utf8FromUtf16(name);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+  bool link = false;
+  if (!statusOf(path, st, link)) return false;
   if (name.size() >= MAX_PATH) return false;
-  Info info = infoOf(path, st);
+  Info info = infoOf(path, st, link);
   std::memset(&data, 0, sizeof data);
   fillRecord(data, info);
   std::copy(name.begin(), name.end(), data.cFileName);
@@ -796,7 +824,7 @@ BOOL GetFileTime(HANDLE handle, LPFILETIME creationTime, LPFILETIME lastAccessTi
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  Info info = infoOf(file->path, st);
+  Info info = infoOf(file->path, st, isLink(file->path));
   if (creationTime) *creationTime = fileTime(info.creation);
   if (lastAccessTime) *lastAccessTime = fileTime(info.access);
   if (lastWriteTime) *lastWriteTime = fileTime(info.write);
@@ -835,7 +863,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  Info info = infoOf(file->path, st);
+  Info info = infoOf(file->path, st, isLink(file->path));
   std::memset(information, 0, sizeof *information);
   fillRecord(*information, info);
   information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
@@ -865,8 +893,9 @@ BOOL UnlockFile(HANDLE handle, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLo
 DWORD GetFileAttributesW(LPCWSTR fileName) {
   std::string path;
   struct stat st;
-  if (!existing(fileName, path, st)) return INVALID_FILE_ATTRIBUTES;
-  return infoOf(path, st).attributes;
+  bool link = false;
+  if (!existingWithLink(fileName, path, st, link)) return INVALID_FILE_ATTRIBUTES;
+  return infoOf(path, st, link).attributes;
 }
 
 DWORD GetFileAttributesA(LPCSTR fileName) {
@@ -881,8 +910,9 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
   }
   std::string path;
   struct stat st;
-  if (!existing(fileName, path, st)) return FALSE;
-  Info info = infoOf(path, st);
+  bool link = false;
+  if (!existingWithLink(fileName, path, st, link)) return FALSE;
+  Info info = infoOf(path, st, link);
   fillRecord(*static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information), info);
   return TRUE;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -231,6 +232,47 @@ TEST_F(FileTest, NamesMatchIgnoringCase) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
   EXPECT_EQ(access((folder_ + "/Teska/Common/new.json").c_str(), F_OK), 0);
+}
+
+// A name that is a link is marked a reparse point by every call that tells
+// attributes, with the kind of what it leads to; a link that leads nowhere
+// is listed but has no attributes of its own.
+TEST_F(FileTest, LinksAreReparsePointsOfWhatTheyLeadTo) {
+  writeFile(folder_ + "/Links/file.txt", "x");
+  ASSERT_EQ(mkdir((folder_ + "/Links/folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("file.txt", (folder_ + "/Links/to-file").c_str()), 0);
+  ASSERT_EQ(symlink("folder", (folder_ + "/Links/to-folder").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (folder_ + "/Links/to-nothing").c_str()), 0);
+  struct Case {
+    const char* name;
+    DWORD attributes;  // INVALID_FILE_ATTRIBUTES: none
+  } cases[] = {
+      {"file.txt", FILE_ATTRIBUTE_ARCHIVE},
+      {"folder", FILE_ATTRIBUTE_DIRECTORY},
+      {"to-file", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
+      {"to-folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+      {"to-nothing", INVALID_FILE_ATTRIBUTES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = win(std::string("Links\\") + c.name);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), c.attributes);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_EQ(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != FALSE,
+              c.attributes != INVALID_FILE_ATTRIBUTES);
+    if (c.attributes != INVALID_FILE_ATTRIBUTES) {
+      EXPECT_EQ(data.dwFileAttributes, c.attributes);
+    }
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW(path.c_str(), &found);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FindClose(h);
+    if (c.attributes != INVALID_FILE_ATTRIBUTES) {
+      EXPECT_EQ(found.dwFileAttributes, c.attributes);
+    } else {
+      EXPECT_NE(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    }
+  }
 }
 
 // What a process read of a folder to match names ignoring case is not

@@ -10,6 +10,6 @@
 // string: what JsonGetMemberStrings gives for the root JsonParseText makes
 // of the same text (names in ascending byte order, the last of a repeated
 // name). False, with `members` untouched, for every other text: no object,
-// a member of another kind, a name that is no clean UTF-8, or a text this
-// reader refuses; such a text takes the full parse and its messages.
+// a member of another kind, a name that is no clean UTF-8, a comment, or a
+// text this reader refuses; such a text takes the full parse and its messages.
 bool JsonReadStringMembers(std::string text, std::vector<std::pair<std::u16string, std::u16string>>& members);

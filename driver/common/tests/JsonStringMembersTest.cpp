@@ -24,7 +24,7 @@ TEST(JsonStringMembers, ATableOfStringsReadsAsTheFullParseReadsIt) {
       R"({"k": "first", "j": "x", "k": "last"})",                      // the last of a repeated name
       R"({"esc": "tab\t quote\" back\\ slash\/ \u00e9 \u65e5", "nul": "a\u0000b"})",
       R"({"pair": "\ud83d\ude00", "low": "\udc00"})",                 // a pair, a lone low half
-      "// wording\n{ /* first */ \"a\": \"1\", // end\n \"b\": \"2\" } trailing words",
+      R"({"a": "1", "b": "2"} trailing words)",
       "{\"\xc3\xa9t\xc3\xa9\": \"summer\", \"Z\": \"\xe6\x97\xa5\"}",  // UTF-8 names, byte order
       std::string("{\"a\": \"1\"}\0{\"b\": 2}", 20),                  // the text ends at a zero byte
   };
@@ -51,6 +51,8 @@ TEST(JsonStringMembers, AnyOtherTextIsLeftToTheFullParse) {
       "{\"raw\": \"a\tb\"}",        // a control character in a string
       "{\"\xff\": \"not UTF-8\"}",  // a name that does not convert back
       "\xef\xbb\xbf{\"a\": \"1\"}",
+      "// wording\n{\"a\": \"1\"}",
+      "{\"a\" /* where the full parse refuses it */ : \"1\"}",
   };
   for (const std::string& text : texts) {
     Members read = {{u"kept", u"as it was"}};

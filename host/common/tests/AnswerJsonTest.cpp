@@ -2,7 +2,7 @@
 // of it, whichever way it is read.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <sstream>
 #include <string>
 
 #include "AnswerJson.h"
@@ -12,12 +12,11 @@ namespace {
 
 using tesnav::host::ParseAnswerJson;
 
+// The library's reader with its default settings, as the reference.
 bool libraryRead(const std::u16string& text, Json::Value& value) {
-  const std::string bytes = tesnav::utf8FromUtf16(text);
-  Json::CharReaderBuilder builder;
+  std::istringstream in(tesnav::utf8FromUtf16(text));
   std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(bytes.data(), bytes.data() + bytes.size(), &value, &errors);
+  return Json::parseFromStream(Json::CharReaderBuilder(), in, &value, &errors);
 }
 
 TEST(AnswerJson, ReadsEveryAnswerAsTheLibraryReaderDoes) {
@@ -25,6 +24,8 @@ TEST(AnswerJson, ReadsEveryAnswerAsTheLibraryReaderDoes) {
       uR"({"copies": "2", "items": [{"name": "colorbw", "options": ["color", "bw"], "min": 1, "max": 999}]})",
       uR"([1, -1, 0, -0, 4294967296, -9223372036854775808, 9223372036854775807, 18446744073709551615])",
       uR"([18446744073709551616, -9223372036854775809, 0.1, 1e300, -2.5e-3, 1.7976931348623157e308, 5e-324])",
+      u"[1e-400]",
+      u"[1e400]",
       uR"({"b": true, "f": false, "n": null, "dup": "first", "dup": "last", "": "empty name"})",
       uR"({"esc": "\t\"\\\/\u00e9\u65e5\ud83d\ude00", "nul": "a\u0000b", "low": "\udc00", "zone": "日本語"})",
       uR"({"a": {"b": {"c": [[[]], {}]}}} trailing)",

@@ -1,6 +1,7 @@
 #include "DescriptionStream.h"
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -24,10 +25,27 @@ constexpr size_t kKeptTextLimit = 1u << 20;
 // many runs at once: reading a page takes longer than drawing it.
 constexpr size_t kAheadText = 256u << 10;
 constexpr size_t kAheadReadings = 3;
+// Pages kept from the first reading are read back quicker than they draw:
+// one run ahead is enough, and keeps the least of them in memory.
+constexpr size_t kKeptAheadReadings = 1;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
 constexpr size_t kWorkerLimit = 4;
+
+// A file system that stamps file times finer than a second stamps them by
+// the kernel's clock tick, ten milliseconds at most; a version older than
+// this by the clock shows any later write.
+constexpr int64_t kFineTickNanoseconds = 50'000'000;
+
+// True when any write after this version shows in the file's version: it
+// was written before the clock's tick that would stamp a later write.
+bool settled(const tesnav::FileVersion& version) {
+  if (tesnav::settledVersion(version)) return true;
+  timespec now;
+  if (version.modified % 1'000'000'000 == 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - version.modified > kFineTickNanoseconds;
+}
 
 }  // namespace
 
@@ -40,8 +58,8 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   path_ = path;
   keptPictures_ = std::move(pictures);
   // Pages are kept only from a file whose every later change shows in its
-  // version: one written before the clock's tick that stamps file times.
-  keptPages_ = tesnav::fileVersion(path, version_) && tesnav::settledVersion(version_) ? std::move(pages) : nullptr;
+  // version.
+  keptPages_ = tesnav::fileVersion(path, version_) && settled(version_) ? std::move(pages) : nullptr;
   const auto tell = [&headKnown](const Json::Value* head) {
     if (headKnown) headKnown(head);
   };
@@ -63,7 +81,8 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   in_.close();
   if (checked) {
     if (kept_.size() < count_)
-      for (size_t i = 0; i < kAheadReadings; ++i) aheads_.push_back(std::make_unique<Ahead>());
+      for (size_t i = 0; i < (keptPages_ ? kKeptAheadReadings : kAheadReadings); ++i)
+        aheads_.push_back(std::make_unique<Ahead>());
     rewind();
     return true;
   }

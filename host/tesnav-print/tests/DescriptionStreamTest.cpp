@@ -185,9 +185,11 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
 }
 
 // The description's file as one written long before it is read, so that
-// pages are kept from it.
-void settle(const std::string& path) {
-  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+// pages are kept from it, or as one written as it is read (a later write
+// may leave its times as they are), so that none are.
+void settle(const std::string& path, bool settled = true) {
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                             (settled ? -std::chrono::hours(1) : std::chrono::hours(1)));
 }
 
 TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
@@ -201,7 +203,7 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   for (const bool keeping : {false, true})
     for (const size_t changed : {count - 1, count / 2}) {
       const std::string path = descriptionFile(many(page, count));
-      if (keeping) settle(path);
+      settle(path, keeping);
       auto kept = std::make_shared<KeptPages>(tempFolder("stream-kept"));
       DescriptionStream stream;
       std::string message;

@@ -65,8 +65,8 @@ bool JsonReadStringMembers(std::string text, std::vector<std::pair<std::u16strin
     StringMembersHandler handler(read);
     rapidjson::InsituStringStream stream(&text[0]);
     rapidjson::Reader reader;
-    constexpr unsigned kFlags =
-        rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseCommentsFlag;
+    // No comments: the full parse takes them only in some places.
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag;
     if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
     // The parsed object keeps its names in byte order, the last value of a
     // repeated name.

@@ -94,9 +94,15 @@ class CgmElementView : public XLElementStack {
   void invalidate() { dirty_ = true; }
 
  private:
+  // The clip path in element_ is the one of this serial (0: none known);
+  // a clip keeps its path while it keeps its serial.
+  void convertClip() const;
+
   const CgmPageState& page_;
   mutable XLElement element_;
   mutable bool dirty_ = true;
+  mutable uint32_t clipSerial_ = 0;
+  mutable bool clipOfImage_ = false;
 };
 
 // Made by CGM_BeginPage from the page definition.

@@ -2,6 +2,7 @@
 #include "CgmJobFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -36,6 +37,52 @@ TEST_F(CgmJob, FilledRectangleReachesTheStream) {
   EXPECT_NEAR(r->num("BoundingBox", 3), 945, 1);
   EXPECT_EQ(s.count("PaintPath"), 1u);
   EXPECT_EQ(s.count("EndPage"), 1u);
+}
+
+// Each paint draws with the clip in force at that paint: a clip set, one
+// set in a pushed state, the one the pop returns to, the default clip and a
+// clip set anew. Each clip sent is the rectangle of its own clip.
+TEST_F(CgmJob, EachPaintDrawsWithTheClipInForce) {
+  beginPage();
+  const uint8_t red[3] = {0, 0, 255};
+  ASSERT_EQ(CGM_SetBrushRGB(handle, red), 1);
+  ASSERT_EQ(CGM_SetNullPen(handle), 1);
+  const auto clipTo = [&](float x0) {
+    ASSERT_EQ(CGM_NewPath(handle), 1);
+    ASSERT_EQ(CGM_SetRectanglePath(handle, rect(x0, 0, x0 + 500, 500), 1), 1);
+    ASSERT_EQ(CGM_SetClipPath(handle), 1);
+  };
+  const auto paint = [&] {
+    ASSERT_EQ(CGM_NewPath(handle), 1);
+    ASSERT_EQ(CGM_SetEllipsePath(handle, rect(0, 0, 2000, 2000)), 1);
+    ASSERT_EQ(CGM_PaintPath(handle), 1);
+  };
+  clipTo(100);
+  paint();
+  paint();
+  ASSERT_EQ(CGM_PushGS(handle), 1);
+  clipTo(200);
+  paint();
+  ASSERT_EQ(CGM_PopGS(handle), 1);
+  paint();
+  ASSERT_EQ(CGM_SetDefaultClipPath(handle), 1);
+  paint();
+  clipTo(300);
+  paint();
+  pclxl::Stream s = finish();
+  ASSERT_TRUE(s.ok()) << s.errors[0];
+  EXPECT_EQ(s.count("PaintPath"), 6u);
+  // The rectangle before each SetClipReplace, in device units of 600 dpi.
+  std::vector<long> clips;
+  const pclxl::Operator* last = nullptr;
+  for (const pclxl::Operator& op : s.operators) {
+    if (op.name == "RectanglePath") {
+      last = &op;
+    } else if (op.name == "SetClipReplace" && last) {
+      clips.push_back(std::lround(last->num("BoundingBox", 0)));
+    }
+  }
+  EXPECT_EQ(clips, (std::vector<long>{236, 472, 709}));
 }
 
 namespace {

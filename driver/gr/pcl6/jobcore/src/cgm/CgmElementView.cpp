@@ -11,10 +11,10 @@ namespace {
 static_assert(sizeof(XLPoint) == 8 && std::is_trivially_copyable<XLPoint>::value,
               "a writer's point is two 32-bit floats, x then y");
 
-// Fills out afresh from e; the room of its point list is kept.
+// Fills out afresh from e; the room of its point list is kept, and so are
+// its points until they are written over (none are zero-filled first).
 void convert(const CgmPathElement& e, XLPathElement& out) {
   std::vector<XLPoint> room = std::move(out.points);
-  room.clear();
   out = XLPathElement();
   out.points = std::move(room);
   out.closes = e.closed();
@@ -33,6 +33,7 @@ void convert(const CgmPathElement& e, XLPathElement& out) {
       break;
     }
     default: {
+      out.points.clear();
       const CgmRect box = e.box();
       out.box = XLBox{box.x0, box.y0, box.x1, box.y1};
       out.asShape = true;
@@ -87,6 +88,19 @@ void convertPaint(const CgmPaint& p, XLPaint& out) {
 
 }  // namespace
 
+void CgmElementView::convertClip() const {
+  const CgmGraphicsState* s = page_.current();
+  const bool ofImage = page_.imageClipActive;
+  const uint32_t serial = ofImage ? page_.imageClipSerial : s->clip.serial;
+  if (serial != 0 && serial == clipSerial_ && ofImage == clipOfImage_) {
+    return;
+  }
+  convertPath(ofImage ? &page_.imageClip : s->clip.current(), element_.clipPath);
+  element_.clipId = int32_t(serial);
+  clipSerial_ = serial;
+  clipOfImage_ = ofImage;
+}
+
 const XLElement* CgmElementView::top() const {
   const CgmGraphicsState* s = page_.current();
   if (!s) {
@@ -98,13 +112,7 @@ const XLElement* CgmElementView::top() const {
   XLElement& e = element_;
   convertPath(&s->path, e.path);
   e.newPath = s->path.newPathMark == 1;
-  if (page_.imageClipActive) {
-    convertPath(&page_.imageClip, e.clipPath);
-    e.clipId = int32_t(page_.imageClipSerial);
-  } else {
-    convertPath(s->clip.current(), e.clipPath);
-    e.clipId = int32_t(s->clip.serial);
-  }
+  convertClip();
   const CgmLineAttributes& l = s->line;
   e.penWidth = l.width;
   e.miterLimit = l.miterLimit;
@@ -116,7 +124,11 @@ const XLElement* CgmElementView::top() const {
   e.sourceTxMode = l.modes[3];
   e.rop3 = uint8_t(l.rop);
   e.solidLine = l.solid != 0;
-  e.dashes = e.solidLine ? std::vector<float>() : l.dashes;
+  if (e.solidLine) {
+    e.dashes.clear();
+  } else {
+    e.dashes = l.dashes;
+  }
   e.dashOffset = l.dashOffset;
   convertPaint(s->brush, e.brush);
   convertPaint(s->pen, e.pen);
