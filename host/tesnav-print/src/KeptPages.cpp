@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <type_traits>
 
 #include "KeptFile.h"
 #include "PageItems.h"
@@ -26,6 +27,8 @@ bool moveAll(Move move, int fd, const std::vector<iovec>& parts, uint64_t offset
 template <typename Array>
 void addPart(std::vector<iovec>& parts, Array& array) {
   using Element = typename Array::value_type;
+  // A page is kept as its arrays' bytes: their elements must be plain data.
+  static_assert(std::is_trivially_copyable_v<Element>, "a kept array holds plain data");
   if (!array.empty())
     parts.push_back(iovec{const_cast<Element*>(array.data()), array.size() * sizeof(Element)});
 }

@@ -155,12 +155,18 @@ class RulePass {
     // A real beyond the range of an int (or not a number) is none of the
     // values; it is told as the stream holds it.
     const double v = a.value.numbers[0];
+    if (known_.goodId == a.id && known_.goodValue == v) {
+      return;
+    }
     const int whole = raster::wholeInt(v);
     if (v != double(whole) || std::find(allowed->begin(), allowed->end(), whole) == allowed->end()) {
       findings_.error(a.offset, std::string(name_) + " " + attr.name + " " +
                                     (v == double(whole) ? std::to_string(whole) : std::to_string(v)) +
                                     " is not one of its values");
+      return;
     }
+    known_.goodId = a.id;
+    known_.goodValue = v;
   }
 
   void presence() {

@@ -50,6 +50,9 @@ class OperatorRules {
     // again is right again.
     AttrSet present;
     bool presentRight = false;
+    // The last value of an enumeration found to be one of its values.
+    unsigned goodId = 0x100;  // none
+    double goodValue = 0;
   };
 
  private:

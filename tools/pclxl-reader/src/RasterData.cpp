@@ -167,6 +167,12 @@ bool decode(const unsigned char* bytes, unsigned long length, JDIMENSION& width,
     info.do_fancy_upsampling = FALSE;
   }
   jpeg_start_decompress(&info);
+  if (!pixels && info.output_height > 1) {
+    // Skipped rows are still read from the data, block by block, which is
+    // what finds damage; they are not turned into pixels. The last row is
+    // read: a skip to the end would leave the rest of the data unread.
+    jpeg_skip_scanlines(&info, info.output_height - 1);
+  }
   const size_t stride = size_t(info.output_width) * size_t(info.output_components);
   if (pixels) {
     pixels->assign(stride * info.output_height, 0);

@@ -107,7 +107,7 @@ void StreamChecker::check(const Operator& op, const OpRow& row, ByteSpan data) {
                                      std::to_string(row.since % 10) + ", above the stream's");
   }
   const bool placed = placement(op, row);
-  if (placed) {
+  if (placed && row.check != kNoCheck) {
     run(row.check, op, data);
   }
   if (row.closes != 0 && !blocks_.empty() && blocks_.back() == row.closes) {

@@ -249,7 +249,7 @@ void elements(const uint8_t* p, size_t count, double* out) {
 struct ElementForm {
   int size;
   Kind kind;
-  void (*read)(const uint8_t* p, size_t count, double* out);
+  ElementReader read;
 };
 constexpr ElementForm kElementForms[] = {
     {1, kUnsigned, elements<1, kUnsigned>}, {2, kUnsigned, elements<2, kUnsigned>},
@@ -257,16 +257,30 @@ constexpr ElementForm kElementForms[] = {
     {4, kSigned, elements<4, kSigned>},     {4, kFloat, elements<4, kFloat>},
 };
 
+// The element reader of each data type's tag; nullptr for another form,
+// which no type of the table has.
+const ElementReaders& elementReaders() {
+  static const ElementReaders readers = [] {
+    ElementReaders r{};
+    for (unsigned tag = 0; tag < 256; ++tag) {
+      const TypeRow* row = rowIndex().types[tag];
+      for (const ElementForm& form : kElementForms) {
+        if (row != nullptr && form.size == row->size && form.kind == row->kind) r[tag] = form.read;
+      }
+    }
+    return r;
+  }();
+  return readers;
+}
+
 void StreamParser::elementsOf(const TypeRow& row, size_t count, double* out) {
   const uint8_t* p = window_ + (pos_ - base_);
   pos_ += count * size_t(row.size);
-  for (const ElementForm& form : kElementForms) {
-    if (form.size == row.size && form.kind == row.kind) {
-      form.read(p, count, out);
-      return;
-    }
+  if (const ElementReader read = readers_[row.tag]) {
+    read(p, count, out);
+  } else {
+    std::fill(out, out + count, 0.0);
   }
-  std::fill(out, out + count, 0.0);  // no type of the table has another form
 }
 
 // last_ emptied, with a kept room for its numbers where there is one.
@@ -398,7 +412,12 @@ StreamParser::Step StreamParser::operatorPiece(size_t at, const OpRow& row) {
     findings_.error(valueAt_, "value without an attribute identifier");
     haveValue_ = false;
   }
-  if (const Step step = embeddedData(); step != Step::kRead) {
+  // Most operators are followed straight by what comes next.
+  const bool plainNext = pos_ < end_ && byte(pos_) != 0xFA && byte(pos_) != 0xFB && !isWhitespace(byte(pos_));
+  if (plainNext) {
+    op_.hasData = false;
+    data_ = ByteSpan();
+  } else if (const Step step = embeddedData(); step != Step::kRead) {
     return step;
   }
   op_.code = row.code;
@@ -414,7 +433,7 @@ StreamParser::Step StreamParser::operatorPiece(size_t at, const OpRow& row) {
   } else {
     // Its attributes' room serves the next operator's.
     pending_.swap(op_.attributes);
-    keepRooms();
+    if (!pending_.empty()) keepRooms();
   }
   endedWithSession_ = row.code == 0x42;
   if (options_.wholeJob && row.code == 0x42 && state_->atTop()) {

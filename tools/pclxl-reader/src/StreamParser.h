@@ -5,6 +5,7 @@
 // what the last bytes leave unfinished is a fault of the stream.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,11 @@
 #include "StreamChecker.h"
 
 namespace pclxl {
+
+// Reads `count` elements of one data type, low byte first, as numbers.
+using ElementReader = void (*)(const uint8_t* p, size_t count, double* out);
+using ElementReaders = std::array<ElementReader, 256>;
+const ElementReaders& elementReaders();
 
 class StreamParser {
  public:
@@ -74,6 +80,7 @@ class StreamParser {
 
   const Options options_;
   const format::RowIndex& rows_ = format::rowIndex();
+  const ElementReaders& readers_ = elementReaders();
   Stream out_;
   Findings findings_;
   bool keep_[256];

@@ -207,17 +207,20 @@ TEST(PclxlReader, AnOperatorIsCheckedAnewEachTime) {
   const Bytes rop = {0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
   const Bytes noRop = {0x7B};
   const Bytes twice = {0xC0, 0xFC, 0xF8, 0x2C, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
+  const Bytes roundCap = {0xC0, 0x01, 0xF8, 0x47, 0x71};
+  const Bytes noCap = {0xC0, 0x09, 0xF8, 0x47, 0x71};
   // PrimaryDepth and PrimaryArray belong to a class above the stream's 1.1.
   const Bytes newer = {0xC0, 0x02, 0xF8, 0x0F, 0xC8, 0xC0, 0x01, 0x80, 0xF8, 0x0E, 0x63};
   const Bytes bytes = join({text(") HP-PCL XL;1;1\n"), kSession, kSource, kPage,
-                            join({rop, noRop, noRop, rop, twice, twice, newer, newer}), kClose});
+                            join({rop, noRop, noRop, rop, twice, twice, newer, newer, roundCap, noCap, roundCap, noCap, noCap}), kClose});
   const pclxl::Stream s = pclxl::read(bytes);
   std::vector<std::string> told;
   for (const std::string& e : s.errors) told.push_back(e.substr(e.find(": ") + 2));
   const std::string lacks = "SetROP lacks its attribute ROP3", two = "SetROP has the attribute ROP3 twice",
                     depth = "warning: PrimaryDepth belongs to protocol class 2.0, above the stream's",
                     array = "warning: PrimaryArray belongs to protocol class 2.0, above the stream's";
-  EXPECT_EQ(told, (std::vector<std::string>{lacks, lacks, two, two, depth, array, depth, array}));
+  const std::string cap = "SetLineCap LineCapStyle 9 is not one of its values";
+  EXPECT_EQ(told, (std::vector<std::string>{lacks, lacks, two, two, depth, array, depth, array, cap, cap, cap}));
   expectSameInPieces(bytes);
 }
 
@@ -503,11 +506,14 @@ TEST(PclxlReader, JpegBlocksAreDecodedToTheirEnd) {
   };
   const pclxl::Stream whole = jpegImage(jpeg);
   EXPECT_TRUE(whole.ok()) << allErrors(whole);
-  Bytes cut(jpeg.begin(), jpeg.end() - long(jpeg.size() / 3));
-  cut.insert(cut.end(), {0xFF, 0xD9});
-  const pclxl::Stream s = jpegImage(cut);
-  EXPECT_FALSE(s.ok());
-  EXPECT_NE(allErrors(s).find("the data is damaged or cut short"), std::string::npos) << allErrors(s);
+  // Cut within its rows, and within its last row.
+  for (const size_t lost : {jpeg.size() / 3, size_t(12)}) {
+    Bytes cut(jpeg.begin(), jpeg.end() - long(lost));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    const pclxl::Stream s = jpegImage(cut);
+    EXPECT_FALSE(s.ok()) << lost;
+    EXPECT_NE(allErrors(s).find("the data is damaged or cut short"), std::string::npos) << allErrors(s);
+  }
 }
 
 TEST(PclxlReader, AcceptsRasterDataThatDecodes) {

@@ -274,4 +274,14 @@ TEST_F(JobCoreTest, PagesReachThePrinterAsPclXl) {
   EXPECT_NE(s.trailer.find("@PJL EOJ"), std::string::npos) << s.trailer;
 }
 
+// The stream gathers the page's bytes; when the printer refuses them at the
+// page end, the page end fails, as the write that lost them would have.
+TEST_F(JobCoreTest, BytesThePrinterRefusesFailThePageEnd) {
+  printer = std::shared_ptr<Printer>(CreatePrinter(nullptr, 16).release());
+  ASSERT_NE(makeCore(), nullptr);
+  ASSERT_TRUE(startJob(jobSettings())) << XL_LastJobError();
+  ASSERT_TRUE(drawRectangle(100, 100, 400, 300));
+  EXPECT_FALSE(send(records::PageEnd, ""));
+}
+
 }  // namespace
