@@ -33,6 +33,34 @@ FileIdentity identityOf(const tesnav::FileVersion& version) { return {version.de
 
 }  // namespace
 
+namespace {
+char folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+}  // namespace
+
+size_t FoldedHash::operator()(std::string_view name) const {
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : name) hash = (hash ^ uint8_t(folded(c))) * 1099511628211ull;
+  return size_t(hash);
+}
+
+bool FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (folded(a[i]) != folded(b[i])) return false;
+  return true;
+}
+
+void EntryPlaces::addCopy(const std::string& name, EntryPlace place) {
+  if (byName_.count(name)) return;
+  copies_.push_back(name);
+  byName_.emplace(copies_.back(), place);
+}
+
+const EntryPlace* EntryPlaces::find(std::string_view name) const {
+  auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : &found->second;
+}
+
 KeptArchive::~KeptArchive() {
   for (void* reader : readers_) unzClose(static_cast<unzFile>(reader));
 }

@@ -5,10 +5,12 @@
 // that looks an entry up, the list of its entries and the readers let go.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,9 +21,35 @@ struct EntryPlace {
   uint64_t directoryOffset = 0;
   uint64_t number = 0;
 };
-// Entries by name with A-Z folded to a-z, the first of equal names in
-// directory order.
-using EntryPlaces = std::unordered_map<std::string, EntryPlace>;
+// Names hashed and compared as the ZIP reader compares them without regard
+// to case: A-Z as a-z.
+struct FoldedHash {
+  size_t operator()(std::string_view name) const;
+};
+struct FoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Entries by name without regard to case, the first of equal names in
+// directory order. Names taken from kept bytes are looked at where they
+// stand; others are copied.
+class EntryPlaces {
+ public:
+  EntryPlaces() = default;
+  EntryPlaces(EntryPlaces&&) = default;
+  EntryPlaces& operator=(EntryPlaces&&) = default;
+  EntryPlaces(const EntryPlaces&) = delete;
+  EntryPlaces& operator=(const EntryPlaces&) = delete;
+  // `name` stays where it is as long as these places (a kept archive's bytes).
+  void addLasting(std::string_view name, EntryPlace place) { byName_.emplace(name, place); }
+  void addCopy(const std::string& name, EntryPlace place);
+  // Null when there is none of that name.
+  const EntryPlace* find(std::string_view name) const;
+
+ private:
+  std::deque<std::string> copies_;
+  std::unordered_map<std::string_view, EntryPlace, FoldedHash, FoldedEqual> byName_;
+};
 
 class KeptArchive {
  public:

@@ -106,13 +106,6 @@ zlib_filefunc64_def memoryFunctions() {
   return f;
 }
 
-// The name as the reader compares it without regard to case: A-Z as a-z.
-std::string foldedName(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return name;
-}
-
 // The stored name of the entry under the cursor; empty for folders, names
 // that do not fit the buffer (such entries are skipped) and on failure.
 std::string currentFileName(unzFile zip) {
@@ -151,7 +144,7 @@ storage_bridge::EntryPlaces directoryPlaces(unzFile zip) {
         info.size_filename >= kLongestLocatedName || unzGetFilePos64(zip, &place) != UNZ_OK)
       continue;
     name[info.size_filename] = '\0';
-    places.emplace(foldedName(name), storage_bridge::EntryPlace{place.pos_in_zip_directory, place.num_of_file});
+    places.addCopy(name, storage_bridge::EntryPlace{place.pos_in_zip_directory, place.num_of_file});
   } while (unzGoToNextFile(zip) == UNZ_OK);
   return places;
 }
@@ -237,12 +230,13 @@ bool eachDirectoryRecord(const std::vector<uint8_t>& b, const std::function<void
 // directoryPlaces from kept bytes, else from the reader's walk.
 storage_bridge::EntryPlaces keptPlaces(const std::vector<uint8_t>& bytes, unzFile zip) {
   storage_bridge::EntryPlaces places;
+  // The name as the reader sees it: up to its first NUL.
   const bool read = eachDirectoryRecord(bytes, [&](const DirectoryRecord& r) {
     if (r.name.size() >= kLongestLocatedName) return;
-    places.emplace(foldedName(std::string(r.name.data(), strnlen(r.name.data(), r.name.size()))),
-                   storage_bridge::EntryPlace{r.place, r.number});
+    places.addLasting(r.name.substr(0, strnlen(r.name.data(), r.name.size())),
+                      storage_bridge::EntryPlace{r.place, r.number});
   });
-  return read ? places : directoryPlaces(zip);
+  return read ? std::move(places) : directoryPlaces(zip);
 }
 
 // fileNames from kept bytes, else from the reader's walk.
@@ -348,9 +342,9 @@ bool ZipArchive::locate(const std::u16string& path) {
   // reader's own search finds, or none.
   if (std::strlen(name.c_str()) >= kLongestLocatedName) return false;
   const storage_bridge::EntryPlaces& places = kept_->places([this, zip] { return keptPlaces(kept_->bytes(), zip); });
-  auto found = places.find(foldedName(name.c_str()));
-  if (found == places.end()) return false;
-  unz64_file_pos place{found->second.directoryOffset, found->second.number};
+  const storage_bridge::EntryPlace* found = places.find(name.c_str());
+  if (!found) return false;
+  unz64_file_pos place{found->directoryOffset, found->number};
   return unzGoToFilePos64(zip, &place) == UNZ_OK;
 }
 
