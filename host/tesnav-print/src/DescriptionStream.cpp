@@ -1,7 +1,6 @@
 #include "DescriptionStream.h"
 
 #include <algorithm>
-#include <ctime>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -33,20 +32,6 @@ constexpr size_t kKeptAheadReadings = 1;
 constexpr uint64_t kTextPerWorker = 128u << 10;
 constexpr size_t kWorkerLimit = 4;
 
-// A file system that stamps file times finer than a second stamps them by
-// the kernel's clock tick, ten milliseconds at most; a version older than
-// this by the clock shows any later write.
-constexpr int64_t kFineTickNanoseconds = 50'000'000;
-
-// True when any write after this version shows in the file's version: it
-// was written before the clock's tick that would stamp a later write.
-bool settled(const tesnav::FileVersion& version) {
-  if (tesnav::settledVersion(version)) return true;
-  timespec now;
-  if (version.modified % 1'000'000'000 == 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - version.modified > kFineTickNanoseconds;
-}
-
 }  // namespace
 
 DescriptionStream::DescriptionStream() = default;
@@ -59,7 +44,7 @@ bool DescriptionStream::open(const std::string& path, std::string& message,
   keptPictures_ = std::move(pictures);
   // Pages are kept only from a file whose every later change shows in its
   // version.
-  keptPages_ = tesnav::fileVersion(path, version_) && settled(version_) ? std::move(pages) : nullptr;
+  keptPages_ = tesnav::fileVersion(path, version_) && tesnav::settledVersion(version_) ? std::move(pages) : nullptr;
   const auto tell = [&headKnown](const Json::Value* head) {
     if (headKnown) headKnown(head);
   };

@@ -74,6 +74,16 @@ std::string digestOf(const KeyBytes& key) {
 void appendPart(ByteVector& out, const void* bytes, size_t size) { AppendKeyBytes(out, bytes, size); }
 void appendPart(ByteVector& out, const std::string& text) { appendPart(out, text.data(), text.size()); }
 
+// The user's locale and its measurement system: a model's default may be
+// written for either measure ("@measure:a4,letter").
+void appendUserLocale(KeyBytes& key) {
+  const LCID locale = GetUserDefaultLCID();
+  AppendKeyBytes(key, &locale, sizeof locale);
+  char measure[2] = {};
+  const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, sizeof measure);
+  AppendKeyBytes(key, measure, length > 0 ? sizeof measure : 0);
+}
+
 }  // namespace
 
 KeptModelItems::KeptModelItems(HMODULE module, CriticalSection* lock, PrinterHandle* printer)
@@ -93,6 +103,7 @@ KeptModelItems::KeptModelItems(HMODULE module, CriticalSection* lock, PrinterHan
 KeyBytes KeptModelItems::keyNow() const {
   KeyBytes key = PrinterKeyOf(printer_);
   if (key.empty() || !module_) return {};
+  appendUserLocale(key);
   const std::u16string database = GetModuleConfigPath(module_, u"CapsDB_DllName", u"common_scope");
   for (const std::u16string& file :
        {GetModuleFilePath(module_), GetModuleIniPath(module_), database, packageOf(database)})

@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -274,6 +275,18 @@ TEST_F(SettingsExports, NamedItemsKeptByACheckServeTheNextOnlyForTheSameModelAnd
   setPrinterData(u"PrinterModelName", REG_SZ, model.c_str(), static_cast<DWORD>((model.size() + 1) * sizeof(char16_t)));
   // Back to the data it was kept for: the kept answer holds again.
   EXPECT_EQ("kept", duplexDefault(u"[\"duplex\"]"));
+  // Another user locale (a default may follow its measure): the database.
+  const char* before = std::getenv("TESNAV_LCID");
+  const std::string locale = before ? before : "";
+  const std::string other = GetUserDefaultLCID() == 0x0407 ? "0x0409" : "0x0407";
+  setenv("TESNAV_LCID", other.c_str(), 1);
+  EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\"]"));
+  keepMarked();
+  if (before)
+    setenv("TESNAV_LCID", locale.c_str(), 1);
+  else
+    unsetenv("TESNAV_LCID");
+  EXPECT_EQ(modelDefault, duplexDefault(u"[\"duplex\"]"));
   // A damaged file is no file.
   size_t damaged = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tesnav::rootFolder()))
