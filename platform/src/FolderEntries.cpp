@@ -52,6 +52,9 @@ bool unchanged(const Listing& l, const struct stat& st) {
 }
 
 bool settled(const struct stat& st, const struct timespec& readingStart) {
+  // Times of whole seconds: a file system that stamps them coarsely, where a
+  // later change can leave the same times; such a folder is never kept.
+  if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0) return false;
   const long long start = nanoseconds(readingStart);
   return nanoseconds(st.st_mtim) + kSettleNs < start && nanoseconds(st.st_ctim) + kSettleNs < start;
 }

@@ -2,7 +2,8 @@
 // (hostPath). A process keeps the names of a folder it read while the folder
 // stays as it was then: the same device and inode, the same modification and
 // change times to the nanosecond, both older than the reading by more than
-// the file system's clock step. Any other folder is read again.
+// the file system's clock step, on a file system that stamps times finer
+// than a second. Any other folder is read again.
 #pragma once
 
 #include <sys/stat.h>

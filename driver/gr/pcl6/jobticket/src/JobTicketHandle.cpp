@@ -47,7 +47,13 @@ bool JobTicketHandle::settingsOf(const char* settingsText, JobSettingsMap& setti
     return true;
   }
   parsed_.kept = false;
+  parsed_.text.clear();
+  parsed_.settings.clear();
   if (!parseSettings(settingsText, settings)) return false;
+  // A text that carries the job's key is not kept: the key is to stay with
+  // the password steps alone.
+  const auto key = settings.find(u"driverencryptionkey");
+  if (key != settings.end() && !key->second.empty()) return true;
   parsed_.text = settingsText;
   parsed_.settings = settings;
   parsed_.kept = true;
