@@ -70,9 +70,13 @@ class DevmodeInfo {
   // Appends the members of a packed stream's settings.
   static void appendStream(JobInfoFormatter* collector, StreamText& kept, const uint8_t* area, size_t size);
 
+  // The settings of the devmode (and a page's own chapter values): its
+  // public fields, its packed streams, then the chapter's values.
+  void collectWith(JobInfoFormatter& collector, const PageValues& chapter);
+
   struct PageText {
     bool kept = false;
-    std::vector<uint8_t> devmode;
+    DrvDevmode_S devmode;
     PageValues chapter;
     std::string text;
   };

@@ -229,32 +229,33 @@ bool DevmodeInfo::collectJobSettings(JobInfoFormatter* collector, uint32_t page)
   try {
     if (!collector) return false;
     loadIntoDatabase();
-    JobInfoFormatter::collectFromDevmode(&devmode_.dmPublic, *collector);
-    const PageValues chapter = page != 0 ? chapterPage(page) : PageValues();
-    std::vector<uint8_t> area(devmode_.devmodeStream, devmode_.devmodeStream + kDevmodeStreamSize);
-    // The stream holds the job's values of the page settings too: the page's
-    // own replace them there, so that the text names each setting once.
-    if (!chapter.empty())
-      if (std::unique_ptr<StreamAccess> stream = CreateStreamAccess(&area)) {
-        for (const auto& value : chapter) stream->setValue(value.first, value.second);
-        stream->save();
-      }
-    appendStream(collector, devmodeText_, area.data(), area.size());
-    if (devmode_.pluginStreamFlag != 0) appendStream(collector, pluginText_, devmode_.pluginStream, kPluginStreamSize);
-    for (const auto& value : chapter) collector->add(value.first, value.second);
+    collectWith(*collector, page != 0 ? chapterPage(page) : PageValues());
     return true;
   } catch (...) {
     return false;
   }
 }
 
+void DevmodeInfo::collectWith(JobInfoFormatter& collector, const PageValues& chapter) {
+  JobInfoFormatter::collectFromDevmode(&devmode_.dmPublic, collector);
+  std::vector<uint8_t> area(devmode_.devmodeStream, devmode_.devmodeStream + kDevmodeStreamSize);
+  // The stream holds the job's values of the page settings too: the page's
+  // own replace them there, so that the text names each setting once.
+  if (!chapter.empty())
+    if (std::unique_ptr<StreamAccess> stream = CreateStreamAccess(&area)) {
+      for (const auto& value : chapter) stream->setValue(value.first, value.second);
+      stream->save();
+    }
+  appendStream(&collector, devmodeText_, area.data(), area.size());
+  if (devmode_.pluginStreamFlag != 0) appendStream(&collector, pluginText_, devmode_.pluginStream, kPluginStreamSize);
+  for (const auto& value : chapter) collector.add(value.first, value.second);
+}
+
 bool DevmodeInfo::pageSettingsText(uint32_t page, std::string& text) {
   try {
     loadIntoDatabase();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&devmode_);
     PageText& kept = pageText_;
-    const bool sameDevmode = kept.kept && kept.devmode.size() == sizeof devmode_ &&
-                             std::memcmp(kept.devmode.data(), bytes, sizeof devmode_) == 0;
+    const bool sameDevmode = kept.kept && std::memcmp(&kept.devmode, &devmode_, sizeof devmode_) == 0;
     // Without a chapter list that parsed, the same devmode gives none again.
     PageValues chapter = sameDevmode && !chapters_ ? PageValues() : chapterPage(page);
     if (sameDevmode && kept.chapter == chapter) {
@@ -263,10 +264,15 @@ bool DevmodeInfo::pageSettingsText(uint32_t page, std::string& text) {
     }
     kept.kept = false;
     JobInfoFormatter formatter;
-    const bool collected = collectJobSettings(&formatter, page);
+    bool collected = true;
+    try {
+      collectWith(formatter, page != 0 ? chapter : PageValues());
+    } catch (...) {
+      collected = false;
+    }
     if (!formatter.format(text)) return false;
     if (collected) {
-      kept.devmode.assign(bytes, bytes + sizeof devmode_);
+      kept.devmode = devmode_;
       kept.chapter = std::move(chapter);
       kept.text = text;
       kept.kept = true;

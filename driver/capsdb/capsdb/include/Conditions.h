@@ -57,6 +57,8 @@ class ConditionExpression {
   }
 
  private:
+  // Whether the condition holds, the value being equal to its right side or not.
+  bool heldFor(bool equal) const;
   // The item the plain left side names, looked up again only when the
   // table's items changed since the last lookup.
   CapsItem* leftItem();

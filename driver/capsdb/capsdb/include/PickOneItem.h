@@ -28,7 +28,6 @@ class PickOneOption {
  public:
   PickOneOption(Text name, RuleList constraints, DataValuePtrList dataValues, TextPairList attributes,
                 TextList pluginFunctions, Int32List localOptionIds, Int32List optionIds);
-  PickOneOption();
   virtual ~PickOneOption() = default;
   PickOneOption(const PickOneOption&) = delete;
   PickOneOption& operator=(const PickOneOption&) = delete;

@@ -41,8 +41,7 @@ bool ConditionExpression::evaluateOn(CapsItem* item, const Text& name) {
   if (!item) {
     held = terms_->op == u"is" && terms_->right == u"nothing";
   } else {
-    // As compare() on the item's value copy.
-    held = item->valueCopyIs(terms_->right) ? terms_->op == u"==" : terms_->op == u"!=";
+    held = heldFor(item->valueCopyIs(terms_->right));
   }
   if (held) {
     matchedName_ = name;
@@ -51,10 +50,9 @@ bool ConditionExpression::evaluateOn(CapsItem* item, const Text& name) {
   return held;
 }
 
-bool ConditionExpression::compare(const Text& value) const {
-  if (value == terms_->right) return terms_->op == u"==";
-  return terms_->op == u"!=";
-}
+bool ConditionExpression::compare(const Text& value) const { return heldFor(value == terms_->right); }
+
+bool ConditionExpression::heldFor(bool equal) const { return equal ? terms_->op == u"==" : terms_->op == u"!="; }
 
 bool ConditionExpression::evaluateReference(const Text& reference) {
   TextListPtr values = expandValues(table_, reference);

@@ -9,7 +9,6 @@ PickOneOption::PickOneOption(Text name, RuleList constraints, DataValuePtrList d
                                               std::move(attributes)})),
       constraints_(std::move(constraints)) {}
 
-PickOneOption::PickOneOption() : data_(std::make_shared<const Data>()) {}
 
 std::shared_ptr<ItemValueSet> PickOneOption::getDescription() {
   auto d = makeShared<ItemValueSet>();

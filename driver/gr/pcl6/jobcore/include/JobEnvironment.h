@@ -53,6 +53,8 @@ class PrinterStream : public XLStream {
  private:
   // Writes straight to the printer, in pieces of its 32-bit counts.
   bool writeThrough(const uint8_t* bytes, size_t length);
+  // Takes bytes that fit beside what is gathered.
+  void gather(const void* bytes, size_t length);
 
   std::shared_ptr<Printer> printer_;
   uint64_t written_ = 0;

@@ -103,7 +103,7 @@ class PrintMode : public XLPrintMode {
   // The kept answers, emptied first when they belong to another revision.
   // The caller holds answersLock_.
   Answers& currentAnswers() const;
-  bool buildAll(std::string& text) const;
+  std::string buildAll() const;
 
   std::deque<Layer> layers_;  // every layer; addresses stay fixed
   Layer* root_ = nullptr;

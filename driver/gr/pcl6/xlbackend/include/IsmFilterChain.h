@@ -86,7 +86,6 @@ class IsmSpoolFilter : public IsmFilter {
   bool BeginImage(const IsmBeginImage* record) override;
   bool Flush() override;
   bool idle() const override { return entries_.empty(); }
-  bool empty() const { return entries_.empty(); }
   // Plays every entry into target (the next element when null) with the
   // image type stamped on each BeginImage; true when the spool ends empty.
   // With joinStrips, images that are strips of one picture (each starting

@@ -172,13 +172,10 @@ int ISM_Ent_EndImage(IsmHandle handle) {
 }
 
 int ISM_Ent_Flush(IsmHandle handle) {
-  // Called before every paint: with nothing held there is nothing to do.
-  if (handle && handle->object && handle->object->chain.first && handle->object->chain.first->idle()) {
-    return 1;
-  }
   return boundary(handle, [&] {
     IsmFilterChain& chain = live(handle)->chain;
-    if (chain.first && !chain.first->Flush()) {
+    // Called before every paint: with nothing held there is nothing to do.
+    if (chain.first && !chain.first->idle() && !chain.first->Flush()) {
       fail("Next Filte call error");
     }
     return true;

@@ -318,7 +318,7 @@ bool IsmGroupingFilter::EndImage() {
 }
 
 bool IsmGroupingFilter::idle() const {
-  return spool_ && next_ && spool_->empty() && !statistics_ && previousCode_ == 0 && runLength_ == 0 &&
+  return spool_ && next_ && spool_->idle() && !statistics_ && previousCode_ == 0 && runLength_ == 0 &&
          next_->idle();
 }
 

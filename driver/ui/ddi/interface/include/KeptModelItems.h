@@ -61,4 +61,5 @@ class KeptModelItems {
   PrinterHandle* printer_;
   std::u16string path_;
   KeyBytes key_;
+  std::string digest_;  // of key_, as the file names it
 };

@@ -98,6 +98,7 @@ KeptModelItems::KeptModelItems(HMODULE module, CriticalSection* lock, PrinterHan
     return;
   }
   path_ = LocalStorage::buildFolder(driver, directory, false) + kFileName;
+  digest_ = digestOf(key_);
 }
 
 KeyBytes KeptModelItems::keyNow() const {
@@ -115,7 +116,7 @@ bool KeptModelItems::readEntries(const ByteVector& bytes, std::map<uint32_t, Kep
   if (key_.empty()) return false;
   Reader reader(bytes);
   std::string_view tag, digest, position, name, text;
-  if (!reader.part(tag) || tag != kFileTag || !reader.part(digest) || digest != digestOf(key_)) return false;
+  if (!reader.part(tag) || tag != kFileTag || !reader.part(digest) || digest != digest_) return false;
   while (!reader.atEnd()) {
     KeptModelItem item;
     if (!reader.part(position) || position.size() != sizeof item.position || !reader.part(name) ||
@@ -163,7 +164,7 @@ void KeptModelItems::keep(const std::vector<KeptModelItem>& items) const {
     if (whole.count(item.name)) entries[item.position] = item;
   ByteVector bytes;
   appendPart(bytes, std::string(kFileTag));
-  appendPart(bytes, digestOf(key_));
+  appendPart(bytes, digest_);
   for (const auto& [position, item] : entries) {
     appendPart(bytes, &position, sizeof position);
     appendPart(bytes, item.name);

@@ -38,6 +38,12 @@ bool PrinterStream::writeThrough(const uint8_t* p, size_t length) {
   return true;
 }
 
+void PrinterStream::gather(const void* bytes, size_t length) {
+  std::memcpy(pending_ + used_, bytes, length);
+  used_ += length;
+  written_ += length;
+}
+
 bool PrinterStream::write(const void* bytes, size_t length) {
   if (!bytes || length == 0 || !printer_) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
@@ -45,18 +51,14 @@ bool PrinterStream::write(const void* bytes, size_t length) {
     if (!handOn()) return false;
     if (length > kPiece) return writeThrough(p, length);
   }
-  std::memcpy(pending_ + used_, p, length);
-  used_ += length;
-  written_ += length;
+  gather(p, length);
   return true;
 }
 
 size_t PrinterStream::writeEach(const void* bytes, size_t width, size_t count) {
   const uint64_t length = uint64_t(width) * count;
   if (bytes && length > 0 && printer_ && length <= kPiece - used_) {
-    std::memcpy(pending_ + used_, bytes, size_t(length));
-    used_ += size_t(length);
-    written_ += length;
+    gather(bytes, size_t(length));
     return count;
   }
   if (!handOn()) return 0;

@@ -31,12 +31,11 @@ constexpr WORD kNeutral[] = {
     records::EndFontHeader,  records::ReadFontHeader, records::BeginChar,       records::ReadChar,
     records::EndChar,        records::SetPageOrigin,  records::SetPageRotate,   records::SetPageScale,
     records::SetDefaultCTM,  records::DefineCoordinateSystem,                   records::SetClipMode,
-    records::SetClipPath,    records::SetTextMatrix,
+    records::SetTextMatrix,
     records::SetCharShear,   records::SetCharBold,    records::SetVerticalText, records::SetNullPen,
     records::SetPenColor,    records::NewPath,        records::CloseSubpath,    records::PaintPath,
-    records::RectanglePath,  records::LinePath,       records::BezierPath,      records::BeginImage,
-    records::ImageData,      records::EndImage,       records::BeginPattern,    records::PatternData,
-    records::EndPattern,     records::Text,
+    records::RectanglePath,  records::LinePath,       records::BezierPath,      records::BeginPattern,
+    records::PatternData,    records::EndPattern,     records::Text,
 };
 
 // What playing a record of each kind (every code is below 256) does. A
@@ -65,45 +64,19 @@ constexpr Action kUnknown;
 
 const Action& actionOf(WORD code) { return code < 256 ? kActions.of[code] : kUnknown; }
 
-// Equal bytes; n is at most PlayedStates::kMaxRecord.
-bool sameBytes(const BYTE* a, const BYTE* b, DWORD n) {
-  DWORD i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  if (i + 4 <= n) {
-    uint32_t x, y;
-    std::memcpy(&x, a + i, 4);
-    std::memcpy(&y, b + i, 4);
-    if (x != y) return false;
-    i += 4;
-  }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 bool PlayedStates::draw(CDocManagerIF& manager, const BYTE* records, DWORD length) {
-  // The usual state block is one short record.
-  if (length < records::kInnerHeader || length > kMaxRecord || lengthOf(records) != length)
-    return noted(manager.Draw(records, length), records, length);
-  const Action& action = actionOf(codeOf(records));
-  if (action.keeps != kNone) {
-    Kept& k = kept_[size_t(action.keeps)];
-    if (k.length == length && sameBytes(k.bytes, records, length)) return true;
-    if (!manager.Draw(records, length)) return noted(false, records, length);
-    std::memcpy(k.bytes, records, length);
-    k.length = length;
-  } else if (!manager.Draw(records, length)) {
-    return noted(false, records, length);
+  // The usual state block is one short record: one equal to the kept record
+  // of its kind is answered at once.
+  if (length >= records::kInnerHeader && length <= kMaxRecord && lengthOf(records) == length) {
+    const Action& action = actionOf(codeOf(records));
+    if (action.keeps != kNone) {
+      const Kept& k = kept_[size_t(action.keeps)];
+      if (k.length == length && std::memcmp(k.bytes, records, length) == 0) return true;
+    }
   }
-  apply(action);
-  return true;
+  return noted(manager.Draw(records, length), records, length);
 }
 
 bool PlayedStates::noted(bool ok, const BYTE* records, DWORD length) {

@@ -208,10 +208,8 @@ bool PrintMode::getAll(std::string& text) const {
     std::lock_guard<std::mutex> guard(answersLock_);
     Answers& answers = currentAnswers();
     if (!answers.allKept) {
-      answers.allKept = buildAll(answers.all);
-      if (!answers.allKept) {
-        return false;
-      }
+      answers.all = buildAll();
+      answers.allKept = true;
     }
     text = answers.all;
     return true;
@@ -220,7 +218,7 @@ bool PrintMode::getAll(std::string& text) const {
   }
 }
 
-bool PrintMode::buildAll(std::string& text) const {
+std::string PrintMode::buildAll() const {
   Json::Value all(Json::objectValue);
   std::vector<const Layer*> chain;
   currentChain(chain);
@@ -232,8 +230,7 @@ bool PrintMode::buildAll(std::string& text) const {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
-  text = Json::writeString(builder, all);
-  return true;
+  return Json::writeString(builder, all);
 }
 
 bool PrintMode::getSetting(const std::u16string& name, std::u16string& value) const {
