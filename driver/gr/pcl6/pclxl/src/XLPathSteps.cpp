@@ -113,30 +113,30 @@ Run differences(XLPoint start, const XLPoint* points, uint32_t count, bool curve
     return Run::kNotANumber;
   }
   const uint32_t step = curves ? 3 : 1;
+  uint32_t left = step;  // points until the next base
   bool wide = false;
-  for (uint32_t i = 0; i < count; i += step) {
-    const uint32_t end = std::min(count, i + step);
-    int64_t x = bx, y = by;
-    for (uint32_t k = i; k < end; ++k) {
-      if (!roundPoint(points[k], x, y)) {
-        return Run::kNotANumber;
-      }
-      const int64_t dx = x - bx, dy = y - by;
-      if (!inS16(dx) || !inS16(dy)) {
-        return Run::kBeyond;
-      }
-      wide = wide || dx < -128 || dx > 127 || dy < -128 || dy > 127;
-      if (out) {
-        out[0] = uint8_t(dx);
-        out[1] = uint8_t(uint64_t(dx) >> 8);
-        out[2] = uint8_t(dy);
-        out[3] = uint8_t(uint64_t(dy) >> 8);
-        out += 4;
-      }
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t x, y;
+    if (!roundPoint(points[i], x, y)) {
+      return Run::kNotANumber;
     }
-    if (end - i == step) {
+    const int64_t dx = x - bx, dy = y - by;
+    // Both within sint16 (and within sbyte) when their offset sums are.
+    if ((uint64_t(dx + 32768) | uint64_t(dy + 32768)) > 0xFFFF) {
+      return Run::kBeyond;
+    }
+    wide = wide || (uint64_t(dx + 128) | uint64_t(dy + 128)) > 0xFF;
+    if (out) {
+      out[0] = uint8_t(dx);
+      out[1] = uint8_t(uint64_t(dx) >> 8);
+      out[2] = uint8_t(dy);
+      out[3] = uint8_t(uint64_t(dy) >> 8);
+      out += 4;
+    }
+    if (--left == 0) {
       bx = x;
       by = y;
+      left = step;
     }
   }
   return wide ? Run::kWide : Run::kSmall;
