@@ -69,7 +69,7 @@ TEST(DrvDevmode, ChecksumIsThatOfOneByteAtATimeForEveryLengthAndStart) {
   std::vector<uint8_t> bytes(600);
   uint32_t seed = 12345;
   for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
-  for (uint32_t start : {0u, 1u, 2u, 3u})
+  for (uint32_t start : {0u, 1u, 2u, 3u, 5u, 7u})
     for (uint32_t length = 0; length + start <= bytes.size(); length += length < 40 ? 1 : 37)
       ASSERT_EQ(byByte(bytes.data() + start, length), DevmodeChecksum(bytes.data() + start, length))
           << start << " " << length;
