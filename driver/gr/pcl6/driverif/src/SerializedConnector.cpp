@@ -66,14 +66,20 @@ DWORD bitsOf(float v) {
 }
 void putF32(BYTE* at, float v) { put32(at, bitsOf(v)); }
 
+// A record's header as the record writer makes it: the code, a zero word
+// and the record's whole length.
+void putRecordHeader(BYTE* at, WORD code, DWORD length) {
+  at[0] = static_cast<BYTE>(code);
+  at[1] = static_cast<BYTE>(code >> 8);
+  at[2] = at[3] = 0;
+  put32(at + 4, length);
+}
+
 // One record of `values` (at most two) 32-bit values at `at`, the bytes the
 // record writer makes for it; answers its length.
 DWORD putShortRecord(BYTE* at, WORD code, DWORD values, DWORD first, DWORD second) {
   const DWORD n = records::kInnerHeader + 4 * values;
-  at[0] = static_cast<BYTE>(code);
-  at[1] = static_cast<BYTE>(code >> 8);
-  at[2] = at[3] = 0;
-  put32(at + 4, n);
+  putRecordHeader(at, code, n);
   if (values > 0) put32(at + 8, first);
   if (values > 1) put32(at + 12, second);
   return n;
@@ -132,6 +138,15 @@ void beginBlock(std::vector<BYTE>& block) {
 void endBlock(std::vector<BYTE>& block) {
   const DWORD n = static_cast<DWORD>(block.size() - records::kOuterHeader);
   for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<BYTE>(n >> (8 * i));
+}
+// Appends a record of `fields` bytes after its header in one growth, the
+// header written as the record writer writes it; answers where the fields
+// go (zeros until written).
+BYTE* appendRecord(std::vector<BYTE>& block, WORD code, size_t fields) {
+  const size_t at = block.size();
+  block.resize(at + records::kInnerHeader + fields);
+  putRecordHeader(block.data() + at, code, static_cast<DWORD>(records::kInnerHeader + fields));
+  return block.data() + at + records::kInnerHeader;
 }
 }  // namespace
 
@@ -448,7 +463,8 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
   return guarded([&] {
     if (!path) return false;
     // The whole path is one block: NewPath, then its pieces and closes.
-    record(records::NewPath).bytes();
+    beginBlock(block_);
+    appendRecord(block_, records::NewPath, 0);
     bool pieces = false;
     LONG ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
     PATHOBJ_vEnumStart(path);
@@ -458,10 +474,10 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       more = PATHOBJ_bEnum(path, &pd);
       if (pd.count && pd.pptfx) {
         // The begin flag, three zeros, the count, then x and y of each point.
-        InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath, block_);
         const POINTFIX* points = pd.pptfx;
         const ULONG count = pd.count;
-        BYTE* at = w.room(8 + 8 * size_t(count));
+        BYTE* at = appendRecord(block_, (pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath,
+                                8 + 8 * size_t(count));
         at[0] = (pd.flags & PD_BEGINSUBPATH) ? 1 : 0;
         put32(at + 4, count);
         at += 8;
@@ -469,10 +485,9 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
           putF32(at, fixToFloat(points[i].x, ox));
           putF32(at + 4, fixToFloat(points[i].y, oy));
         }
-        w.bytes();
         pieces = true;
       }
-      if (pd.flags & PD_CLOSEFIGURE) InnerWriter(records::CloseSubpath, block_).bytes();
+      if (pd.flags & PD_CLOSEFIGURE) appendRecord(block_, records::CloseSubpath, 0);
     } while (more);
     endBlock(block_);
     if (drawn && pieces) *drawn = true;
