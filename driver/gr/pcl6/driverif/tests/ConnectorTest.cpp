@@ -185,30 +185,16 @@ TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {
   EXPECT_EQ(job.drawn(), (std::vector<std::string>{"SetLineJoin 1", "SetLineCap 0", "SetMiterLimit 5", "SetLineWidth 3",
                                                    "SetLineWidth 4.5", "SetLineJoin 0", "SetLineCap 2",
                                                    "SetMiterLimit 32767", "SetLineWidth 1"}));
-  tesnav::ddi::deleteXform(x);
-}
-
-// The four line attributes handed on together reach a job core that keeps
-// records as the four calls would: one block each, the same bytes.
-TEST(ConnectorTest, LineAttributesTogetherAreTheBlocksOfTheFourCalls) {
-  LINEATTRS styled{};
-  styled.fl = LA_STYLED;
-  styled.eMiterLimit = 5.0f;
-  LINEATTRS geo{};
-  geo.fl = LA_GEOMETRIC;
-  geo.elWidth.e = 1.5f;
-  geo.iJoin = JOIN_BEVEL;
-  geo.iEndCap = ENDCAP_ROUND;
-  geo.eMiterLimit = 4.0f;
-  XFORMOBJ* x = tesnav::ddi::createXform(XFORML{2, 0, 0, 4, 0, 0});
+  // Handed on together, the four reach a job core that keeps records as
+  // the four calls do: one block each, the same bytes.
   const LINEATTRS* const lines[] = {nullptr, &styled, &geo};
   for (const LINEATTRS* line : lines) {
     Job together, apart;
     ASSERT_TRUE(together.connector->beginJob());
     ASSERT_TRUE(apart.connector->beginJob());
     EXPECT_TRUE(together.connector->setLineAttributes(x, line));
-    auto& c = *apart.connector;
-    EXPECT_TRUE(c.setLineWidth(x, line) && c.setLineCap(line) && c.setMiterLimit(line) && c.setLineJoin(line));
+    auto& a = *apart.connector;
+    EXPECT_TRUE(a.setLineWidth(x, line) && a.setLineCap(line) && a.setMiterLimit(line) && a.setLineJoin(line));
     EXPECT_EQ(together.core->stream, apart.core->stream);
     EXPECT_EQ(together.core->blocks, apart.core->blocks);
   }
