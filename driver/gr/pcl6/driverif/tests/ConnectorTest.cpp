@@ -201,6 +201,43 @@ TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {
   tesnav::ddi::deleteXform(x);
 }
 
+// The paint states handed on together are what their calls write one by
+// one, a palette of entries and a refused colour among them.
+TEST(ConnectorTest, PaintStatesAreWhatTheirCallsWrite) {
+  SURFOBJ indexed{}, direct{};
+  indexed.iBitmapFormat = BMF_4BPP;
+  direct.iBitmapFormat = BMF_24BPP;
+  LINEATTRS round{};
+  round.fl = LA_GEOMETRIC;
+  round.iEndCap = ENDCAP_ROUND;
+  PaintStates all;
+  all.defaultClip = all.setRop = all.setFillMode = all.setLine = true;
+  all.rop = 0xF0F0;
+  all.fillMode = FP_WINDINGMODE;
+  all.paletteOf = &direct;
+  all.pen = PaintStates::Solid;
+  all.penColor = 0x00102030;
+  all.brush = PaintStates::Empty;
+  all.line = &round;
+  PaintStates entries = all;
+  entries.paletteOf = &indexed;
+  PaintStates refused = all;
+  refused.brush = PaintStates::Solid;
+  refused.brushColor = 0xFFFFFFFFu;
+  PaintStates emptyPen;
+  emptyPen.pen = PaintStates::Empty;
+  const PaintStates* const cases[] = {&all, &entries, &refused, &emptyPen, nullptr};
+  for (const PaintStates* states : cases) {
+    const PaintStates s = states ? *states : PaintStates{};
+    Job together, apart;
+    ASSERT_TRUE(together.connector->beginJob());
+    ASSERT_TRUE(apart.connector->beginJob());
+    EXPECT_EQ(together.connector->setPaintStates(s), apart.connector->GraphicsCoreConnector::setPaintStates(s));
+    EXPECT_EQ(together.core->stream, apart.core->stream);
+    EXPECT_EQ(together.core->blocks, apart.core->blocks);
+  }
+}
+
 TEST(ConnectorTest, PalettesFollowTheSurfaceFormat) {
   Job job;
   ASSERT_TRUE(job.connector->beginJob());
