@@ -50,7 +50,9 @@ std::string hiveName(int hive) {
   std::string name = names[hive];
   return hive == 1 ? name + "-" + fileNameFor(currentUser()) : name;
 }
-std::string hivePath(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".hive"; }
+// A hive is read where it stands (a hive never written is empty); its folder
+// is made with the lock file of its first change.
+std::string hivePath(int hive) { return tesnav::rootFolder() + "/registry/" + hiveName(hive) + ".hive"; }
 std::string hiveLock(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".lock"; }
 
 // Resolves a handle to (hive, path, access); false for an unknown handle.
