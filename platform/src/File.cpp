@@ -462,20 +462,10 @@ bool folderStatus(const std::string& folder, const struct stat* taken, struct st
   return stat(folder.empty() ? "." : folder.c_str(), &status) == 0;
 }
 
-}  // namespace
-
-bool statHostPath(const std::u16string& windowsPath, std::string& path, struct stat& st, bool followLink) {
-  auto look = [&] { return (followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0; };
-  path = tesnav::nativePath(windowsPath);
-  if (!path.empty() && look()) return true;
-  path = hostPath(windowsPath);
-  return look();
-}
-
-std::string hostPath(const std::u16string& windowsPath) {
-  std::string path = tesnav::nativePath(windowsPath);
+// The host path of a path whose native form `path` is not there as
+// written.
+std::string matchedPath(const std::u16string& windowsPath, const std::string& path) {
   struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
   // A drive's root folder always exists, as on Windows.
   if (hasDrive(windowsPath)) {
     std::string drives = tesnav::rootSubfolder("drives");
@@ -530,6 +520,31 @@ std::string hostPath(const std::u16string& windowsPath) {
     out = candidate;
   }
   return out;
+}
+
+}  // namespace
+
+bool statHostPath(const std::u16string& windowsPath, std::string& path, struct stat& st, bool followLink) {
+  auto look = [&] { return (followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0; };
+  path = tesnav::nativePath(windowsPath);
+  if (path.empty()) return look();
+  if (look()) return true;
+  // A link whose target is missing is there as written all the same.
+  struct stat link;
+  const int missing = errno;
+  if (followLink && lstat(path.c_str(), &link) == 0) {
+    errno = missing;
+    return false;
+  }
+  path = matchedPath(windowsPath, path);
+  return look();
+}
+
+std::string hostPath(const std::u16string& windowsPath) {
+  std::string path = tesnav::nativePath(windowsPath);
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+  return matchedPath(windowsPath, path);
 }
 
 }  // namespace tesnav::detail

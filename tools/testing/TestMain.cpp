@@ -1,10 +1,16 @@
-// Every test process starts with a fresh, empty stand-in root. The window
+// Every test starts with a fresh, empty stand-in root of its own, whether it
+// runs alone or with the rest of its binary in one process: what one test
+// adds (a printer, a setting, a spooled job) is no other test's, and the
+// variables of the environment it sets are undone after it. The window
 // system is strict for every test: what it reports (a message box nobody
 // scripted, a modal loop nothing ends, a dialog left open) fails the test;
 // after each test it is reset whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
@@ -12,8 +18,37 @@
 
 namespace {
 
+// The process's environment variables by name.
+std::map<std::string, std::string> environmentNow() {
+  std::map<std::string, std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) variables.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+  }
+  return variables;
+}
+
+// Sets the environment back to `before`.
+void restoreEnvironment(const std::map<std::string, std::string>& before) {
+  const std::map<std::string, std::string> now = environmentNow();
+  for (const auto& [name, value] : now)
+    if (before.count(name) == 0) unsetenv(name.c_str());
+  for (const auto& [name, value] : before) {
+    const auto found = now.find(name);
+    if (found == now.end() || found->second != value) setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
 class WindowSystemCheck : public ::testing::EmptyTestEventListener {
+ public:
+  // With `freshRoots`, each test gets a root of its own.
+  explicit WindowSystemCheck(bool freshRoots) : freshRoots_(freshRoots) {}
+
+ private:
   void OnTestStart(const ::testing::TestInfo&) override {
+    if (freshRoots_) tesnav::testing::freshRoot();
+    environment_ = environmentNow();
     tesnav::ui::setStrict(true);
     tesnav::ui::setFailureHandler([](const std::string& what) { ADD_FAILURE() << "window system: " << what; });
   }
@@ -23,15 +58,22 @@ class WindowSystemCheck : public ::testing::EmptyTestEventListener {
     // The next test starts with no windows and the window system's settings whole.
     tesnav::ui::reset();
     tesnav::msgbox::reset();
+    restoreEnvironment(environment_);
   }
+
+  const bool freshRoots_;
+  std::map<std::string, std::string> environment_;  // as the test started
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // A root the caller names (to look into it after) is kept for every test.
   const char* fresh = std::getenv("TESNAV_FRESH_ROOT");
-  if ((fresh && *fresh == '1') || !std::getenv("TESNAV_ROOT")) tesnav::testing::freshRoot();
-  ::testing::UnitTest::GetInstance()->listeners().Append(new WindowSystemCheck);
+  const bool freshRoots = (fresh && *fresh == '1') || !std::getenv("TESNAV_ROOT");
+  // The test environments are set up in a root too.
+  if (freshRoots) tesnav::testing::freshRoot();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WindowSystemCheck(freshRoots));
   return RUN_ALL_TESTS();
 }

@@ -74,28 +74,6 @@ constexpr unsigned kSkipDepthLimit = 16;
 
 bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
-// True for a number's text in the JSON form: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool jsonNumber(std::string_view t) {
-  size_t i = 0;
-  const auto digits = [&t, &i] {
-    const size_t from = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    return i != from;
-  };
-  if (i < t.size() && t[i] == '-') ++i;
-  if (i < t.size() && t[i] == '0')
-    ++i;
-  else if (i == t.size() || t[i] < '1' || !digits())
-    return false;
-  if (i < t.size() && t[i] == '.' && (++i, !digits())) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == t.size();
-}
-
 bool inRange(double d, double low, bool lowIncluded) {
   return d <= kCoordinateLimit && d >= low && (lowIncluded || d != low);
 }
@@ -178,11 +156,11 @@ class PageHandler {
   bool Int64(int64_t) { return false; }
   bool Uint64(uint64_t) { return false; }
   bool Double(double) { return false; }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    const char* end = s + n;
+  // A number's text in the strict form, which the reader found.
+  bool number(const NumberForm& form) {
     StrictNumber strict;
-    if (strictNumber(s, end, strict) == end) return number(strict.value());
-    return wholeBeyond64Bits(s, end);
+    if (strictValue(form, strict)) return number(strict.value());
+    return form.isWhole() && wholeBeyond64Bits(form.begin, form.end);
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (skipped()) return true;
@@ -364,7 +342,6 @@ class PageHandler {
   // for a whole number beyond 64 bits, which it takes as a double, as is
   // done here.
   bool wholeBeyond64Bits(const char* s, const char* end) {
-    if (std::any_of(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; })) return false;
     int64_t i = 0;
     uint64_t u = 0;
     if (std::from_chars(s, end, i).ec == std::errc() || (*s != '-' && std::from_chars(s, end, u).ec == std::errc()))
@@ -455,9 +432,11 @@ void rapidjson::Reader::ParseNumber<kPageFlags, PieceStream, PageHandler>(PieceS
   const size_t start = is.Tell();
   std::string spill;
   const std::string_view text = is.takeNumber(spill);
-  if (!jsonNumber(text))
+  const char* end = text.data() + text.size();
+  NumberForm form;
+  if (!numberForm(text.data(), end, form) || form.end != end)
     SetParseError(kParseErrorValueInvalid, start);
-  else if (!handler.RawNumber(text.data(), SizeType(text.size()), true))
+  else if (!handler.number(form))
     SetParseError(kParseErrorTermination, start);
 }
 

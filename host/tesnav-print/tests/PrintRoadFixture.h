@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PclxlReader.h"
+#include "tesnav/Root.h"
 #include "tesnav/testing/TempRoot.h"
 
 namespace printroad {
@@ -97,12 +98,14 @@ inline bool writePngFile(const std::string& path, uint32_t width, uint32_t heigh
 // The sample printer, installed as the print system installs a printer (its
 // driver's printer event), once per test's root.
 inline bool installSamplePrinter() {
-  static bool installed = false;
-  if (installed) return true;
+  static std::string installedIn;  // the root it was installed in last
+  const std::string root = tesnav::rootFolder();
+  if (installedIn == root) return true;
   const std::string command = std::string(TESNAV_SPOOL_EXE) + " add 'Tesnav Sample Printer' --driver-folder '" +
                               TESNAV_DRIVER_DIR + "' > /dev/null 2>&1";
-  installed = std::system(command.c_str()) == 0;
-  return installed;
+  if (std::system(command.c_str()) != 0) return false;
+  installedIn = root;
+  return true;
 }
 
 // A document whose page k (from 1) draws k small images and its number: the

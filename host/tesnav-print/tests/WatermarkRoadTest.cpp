@@ -17,9 +17,13 @@ using printroad::PrintedPage;
 // The printing preferences of the sample printer, items chosen by the texts
 // the sheet shows, saved as the user's settings.
 bool savePreferences(const std::vector<std::string>& choices) {
-  // The print host initialises the printer as the print system does, on its first job.
-  static bool initialised = printroad::printJob({}).status == 0;
-  if (!initialised) return false;
+  // The print host initialises the printer as the print system does, on its
+  // first job in the test's root.
+  static std::string initialisedIn;
+  if (initialisedIn != tesnav::rootFolder()) {
+    if (printroad::printJob({}).status != 0) return false;
+    initialisedIn = tesnav::rootFolder();
+  }
   std::string command = std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer'";
   for (const std::string& c : choices) command += " --set '" + c + "'";
   command += " --save > /dev/null 2>&1";

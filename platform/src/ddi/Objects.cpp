@@ -1,5 +1,6 @@
 // Paths, clips, brushes and transforms of the graphics engine stand-in.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,15 +50,17 @@ struct ClipImpl {
   std::vector<RECTL> order;
   // The rectangles' runs row by row from the top of the highest, made on
   // first use (none for a clip too tall to index: its rows are gathered
-  // from the rectangles each time).
+  // from the rectangles each time). Drawings on several threads may meet a
+  // clip first at once: one indexes it under the lock, after which the flag
+  // alone tells the rows are there.
   std::mutex indexing;
-  bool indexed = false;
+  std::atomic<bool> indexed{false};
   LONG indexTop = 0;
   std::vector<std::vector<Span>> rows;
 
   bool recycle() {
     // A clip of drawn pixels has its rows indexed: those go with it.
-    if (indexed) return false;
+    if (indexed.load()) return false;
     co = CLIPOBJ{};
     emptyKeeping(own, kMostKeptRects);
     shared.reset();
@@ -288,9 +291,13 @@ ClipRows::ClipRows(const CLIPOBJ* clip) : clip_(clip) {
   if (!clip || clip->iDComplexity == DC_TRIVIAL || clip->iDComplexity == DC_RECT) return;
   ClipImpl* c = find<ClipImpl>(clip);
   if (!c) return;
-  std::lock_guard<std::mutex> guard(c->indexing);
-  if (!c->indexed) indexRows(*c);
-  c->indexed = true;
+  if (!c->indexed.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> guard(c->indexing);
+    if (!c->indexed.load(std::memory_order_relaxed)) {
+      indexRows(*c);
+      c->indexed.store(true, std::memory_order_release);
+    }
+  }
   impl_ = c;
 }
 

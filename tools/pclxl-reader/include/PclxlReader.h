@@ -27,7 +27,7 @@ struct Value {
 
 struct Attribute {
   uint16_t id = 0;  // as the stream gives it: one byte, or two after 0xF9
-  std::string name;
+  const char* name = "";  // of a kept operator's: the table's (attributeName)
   Value value;
   size_t offset = 0;
 };

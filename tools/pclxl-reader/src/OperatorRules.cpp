@@ -11,6 +11,18 @@ namespace pclxl {
 
 using namespace format;
 
+// What an operator's row asks of its attributes, as sets: the attributes it
+// takes (required or optional), those it requires, each choice, and the
+// pairs that never come alone among those it takes.
+struct CodeRules {
+  AttrSet takes;
+  AttrSet known;  // those it takes that the attribute table has
+  AttrSet required;
+  std::vector<AttrSet> choices;  // in the order of the row's
+  std::vector<AttrNeed> needs;
+  AttrSet enumerated;  // those it takes whose values are enumerations
+};
+
 namespace {
 
 struct LengthRule {
@@ -33,16 +45,6 @@ const AttrSet& lengthIds() {
   return ids;
 }
 
-// What an operator's row asks of its attributes, as sets: the attributes it
-// takes (required or optional), those it requires, each choice, and the
-// pairs that never come alone among those it takes.
-struct CodeRules {
-  AttrSet takes;
-  AttrSet required;
-  std::vector<AttrSet> choices;  // in the order of the row's
-  std::vector<AttrNeed> needs;
-  AttrSet enumerated;  // those it takes whose values are enumerations
-};
 
 // The allowed values of an attribute of an operator, the operator's own
 // where its row has them.
@@ -77,7 +79,9 @@ const CodeRules& rulesOf(uint8_t code) {
       for (const std::vector<uint8_t>* ids : {&row->required, &row->optional}) {
         for (uint8_t id : *ids) {
           const AttrRow* attr = attrRow(id);
-          if (attr != nullptr && !allowedOf(*row, *attr).empty()) r.enumerated.add(id);
+          if (attr == nullptr) continue;
+          r.known.add(id);
+          if (!allowedOf(*row, *attr).empty()) r.enumerated.add(id);
         }
       }
     }
@@ -91,14 +95,14 @@ const AttrRow* rowOf(const Attribute& a) { return a.id <= 0xFF ? attrRow(uint8_t
 // One pass of the rules over an operator, with the set of its attributes.
 class RulePass {
  public:
-  RulePass(Findings& findings, int protocolClass, OperatorRules::Known& known, const Operator& op, const OpRow& row,
+  RulePass(Findings& findings, const AttrSet& newer, OperatorRules::Known& known, const Operator& op, const OpRow& row,
            size_t dataSize)
       : findings_(findings),
-        protocolClass_(protocolClass),
+        newer_(newer),
         known_(known),
         op_(op),
         row_(row),
-        rules_(rulesOf(row.code)),
+        rules_(*known.rules),
         name_(row.name),
         dataSize_(dataSize) {}
 
@@ -129,7 +133,7 @@ class RulePass {
         continue;
       }
       if (earlier) twice(i, a);
-      if (protocolClass_ != 0 && attr->since > protocolClass_) {
+      if (newer_.has(a.id)) {
         findings_.warning(a.offset, std::string(attr->name) + " belongs to protocol class " +
                                         std::to_string(attr->since / 10) + "." + std::to_string(attr->since % 10) +
                                         ", above the stream's");
@@ -272,7 +276,7 @@ class RulePass {
   }
 
   Findings& findings_;
-  int protocolClass_;
+  const AttrSet& newer_;
   OperatorRules::Known& known_;
   const Operator& op_;
   const OpRow& row_;
@@ -284,21 +288,19 @@ class RulePass {
 
 }  // namespace
 
-OperatorRules::OperatorRules(Findings& findings, int protocolClass) : findings_(findings), protocolClass_(protocolClass) {
+OperatorRules::OperatorRules(Findings& findings, int protocolClass) : findings_(findings) {
+  const RowIndex& rows = rowIndex();
+  for (unsigned id = 0; protocolClass != 0 && id < 256; ++id) {
+    if (rows.attrs[id] != nullptr && rows.attrs[id]->since > protocolClass) newer_.add(id);
+  }
   for (unsigned code = 0; code < 256; ++code) {
-    const OpRow* row = opRow(uint8_t(code));
-    if (row == nullptr) continue;
-    for (const std::vector<uint8_t>* ids : {&row->required, &row->optional}) {
-      for (uint8_t id : *ids) {
-        const AttrRow* attr = attrRow(id);
-        if (attr != nullptr && (protocolClass_ == 0 || attr->since <= protocolClass_)) known_[code].plain.add(id);
-      }
-    }
+    known_[code].rules = &rulesOf(uint8_t(code));
+    known_[code].plain = known_[code].rules->known.without(newer_);
   }
 }
 
 void OperatorRules::check(const Operator& op, const OpRow& row, ByteSpan data) {
-  RulePass(findings_, protocolClass_, known_[row.code], op, row, data.size()).run();
+  RulePass(findings_, newer_, known_[row.code], op, row, data.size()).run();
 }
 
 }  // namespace pclxl

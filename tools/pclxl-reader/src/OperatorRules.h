@@ -25,6 +25,12 @@ class AttrSet {
     return ((bits_[0] & ~other.bits_[0]) | (bits_[1] & ~other.bits_[1]) | (bits_[2] & ~other.bits_[2]) |
             (bits_[3] & ~other.bits_[3])) == 0;
   }
+  // Those of this set that are not in the other.
+  AttrSet without(const AttrSet& other) const {
+    AttrSet rest;
+    for (int i = 0; i < 4; ++i) rest.bits_[i] = bits_[i] & ~other.bits_[i];
+    return rest;
+  }
   bool operator==(const AttrSet& other) const {
     return ((bits_[0] ^ other.bits_[0]) | (bits_[1] ^ other.bits_[1]) | (bits_[2] ^ other.bits_[2]) |
             (bits_[3] ^ other.bits_[3])) == 0;
@@ -33,6 +39,8 @@ class AttrSet {
  private:
   uint64_t bits_[4] = {};
 };
+
+struct CodeRules;
 
 class OperatorRules {
  public:
@@ -43,6 +51,7 @@ class OperatorRules {
 
   // What an operator code's checks learnt of the stream's attributes.
   struct Known {
+    const CodeRules* rules = nullptr;  // its row's, as sets
     // The attributes it takes that are known and within the stream's
     // protocol class: no finding of their own but their values'.
     AttrSet plain;
@@ -57,7 +66,8 @@ class OperatorRules {
 
  private:
   Findings& findings_;
-  int protocolClass_;
+  // The known attributes of a protocol class above the stream's.
+  AttrSet newer_;
   std::array<Known, 256> known_;
 };
 

@@ -10,9 +10,7 @@ using namespace format;
 
 namespace {
 
-bool isWhitespace(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
-
-std::string attrName(const Attribute& a) { return a.id <= 0xFF ? attributeName(uint8_t(a.id)) : ""; }
+const char* attrName(const Attribute& a) { return a.id <= 0xFF ? attributeName(uint8_t(a.id)) : ""; }
 
 constexpr char kHeader[] = ") HP-PCL XL;";
 constexpr size_t kHeaderLength = sizeof(kHeader) - 1;
@@ -373,10 +371,7 @@ StreamParser::Step StreamParser::attributePiece(size_t at, uint8_t tag) {
   return Step::kRead;
 }
 
-// Embedded data directly after the operator, into op_.
-StreamParser::Step StreamParser::embeddedData() {
-  op_.hasData = false;
-  data_ = ByteSpan();
+StreamParser::Step StreamParser::dataAfterSpace() {
   size_t look = pos_;
   while (look < end_ && isWhitespace(byte(look)) && byte(look) != 0x00) {
     ++look;
@@ -412,12 +407,7 @@ StreamParser::Step StreamParser::operatorPiece(size_t at, const OpRow& row) {
     findings_.error(valueAt_, "value without an attribute identifier");
     haveValue_ = false;
   }
-  // Most operators are followed straight by what comes next.
-  const bool plainNext = pos_ < end_ && byte(pos_) != 0xFA && byte(pos_) != 0xFB && !isWhitespace(byte(pos_));
-  if (plainNext) {
-    op_.hasData = false;
-    data_ = ByteSpan();
-  } else if (const Step step = embeddedData(); step != Step::kRead) {
+  if (const Step step = embeddedData(); step != Step::kRead) {
     return step;
   }
   op_.code = row.code;
@@ -454,7 +444,7 @@ void StreamParser::endChecks() {
     findings_.error(valueAt_, "value without an attribute identifier at the end");
   }
   for (const Attribute& a : pending_) {
-    findings_.error(a.offset, "attribute " + attrName(a) + " without an operator");
+    findings_.error(a.offset, std::string("attribute ") + attrName(a) + " without an operator");
   }
   state_->finish(end_, endedWithSession_);
 }

@@ -59,7 +59,17 @@ class StreamParser {
   Step attributePiece(size_t at, uint8_t tag);
   Step operatorPiece(size_t at, const format::OpRow& row);
   Step value(const format::TypeRow& type, Value& v);
-  Step embeddedData();
+  static bool isWhitespace(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
+  // Embedded data directly after the operator, into op_. Most operators
+  // are followed straight by what comes next, which its first byte tells.
+  Step embeddedData() {
+    op_.hasData = false;
+    data_ = ByteSpan();
+    if (pos_ < end_ && byte(pos_) != 0xFA && byte(pos_) != 0xFB && !isWhitespace(byte(pos_))) return Step::kRead;
+    return dataAfterSpace();
+  }
+  // The same past the white space that may come before it.
+  Step dataAfterSpace();
   void endChecks();
 
   Mark mark() const { return {pos_, out_.errors.size(), out_.warnings.size(), haveValue_}; }

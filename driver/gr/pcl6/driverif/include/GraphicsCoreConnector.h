@@ -54,6 +54,14 @@ class GraphicsCoreConnector {
   virtual bool setLineJoin(const LINEATTRS* attributes) = 0;
   virtual bool setMiterLimit(const LINEATTRS* attributes) = 0;
   virtual bool setLineCap(const LINEATTRS* attributes) = 0;
+  // The line's width, cap, miter limit and join, in that order, as the four
+  // calls give them; true when all four were taken.
+  virtual bool setLineAttributes(XFORMOBJ* xform, const LINEATTRS* attributes) {
+    bool ok = setLineWidth(xform, attributes);
+    ok = setLineCap(attributes) && ok;
+    ok = setMiterLimit(attributes) && ok;
+    return setLineJoin(attributes) && ok;
+  }
   virtual bool setFillMode(FLONG mode) = 0;
   virtual bool setClipMode(FLONG mode) = 0;
   virtual bool beginText() = 0;
@@ -112,6 +120,8 @@ class SerializedConnector : public GraphicsCoreConnector {
   bool setLineJoin(const LINEATTRS* attributes) override;
   bool setMiterLimit(const LINEATTRS* attributes) override;
   bool setLineCap(const LINEATTRS* attributes) override;
+  // The four records go to the job core together (JobCoreIF::receiveRecords).
+  bool setLineAttributes(XFORMOBJ* xform, const LINEATTRS* attributes) override;
   bool setFillMode(FLONG mode) override;
   bool setClipMode(FLONG mode) override;
   bool beginText() override;

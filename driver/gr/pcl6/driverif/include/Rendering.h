@@ -201,7 +201,6 @@ class PathRenderer : public PathRendering {
                          BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) override;
 
  private:
-  bool lineAttributes(XFORMOBJ* xform, LINEATTRS* line);
   bool paint(SURFOBJ* so, PATHOBJ* path);
 };
 

@@ -2,13 +2,6 @@
 // the rendering attribute, then the line attributes, the path and its paint.
 #include "Rendering.h"
 
-bool PathRenderer::lineAttributes(XFORMOBJ* xform, LINEATTRS* line) {
-  bool ok = connector_->setLineWidth(xform, line);
-  ok = connector_->setLineCap(line) && ok;
-  ok = connector_->setMiterLimit(line) && ok;
-  return connector_->setLineJoin(line) && ok;
-}
-
 // A path with nothing to draw is not painted; that is not a failure.
 bool PathRenderer::paint(SURFOBJ* so, PATHOBJ* path) {
   bool drawn = false;
@@ -23,7 +16,7 @@ BOOL PathRenderer::StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
     attribute_->applyClip(so, clip);
     attribute_->applyROP(attribute_->mixToRop4(mix));
     attribute_->applyBrush(so, brush, nullptr);
-    lineAttributes(xform, line);
+    connector_->setLineAttributes(xform, line);
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
@@ -52,7 +45,7 @@ BOOL PathRenderer::StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
     attribute_->applyROP(attribute_->mixToRop4(mix));
     attribute_->applyFillMode(false, options);
     attribute_->applyBrush(so, stroke, fill);
-    lineAttributes(xform, line);
+    connector_->setLineAttributes(xform, line);
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;

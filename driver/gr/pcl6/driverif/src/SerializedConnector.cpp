@@ -55,10 +55,52 @@ float fixToFloat(FIX v, LONG offset) { return static_cast<float>((v >> 4) + offs
 void put32(BYTE* at, DWORD v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
 }
-void putF32(BYTE* at, float v) {
+DWORD bitsOf(float v) {
   DWORD bits;
   std::memcpy(&bits, &v, 4);
-  put32(at, bits);
+  return bits;
+}
+void putF32(BYTE* at, float v) { put32(at, bitsOf(v)); }
+
+// One record of `values` (at most two) 32-bit values at `at`, the bytes the
+// record writer makes for it; answers its length.
+DWORD putShortRecord(BYTE* at, WORD code, DWORD values, DWORD first, DWORD second) {
+  const DWORD n = records::kInnerHeader + 4 * values;
+  at[0] = static_cast<BYTE>(code);
+  at[1] = static_cast<BYTE>(code >> 8);
+  at[2] = at[3] = 0;
+  put32(at + 4, n);
+  if (values > 0) put32(at + 8, first);
+  if (values > 1) put32(at + 12, second);
+  return n;
+}
+
+// The values of the line attribute records.
+float lineWidthOf(XFORMOBJ* xform, const LINEATTRS* a) {
+  float width = 1.0f;
+  if (a && (a->fl & LA_GEOMETRIC)) {
+    width = a->elWidth.e == 0.0f ? 1.0f : a->elWidth.e;
+    float scale = 1.0f;
+    XFORML m;
+    if (xform && XFORMOBJ_iGetXform(xform, &m) != 0xFFFFFFFFu) scale = (std::fabs(m.eM11) + std::fabs(m.eM22)) / 2;
+    width *= scale;
+    if (width == 0.0f) width = 1.0f;
+  }
+  return width;
+}
+
+DWORD lineJoinOf(const LINEATTRS* a) {
+  if (!a || !(a->fl & LA_GEOMETRIC)) return 1;
+  return a->iJoin == JOIN_ROUND ? 1 : a->iJoin == JOIN_BEVEL ? 2 : a->iJoin == JOIN_MITER ? 0 : 3;
+}
+
+float miterLimitOf(const LINEATTRS* a) {
+  return a && (a->fl & (LA_GEOMETRIC | LA_STYLED)) ? std::min(a->eMiterLimit, 32767.0f) : 10.0f;
+}
+
+DWORD lineCapOf(const LINEATTRS* a) {
+  if (!a || !(a->fl & LA_GEOMETRIC)) return 0;
+  return a->iEndCap == ENDCAP_ROUND ? 1 : a->iEndCap == ENDCAP_SQUARE ? 2 : 0;
 }
 
 }  // namespace
@@ -110,17 +152,12 @@ bool SerializedConnector::send(InnerWriter& writer) {
 bool SerializedConnector::small(WORD code, DWORD values, DWORD first, DWORD second) {
   return guarded([&] {
     if (!core_ || values > 2) return false;
-    // The outer header, the inner header, then the values low bytes first:
-    // the bytes the writer makes for the same record.
-    BYTE block[records::kOuterHeader + records::kInnerHeader + 8] = {};
-    const DWORD inner = records::kInnerHeader + 4 * values;
+    // The outer header, then the record.
+    BYTE block[records::kOuterHeader + records::kInnerHeader + 8];
+    const DWORD inner = putShortRecord(block + records::kOuterHeader, code, values, first, second);
     block[0] = records::DrawingRecords;
+    block[1] = block[2] = block[3] = 0;
     put32(block + 4, inner);
-    block[8] = static_cast<BYTE>(code);
-    block[9] = static_cast<BYTE>(code >> 8);
-    put32(block + 12, inner);
-    put32(block + 16, first);
-    put32(block + 20, second);
     return core_->receive(block, records::kOuterHeader + inner);
   });
 }
@@ -129,11 +166,7 @@ bool SerializedConnector::simple(WORD code) { return small(code, 0); }
 
 bool SerializedConnector::u32Record(WORD code, DWORD value) { return small(code, 1, value); }
 
-bool SerializedConnector::f32Record(WORD code, float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, 4);
-  return small(code, 1, bits);
-}
+bool SerializedConnector::f32Record(WORD code, float value) { return small(code, 1, bitsOf(value)); }
 
 bool SerializedConnector::beginJob() {
   return guarded([&] {
@@ -460,35 +493,25 @@ bool SerializedConnector::setBrushColor(DWORD color) {
 bool SerializedConnector::setNullBrush() { return simple(records::SetNullBrush); }
 
 bool SerializedConnector::setLineWidth(XFORMOBJ* xform, const LINEATTRS* a) {
-  float width = 1.0f;
-  if (a && (a->fl & LA_GEOMETRIC)) {
-    width = a->elWidth.e == 0.0f ? 1.0f : a->elWidth.e;
-    float scale = 1.0f;
-    XFORML m;
-    if (xform && XFORMOBJ_iGetXform(xform, &m) != 0xFFFFFFFFu) scale = (std::fabs(m.eM11) + std::fabs(m.eM22)) / 2;
-    width *= scale;
-    if (width == 0.0f) width = 1.0f;
-  }
-  return f32Record(records::SetLineWidth, width);
+  return f32Record(records::SetLineWidth, lineWidthOf(xform, a));
 }
-
-bool SerializedConnector::setLineJoin(const LINEATTRS* a) {
-  DWORD join = 1;
-  if (a && (a->fl & LA_GEOMETRIC))
-    join = a->iJoin == JOIN_ROUND ? 1 : a->iJoin == JOIN_BEVEL ? 2 : a->iJoin == JOIN_MITER ? 0 : 3;
-  return u32Record(records::SetLineJoin, join);
-}
-
+bool SerializedConnector::setLineJoin(const LINEATTRS* a) { return u32Record(records::SetLineJoin, lineJoinOf(a)); }
 bool SerializedConnector::setMiterLimit(const LINEATTRS* a) {
-  float limit = 10.0f;
-  if (a && (a->fl & (LA_GEOMETRIC | LA_STYLED))) limit = std::min(a->eMiterLimit, 32767.0f);
-  return f32Record(records::SetMiterLimit, limit);
+  return f32Record(records::SetMiterLimit, miterLimitOf(a));
 }
+bool SerializedConnector::setLineCap(const LINEATTRS* a) { return u32Record(records::SetLineCap, lineCapOf(a)); }
 
-bool SerializedConnector::setLineCap(const LINEATTRS* a) {
-  DWORD cap = 0;
-  if (a && (a->fl & LA_GEOMETRIC)) cap = a->iEndCap == ENDCAP_ROUND ? 1 : a->iEndCap == ENDCAP_SQUARE ? 2 : 0;
-  return u32Record(records::SetLineCap, cap);
+bool SerializedConnector::setLineAttributes(XFORMOBJ* xform, const LINEATTRS* a) {
+  return guarded([&] {
+    if (!core_) return false;
+    // The records of the four calls, in their order, handed on together.
+    BYTE four[4 * (records::kInnerHeader + 4)];
+    DWORD n = putShortRecord(four, records::SetLineWidth, 1, bitsOf(lineWidthOf(xform, a)), 0);
+    n += putShortRecord(four + n, records::SetLineCap, 1, lineCapOf(a), 0);
+    n += putShortRecord(four + n, records::SetMiterLimit, 1, bitsOf(miterLimitOf(a)), 0);
+    n += putShortRecord(four + n, records::SetLineJoin, 1, lineJoinOf(a), 0);
+    return core_->receiveRecords(four, n);
+  });
 }
 
 bool SerializedConnector::setFillMode(FLONG mode) {

@@ -188,6 +188,33 @@ TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {
   tesnav::ddi::deleteXform(x);
 }
 
+// The four line attributes handed on together reach a job core that keeps
+// records as the four calls would: one block each, the same bytes.
+TEST(ConnectorTest, LineAttributesTogetherAreTheBlocksOfTheFourCalls) {
+  LINEATTRS styled{};
+  styled.fl = LA_STYLED;
+  styled.eMiterLimit = 5.0f;
+  LINEATTRS geo{};
+  geo.fl = LA_GEOMETRIC;
+  geo.elWidth.e = 1.5f;
+  geo.iJoin = JOIN_BEVEL;
+  geo.iEndCap = ENDCAP_ROUND;
+  geo.eMiterLimit = 4.0f;
+  XFORMOBJ* x = tesnav::ddi::createXform(XFORML{2, 0, 0, 4, 0, 0});
+  const LINEATTRS* const lines[] = {nullptr, &styled, &geo};
+  for (const LINEATTRS* line : lines) {
+    Job together, apart;
+    ASSERT_TRUE(together.connector->beginJob());
+    ASSERT_TRUE(apart.connector->beginJob());
+    EXPECT_TRUE(together.connector->setLineAttributes(x, line));
+    auto& c = *apart.connector;
+    EXPECT_TRUE(c.setLineWidth(x, line) && c.setLineCap(line) && c.setMiterLimit(line) && c.setLineJoin(line));
+    EXPECT_EQ(together.core->stream, apart.core->stream);
+    EXPECT_EQ(together.core->blocks, apart.core->blocks);
+  }
+  tesnav::ddi::deleteXform(x);
+}
+
 TEST(ConnectorTest, PalettesFollowTheSurfaceFormat) {
   Job job;
   ASSERT_TRUE(job.connector->beginJob());

@@ -17,6 +17,7 @@
 #include "PublicDevmodeSetting.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
@@ -109,9 +110,16 @@ HANDLE openSamplePrinter() {
   return printer;
 }
 
-// The spooler handle of the sample printer (one for the test).
+// The spooler handle of the sample printer, one for each test: each test has
+// a stand-in root, and so a spooler, of its own.
 HANDLE samplePrinter() {
-  static HANDLE printer = openSamplePrinter();
+  static std::string root;
+  static HANDLE printer = nullptr;
+  if (printer == nullptr || root != tesnav::rootFolder()) {
+    if (printer != nullptr) ClosePrinter(printer);
+    printer = openSamplePrinter();
+    root = tesnav::rootFolder();
+  }
   return printer;
 }
 

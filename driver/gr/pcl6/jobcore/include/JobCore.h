@@ -16,6 +16,7 @@
 #include "PlayedStates.h"
 #include "windows.h"
 
+class CgmCommandTarget;
 class CriticalSection;
 class DocInfo;
 class DrawCommand;
@@ -110,6 +111,11 @@ class CIobject {
   // refuses it. The record being read is then dropped; the next block starts
   // at a fresh header.
   bool parse(const BYTE* block, DWORD length);
+  // Drawing records laid end to end, each drawn as the drawing block of its
+  // own it stands for (so a state record still in force is not played
+  // again); true when every one was drawn. Only between records (idle);
+  // records not well formed are refused.
+  bool drawEach(const BYTE* records, DWORD length);
   // True between records (no record partly read).
   bool idle() const { return current_.state == Empty; }
   // Drawing went on past the parser and failed: no state record played
@@ -278,6 +284,8 @@ class TEScoreInfo final : public JobCoreIF {
   ~TEScoreInfo() override;
 
   bool receive(const BYTE* bytes, DWORD length) override;
+  // Each record drawn at once, as its block would be.
+  bool receiveRecords(const BYTE* bytes, DWORD length) override;
   // Played at once, as the record would be, without the record.
   bool drawText(const records::TextRun& run) override;
   bool drawImageRows(const records::ImageRows& rows) override;
@@ -321,8 +329,9 @@ std::unique_ptr<DrawCommand> CreateDrawCommand(PMS::PrintMode* printMode, TESCor
                                                const XLStreamRef& stream, PluginIF* plugins);
 bool PagesReversed(const PMS::PrintMode& printMode);
 // The playback's targets: PaperSortOutput (reversed) or CgmCommandTarget.
-std::unique_ptr<DrawCommand> MakePlaybackTarget(bool reversed, const PrintJobRecord* job, const XLStreamRef& stream,
-                                                PluginIF* plugins, PMS::PrintMode* printMode);
+std::unique_ptr<CgmCommandTarget> MakePlaybackTarget(bool reversed, const PrintJobRecord* job,
+                                                     const XLStreamRef& stream, PluginIF* plugins,
+                                                     PMS::PrintMode* printMode);
 // The target inside the one-session guard CreateDrawCommand puts around it.
 DrawCommand* InnerDrawCommand(DrawCommand* command);
 // The page output of a document: poster repeat, centre-stitched booklet or

@@ -30,12 +30,11 @@ class PrinterStream : public XLStream {
  public:
   static constexpr size_t kPiece = 4096;
 
-  explicit PrinterStream(std::shared_ptr<Printer> printer) : printer_(std::move(printer)) {}
+  explicit PrinterStream(std::shared_ptr<Printer> printer);
   ~PrinterStream() override;
   PrinterStream(const PrinterStream&) = delete;
   PrinterStream& operator=(const PrinterStream&) = delete;
 
-  bool write(const void* bytes, size_t length) override;
   // Hands on what is gathered, then flushes the printer.
   bool flush() override;
   // Elements that fit beside what is gathered are taken at once; else, after
@@ -47,18 +46,26 @@ class PrinterStream : public XLStream {
   bool handOn();
 
   const std::shared_ptr<Printer>& printer() const { return printer_; }
-  uint64_t written() const { return written_; }
-  size_t gathered() const { return used_; }
+  uint64_t written() const { return handed_ + gathered(); }
+  size_t gathered() const { return size_t(roomAt() - pending_); }
+
+ protected:
+  // A write that does not fit beside what is gathered (the piece is the
+  // stream's open room, so every write that fits is copied there in place).
+  bool writeOut(const void* bytes, size_t length) override;
 
  private:
   // Writes straight to the printer, in pieces of its 32-bit counts.
   bool writeThrough(const uint8_t* bytes, size_t length);
   // Takes bytes that fit beside what is gathered.
   void gather(const void* bytes, size_t length);
+  // The piece is empty again: all of it is room.
+  void emptyPiece();
 
   std::shared_ptr<Printer> printer_;
-  uint64_t written_ = 0;
-  size_t used_ = 0;
+  // Bytes taken and no longer gathered: handed on, refused at a hand-on, or
+  // written straight through.
+  uint64_t handed_ = 0;
   uint8_t pending_[kPiece];
 };
 

@@ -325,6 +325,40 @@ TEST(JobCoreParser, AfterAFailureStateRecordsArePlayedAgain) {
   EXPECT_EQ(manager.calls.size(), before + 2);
 }
 
+// Records handed on together are drawn one by one, as blocks of their own:
+// a state record still in force is not played, a refusal leaves the others
+// drawn and no state kept, and records not well formed are refused.
+TEST(JobCoreParser, RecordsHandedTogetherAreDrawnEachAsItsBlock) {
+  const Bytes cap1 = valueRecord(records::SetLineCap, 1), cap2 = valueRecord(records::SetLineCap, 2);
+  const Bytes width = valueRecord(records::SetLineWidth, 0x3F800000);
+  RecordingDocManager manager;
+  CIobject parser(&manager);
+  for (const Bytes& b : {block(records::JobText, "{j}"), block(records::DocumentText, "{d}"),
+                         block(records::PageText, "{p}"), block(records::PageBody, ""), drawing({cap1})})
+    ASSERT_TRUE(parser.parse(b.data(), DWORD(b.size())));
+  const auto drawn = [&](const Bytes& records, size_t from) {
+    EXPECT_TRUE(parser.idle());
+    const bool ok = parser.drawEach(records.data(), DWORD(records.size()));
+    return std::make_pair(ok, std::vector<std::string>(manager.calls.begin() + long(from), manager.calls.end()));
+  };
+  const auto asDrawn = [](const Bytes& record) { return "Draw " + std::string(record.begin(), record.end()); };
+  size_t from = manager.calls.size();
+  EXPECT_EQ(drawn(join({cap1, width, cap2}), from),
+            std::make_pair(true, std::vector<std::string>{asDrawn(width), asDrawn(cap2)}));
+  from = manager.calls.size();
+  manager.refuseDraw = true;
+  EXPECT_EQ(drawn(join({width, cap1, cap2}), from),
+            std::make_pair(false, std::vector<std::string>{asDrawn(cap1), asDrawn(cap2)}));
+  manager.refuseDraw = false;
+  from = manager.calls.size();
+  EXPECT_EQ(drawn(join({cap2, width}), from),
+            std::make_pair(true, std::vector<std::string>{asDrawn(cap2), asDrawn(width)}));
+  Bytes cut = join({cap1, width});
+  cut.pop_back();
+  from = manager.calls.size();
+  EXPECT_EQ(drawn(cut, from), std::make_pair(false, std::vector<std::string>{asDrawn(cap1)}));
+}
+
 TEST(JobCoreParser, GridTables) {
   struct Row {
     int32_t count, posterRows, posterColumns, rows, columns;

@@ -163,15 +163,16 @@ class FontFile {
 
 // ---------------------------------------------------------------------------
 // The process's map of installed faces: full name -> font file path.
-// Built on the first request that finds it empty; shared by every thread
-// of the process, so every access takes its lock.
+// Built on the first request that finds it empty or made for another
+// Windows folder; shared by every thread of the process, so every access
+// takes its lock.
 
 class FontMap {
  public:
   // The path of the face of that full name (exact, case-sensitive); the
-  // map is built first when it is empty. False when there is none.
+  // map is built first when it is not yet made. False when there is none.
   static bool lookup(const std::u16string& fullName, std::u16string& path);
-  // A copy of the whole map (building it when empty).
+  // A copy of the whole map (building it when not yet made).
   static std::map<std::u16string, std::u16string> entries();
   // Full names of every face of a font file or collection; a failure
   // while reading gives the names gathered so far.
@@ -179,7 +180,10 @@ class FontMap {
   static std::vector<std::u16string> collectEntries(FontPieces& font);
 
  private:
-  static void build(std::map<std::u16string, std::u16string>& map);
+  // The map of the current Windows folder (the lock held).
+  static std::map<std::u16string, std::u16string>& current();
+  // The faces of the fonts of that Windows folder.
+  static void build(const std::u16string& windowsFolder, std::map<std::u16string, std::u16string>& map);
   static void scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map);
 };
 

@@ -153,26 +153,37 @@ void FontFile::unmap() {
 
 namespace {
 
-// The faces found, built on first use. An object of the module rather than a
-// heap block: the modules holding this code are unloaded while the process
-// runs, and their unload frees it.
+// The faces found, built on first use, and the Windows folder whose fonts
+// they are. Objects of the module rather than heap blocks: the modules
+// holding this code are unloaded while the process runs, and their unload
+// frees them.
 std::mutex g_mapLock;
 std::map<std::u16string, std::u16string> g_map;
+std::u16string g_mapFolder;
 
 std::mutex& mapLock() { return g_mapLock; }
-
-std::map<std::u16string, std::u16string>& theMap() { return g_map; }
 
 bool isCollection(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "ttcf", 4) == 0; }
 
 }  // namespace
 
+// Built again when it was built for another folder (the stand-in's root
+// changed).
+std::map<std::u16string, std::u16string>& FontMap::current() {
+  char16_t windows[261] = {};
+  const UINT length = GetSystemWindowsDirectoryW(windows, 261);
+  const std::u16string folder = length > 0 && length < 261 ? std::u16string(windows, length) : std::u16string();
+  if (g_map.empty() || folder != g_mapFolder) {
+    g_map.clear();
+    g_mapFolder = folder;
+    if (!folder.empty()) build(folder, g_map);
+  }
+  return g_map;
+}
+
 bool FontMap::lookup(const std::u16string& fullName, std::u16string& path) {
   std::lock_guard<std::mutex> guard(mapLock());
-  auto& map = theMap();
-  if (map.empty()) {
-    build(map);
-  }
+  auto& map = current();
   auto it = map.find(fullName);
   if (it == map.end()) {
     return false;
@@ -183,11 +194,7 @@ bool FontMap::lookup(const std::u16string& fullName, std::u16string& path) {
 
 std::map<std::u16string, std::u16string> FontMap::entries() {
   std::lock_guard<std::mutex> guard(mapLock());
-  auto& map = theMap();
-  if (map.empty()) {
-    build(map);
-  }
-  return map;
+  return current();
 }
 
 std::vector<std::u16string> FontMap::collectEntries(const uint8_t* data, size_t size) {
@@ -222,17 +229,10 @@ std::vector<std::u16string> FontMap::collectEntries(FontPieces& font) {
   return names;
 }
 
-void FontMap::build(std::map<std::u16string, std::u16string>& map) {
+void FontMap::build(const std::u16string& folder, std::map<std::u16string, std::u16string>& map) {
   // The stand-in fills its fonts folder from the system's font packages
   // the first time anybody asks for the installed fonts.
   tesnav::gdi::installedFonts();
-
-  char16_t windows[261] = {};
-  UINT length = GetSystemWindowsDirectoryW(windows, 261);
-  if (length == 0 || length >= 261) {
-    return;
-  }
-  const std::u16string folder(windows, length);
   scanFolder(folder + u"\\Fonts\\*.ttc", map);
   scanFolder(folder + u"\\Fonts\\*.ttf", map);
 }

@@ -1,6 +1,8 @@
 // Path and clip steps: cursor, relative point lists, shapes over a
 // bounding box, new path, paint, clip. Every value of a statement is
 // converted and range-checked before its first byte is written.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -99,52 +101,86 @@ int boxAndPoints(const XLBox& box, XLPoint start, XLPoint end, BoxForm& bf, Poin
 
 bool roundPoint(XLPoint p, int64_t& x, int64_t& y) { return XL_Round(p.x, x) && XL_Round(p.y, y); }
 
-// Header of an embedded point list, then the data.
-int pointList(XLSR s, uint8_t op, uint32_t count, uint8_t type, const uint8_t* data, size_t size) {
-  return S().uint16(uint16_t(count))
-             .attr(NumberOfPoints)
-             .ubyte(type)
-             .attr(PointType)
-             .op(op)
-             .embedded(uint32_t(size))
-             .send(s) &&
-         XL_WriteBytes(s, data, size);
+// The differences of a point list, each point from its base: the point
+// before it, or for curves the end point of the curve before (the three
+// points of a curve are taken from one base). With out given, each
+// difference goes there as sint16, low byte first, x then y.
+enum class Run { kSmall, kWide, kBeyond, kNotANumber };
+
+Run differences(XLPoint start, const XLPoint* points, uint32_t count, bool curves, uint8_t* out) {
+  int64_t bx, by;
+  if (!roundPoint(start, bx, by)) {
+    return Run::kNotANumber;
+  }
+  const uint32_t step = curves ? 3 : 1;
+  uint32_t left = step;  // points until the next base
+  bool wide = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t x, y;
+    if (!roundPoint(points[i], x, y)) {
+      return Run::kNotANumber;
+    }
+    const int64_t dx = x - bx, dy = y - by;
+    // Both within sint16 (and within sbyte) when their offset sums are.
+    if ((uint64_t(dx + 32768) | uint64_t(dy + 32768)) > 0xFFFF) {
+      return Run::kBeyond;
+    }
+    wide = wide || (uint64_t(dx + 128) | uint64_t(dy + 128)) > 0xFF;
+    if (out) {
+      out[0] = uint8_t(dx);
+      out[1] = uint8_t(uint64_t(dx) >> 8);
+      out[2] = uint8_t(dy);
+      out[3] = uint8_t(uint64_t(dy) >> 8);
+      out += 4;
+    }
+    if (--left == 0) {
+      bx = x;
+      by = y;
+      left = step;
+    }
+  }
+  return wide ? Run::kWide : Run::kSmall;
 }
 
-// The differences of a point list, kept as sint16 (low byte first) as they
-// are made; once all are in, the list goes out as sint16, or as sbyte when
-// every difference fits one byte.
-class Differences {
- public:
-  explicit Differences(size_t values) { data_.resize(2 * values); }
-  // False when d is outside sint16.
-  bool put(int64_t d) {
-    if (!inS16(d)) {
-      return false;
-    }
-    small_ = small_ && d >= -128 && d <= 127;
-    data_[at_++] = uint8_t(d);
-    data_[at_++] = uint8_t(uint16_t(d) >> 8);
-    return true;
-  }
-  int16_t operator[](size_t i) const { return int16_t(uint16_t(data_[2 * i] | (data_[2 * i + 1] << 8))); }
-  int send(XLSR s, uint8_t op, uint32_t count) {
-    if (small_) {
-      // One byte each: the low bytes, moved down in place.
-      for (size_t i = 0; 2 * i < at_; ++i) {
-        data_[i] = data_[2 * i];
-      }
-      data_.resize(at_ / 2);
-    }
-    return pointList(s, op, count, small_ ? eSByte : eSInt16, data_.data(), data_.size());
-  }
+int16_t valueAt(const uint8_t* bytes, size_t i) { return int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8))); }
 
- private:
-  // Most paths are short: their differences stay out of the heap.
-  boost::container::small_vector<uint8_t, 512> data_;
-  size_t at_ = 0;
-  bool small_ = true;
-};
+// A point list as one statement: the header of its embedded data, then the
+// differences, as sint16 or, when every one fits a byte, as sbyte. The
+// statement goes to the stream in one write.
+int pointList(XLSR s, uint8_t op, uint32_t count, bool curves, XLPoint start, const XLPoint* points) {
+  constexpr size_t kHead = 15;
+  const size_t wideSize = size_t(count) * 4;
+  // Most paths are short: their statement stays out of the heap.
+  boost::container::small_vector<uint8_t, 1024> bytes(kHead + wideSize, boost::container::default_init);
+  uint8_t* data = bytes.data() + kHead;
+  const Run run = differences(start, points, count, curves, data);
+  if (run == Run::kBeyond || run == Run::kNotANumber) {
+    return 0;
+  }
+  if (count == 1 && !curves) {
+    return OP_LineRelPath(s, valueAt(data, 0), valueAt(data, 1));
+  }
+  if (count == 3 && curves) {
+    return OP_BezierRelPath(s, valueAt(data, 0), valueAt(data, 1), valueAt(data, 2), valueAt(data, 3),
+                            valueAt(data, 4), valueAt(data, 5));
+  }
+  size_t size = wideSize;
+  if (run == Run::kSmall) {
+    // One byte each: the low bytes, moved down in place.
+    size /= 2;
+    for (size_t i = 0; i < size; ++i) {
+      data[i] = data[2 * i];
+    }
+  }
+  const S head = S().uint16(uint16_t(count))
+                     .attr(NumberOfPoints)
+                     .ubyte(run == Run::kSmall ? eSByte : eSInt16)
+                     .attr(PointType)
+                     .op(op)
+                     .embedded(uint32_t(size));
+  std::memcpy(bytes.data(), head.data(), kHead);
+  return head.size() == kHead && XL_WriteBytes(s, bytes.data(), kHead + size);
+}
 
 }  // namespace
 
@@ -186,72 +222,21 @@ bool XL_StartEndCarries(XLPoint start, XLPoint end) {
 }
 
 bool XL_DifferencesCarry(XLPoint start, uint32_t count, const XLPoint* points, bool curves) {
-  int64_t bx, by;
-  if (!roundPoint(start, bx, by)) {
-    return true;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    int64_t x, y;
-    if (!roundPoint(points[i], x, y)) {
-      return true;
-    }
-    if (!inS16(x - bx) || !inS16(y - by)) {
-      return false;
-    }
-    if (!curves || i % 3 == 2) {
-      bx = x;  // a curve's three points are taken from its base
-      by = y;
-    }
-  }
-  return true;
+  return differences(start, points, count, curves, nullptr) != Run::kBeyond;
 }
 
 int XL_LinePoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) {
   if (count == 0 || points == nullptr || count >= 65536) {
     return 0;
   }
-  int64_t bx, by;
-  if (!roundPoint(start, bx, by)) {
-    return 0;
-  }
-  Differences diffs(size_t(count) * 2);
-  for (uint32_t i = 0; i < count; ++i) {
-    int64_t x, y;
-    if (!roundPoint(points[i], x, y) || !diffs.put(x - bx) || !diffs.put(y - by)) {
-      return 0;
-    }
-    bx = x;
-    by = y;
-  }
-  if (count == 1) {
-    return OP_LineRelPath(s, diffs[0], diffs[1]);
-  }
-  return diffs.send(s, LineRelPath, count);
+  return pointList(s, LineRelPath, count, false, start, points);
 }
 
 int XL_BezierPoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) {
   if (count == 0 || count % 3 != 0 || points == nullptr || count >= 65536) {
     return 0;
   }
-  int64_t bx, by;
-  if (!roundPoint(start, bx, by)) {
-    return 0;
-  }
-  Differences diffs(size_t(count) * 2);
-  for (uint32_t i = 0; i < count; i += 3) {
-    int64_t x = 0, y = 0;
-    for (uint32_t k = 0; k < 3; ++k) {
-      if (!roundPoint(points[i + k], x, y) || !diffs.put(x - bx) || !diffs.put(y - by)) {
-        return 0;
-      }
-    }
-    bx = x;  // the next curve is relative to this curve's end point
-    by = y;
-  }
-  if (count == 3) {
-    return OP_BezierRelPath(s, diffs[0], diffs[1], diffs[2], diffs[3], diffs[4], diffs[5]);
-  }
-  return diffs.send(s, BezierRelPath, count);
+  return pointList(s, BezierRelPath, count, true, start, points);
 }
 
 int XL_SetBoundingBox(XLSR s, const XLBox& box) {

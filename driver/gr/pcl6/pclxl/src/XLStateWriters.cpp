@@ -8,6 +8,7 @@
 
 #include "XLEncoders.h"
 #include "XLPattern.h"
+#include "XLStatement.h"
 #include "XLSteps.h"
 
 namespace {
@@ -363,11 +364,16 @@ void forgetCursor(XLSentState& sent) {
   sent.cursorY = 0;
 }
 
-int moveTo(XLGraphicsContext& g, XLPoint p) {
+// A point a cursor cannot carry is refused even where the cursor is there
+// already: such a path is one to bring within reach.
+int moveTo(XLGraphicsContext& g, XLSR s, XLPoint p) {
+  if (!XL_CursorCarries(p)) {
+    return 0;
+  }
   if (g.sent.cursorKnown && g.sent.cursorX == p.x && g.sent.cursorY == p.y) {
     return 1;
   }
-  if (!XL_SetCursor(g.stream, p.x, p.y)) {
+  if (!XL_SetCursor(s, p.x, p.y)) {
     return 0;
   }
   setCursor(g.sent, p);
@@ -393,7 +399,7 @@ int pointRuns(const XLStreamRef& s, bool curves, XLPoint start, const XLPoint* p
 // A path beyond the reach of the coordinates, as clipped polylines.
 int replayWithinReach(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool region) {
   for (const XLSubpath& sub : XL_PathWithinReach(path, region)) {
-    if (!moveTo(g, sub.points[0]) ||
+    if (!moveTo(g, g.stream, sub.points[0]) ||
         !pointRuns(g.stream, false, sub.points[0], sub.points.data() + 1, sub.points.size() - 1)) {
       return 0;
     }
@@ -408,9 +414,8 @@ int replayWithinReach(XLGraphicsContext& g, const std::vector<XLPathElement>& pa
   return 1;
 }
 
-int replayElement(XLGraphicsContext& g, const XLPathElement& el) {
+int replayElement(XLGraphicsContext& g, XLSR s, const XLPathElement& el) {
   XLSentState& sent = g.sent;
-  const XLStreamRef& s = g.stream;
   XLPoint first{el.box.x1, el.box.y1};
   switch (el.kind) {
     case kPolyline:
@@ -418,7 +423,7 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el) {
       size_t skip = 0;
       XLPoint start;
       if (el.startsWithMove) {
-        if (el.points.empty() || !moveTo(g, el.points[0])) {
+        if (el.points.empty() || !moveTo(g, s, el.points[0])) {
           return 0;
         }
         start = el.points[0];
@@ -444,7 +449,7 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el) {
         }
       } else {
         const XLPoint corners[] = {{el.box.x2, el.box.y1}, {el.box.x2, el.box.y2}, {el.box.x1, el.box.y2}, first};
-        if (!moveTo(g, first) || !XL_LinePoints(s, first, 4, corners)) {
+        if (!moveTo(g, s, first) || !XL_LinePoints(s, first, 4, corners)) {
           return 0;
         }
       }
@@ -454,7 +459,8 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el) {
     case kEllipse:
     case kPie:
     case kChord: {
-      if (!el.asShape) {
+      // Corners beyond what the reach check lets through are refused here too.
+      if (!el.asShape || el.cornerWidth > 65535 || el.cornerHeight > 65535) {
         return 0;
       }
       int ok = el.kind == kRoundRectangle ? XL_RoundRectanglePath(s, el.box, el.cornerWidth, el.cornerHeight)
@@ -485,21 +491,61 @@ int replayElement(XLGraphicsContext& g, const XLPathElement& el) {
   return 1;
 }
 
-// region: the path is filled or clipped to, not stroked.
-int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath, bool region) {
-  if (newPath && !XL_NewPath(g.stream)) {
+// A path's statements gathered before any of them goes to the stream. What
+// does not fit the room is refused, and so is the path.
+class GatheredPath final : public XLStream {
+ public:
+  GatheredPath() { openRoom(bytes_, bytes_ + sizeof bytes_); }
+  GatheredPath(const GatheredPath&) = delete;
+  GatheredPath& operator=(const GatheredPath&) = delete;
+  bool flush() override { return true; }
+  int sendTo(XLSR s) const { return XL_WriteBytes(s, bytes_, size_t(roomAt() - bytes_)); }
+
+ protected:
+  bool writeOut(const void*, size_t) override { return false; }
+
+ private:
+  uint8_t bytes_[8192];
+};
+
+int replayElements(XLGraphicsContext& g, XLSR s, const std::vector<XLPathElement>& path, bool newPath) {
+  if (newPath && !XL_NewPath(s)) {
     return 0;
   }
   forgetCursor(g.sent);
-  if (!XL_PathFits(path)) {
-    return replayWithinReach(g, path, region);
-  }
   for (const XLPathElement& el : path) {
-    if (!replayElement(g, el)) {
+    if (!replayElement(g, s, el)) {
       return 0;
     }
   }
   return 1;
+}
+
+// region: the path is filled or clipped to, not stroked.
+//
+// A path is written in one pass into a gathered statement run that goes to
+// the stream at once. Every value the pass writes is range-checked as the
+// reach check would check it, so a path the pass takes is one that fits.
+// A path it does not take (beyond the reach, not a number, too long for the
+// room) goes the long way: the reach check, then its replay or its clipped
+// outlines, straight to the stream.
+int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath, bool region) {
+  {
+    GatheredPath gathered;
+    // The run's handle owns nothing: it lives only for this pass.
+    const XLStreamRef run(std::shared_ptr<void>(), &gathered);
+    if (replayElements(g, run, path, newPath)) {
+      return gathered.sendTo(g.stream);
+    }
+  }
+  if (!XL_PathFits(path)) {
+    if (newPath && !XL_NewPath(g.stream)) {
+      return 0;
+    }
+    forgetCursor(g.sent);
+    return replayWithinReach(g, path, region);
+  }
+  return replayElements(g, g.stream, path, newPath);
 }
 
 int clip(XLGraphicsContext& g) {

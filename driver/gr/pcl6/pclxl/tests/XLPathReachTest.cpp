@@ -164,6 +164,68 @@ TEST_F(PathReachTest, PathsWithinTheRangeAreWrittenAsTheyStand) {
   EXPECT_FALSE(XL_PathFits({shape(kArc, {0, 0, 100, 100}, {70000, 0}, {0, 0})}));
 }
 
+// The writer takes a path in one pass; what that pass lets through must be
+// what the reach check lets through, or the path takes its other form.
+TEST_F(PathReachTest, APathTheReachCheckRefusesIsWrittenWithinTheReachEvenWhereItsStatementsWouldGo) {
+  XLPathElement corners = shape(kRoundRectangle, {0, 0, 1000, 1000});
+  corners.cornerWidth = 65535.5f;  // truncates to 65535, but is past what the check lets through
+  // Each difference within sint16, the end past what a cursor carries.
+  const XLPathElement far = polyline({{100, 100}, {30000, 100}, {60000, 100}, {70000, 100}});
+  const struct {
+    const char* what;
+    std::vector<XLPathElement> path;
+  } cases[] = {
+      // The second figure starts where the first ended, past what a cursor carries.
+      {"figure at the cursor", {far, polyline({{70000, 100}, {100, 300}})}},
+      {"rectangle at the cursor", {far, rectangle({70000, 100, 100, 300}, false)}},
+      {"round corners", {corners}},
+  };
+  for (const auto& c : cases) {
+    sink.clear();
+    el().pen.kind = 1;
+    el().path = c.path;
+    ASSERT_FALSE(XL_PathFits(c.path)) << c.what;
+    ASSERT_EQ(XL_FlushPending(g), 1) << c.what;
+    pclxl::Stream s = sink.ops();
+    ASSERT_TRUE(s.ok()) << c.what;
+    EXPECT_EQ(s.count("RoundRectanglePath"), 0u) << c.what;
+    auto subpaths = drawnSubpaths(s);
+    EXPECT_FALSE(subpaths.empty()) << c.what;
+    for (const auto& p : subpaths) {
+      for (const Point& q : p) {
+        EXPECT_LE(std::fabs(q.x), kXLReach + 1) << c.what;
+      }
+    }
+  }
+}
+
+// A path within the reach goes to the stream in one write, or not at all.
+TEST_F(PathReachTest, APathWithinTheReachIsOneWriteThatIsTakenWhole) {
+  el().pen.kind = 1;
+  el().path = {polyline({{100, 100}, {300, 100}, {300, 30000}}), bezier({{10, 10}, {20, 30}, {40, 30}, {50, 10}}),
+               rectangle({5, 5, 60, 60})};
+  el().newPath = true;
+  ASSERT_EQ(XL_FlushPending(g), 1);
+  const size_t before = sink.mem->writeCount();
+  sink.clear();
+  el().path[0].points[2].y = 20000;  // a fresh path
+  ASSERT_EQ(XL_FlushPending(g), 1);
+  EXPECT_EQ(sink.mem->writeCount(), 1u);
+  pclxl::Stream s = sink.ops();
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.count("NewPath"), 1u);
+  EXPECT_EQ(s.count("LineRelPath"), 1u);
+  EXPECT_EQ(s.count("BezierRelPath"), 1u);
+  EXPECT_EQ(s.count("RectanglePath"), 1u);
+  EXPECT_GE(before, 1u);
+
+  sink.clear();
+  sink.mem->failAfterWrites(0);
+  el().path[0].points[2].y = 10000;
+  EXPECT_EQ(XL_FlushPending(g), 0);
+  EXPECT_TRUE(sink.bytes().empty());
+}
+
 TEST_F(PathReachTest, LongPointListsGoInSeveralStatements) {
   std::vector<XLPoint> points;
   for (int i = 0; i < 70000; ++i) {

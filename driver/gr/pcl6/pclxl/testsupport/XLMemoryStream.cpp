@@ -1,6 +1,6 @@
 #include "XLMemoryStream.h"
 
-bool XLMemoryStream::write(const void* bytes, size_t length) {
+bool XLMemoryStream::writeOut(const void* bytes, size_t length) {
   if (bytes == nullptr || length == 0) {
     return false;
   }

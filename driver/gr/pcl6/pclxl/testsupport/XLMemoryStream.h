@@ -10,7 +10,6 @@
 // writer. It can be told to refuse writes.
 class XLMemoryStream : public XLStream {
  public:
-  bool write(const void* bytes, size_t length) override;
   bool flush() override;
 
   const std::vector<uint8_t>& bytes() const { return data_; }
@@ -23,6 +22,11 @@ class XLMemoryStream : public XLStream {
   void failAfterWrites(int64_t count) { failAfter_ = count; }
   void failFlush(bool fail) { failFlush_ = fail; }
   size_t flushCount() const { return flushes_; }
+
+ protected:
+  // Every write comes here: the stream opens no room, so that each one is
+  // counted and can be refused.
+  bool writeOut(const void* bytes, size_t length) override;
 
  private:
   std::vector<uint8_t> data_;

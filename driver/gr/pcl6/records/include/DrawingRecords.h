@@ -176,6 +176,14 @@ inline int32_t textCoordinate(LONG v) { return static_cast<int32_t>(std::lround(
 // An outer block: header (code, reserved, payload length) and payload.
 std::vector<BYTE> outerBlock(BYTE code, const void* payload, size_t length);
 
+// The length of the inner record that begins `bytes`, of `left` bytes: 0
+// when it is shorter than its header or runs past them.
+inline DWORD innerLength(const BYTE* bytes, DWORD left) {
+  if (left < kInnerHeader) return 0;
+  const DWORD n = DWORD(bytes[4]) | DWORD(bytes[5]) << 8 | DWORD(bytes[6]) << 16 | DWORD(bytes[7]) << 24;
+  return n >= kInnerHeader && n <= left ? n : 0;
+}
+
 struct OuterRecord {
   BYTE code = 0;
   std::vector<BYTE> payload;

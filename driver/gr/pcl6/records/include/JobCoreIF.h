@@ -32,6 +32,23 @@ class JobCoreIF {
     const std::vector<BYTE> block = records::imageRowsBlock(rows);
     return receive(block.data(), static_cast<DWORD>(block.size()));
   }
+  // Drawing records laid end to end, each of which the connector would hand
+  // as a block of its own; true when every one was taken (each is handed on
+  // whatever the answer before it). A job core in this process may take
+  // them at once. This one hands each record as one block; records not well
+  // formed are refused.
+  virtual bool receiveRecords(const BYTE* bytes, DWORD length) {
+    if (!bytes || length == 0) return false;
+    bool ok = true;
+    for (DWORD pos = 0; pos < length;) {
+      const DWORD n = records::innerLength(bytes + pos, length - pos);
+      if (n == 0) return false;
+      const std::vector<BYTE> block = records::outerBlock(records::DrawingRecords, bytes + pos, n);
+      ok = receive(block.data(), static_cast<DWORD>(block.size())) && ok;
+      pos += n;
+    }
+    return ok;
+  }
   virtual bool endJob() = 0;
   virtual void setDatabases(void* paper, void* mediaType) = 0;
   virtual void setDevice(std::shared_ptr<Printer> printer, PluginIF* plugins) = 0;

@@ -79,6 +79,18 @@ bool CIobject::parseRecords(const BYTE* block, DWORD length) {
   return ok;
 }
 
+bool CIobject::drawEach(const BYTE* records, DWORD length) {
+  if (!idle() || !records) return false;
+  bool ok = true;
+  for (DWORD pos = 0; pos < length;) {
+    const DWORD n = records::innerLength(records + pos, length - pos);
+    if (n == 0) return false;
+    ok = draw(records + pos, n) && ok;
+    pos += n;
+  }
+  return ok;
+}
+
 bool CIobject::draw(const BYTE* records, DWORD length) { return manager_ && states_.draw(*manager_, records, length); }
 
 // True once the header is complete.

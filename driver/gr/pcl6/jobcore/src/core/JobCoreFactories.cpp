@@ -1,6 +1,7 @@
 // The draw-command target and the page output a document gets.
 #include <stdexcept>
 
+#include "CgmCommandTarget.h"
 #include "DrawCommand.h"
 #include "JobCore.h"
 #include "LogicalPage.h"
@@ -23,6 +24,10 @@ std::u16string setting(const PMS::PrintMode& mode, const char16_t* name) {
 class SingleSessionTarget final : public DrawCommand {
  public:
   explicit SingleSessionTarget(std::unique_ptr<DrawCommand> target) : target_(std::move(target)) {}
+  // The playback's own target: the drawing calls reach it as the class it
+  // is, not through a guess at what the target may be.
+  explicit SingleSessionTarget(std::unique_ptr<CgmCommandTarget> playback)
+      : playback_(playback.get()), target_(std::move(playback)) {}
 
   bool EndJob() override { return target_->EndJob(); }
   bool StartPage(const CLogicalPage& sheet) override { return !failed_ && check(target_->StartPage(sheet)); }
@@ -36,10 +41,14 @@ class SingleSessionTarget final : public DrawCommand {
     return check(target_->SetCoordinateSystem(unit, x, y));
   }
   bool DrawFunction(const uint8_t* records, uint32_t size) override {
-    return check(target_->DrawFunction(records, size));
+    return check(playback_ ? playback_->DrawFunction(records, size) : target_->DrawFunction(records, size));
   }
-  bool DrawText(const records::TextRun& run) override { return check(target_->DrawText(run)); }
-  bool DrawImageRows(const records::ImageRows& rows) override { return check(target_->DrawImageRows(rows)); }
+  bool DrawText(const records::TextRun& run) override {
+    return check(playback_ ? playback_->DrawText(run) : target_->DrawText(run));
+  }
+  bool DrawImageRows(const records::ImageRows& rows) override {
+    return check(playback_ ? playback_->DrawImageRows(rows) : target_->DrawImageRows(rows));
+  }
   bool notifyEndPage(int32_t kind, const CLogicalPage& page) override {
     return check(target_->notifyEndPage(kind, page));
   }
@@ -55,6 +64,7 @@ class SingleSessionTarget final : public DrawCommand {
     if (!ok) failed_ = true;
     return ok;
   }
+  CgmCommandTarget* playback_ = nullptr;  // target_, when it is the playback's
   std::unique_ptr<DrawCommand> target_;
   bool failed_ = false;
 };
@@ -74,12 +84,14 @@ std::unique_ptr<DrawCommand> CreateDrawCommand(PMS::PrintMode* printMode, TESCor
                                                const XLStreamRef& stream, PluginIF* plugins) {
   try {
     if (!printMode || !info) throw std::runtime_error("Bad Alloc : DrawCommand.");
-    std::unique_ptr<DrawCommand> target;
     const bool reversed = PagesReversed(*printMode);
-    if (info->makeTarget)
-      target = info->makeTarget(reversed, stream, plugins, printMode);
-    else
-      target = MakePlaybackTarget(reversed, info->jobRecord(), stream, plugins, printMode);
+    if (!info->makeTarget) {
+      std::unique_ptr<CgmCommandTarget> playback =
+          MakePlaybackTarget(reversed, info->jobRecord(), stream, plugins, printMode);
+      if (!playback) throw std::runtime_error("Bad Alloc : DrawCommand.");
+      return std::make_unique<SingleSessionTarget>(std::move(playback));
+    }
+    std::unique_ptr<DrawCommand> target = info->makeTarget(reversed, stream, plugins, printMode);
     if (!target) throw std::runtime_error("Bad Alloc : DrawCommand.");
     return std::make_unique<SingleSessionTarget>(std::move(target));
   } catch (...) {

@@ -12,6 +12,8 @@
 #include "PaperDB.h"
 #include "Printer.h"
 
+PrinterStream::PrinterStream(std::shared_ptr<Printer> printer) : printer_(std::move(printer)) { emptyPiece(); }
+
 PrinterStream::~PrinterStream() {
   try {
     handOn();
@@ -19,10 +21,20 @@ PrinterStream::~PrinterStream() {
   }
 }
 
+void PrinterStream::emptyPiece() {
+  // Without a printer every write is refused, so no room is opened.
+  if (printer_) {
+    openRoom(pending_, pending_ + kPiece);
+  } else {
+    openRoom(nullptr, nullptr);
+  }
+}
+
 bool PrinterStream::handOn() {
-  if (used_ == 0) return true;
-  const size_t length = used_;
-  used_ = 0;
+  const size_t length = gathered();
+  if (length == 0) return true;
+  handed_ += length;
+  emptyPiece();
   return printer_ && printer_->write(pending_, static_cast<uint32_t>(length));
 }
 
@@ -31,7 +43,7 @@ bool PrinterStream::writeThrough(const uint8_t* p, size_t length) {
     // The writer takes 32-bit counts; nearly every write is one piece.
     uint32_t piece = static_cast<uint32_t>(std::min<size_t>(length, 0x40000000u));
     if (!printer_->write(p, piece)) return false;
-    written_ += piece;
+    handed_ += piece;
     p += piece;
     length -= piece;
   }
@@ -39,15 +51,15 @@ bool PrinterStream::writeThrough(const uint8_t* p, size_t length) {
 }
 
 void PrinterStream::gather(const void* bytes, size_t length) {
-  std::memcpy(pending_ + used_, bytes, length);
-  used_ += length;
-  written_ += length;
+  uint8_t* at = roomAt();
+  std::memcpy(at, bytes, length);
+  openRoom(at + length, pending_ + kPiece);
 }
 
-bool PrinterStream::write(const void* bytes, size_t length) {
+bool PrinterStream::writeOut(const void* bytes, size_t length) {
   if (!bytes || length == 0 || !printer_) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
-  if (length > kPiece - used_) {
+  if (length > kPiece - gathered()) {
     if (!handOn()) return false;
     if (length > kPiece) return writeThrough(p, length);
   }
@@ -57,14 +69,14 @@ bool PrinterStream::write(const void* bytes, size_t length) {
 
 size_t PrinterStream::writeEach(const void* bytes, size_t width, size_t count) {
   const uint64_t length = uint64_t(width) * count;
-  if (bytes && length > 0 && printer_ && length <= kPiece - used_) {
+  if (bytes && length > 0 && printer_ && length <= kPiece - gathered()) {
     gather(bytes, size_t(length));
     return count;
   }
   if (!handOn()) return 0;
   if (bytes && length > 0 && length <= 0xFFFFFFFFu && printer_ && length <= printer_->room() &&
       printer_->write(bytes, static_cast<uint32_t>(length))) {
-    written_ += length;
+    handed_ += length;
     return count;
   }
   return XLStream::writeEach(bytes, width, count);

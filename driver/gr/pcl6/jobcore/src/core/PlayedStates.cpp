@@ -64,6 +64,22 @@ constexpr Action kUnknown;
 
 const Action& actionOf(WORD code) { return code < 256 ? kActions.of[code] : kUnknown; }
 
+// Whether two records of `n` bytes (8 to kMaxRecord) are the same, eight
+// bytes at a time; the last eight may overlap the ones before.
+bool sameRecord(const BYTE* a, const BYTE* b, DWORD n) {
+  uint64_t x, y;
+  DWORD i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i == n) return true;
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
 }  // namespace
 
 bool PlayedStates::draw(CDocManagerIF& manager, const BYTE* records, DWORD length) {
@@ -73,7 +89,7 @@ bool PlayedStates::draw(CDocManagerIF& manager, const BYTE* records, DWORD lengt
     const Action& action = actionOf(codeOf(records));
     if (action.keeps != kNone) {
       const Kept& k = kept_[size_t(action.keeps)];
-      if (k.length == length && std::memcmp(k.bytes, records, length) == 0) return true;
+      if (k.length == length && sameRecord(k.bytes, records, length)) return true;
     }
   }
   return noted(manager.Draw(records, length), records, length);

@@ -39,6 +39,14 @@ bool TEScoreInfo::receive(const BYTE* bytes, DWORD length) {
   return ok;
 }
 
+bool TEScoreInfo::receiveRecords(const BYTE* bytes, DWORD length) {
+  // A block whose record is partly read takes the records after it.
+  if (parser_ && !parser_->idle()) return JobCoreIF::receiveRecords(bytes, length);
+  if (!bytes || length == 0 || !open || !parser_) return false;
+  received = true;
+  return parser_->drawEach(bytes, length);
+}
+
 bool TEScoreInfo::drawText(const records::TextRun& run) {
   // A block whose record is partly read takes the record after it.
   if (parser_ && !parser_->idle()) return JobCoreIF::drawText(run);

@@ -291,20 +291,13 @@ bool nearestQuotient(uint64_t mantissa, int tens, double& out) {
   return true;
 }
 
-// Where the digits of a number's text lie: before its point, after it
-// (none without one), and of its power of ten past the 'e' (with its sign;
-// none without one).
-struct NumberParts {
-  const char *whole, *wholeEnd, *fraction, *fractionEnd, *power, *powerEnd;
-};
-
 // The double of the strict form's number of those parts where its
 // digits make an integer a double holds exactly and its power of ten is one
 // too: one multiplication or division of the two then rounds as the exact
 // decimal would; a longer mantissa over such a power where its quotient is
 // shown to be the nearest double. False for any other, left to the full
 // reading.
-bool shortDecimal(const NumberParts& t, bool negative, double& out) {
+bool shortDecimal(const NumberForm& t, double& out) {
   // The digits that count: not a whole part of "0", nor the zeros after it.
   const char* first = t.whole;
   const char* firstOfFraction = t.fraction;
@@ -334,55 +327,62 @@ bool shortDecimal(const NumberParts& t, bool negative, double& out) {
     else if (scale >= 0 || !nearestQuotient(mantissa, int(-scale), d))
       return false;
   }
-  out = negative ? -d : d;
+  out = t.negative() ? -d : d;
   return true;
 }
 
 }  // namespace
 
-// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number of up to 18
-// digits as an integer, any other as a double; results the reader's number
-// reading takes otherwise (beyond or below the range of a double) are left
-// to it.
-const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
-  const char* start = p;
-  const char* q = p;
-  const bool negative = q != end && *q == '-';
-  if (negative) ++q;
+const char* numberForm(const char* p, const char* end, NumberForm& form) {
+  form.begin = p;
+  const char* q = p != end && *p == '-' ? p + 1 : p;
   if (q == end || !digit(*q)) return nullptr;
-  const char* intEnd = *q == '0' ? q + 1 : digits(q, end);
-  const char* e = intEnd;
-  NumberParts parts{q, intEnd, intEnd, intEnd, nullptr, nullptr};
-  n.whole = true;
+  const char* e = *q == '0' ? q + 1 : digits(q, end);
+  form.whole = q;
+  form.wholeEnd = form.fraction = form.fractionEnd = e;
+  form.power = form.powerEnd = nullptr;
   if (e != end && *e == '.') {
     const char* frac = digits(e + 1, end);
     if (frac == e + 1) return nullptr;
-    parts.fraction = e + 1;
-    parts.fractionEnd = e = frac;
-    n.whole = false;
+    form.fraction = e + 1;
+    form.fractionEnd = e = frac;
   }
   if (e != end && (*e == 'e' || *e == 'E')) {
     const char* x = e + 1;
     if (x != end && (*x == '+' || *x == '-')) ++x;
     const char* exp = digits(x, end);
     if (exp == x) return nullptr;
-    parts.power = e + 1;
-    parts.powerEnd = e = exp;
-    n.whole = false;
+    form.power = e + 1;
+    form.powerEnd = e = exp;
   }
   if (e != end && (digit(*e) || *e == '.' || *e == 'e' || *e == 'E')) return nullptr;
-  if (n.whole) {
-    if (intEnd - q > 18) return nullptr;
-    int64_t i = 0;
-    for (const char* d = q; d != intEnd; ++d) i = i * 10 + (*d - '0');
-    n.integer = negative ? -i : i;
-  } else if (!shortDecimal(parts, negative, n.real)) {
-    const auto result = std::from_chars(start, e, n.real);
-    if (result.ec != std::errc() || result.ptr != e) return nullptr;
-    // Below the normal range the reader's number reading may differ.
-    if (!std::isnormal(n.real) && !(n.real == 0 && allZero(q, e))) return nullptr;
-  }
+  form.end = e;
   return e;
+}
+
+// A whole number of up to 18 digits as an integer, any other as a double;
+// results the reader's number reading takes otherwise (beyond or below the
+// range of a double) are left to it.
+bool strictValue(const NumberForm& form, StrictNumber& n) {
+  n.whole = form.isWhole();
+  if (n.whole) {
+    if (form.wholeEnd - form.whole > 18) return false;
+    int64_t i = 0;
+    for (const char* d = form.whole; d != form.wholeEnd; ++d) i = i * 10 + (*d - '0');
+    n.integer = form.negative() ? -i : i;
+  } else if (!shortDecimal(form, n.real)) {
+    const auto result = std::from_chars(form.begin, form.end, n.real);
+    if (result.ec != std::errc() || result.ptr != form.end) return false;
+    // Below the normal range the reader's number reading may differ.
+    if (!std::isnormal(n.real) && !(n.real == 0 && allZero(form.whole, form.end))) return false;
+  }
+  return true;
+}
+
+const char* strictNumber(const char* p, const char* end, StrictNumber& n) {
+  NumberForm form;
+  const char* e = numberForm(p, end, form);
+  return e && strictValue(form, n) ? e : nullptr;
 }
 
 bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value,
