@@ -85,22 +85,34 @@ static_assert(sizeof(CgmDeviceGeometry) == 32, "eight 32-bit values");
 
 struct CgmPageState;
 
+// The parts of the page's view that a call can leave stale.
+enum CgmViewPart : uint8_t {
+  kCgmViewPath = 1,    // the path (and the clip, which is checked by its serial)
+  kCgmViewPaints = 2,  // brush and pen
+  kCgmViewLine = 4,    // line attributes, raster operation, fill and clip modes
+  kCgmViewRest = 8,    // colour space, text attributes, transform
+  kCgmViewAll = 15,
+};
+
 // The page as the PCL XL writer reads it: the current graphics state of the
-// page, presented in the writer's terms (rebuilt when a call changed it).
+// page, presented in the writer's terms (the parts a call changed are
+// converted again when the writer next reads it).
 class CgmElementView : public XLElementStack {
  public:
   explicit CgmElementView(const CgmPageState& page) : page_(page) {}
   const XLElement* top() const override;
-  void invalidate() { dirty_ = true; }
+  void invalidate(uint8_t parts = kCgmViewAll) { stale_ |= parts; }
 
  private:
   // The clip path in element_ is the one of this serial (0: none known);
   // a clip keeps its path while it keeps its serial.
   void convertClip() const;
+  void convertLine(const CgmGraphicsState& s) const;
+  void convertRest(const CgmGraphicsState& s) const;
 
   const CgmPageState& page_;
   mutable XLElement element_;
-  mutable bool dirty_ = true;
+  mutable uint8_t stale_ = kCgmViewAll;
   mutable uint32_t clipSerial_ = 0;
   mutable bool clipOfImage_ = false;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "PrintMode.h"
@@ -83,6 +84,64 @@ TEST_F(CgmJob, EachPaintDrawsWithTheClipInForce) {
     }
   }
   EXPECT_EQ(clips, (std::vector<long>{236, 472, 709}));
+}
+
+// Each call marks only the part of the page's state it changes; a paint
+// after it draws with the new value, though the view was fresh before it.
+TEST_F(CgmJob, EachPaintDrawsWithTheStateTheCallsBeforeItLeft) {
+  beginPage();
+  const uint8_t grey[3] = {90, 90, 90};
+  const float dashes[2] = {20, 10};
+  const struct {
+    const char* what;
+    std::function<int32_t()> call;
+    const char* op;
+    const char* attribute;
+    double value;
+  } steps[] = {
+      {"pen width", [&] { return CGM_SetPenWidth(handle, 8); }, "SetPenWidth", "PenWidth", 19},
+      {"line cap", [&] { return CGM_SetLineCap(handle, 2); }, "SetLineCap", "LineCapStyle", 2},
+      {"line join", [&] { return CGM_SetLineJoin(handle, 2); }, "SetLineJoin", "LineJoinStyle", 2},
+      {"raster operation", [&] { return CGM_SetRop(handle, 0xA8); }, "SetROP", "ROP3", 0xA8},
+      {"fill mode", [&] { return CGM_SetFillMode(handle, 1); }, "SetFillMode", "FillMode", 0},
+      {"pen colour", [&] { return CGM_SetPenRGB(handle, grey); }, "SetPenSource", "PrimaryArray", 90},
+      {"brush colour", [&] { return CGM_SetBrushRGB(handle, grey); }, "SetBrushSource", "PrimaryArray", 90},
+      {"dashes", [&] { return CGM_SetLineDash(handle, dashes, 2, 0, 0); }, "SetLineDash", nullptr, 0},
+      {"null pen", [&] { return CGM_SetNullPen(handle); }, "SetPenSource", "NullPen", 0},
+  };
+  const auto paint = [&] {
+    ASSERT_EQ(CGM_NewPath(handle), 1);
+    ASSERT_EQ(CGM_SetRectanglePath(handle, rect(100, 100, 500, 500), 1), 1);
+    ASSERT_EQ(CGM_PaintPath(handle), 1);
+  };
+  paint();
+  for (const auto& step : steps) {
+    ASSERT_EQ(step.call(), 1) << step.what;
+    paint();
+  }
+  pclxl::Stream s = finish();
+  ASSERT_TRUE(s.ok()) << s.errors[0];
+  ASSERT_EQ(s.count("PaintPath"), std::size(steps) + 1);
+  // The statements between two paints are those of the step between them.
+  size_t paints = 0;
+  std::vector<std::vector<const pclxl::Operator*>> between(std::size(steps) + 1);
+  for (const pclxl::Operator& op : s.operators) {
+    if (op.name == "PaintPath") {
+      ++paints;
+    } else if (paints <= std::size(steps)) {
+      between[paints].push_back(&op);
+    }
+  }
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const auto& ops = between[i + 1];
+    const auto found = std::find_if(ops.begin(), ops.end(), [&](const pclxl::Operator* op) {
+      return op->name == steps[i].op && (!steps[i].attribute || op->has(steps[i].attribute));
+    });
+    ASSERT_NE(found, ops.end()) << steps[i].what;
+    if (steps[i].attribute && steps[i].value != 0) {
+      EXPECT_EQ((*found)->num(steps[i].attribute), steps[i].value) << steps[i].what;
+    }
+  }
 }
 
 namespace {

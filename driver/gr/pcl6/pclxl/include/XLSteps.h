@@ -17,11 +17,14 @@ using XLSR = const XLStreamRef&;
 // Coordinates: rounded (add one half, truncate toward zero) or truncated.
 // Both give false for values beyond 1e15 (and for infinities and NaN).
 // Inline: every point of every path goes through them.
+inline bool XL_Roundable(float v) { return std::fabs(v) <= 1e15f; }
+// Only for a roundable value.
+inline int64_t XL_Rounded(float v) { return int64_t(double(v) + 0.5); }  // the conversion truncates toward zero
 inline bool XL_Round(float v, int64_t& out) {
-  if (!(std::fabs(v) <= 1e15f)) {
+  if (!XL_Roundable(v)) {
     return false;
   }
-  out = int64_t(double(v) + 0.5);  // the conversion truncates toward zero
+  out = XL_Rounded(v);
   return true;
 }
 inline bool XL_Truncate(float v, int64_t& out) {

@@ -103,10 +103,11 @@ bool roundPoint(XLPoint p, int64_t& x, int64_t& y) { return XL_Round(p.x, x) && 
 
 // The differences of a point list, each point from its base: the point
 // before it, or for curves the end point of the curve before (the three
-// points of a curve are taken from one base). With out given, each
-// difference goes there as sint16, low byte first, x then y.
+// points of a curve are taken from one base). With kOut, each difference
+// goes to out as sint16, low byte first, x then y.
 enum class Run { kSmall, kWide, kBeyond, kNotANumber };
 
+template <bool kOut>
 Run differences(XLPoint start, const XLPoint* points, uint32_t count, bool curves, uint8_t* out) {
   int64_t bx, by;
   if (!roundPoint(start, bx, by)) {
@@ -116,21 +117,23 @@ Run differences(XLPoint start, const XLPoint* points, uint32_t count, bool curve
   uint32_t left = step;  // points until the next base
   bool wide = false;
   for (uint32_t i = 0; i < count; ++i) {
-    int64_t x, y;
-    if (!roundPoint(points[i], x, y)) {
+    const float px = points[i].x, py = points[i].y;
+    if (!(XL_Roundable(px) & XL_Roundable(py))) {  // both at once
       return Run::kNotANumber;
     }
+    const int64_t x = XL_Rounded(px), y = XL_Rounded(py);
     const int64_t dx = x - bx, dy = y - by;
     // Both within sint16 (and within sbyte) when their offset sums are.
     if ((uint64_t(dx + 32768) | uint64_t(dy + 32768)) > 0xFFFF) {
       return Run::kBeyond;
     }
-    wide = wide || (uint64_t(dx + 128) | uint64_t(dy + 128)) > 0xFF;
-    if (out) {
-      out[0] = uint8_t(dx);
-      out[1] = uint8_t(uint64_t(dx) >> 8);
-      out[2] = uint8_t(dy);
-      out[3] = uint8_t(uint64_t(dy) >> 8);
+    wide |= (uint64_t(dx + 128) | uint64_t(dy + 128)) > 0xFF;
+    if (kOut) {
+      const uint32_t both = uint32_t(uint16_t(dx)) | uint32_t(uint16_t(dy)) << 16;
+      out[0] = uint8_t(both);
+      out[1] = uint8_t(both >> 8);
+      out[2] = uint8_t(both >> 16);
+      out[3] = uint8_t(both >> 24);
       out += 4;
     }
     if (--left == 0) {
@@ -153,7 +156,7 @@ int pointList(XLSR s, uint8_t op, uint32_t count, bool curves, XLPoint start, co
   // Most paths are short: their statement stays out of the heap.
   boost::container::small_vector<uint8_t, 1024> bytes(kHead + wideSize, boost::container::default_init);
   uint8_t* data = bytes.data() + kHead;
-  const Run run = differences(start, points, count, curves, data);
+  const Run run = differences<true>(start, points, count, curves, data);
   if (run == Run::kBeyond || run == Run::kNotANumber) {
     return 0;
   }
@@ -222,7 +225,7 @@ bool XL_StartEndCarries(XLPoint start, XLPoint end) {
 }
 
 bool XL_DifferencesCarry(XLPoint start, uint32_t count, const XLPoint* points, bool curves) {
-  return differences(start, points, count, curves, nullptr) != Run::kBeyond;
+  return differences<false>(start, points, count, curves, nullptr) != Run::kBeyond;
 }
 
 int XL_LinePoints(XLSR s, XLPoint start, uint32_t count, const XLPoint* points) {

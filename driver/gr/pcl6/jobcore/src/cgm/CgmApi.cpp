@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "GenericResourceCreater.h"
 #include "ResourceSpool.h"
@@ -84,21 +85,22 @@ int32_t failed(CgmHandle& handle) {
   return 0;
 }
 
-void touch(CgmContext& c) {
+void touch(CgmContext& c, uint8_t parts) {
   if (c.page) {
-    c.page->view.invalidate();
+    c.page->view.invalidate(parts);
   }
 }
 
 // Runs one call: the handle (and the page when needed) must be there; a
-// body answering false, or throwing, fails the call.
+// body answering false, or throwing, fails the call. The parts of the
+// page's view the call may change are marked stale before and after it.
 template <typename Body>
-int32_t run(CgmHandle& handle, bool needPage, Body&& body) {
+int32_t runChanging(uint8_t parts, CgmHandle& handle, bool needPage, Body&& body) {
   CgmContext* c = live(handle);
   if (!c || (needPage && (!c->page || !c->page->current()))) {
     return failed(handle);
   }
-  touch(*c);
+  touch(*c, parts);
   bool ok = false;
   try {
     ok = body(*c);
@@ -108,16 +110,20 @@ int32_t run(CgmHandle& handle, bool needPage, Body&& body) {
   if (!ok) {
     return failed(handle);
   }
-  touch(*c);
+  touch(*c, parts);
   return 1;
 }
 
-bool flush(CgmContext& c) {
-  touch(c);
-  const bool ok = c.image && ISM_Ent_Flush(c.image) == 1 && c.translator;
-  touch(c);
-  return ok;
+// A call that may change any part of the page's state.
+template <typename Body>
+int32_t run(CgmHandle& handle, bool needPage, Body&& body) {
+  return runChanging(kCgmViewAll, handle, needPage, std::forward<Body>(body));
 }
+
+// Held images are drawn with the page's state as it stands. The view
+// needs no marking here: each call marks what it changes, and the image
+// outputs mark the clip they draw with.
+bool flush(CgmContext& c) { return c.image && ISM_Ent_Flush(c.image) == 1 && c.translator; }
 
 CgmGraphicsState& state(CgmContext& c) { return *c.page->current(); }
 
@@ -494,7 +500,7 @@ int32_t CGM_InitGraphics(CgmHandle& handle) {
     if (!flush(c) || !deviceGeometry(c) || !CgmResetStack(c.page->states) || !ctmFromPage(c, *c.page->current())) {
       return false;
     }
-    touch(c);
+    touch(c, kCgmViewAll);
     XLGraphicsContext* g = writer(c);
     return g && XL_InitGraphics(*g) == 1;
   });
@@ -603,11 +609,11 @@ int32_t CGM_SetColorSpace(CgmHandle& handle, int32_t code, int32_t depthCode, co
 }
 
 int32_t CGM_SetBrushGray(CgmHandle& handle, uint8_t gray) {
-  return run(handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 0, &gray); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 0, &gray); });
 }
 
 int32_t CGM_SetBrushRGB(CgmHandle& handle, const uint8_t colour[3]) {
-  return run(handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 1, colour); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 1, colour); });
 }
 
 int32_t CGM_SetBrushColor12(CgmHandle& handle, uint32_t v0, uint32_t v1, uint32_t v2) {
@@ -615,45 +621,45 @@ int32_t CGM_SetBrushColor12(CgmHandle& handle, uint32_t v0, uint32_t v1, uint32_
   std::memcpy(bytes, &v0, 4);
   std::memcpy(bytes + 4, &v1, 4);
   std::memcpy(bytes + 8, &v2, 4);
-  return run(handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 2, bytes); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 2, bytes); });
 }
 
 int32_t CGM_SetBrushColor4(CgmHandle& handle, const uint8_t colour[4]) {
-  return run(handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 3, colour); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 3, colour); });
 }
 
 int32_t CGM_SetNullBrush(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) { return setNullPaint(c, true); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setNullPaint(c, true); });
 }
 
 int32_t CGM_SetBrushPattern(CgmHandle& handle, const char* name, int32_t value0, int32_t value1, float width,
                             float height) {
-  return run(handle, true,
+  return runChanging(kCgmViewPaints, handle, true,
              [&](CgmContext& c) { return setPaintPattern(c, true, name, value0, value1, width, height); });
 }
 
 int32_t CGM_SetPenGray(CgmHandle& handle, uint8_t gray) {
-  return run(handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 0, &gray); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 0, &gray); });
 }
 
 int32_t CGM_SetPenRGB(CgmHandle& handle, const uint8_t colour[3]) {
-  return run(handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 1, colour); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 1, colour); });
 }
 
 int32_t CGM_SetNullPen(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) { return setNullPaint(c, false); });
+  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setNullPaint(c, false); });
 }
 
 int32_t CGM_SetPenPattern(CgmHandle& handle, const char* name, int32_t value0, int32_t value1, float width,
                           float height) {
-  return run(handle, true,
+  return runChanging(kCgmViewPaints, handle, true,
              [&](CgmContext& c) { return setPaintPattern(c, false, name, value0, value1, width, height); });
 }
 
 // --- line attributes ---------------------------------------------------------
 
 int32_t CGM_SetPenWidth(CgmHandle& handle, float width) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     if (!finite(width) || width < 0) {
       return false;
     }
@@ -663,7 +669,7 @@ int32_t CGM_SetPenWidth(CgmHandle& handle, float width) {
 }
 
 int32_t CGM_SetLineDash(CgmHandle& handle, const float* dashes, uint32_t count, float offset, int32_t solid) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     CgmLineAttributes& line = state(c).line;
     if (!finite(offset)) {
       return false;
@@ -692,7 +698,7 @@ int32_t CGM_SetLineDash(CgmHandle& handle, const float* dashes, uint32_t count, 
 }
 
 int32_t CGM_SetRop(CgmHandle& handle, int32_t rop) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     if (rop < 0 || rop > 255) {
       return false;
     }
@@ -705,28 +711,28 @@ int32_t CGM_SetRop(CgmHandle& handle, int32_t rop) {
 }
 
 int32_t CGM_SetFillMode(CgmHandle& handle, int32_t mode) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     state(c).line.modes[0] = mode;
     return true;
   });
 }
 
 int32_t CGM_SetLineCap(CgmHandle& handle, int32_t cap) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     state(c).line.cap = cap;
     return true;
   });
 }
 
 int32_t CGM_SetLineJoin(CgmHandle& handle, int32_t join) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     state(c).line.join = join;
     return true;
   });
 }
 
 int32_t CGM_SetMiterLimit(CgmHandle& handle, float limit) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     if (!finite(limit) || !(limit > 0)) {
       return false;
     }
@@ -736,7 +742,7 @@ int32_t CGM_SetMiterLimit(CgmHandle& handle, float limit) {
 }
 
 int32_t CGM_SetClipMode(CgmHandle& handle, int32_t mode) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewLine, handle, true, [&](CgmContext& c) {
     if (state(c).line.modes[1] != mode && !flush(c)) {
       return false;
     }
@@ -748,7 +754,7 @@ int32_t CGM_SetClipMode(CgmHandle& handle, int32_t mode) {
 // --- paths and clip ----------------------------------------------------------
 
 int32_t CGM_NewPath(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     state(c).path.clear();
     state(c).path.newPathMark = 1;
     return true;
@@ -756,50 +762,50 @@ int32_t CGM_NewPath(CgmHandle& handle) {
 }
 
 int32_t CGM_SetLinePath(CgmHandle& handle, int32_t flags, uint32_t count, const CgmPointF* points) {
-  return run(handle, true, [&](CgmContext& c) { return addPoints(c, kCgmLines, flags, count, points); });
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) { return addPoints(c, kCgmLines, flags, count, points); });
 }
 
 int32_t CGM_SetBezierPath(CgmHandle& handle, int32_t flags, uint32_t count, const CgmPointF* points) {
-  return run(handle, true, [&](CgmContext& c) { return addPoints(c, kCgmBezier, flags, count, points); });
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) { return addPoints(c, kCgmBezier, flags, count, points); });
 }
 
 int32_t CGM_SetRectanglePath(CgmHandle& handle, const CgmRect& rectangle, int32_t winding) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     CgmGraphicsState& s = state(c);
     return s.path.addRectangle(rectangle, winding, s.ctm.matrix);
   });
 }
 
 int32_t CGM_SetEllipsePath(CgmHandle& handle, const CgmRect& bounds) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     CgmGraphicsState& s = state(c);
     return s.path.addEllipse(bounds, s.ctm.matrix);
   });
 }
 
 int32_t CGM_CloseSubpath(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     state(c).path.closeLast();
     return true;
   });
 }
 
 int32_t CGM_SetClipPath(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     state(c).setClipFromPath();
     return true;
   });
 }
 
 int32_t CGM_SetDefaultClipPath(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     state(c).resetClip();
     return true;
   });
 }
 
 int32_t CGM_PaintPath(CgmHandle& handle) {
-  return run(handle, true, [&](CgmContext& c) {
+  return runChanging(kCgmViewPath, handle, true, [&](CgmContext& c) {
     XLGraphicsContext* g = nullptr;
     if (!flush(c) || !(g = writer(c)) || !XL_PaintCurrentPath(*g)) {
       return false;

@@ -101,19 +101,9 @@ void CgmElementView::convertClip() const {
   clipOfImage_ = ofImage;
 }
 
-const XLElement* CgmElementView::top() const {
-  const CgmGraphicsState* s = page_.current();
-  if (!s) {
-    return nullptr;
-  }
-  if (!dirty_) {
-    return &element_;
-  }
+void CgmElementView::convertLine(const CgmGraphicsState& s) const {
   XLElement& e = element_;
-  convertPath(&s->path, e.path);
-  e.newPath = s->path.newPathMark == 1;
-  convertClip();
-  const CgmLineAttributes& l = s->line;
+  const CgmLineAttributes& l = s.line;
   e.penWidth = l.width;
   e.miterLimit = l.miterLimit;
   e.lineCap = l.cap;
@@ -130,13 +120,15 @@ const XLElement* CgmElementView::top() const {
     e.dashes = l.dashes;
   }
   e.dashOffset = l.dashOffset;
-  convertPaint(s->brush, e.brush);
-  convertPaint(s->pen, e.pen);
-  e.colourSpace = s->colourSpace.code;
-  e.paletteDepth = s->colourSpace.depth;
-  e.palette = s->colourSpace.palette;
+}
+
+void CgmElementView::convertRest(const CgmGraphicsState& s) const {
+  XLElement& e = element_;
+  e.colourSpace = s.colourSpace.code;
+  e.paletteDepth = s.colourSpace.depth;
+  e.palette = s.colourSpace.palette;
   XLTextAttributes& t = e.text;
-  const CgmTextState& ts = s->text;
+  const CgmTextState& ts = s.text;
   t.status = uint32_t(ts.flags);
   t.fontName = ts.fontName;
   t.fontSize = ts.sizeX;
@@ -152,8 +144,32 @@ const XLElement* CgmElementView::top() const {
   t.tx = ts.matrix.tx;
   t.ty = ts.matrix.ty;
   t.position = XLPoint();
-  e.a = s->ctm.matrix.a;
-  e.b = s->ctm.matrix.b;
-  dirty_ = false;
+  e.a = s.ctm.matrix.a;
+  e.b = s.ctm.matrix.b;
+}
+
+const XLElement* CgmElementView::top() const {
+  const CgmGraphicsState* s = page_.current();
+  if (!s) {
+    return nullptr;
+  }
+  if (stale_ & kCgmViewPath) {
+    convertPath(&s->path, element_.path);
+    element_.newPath = s->path.newPathMark == 1;
+  }
+  if (stale_) {
+    convertClip();
+  }
+  if (stale_ & kCgmViewLine) {
+    convertLine(*s);
+  }
+  if (stale_ & kCgmViewPaints) {
+    convertPaint(s->brush, element_.brush);
+    convertPaint(s->pen, element_.pen);
+  }
+  if (stale_ & kCgmViewRest) {
+    convertRest(*s);
+  }
+  stale_ = 0;
   return &element_;
 }
