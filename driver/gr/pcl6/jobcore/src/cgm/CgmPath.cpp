@@ -136,13 +136,21 @@ bool CgmPath::addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF
     const int32_t count = int32_t(n);
     put(e.data, 0, &flags);
     put(e.data, 4, &count);
-    for (uint32_t i = 0; i < n; ++i) {
-      const CgmPointF device = CgmTransform(ctm, points[i].x, points[i].y);
-      if (!finite(device)) {
-        return false;
-      }
-      put(e.data, 8 + 8 * size_t(i), &device.x);
-      put(e.data, 12 + 8 * size_t(i), &device.y);
+    // Every point is transformed before one test of them all, so the loop
+    // runs without a branch: v - v is 0 for a finite v and NaN for any
+    // other, and a NaN stays in the sums.
+    const CgmMatrix m = ctm;
+    uint8_t* out = e.data.data() + 8;
+    CgmPointF sums{0, 0};
+    for (uint32_t i = 0; i < n; ++i, out += 8) {
+      const CgmPointF device = CgmTransform(m, points[i].x, points[i].y);
+      sums.x += device.x - device.x;
+      sums.y += device.y - device.y;
+      std::memcpy(out, &device.x, 4);
+      std::memcpy(out + 4, &device.y, 4);
+    }
+    if (!(sums.x == 0 && sums.y == 0)) {
+      return false;
     }
     return append(std::move(e));
   } catch (const std::bad_alloc&) {
