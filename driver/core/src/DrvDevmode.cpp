@@ -22,6 +22,23 @@ constexpr std::array<uint32_t, 256> makeTable() {
 constexpr std::array<uint32_t, 256> kTable = makeTable();
 static_assert(kTable[1] == 0x1021u && kTable[0x80] == 0x81080u && kTable[0xFF] == 0xFEF1Fu, "checksum table");
 
+// kSpans[k][i]: the register after byte i followed by k zero bytes, so that
+// eight bytes go in at one step (the register is linear in its input).
+constexpr std::array<std::array<uint32_t, 256>, 8> makeSpans() {
+  std::array<std::array<uint32_t, 256>, 8> spans{};
+  spans[0] = kTable;
+  for (size_t k = 1; k < 8; ++k)
+    for (uint32_t i = 0; i < 256; ++i) spans[k][i] = (spans[k - 1][i] << 8) ^ kTable[spans[k - 1][i] >> 24];
+  return spans;
+}
+
+constexpr std::array<std::array<uint32_t, 256>, 8> kSpans = makeSpans();
+
+// Four bytes as one number, the first the most significant.
+uint32_t bigEndianAt(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 const uint8_t* bytesOf(const PublicDevmode_S* dm) { return reinterpret_cast<const uint8_t*>(dm); }
 
 uint32_t storedAt(const PublicDevmode_S* dm, size_t offset) {
@@ -36,7 +53,14 @@ uint32_t DevmodeChecksum(const void* data, uint32_t length) {
   if (!data && length) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   uint32_t c = 0xFFFFu;
-  for (uint32_t i = 0; i < length; ++i) c = (c << 8) ^ kTable[((c >> 24) ^ p[i]) & 0xFFu];
+  uint32_t i = 0;
+  for (; length - i >= 8; i += 8) {
+    const uint32_t high = c ^ bigEndianAt(p + i), low = bigEndianAt(p + i + 4);
+    c = kSpans[7][high >> 24] ^ kSpans[6][(high >> 16) & 0xFFu] ^ kSpans[5][(high >> 8) & 0xFFu] ^
+        kSpans[4][high & 0xFFu] ^ kSpans[3][low >> 24] ^ kSpans[2][(low >> 16) & 0xFFu] ^
+        kSpans[1][(low >> 8) & 0xFFu] ^ kSpans[0][low & 0xFFu];
+  }
+  for (; i < length; ++i) c = (c << 8) ^ kTable[((c >> 24) ^ p[i]) & 0xFFu];
   return c;
 }
 

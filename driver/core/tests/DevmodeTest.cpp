@@ -56,6 +56,25 @@ TEST(DrvDevmode, ChecksumOfKnownInputs) {
   EXPECT_FALSE(DevmodeChecksumMatches("abc", 3, 0));
 }
 
+TEST(DrvDevmode, ChecksumIsThatOfOneByteAtATimeForEveryLengthAndStart) {
+  // The register taken one byte at a time, as the checksum is defined.
+  const auto byByte = [](const uint8_t* p, uint32_t length) {
+    uint32_t c = 0xFFFFu;
+    for (uint32_t i = 0; i < length; ++i) {
+      c ^= uint32_t(p[i]) << 24;
+      for (int bit = 0; bit < 8; ++bit) c = (c & 0x80000000u) ? (c << 1) ^ 0x1021u : c << 1;
+    }
+    return c;
+  };
+  std::vector<uint8_t> bytes(600);
+  uint32_t seed = 12345;
+  for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  for (uint32_t start : {0u, 1u, 2u, 3u, 5u, 7u})
+    for (uint32_t length = 0; length + start <= bytes.size(); length += length < 40 ? 1 : 37)
+      ASSERT_EQ(byByte(bytes.data() + start, length), DevmodeChecksum(bytes.data() + start, length))
+          << start << " " << length;
+}
+
 TEST(DrvDevmode, PublicAndApplicationDevmodes) {
   DrvDevmode_S dm = makeDevmode("{\"a\":\"b\"}");
   EXPECT_TRUE(IsDriverDevmode(&dm.dmPublic));

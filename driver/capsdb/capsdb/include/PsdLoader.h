@@ -129,5 +129,8 @@ std::unique_ptr<PickOneItem> makeSupportItem(PsdLoader& loader, PsdDocument& doc
                                              bool forced);
 // Full path of the module file that holds this code, in Windows form.
 Text ownModulePath();
+// Lets go of the cached model the process last found sound (the module is
+// being unloaded while the process goes on).
+void releaseKeptModel();
 
 }  // namespace capsdb

@@ -68,12 +68,14 @@ struct SoundCache {
   std::shared_ptr<const ParsedModel> parsed;
 };
 
-// Kept by the module and let go when it is unloaded.
+// Kept by the module and let go when it is unloaded (releaseKeptModel). A
+// process that ends leaves it in place, as it leaves the rest of its memory:
+// freeing every item of a model costs more than the job's own end.
 SoundCache& soundCache(std::unique_lock<std::mutex>& guard) {
   static std::mutex lock;
-  static SoundCache cache;
+  static auto* cache = new SoundCache;
   guard = std::unique_lock<std::mutex>(lock);
-  return cache;
+  return *cache;
 }
 
 bool knownSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, Bytes& plain,
@@ -113,6 +115,11 @@ void addReadItems(std::vector<ItemPtr>& read, ItemTable& items) {
 }
 
 }  // namespace
+
+void releaseKeptModel() {
+  std::unique_lock<std::mutex> guard;
+  soundCache(guard) = SoundCache{};
+}
 
 Text ownModulePath() {
   HMODULE module = nullptr;

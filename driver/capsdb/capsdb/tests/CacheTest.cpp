@@ -287,6 +287,28 @@ TEST(CachedModel, WhatADatabaseChangesOfASharedOptionOrRuleStaysItsOwn) {
   EXPECT_EQ(records(later.items), untouched);
 }
 
+TEST(CachedModel, AModelLetGoByAnUnloadIsReadAgainAndTheOpenDatabasesKeepTheirItems) {
+  MetricLocale metric;
+  const std::u16string module = writePackage({});
+  std::filesystem::copy_file(packageFile(sampleModulePath()), packageFile(module),
+                             std::filesystem::copy_options::overwrite_existing);
+  agePackage(module);
+  LoadedModel first;
+  ASSERT_TRUE(first.load(module, kSampleModel));
+  LoadedModel kept;
+  kept.data.values = first.data.values;
+  ASSERT_TRUE(kept.load(module, kSampleModel));
+  const auto before = records(kept.items);
+  ASSERT_FALSE(before.empty());
+  releaseKeptModel();
+  EXPECT_EQ(records(kept.items), before);
+  LoadedModel again;
+  again.data.values = first.data.values;
+  ASSERT_TRUE(again.load(module, kSampleModel));
+  EXPECT_TRUE(again.usedCache);
+  EXPECT_EQ(records(again.items), before);
+}
+
 TEST(CachedModel, TheSampleModelStartedFromKeptItemsIsTheModelAsRead) {
   MetricLocale metric;
   const std::u16string module = writePackage({});

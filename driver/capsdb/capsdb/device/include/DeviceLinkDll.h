@@ -6,7 +6,7 @@
 //
 // Both libraries are loaded by full path from the folder of the database
 // module (modulePath is its full path, ownModulePath() by default), never
-// through the search order.
+// through the search order, and stay loaded for the process.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "DeviceLinkRecords.h"
-#include "DllFile.h"
 #include "windows.h"
 
 namespace capsdb::device {
+
+class KeptDeviceLibrary;
 
 enum LinkStatus : uint32_t {
   kLinkDone = 0,
@@ -75,7 +76,7 @@ class DeviceLinkBinding {
     DLDevGetFuncInfo_t getFuncInfo = nullptr;
     DLDevFreeFuncInfo_t freeFuncInfo = nullptr;
   };
-  std::unique_ptr<DllFile> library_;
+  const KeptDeviceLibrary* library_ = nullptr;  // kept for the process
   void* device_ = nullptr;
   Bound bound_;
 };

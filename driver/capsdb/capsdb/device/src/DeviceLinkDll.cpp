@@ -1,8 +1,10 @@
 #include "DeviceLinkDll.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
-#include "BoundDll.h"
+#include "DllFile.h"
 #include "PsdLoader.h"
 #include "StringUtil.h"
 
@@ -40,6 +42,46 @@ std::u16string modulePathOr(const std::u16string& modulePath) {
 
 }  // namespace
 
+// A device library stays loaded until the process ends once it has loaded
+// (DllFile::createKept), so its entry points stay where they were found:
+// each path is loaded once and each entry point looked up once for the
+// process, however many databases and device queries bind it. A path that
+// does not load is tried again at the next bind.
+class KeptDeviceLibrary {
+ public:
+  static const KeptDeviceLibrary* load(const std::u16string& path) {
+    static auto* libraries = new Libraries;  // never destroyed: the libraries themselves stay
+    std::lock_guard<std::mutex> hold(libraries->lock);
+    auto found = libraries->byPath.find(path);
+    if (found != libraries->byPath.end()) return found->second.get();
+    std::unique_ptr<DllFile> file = DllFile::createKept(path);
+    if (!file) return nullptr;
+    auto& kept = libraries->byPath[path];
+    kept.reset(new KeptDeviceLibrary(std::move(file)));
+    return kept.get();
+  }
+
+  void* symbol(const char* name) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = symbols_.find(name);
+    if (found != symbols_.end()) return found->second;
+    void* address = file_->symbol(name);
+    symbols_.emplace(name, address);
+    return address;
+  }
+
+ private:
+  struct Libraries {
+    std::mutex lock;
+    std::unordered_map<std::u16string, std::unique_ptr<KeptDeviceLibrary>> byPath;
+  };
+  explicit KeptDeviceLibrary(std::unique_ptr<DllFile> file) : file_(std::move(file)) {}
+
+  std::unique_ptr<DllFile> file_;
+  mutable std::mutex lock_;
+  mutable std::unordered_map<std::string, void*> symbols_;
+};
+
 LinkStatus connectStatus(uint32_t result) {
   if (result == 0) return kLinkDone;
   return result == kServiceTimeout || result == kCancelled ? kLinkBusy : kLinkFailed;
@@ -70,8 +112,7 @@ void* DeviceLinkBinding::symbol(const char* name) const { return library_ ? libr
 
 bool DeviceLinkBinding::bind(const std::u16string& path) {
   if (path.empty()) return false;
-  // Kept for the process: every database and device query binds it afresh.
-  library_ = DllFile::createKept(path);
+  library_ = KeptDeviceLibrary::load(path);
   if (!library_) return false;
   return bindOne(this, symbol("DLGetWinPrnAddr"), bound_.getWinPrnAddr) &&
          bindOne(this, symbol("DLDevOpen"), bound_.devOpen) && bindOne(this, symbol("DLDevClose"), bound_.devClose) &&
@@ -84,7 +125,10 @@ bool DeviceLinkBinding::bind(const std::u16string& path) {
          bindOne(this, symbol("DLDevGetFuncCategory"), bound_.getFuncCategory);
 }
 
-void DeviceLinkBinding::unload() { unloadBound(library_, bound_); }
+void DeviceLinkBinding::unload() {
+  bound_ = Bound{};
+  library_ = nullptr;
+}
 
 LinkStatus DeviceLinkBinding::getCategory(uint32_t a, uint32_t* category) {
   if (!device_ || !bound_.getCategory) return kLinkFailed;

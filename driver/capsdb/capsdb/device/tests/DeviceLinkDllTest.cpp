@@ -90,6 +90,32 @@ TEST_F(DeviceLinkDllTest, MissingLibraryAndUnknownAddress) {
   EXPECT_EQ(comm->openMib("P1"), kLinkNoAddress);
 }
 
+TEST_F(DeviceLinkDllTest, ALibraryMissingAtOneBindIsFoundOnceItIsThereAndBindingsShareIt) {
+  // A folder of its own with a module path in it, and no libraries yet.
+  const std::string folder = tesnav::testing::tempFolder("devicelink");
+  const std::u16string module = tesnav::windowsPath(folder + "/tesnavcd.dll");
+  EXPECT_FALSE(DevLinkApiDll::create(module));
+  EXPECT_FALSE(CommDll::create(module));
+  for (const char* name : {"DevLinkApi64.dll", "tesnavcb.dll"})
+    tesnav::testing::writeFile(folder + "/" + name,
+                               tesnav::testing::readFile(std::string(TESNAV_DRIVER_DIR) + "/" + name));
+  describeSample();
+  // Bound again and again, in turn and at once, each binding reaches the
+  // device through its own handle.
+  auto first = CommDll::create(module);
+  auto second = CommDll::create(module);
+  auto link = DevLinkApiDll::create(module);
+  ASSERT_TRUE(first && second && link);
+  EXPECT_EQ(first->openEx("P1", "tamvor"), kLinkDone);
+  EXPECT_EQ(link->open("P1"), kLinkDone);
+  first.reset();
+  EXPECT_EQ(second->openEx("P1", "tamvor"), kLinkDone);
+  EXPECT_TRUE(second->hasDevice());
+  std::string address;
+  EXPECT_EQ(CommDll::create(module)->getAddress("P1", address), kLinkDone);
+  EXPECT_EQ(address, "192.0.2.10");
+}
+
 TEST_F(DeviceLinkDllTest, MibCallsNeedTheModule) {
   describeSample();
   auto comm = CommDll::create(modulePath());

@@ -33,7 +33,9 @@ char16_t* itemValueCallback(void* database, const char16_t* name) {
 }
 
 bool parseJson(const Text& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;  // default features: comments allowed
+  // The library's default features (comments allowed), set up once: a
+  // reader made from them parses alike each time.
+  static const Json::CharReaderBuilder builder;
   const std::string utf8 = WideToUtf8(text);
   std::string errors;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -4,6 +4,7 @@
 
 #include "CapsDatabase.h"
 #include "CdbRecordBuilder.h"
+#include "PsdLoader.h"
 #include "StructuredException.h"
 #include "XmlReader.h"
 
@@ -21,7 +22,7 @@ CapsDatabase* live(void* handle) {
 
 extern "C" {
 
-DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_THREAD_DETACH:
       return FALSE;  // libxml2 frees a leaving thread's state itself
@@ -30,6 +31,9 @@ DECLSPEC_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       capsdb::setModuleHandle(module);
       return TRUE;
     case DLL_PROCESS_DETACH:
+      // Freed on an unload only: an ending process (a reserved pointer)
+      // leaves its memory to the system.
+      if (!reserved) capsdb::releaseKeptModel();
       capsdb::ReleaseXmlLibrary();
       return TRUE;
     default:

@@ -53,7 +53,11 @@ float fixToFloat(FIX v, LONG offset) { return static_cast<float>((v >> 4) + offs
 
 // Low bytes first, as the record writer puts them.
 void put32(BYTE* at, DWORD v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(at, &v, 4);  // the record's order is the host's
+#else
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
+#endif
 }
 DWORD bitsOf(float v) {
   DWORD bits;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "CgmGraphicsState.h"
@@ -176,6 +177,32 @@ TEST(CgmPathElements, PointsNeedAFigureAndAreReadBackInOrder) {
   EXPECT_TRUE(path.nextElement(index, closed, data));
   EXPECT_EQ(CgmElementIndex(kCgmArc), 8);
   EXPECT_EQ(CgmElementIndex(3), 0);
+}
+
+// A run of points with one that is not finite on the device, wherever it
+// stands in the run, is refused whole and leaves the path as it was.
+TEST(CgmPathElements, ARunWithAPointNotFiniteOnTheDeviceIsRefused) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    size_t at;
+    CgmPointF point;
+  };
+  const Case cases[] = {{0, {inf, 0}}, {4, {0, -inf}}, {8, {nan, 1}}, {10, {1, nan}}, {5, {3e38f, 0}}, {10, {0, -3e38f}}};
+  for (const Case& c : cases) {
+    std::vector<CgmPointF> run(11, CgmPointF{1, 2});
+    run[c.at] = c.point;
+    CgmPath path;
+    EXPECT_FALSE(path.addPoints(kCgmLines, kCgmNewFigure, uint32_t(run.size()), run.data(), matrix(10, 0, 0, 10)))
+        << c.at;
+    EXPECT_TRUE(path.empty()) << c.at;
+  }
+  CgmPath path;
+  std::vector<CgmPointF> run(11, CgmPointF{1, 2});
+  run[7] = CgmPointF{-3, 0.5f};
+  ASSERT_TRUE(path.addPoints(kCgmLines, kCgmNewFigure, uint32_t(run.size()), run.data(), matrix(10, 0, 0, 10, 5, 5)));
+  EXPECT_EQ(path.elements[0].point(7).x, -25);
+  EXPECT_EQ(path.elements[0].point(7).y, 10);
+  EXPECT_EQ(path.elements[0].point(10).y, 25);
 }
 
 // A path built again after a clear holds only its own points, whatever the

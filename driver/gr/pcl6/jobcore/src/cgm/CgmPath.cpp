@@ -152,15 +152,20 @@ bool pointData(uint8_t* out, int32_t flags, uint32_t n, const CgmPointF* points,
   const int32_t count = int32_t(n);
   std::memcpy(out, &flags, 4);
   std::memcpy(out + 4, &count, 4);
-  for (uint32_t i = 0; i < n; ++i) {
-    const CgmPointF device = CgmTransform(ctm, points[i].x, points[i].y);
-    if (!finite(device)) {
-      return false;
-    }
-    std::memcpy(out + 8 + 8 * size_t(i), &device.x, 4);
-    std::memcpy(out + 12 + 8 * size_t(i), &device.y, 4);
+  out += 8;
+  // Every point is transformed before one test of them all, so the loop
+  // runs without a branch: v - v is 0 for a finite v and NaN for any
+  // other, and a NaN stays in the sums.
+  const CgmMatrix m = ctm;
+  CgmPointF sums{0, 0};
+  for (uint32_t i = 0; i < n; ++i, out += 8) {
+    const CgmPointF device = CgmTransform(m, points[i].x, points[i].y);
+    sums.x += device.x - device.x;
+    sums.y += device.y - device.y;
+    std::memcpy(out, &device.x, 4);
+    std::memcpy(out + 4, &device.y, 4);
   }
-  return true;
+  return sums.x == 0 && sums.y == 0;
 }
 
 // Points up to this many are made on the stack and copied into the kept room.

@@ -64,39 +64,18 @@ constexpr Action kUnknown;
 
 const Action& actionOf(WORD code) { return code < 256 ? kActions.of[code] : kUnknown; }
 
-// Whether two records of `n` bytes (8 to kMaxRecord) are the same, eight
-// bytes at a time; the last eight may overlap the ones before.
-bool sameRecord(const BYTE* a, const BYTE* b, DWORD n) {
-  uint64_t x, y;
-  DWORD i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  if (i == n) return true;
-  std::memcpy(&x, a + n - 8, 8);
-  std::memcpy(&y, b + n - 8, 8);
-  return x == y;
+constexpr std::array<int8_t, 256> keptSlots() {
+  std::array<int8_t, 256> slots{};
+  for (WORD code = 0; code < 256; ++code) slots[code] = kActions.of[code].keeps;
+  return slots;
 }
 
 }  // namespace
 
-bool PlayedStates::draw(CDocManagerIF& manager, const BYTE* records, DWORD length) {
-  // The usual state block is one short record: one equal to the kept record
-  // of its kind is answered at once.
-  if (length >= records::kInnerHeader && length <= kMaxRecord && lengthOf(records) == length) {
-    const Action& action = actionOf(codeOf(records));
-    if (action.keeps != kNone) {
-      const Kept& k = kept_[size_t(action.keeps)];
-      if (k.length == length && sameRecord(k.bytes, records, length)) return true;
-    }
-  }
-  return noted(manager.Draw(records, length), records, length);
-}
+const std::array<int8_t, 256> PlayedStates::kSlotOf = keptSlots();
 
-bool PlayedStates::noted(bool ok, const BYTE* records, DWORD length) {
-  if (!ok) {
+bool PlayedStates::played(CDocManagerIF& manager, const BYTE* records, DWORD length) {
+  if (!manager.Draw(records, length)) {
     forget();
     return false;
   }

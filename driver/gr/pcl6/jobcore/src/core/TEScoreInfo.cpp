@@ -34,9 +34,8 @@ TEScoreInfo::~TEScoreInfo() {
 
 bool TEScoreInfo::receive(const BYTE* bytes, DWORD length) {
   if (!bytes || length == 0 || !open || !parser_) return false;
-  bool ok = parser_->parse(bytes, length);
   received = true;
-  return ok;
+  return parser_->parse(bytes, length);
 }
 
 bool TEScoreInfo::receiveRecords(const BYTE* bytes, DWORD length) {

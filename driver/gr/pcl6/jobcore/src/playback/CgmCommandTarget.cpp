@@ -492,7 +492,8 @@ bool CgmCommandTarget::playPoints(Fields& f, bool bezier) {
   f.skip(3);
   uint32_t n = f.u32();
   if (!f.ok || n > f.left / 8) return false;
-  points_.resize(n);
+  // The room only grows: the points are written over, not cleared first.
+  if (points_.size() < n) points_.resize(n);
   // x then y of each point, 32-bit floats as the record carries them.
   static_assert(sizeof(CgmPointF) == 8, "a point is two 32-bit floats");
   if (n && !f.take(points_.data(), 8 * n)) return false;
