@@ -28,12 +28,19 @@ class FileSnapshots {
   // else the decoding depends on). Missing when the file cannot be read,
   // Malformed when decode refuses it.
   SnapshotRead read(const std::string& path, T& out, const Decode& decode, uint32_t context = 0);
+  // The same, for a file whose version the caller has just taken (the
+  // status of the path it found).
+  SnapshotRead read(const std::string& path, const FileVersion& now, T& out, const Decode& decode,
+                    uint32_t context = 0);
   // The same without the copy: the decoded file, shared with the cache and
   // never changed (empty unless result is Read).
   std::shared_ptr<const T> view(const std::string& path, const Decode& decode, SnapshotRead& result,
                                 uint32_t context = 0);
 
  private:
+  std::shared_ptr<const T> view(const std::string& path, const FileVersion* now, const Decode& decode,
+                                SnapshotRead& result, uint32_t context);
+
   struct Entry {
     FileVersion version;
     uint32_t context;
@@ -56,13 +63,28 @@ SnapshotRead FileSnapshots<T>::read(const std::string& path, T& out, const Decod
 }
 
 template <class T>
+SnapshotRead FileSnapshots<T>::read(const std::string& path, const FileVersion& now, T& out, const Decode& decode,
+                                    uint32_t context) {
+  SnapshotRead result;
+  std::shared_ptr<const T> value = view(path, &now, decode, result, context);
+  if (value) out = *value;
+  return result;
+}
+
+template <class T>
 std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const Decode& decode, SnapshotRead& result,
                                                 uint32_t context) {
   FileVersion now;
-  if (fileVersion(path, now)) {
+  return view(path, fileVersion(path, now) ? &now : nullptr, decode, result, context);
+}
+
+template <class T>
+std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const FileVersion* now, const Decode& decode,
+                                                SnapshotRead& result, uint32_t context) {
+  if (now) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
-    if (it != entries_.end() && it->second.version == now && it->second.context == context) {
+    if (it != entries_.end() && it->second.version == *now && it->second.context == context) {
       result = SnapshotRead::Read;
       return it->second.value;
     }
