@@ -13,7 +13,9 @@ constexpr int64_t kSettleNanoseconds = 2'000'000'000;
 
 int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-FileVersion versionFrom(const struct stat& st) {
+}  // namespace
+
+FileVersion fileVersion(const struct stat& st) {
   FileVersion v;
   v.device = st.st_dev;
   v.inode = st.st_ino;
@@ -23,19 +25,17 @@ FileVersion versionFrom(const struct stat& st) {
   return v;
 }
 
-}  // namespace
-
 bool fileVersion(const std::string& path, FileVersion& out) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  out = versionFrom(st);
+  out = fileVersion(st);
   return true;
 }
 
 bool fileVersion(int fd, FileVersion& out) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return false;
-  out = versionFrom(st);
+  out = fileVersion(st);
   return true;
 }
 

@@ -31,7 +31,8 @@ std::u16string trim(const std::u16string& s) {
   return s.substr(b, e - b);
 }
 
-std::string iniPath(LPCWSTR fileName) {
+// A bare file name is one of the Windows folder's.
+std::u16string iniName(LPCWSTR fileName) {
   std::u16string name = text(fileName);
   if (name.find_first_of(u"\\/") == std::u16string::npos && !(name.size() > 1 && name[1] == u':')) {
     std::u16string folder(MAX_PATH, u'\0');
@@ -39,8 +40,10 @@ std::string iniPath(LPCWSTR fileName) {
     folder.resize(n);
     name = folder + u"\\" + name;
   }
-  return hostPath(name);
+  return name;
 }
+
+std::string iniPath(LPCWSTR fileName) { return hostPath(iniName(fileName)); }
 
 bool decodeIni(const std::vector<uint8_t>& raw, IniFile& ini) {
   const std::string bytes(raw.begin(), raw.end());
@@ -75,9 +78,23 @@ bool decodeIni(const std::vector<uint8_t>& raw, IniFile& ini) {
 // Settings are read key by key, each read going through the whole file: the
 // decoded file is kept while it is unchanged (for the ANSI code page it was
 // decoded with).
-bool readIni(const std::string& path, IniFile& ini) {
+tesnav::store::FileSnapshots<IniFile>& iniFiles() {
   static auto* files = new tesnav::store::FileSnapshots<IniFile>;  // outlives every caller
-  return files->read(path, ini, decodeIni, GetACP()) == tesnav::store::SnapshotRead::Read;
+  return *files;
+}
+
+bool readIni(const std::string& path, IniFile& ini) {
+  return iniFiles().read(path, ini, decodeIni, GetACP()) == tesnav::store::SnapshotRead::Read;
+}
+
+// The named file, found with one status: what finds the path also tells
+// whether the kept copy is still the file's.
+bool readIni(LPCWSTR fileName, IniFile& ini) {
+  std::string path;
+  struct stat st;
+  if (!statHostPath(iniName(fileName), path, st)) return false;
+  if (!S_ISREG(st.st_mode)) return readIni(path, ini);
+  return iniFiles().read(path, tesnav::fileVersion(st), ini, decodeIni, GetACP()) == tesnav::store::SnapshotRead::Read;
 }
 
 bool writeIni(const std::string& path, const IniFile& ini) {
@@ -249,7 +266,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
                                LPCWSTR fileName) {
   if (!returned || size == 0) return 0;
   IniFile ini;
-  bool haveFile = readIni(iniPath(fileName ? fileName : u"win.ini"), ini);
+  bool haveFile = readIni(fileName ? fileName : u"win.ini", ini);
   if (!section) {
     std::vector<std::u16string> names;
     for (auto& line : ini.lines) {
@@ -370,7 +387,7 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR returned, DWORD size, LP
   IniFile ini;
   std::vector<std::u16string> lines;
   size_t header = 0, end = 0;
-  if (section && readIni(iniPath(fileName), ini) && findSection(ini, section, header, end)) {
+  if (section && readIni(fileName, ini) && findSection(ini, section, header, end)) {
     for (size_t i = header + 1; i < end; ++i) {
       std::u16string t = trim(ini.lines[i]);
       if (t.empty() || isComment(t)) continue;

@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
 
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
@@ -90,4 +95,51 @@ TEST_F(ProfileTest, WritesUpdateAndDelete) {
   std::u16string nowhere = tesnav::windowsPath(native_ + ".d/sub/x.ini");
   EXPECT_FALSE(WritePrivateProfileStringW(u"a", u"b", u"c", nowhere.c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// The process keeps the files it read; a file put in the place of one, or
+// rewritten in place, with the same size and modification time, is still
+// read afresh, also when it is named in another case.
+TEST_F(ProfileTest, AKeptFileChangedByAnotherProcessIsReadAfresh) {
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};  // long settled
+  auto write = [&](const std::string& path, const std::string& content) {
+    writeFile(path, content);
+    return ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+  };
+  std::u16string upper = path_;
+  upper.replace(upper.size() - 12, 12, u"TESNAVCL.INI");
+  auto value = [&](const std::u16string& file) {
+    WCHAR buffer[16];
+    DWORD n = GetPrivateProfileStringW(u"s", u"k", u"none", buffer, 16, file.c_str());
+    return std::u16string(buffer, n);
+  };
+  const std::string beside = native_ + ".other";
+  ASSERT_TRUE(write(native_, "[s]\nk=one\n"));
+  EXPECT_EQ(value(path_), u"one");
+  EXPECT_EQ(value(upper), u"one");  // now kept
+  ASSERT_TRUE(write(beside, "[s]\nk=two\n"));
+  ASSERT_EQ(std::rename(beside.c_str(), native_.c_str()), 0);
+  EXPECT_EQ(value(upper), u"two");
+  EXPECT_EQ(value(path_), u"two");
+  ASSERT_TRUE(write(native_, "[s]\nk=six\n"));
+  EXPECT_EQ(value(path_), u"six");
+  std::remove(native_.c_str());
+  EXPECT_EQ(value(path_), u"none");
+  EXPECT_EQ(value(upper), u"none");
+}
+
+// A file written just now may be rewritten within the same clock tick with
+// every status field the same: each read still gives what the file holds.
+TEST_F(ProfileTest, AFileWrittenJustNowIsReadAsItStandsAtEveryRead) {
+  auto rewrite = [&](const char* content) {
+    std::FILE* f = std::fopen(native_.c_str(), "r+b");  // in place: the same file, the same size
+    ASSERT_NE(f, nullptr);
+    std::fputs(content, f);
+    std::fclose(f);
+  };
+  writeFile(native_, "[s]\nk=one\n");
+  for (const char* content : {"[s]\nk=two\n", "[s]\nk=one\n", "[s]\nk=six\n", "[s]\nk=six\n", "[s]\nk=one\n"}) {
+    rewrite(content);
+    EXPECT_EQ(read(u"s", u"k"), tesnav::utf16FromUtf8(std::string(content).substr(6, 3))) << content;
+  }
 }

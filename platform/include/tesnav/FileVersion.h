@@ -6,6 +6,7 @@
 // timestamps can blur is safe to keep, so that a later write always shows a
 // later modification time.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct FileVersion {
 
 // The version of the regular file at a native path now; false when there is none.
 __attribute__((visibility("default"))) bool fileVersion(const std::string& path, FileVersion& out);
+// The version a file's status gives.
+__attribute__((visibility("default"))) FileVersion fileVersion(const struct stat& status);
 // The version of an open file (of any kind).
 __attribute__((visibility("default"))) bool fileVersion(int fd, FileVersion& out);
 

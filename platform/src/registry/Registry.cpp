@@ -28,6 +28,7 @@ struct RegKey {
   int hive = 0;
   std::vector<std::u16string> path;
   REGSAM access = 0;
+  std::set<std::string> unflushed;  // hive files changed through the key, not yet on the disk
 };
 
 std::mutex g_keysMutex;
@@ -50,13 +51,20 @@ std::string hiveName(int hive) {
   std::string name = names[hive];
   return hive == 1 ? name + "-" + fileNameFor(currentUser()) : name;
 }
-std::string hivePath(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".hive"; }
+// A hive is read where it stands (a hive never written is empty); its folder
+// is made with the lock file of its first change.
+std::string hivePath(int hive) { return tesnav::rootFolder() + "/registry/" + hiveName(hive) + ".hive"; }
 std::string hiveLock(int hive) { return tesnav::rootSubfolder("registry") + "/" + hiveName(hive) + ".lock"; }
+
+bool predefined(HKEY h) {
+  auto value = reinterpret_cast<ULONG_PTR>(h);
+  return value >= 0x80000000u && value <= 0x80000003u;
+}
 
 // Resolves a handle to (hive, path, access); false for an unknown handle.
 bool resolve(HKEY h, RegKey& out) {
   auto value = reinterpret_cast<ULONG_PTR>(h);
-  if (value >= 0x80000000u && value <= 0x80000003u) {
+  if (predefined(h)) {
     out.hive = static_cast<int>(value - 0x80000000u);
     out.path.clear();
     out.access = KEY_ALL_ACCESS;
@@ -103,20 +111,48 @@ LSTATUS loadKeyOf(HKEY h, Key& root, Key*& key) {
   return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// What a change answers when it leaves the hive as it was.
+constexpr LSTATUS kUnchanged = ERROR_ALREADY_EXISTS;
+
+// Runs change on the hive under its lock and stores the hive, kept as
+// `keep` asks; `written` (when given) names the file written.
 template <class Change>
-LSTATUS modifyHive(int hive, Change change) {
+LSTATUS modifyHive(int hive, Change change, Keep keep = Keep::Flushed, std::string* written = nullptr) {
   FileLock lock(hiveLock(hive));
   if (!lock.locked()) return ERROR_CANTWRITE;
   Key root;
   LSTATUS rc = loadHive(hive, root);
   if (rc != ERROR_SUCCESS) return rc;
   rc = change(root);
+  if (rc == kUnchanged) return ERROR_SUCCESS;
   if (rc != ERROR_SUCCESS) return rc;
   Bytes out;
   putU32(out, kHiveMagic);
   putU32(out, kVersion);
   writeKey(out, root);
-  return writeAtomically(hivePath(hive), out) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  const std::string path = hivePath(hive);
+  if (!writeAtomically(path, out, keep)) return ERROR_CANTWRITE;
+  if (written) *written = path;
+  return ERROR_SUCCESS;
+}
+
+// A change made through an opened key replaces its hive at once, for every
+// reader, and reaches the disk when the key is closed (a program sets value
+// after value through one key); through a predefined key, at once.
+void noteUnflushed(HKEY h, const std::string& written) {
+  if (written.empty()) return;
+  std::lock_guard<std::mutex> lock(g_keysMutex);
+  auto* k = reinterpret_cast<RegKey*>(h);
+  if (liveKeys().count(k)) k->unflushed.insert(written);
+}
+
+template <class Change>
+LSTATUS modifyHiveThrough(HKEY h, int hive, Change change) {
+  if (predefined(h)) return modifyHive(hive, change);
+  std::string written;
+  LSTATUS rc = modifyHive(hive, change, Keep::Replaced, &written);
+  noteUnflushed(h, written);
+  return rc;
 }
 
 std::vector<std::u16string> joined(const RegKey& base, LPCWSTR sub) {
@@ -178,13 +214,19 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
   if (!resolve(hKey, base)) return ERROR_INVALID_HANDLE;
   auto parts = joined(base, lpSubKey);
   bool created = false;
-  LSTATUS rc = modifyHive(base.hive, [&](Key& root) -> LSTATUS {
-    walkCreate(root, parts, &created);
-    return ERROR_SUCCESS;
-  });
+  std::string written;
+  // The new key goes to the disk with the changes made through it.
+  LSTATUS rc = modifyHive(
+      base.hive,
+      [&](Key& root) -> LSTATUS {
+        walkCreate(root, parts, &created);
+        return created ? ERROR_SUCCESS : kUnchanged;
+      },
+      Keep::Replaced, &written);
   if (rc != ERROR_SUCCESS) return rc;
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *phkResult = newHandle(base.hive, parts, samDesired);
+  noteUnflushed(*phkResult, written);
   return ERROR_SUCCESS;
 }
 
@@ -219,7 +261,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
   Bytes data(lpData, lpData + cbData);
   std::u16string name = lpValueName ? lpValueName : u"";
-  return modifyHive(k.hive, [&](Key& root) -> LSTATUS {
+  return modifyHiveThrough(hKey, k.hive, [&](Key& root) -> LSTATUS {
     Key* key = walk(root, k.path);
     if (!key) return ERROR_KEY_DELETED;
     key->setValue(name, dwType, data);
@@ -232,7 +274,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string name = lpValueName ? lpValueName : u"";
-  return modifyHive(k.hive, [&](Key& root) -> LSTATUS {
+  return modifyHiveThrough(hKey, k.hive, [&](Key& root) -> LSTATUS {
     Key* key = walk(root, k.path);
     return (key && key->removeValue(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
@@ -243,7 +285,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   auto parts = joined(k, lpSubKey);
   if (parts.empty() || !lpSubKey || !*lpSubKey) return ERROR_INVALID_PARAMETER;
-  return modifyHive(k.hive, [&](Key& root) -> LSTATUS {
+  return modifyHiveThrough(hKey, k.hive, [&](Key& root) -> LSTATUS {
     std::vector<std::u16string> parent(parts.begin(), parts.end() - 1);
     Key* p = walk(root, parent);
     Key* target = p ? p->findKey(parts.back()) : nullptr;
@@ -281,12 +323,15 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 }
 
 LSTATUS RegCloseKey(HKEY hKey) {
-  auto value = reinterpret_cast<ULONG_PTR>(hKey);
-  if (value >= 0x80000000u && value <= 0x80000003u) return ERROR_SUCCESS;
-  std::lock_guard<std::mutex> lock(g_keysMutex);
-  auto* k = reinterpret_cast<RegKey*>(hKey);
-  if (!hKey || !liveKeys().erase(k)) return ERROR_INVALID_HANDLE;
-  delete k;
+  if (predefined(hKey)) return ERROR_SUCCESS;
+  std::unique_ptr<RegKey> k;
+  {
+    std::lock_guard<std::mutex> lock(g_keysMutex);
+    auto* p = reinterpret_cast<RegKey*>(hKey);
+    if (!hKey || !liveKeys().erase(p)) return ERROR_INVALID_HANDLE;
+    k.reset(p);
+  }
+  for (const std::string& path : k->unflushed) flushFile(path);
   return ERROR_SUCCESS;
 }
 

@@ -200,6 +200,17 @@ class CgmPath {
   bool nextElement(int32_t& index, bool& closed, const std::vector<uint8_t>*& data);
   // Back to the first element; a device copy left on the cursor is freed.
   void rewind();
+
+ private:
+  // A path is cleared and built again at every paint: the data room of the
+  // elements cleared is kept (a bounded number, each of a bounded size) and
+  // taken by the point elements added next.
+  static constexpr size_t kSpareRooms = 64;
+  static constexpr size_t kSpareBytes = 16384;
+  void keepRoom(std::vector<uint8_t>& data);
+  std::vector<uint8_t> takeRoom();
+
+  std::vector<std::vector<uint8_t>> spare_;
 };
 
 // ---------------------------------------------------------------------------

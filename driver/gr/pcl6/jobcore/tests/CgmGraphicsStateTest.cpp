@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "CgmGraphicsState.h"
 
@@ -202,6 +203,31 @@ TEST(CgmPathElements, ARunWithAPointNotFiniteOnTheDeviceIsRefused) {
   EXPECT_EQ(path.elements[0].point(7).x, -25);
   EXPECT_EQ(path.elements[0].point(7).y, 10);
   EXPECT_EQ(path.elements[0].point(10).y, 25);
+}
+
+// A path built again after a clear holds only its own points, whatever the
+// size of the elements before it (short ones on the stack, long ones not).
+TEST(CgmPathElements, APathBuiltAfterAClearHoldsOnlyItsOwnPoints) {
+  CgmPath path;
+  std::vector<CgmPointF> many(100);
+  for (size_t i = 0; i < many.size(); ++i) {
+    many[i] = CgmPointF{float(i), float(2 * i)};
+  }
+  const CgmPointF few[] = {{7, 8}, {9, 10}};
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(path.addPoints(kCgmLines, kCgmNewFigure, uint32_t(many.size()), many.data(), CgmMatrix()));
+    ASSERT_TRUE(path.addPoints(kCgmLines, 0, 2, few, CgmMatrix()));
+    path.clear();
+    ASSERT_TRUE(path.addPoints(kCgmBezier, kCgmNewFigure, 2, few, matrix(2, 0, 0, 2)));
+    ASSERT_TRUE(path.addPoints(kCgmLines, 0, 70, many.data() + 30, CgmMatrix()));
+    ASSERT_EQ(path.elements.size(), 2u);
+    ASSERT_EQ(path.elements[0].data.size(), 8u + 8 * 2);
+    EXPECT_EQ(path.elements[0].pointCount(), 2);
+    EXPECT_EQ(path.elements[0].point(1).x, 18);
+    ASSERT_EQ(path.elements[1].data.size(), 8u + 8 * 70);
+    EXPECT_EQ(path.elements[1].point(69).y, 198);
+    path.clear();
+  }
 }
 
 TEST(CgmClipRules, SameLinesKeepTheClipAndShapesAlwaysChangeIt) {

@@ -65,8 +65,11 @@ int XL_SetSourceTxMode(XLSR s, int32_t opaque);
 int XL_BitsPerChannel(int32_t bitDepthCode);
 uint32_t XL_PaletteLength(int32_t colourType, int32_t bitDepthCode);
 int XL_BytesPerPixel(int32_t colourType);  // 1, 3, 4; 0 for other types
-// 0 selects eGray and one component, 1 eRGB and three.
-int XL_ColourSpaceIndex(int32_t colourType, int32_t mode);
+// 0 selects eGray and one component, 1 eRGB and three. Inline: every
+// colour of every paint is matched with it.
+inline int XL_ColourSpaceIndex(int32_t colourType, int32_t mode) {
+  return mode == 0 || (mode == 1 && colourType == 0) ? 0 : 1;
+}
 
 // A colour conversion: (dst, src, width, height, dst alignment, src alignment).
 using XLColourConversion = int (*)(uint8_t*, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t);

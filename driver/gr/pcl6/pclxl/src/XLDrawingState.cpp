@@ -111,16 +111,6 @@ uint32_t XL_PaletteLength(int32_t colourType, int32_t code) {
   return entries * uint32_t(XL_BytesPerPixel(colourType));
 }
 
-int XL_ColourSpaceIndex(int32_t colourType, int32_t mode) {
-  if (mode == 0) {
-    return 0;
-  }
-  if (mode == 1) {
-    return colourType != 0 ? 1 : 0;
-  }
-  return 1;
-}
-
 uint32_t XL_OutputComponents(int32_t mode) { return mode == 1 ? 3 : 1; }
 
 namespace {

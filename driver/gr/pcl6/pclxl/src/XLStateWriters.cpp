@@ -258,6 +258,15 @@ int dropPalette(XLGraphicsContext& g) {
   return 1;
 }
 
+bool sameBytes(const uint8_t* a, const uint8_t* b, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t arg, bool textAsBlack) {
   XLSentState& sent = g.sent;
   switch (p.kind) {
@@ -281,7 +290,9 @@ int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t 
         return 0;
       }
       uint8_t colour[4] = {};
-      std::memcpy(colour, p.colour.data(), size_t(length));
+      for (int i = 0; i < length; ++i) {  // at most four bytes: no call
+        colour[i] = p.colour[size_t(i)];
+      }
       if (textAsBlack) {
         const uint8_t white = space == 3 ? 0x00 : 0xFF;
         bool isWhite = true;
@@ -295,7 +306,7 @@ int paint(XLGraphicsContext& g, const XLPaint& p, const PaintFields& f, int32_t 
       }
       matchColourSpace(sent, space, arg, length, colour);
       if (sent.*f.kind == 1 && sent.*f.space == space && sent.*f.arg == arg && sent.*f.length == length &&
-          std::memcmp(sent.*f.colour, colour, size_t(length)) == 0) {
+          sameBytes(sent.*f.colour, colour, length)) {
         return 1;
       }
       // A pen's colour is read as a palette index while a palette is in

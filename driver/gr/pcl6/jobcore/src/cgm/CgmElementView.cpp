@@ -11,12 +11,16 @@ namespace {
 static_assert(sizeof(XLPoint) == 8 && std::is_trivially_copyable<XLPoint>::value,
               "a writer's point is two 32-bit floats, x then y");
 
-// Fills out afresh from e; the room of its point list is kept, and so are
-// its points until they are written over (none are zero-filled first).
+// Fills out afresh from e (every field set, as a fresh element holds where
+// e has nothing); the room of its point list is kept, and so are its points
+// until they are written over (none are zero-filled first).
 void convert(const CgmPathElement& e, XLPathElement& out) {
-  std::vector<XLPoint> room = std::move(out.points);
-  out = XLPathElement();
-  out.points = std::move(room);
+  out.asShape = true;
+  out.startsWithMove = true;
+  out.box = XLBox{};
+  out.start = out.end = XLPoint{};
+  out.direction = 0;
+  out.cornerWidth = out.cornerHeight = 0;
   out.closes = e.closed();
   const int32_t index = CgmElementIndex(e.kind);
   out.kind = index;

@@ -102,7 +102,31 @@ CgmPathElement CgmPathElement::shape(int32_t kind, int32_t value, const CgmRect&
 
 // ---------------------------------------------------------------------------
 
+void CgmPath::keepRoom(std::vector<uint8_t>& data) {
+  if (spare_.size() >= kSpareRooms || data.capacity() == 0 || data.capacity() > kSpareBytes) {
+    return;
+  }
+  try {
+    data.clear();
+    spare_.push_back(std::move(data));
+  } catch (const std::bad_alloc&) {
+    // The room is simply freed.
+  }
+}
+
+std::vector<uint8_t> CgmPath::takeRoom() {
+  if (spare_.empty()) {
+    return {};
+  }
+  std::vector<uint8_t> room = std::move(spare_.back());
+  spare_.pop_back();
+  return room;
+}
+
 void CgmPath::clear() {
+  for (CgmPathElement& e : elements) {
+    keepRoom(e.data);
+  }
   elements.clear();
   cursor = 0;
   kinds = 0;
@@ -120,6 +144,35 @@ bool CgmPath::append(CgmPathElement element) {
   }
 }
 
+namespace {
+
+// An element's data for n points: flags, count, then x and y of each device
+// point (as pointBytes reads them). False when a point is not finite.
+bool pointData(uint8_t* out, int32_t flags, uint32_t n, const CgmPointF* points, const CgmMatrix& ctm) {
+  const int32_t count = int32_t(n);
+  std::memcpy(out, &flags, 4);
+  std::memcpy(out + 4, &count, 4);
+  out += 8;
+  // Every point is transformed before one test of them all, so the loop
+  // runs without a branch: v - v is 0 for a finite v and NaN for any
+  // other, and a NaN stays in the sums.
+  const CgmMatrix m = ctm;
+  CgmPointF sums{0, 0};
+  for (uint32_t i = 0; i < n; ++i, out += 8) {
+    const CgmPointF device = CgmTransform(m, points[i].x, points[i].y);
+    sums.x += device.x - device.x;
+    sums.y += device.y - device.y;
+    std::memcpy(out, &device.x, 4);
+    std::memcpy(out + 4, &device.y, 4);
+  }
+  return sums.x == 0 && sums.y == 0;
+}
+
+// Points up to this many are made on the stack and copied into the kept room.
+constexpr uint32_t kStackPoints = 64;
+
+}  // namespace
+
 bool CgmPath::addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF* points, const CgmMatrix& ctm) {
   if ((kind != kCgmLines && kind != kCgmBezier) || n == 0 || !points || n > 0x0FFFFFFF) {
     return false;
@@ -128,29 +181,21 @@ bool CgmPath::addPoints(int32_t kind, int32_t flags, uint32_t n, const CgmPointF
     return false;
   }
   try {
-    // The element's data: flags, count, then x and y of each device point
-    // (as pointBytes reads them), written in place.
     CgmPathElement e;
     e.kind = kind;
-    e.data.resize(8 + 8 * size_t(n));
-    const int32_t count = int32_t(n);
-    put(e.data, 0, &flags);
-    put(e.data, 4, &count);
-    // Every point is transformed before one test of them all, so the loop
-    // runs without a branch: v - v is 0 for a finite v and NaN for any
-    // other, and a NaN stays in the sums.
-    const CgmMatrix m = ctm;
-    uint8_t* out = e.data.data() + 8;
-    CgmPointF sums{0, 0};
-    for (uint32_t i = 0; i < n; ++i, out += 8) {
-      const CgmPointF device = CgmTransform(m, points[i].x, points[i].y);
-      sums.x += device.x - device.x;
-      sums.y += device.y - device.y;
-      std::memcpy(out, &device.x, 4);
-      std::memcpy(out + 4, &device.y, 4);
-    }
-    if (!(sums.x == 0 && sums.y == 0)) {
-      return false;
+    e.data = takeRoom();
+    const size_t size = 8 + 8 * size_t(n);
+    if (n <= kStackPoints) {
+      uint8_t bytes[8 + 8 * kStackPoints];
+      if (!pointData(bytes, flags, n, points, ctm)) {
+        return false;
+      }
+      e.data.assign(bytes, bytes + size);
+    } else {
+      e.data.resize(size);
+      if (!pointData(e.data.data(), flags, n, points, ctm)) {
+        return false;
+      }
     }
     return append(std::move(e));
   } catch (const std::bad_alloc&) {
