@@ -167,8 +167,10 @@ const XLElement* CgmElementView::top() const {
   if (stale_ & kCgmViewLine) {
     convertLine(*s);
   }
-  if (stale_ & kCgmViewPaints) {
+  if (stale_ & kCgmViewBrush) {
     convertPaint(s->brush, element_.brush);
+  }
+  if (stale_ & kCgmViewPen) {
     convertPaint(s->pen, element_.pen);
   }
   if (stale_ & kCgmViewRest) {
