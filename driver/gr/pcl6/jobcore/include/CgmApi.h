@@ -113,6 +113,8 @@ class CgmElementView : public XLElementStack {
 
   const CgmPageState& page_;
   mutable XLElement element_;
+  // Path elements left over by a shorter path, with their room.
+  mutable std::vector<XLPathElement> spareElements_;
   mutable uint8_t stale_ = kCgmViewAll;
   mutable uint32_t clipSerial_ = 0;
   mutable bool clipOfImage_ = false;
