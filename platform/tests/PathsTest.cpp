@@ -19,6 +19,11 @@ TEST(Paths, Utf16CodecKeepsSurrogatePairsAndReplacesHalves) {
   EXPECT_EQ(utf8FromUtf16(text), "A\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80");
   EXPECT_EQ(utf16FromUtf8(utf8FromUtf16(text)), text);
   EXPECT_EQ(utf8FromUtf16(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+  // Halves the wrong way round, each alone; pairs only, which take fewer
+  // bytes than their units would apart.
+  EXPECT_EQ(utf8FromUtf16(std::u16string{char16_t(0xDC00), char16_t(0xD800), u'x'}), "\xef\xbf\xbd\xef\xbf\xbdx");
+  EXPECT_EQ(utf8FromUtf16(u"\U0001F600\U00010000"), "\xf0\x9f\x98\x80\xf0\x90\x80\x80");
+  EXPECT_EQ(utf8FromUtf16(u""), "");
   EXPECT_EQ(utf16FromUtf8("\xff"), u"\uFFFD");
 }
 

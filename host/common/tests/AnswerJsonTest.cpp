@@ -41,6 +41,7 @@ TEST(AnswerJson, ReadsEveryAnswerAsTheLibraryReaderDoes) {
       u"{\"raw\": \"a\u0001b\"}",
       std::u16string(u"{\"lone\": \"") + char16_t(0xD800) + u"\"}",
       std::u16string(600, u'[') + std::u16string(600, u']'),
+      u"{\"long\": \"" + std::u16string(5000, u'\u65e5') + u"\", \"n\": 1}",  // beyond the room on the stack
   };
   for (const std::u16string& text : texts) {
     Json::Value expected, read;

@@ -19,6 +19,9 @@ __attribute__((visibility("default"))) std::u16string windowsPath(const std::str
 // UTF-16 <-> UTF-8 as the platform uses it internally for names and paths;
 // unpaired surrogates become U+FFFD.
 __attribute__((visibility("default"))) std::string utf8FromUtf16(const std::u16string& text);
+// The same into `out`, which has room for three bytes a unit: the length
+// written.
+__attribute__((visibility("default"))) size_t utf8FromUtf16(const char16_t* units, size_t count, char* out);
 __attribute__((visibility("default"))) std::u16string utf16FromUtf8(const std::string& text);
 
 }  // namespace tesnav
