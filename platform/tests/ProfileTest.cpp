@@ -127,3 +127,19 @@ TEST_F(ProfileTest, AKeptFileChangedByAnotherProcessIsReadAfresh) {
   EXPECT_EQ(value(path_), u"none");
   EXPECT_EQ(value(upper), u"none");
 }
+
+// A file written just now may be rewritten within the same clock tick with
+// every status field the same: each read still gives what the file holds.
+TEST_F(ProfileTest, AFileWrittenJustNowIsReadAsItStandsAtEveryRead) {
+  auto rewrite = [&](const char* content) {
+    std::FILE* f = std::fopen(native_.c_str(), "r+b");  // in place: the same file, the same size
+    ASSERT_NE(f, nullptr);
+    std::fputs(content, f);
+    std::fclose(f);
+  };
+  writeFile(native_, "[s]\nk=one\n");
+  for (const char* content : {"[s]\nk=two\n", "[s]\nk=one\n", "[s]\nk=six\n", "[s]\nk=six\n", "[s]\nk=one\n"}) {
+    rewrite(content);
+    EXPECT_EQ(read(u"s", u"k"), tesnav::utf16FromUtf8(std::string(content).substr(6, 3))) << content;
+  }
+}

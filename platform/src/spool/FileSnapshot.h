@@ -23,8 +23,8 @@ class FileSnapshots {
   using Decode = std::function<bool(const std::vector<uint8_t>&, T&)>;
 
   // The decoded file at path: a copy of the kept one when the file has not
-  // changed since, else the file read and decoded afresh (and kept when
-  // settled). A kept copy serves only a read with the same context (what
+  // changed since, else the file read and decoded afresh (a file read again
+  // with the bytes of the kept one before it settled is not decoded again). A kept copy serves only a read with the same context (what
   // else the decoding depends on). Missing when the file cannot be read,
   // Malformed when decode refuses it.
   SnapshotRead read(const std::string& path, T& out, const Decode& decode, uint32_t context = 0);
@@ -41,10 +41,16 @@ class FileSnapshots {
   std::shared_ptr<const T> view(const std::string& path, const FileVersion* now, const Decode& decode,
                                 SnapshotRead& result, uint32_t context);
 
+  // A version read before it settled may stand for more than one content
+  // (a later write in the same clock tick can leave every field the same):
+  // its entry keeps the bytes it was decoded from, and serves only a read of
+  // the same bytes, which it spares the decoding.
   struct Entry {
     FileVersion version;
-    uint32_t context;
+    uint32_t context = 0;
     std::shared_ptr<const T> value;
+    std::vector<uint8_t> unsettledBytes;
+    bool settled = false;
   };
   static constexpr size_t kMaximum = 64;
   std::mutex mutex_;
@@ -84,7 +90,7 @@ std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const F
   if (now) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
-    if (it != entries_.end() && it->second.version == *now && it->second.context == context) {
+    if (it != entries_.end() && it->second.settled && it->second.version == *now && it->second.context == context) {
       result = SnapshotRead::Read;
       return it->second.value;
     }
@@ -93,18 +99,31 @@ std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const F
   FileVersion version;
   result = SnapshotRead::Missing;
   if (!readVersionedFile(path, bytes, version)) return nullptr;
-  auto value = std::make_shared<T>();
-  result = SnapshotRead::Malformed;
-  if (!decode(bytes, *value)) return nullptr;
-  result = SnapshotRead::Read;
+  std::shared_ptr<const T> value;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (settledVersion(version)) {
-      if (entries_.size() >= kMaximum && !entries_.count(path)) entries_.clear();
-      entries_[path] = Entry{version, context, value};
-    } else {
-      entries_.erase(path);
-    }
+    auto it = entries_.find(path);
+    if (it != entries_.end() && !it->second.settled && it->second.context == context &&
+        it->second.unsettledBytes == bytes)
+      value = it->second.value;
+  }
+  if (!value) {
+    auto decoded = std::make_shared<T>();
+    result = SnapshotRead::Malformed;
+    if (!decode(bytes, *decoded)) return nullptr;
+    value = std::move(decoded);
+  }
+  result = SnapshotRead::Read;
+  Entry entry;
+  entry.version = version;
+  entry.context = context;
+  entry.value = value;
+  entry.settled = settledVersion(version);
+  if (!entry.settled) entry.unsettledBytes = std::move(bytes);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (entries_.size() >= kMaximum && !entries_.count(path)) entries_.clear();
+    entries_[path] = std::move(entry);
   }
   return value;
 }
