@@ -80,8 +80,16 @@ SnapshotRead FileSnapshots<T>::read(const std::string& path, const FileVersion& 
 template <class T>
 std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const Decode& decode, SnapshotRead& result,
                                                 uint32_t context) {
+  // Only a settled entry can be served by the file's version; for any other
+  // the file is read at once.
+  bool settledEntry;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(path);
+    settledEntry = it != entries_.end() && it->second.settled;
+  }
   FileVersion now;
-  return view(path, fileVersion(path, now) ? &now : nullptr, decode, result, context);
+  return view(path, settledEntry && fileVersion(path, now) ? &now : nullptr, decode, result, context);
 }
 
 template <class T>
