@@ -287,12 +287,23 @@ TEST(CachedModel, WhatADatabaseChangesOfASharedOptionOrRuleStaysItsOwn) {
   EXPECT_EQ(records(later.items), untouched);
 }
 
-TEST(CachedModel, AModelLetGoByAnUnloadIsReadAgainAndTheOpenDatabasesKeepTheirItems) {
-  MetricLocale metric;
+namespace {
+
+// A module path of its own beside a copy of the sample package, aged so
+// that its cached model is kept.
+std::u16string agedSamplePackage() {
   const std::u16string module = writePackage({});
   std::filesystem::copy_file(packageFile(sampleModulePath()), packageFile(module),
                              std::filesystem::copy_options::overwrite_existing);
   agePackage(module);
+  return module;
+}
+
+}  // namespace
+
+TEST(CachedModel, AModelLetGoByAnUnloadIsReadAgainAndTheOpenDatabasesKeepTheirItems) {
+  MetricLocale metric;
+  const std::u16string module = agedSamplePackage();
   LoadedModel first;
   ASSERT_TRUE(first.load(module, kSampleModel));
   LoadedModel kept;
@@ -311,10 +322,7 @@ TEST(CachedModel, AModelLetGoByAnUnloadIsReadAgainAndTheOpenDatabasesKeepTheirIt
 
 TEST(CachedModel, TheSampleModelStartedFromKeptItemsIsTheModelAsRead) {
   MetricLocale metric;
-  const std::u16string module = writePackage({});
-  std::filesystem::copy_file(packageFile(sampleModulePath()), packageFile(module),
-                             std::filesystem::copy_options::overwrite_existing);
-  agePackage(module);
+  const std::u16string module = agedSamplePackage();
   LoadedModel first;
   ASSERT_TRUE(first.load(module, kSampleModel));
   LoadedModel checked, kept;

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "JsonHelper.h"
+#include "JsonStringMembers.h"
 #include "StringUtil.h"
 
 JobTicketHandle::~JobTicketHandle() {
@@ -33,10 +34,16 @@ bool JobTicketHandle::initialize(HMODULE hostModule, void* hostValue, const JobN
 
 bool JobTicketHandle::parseSettings(const char* settingsText, JobSettingsMap& settings) {
   if (!settingsText) return false;
-  Json::Value root;
-  std::string errors;
-  if (!JsonParseText(settingsText, root, errors)) return false;
-  for (auto& member : JsonGetMemberStrings(root)) settings.emplace(std::move(member.first), std::move(member.second));
+  // A settings text is an object of strings: read straight from the text;
+  // any other text takes the full parse.
+  std::vector<std::pair<std::u16string, std::u16string>> members;
+  if (!JsonReadStringMembers(settingsText, members)) {
+    Json::Value root;
+    std::string errors;
+    if (!JsonParseText(settingsText, root, errors)) return false;
+    members = JsonGetMemberStrings(root);
+  }
+  for (auto& member : members) settings.emplace(std::move(member.first), std::move(member.second));
   return true;
 }
 

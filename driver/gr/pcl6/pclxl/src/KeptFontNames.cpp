@@ -5,64 +5,60 @@
 #include <cstring>
 #include <utility>
 
+#include "Sha1Digest.h"
+
 namespace {
 
 // The table's first bytes; another format (or version) is not read.
 const char kMagic[16] = {'t', 'e', 's', 'n', 'a', 'v', ' ', 'f', 'o', 'n', 't', 'n', 'a', 'm', 'e', '1'};
+// The table ends with the SHA-1 digest of all before it, so that a table
+// damaged anywhere is not taken.
+constexpr size_t kSealSize = 20;
 // Bounds a damaged table cannot go past.
 const uint32_t kMostFiles = 100000;
 const uint32_t kMostNames = 10000;
 const uint32_t kLongestText = 4096;
 
-// FNV-1a over the bytes: the table ends with it, so that a table damaged
-// anywhere is not taken.
-uint64_t checksum(const uint8_t* data, size_t size) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
-  return hash;
+std::string sealOf(const uint8_t* data, size_t size) {
+  boost::uuids::detail::sha1 hash;
+  hash.process_bytes(data, size);
+  return Sha1DigestBytes(hash);
 }
 
-class Writer {
- public:
-  void number(uint64_t value) { put(&value, sizeof value); }
-  void count(uint32_t value) { put(&value, sizeof value); }
-  void text(const std::u16string& s) {
-    count(static_cast<uint32_t>(s.size()));
-    put(s.data(), s.size() * sizeof(char16_t));
-  }
-  void put(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + size);
-  }
-  ByteVector& bytes() { return bytes_; }
+template <class T>
+void append(ByteVector& out, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  out.insert(out.end(), p, p + sizeof value);
+}
 
- private:
-  ByteVector bytes_;
-};
+void appendText(ByteVector& out, const std::u16string& text) {
+  append(out, static_cast<uint32_t>(text.size()));
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  out.insert(out.end(), p, p + text.size() * sizeof(char16_t));
+}
 
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool number(uint64_t& value) { return get(&value, sizeof value); }
-  bool count(uint32_t& value, uint32_t most) { return get(&value, sizeof value) && value <= most; }
-  bool text(std::u16string& s) {
-    uint32_t n = 0;
-    if (!count(n, kLongestText)) return false;
-    s.resize(n);
-    return get(s.data(), size_t(n) * sizeof(char16_t));
-  }
-  bool get(void* out, size_t size) {
-    if (size_ - at_ < size) return false;
-    if (size) std::memcpy(out, data_ + at_, size);
-    at_ += size;
+// Takes the table's parts in order; every take checks what is left.
+struct TableCursor {
+  const uint8_t* at;
+  const uint8_t* end;
+
+  bool take(void* out, size_t size) {
+    if (size_t(end - at) < size) return false;
+    if (size) std::memcpy(out, at, size);
+    at += size;
     return true;
   }
-  bool atEnd() const { return at_ == size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
+  template <class T>
+  bool take(T& value) {
+    return take(&value, sizeof value);
+  }
+  bool takeCount(uint32_t& count, uint32_t most) { return take(count) && count <= most; }
+  bool takeText(std::u16string& text) {
+    uint32_t units = 0;
+    if (!takeCount(units, kLongestText)) return false;
+    text.resize(units);
+    return take(text.data(), size_t(units) * sizeof(char16_t));
+  }
 };
 
 uint64_t systemTimeNow() {
@@ -106,46 +102,42 @@ void KeptFontNames::save() {
 }
 
 ByteVector KeptFontNames::encode(const std::u16string& fontsFolder, const Entries& entries) {
-  Writer out;
-  out.put(kMagic, sizeof kMagic);
-  out.text(fontsFolder);
-  out.count(static_cast<uint32_t>(entries.size()));
+  ByteVector out(kMagic, kMagic + sizeof kMagic);
+  appendText(out, fontsFolder);
+  append(out, static_cast<uint32_t>(entries.size()));
   for (const auto& [name, entry] : entries) {
-    out.text(name);
-    out.number(entry.stamp.size);
-    out.number(entry.stamp.written);
-    out.count(static_cast<uint32_t>(entry.names.size()));
-    for (const std::u16string& full : entry.names) out.text(full);
+    appendText(out, name);
+    append(out, entry.stamp.size);
+    append(out, entry.stamp.written);
+    append(out, static_cast<uint32_t>(entry.names.size()));
+    for (const std::u16string& full : entry.names) appendText(out, full);
   }
-  const uint64_t sum = checksum(out.bytes().data(), out.bytes().size());
-  out.number(sum);
-  return std::move(out.bytes());
+  const std::string seal = sealOf(out.data(), out.size());
+  out.insert(out.end(), seal.begin(), seal.end());
+  return out;
 }
 
 bool KeptFontNames::decode(const ByteVector& bytes, const std::u16string& fontsFolder, Entries& entries) {
   entries.clear();
-  if (bytes.size() < sizeof kMagic + sizeof(uint64_t) || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-    return false;
-  const size_t body = bytes.size() - sizeof(uint64_t);
-  uint64_t sum = 0;
-  std::memcpy(&sum, bytes.data() + body, sizeof sum);
-  if (sum != checksum(bytes.data(), body)) return false;
-  Reader in(bytes.data() + sizeof kMagic, body - sizeof kMagic);
+  if (bytes.size() < sizeof kMagic + kSealSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+  const size_t body = bytes.size() - kSealSize;
+  if (sealOf(bytes.data(), body) != std::string(bytes.begin() + long(body), bytes.end())) return false;
+  TableCursor in{bytes.data() + sizeof kMagic, bytes.data() + body};
   std::u16string folder;
   uint32_t files = 0;
-  if (!in.text(folder) || folder != fontsFolder || !in.count(files, kMostFiles)) return false;
+  if (!in.takeText(folder) || folder != fontsFolder || !in.takeCount(files, kMostFiles)) return false;
   for (uint32_t i = 0; i < files; ++i) {
     std::u16string name;
     Entry entry;
     uint32_t names = 0;
-    if (!in.text(name) || !in.number(entry.stamp.size) || !in.number(entry.stamp.written) ||
-        !in.count(names, kMostNames))
+    if (!in.takeText(name) || !in.take(entry.stamp.size) || !in.take(entry.stamp.written) ||
+        !in.takeCount(names, kMostNames))
       return entries.clear(), false;
     entry.names.resize(names);
     for (std::u16string& full : entry.names)
-      if (!in.text(full)) return entries.clear(), false;
+      if (!in.takeText(full)) return entries.clear(), false;
     entries[name] = std::move(entry);
   }
-  if (!in.atEnd()) return entries.clear(), false;
+  if (in.at != in.end) return entries.clear(), false;
   return true;
 }
