@@ -1,10 +1,10 @@
 // Every test starts with a fresh, empty stand-in root of its own, whether it
 // runs alone or with the rest of its binary in one process: what one test
 // adds (a printer, a setting, a spooled job) is no other test's, and the
-// variables of the environment it sets are undone after it. The window
-// system is strict for every test: what it reports (a message box nobody
-// scripted, a modal loop nothing ends, a dialog left open) fails the test;
-// after each test it is reset whole.
+// environment variables and the thread's code page it sets are undone after
+// it. The window system is strict for every test: what it reports (a message
+// box nobody scripted, a modal loop nothing ends, a dialog left open) fails
+// the test; after each test it is reset whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "tesnav/CodePage.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
 #include "tesnav/testing/TempRoot.h"
@@ -40,15 +41,16 @@ void restoreEnvironment(const std::map<std::string, std::string>& before) {
   }
 }
 
-class WindowSystemCheck : public ::testing::EmptyTestEventListener {
+class EachTestAlone : public ::testing::EmptyTestEventListener {
  public:
   // With `freshRoots`, each test gets a root of its own.
-  explicit WindowSystemCheck(bool freshRoots) : freshRoots_(freshRoots) {}
+  explicit EachTestAlone(bool freshRoots) : freshRoots_(freshRoots) {}
 
  private:
   void OnTestStart(const ::testing::TestInfo&) override {
     if (freshRoots_) tesnav::testing::freshRoot();
     environment_ = environmentNow();
+    codePage_ = tesnav::threadCodePage();
     tesnav::ui::setStrict(true);
     tesnav::ui::setFailureHandler([](const std::string& what) { ADD_FAILURE() << "window system: " << what; });
   }
@@ -59,10 +61,13 @@ class WindowSystemCheck : public ::testing::EmptyTestEventListener {
     tesnav::ui::reset();
     tesnav::msgbox::reset();
     restoreEnvironment(environment_);
+    tesnav::setThreadCodePage(codePage_);
   }
 
   const bool freshRoots_;
-  std::map<std::string, std::string> environment_;  // as the test started
+  // As the test started.
+  std::map<std::string, std::string> environment_;
+  uint32_t codePage_ = 0;
 };
 
 }  // namespace
@@ -74,6 +79,6 @@ int main(int argc, char** argv) {
   const bool freshRoots = (fresh && *fresh == '1') || !std::getenv("TESNAV_ROOT");
   // The test environments are set up in a root too.
   if (freshRoots) tesnav::testing::freshRoot();
-  ::testing::UnitTest::GetInstance()->listeners().Append(new WindowSystemCheck(freshRoots));
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestAlone(freshRoots));
   return RUN_ALL_TESTS();
 }

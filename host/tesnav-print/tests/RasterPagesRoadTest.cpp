@@ -151,6 +151,7 @@ TEST(RasterPages, TheMarksComeOutAtTheirPlacesOnWhite) {
     const pclxl::Picture& image = pictures[0];
     ASSERT_EQ(image.problem, "") << colorbw;
     ASSERT_EQ(image.components, color ? 3 : 1) << colorbw;
+    ASSERT_EQ(image.pixels.size(), size_t(image.width) * image.height * size_t(image.components)) << colorbw;
     const auto at = [&](size_t x, size_t y, int c) {
       return int(image.pixels[(y * image.width + x) * image.components + (color ? c : 0)]);
     };
