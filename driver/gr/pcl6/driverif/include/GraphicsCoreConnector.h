@@ -197,6 +197,17 @@ class SerializedConnector : public GraphicsCoreConnector {
   // The block every record is built in, kept between calls so that its
   // room is made once.
   std::vector<BYTE> block_;
+  // A path's block, written into room that is kept and only grows (so no
+  // byte is cleared before it is written); every byte is written.
+  struct PathBlock {
+    std::vector<BYTE> bytes;
+    size_t used = 0;
+    // The next n bytes.
+    BYTE* take(size_t n);
+    // A record's header, written, then room for its fields.
+    BYTE* record(WORD code, size_t fields);
+  };
+  PathBlock path_;
 };
 
 }  // namespace GRDDI

@@ -144,15 +144,6 @@ void endBlock(std::vector<BYTE>& block) {
   const DWORD n = static_cast<DWORD>(block.size() - records::kOuterHeader);
   for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<BYTE>(n >> (8 * i));
 }
-// Appends a record of `fields` bytes after its header in one growth, the
-// header written as the record writer writes it; answers where the fields
-// go (zeros until written).
-BYTE* appendRecord(std::vector<BYTE>& block, WORD code, size_t fields) {
-  const size_t at = block.size();
-  block.resize(at + records::kInnerHeader + fields);
-  putRecordHeader(block.data() + at, code, static_cast<DWORD>(records::kInnerHeader + fields));
-  return block.data() + at + records::kInnerHeader;
-}
 }  // namespace
 
 bool SerializedConnector::inner(const std::vector<BYTE>& record) {
@@ -485,12 +476,29 @@ bool SerializedConnector::addRectanglePath(const RECTL& r) {
   });
 }
 
+BYTE* SerializedConnector::PathBlock::take(size_t n) {
+  if (used + n > bytes.size()) bytes.resize(std::max(used + n, 2 * bytes.size()));
+  BYTE* at = bytes.data() + used;
+  used += n;
+  return at;
+}
+
+BYTE* SerializedConnector::PathBlock::record(WORD code, size_t fields) {
+  const DWORD n = static_cast<DWORD>(records::kInnerHeader + fields);
+  BYTE* at = take(n);
+  putRecordHeader(at, code, n);
+  return at + records::kInnerHeader;
+}
+
 bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* path, const POINTL* offset, bool* drawn) {
   return guarded([&] {
-    if (!path) return false;
-    // The whole path is one block: NewPath, then its pieces and closes.
-    beginBlock(block_);
-    appendRecord(block_, records::NewPath, 0);
+    if (!path || !core_) return false;
+    // The whole path is one block: NewPath, then its pieces and closes. The
+    // outer header's room comes first; it is written once the length is
+    // known.
+    path_.used = 0;
+    path_.take(records::kOuterHeader);
+    path_.record(records::NewPath, 0);
     bool pieces = false;
     LONG ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
     PATHOBJ_vEnumStart(path);
@@ -502,9 +510,10 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
         // The begin flag, three zeros, the count, then x and y of each point.
         const POINTFIX* points = pd.pptfx;
         const ULONG count = pd.count;
-        BYTE* at = appendRecord(block_, (pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath,
-                                8 + 8 * size_t(count));
+        BYTE* at =
+            path_.record((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath, 8 + 8 * size_t(count));
         at[0] = (pd.flags & PD_BEGINSUBPATH) ? 1 : 0;
+        at[1] = at[2] = at[3] = 0;
         put32(at + 4, count);
         at += 8;
         for (ULONG i = 0; i < count; ++i, at += 8) {
@@ -513,11 +522,14 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
         }
         pieces = true;
       }
-      if (pd.flags & PD_CLOSEFIGURE) appendRecord(block_, records::CloseSubpath, 0);
+      if (pd.flags & PD_CLOSEFIGURE) path_.record(records::CloseSubpath, 0);
     } while (more);
-    endBlock(block_);
+    BYTE* outer = path_.bytes.data();
+    outer[0] = records::DrawingRecords;
+    outer[1] = outer[2] = outer[3] = 0;
+    put32(outer + 4, static_cast<DWORD>(path_.used - records::kOuterHeader));
     if (drawn && pieces) *drawn = true;
-    return deliver(block_);
+    return core_->receive(outer, static_cast<DWORD>(path_.used));
   });
 }
 

@@ -120,6 +120,21 @@ TEST(ConnectorTest, PathsBecomeLineAndBezierRecords) {
   EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
                           [](const records::OuterRecord& o) { return o.code == records::DrawingRecords; }),
             1);
+  // A path after a longer one is written whole, nothing of the other left
+  // in its bytes: they are those of the same path in a job of its own.
+  PATHOBJ* longer = tesnav::ddi::createPath();
+  tesnav::ddi::pathMoveTo(longer, POINTFIX{1600, 1600});
+  for (LONG i = 1; i < 10; ++i) tesnav::ddi::pathLineTo(longer, POINTFIX{1600 * i, 3200 * i});
+  EXPECT_TRUE(job.connector->setLineAndBezierPath(nullptr, longer, nullptr, nullptr));
+  const size_t after = job.core->stream.size();
+  EXPECT_TRUE(job.connector->setLineAndBezierPath(nullptr, path, &offset, nullptr));
+  Job alone;
+  ASSERT_TRUE(alone.connector->beginJob());
+  const size_t start = alone.core->stream.size();
+  EXPECT_TRUE(alone.connector->setLineAndBezierPath(nullptr, path, &offset, nullptr));
+  EXPECT_EQ(std::vector<BYTE>(job.core->stream.begin() + long(after), job.core->stream.end()),
+            std::vector<BYTE>(alone.core->stream.begin() + long(start), alone.core->stream.end()));
+  EngDeletePath(longer);
   EngDeletePath(path);
 }
 
