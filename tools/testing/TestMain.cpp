@@ -1,10 +1,10 @@
 // Every test starts with a fresh, empty stand-in root of its own, whether it
 // runs alone or with the rest of its binary in one process: what one test
 // adds (a printer, a setting, a spooled job) is no other test's, and the
-// environment variables and the thread's code page it sets are undone after
-// it. The window system is strict for every test: what it reports (a message
-// box nobody scripted, a modal loop nothing ends, a dialog left open) fails
-// the test; after each test it is reset whole.
+// environment variables, the thread's code page and the drawing calls' log it
+// sets are undone after it. The window system is strict for every test: what
+// it reports (a message box nobody scripted, a modal loop nothing ends, a
+// dialog left open) fails the test; after each test it is reset whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tesnav/CodePage.h"
+#include "tesnav/Gdi.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
 #include "tesnav/testing/TempRoot.h"
@@ -62,6 +63,8 @@ class EachTestAlone : public ::testing::EmptyTestEventListener {
     tesnav::msgbox::reset();
     restoreEnvironment(environment_);
     tesnav::setThreadCodePage(codePage_);
+    tesnav::gdi::setCallLog(false);
+    tesnav::gdi::clearCallLog();
   }
 
   const bool freshRoots_;
