@@ -1,10 +1,11 @@
 // Every test starts with a fresh, empty stand-in root of its own, whether it
 // runs alone or with the rest of its binary in one process: what one test
-// adds (a printer, a setting, a spooled job) is no other test's, and the
-// environment variables, the thread's code page and the drawing calls' log it
-// sets are undone after it. The window system is strict for every test: what
-// it reports (a message box nobody scripted, a modal loop nothing ends, a
-// dialog left open) fails the test; after each test it is reset whole.
+// adds (a printer, a setting, a spooled job) is no other test's. After each
+// test, the environment variables and the thread's code page it set are put
+// back, and the drawing calls' log and the drawing objects' report are
+// emptied. The window system is strict for every test: what it reports (a
+// message box nobody scripted, a modal loop nothing ends, a dialog left open)
+// fails the test; after each test it is reset whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ class EachTestAlone : public ::testing::EmptyTestEventListener {
     tesnav::setThreadCodePage(codePage_);
     tesnav::gdi::setCallLog(false);
     tesnav::gdi::clearCallLog();
+    tesnav::gdi::resetObjectReport();
   }
 
   const bool freshRoots_;
