@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tesnav/FileVersion.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
@@ -311,4 +312,31 @@ TEST(Drives, DriveRootsExist) {
   CloseHandle(h);
   EXPECT_TRUE(PathFileExistsW(u"C:\\KOLT_CORE.LOG"));
   EXPECT_TRUE(PathIsDirectoryW(u"D:\\"));
+}
+
+// A version read is kept by the stores only once both its times are a clock
+// step older than the reading: 50 ms where times carry fractions of a
+// second, two seconds where they are whole seconds.
+TEST(FileVersion, AVersionSettlesOnceItsTimesAreAClockStepOlderThanTheReading) {
+  constexpr int64_t ms = 1'000'000;
+  const int64_t start = 1'800'000'000'000'000'000 + 500 * ms;  // a reading with a fraction of a second
+  const int64_t whole = 1'800'000'000'000'000'000;
+  const struct {
+    int64_t modified, changed;
+    bool settled;
+  } cases[] = {
+      {start - 60 * ms, start - 60 * ms, true},
+      {start - 60 * ms, start - 10 * ms, false},  // changed (renamed, attributes) just now
+      {start - 10 * ms, start - 60 * ms, false},
+      {start - 50 * ms, start - 50 * ms, false},
+      {start + 5 * ms, start + 5 * ms, false},  // stamped after the reading began
+      {whole - 1'000 * ms, whole - 1'000 * ms, false},  // whole seconds: 1.5 s before the reading
+      {whole - 2'000 * ms, whole - 2'000 * ms, true},
+  };
+  for (const auto& c : cases) {
+    tesnav::FileVersion version;
+    version.modified = c.modified;
+    version.changed = c.changed;
+    EXPECT_EQ(tesnav::settledBefore(version, start), c.settled) << c.modified - start << " " << c.changed - start;
+  }
 }

@@ -19,8 +19,11 @@ constexpr DWORD kDriverDefault = 4;  // CDM_DRIVER_DEFAULT
 
 // Compact JSON text.
 std::u16string compact(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
+  static const Json::StreamWriterBuilder builder = [] {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return b;
+  }();
   return tesnav::utf16FromUtf8(Json::writeString(builder, value));
 }
 
@@ -131,9 +134,7 @@ bool PrinterInterface::namedModelItems(HANDLE printer, const std::vector<std::st
   if (!read) return false;
   Json::Value list(Json::arrayValue);
   for (const std::string& name : names) list.append(name);
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  const std::u16string asked = tesnav::utf16FromUtf8(Json::writeString(builder, list));
+  const std::u16string asked = compact(list);
   return answered(
              [&](char16_t* text, DWORD capacity, DWORD* needed) {
                return read(printer, asked.c_str(), text, capacity, needed);

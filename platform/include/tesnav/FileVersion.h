@@ -37,4 +37,12 @@ __attribute__((visibility("default"))) bool fileVersion(int fd, FileVersion& out
 // write shows a later modification time.
 __attribute__((visibility("default"))) bool settledVersion(const FileVersion& version);
 
+// The real-time clock now (nanoseconds), the clock file times come from.
+__attribute__((visibility("default"))) int64_t fileClockNow();
+// True when both times of the version are older than `readingStart` (the
+// clock taken just before the status) by more than the file system's clock
+// step, so that any write after the reading shows later times: 50 ms where
+// times are stamped finer than a second, else two seconds.
+__attribute__((visibility("default"))) bool settledBefore(const FileVersion& version, int64_t readingStart);
+
 }  // namespace tesnav

@@ -24,9 +24,10 @@ class FileSnapshots {
 
   // The decoded file at path: a copy of the kept one when the file has not
   // changed since, else the file read and decoded afresh (a file read again
-  // with the bytes of the kept one before it settled is not decoded again). A kept copy serves only a read with the same context (what
-  // else the decoding depends on). Missing when the file cannot be read,
-  // Malformed when decode refuses it.
+  // with the bytes of the kept one before it settled is not decoded again).
+  // A kept copy serves only a read with the same context (what else the
+  // decoding depends on). Missing when the file cannot be read, Malformed
+  // when decode refuses it.
   SnapshotRead read(const std::string& path, T& out, const Decode& decode, uint32_t context = 0);
   // The same, for a file whose version the caller has just taken (the
   // status of the path it found).
@@ -80,8 +81,16 @@ SnapshotRead FileSnapshots<T>::read(const std::string& path, const FileVersion& 
 template <class T>
 std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const Decode& decode, SnapshotRead& result,
                                                 uint32_t context) {
+  // Only a settled entry can be served by the file's version; for any other
+  // the file is read at once.
+  bool settledEntry;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(path);
+    settledEntry = it != entries_.end() && it->second.settled;
+  }
   FileVersion now;
-  return view(path, fileVersion(path, now) ? &now : nullptr, decode, result, context);
+  return view(path, settledEntry && fileVersion(path, now) ? &now : nullptr, decode, result, context);
 }
 
 template <class T>
@@ -98,6 +107,7 @@ std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const F
   std::vector<uint8_t> bytes;
   FileVersion version;
   result = SnapshotRead::Missing;
+  const int64_t readingStart = fileClockNow();
   if (!readVersionedFile(path, bytes, version)) return nullptr;
   std::shared_ptr<const T> value;
   {
@@ -118,7 +128,7 @@ std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const F
   entry.version = version;
   entry.context = context;
   entry.value = value;
-  entry.settled = settledVersion(version);
+  entry.settled = settledBefore(version, readingStart);
   if (!entry.settled) entry.unsettledBytes = std::move(bytes);
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -8,6 +8,7 @@
 #include "CdbExports.h"
 #include "Customization.h"
 #include "DeviceUpdate.h"
+#include "JsonStringMembers.h"
 #include "StringUtil.h"
 
 namespace capsdb {
@@ -90,6 +91,9 @@ std::vector<CustomMediaType> parseCustomMediaTypes(const Text& text) {
 
 TextPairList parseMultiItemValues(const Text& json) {
   TextPairList pairs;
+  // The usual text, an object of strings, is read straight from its text,
+  // in the same order; any other text takes the full parse.
+  if (JsonReadStringMembers(WideToUtf8(json), pairs)) return pairs;
   Json::Value root;
   if (!parseJson(json, root) || !root.isObject()) return pairs;
   for (auto it = root.begin(); it != root.end(); ++it)  // ascending byte order of the names

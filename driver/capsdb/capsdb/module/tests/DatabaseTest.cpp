@@ -261,6 +261,23 @@ TEST_F(CdbTest, MultiItemValues) {
   EXPECT_EQ(cdb.value(h, u"copies"), "3");
   EXPECT_EQ(cdb.value(h, u"duplex"), "off");  // a number is not a string
 
+  // Plain objects of strings: escapes, a name given twice (the last counts)
+  // and words after the object.
+  struct Case {
+    const char16_t* text;
+    const char* orientation;
+    const char* copies;
+  } cases[] = {
+      {u"{\"orientation\": \"portr\\u0061it\", \"copies\": \"5\"}", "portrait", "5"},
+      {u"{\"copies\": \"2\", \"copies\": \"4\", \"orientation\": \"landscape\"}", "landscape", "4"},
+      {u"{\"copies\": \"3\"} and more", "landscape", "3"},
+  };
+  for (const Case& c : cases) {
+    cdb.setMulti(h, c.text);
+    EXPECT_EQ(cdb.value(h, u"orientation"), c.orientation) << WideToUtf8(c.text);
+    EXPECT_EQ(cdb.value(h, u"copies"), c.copies) << WideToUtf8(c.text);
+  }
+
   // Wrong shapes and broken texts change nothing.
   const char16_t* ignored[] = {u"",
                                u"not json",

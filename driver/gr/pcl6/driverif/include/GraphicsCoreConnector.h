@@ -20,6 +20,27 @@ class Printer;
 class PluginIF;
 class CriticalSection;
 
+// The states a path's paint sets before its path, each only where asked,
+// in this order: the default clip, the raster operation, the fill mode, the
+// palette of a surface (as for a drawing on it), the pen, the brush and the
+// line attributes.
+struct PaintStates {
+  enum Paint : BYTE { Unset, Empty, Solid };  // Empty: the null pen or brush
+  bool defaultClip = false;
+  bool setRop = false;
+  DWORD rop = 0;
+  bool setFillMode = false;
+  FLONG fillMode = 0;
+  SURFOBJ* paletteOf = nullptr;
+  Paint pen = Unset;
+  DWORD penColor = 0;
+  Paint brush = Unset;
+  DWORD brushColor = 0;
+  bool setLine = false;
+  XFORMOBJ* xform = nullptr;
+  const LINEATTRS* line = nullptr;
+};
+
 class GraphicsCoreConnector {
  public:
   virtual ~GraphicsCoreConnector() = default;
@@ -64,6 +85,10 @@ class GraphicsCoreConnector {
   }
   virtual bool setFillMode(FLONG mode) = 0;
   virtual bool setClipMode(FLONG mode) = 0;
+  // The states asked, as their calls set them one by one (a solid colour of
+  // 0xFFFFFFFF is refused as setPenColor and setBrushColor refuse it); true
+  // when all were taken.
+  virtual bool setPaintStates(const PaintStates& states);
   virtual bool beginText() = 0;
   virtual bool drawText(const WCHAR* text, DWORD length, const GLYPHPOS* positions, DWORD glyphs, bool flag) = 0;
   virtual bool endText() = 0;
@@ -122,6 +147,8 @@ class SerializedConnector : public GraphicsCoreConnector {
   bool setLineCap(const LINEATTRS* attributes) override;
   // The four records go to the job core together (JobCoreIF::receiveRecords).
   bool setLineAttributes(XFORMOBJ* xform, const LINEATTRS* attributes) override;
+  // The records go to the job core together, as the line attributes do.
+  bool setPaintStates(const PaintStates& states) override;
   bool setFillMode(FLONG mode) override;
   bool setClipMode(FLONG mode) override;
   bool beginText() override;
@@ -170,6 +197,17 @@ class SerializedConnector : public GraphicsCoreConnector {
   // The block every record is built in, kept between calls so that its
   // room is made once.
   std::vector<BYTE> block_;
+  // A path's block, written into room that is kept and only grows (so no
+  // byte is cleared before it is written); every byte is written.
+  struct PathBlock {
+    std::vector<BYTE> bytes;
+    size_t used = 0;
+    // The next n bytes.
+    BYTE* take(size_t n);
+    // A record's header, written, then room for its fields.
+    BYTE* record(WORD code, size_t fields);
+  };
+  PathBlock path_;
 };
 
 }  // namespace GRDDI

@@ -28,6 +28,20 @@ struct RealizedBrush {
   BYTE bits[1];
 };
 
+// What a path's paint asks of the drawing state: the clip, the engine's
+// mix, the fill rule (fills only), the pen and fill brush (either may be
+// absent) and the line attributes (strokes only).
+struct PathStates {
+  CLIPOBJ* clip = nullptr;
+  MIX mix = 0;
+  const FLONG* fillMode = nullptr;
+  BRUSHOBJ* pen = nullptr;
+  BRUSHOBJ* fill = nullptr;
+  bool stroked = false;
+  XFORMOBJ* xform = nullptr;
+  LINEATTRS* line = nullptr;
+};
+
 // The clip, raster operation, fill rule, pen and brush of the document's
 // drawing. The clip sent last is remembered, so an unchanged clip is not sent
 // again.
@@ -47,8 +61,16 @@ class RenderingAttribute {
   virtual bool applyBrush(SURFOBJ* surface, BRUSHOBJ* pen, BRUSHOBJ* fill);
   virtual bool fillRect(const RECTL* rect);
   virtual void resetClip();
+  // A path's states as applyClip, applyROP, applyFillMode, applyBrush and
+  // the line attributes set them in turn, the short ones handed on together
+  // (GraphicsCoreConnector::setPaintStates); false when one was not taken.
+  bool applyPathStates(SURFOBJ* surface, const PathStates& states);
 
  private:
+  // The clip goes back to the default: there is none, or a trivial one
+  // other than the one remembered.
+  bool defaultClip(const CLIPOBJ* clip) const;
+  bool keptClip(const CLIPOBJ* clip) const;
   bool sendPattern(const RealizedBrush& brush);
   std::shared_ptr<GraphicsCoreConnector> connector_;
   ULONG clipUniq_ = 0;  // 0: no clip remembered

@@ -13,10 +13,7 @@ BOOL PathRenderer::StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
                               LINEATTRS* line, MIX mix) {
   try {
     if (!so || !so->dhpdev || !path) return FALSE;
-    attribute_->applyClip(so, clip);
-    attribute_->applyROP(attribute_->mixToRop4(mix));
-    attribute_->applyBrush(so, brush, nullptr);
-    connector_->setLineAttributes(xform, line);
+    attribute_->applyPathStates(so, PathStates{clip, mix, nullptr, brush, nullptr, true, xform, line});
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
@@ -27,10 +24,7 @@ BOOL PathRenderer::FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
                             FLONG options) {
   try {
     if (!so || !so->dhpdev || !path) return FALSE;
-    attribute_->applyClip(so, clip);
-    attribute_->applyROP(attribute_->mixToRop4(mix));
-    attribute_->applyFillMode(false, options);
-    attribute_->applyBrush(so, nullptr, brush);
+    attribute_->applyPathStates(so, PathStates{clip, mix, &options, nullptr, brush, false, nullptr, nullptr});
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
@@ -41,11 +35,7 @@ BOOL PathRenderer::StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
                                      LINEATTRS* line, BRUSHOBJ* fill, POINTL*, MIX mix, FLONG options) {
   try {
     if (!so || !so->dhpdev || !path) return FALSE;
-    attribute_->applyClip(so, clip);
-    attribute_->applyROP(attribute_->mixToRop4(mix));
-    attribute_->applyFillMode(false, options);
-    attribute_->applyBrush(so, stroke, fill);
-    connector_->setLineAttributes(xform, line);
+    attribute_->applyPathStates(so, PathStates{clip, mix, &options, stroke, fill, true, xform, line});
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;

@@ -20,19 +20,22 @@ BYTE rop3OfRop2(BYTE code) {
 
 }  // namespace
 
+bool RenderingAttribute::keptClip(const CLIPOBJ* clip) const {
+  return clip->iUniq != 0 && clip->iUniq == clipUniq_ && clip->iDComplexity == clipComplexity_ &&
+         (clip->iDComplexity != DC_RECT || sameRect(clip->rclBounds, clipBounds_));
+}
+
+bool RenderingAttribute::defaultClip(const CLIPOBJ* clip) const {
+  return !clip || (!keptClip(clip) && clip->iDComplexity == DC_TRIVIAL);
+}
+
 bool RenderingAttribute::applyClip(SURFOBJ* surface, CLIPOBJ* clip) {
   if (!surface) return false;
-  if (!clip) {
+  if (defaultClip(clip)) {
     resetClip();
     return connector_->setDefaultClip();
   }
-  if (clip->iUniq != 0 && clip->iUniq == clipUniq_ && clip->iDComplexity == clipComplexity_) {
-    if (clip->iDComplexity != DC_RECT || sameRect(clip->rclBounds, clipBounds_)) return true;
-  }
-  if (clip->iDComplexity == DC_TRIVIAL) {
-    resetClip();
-    return connector_->setDefaultClip();
-  }
+  if (keptClip(clip)) return true;
   clipUniq_ = clip->iUniq;
   clipBounds_ = clip->rclBounds;
   clipComplexity_ = clip->iDComplexity;
@@ -79,6 +82,45 @@ bool RenderingAttribute::applyBrush(SURFOBJ* surface, BRUSHOBJ* pen, BRUSHOBJ* f
   auto* realized = static_cast<RealizedBrush*>(fill->pvRbrush ? fill->pvRbrush : BRUSHOBJ_pvGetRbrush(fill));
   if (!realized) return ok;
   return sendPattern(*realized);
+}
+
+bool RenderingAttribute::applyPathStates(SURFOBJ* surface, const PathStates& p) {
+  if (!surface) return false;
+  PaintStates s;
+  bool ok = true;
+  // A clip of its own goes first, alone: whether it was taken decides
+  // whether it is sent again.
+  if (defaultClip(p.clip)) {
+    resetClip();
+    s.defaultClip = true;
+  } else {
+    ok = applyClip(surface, p.clip);
+  }
+  s.setRop = true;
+  s.rop = mixToRop4(p.mix);
+  if (p.fillMode) {
+    s.setFillMode = true;
+    s.fillMode = *p.fillMode;
+  }
+  // The brushes as applyBrush sets them; a pen of a pattern sets none.
+  s.paletteOf = surface;
+  if (!p.pen) s.pen = PaintStates::Empty;
+  else if (p.pen->iSolidColor != 0xFFFFFFFFu) s.pen = PaintStates::Solid, s.penColor = p.pen->iSolidColor;
+  const bool pattern = p.fill && p.fill->iSolidColor == 0xFFFFFFFFu;
+  if (!p.fill) s.brush = PaintStates::Empty;
+  else if (!pattern) s.brush = PaintStates::Solid, s.brushColor = p.fill->iSolidColor;
+  // The line attributes follow the brush, so they wait for a pattern.
+  if (p.stroked && !pattern) {
+    s.setLine = true;
+    s.xform = p.xform;
+    s.line = p.line;
+  }
+  ok = connector_->setPaintStates(s) && ok;
+  if (!pattern) return ok;
+  if (auto* realized = static_cast<RealizedBrush*>(p.fill->pvRbrush ? p.fill->pvRbrush : BRUSHOBJ_pvGetRbrush(p.fill)))
+    ok = sendPattern(*realized) && ok;
+  if (p.stroked) ok = connector_->setLineAttributes(p.xform, p.line) && ok;
+  return ok;
 }
 
 bool RenderingAttribute::sendPattern(const RealizedBrush& brush) {

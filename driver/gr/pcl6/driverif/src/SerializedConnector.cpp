@@ -66,18 +66,29 @@ DWORD bitsOf(float v) {
 }
 void putF32(BYTE* at, float v) { put32(at, bitsOf(v)); }
 
+// A record's header as the record writer makes it: the code, a zero word
+// and the record's whole length.
+void putRecordHeader(BYTE* at, WORD code, DWORD length) {
+  at[0] = static_cast<BYTE>(code);
+  at[1] = static_cast<BYTE>(code >> 8);
+  at[2] = at[3] = 0;
+  put32(at + 4, length);
+}
+
 // One record of `values` (at most two) 32-bit values at `at`, the bytes the
 // record writer makes for it; answers its length.
 DWORD putShortRecord(BYTE* at, WORD code, DWORD values, DWORD first, DWORD second) {
   const DWORD n = records::kInnerHeader + 4 * values;
-  at[0] = static_cast<BYTE>(code);
-  at[1] = static_cast<BYTE>(code >> 8);
-  at[2] = at[3] = 0;
-  put32(at + 4, n);
+  putRecordHeader(at, code, n);
   if (values > 0) put32(at + 8, first);
   if (values > 1) put32(at + 12, second);
   return n;
 }
+
+DWORD fillRuleOf(FLONG mode) { return mode == FP_WINDINGMODE ? 0 : 1; }
+
+// The red, green and blue bytes of a colour and a zero.
+DWORD colourBytes(DWORD color) { return color & 0x00FFFFFFu; }
 
 // The values of the line attribute records.
 float lineWidthOf(XFORMOBJ* xform, const LINEATTRS* a) {
@@ -247,41 +258,62 @@ bool SerializedConnector::releaseJob() {
 bool SerializedConnector::setDefaultClip() { return simple(records::SetDefaultClipPath); }
 bool SerializedConnector::setClipPath() { return simple(records::SetClipPath); }
 
+namespace {
+
+// A surface's palette record: mapping and depth code, and the entries it
+// carries (none for direct colours) at which gray step.
+struct PaletteOf {
+  DWORD mapping = 1, depth = 0, entries = 0, step = 0;
+};
+
+PaletteOf paletteOf(const SURFOBJ& surface, bool gray) {
+  PaletteOf p;
+  switch (surface.iBitmapFormat) {
+    case BMF_1BPP:
+      p.depth = 1, p.entries = 2, p.step = 255;
+      break;
+    case BMF_4BPP:
+      p.depth = 3, p.entries = 16, p.step = 17;
+      break;
+    case BMF_8BPP:
+      p.depth = 4, p.entries = gray ? 0 : 256, p.step = 1;
+      p.mapping = gray ? 0 : 1;
+      break;
+    default:
+      break;
+  }
+  return p;
+}
+
+// The fields of a palette record with entries: the translation's, else
+// the gray steps.
+void writePalette(InnerWriter& w, const PaletteOf& p, XLATEOBJ* xlate) {
+  w.u32(p.mapping).u32(p.depth);
+  if (xlate && xlate->cEntries && xlate->pulXlate) {
+    // At most the entries the depth can address.
+    DWORD n = std::min<DWORD>(xlate->cEntries, p.entries);
+    for (DWORD i = 0; i < n; ++i) {
+      ULONG e = xlate->pulXlate[i];
+      w.u8(static_cast<BYTE>(e)).u8(static_cast<BYTE>(e >> 8)).u8(static_cast<BYTE>(e >> 16));
+    }
+  } else {
+    for (DWORD i = 0; i < p.entries; ++i) {
+      BYTE level = static_cast<BYTE>(i * p.step);
+      w.u8(level).u8(level).u8(level);
+    }
+  }
+}
+
+}  // namespace
+
 bool SerializedConnector::setPalette(SURFOBJ* surface, XLATEOBJ* xlate, bool gray) {
   return guarded([&] {
     if (!surface) return false;
-    DWORD depth = 0, entries = 0, step = 0, mapping = 1;
-    switch (surface->iBitmapFormat) {
-      case BMF_1BPP:
-        depth = 1, entries = 2, step = 255;
-        break;
-      case BMF_4BPP:
-        depth = 3, entries = 16, step = 17;
-        break;
-      case BMF_8BPP:
-        depth = 4, entries = gray ? 0 : 256, step = 1;
-        mapping = gray ? 0 : 1;
-        break;
-      default:
-        break;
-    }
+    const PaletteOf p = paletteOf(*surface, gray);
     // A surface of direct colours has no entries: its record is two values.
-    if (!entries) return small(records::SetPalette, 2, mapping, depth);
+    if (!p.entries) return small(records::SetPalette, 2, p.mapping, p.depth);
     InnerWriter w = record(records::SetPalette);
-    w.u32(mapping).u32(depth);
-    if (xlate && xlate->cEntries && xlate->pulXlate) {
-      // At most the entries the depth can address.
-      DWORD n = std::min<DWORD>(xlate->cEntries, entries);
-      for (DWORD i = 0; i < n; ++i) {
-        ULONG e = xlate->pulXlate[i];
-        w.u8(static_cast<BYTE>(e)).u8(static_cast<BYTE>(e >> 8)).u8(static_cast<BYTE>(e >> 16));
-      }
-    } else {
-      for (DWORD i = 0; i < entries; ++i) {
-        BYTE level = static_cast<BYTE>(i * step);
-        w.u8(level).u8(level).u8(level);
-      }
-    }
+    writePalette(w, p, xlate);
     return send(w);
   });
 }
@@ -444,11 +476,29 @@ bool SerializedConnector::addRectanglePath(const RECTL& r) {
   });
 }
 
+BYTE* SerializedConnector::PathBlock::take(size_t n) {
+  if (used + n > bytes.size()) bytes.resize(std::max(used + n, 2 * bytes.size()));
+  BYTE* at = bytes.data() + used;
+  used += n;
+  return at;
+}
+
+BYTE* SerializedConnector::PathBlock::record(WORD code, size_t fields) {
+  const DWORD n = static_cast<DWORD>(records::kInnerHeader + fields);
+  BYTE* at = take(n);
+  putRecordHeader(at, code, n);
+  return at + records::kInnerHeader;
+}
+
 bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* path, const POINTL* offset, bool* drawn) {
   return guarded([&] {
-    if (!path) return false;
-    // The whole path is one block: NewPath, then its pieces and closes.
-    record(records::NewPath).bytes();
+    if (!path || !core_) return false;
+    // The whole path is one block: NewPath, then its pieces and closes. The
+    // outer header's room comes first; it is written once the length is
+    // known.
+    path_.used = 0;
+    path_.take(records::kOuterHeader);
+    path_.record(records::NewPath, 0);
     bool pieces = false;
     LONG ox = offset ? offset->x : 0, oy = offset ? offset->y : 0;
     PATHOBJ_vEnumStart(path);
@@ -458,34 +508,32 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       more = PATHOBJ_bEnum(path, &pd);
       if (pd.count && pd.pptfx) {
         // The begin flag, three zeros, the count, then x and y of each point.
-        InnerWriter w((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath, block_);
         const POINTFIX* points = pd.pptfx;
         const ULONG count = pd.count;
-        BYTE* at = w.room(8 + 8 * size_t(count));
+        BYTE* at =
+            path_.record((pd.flags & PD_BEZIERS) ? records::BezierPath : records::LinePath, 8 + 8 * size_t(count));
         at[0] = (pd.flags & PD_BEGINSUBPATH) ? 1 : 0;
+        at[1] = at[2] = at[3] = 0;
         put32(at + 4, count);
         at += 8;
         for (ULONG i = 0; i < count; ++i, at += 8) {
           putF32(at, fixToFloat(points[i].x, ox));
           putF32(at + 4, fixToFloat(points[i].y, oy));
         }
-        w.bytes();
         pieces = true;
       }
-      if (pd.flags & PD_CLOSEFIGURE) InnerWriter(records::CloseSubpath, block_).bytes();
+      if (pd.flags & PD_CLOSEFIGURE) path_.record(records::CloseSubpath, 0);
     } while (more);
-    endBlock(block_);
+    BYTE* outer = path_.bytes.data();
+    outer[0] = records::DrawingRecords;
+    outer[1] = outer[2] = outer[3] = 0;
+    put32(outer + 4, static_cast<DWORD>(path_.used - records::kOuterHeader));
     if (drawn && pieces) *drawn = true;
-    return deliver(block_);
+    return core_->receive(outer, static_cast<DWORD>(path_.used));
   });
 }
 
 bool SerializedConnector::paintPath() { return simple(records::PaintPath); }
-
-namespace {
-// The colour's red, green and blue bytes and a zero.
-DWORD colourBytes(DWORD color) { return color & 0x00FFFFFFu; }
-}  // namespace
 
 bool SerializedConnector::setPenColor(DWORD color) {
   return color != 0xFFFFFFFFu && u32Record(records::SetPenColor, colourBytes(color));
@@ -505,25 +553,82 @@ bool SerializedConnector::setMiterLimit(const LINEATTRS* a) {
 }
 bool SerializedConnector::setLineCap(const LINEATTRS* a) { return u32Record(records::SetLineCap, lineCapOf(a)); }
 
+namespace {
+
+constexpr DWORD kLineRecords = 4 * (records::kInnerHeader + 4);
+
+// The records of the four line attribute calls, in their order.
+void putLineAttributes(BYTE* at, XFORMOBJ* xform, const LINEATTRS* a) {
+  DWORD n = putShortRecord(at, records::SetLineWidth, 1, bitsOf(lineWidthOf(xform, a)), 0);
+  n += putShortRecord(at + n, records::SetLineCap, 1, lineCapOf(a), 0);
+  n += putShortRecord(at + n, records::SetMiterLimit, 1, bitsOf(miterLimitOf(a)), 0);
+  putShortRecord(at + n, records::SetLineJoin, 1, lineJoinOf(a), 0);
+}
+
+// The most that setPaintStates hands on at once: the default clip, the
+// raster operation, the fill mode, a palette of two values, a pen, a brush
+// and the line attributes.
+constexpr DWORD kPaintRecords = records::kInnerHeader + 2 * (records::kInnerHeader + 4) +
+                                (records::kInnerHeader + 8) + 2 * (records::kInnerHeader + 4) + kLineRecords;
+
+}  // namespace
+
 bool SerializedConnector::setLineAttributes(XFORMOBJ* xform, const LINEATTRS* a) {
   return guarded([&] {
     if (!core_) return false;
-    // The records of the four calls, in their order, handed on together.
-    BYTE four[4 * (records::kInnerHeader + 4)];
-    DWORD n = putShortRecord(four, records::SetLineWidth, 1, bitsOf(lineWidthOf(xform, a)), 0);
-    n += putShortRecord(four + n, records::SetLineCap, 1, lineCapOf(a), 0);
-    n += putShortRecord(four + n, records::SetMiterLimit, 1, bitsOf(miterLimitOf(a)), 0);
-    n += putShortRecord(four + n, records::SetLineJoin, 1, lineJoinOf(a), 0);
-    return core_->receiveRecords(four, n);
+    // The records of the four calls handed on together.
+    BYTE four[kLineRecords];
+    putLineAttributes(four, xform, a);
+    return core_->receiveRecords(four, kLineRecords);
   });
 }
 
-bool SerializedConnector::setFillMode(FLONG mode) {
-  return u32Record(records::SetFillMode, mode == FP_WINDINGMODE ? 0 : 1);
+bool SerializedConnector::setPaintStates(const PaintStates& s) {
+  return guarded([&] {
+    if (!core_) return false;
+    // The records the calls would write, each where its call would write
+    // it, handed on together; a palette of entries goes as its own block.
+    bool ok = true;
+    BYTE run[kPaintRecords];
+    DWORD n = 0;
+    const auto add = [&](WORD code, DWORD values, DWORD first = 0, DWORD second = 0) {
+      n += putShortRecord(run + n, code, values, first, second);
+    };
+    const auto handOn = [&] {
+      if (n) ok = core_->receiveRecords(run, n) && ok;
+      n = 0;
+    };
+    if (s.defaultClip) add(records::SetDefaultClipPath, 0);
+    if (s.setRop) add(records::SetROP, 1, s.rop & 0xFF);
+    if (s.setFillMode) add(records::SetFillMode, 1, fillRuleOf(s.fillMode));
+    if (s.paletteOf) {
+      const PaletteOf p = paletteOf(*s.paletteOf, false);
+      if (!p.entries) {
+        add(records::SetPalette, 2, p.mapping, p.depth);
+      } else {
+        handOn();
+        ok = setPalette(s.paletteOf, nullptr, false) && ok;
+      }
+    }
+    const auto paint = [&](PaintStates::Paint kind, DWORD color, WORD empty, WORD solid) {
+      if (kind == PaintStates::Empty) add(empty, 0);
+      if (kind != PaintStates::Solid) return;
+      if (color == 0xFFFFFFFFu) ok = false;  // no colour: its call writes nothing
+      else add(solid, 1, colourBytes(color));
+    };
+    paint(s.pen, s.penColor, records::SetNullPen, records::SetPenColor);
+    paint(s.brush, s.brushColor, records::SetNullBrush, records::SetBrushColor);
+    if (s.setLine) {
+      putLineAttributes(run + n, s.xform, s.line);
+      n += kLineRecords;
+    }
+    handOn();
+    return ok;
+  });
 }
-bool SerializedConnector::setClipMode(FLONG mode) {
-  return u32Record(records::SetClipMode, mode == FP_WINDINGMODE ? 0 : 1);
-}
+
+bool SerializedConnector::setFillMode(FLONG mode) { return u32Record(records::SetFillMode, fillRuleOf(mode)); }
+bool SerializedConnector::setClipMode(FLONG mode) { return u32Record(records::SetClipMode, fillRuleOf(mode)); }
 
 bool SerializedConnector::beginText() { return simple(records::BeginText); }
 
@@ -598,6 +703,20 @@ bool SerializedConnector::readChar(WORD code, std::vector<BYTE> bytes) {
 bool SerializedConnector::endChar() { return simple(records::EndChar); }
 
 }  // namespace GRDDI
+
+bool GraphicsCoreConnector::setPaintStates(const PaintStates& s) {
+  bool ok = true;
+  if (s.defaultClip) ok = setDefaultClip() && ok;
+  if (s.setRop) ok = setROP(s.rop) && ok;
+  if (s.setFillMode) ok = setFillMode(s.fillMode) && ok;
+  if (s.paletteOf) ok = setPalette(s.paletteOf, nullptr, false) && ok;
+  if (s.pen == PaintStates::Empty) ok = setNullPen() && ok;
+  if (s.pen == PaintStates::Solid) ok = setPenColor(s.penColor) && ok;
+  if (s.brush == PaintStates::Empty) ok = setNullBrush() && ok;
+  if (s.brush == PaintStates::Solid) ok = setBrushColor(s.brushColor) && ok;
+  if (s.setLine) ok = setLineAttributes(s.xform, s.line) && ok;
+  return ok;
+}
 
 std::shared_ptr<GraphicsCoreConnector> createGraphicsCoreConnector(HMODULE module, CriticalSection* lock,
                                                                    std::shared_ptr<Printer> printer,

@@ -120,6 +120,21 @@ TEST(ConnectorTest, PathsBecomeLineAndBezierRecords) {
   EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(),
                           [](const records::OuterRecord& o) { return o.code == records::DrawingRecords; }),
             1);
+  // A path after a longer one is written whole, nothing of the other left
+  // in its bytes: they are those of the same path in a job of its own.
+  PATHOBJ* longer = tesnav::ddi::createPath();
+  tesnav::ddi::pathMoveTo(longer, POINTFIX{1600, 1600});
+  for (LONG i = 1; i < 10; ++i) tesnav::ddi::pathLineTo(longer, POINTFIX{1600 * i, 3200 * i});
+  EXPECT_TRUE(job.connector->setLineAndBezierPath(nullptr, longer, nullptr, nullptr));
+  const size_t after = job.core->stream.size();
+  EXPECT_TRUE(job.connector->setLineAndBezierPath(nullptr, path, &offset, nullptr));
+  Job alone;
+  ASSERT_TRUE(alone.connector->beginJob());
+  const size_t start = alone.core->stream.size();
+  EXPECT_TRUE(alone.connector->setLineAndBezierPath(nullptr, path, &offset, nullptr));
+  EXPECT_EQ(std::vector<BYTE>(job.core->stream.begin() + long(after), job.core->stream.end()),
+            std::vector<BYTE>(alone.core->stream.begin() + long(start), alone.core->stream.end()));
+  EngDeletePath(longer);
   EngDeletePath(path);
 }
 
@@ -185,34 +200,57 @@ TEST(ConnectorTest, LineAttributesFollowTheirDefaults) {
   EXPECT_EQ(job.drawn(), (std::vector<std::string>{"SetLineJoin 1", "SetLineCap 0", "SetMiterLimit 5", "SetLineWidth 3",
                                                    "SetLineWidth 4.5", "SetLineJoin 0", "SetLineCap 2",
                                                    "SetMiterLimit 32767", "SetLineWidth 1"}));
-  tesnav::ddi::deleteXform(x);
-}
-
-// The four line attributes handed on together reach a job core that keeps
-// records as the four calls would: one block each, the same bytes.
-TEST(ConnectorTest, LineAttributesTogetherAreTheBlocksOfTheFourCalls) {
-  LINEATTRS styled{};
-  styled.fl = LA_STYLED;
-  styled.eMiterLimit = 5.0f;
-  LINEATTRS geo{};
-  geo.fl = LA_GEOMETRIC;
-  geo.elWidth.e = 1.5f;
-  geo.iJoin = JOIN_BEVEL;
-  geo.iEndCap = ENDCAP_ROUND;
-  geo.eMiterLimit = 4.0f;
-  XFORMOBJ* x = tesnav::ddi::createXform(XFORML{2, 0, 0, 4, 0, 0});
+  // Handed on together, the four reach a job core that keeps records as
+  // the four calls do: one block each, the same bytes.
   const LINEATTRS* const lines[] = {nullptr, &styled, &geo};
   for (const LINEATTRS* line : lines) {
     Job together, apart;
     ASSERT_TRUE(together.connector->beginJob());
     ASSERT_TRUE(apart.connector->beginJob());
     EXPECT_TRUE(together.connector->setLineAttributes(x, line));
-    auto& c = *apart.connector;
-    EXPECT_TRUE(c.setLineWidth(x, line) && c.setLineCap(line) && c.setMiterLimit(line) && c.setLineJoin(line));
+    auto& a = *apart.connector;
+    EXPECT_TRUE(a.setLineWidth(x, line) && a.setLineCap(line) && a.setMiterLimit(line) && a.setLineJoin(line));
     EXPECT_EQ(together.core->stream, apart.core->stream);
     EXPECT_EQ(together.core->blocks, apart.core->blocks);
   }
   tesnav::ddi::deleteXform(x);
+}
+
+// The paint states handed on together are what their calls write one by
+// one, a palette of entries and a refused colour among them.
+TEST(ConnectorTest, PaintStatesAreWhatTheirCallsWrite) {
+  SURFOBJ indexed{}, direct{};
+  indexed.iBitmapFormat = BMF_4BPP;
+  direct.iBitmapFormat = BMF_24BPP;
+  LINEATTRS round{};
+  round.fl = LA_GEOMETRIC;
+  round.iEndCap = ENDCAP_ROUND;
+  PaintStates all;
+  all.defaultClip = all.setRop = all.setFillMode = all.setLine = true;
+  all.rop = 0xF0F0;
+  all.fillMode = FP_WINDINGMODE;
+  all.paletteOf = &direct;
+  all.pen = PaintStates::Solid;
+  all.penColor = 0x00102030;
+  all.brush = PaintStates::Empty;
+  all.line = &round;
+  PaintStates entries = all;
+  entries.paletteOf = &indexed;
+  PaintStates refused = all;
+  refused.brush = PaintStates::Solid;
+  refused.brushColor = 0xFFFFFFFFu;
+  PaintStates emptyPen;
+  emptyPen.pen = PaintStates::Empty;
+  const PaintStates* const cases[] = {&all, &entries, &refused, &emptyPen, nullptr};
+  for (const PaintStates* states : cases) {
+    const PaintStates s = states ? *states : PaintStates{};
+    Job together, apart;
+    ASSERT_TRUE(together.connector->beginJob());
+    ASSERT_TRUE(apart.connector->beginJob());
+    EXPECT_EQ(together.connector->setPaintStates(s), apart.connector->GraphicsCoreConnector::setPaintStates(s));
+    EXPECT_EQ(together.core->stream, apart.core->stream);
+    EXPECT_EQ(together.core->blocks, apart.core->blocks);
+  }
 }
 
 TEST(ConnectorTest, PalettesFollowTheSurfaceFormat) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "ConnectorFixture.h"
 #include "ImagePrimitivesFixture.h"
@@ -85,6 +86,58 @@ TEST(RenderingAttributeTest, AClipIsSentAgainOnlyWhenItChanged) {
   tesnav::ddi::deleteClip(rect);
   tesnav::ddi::deleteClip(complex);
   EngDeletePath(outline);
+}
+
+// A path's states handed on together are the records the separate calls
+// send, in their order: strokes and fills, with no clip and with a clip of
+// their own (sent once), with solid, empty and pattern brushes.
+TEST(RenderingAttributeTest, APathsStatesTogetherAreTheRecordsOfTheirCalls) {
+  BRUSHOBJ* red = tesnav::ddi::createSolidBrush(0x0000FF);
+  RealizedBrush realized{};
+  std::strcpy(realized.name, "dots");
+  realized.format = BMF_1BPP;
+  realized.width = 8;
+  realized.height = 1;
+  realized.bitsSize = 1;
+  realized.bits[0] = 0x55;
+  BRUSHOBJ pattern{};
+  pattern.iSolidColor = 0xFFFFFFFFu;
+  pattern.pvRbrush = &realized;
+  CLIPOBJ* rect = tesnav::ddi::createClip({RECTL{10, 10, 50, 50}}, RECTL{10, 10, 50, 50});
+  XFORMOBJ* x = tesnav::ddi::createXform(XFORML{2, 0, 0, 2, 0, 0});
+  LINEATTRS line{};
+  line.fl = LA_GEOMETRIC;
+  line.elWidth.e = 2;
+  line.iJoin = JOIN_BEVEL;
+  const FLONG alternate = FP_ALTERNATEMODE;
+  struct Case {
+    const char* what;
+    PathStates states;
+  };
+  const Case cases[] = {
+      {"a stroke", {nullptr, 0x0D0D, nullptr, red, nullptr, true, x, &line}},
+      {"a stroke of the default line", {nullptr, 0x0D0D, nullptr, red, nullptr, true, nullptr, nullptr}},
+      {"a fill in a clip", {rect, 0x0D0D, &alternate, nullptr, red, false, nullptr, nullptr}},
+      {"a stroke and a pattern fill", {nullptr, 0x0606, &alternate, red, &pattern, true, x, &line}},
+      {"a pattern fill in a clip", {rect, 0x0D0D, &alternate, nullptr, &pattern, false, nullptr, nullptr}},
+  };
+  for (const Case& c : cases) {
+    Page together, apart;
+    for (int twice = 0; twice < 2; ++twice) {
+      EXPECT_TRUE(together.attribute->applyPathStates(&together.device, c.states)) << c.what;
+      RenderingAttribute& a = *apart.attribute;
+      a.applyClip(&apart.device, c.states.clip);
+      a.applyROP(a.mixToRop4(c.states.mix));
+      if (c.states.fillMode) a.applyFillMode(false, *c.states.fillMode);
+      a.applyBrush(&apart.device, c.states.pen, c.states.fill);
+      if (c.states.stroked) apart.connector->setLineAttributes(c.states.xform, c.states.line);
+    }
+    EXPECT_EQ(together.drawn(), apart.drawn()) << c.what;
+    EXPECT_EQ(together.core->stream, apart.core->stream) << c.what;
+  }
+  tesnav::ddi::deleteXform(x);
+  tesnav::ddi::deleteClip(rect);
+  tesnav::ddi::deleteBrush(red);
 }
 
 TEST(BitmapRendererTest, ReductionFollowsTheRatio) {

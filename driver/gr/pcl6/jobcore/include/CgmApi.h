@@ -87,11 +87,12 @@ struct CgmPageState;
 
 // The parts of the page's view that a call can leave stale.
 enum CgmViewPart : uint8_t {
-  kCgmViewPath = 1,    // the path (and the clip, which is checked by its serial)
-  kCgmViewPaints = 2,  // brush and pen
-  kCgmViewLine = 4,    // line attributes, raster operation, fill and clip modes
-  kCgmViewRest = 8,    // colour space, text attributes, transform
-  kCgmViewAll = 15,
+  kCgmViewPath = 1,   // the path (and the clip, which is checked by its serial)
+  kCgmViewBrush = 2,
+  kCgmViewPen = 4,
+  kCgmViewLine = 8,   // line attributes, raster operation, fill and clip modes
+  kCgmViewRest = 16,  // colour space, text attributes, transform
+  kCgmViewAll = 31,
 };
 
 // The page as the PCL XL writer reads it: the current graphics state of the
@@ -112,6 +113,8 @@ class CgmElementView : public XLElementStack {
 
   const CgmPageState& page_;
   mutable XLElement element_;
+  // Path elements left over by a shorter path, with their room.
+  mutable std::vector<XLPathElement> spareElements_;
   mutable uint8_t stale_ = kCgmViewAll;
   mutable uint32_t clipSerial_ = 0;
   mutable bool clipOfImage_ = false;

@@ -510,7 +510,10 @@ class GatheredPath final : public XLStream {
   GatheredPath(const GatheredPath&) = delete;
   GatheredPath& operator=(const GatheredPath&) = delete;
   bool flush() override { return true; }
-  int sendTo(XLSR s) const { return XL_WriteBytes(s, bytes_, size_t(roomAt() - bytes_)); }
+  int sendTo(XLSR s) const {
+    const size_t size = size_t(roomAt() - bytes_);
+    return size == 0 || XL_WriteBytes(s, bytes_, size) ? 1 : 0;
+  }
 
  protected:
   bool writeOut(const void*, size_t) override { return false; }

@@ -52,9 +52,19 @@ void describeRecord(const CdbItemRecord& record, const char16_t* item, LangDB* w
   }
 }
 
+// The builder of compact JSON texts, set up once.
+const Json::StreamWriterBuilder& compactWriting() {
+  static const Json::StreamWriterBuilder builder = [] {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return b;
+  }();
+  return builder;
+}
+
 // The JSON value of the UTF-8 text from `begin` to `end`; false when it does not parse.
 bool parseValue(const char* begin, const char* end, Json::Value& value) {
-  Json::CharReaderBuilder builder;
+  static const Json::CharReaderBuilder builder;  // the library's defaults
   std::string errors;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   return reader->parse(begin, end, &value, &errors);
@@ -129,9 +139,7 @@ std::set<std::string> pluginItemNames(PluginFolder& folder) {
 class KeptTexts {
  public:
   explicit KeptTexts(std::set<std::string> pluginItems) : pluginItems_(std::move(pluginItems)) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    writer_.reset(builder.newStreamWriter());
+    writer_.reset(compactWriting().newStreamWriter());
   }
   // Empty for an item that is not kept.
   std::string textOf(const Json::Value& item) {
@@ -198,9 +206,7 @@ namespace {
 // `value` packed into a stream area of `size` bytes, the rest zero; false
 // when it does not fit.
 bool packInto(const Json::Value& value, uint8_t* area, size_t size) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  const std::string compact = Json::writeString(builder, value);
+  const std::string compact = Json::writeString(compactWriting(), value);
   std::vector<uint8_t> packed;
   if (!CompressWithLengthPrefix(compact.data(), compact.size(), &packed) || packed.size() >= size) return false;
   std::memset(area, 0, size);
@@ -325,9 +331,7 @@ bool ParseItemNames(const char16_t* text, std::set<std::string>& names) {
 }
 
 BOOL AnswerJson(const Json::Value& value, char16_t* out, DWORD capacity, DWORD* needed) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  const std::u16string text = tesnav::utf16FromUtf8(Json::writeString(builder, value));
+  const std::u16string text = tesnav::utf16FromUtf8(Json::writeString(compactWriting(), value));
   const DWORD size = static_cast<DWORD>(text.size() + 1);
   if (needed) *needed = size;
   if (!out || capacity < size) {

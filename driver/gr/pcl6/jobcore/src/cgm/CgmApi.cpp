@@ -609,11 +609,11 @@ int32_t CGM_SetColorSpace(CgmHandle& handle, int32_t code, int32_t depthCode, co
 }
 
 int32_t CGM_SetBrushGray(CgmHandle& handle, uint8_t gray) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 0, &gray); });
+  return runChanging(kCgmViewBrush, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 0, &gray); });
 }
 
 int32_t CGM_SetBrushRGB(CgmHandle& handle, const uint8_t colour[3]) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 1, colour); });
+  return runChanging(kCgmViewBrush, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 1, colour); });
 }
 
 int32_t CGM_SetBrushColor12(CgmHandle& handle, uint32_t v0, uint32_t v1, uint32_t v2) {
@@ -621,38 +621,38 @@ int32_t CGM_SetBrushColor12(CgmHandle& handle, uint32_t v0, uint32_t v1, uint32_
   std::memcpy(bytes, &v0, 4);
   std::memcpy(bytes + 4, &v1, 4);
   std::memcpy(bytes + 8, &v2, 4);
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 2, bytes); });
+  return runChanging(kCgmViewBrush, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 2, bytes); });
 }
 
 int32_t CGM_SetBrushColor4(CgmHandle& handle, const uint8_t colour[4]) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 3, colour); });
+  return runChanging(kCgmViewBrush, handle, true, [&](CgmContext& c) { return setPaintColour(c, true, 3, colour); });
 }
 
 int32_t CGM_SetNullBrush(CgmHandle& handle) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setNullPaint(c, true); });
+  return runChanging(kCgmViewBrush, handle, true, [&](CgmContext& c) { return setNullPaint(c, true); });
 }
 
 int32_t CGM_SetBrushPattern(CgmHandle& handle, const char* name, int32_t value0, int32_t value1, float width,
                             float height) {
-  return runChanging(kCgmViewPaints, handle, true,
+  return runChanging(kCgmViewBrush, handle, true,
              [&](CgmContext& c) { return setPaintPattern(c, true, name, value0, value1, width, height); });
 }
 
 int32_t CGM_SetPenGray(CgmHandle& handle, uint8_t gray) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 0, &gray); });
+  return runChanging(kCgmViewPen, handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 0, &gray); });
 }
 
 int32_t CGM_SetPenRGB(CgmHandle& handle, const uint8_t colour[3]) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 1, colour); });
+  return runChanging(kCgmViewPen, handle, true, [&](CgmContext& c) { return setPaintColour(c, false, 1, colour); });
 }
 
 int32_t CGM_SetNullPen(CgmHandle& handle) {
-  return runChanging(kCgmViewPaints, handle, true, [&](CgmContext& c) { return setNullPaint(c, false); });
+  return runChanging(kCgmViewPen, handle, true, [&](CgmContext& c) { return setNullPaint(c, false); });
 }
 
 int32_t CGM_SetPenPattern(CgmHandle& handle, const char* name, int32_t value0, int32_t value1, float width,
                           float height) {
-  return runChanging(kCgmViewPaints, handle, true,
+  return runChanging(kCgmViewPen, handle, true,
              [&](CgmContext& c) { return setPaintPattern(c, false, name, value0, value1, width, height); });
 }
 

@@ -54,14 +54,29 @@ void convert(const CgmPathElement& e, XLPathElement& out) {
   }
 }
 
-// The elements of the path; those already in out keep their room.
-void convertPath(const CgmPath* path, std::vector<XLPathElement>& out) {
-  if (!path) {
-    out.clear();
-    return;
+// The elements a shorter path leaves over are kept, up to this many, for a
+// longer one with the room of their point lists.
+constexpr size_t kSpareElements = 256;
+
+// The elements of the path; those already in out, and those taken from
+// spare, keep their room.
+void convertPath(const CgmPath* path, std::vector<XLPathElement>& out, std::vector<XLPathElement>& spare) {
+  const size_t n = path ? path->elements.size() : 0;
+  while (out.size() > n) {
+    if (spare.size() < kSpareElements) {
+      spare.push_back(std::move(out.back()));
+    }
+    out.pop_back();
   }
-  out.resize(path->elements.size());
-  for (size_t i = 0; i < out.size(); ++i) {
+  while (out.size() < n) {
+    if (spare.empty()) {
+      out.emplace_back();
+    } else {
+      out.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
     convert(path->elements[i], out[i]);
   }
 }
@@ -99,7 +114,7 @@ void CgmElementView::convertClip() const {
   if (serial != 0 && serial == clipSerial_ && ofImage == clipOfImage_) {
     return;
   }
-  convertPath(ofImage ? &page_.imageClip : s->clip.current(), element_.clipPath);
+  convertPath(ofImage ? &page_.imageClip : s->clip.current(), element_.clipPath, spareElements_);
   element_.clipId = int32_t(serial);
   clipSerial_ = serial;
   clipOfImage_ = ofImage;
@@ -158,7 +173,7 @@ const XLElement* CgmElementView::top() const {
     return nullptr;
   }
   if (stale_ & kCgmViewPath) {
-    convertPath(&s->path, element_.path);
+    convertPath(&s->path, element_.path, spareElements_);
     element_.newPath = s->path.newPathMark == 1;
   }
   if (stale_) {
@@ -167,8 +182,10 @@ const XLElement* CgmElementView::top() const {
   if (stale_ & kCgmViewLine) {
     convertLine(*s);
   }
-  if (stale_ & kCgmViewPaints) {
+  if (stale_ & kCgmViewBrush) {
     convertPaint(s->brush, element_.brush);
+  }
+  if (stale_ & kCgmViewPen) {
     convertPaint(s->pen, element_.pen);
   }
   if (stale_ & kCgmViewRest) {

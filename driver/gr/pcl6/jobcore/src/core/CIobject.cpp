@@ -80,12 +80,12 @@ bool CIobject::parseRecords(const BYTE* block, DWORD length) {
 }
 
 bool CIobject::drawEach(const BYTE* records, DWORD length) {
-  if (!idle() || !records) return false;
+  if (!idle() || !records || !manager_) return false;
   bool ok = true;
   for (DWORD pos = 0; pos < length;) {
     const DWORD n = records::innerLength(records + pos, length - pos);
     if (n == 0) return false;
-    ok = draw(records + pos, n) && ok;
+    ok = states_.draw(*manager_, records + pos, n) && ok;
     pos += n;
   }
   return ok;
