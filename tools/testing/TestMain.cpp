@@ -1,10 +1,11 @@
 // Every test starts with a fresh, empty stand-in root of its own, whether it
 // runs alone or with the rest of its binary in one process: what one test
-// adds (a printer, a setting, a spooled job) is no other test's, and the
-// environment variables and the thread's code page it sets are undone after
-// it. The window system is strict for every test: what it reports (a message
-// box nobody scripted, a modal loop nothing ends, a dialog left open) fails
-// the test; after each test it is reset whole.
+// adds (a printer, a setting, a spooled job) is no other test's. After each
+// test, the environment variables and the thread's code page it set are put
+// back, and the drawing calls' log and the drawing objects' report are
+// emptied. The window system is strict for every test: what it reports (a
+// message box nobody scripted, a modal loop nothing ends, a dialog left open)
+// fails the test; after each test it is reset whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tesnav/CodePage.h"
+#include "tesnav/Gdi.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Windows.h"
 #include "tesnav/testing/TempRoot.h"
@@ -62,6 +64,9 @@ class EachTestAlone : public ::testing::EmptyTestEventListener {
     tesnav::msgbox::reset();
     restoreEnvironment(environment_);
     tesnav::setThreadCodePage(codePage_);
+    tesnav::gdi::setCallLog(false);
+    tesnav::gdi::clearCallLog();
+    tesnav::gdi::resetObjectReport();
   }
 
   const bool freshRoots_;

@@ -191,6 +191,8 @@ TEST(RasterPages, TheMarksComeOutAtTheirPlacesOnWhite) {
     const size_t left = size_t(striped.x0 * kDotsPerPoint - originX) + 4,
                  top = size_t(striped.y0 * kDotsPerPoint - originY) + 4,
                  bottom = size_t(striped.y1 * kDotsPerPoint - originY) - 4;
+    ASSERT_LT(left, image.width) << colorbw;
+    ASSERT_LE(bottom, image.height) << colorbw;
     size_t dark = 0, broken = 0;
     for (size_t y = top; y + 2 * kStripe < bottom; ++y) {
       const int a = at(left, y, 0), b = at(left, y + 2 * kStripe, 0);

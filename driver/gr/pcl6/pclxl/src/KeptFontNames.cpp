@@ -1,28 +1,25 @@
 #include "KeptFontNames.h"
 
 #include <windows.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <utility>
 
-#include "Sha1Digest.h"
-
 namespace {
 
 // The table's first bytes; another format (or version) is not read.
-const char kMagic[16] = {'t', 'e', 's', 'n', 'a', 'v', ' ', 'f', 'o', 'n', 't', 'n', 'a', 'm', 'e', '1'};
-// The table ends with the SHA-1 digest of all before it, so that a table
-// damaged anywhere is not taken.
-constexpr size_t kSealSize = 20;
+const char kMagic[16] = {'t', 'e', 's', 'n', 'a', 'v', ' ', 'f', 'o', 'n', 't', 'n', 'a', 'm', 'e', '2'};
+// The table ends with the CRC-32 of all before it, so that a table damaged
+// anywhere is not taken.
+constexpr size_t kSealSize = sizeof(uint32_t);
 // Bounds a damaged table cannot go past.
 const uint32_t kMostFiles = 100000;
 const uint32_t kMostNames = 10000;
 const uint32_t kLongestText = 4096;
 
-std::string sealOf(const uint8_t* data, size_t size) {
-  boost::uuids::detail::sha1 hash;
-  hash.process_bytes(data, size);
-  return Sha1DigestBytes(hash);
+uint32_t sealOf(const uint8_t* data, size_t size) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
 }
 
 template <class T>
@@ -112,8 +109,7 @@ ByteVector KeptFontNames::encode(const std::u16string& fontsFolder, const Entrie
     append(out, static_cast<uint32_t>(entry.names.size()));
     for (const std::u16string& full : entry.names) appendText(out, full);
   }
-  const std::string seal = sealOf(out.data(), out.size());
-  out.insert(out.end(), seal.begin(), seal.end());
+  append(out, sealOf(out.data(), out.size()));
   return out;
 }
 
@@ -121,7 +117,9 @@ bool KeptFontNames::decode(const ByteVector& bytes, const std::u16string& fontsF
   entries.clear();
   if (bytes.size() < sizeof kMagic + kSealSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
   const size_t body = bytes.size() - kSealSize;
-  if (sealOf(bytes.data(), body) != std::string(bytes.begin() + long(body), bytes.end())) return false;
+  uint32_t seal = 0;
+  std::memcpy(&seal, bytes.data() + body, sizeof seal);
+  if (seal != sealOf(bytes.data(), body)) return false;
   TableCursor in{bytes.data() + sizeof kMagic, bytes.data() + body};
   std::u16string folder;
   uint32_t files = 0;
