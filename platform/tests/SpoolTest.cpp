@@ -331,6 +331,13 @@ TEST_F(Spool, StoredDevmodeAndConfigurationChangesPersist) {
   ASSERT_NE(info->pDevMode, nullptr);
   EXPECT_EQ(std::memcmp(info->pDevMode, devmode.data(), devmode.size()), 0);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(info->pDevMode) % 8, 0u);
+  // Level 9 answers the same devmode.
+  GetPrinterW(h, 9, nullptr, 0, &needed);
+  std::vector<BYTE> buf9(needed);
+  ASSERT_TRUE(GetPrinterW(h, 9, buf9.data(), needed, &needed));
+  const auto* user = reinterpret_cast<PRINTER_INFO_9W*>(buf9.data())->pDevMode;
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(std::memcmp(user, devmode.data(), devmode.size()), 0);
   // Level 2 changes need administrator access.
   EXPECT_FALSE(SetPrinterW(h, 2, buf.data(), 0));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));

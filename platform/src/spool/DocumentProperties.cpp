@@ -25,14 +25,15 @@ HMODULE loadConfigModule(HANDLE printer) {
   return driver->pConfigFile ? LoadLibraryExW(driver->pConfigFile, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
 }
 
-// The devmode the printer keeps for the user (PRINTER_INFO_2's), whole.
+// The devmode the printer keeps for the user (PRINTER_INFO_9's, the one
+// PRINTER_INFO_2 carries too, without the count of the printer's jobs), whole.
 std::vector<BYTE> userDevmode(HANDLE printer) {
   DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  GetPrinterW(printer, 9, nullptr, 0, &needed);
   if (!needed) return {};
   std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  const auto* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  if (!GetPrinterW(printer, 9, info.data(), needed, &needed)) return {};
+  const auto* dm = reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode;
   if (!dm) return {};
   // Its sizes are the record's: they must lie within the answer.
   const auto* bytes = reinterpret_cast<const BYTE*>(dm);
