@@ -279,6 +279,8 @@ struct Comparison {
 };
 std::map<std::string, Comparison> table;  // document -> figures
 std::vector<std::string> memoryLines;
+// The printer's installation, before the first pair.
+Run installation;
 
 std::string driverTimeFile() { return outputFolder() + "/driver-time"; }
 
@@ -612,6 +614,10 @@ void printTable() {
         "start-up (a one-page text job): ours %.0f ms, Ghostscript %.0f ms, ratio %s (target at most %.2f: %s)\n",
         startup[0] * 1000, startup[1] * 1000, ratioText(one->second.ratios).c_str(), kTimeTarget,
         verdict(one->second.ratios, kTimeTarget));
+  if (installation.ok)
+    std::printf("installation of the printer (once, before the first pair, through its driver's printer event): "
+                "%.0f ms\n",
+                installation.wall * 1000);
   for (const std::string& line : memoryLines) std::printf("%s\n", line.c_str());
   std::printf("(this program's own peak: %.1f MB, the floor of every child's figure)\n",
               ownStatusKiB("VmHWM") / 1024.0);
@@ -626,10 +632,17 @@ int main(int argc, char** argv) {
   fs::remove_all(rootFolder(), ec);
   fs::create_directories(rootFolder());
   fs::create_directories(outputFolder());
-  // A stand-in root of the benchmark's own; the printer is added by the host
-  // on its first job, bound to the driver folder of this build.
+  // A stand-in root of the benchmark's own, with the printer installed as
+  // the print system installs it, once, bound to the driver folder of this
+  // build: the pairs time printing, not the installation.
   setenv("TESNAV_ROOT", rootFolder().c_str(), 1);
   setenv("TESNAV_DRIVER_DIR", TESNAV_DRIVER_DIR, 1);
+  installation = spawn({TESNAV_SPOOL_EXE, "add", "Tesnav Sample Printer"}, outputFolder() + "/install.stdout",
+                       outputFolder() + "/install.stderr");
+  if (!installation.ok) {
+    std::fprintf(stderr, "bench_printroad: %s\n", installation.failure.c_str());
+    return 1;
+  }
   // The host writes the time it spent inside the driver there.
   setenv("TESNAV_PRINT_DRIVER_TIME", driverTimeFile().c_str(), 1);
 
