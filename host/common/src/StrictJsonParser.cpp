@@ -229,10 +229,41 @@ class Parser {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "eight characters are read as one word, the first lowest");
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
+uint64_t eightCharacters(const char* q) {
+  uint64_t w;
+  std::memcpy(&w, q, sizeof w);
+  return w;
+}
+
+// How many of the eight characters of w, from the first, are digits: a byte
+// is one where both it and it plus six lie in 0x30-0x3f. A carry out of a
+// byte comes only from one that is no digit, and reaches only those after it.
+unsigned leadingDigits(uint64_t w) {
+  const uint64_t high = 0xf0 * kEachByte, digitHigh = 0x30 * kEachByte;
+  const uint64_t stray = ((w & high) ^ digitHigh) | (((w + 6 * kEachByte) & high) ^ digitHigh);
+  return stray ? unsigned(__builtin_ctzll(stray)) / 8 : 8;
+}
+
+// The value of eight digits: pairs, then fours, then the eight.
+uint64_t eightDigitsValue(uint64_t w) {
+  const uint64_t pairs = 0x000000ff000000ffull;
+  w -= '0' * kEachByte;
+  w = w * 10 + (w >> 8);
+  return (((w & pairs) * (100 + (1000000ull << 32))) + (((w >> 16) & pairs) * (1 + (10000ull << 32)))) >> 32;
+}
+
 const char* digits(const char* q, const char* end) {
+  for (; end - q >= 8; q += 8) {
+    const unsigned n = leadingDigits(eightCharacters(q));
+    if (n < 8) return q + n;
+  }
   while (q != end && digit(*q)) ++q;
   return q;
 }
+
 
 // The digits of a number's mantissa are all zero.
 bool allZero(const char* q, const char* end) {
@@ -267,6 +298,22 @@ constexpr uint64_t kWholeTens[] = {1ull,
                                    100000000000000000ull,
                                    1000000000000000000ull,
                                    10000000000000000000ull};
+
+// The digits at [q, end) appended to `value`, eight at a time; the last
+// few as eight too, read from the text before them (from `floor` on) with
+// those before made zeros.
+uint64_t withDigits(uint64_t value, const char* q, const char* end, const char* floor) {
+  for (; end - q >= 8; q += 8) value = value * 100000000u + eightDigitsValue(eightCharacters(q));
+  const auto left = unsigned(end - q);
+  if (left == 0) return value;
+  if (end - floor < 8) {
+    for (; q != end; ++q) value = value * 10 + uint64_t(*q - '0');
+    return value;
+  }
+  const uint64_t before = (uint64_t(1) << (8 * (8 - left))) - 1;
+  const uint64_t w = (eightCharacters(end - 8) & ~before) | ('0' * kEachByte & before);
+  return value * kWholeTens[left] + eightDigitsValue(w);
+}
 
 // mantissa / 10^tens (tens at most 22) for a mantissa beyond what a double
 // holds exactly: the quotient of the two as doubles, where exact integers
@@ -306,9 +353,8 @@ bool shortDecimal(const NumberForm& t, double& out) {
     while (firstOfFraction != t.fractionEnd && *firstOfFraction == '0') ++firstOfFraction;
   }
   if ((t.wholeEnd - first) + (t.fractionEnd - firstOfFraction) > 19) return false;
-  uint64_t mantissa = 0;
-  for (const char* p = first; p != t.wholeEnd; ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
-  for (const char* p = firstOfFraction; p != t.fractionEnd; ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  const uint64_t mantissa =
+      withDigits(withDigits(0, first, t.wholeEnd, t.begin), firstOfFraction, t.fractionEnd, t.begin);
   ptrdiff_t scale = -(t.fractionEnd - t.fraction);
   if (t.power != t.powerEnd) {
     const char* p = t.power;
@@ -367,8 +413,7 @@ bool strictValue(const NumberForm& form, StrictNumber& n) {
   n.whole = form.isWhole();
   if (n.whole) {
     if (form.wholeEnd - form.whole > 18) return false;
-    int64_t i = 0;
-    for (const char* d = form.whole; d != form.wholeEnd; ++d) i = i * 10 + (*d - '0');
+    const int64_t i = int64_t(withDigits(0, form.whole, form.wholeEnd, form.begin));
     n.integer = form.negative() ? -i : i;
   } else if (!shortDecimal(form, n.real)) {
     const auto result = std::from_chars(form.begin, form.end, n.real);

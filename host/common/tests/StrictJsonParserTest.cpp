@@ -181,4 +181,23 @@ TEST(StrictJsonParser, ReadsEveryNumberToTheNearestDouble) {
   }
 }
 
+TEST(StrictJsonParser, ANumberEndsAtTheFirstCharacterThatIsNoDigitWhateverItsByte) {
+  // Digits read eight at a time: runs of every length, ended by characters
+  // on either side of the digits' bytes, and by bytes whose sum with six
+  // carries into the next.
+  for (size_t length = 1; length <= 18; ++length)
+    for (const char after : {',', ']', ' ', '/', ':', '*', '\x7f', '\xfa', '\xff'}) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += char('1' + i % 9);
+      const int64_t value = std::stoll(text);
+      text += after;
+      text += "99999999";
+      StrictNumber n;
+      const char* end = strictNumber(text.data(), text.data() + text.size(), n);
+      ASSERT_EQ(end, text.data() + length) << text;
+      EXPECT_TRUE(n.whole);
+      EXPECT_EQ(n.integer, value) << text;
+    }
+}
+
 }  // namespace

@@ -73,6 +73,49 @@ size_t runOfString(const char* from, size_t n) {
   return runBefore(from, n, hits, endsStringRun);
 }
 
+// Where the characters of a block that matter to the walk lie, a bit each.
+constexpr size_t kBlock = 64;
+struct BlockMarks {
+  uint64_t quotes = 0, escapes = 0, slashes = 0, opens = 0, closes = 0;
+};
+
+BlockMarks marksOf(const char* from) {
+  BlockMarks m;
+#if defined(__SSE2__)
+  const auto bits = [](__m128i hits, size_t shift) { return uint64_t(unsigned(_mm_movemask_epi8(hits))) << shift; };
+  for (size_t at = 0; at < kBlock; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    // A bracket with 0x20 set is '{' or '}'.
+    const __m128i bracket = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    m.quotes |= bits(eq(v, '"'), at);
+    m.escapes |= bits(eq(v, '\\'), at);
+    m.slashes |= bits(eq(v, '/'), at);
+    m.opens |= bits(eq(bracket, '{'), at);
+    m.closes |= bits(eq(bracket, '}'), at);
+  }
+#else
+  for (size_t at = 0; at < kBlock; ++at) {
+    const uint64_t bit = uint64_t(1) << at;
+    const char c = from[at];
+    if (c == '"') m.quotes |= bit;
+    if (c == '\\') m.escapes |= bit;
+    if (c == '/') m.slashes |= bit;
+    if (c == '{' || c == '[') m.opens |= bit;
+    if (c == '}' || c == ']') m.closes |= bit;
+  }
+#endif
+  return m;
+}
+
+// Each bit the parity of the bits up to it: with the quotes, the characters
+// from an opening quote up to its closing one.
+uint64_t runningParity(uint64_t x) {
+  for (unsigned shift = 1; shift < kBlock; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+unsigned count(uint64_t x) { return unsigned(__builtin_popcountll(x)); }
+
 }  // namespace
 
 JsonSpanReader::JsonSpanReader(std::istream& in) : in_(in), buffer_(kPiece) {}
@@ -130,6 +173,10 @@ bool JsonSpanReader::seek(uint64_t offset) {
 // with its backslash.
 bool JsonSpanReader::skipString() {
   ++pos_;
+  return skipStringRest();
+}
+
+bool JsonSpanReader::skipStringRest() {
   for (;;) {
     if (!fill()) return false;
     const char* from = buffer_.data() + pos_;
@@ -162,29 +209,67 @@ bool JsonSpanReader::skipValue() {
     while (!endsWord(peek())) ++pos_;
     return pos_ > from;
   }
-  size_t depth = 0;
-  for (;;) {
-    if (!fill()) return false;
-    // Through the buffer up to a string, a comment or its end, counting
-    // the brackets on the way.
-    const char* data = buffer_.data();
-    size_t at = pos_;
-    while (at < end_) {
-      at += runOfPassed(data + at, end_ - at);
-      if (at == end_) break;
-      const char c = data[at];
-      if (c == '"' || c == '/') break;
-      ++at;
-      if (c == '{' || c == '[')
-        ++depth;
-      else if (--depth == 0) {
-        pos_ = at;
-        return true;
+  return skipNested();
+}
+
+bool JsonSpanReader::passBlocks(size_t& depth, bool& inString) {
+  const char* data = buffer_.data();
+  for (; end_ - pos_ >= kBlock; pos_ += kBlock) {
+    const BlockMarks m = marksOf(data + pos_);
+    const uint64_t quoted = runningParity(m.quotes) ^ (inString ? ~uint64_t(0) : 0);
+    // Escapes and comments are left to the reading one stop at a time.
+    if (m.escapes || (m.slashes & ~quoted)) return false;
+    const uint64_t opens = m.opens & ~quoted, closes = m.closes & ~quoted;
+    const unsigned closed = count(closes);
+    if (closed < depth) {
+      depth = depth + count(opens) - closed;
+    } else {
+      // The value may end in this block: its brackets in order.
+      for (uint64_t brackets = opens | closes; brackets; brackets &= brackets - 1) {
+        const unsigned at = unsigned(__builtin_ctzll(brackets));
+        if (opens >> at & 1)
+          ++depth;
+        else if (--depth == 0) {
+          pos_ += at + 1;
+          return true;
+        }
       }
     }
-    pos_ = at;
-    if (at == end_) continue;
-    if (!(data[at] == '"' ? skipString() : skipComment())) return false;
+    inString = quoted >> (kBlock - 1);
+  }
+  return false;
+}
+
+bool JsonSpanReader::skipNested() {
+  size_t depth = 0;
+  // Whether the block about to be read starts within a string.
+  bool inString = false;
+  for (;;) {
+    if (!fill()) return false;
+    // Whole blocks at a time, where they hold neither an escape nor a
+    // comment.
+    if (passBlocks(depth, inString)) return true;
+    // Then the stops one at a time, past that block (or the buffer's last
+    // characters): strings and comments read whole, brackets counted.
+    const uint64_t past = offset() + kBlock;
+    if (inString && !skipStringRest()) return false;
+    inString = false;
+    while (offset() < past) {
+      if (!fill()) return false;
+      const char* data = buffer_.data();
+      pos_ += runOfPassed(data + pos_, end_ - pos_);
+      if (pos_ == end_) continue;
+      const char c = data[pos_];
+      if (c == '"' || c == '/') {
+        if (!(c == '"' ? skipString() : skipComment())) return false;
+        continue;
+      }
+      ++pos_;
+      if (c == '{' || c == '[')
+        ++depth;
+      else if (--depth == 0)
+        return true;
+    }
   }
 }
 

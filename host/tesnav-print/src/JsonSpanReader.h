@@ -49,7 +49,14 @@ class JsonSpanReader {
   // The next character taken (-1 at the end).
   int next();
   bool skipValue();
+  // An array or an object, from its opening bracket past its closing one.
+  bool skipNested();
+  // Through whole blocks of the buffer while they hold no escape or comment;
+  // true when the value ends in one.
+  bool passBlocks(size_t& depth, bool& inString);
   bool skipString();
+  // From within a string past its closing quote.
+  bool skipStringRest();
   bool skipComment();
 
   std::istream& in_;

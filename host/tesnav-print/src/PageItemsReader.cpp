@@ -86,6 +86,36 @@ class PieceStream {
   Ch Peek() { return at_ != end_ || more() ? *at_ : '\0'; }
   Ch Take() { return at_ != end_ || more() ? *at_++ : '\0'; }
   size_t Tell() const { return size_t(before_ + uint64_t(at_ - piece_)); }
+  // The number that begins where the reader is, where the piece holds it
+  // and what follows it: its form found in one pass. False, taking nothing,
+  // for any other (one cut by the piece's end, a fault).
+  bool numberInPiece(NumberForm& form) {
+    const char* e = at_ != end_ ? numberForm(at_, end_, form) : nullptr;
+    if (!e || e == end_ || inNumber(*e)) return false;
+    at_ = e;
+    return true;
+  }
+  // The string whose opening quote is where the reader is, past its closing
+  // one, where the piece holds it whole with no escape or control
+  // character: its characters as they lie. False, taking nothing, for any
+  // other.
+  bool plainStringInPiece(std::string_view& text) {
+    if (at_ == end_) return false;
+    const char* const first = at_ + 1;
+    const char* q = first;
+    while (q != end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
+    if (q == end_ || *q != '"') return false;
+    text = std::string_view(first, size_t(q - first));
+    at_ = q + 1;
+    return true;
+  }
+  // Past white space, as the library's reader skips it.
+  void skipSpace() {
+    for (;;) {
+      while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+      if (at_ != end_ || !more()) return;
+    }
+  }
   // The characters that may make a number, taken from where the reader is:
   // where they lie when the piece holds them all, else gathered in `spill`.
   std::string_view takeNumber(std::string& spill) {
@@ -430,14 +460,36 @@ template <>
 template <>
 void rapidjson::Reader::ParseNumber<kPageFlags, PieceStream, PageHandler>(PieceStream& is, PageHandler& handler) {
   const size_t start = is.Tell();
-  std::string spill;
-  const std::string_view text = is.takeNumber(spill);
-  const char* end = text.data() + text.size();
   NumberForm form;
-  if (!numberForm(text.data(), end, form) || form.end != end)
-    SetParseError(kParseErrorValueInvalid, start);
-  else if (!handler.number(form))
-    SetParseError(kParseErrorTermination, start);
+  std::string spill;
+  if (!is.numberInPiece(form)) {
+    const std::string_view text = is.takeNumber(spill);
+    const char* end = text.data() + text.size();
+    if (!numberForm(text.data(), end, form) || form.end != end) {
+      SetParseError(kParseErrorValueInvalid, start);
+      return;
+    }
+  }
+  if (!handler.number(form)) SetParseError(kParseErrorTermination, start);
+}
+
+// A page's plain strings are handed over where they lie in the piece, the
+// others read by the library's own string reading (which the flag asking it
+// to stop after the page does not change).
+template <>
+template <>
+void rapidjson::Reader::ParseString<kPageFlags, PieceStream, PageHandler>(PieceStream& is, PageHandler& handler,
+                                                                         bool isKey) {
+  std::string_view text;
+  if (!is.plainStringInPiece(text)) return ParseString<kPageFlags | kParseStopWhenDoneFlag>(is, handler, isKey);
+  const auto size = rapidjson::SizeType(text.size());
+  if (!(isKey ? handler.Key(text.data(), size, false) : handler.String(text.data(), size, false)))
+    SetParseError(kParseErrorTermination, is.Tell());
+}
+
+template <>
+void rapidjson::SkipWhitespace<PieceStream>(PieceStream& is) {
+  is.skipSpace();
 }
 
 bool readPageItems(const PageText& text, PageItems& page) {

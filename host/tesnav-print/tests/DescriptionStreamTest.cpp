@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,6 +365,68 @@ TEST(DescriptionStream, ThePicturesTheCheckDecodesAreKeptForEachOfTheirDrawings)
     EXPECT_EQ(picture->height(), 8u);
   }
   EXPECT_EQ(kept->take(folder + "/checker.png"), nullptr) << "kept beyond its last drawing";
+}
+
+// Where a walk of one character at a time finds the end of the array or
+// object `text` starts with; npos where it finds none.
+size_t walkedEnd(const std::string& text) {
+  const size_t none = std::string::npos;
+  size_t depth = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i++];
+    if (c == '"') {
+      for (; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (i++ >= text.size()) return none;
+    } else if (c == '/') {
+      const char kind = i < text.size() ? text[i++] : 0;
+      const size_t close = kind == '*' ? text.find("*/", i) : kind == '/' ? text.find_first_of("\r\n", i) : none;
+      if (close == none) return none;
+      i = close + (kind == '*' ? 2 : 1);
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return i;
+    }
+  }
+  return none;
+}
+
+// A text of nested arrays and objects, with strings (escapes, brackets and
+// slashes in them), comments and numbers; some cut short or broken.
+std::string nestedText(std::mt19937& random, size_t size) {
+  static const std::vector<std::string> parts = {
+      "[", "{", "]", "}", "[1.5,2]", ",", " ", "\n", "\"a}]\"", "\"\\\"]\"", "\"\\\\\"", "\"/*\"",
+      "/* ] \" */", "// }\n", "\"" + std::string(70, 'x') + "\"", std::string(90, ' '), "\"{[", "\\", "/", "*"};
+  std::string text = random() % 2 ? "[" : "{";
+  size_t depth = 1;
+  while (text.size() < size) {
+    const std::string& part = parts[random() % parts.size()];
+    // Mostly balanced, so that long texts end where they should.
+    if ((part == "]" || part == "}") && depth < 3 && random() % 8) continue;
+    if (part.size() == 1 && std::string("\\/*").find(part) != std::string::npos && random() % 50) continue;
+    if (part == "[" || part == "{") ++depth;
+    if ((part == "]" || part == "}") && depth) --depth;
+    text += part;
+  }
+  for (; depth > 0; --depth) text += random() % 2 ? "]" : "}";
+  return text + " tail";
+}
+
+TEST(JsonSpanReader, SkipsAValueWhereAWalkOfEachCharacterEndsIt) {
+  std::mt19937 random(51);
+  for (int round = 0; round < 3000; ++round) {
+    // Short texts, and some longer than the pieces the reader reads.
+    const size_t size = round % 100 == 0 ? 300000 : random() % 600;
+    const std::string text = nestedText(random, size);
+    const size_t end = walkedEnd(text);
+    std::istringstream in(text);
+    JsonSpanReader reader(in);
+    ASSERT_EQ(end != std::string::npos, reader.skip()) << text;
+    if (end != std::string::npos) {
+      ASSERT_EQ(end, reader.offset()) << text;
+    }
+  }
 }
 
 TEST(JsonSpanReader, HandsOutWholeValuesAndStopsAtTheirEnd) {
