@@ -30,7 +30,7 @@ constexpr size_t kKeptAheadReadings = 1;
 // The first reading checks pages on one worker for each so much page text,
 // on this many at most.
 constexpr uint64_t kTextPerWorker = 128u << 10;
-constexpr size_t kWorkerLimit = 4;
+constexpr size_t kWorkerLimit = 8;
 
 }  // namespace
 

@@ -114,7 +114,14 @@ uint64_t runningParity(uint64_t x) {
   return x;
 }
 
-unsigned count(uint64_t x) { return unsigned(__builtin_popcountll(x)); }
+// The bits set, counted in the word itself (the build targets processors
+// that may lack an instruction for it).
+unsigned count(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return unsigned((x * 0x0101010101010101ull) >> 56);
+}
 
 }  // namespace
 
