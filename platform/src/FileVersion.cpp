@@ -1,8 +1,12 @@
 #include "tesnav/FileVersion.h"
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tesnav {
 namespace {
@@ -10,9 +14,49 @@ namespace {
 // Well beyond the clock tick that stamps file times on local file systems,
 // and the two seconds of the coarsest ones.
 constexpr int64_t kSettleNanoseconds = 2'000'000'000;
-// A file system's clock step where it stamps times finer than a second: one
-// tick of the kernel's coarse clock (a few milliseconds at most), and room.
+// A local file system's clock step where it stamps times finer than a
+// second: one tick of the kernel's coarse clock (a few milliseconds at most),
+// and room.
 constexpr int64_t kFineSettleNanoseconds = 50'000'000;
+
+// The file systems (statfs's f_type) that stamp file times with this
+// machine's own clock. A network or user-space file system stamps them with
+// its server's, which may run behind.
+constexpr int64_t kLocalFileSystems[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0x858458F6,  // ramfs
+    0xF2F52010,  // f2fs
+    0x794C7630,  // overlayfs (its upper layer is local)
+    0x2FC12FC1,  // zfs
+    0xCA451A4E,  // bcachefs
+    0x3153464A,  // jfs
+    0x52654973,  // reiserfs
+};
+
+// The fine step of each device seen, found once (a statfs per device).
+class DeviceClockSteps {
+ public:
+  int64_t of(const std::string& path, dev_t device) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& [known, step] : steps_)
+        if (known == device) return step;
+    }
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) != 0) return kSettleNanoseconds;
+    const int64_t step = fileSystemClockStep(static_cast<uint32_t>(fs.f_type));  // the magic numbers are 32 bits
+    std::lock_guard<std::mutex> lock(mutex_);
+    steps_.emplace_back(device, step);
+    return step;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<dev_t, int64_t>> steps_;
+};
 
 int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
@@ -53,10 +97,20 @@ int64_t fileClockNow() {
   return ::clock_gettime(CLOCK_REALTIME, &now) == 0 ? nanoseconds(now) : 0;
 }
 
-bool settledBefore(const FileVersion& version, int64_t readingStart) {
+int64_t fileSystemClockStep(int64_t type) {
+  for (int64_t local : kLocalFileSystems)
+    if (type == local) return kFineSettleNanoseconds;
+  return kSettleNanoseconds;
+}
+
+int64_t clockStepOf(const std::string& path, const FileVersion& version) {
   constexpr int64_t kSecond = 1'000'000'000;
-  const bool wholeSeconds = version.modified % kSecond == 0 && version.changed % kSecond == 0;
-  const int64_t step = wholeSeconds ? kSettleNanoseconds : kFineSettleNanoseconds;
+  if (version.modified % kSecond == 0 && version.changed % kSecond == 0) return kSettleNanoseconds;
+  static auto* steps = new DeviceClockSteps;  // outlives every caller
+  return steps->of(path, version.device);
+}
+
+bool settledBefore(const FileVersion& version, int64_t readingStart, int64_t step) {
   return readingStart - version.modified > step && readingStart - version.changed > step;
 }
 

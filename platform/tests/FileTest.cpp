@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -315,28 +316,63 @@ TEST(Drives, DriveRootsExist) {
 }
 
 // A version read is kept by the stores only once both its times are a clock
-// step older than the reading: 50 ms where times carry fractions of a
-// second, two seconds where they are whole seconds.
+// step older than the reading.
 TEST(FileVersion, AVersionSettlesOnceItsTimesAreAClockStepOlderThanTheReading) {
   constexpr int64_t ms = 1'000'000;
-  const int64_t start = 1'800'000'000'000'000'000 + 500 * ms;  // a reading with a fraction of a second
-  const int64_t whole = 1'800'000'000'000'000'000;
+  const int64_t start = 1'800'000'000'000'000'000 + 500 * ms;
   const struct {
-    int64_t modified, changed;
+    int64_t modified, changed, step;
     bool settled;
   } cases[] = {
-      {start - 60 * ms, start - 60 * ms, true},
-      {start - 60 * ms, start - 10 * ms, false},  // changed (renamed, attributes) just now
-      {start - 10 * ms, start - 60 * ms, false},
-      {start - 50 * ms, start - 50 * ms, false},
-      {start + 5 * ms, start + 5 * ms, false},  // stamped after the reading began
-      {whole - 1'000 * ms, whole - 1'000 * ms, false},  // whole seconds: 1.5 s before the reading
-      {whole - 2'000 * ms, whole - 2'000 * ms, true},
+      {start - 60 * ms, start - 60 * ms, 50 * ms, true},
+      {start - 60 * ms, start - 10 * ms, 50 * ms, false},  // changed (renamed, attributes) just now
+      {start - 10 * ms, start - 60 * ms, 50 * ms, false},
+      {start - 50 * ms, start - 50 * ms, 50 * ms, false},
+      {start + 5 * ms, start + 5 * ms, 50 * ms, false},  // stamped after the reading began
+      {start - 1'500 * ms, start - 1'500 * ms, 2'000 * ms, false},
+      {start - 2'500 * ms, start - 2'500 * ms, 2'000 * ms, true},
   };
   for (const auto& c : cases) {
     tesnav::FileVersion version;
     version.modified = c.modified;
     version.changed = c.changed;
-    EXPECT_EQ(tesnav::settledBefore(version, start), c.settled) << c.modified - start << " " << c.changed - start;
+    EXPECT_EQ(tesnav::settledBefore(version, start, c.step), c.settled)
+        << c.modified - start << " " << c.changed - start << " " << c.step;
   }
+}
+
+// The fine step only where the file system stamps times with this machine's
+// clock; a network or user-space one may stamp them with a server's clock
+// running behind, and whole-second times blur a whole second anywhere.
+TEST(FileVersion, TheClockStepIsFineOnlyOnLocalFileSystems) {
+  constexpr int64_t fine = 50'000'000, coarse = 2'000'000'000;
+  const struct {
+    int64_t type, step;
+  } cases[] = {
+      {0xEF53, fine},        // ext4
+      {0x58465342, fine},    // xfs
+      {0x9123683E, fine},    // btrfs
+      {0x01021994, fine},    // tmpfs
+      {0xF2F52010, fine},    // f2fs
+      {0x794C7630, fine},    // overlayfs
+      {0x6969, coarse},      // nfs
+      {0xFF534D42, coarse},  // cifs
+      {0xFE534D42, coarse},  // smb2
+      {0x01021997, coarse},  // 9p
+      {0x65735546, coarse},  // fuse
+      {0, coarse},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tesnav::fileSystemClockStep(c.type), c.step) << std::hex << c.type;
+
+  const std::string path = tesnav::testing::tempFolder("steps") + "/f";
+  writeFile(path, "x");
+  tesnav::FileVersion version;
+  ASSERT_TRUE(tesnav::fileVersion(path, version));
+  version.modified = 1'700'000'000'000'000'000;
+  version.changed = version.modified;
+  EXPECT_EQ(tesnav::clockStepOf(path, version), coarse);
+  version.changed += 1'000;
+  struct statfs fs;
+  ASSERT_EQ(::statfs(path.c_str(), &fs), 0);
+  EXPECT_EQ(tesnav::clockStepOf(path, version), tesnav::fileSystemClockStep(static_cast<uint32_t>(fs.f_type)));
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
@@ -101,10 +103,15 @@ TEST_F(ProfileTest, WritesUpdateAndDelete) {
 // rewritten in place, with the same size and modification time, is still
 // read afresh, also when it is named in another case.
 TEST_F(ProfileTest, AKeptFileChangedByAnotherProcessIsReadAfresh) {
-  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};  // long settled
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  // Every content is given the same modification time, and its change time
+  // is let pass the clock step before it is read, so that the copy read is
+  // kept and only the version's inode and change time tell the next one.
   auto write = [&](const std::string& path, const std::string& content) {
     writeFile(path, content);
-    return ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+    const bool stamped = ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    return stamped;
   };
   std::u16string upper = path_;
   upper.replace(upper.size() - 12, 12, u"TESNAVCL.INI");
@@ -119,6 +126,7 @@ TEST_F(ProfileTest, AKeptFileChangedByAnotherProcessIsReadAfresh) {
   EXPECT_EQ(value(upper), u"one");  // now kept
   ASSERT_TRUE(write(beside, "[s]\nk=two\n"));
   ASSERT_EQ(std::rename(beside.c_str(), native_.c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the rename's change time
   EXPECT_EQ(value(upper), u"two");
   EXPECT_EQ(value(path_), u"two");
   ASSERT_TRUE(write(native_, "[s]\nk=six\n"));

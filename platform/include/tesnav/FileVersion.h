@@ -39,10 +39,18 @@ __attribute__((visibility("default"))) bool settledVersion(const FileVersion& ve
 
 // The real-time clock now (nanoseconds), the clock file times come from.
 __attribute__((visibility("default"))) int64_t fileClockNow();
+// The clock step (nanoseconds) of a file system of the given type (statfs's
+// f_type) that stamps times finer than a second: 50 ms on a local one, whose
+// times come from this machine's clock; two seconds on any other (a network
+// or user-space file system stamps them with its server's clock).
+__attribute__((visibility("default"))) int64_t fileSystemClockStep(int64_t type);
+// The clock step of the version of the file at path: two seconds where its
+// times are whole seconds, else its file system's (found once per device).
+__attribute__((visibility("default"))) int64_t clockStepOf(const std::string& path, const FileVersion& version);
 // True when both times of the version are older than `readingStart` (the
-// clock taken just before the status) by more than the file system's clock
-// step, so that any write after the reading shows later times: 50 ms where
-// times are stamped finer than a second, else two seconds.
-__attribute__((visibility("default"))) bool settledBefore(const FileVersion& version, int64_t readingStart);
+// clock taken just before the status) by more than `step` (clockStepOf), so
+// that any write after the reading shows later times.
+__attribute__((visibility("default"))) bool settledBefore(const FileVersion& version, int64_t readingStart,
+                                                          int64_t step);
 
 }  // namespace tesnav

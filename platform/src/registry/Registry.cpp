@@ -28,7 +28,6 @@ struct RegKey {
   int hive = 0;
   std::vector<std::u16string> path;
   REGSAM access = 0;
-  std::set<std::string> unflushed;  // hive files changed through the key, not yet on the disk
 };
 
 std::mutex g_keysMutex;
@@ -114,10 +113,11 @@ LSTATUS loadKeyOf(HKEY h, Key& root, Key*& key) {
 // What a change answers when it leaves the hive as it was.
 constexpr LSTATUS kUnchanged = ERROR_ALREADY_EXISTS;
 
-// Runs change on the hive under its lock and stores the hive, kept as
-// `keep` asks; `written` (when given) names the file written.
+// Runs change on the hive under its lock and stores the hive, on the disk
+// before it replaces the old one: after a crash the hive is the old or the
+// new one, whole.
 template <class Change>
-LSTATUS modifyHive(int hive, Change change, Keep keep = Keep::Flushed, std::string* written = nullptr) {
+LSTATUS modifyHive(int hive, Change change) {
   FileLock lock(hiveLock(hive));
   if (!lock.locked()) return ERROR_CANTWRITE;
   Key root;
@@ -130,29 +130,7 @@ LSTATUS modifyHive(int hive, Change change, Keep keep = Keep::Flushed, std::stri
   putU32(out, kHiveMagic);
   putU32(out, kVersion);
   writeKey(out, root);
-  const std::string path = hivePath(hive);
-  if (!writeAtomically(path, out, keep)) return ERROR_CANTWRITE;
-  if (written) *written = path;
-  return ERROR_SUCCESS;
-}
-
-// A change made through an opened key replaces its hive at once, for every
-// reader, and reaches the disk when the key is closed (a program sets value
-// after value through one key); through a predefined key, at once.
-void noteUnflushed(HKEY h, const std::string& written) {
-  if (written.empty()) return;
-  std::lock_guard<std::mutex> lock(g_keysMutex);
-  auto* k = reinterpret_cast<RegKey*>(h);
-  if (liveKeys().count(k)) k->unflushed.insert(written);
-}
-
-template <class Change>
-LSTATUS modifyHiveThrough(HKEY h, int hive, Change change) {
-  if (predefined(h)) return modifyHive(hive, change);
-  std::string written;
-  LSTATUS rc = modifyHive(hive, change, Keep::Replaced, &written);
-  noteUnflushed(h, written);
-  return rc;
+  return writeAtomically(hivePath(hive), out, Keep::Flushed) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 std::vector<std::u16string> joined(const RegKey& base, LPCWSTR sub) {
@@ -214,19 +192,14 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
   if (!resolve(hKey, base)) return ERROR_INVALID_HANDLE;
   auto parts = joined(base, lpSubKey);
   bool created = false;
-  std::string written;
-  // The new key goes to the disk with the changes made through it.
-  LSTATUS rc = modifyHive(
-      base.hive,
-      [&](Key& root) -> LSTATUS {
-        walkCreate(root, parts, &created);
-        return created ? ERROR_SUCCESS : kUnchanged;
-      },
-      Keep::Replaced, &written);
+  // Opening a key that exists writes nothing.
+  LSTATUS rc = modifyHive(base.hive, [&](Key& root) -> LSTATUS {
+    walkCreate(root, parts, &created);
+    return created ? ERROR_SUCCESS : kUnchanged;
+  });
   if (rc != ERROR_SUCCESS) return rc;
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *phkResult = newHandle(base.hive, parts, samDesired);
-  noteUnflushed(*phkResult, written);
   return ERROR_SUCCESS;
 }
 
@@ -261,7 +234,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
   Bytes data(lpData, lpData + cbData);
   std::u16string name = lpValueName ? lpValueName : u"";
-  return modifyHiveThrough(hKey, k.hive, [&](Key& root) -> LSTATUS {
+  return modifyHive(k.hive, [&](Key& root) -> LSTATUS {
     Key* key = walk(root, k.path);
     if (!key) return ERROR_KEY_DELETED;
     key->setValue(name, dwType, data);
@@ -274,7 +247,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string name = lpValueName ? lpValueName : u"";
-  return modifyHiveThrough(hKey, k.hive, [&](Key& root) -> LSTATUS {
+  return modifyHive(k.hive, [&](Key& root) -> LSTATUS {
     Key* key = walk(root, k.path);
     return (key && key->removeValue(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
@@ -285,7 +258,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
   auto parts = joined(k, lpSubKey);
   if (parts.empty() || !lpSubKey || !*lpSubKey) return ERROR_INVALID_PARAMETER;
-  return modifyHiveThrough(hKey, k.hive, [&](Key& root) -> LSTATUS {
+  return modifyHive(k.hive, [&](Key& root) -> LSTATUS {
     std::vector<std::u16string> parent(parts.begin(), parts.end() - 1);
     Key* p = walk(root, parent);
     Key* target = p ? p->findKey(parts.back()) : nullptr;
@@ -324,14 +297,10 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 
 LSTATUS RegCloseKey(HKEY hKey) {
   if (predefined(hKey)) return ERROR_SUCCESS;
-  std::unique_ptr<RegKey> k;
-  {
-    std::lock_guard<std::mutex> lock(g_keysMutex);
-    auto* p = reinterpret_cast<RegKey*>(hKey);
-    if (!hKey || !liveKeys().erase(p)) return ERROR_INVALID_HANDLE;
-    k.reset(p);
-  }
-  for (const std::string& path : k->unflushed) flushFile(path);
+  std::lock_guard<std::mutex> lock(g_keysMutex);
+  auto* k = reinterpret_cast<RegKey*>(hKey);
+  if (!hKey || !liveKeys().erase(k)) return ERROR_INVALID_HANDLE;
+  delete k;
   return ERROR_SUCCESS;
 }
 

@@ -128,7 +128,7 @@ std::shared_ptr<const T> FileSnapshots<T>::view(const std::string& path, const F
   entry.version = version;
   entry.context = context;
   entry.value = value;
-  entry.settled = settledBefore(version, readingStart);
+  entry.settled = settledBefore(version, readingStart, clockStepOf(path, version));
   if (!entry.settled) entry.unsettledBytes = std::move(bytes);
   {
     std::lock_guard<std::mutex> lock(mutex_);

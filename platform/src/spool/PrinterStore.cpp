@@ -376,8 +376,7 @@ uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out) {
   return rc;
 }
 
-uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(PrinterRecord&)>& change,
-                       Keep keep) {
+uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(PrinterRecord&)>& change) {
   if (name.empty()) return ERROR_INVALID_PRINTER_NAME;
   FileLock lock(printerLock(name));
   if (!lock.locked()) return ERROR_CANTWRITE;
@@ -386,10 +385,8 @@ uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(
   if (rc != ERROR_SUCCESS) return rc;
   rc = change(record);
   if (rc != ERROR_SUCCESS) return rc;
-  return writeAtomically(printerPath(name), encodePrinter(record), keep) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  return writeAtomically(printerPath(name), encodePrinter(record), Keep::Flushed) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
-
-void flushPrinter(const std::u16string& name) { flushFile(printerPath(name)); }
 
 uint32_t loadPort(const std::u16string& name, spool::PortConfig& out) {
   if (name.empty()) return ERROR_UNKNOWN_PORT;

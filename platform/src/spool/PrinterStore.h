@@ -8,7 +8,6 @@
 #include <string>
 
 #include "KeyTree.h"
-#include "StoreFile.h"
 #include "tesnav/Spooler.h"
 
 namespace tesnav::store {
@@ -27,12 +26,9 @@ uint32_t loadPrinter(const std::u16string& name, PrinterRecord& out);
 // The same record shared, never changed (empty unless rc is ERROR_SUCCESS).
 std::shared_ptr<const PrinterRecord> viewPrinter(const std::u16string& name, uint32_t& rc);
 // Runs change on the current record under its lock; the record is stored
-// when change answers ERROR_SUCCESS, kept as `keep` asks. Answers change's
-// code or a store error.
-uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(PrinterRecord&)>& change,
-                       Keep keep = Keep::Flushed);
-// Brings the record as it stands to the disk (after changes only Replaced).
-void flushPrinter(const std::u16string& name);
+// (on the disk before it replaces the old one) when change answers
+// ERROR_SUCCESS. Answers change's code or a store error.
+uint32_t modifyPrinter(const std::u16string& name, const std::function<uint32_t(PrinterRecord&)>& change);
 
 uint32_t loadPort(const std::u16string& name, spool::PortConfig& out);
 

@@ -47,7 +47,6 @@ struct SpoolHandle {
   ACCESS_MASK granted = 0;
   Job job;
   std::vector<uint32_t> printed;  // jobs this handle spooled to the end
-  bool unflushed = false;         // printer data changed, not yet on the disk
 };
 
 std::mutex g_handlesMutex;
@@ -527,15 +526,6 @@ DWORD readValue(HANDLE hPrinter, const std::u16string& key, LPCWSTR pValueName, 
   return ERROR_SUCCESS;
 }
 
-// A change made through a handle replaces the record at once, for every
-// reader; the changes of one handle reach the disk together when it closes,
-// as a set-up writes value after value.
-uint32_t changeThrough(SpoolHandle& h, const std::function<uint32_t(PrinterRecord&)>& change) {
-  const uint32_t rc = modifyPrinter(h.printer, change, Keep::Replaced);
-  if (rc == ERROR_SUCCESS) h.unflushed = true;
-  return rc;
-}
-
 DWORD changeData(HANDLE hPrinter, const std::u16string& key,
                  const std::function<DWORD(Key& root, const std::vector<std::u16string>&)>& change) {
   SpoolHandle* h = printerHandle(hPrinter);
@@ -543,7 +533,7 @@ DWORD changeData(HANDLE hPrinter, const std::u16string& key,
   auto parts = splitKeyPath(key);
   if (parts.empty()) return ERROR_INVALID_PARAMETER;
   if (!(h->granted & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
-  DWORD rc = changeThrough(*h, [&](PrinterRecord& r) { return uint32_t(change(r.data, parts)); });
+  DWORD rc = modifyPrinter(h->printer, [&](PrinterRecord& r) { return uint32_t(change(r.data, parts)); });
   return rc == ERROR_INVALID_PRINTER_NAME ? ERROR_INVALID_HANDLE : rc;
 }
 
@@ -645,7 +635,6 @@ BOOL ClosePrinter(HANDLE hPrinter) {
   }
   if (h->job.id) finishJob(h);
   removePrintedJobs(*h);
-  if (h->unflushed) flushPrinter(h->printer);
   delete h;
   return TRUE;
 }
@@ -705,7 +694,7 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD rc = changeThrough(*h, [&](PrinterRecord& r) -> uint32_t {
+  DWORD rc = modifyPrinter(h->printer, [&](PrinterRecord& r) -> uint32_t {
     switch (Level) {
       case 0:
         if (Command == PRINTER_CONTROL_PAUSE)

@@ -15,18 +15,14 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
 // new content, even when the writing process ends midway; a Flushed file
 // reaches the disk before it replaces the old one, so that the new content
 // also outlasts the machine stopping (the printers' and ports' set-up). The
-// records of a job live no longer than the job and are only Replaced; so is
-// each change of a printer's data, which its handle flushes when it closes.
+// records of a job live no longer than the job and are only Replaced; every
+// change of a hive or a printer's record is Flushed.
 enum class Keep { Flushed, Replaced };
 
 // Writes a temporary file beside path (path + ".tmp-XXXXXX", locked while it
 // is written), flushes it to disk when `keep` asks for it and renames it over
 // path.
 bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep = Keep::Flushed);
-
-// Brings what the file holds to the disk; false when it cannot be opened or
-// flushed.
-bool flushFile(const std::string& path);
 
 // True when the file exists and no open file holds its lock: the process
 // that wrote it has closed it or no longer runs.
