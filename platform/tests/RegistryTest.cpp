@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tesnav/Root.h"
@@ -101,18 +103,26 @@ TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
   ASSERT_TRUE(set(2));
   const std::string two = bytes();
   ASSERT_EQ(one.size(), two.size());
-  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};  // long settled
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  // Every content is given the same modification time, and its change time
+  // is let pass the clock step before it is read, so that the hive read is
+  // kept and only the version's inode and change time tell the next one.
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
   auto write = [&](const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+    const bool stamped = ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+    settle();
+    return stamped;
   };
   const fs::path beside = hive.string() + ".other";
   ASSERT_TRUE(write(beside, one));
   ASSERT_EQ(std::rename(beside.c_str(), hive.c_str()), 0);
+  settle();
   EXPECT_EQ(get(), 1u);
   EXPECT_EQ(get(), 1u);  // now kept
   ASSERT_TRUE(write(beside, two));
   ASSERT_EQ(std::rename(beside.c_str(), hive.c_str()), 0);
+  settle();
   EXPECT_EQ(get(), 2u);
   EXPECT_EQ(get(), 2u);
   ASSERT_TRUE(write(hive, one));
