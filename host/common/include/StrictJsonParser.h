@@ -47,6 +47,7 @@ struct NumberForm {
   const char *whole = nullptr, *wholeEnd = nullptr;        // the digits before the point
   const char *fraction = nullptr, *fractionEnd = nullptr;  // after it (none without one)
   const char *power = nullptr, *powerEnd = nullptr;        // past the 'e', with its sign (none without one)
+  uint64_t wholeValue = 0, fractionValue = 0;               // the values of those digits, modulo 2^64
   bool negative() const { return whole != begin; }
   bool isWhole() const { return fraction == fractionEnd && power == powerEnd; }
 };

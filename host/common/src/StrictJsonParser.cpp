@@ -255,28 +255,6 @@ uint64_t eightDigitsValue(uint64_t w) {
   return (((w & pairs) * (100 + (1000000ull << 32))) + (((w >> 16) & pairs) * (1 + (10000ull << 32)))) >> 32;
 }
 
-const char* digits(const char* q, const char* end) {
-  for (; end - q >= 8; q += 8) {
-    const unsigned n = leadingDigits(eightCharacters(q));
-    if (n < 8) return q + n;
-  }
-  while (q != end && digit(*q)) ++q;
-  return q;
-}
-
-
-// The digits of a number's mantissa are all zero.
-bool allZero(const char* q, const char* end) {
-  for (; q != end && *q != 'e' && *q != 'E'; ++q)
-    if (*q != '0' && *q != '.') return false;
-  return true;
-}
-
-// The powers of ten a double holds exactly.
-constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-static_assert(FLT_EVAL_METHOD == 0, "doubles are reckoned in double precision");
-
 // The same powers as integers, up to the largest 64 bits hold.
 constexpr uint64_t kWholeTens[] = {1ull,
                                    10ull,
@@ -299,21 +277,38 @@ constexpr uint64_t kWholeTens[] = {1ull,
                                    1000000000000000000ull,
                                    10000000000000000000ull};
 
-// The digits at [q, end) appended to `value`, eight at a time; the last
-// few as eight too, read from the text before them (from `floor` on) with
-// those before made zeros.
-uint64_t withDigits(uint64_t value, const char* q, const char* end, const char* floor) {
-  for (; end - q >= 8; q += 8) value = value * 100000000u + eightDigitsValue(eightCharacters(q));
-  const auto left = unsigned(end - q);
-  if (left == 0) return value;
-  if (end - floor < 8) {
-    for (; q != end; ++q) value = value * 10 + uint64_t(*q - '0');
-    return value;
+// Past the digits from q on, eight at a time, their value appended to
+// `value` (modulo 2^64). The last few of a word are read as eight with
+// zeros before them.
+const char* digits(const char* q, const char* end, uint64_t& value) {
+  for (; end - q >= 8; q += 8) {
+    const uint64_t w = eightCharacters(q);
+    const unsigned n = leadingDigits(w);
+    if (n == 8) {
+      value = value * 100000000u + eightDigitsValue(w);
+      continue;
+    }
+    if (n > 0) value = value * kWholeTens[n] + eightDigitsValue((w << (8 * (8 - n))) | ('0' * kEachByte >> (8 * n)));
+    return q + n;
   }
-  const uint64_t before = (uint64_t(1) << (8 * (8 - left))) - 1;
-  const uint64_t w = (eightCharacters(end - 8) & ~before) | ('0' * kEachByte & before);
-  return value * kWholeTens[left] + eightDigitsValue(w);
+  for (; q != end && digit(*q); ++q) value = value * 10 + uint64_t(*q - '0');
+  return q;
 }
+
+
+// The digits of a number's mantissa are all zero.
+bool allZero(const char* q, const char* end) {
+  for (; q != end && *q != 'e' && *q != 'E'; ++q)
+    if (*q != '0' && *q != '.') return false;
+  return true;
+}
+
+// The powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(FLT_EVAL_METHOD == 0, "doubles are reckoned in double precision");
+
+
 
 // mantissa / 10^tens (tens at most 22) for a mantissa beyond what a double
 // holds exactly: the quotient of the two as doubles, where exact integers
@@ -345,17 +340,13 @@ bool nearestQuotient(uint64_t mantissa, int tens, double& out) {
 // shown to be the nearest double. False for any other, left to the full
 // reading.
 bool shortDecimal(const NumberForm& t, double& out) {
-  // The digits that count: not a whole part of "0", nor the zeros after it.
-  const char* first = t.whole;
-  const char* firstOfFraction = t.fraction;
-  if (*first == '0') {
-    first = t.wholeEnd;
-    while (firstOfFraction != t.fractionEnd && *firstOfFraction == '0') ++firstOfFraction;
-  }
-  if ((t.wholeEnd - first) + (t.fractionEnd - firstOfFraction) > 19) return false;
-  const uint64_t mantissa =
-      withDigits(withDigits(0, first, t.wholeEnd, t.begin), firstOfFraction, t.fractionEnd, t.begin);
-  ptrdiff_t scale = -(t.fractionEnd - t.fraction);
+  // Up to 19 digits make the mantissa, a whole part of "0" none of them
+  // (zeros that open the fraction add nothing to its value); more are left
+  // to the full reading.
+  const ptrdiff_t fractionDigits = t.fractionEnd - t.fraction;
+  if ((*t.whole == '0' ? 0 : t.wholeEnd - t.whole) + fractionDigits > 19) return false;
+  const uint64_t mantissa = t.wholeValue * kWholeTens[fractionDigits] + t.fractionValue;
+  ptrdiff_t scale = -fractionDigits;
   if (t.power != t.powerEnd) {
     const char* p = t.power;
     const bool down = *p == '-';
@@ -383,12 +374,13 @@ const char* numberForm(const char* p, const char* end, NumberForm& form) {
   form.begin = p;
   const char* q = p != end && *p == '-' ? p + 1 : p;
   if (q == end || !digit(*q)) return nullptr;
-  const char* e = *q == '0' ? q + 1 : digits(q, end);
+  form.wholeValue = form.fractionValue = 0;
+  const char* e = *q == '0' ? q + 1 : digits(q, end, form.wholeValue);
   form.whole = q;
   form.wholeEnd = form.fraction = form.fractionEnd = e;
   form.power = form.powerEnd = nullptr;
   if (e != end && *e == '.') {
-    const char* frac = digits(e + 1, end);
+    const char* frac = digits(e + 1, end, form.fractionValue);
     if (frac == e + 1) return nullptr;
     form.fraction = e + 1;
     form.fractionEnd = e = frac;
@@ -396,7 +388,8 @@ const char* numberForm(const char* p, const char* end, NumberForm& form) {
   if (e != end && (*e == 'e' || *e == 'E')) {
     const char* x = e + 1;
     if (x != end && (*x == '+' || *x == '-')) ++x;
-    const char* exp = digits(x, end);
+    uint64_t power = 0;
+    const char* exp = digits(x, end, power);
     if (exp == x) return nullptr;
     form.power = e + 1;
     form.powerEnd = e = exp;
@@ -413,7 +406,7 @@ bool strictValue(const NumberForm& form, StrictNumber& n) {
   n.whole = form.isWhole();
   if (n.whole) {
     if (form.wholeEnd - form.whole > 18) return false;
-    const int64_t i = int64_t(withDigits(0, form.whole, form.wholeEnd, form.begin));
+    const int64_t i = int64_t(form.wholeValue);
     n.integer = form.negative() ? -i : i;
   } else if (!shortDecimal(form, n.real)) {
     const auto result = std::from_chars(form.begin, form.end, n.real);
