@@ -10,6 +10,7 @@
 
 #include "Internal.h"
 #include "spool/FileSnapshot.h"
+#include "spool/StoreFile.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 
@@ -112,23 +113,13 @@ bool writeIni(const std::string& path, const IniFile& ini) {
   } else {
     bytes = toAnsi(content);
   }
-  // Write beside and rename, so that a reader never sees half a file.
-  std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Written beside and renamed over the file, flushed first, so that a
+  // reader never sees half a file and a stopped machine leaves the old or
+  // the new one; the file keeps its access, a new one is readable by all.
+  struct stat st {};
+  const unsigned mode = ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0644u;
+  return tesnav::store::writeAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                        tesnav::store::Keep::Flushed, mode);
 }
 
 bool sectionHeader(const std::u16string& line, std::u16string& name) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -149,5 +150,31 @@ TEST_F(ProfileTest, AFileWrittenJustNowIsReadAsItStandsAtEveryRead) {
   for (const char* content : {"[s]\nk=two\n", "[s]\nk=one\n", "[s]\nk=six\n", "[s]\nk=six\n", "[s]\nk=one\n"}) {
     rewrite(content);
     EXPECT_EQ(read(u"s", u"k"), tesnav::utf16FromUtf8(std::string(content).substr(6, 3))) << content;
+  }
+}
+
+// A rewritten file keeps its access and leaves no temporary beside it; a
+// new one is readable by all, as an editor's file would be.
+TEST_F(ProfileTest, AWrittenFileKeepsItsAccessAndLeavesNothingBeside) {
+  const struct {
+    bool existing;
+    mode_t before, after;
+  } cases[] = {{true, 0640, 0640}, {true, 0600, 0600}, {false, 0, 0644}};
+  for (const auto& c : cases) {
+    std::remove(native_.c_str());
+    if (c.existing) {
+      writeFile(native_, "[s]\nk=old\n");
+      ASSERT_EQ(chmod(native_.c_str(), c.before), 0);
+    }
+    ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"new", path_.c_str()));
+    EXPECT_EQ(read(u"s", u"k"), u"new");
+    struct stat st {};
+    ASSERT_EQ(stat(native_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << "existing " << c.existing;
+    const std::string folder = native_.substr(0, native_.rfind('/'));
+    int others = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename() != "tesnavcl.ini") ++others;
+    EXPECT_EQ(others, 0);
   }
 }

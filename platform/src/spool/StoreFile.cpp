@@ -27,7 +27,7 @@ namespace {
 
 constexpr char kTemporaryMark[] = ".tmp-";
 
-bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, Keep keep, bool& vanished) {
+bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, Keep keep, unsigned mode, bool& vanished) {
   std::string pattern = path + kTemporaryMark + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -37,8 +37,8 @@ bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, Keep k
   // removeLeftoverTemporaries).
   ::flock(fd, LOCK_EX | LOCK_NB);
   size_t done = 0;
-  bool ok = true;
-  while (done < data.size()) {
+  bool ok = mode == 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  while (ok && done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -61,10 +61,10 @@ bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, Keep k
 
 }  // namespace
 
-bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep) {
+bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep, unsigned mode) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool vanished = false;
-    if (writeOnce(path, data, keep, vanished)) return true;
+    if (writeOnce(path, data, keep, mode, vanished)) return true;
     if (!vanished) return false;
   }
   return false;

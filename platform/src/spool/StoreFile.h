@@ -21,8 +21,9 @@ enum class Keep { Flushed, Replaced };
 
 // Writes a temporary file beside path (path + ".tmp-XXXXXX", locked while it
 // is written), flushes it to disk when `keep` asks for it and renames it over
-// path.
-bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep = Keep::Flushed);
+// path. The file is its owner's alone unless `mode` gives its access bits.
+bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, Keep keep = Keep::Flushed,
+                     unsigned mode = 0);
 
 // True when the file exists and no open file holds its lock: the process
 // that wrote it has closed it or no longer runs.
