@@ -4,14 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "tesnav/Root.h"
 #include "windows.h"
 
@@ -101,18 +104,26 @@ TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
   ASSERT_TRUE(set(2));
   const std::string two = bytes();
   ASSERT_EQ(one.size(), two.size());
-  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};  // long settled
+  const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
+  // Every content is given the same modification time, and its change time
+  // is let pass the clock step before it is read, so that the hive read is
+  // kept and only the version's inode and change time tell the next one.
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
   auto write = [&](const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+    const bool stamped = ::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0;
+    settle();
+    return stamped;
   };
   const fs::path beside = hive.string() + ".other";
   ASSERT_TRUE(write(beside, one));
   ASSERT_EQ(std::rename(beside.c_str(), hive.c_str()), 0);
+  settle();
   EXPECT_EQ(get(), 1u);
   EXPECT_EQ(get(), 1u);  // now kept
   ASSERT_TRUE(write(beside, two));
   ASSERT_EQ(std::rename(beside.c_str(), hive.c_str()), 0);
+  settle();
   EXPECT_EQ(get(), 2u);
   EXPECT_EQ(get(), 2u);
   ASSERT_TRUE(write(hive, one));
@@ -121,6 +132,36 @@ TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
   EXPECT_EQ(get(), DWORD(-1));
   fs::remove(hive);
   EXPECT_EQ(get(), DWORD(-1));
+  RegCloseKey(key);
+}
+
+// A change that cannot be written is refused by its own call, and the hive
+// stays as it was, whole, with no temporary left beside it.
+TEST(Registry, AChangeThatCannotBeWrittenFailsAndLeavesTheHiveWhole) {
+  namespace fs = std::filesystem;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Teska\\Full", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(key, u"kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  const std::string folder = tesnav::rootSubfolder("registry");
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const auto before = files();
+  const std::vector<BYTE> large(64 * 1024, 0x5a);
+  {
+    FileSizeLimit cap(4096);
+    EXPECT_EQ(RegSetValueExW(key, u"large", 0, REG_BINARY, large.data(), DWORD(large.size())), ERROR_CANTWRITE);
+  }
+  EXPECT_EQ(files(), before);
+  DWORD value = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExW(key, u"kept", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, one);
+  EXPECT_EQ(RegQueryValueExW(key, u"large", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -25,6 +26,14 @@ std::vector<BYTE> wideBytes(const std::u16string& text) {
   std::vector<BYTE> b(text.size() * 2);
   std::memcpy(b.data(), text.data(), b.size());
   return b;
+}
+
+// The names of the files of a folder that hold `part`.
+std::vector<std::string> filesWithin(const std::string& folder, const std::string& part) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(part) != std::string::npos) names.push_back(entry.path().string());
+  return names;
 }
 
 class Spool : public ::testing::Test {
@@ -219,6 +228,31 @@ TEST_F(Spool, CorruptRecordIsNeitherReadNorOverwritten) {
             DWORD(ERROR_BADKEY));
   EXPECT_EQ(tesnav::testing::readFile(path), "TNPR garbage");
   ClosePrinter(h);
+}
+
+// A change that cannot be written is refused by its own call, and the record
+// stays as it was, whole, with no temporary left beside it.
+TEST_F(Spool, AChangeThatCannotBeWrittenFailsAndLeavesTheRecordWhole) {
+  const std::string path = rootSubfolder("printers") + "/teska%20office%201.printer";
+  HANDLE h = open();
+  DWORD one = 1;
+  ASSERT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"kept", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+            DWORD(ERROR_SUCCESS));
+  const std::string record = tesnav::testing::readFile(path);
+  std::vector<BYTE> large(64 * 1024, 0x5a);
+  {
+    FileSizeLimit cap(record.size() + 512);
+    EXPECT_EQ(SetPrinterDataExW(h, u"PrinterDriverData", u"large", REG_BINARY, large.data(), DWORD(large.size())),
+              DWORD(ERROR_CANTWRITE));
+  }
+  EXPECT_EQ(tesnav::testing::readFile(path), record);
+  EXPECT_TRUE(filesWithin(rootSubfolder("printers"), ".tmp-").empty());
+  DWORD type = 0, rc = 0;
+  EXPECT_EQ(readData(h, u"PrinterDriverData", u"kept", &type, &rc), std::vector<BYTE>({1, 0, 0, 0}));
+  EXPECT_EQ(rc, DWORD(ERROR_SUCCESS));
+  readData(h, u"PrinterDriverData", u"large", &type, &rc);
+  EXPECT_EQ(rc, DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(ClosePrinter(h));
 }
 
 // The driver's name and files come from the printer's install record, which

@@ -88,4 +88,15 @@ TEST(PrinterStream, ElementsPastAPieceTakeTheBufferUntilAWriteWouldBeRefused) {
   EXPECT_EQ(stream.writeEach(nullptr, 2, 1), 0u);
 }
 
+TEST(PrinterStream, WithoutAPrinterEveryWriteIsRefusedAndNothingIsGathered) {
+  PrinterStream stream(nullptr);
+  const std::vector<uint8_t> bytes = counting(8);
+  EXPECT_FALSE(stream.write(bytes.data(), 3));
+  EXPECT_EQ(stream.writeEach(bytes.data(), 2, 2), 0u);
+  EXPECT_EQ(stream.gathered(), 0u);
+  EXPECT_EQ(stream.written(), 0u);
+  EXPECT_TRUE(stream.handOn());  // nothing to hand on
+  EXPECT_FALSE(stream.flush());
+}
+
 }  // namespace

@@ -167,8 +167,6 @@ class FontFile {
 // Windows folder; shared by every thread of the process, so every access
 // takes its lock.
 
-class KeptFontNames;
-
 class FontMap {
  public:
   // The path of the face of that full name (exact, case-sensitive); the
@@ -186,10 +184,7 @@ class FontMap {
   static std::map<std::u16string, std::u16string>& current();
   // The faces of the fonts of that Windows folder.
   static void build(const std::u16string& windowsFolder, std::map<std::u16string, std::u16string>& map);
-  // The files of the pattern; their names come from `kept` where it holds
-  // them, else from the files (and go to `kept`).
-  static void scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map,
-                         KeptFontNames& kept);
+  static void scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map);
 };
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "KeptFontNames.h"
 #include "TrueTypeFont.h"
 #include "tesnav/Gdi.h"
 
@@ -234,15 +233,11 @@ void FontMap::build(const std::u16string& folder, std::map<std::u16string, std::
   // The stand-in fills its fonts folder from the system's font packages
   // the first time anybody asks for the installed fonts.
   tesnav::gdi::installedFonts();
-  const std::u16string fonts = folder + u"\\Fonts";
-  KeptFontNames kept = KeptFontNames::forUser(fonts);
-  scanFolder(fonts + u"\\*.ttc", map, kept);
-  scanFolder(fonts + u"\\*.ttf", map, kept);
-  kept.save();
+  scanFolder(folder + u"\\Fonts\\*.ttc", map);
+  scanFolder(folder + u"\\Fonts\\*.ttf", map);
 }
 
-void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map,
-                         KeptFontNames& kept) {
+void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string, std::u16string>& map) {
   WIN32_FIND_DATAW found{};
   HANDLE find = FindFirstFileW(pattern.c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) {
@@ -250,23 +245,13 @@ void FontMap::scanFolder(const std::u16string& pattern, std::map<std::u16string,
   }
   const std::u16string folder = pattern.substr(0, pattern.find_last_of(u'\\') + 1);
   do {
-    const std::u16string name = found.cFileName;
-    const std::u16string path = folder + name;
-    const FontFileStamp stamp{uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow,
-                              uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32 | found.ftLastWriteTime.dwLowDateTime};
-    const std::vector<std::u16string>* names = kept.find(name, stamp);
-    std::vector<std::u16string> read;
-    if (!names) {
-      // Only the directories and name tables are read, not the whole file.
-      FontFilePieces file;
-      if (!file.open(path)) {
-        continue;
-      }
-      read = collectEntries(file);
-      kept.remember(name, stamp, read);
-      names = &read;
+    std::u16string path = folder + found.cFileName;
+    // Only the directories and name tables are read, not the whole file.
+    FontFilePieces file;
+    if (!file.open(path)) {
+      continue;
     }
-    for (const auto& fullName : *names) {
+    for (const auto& fullName : collectEntries(file)) {
       map[fullName] = path;  // a later file wins
     }
   } while (FindNextFileW(find, &found));

@@ -22,12 +22,9 @@ PrinterStream::~PrinterStream() {
 }
 
 void PrinterStream::emptyPiece() {
-  // Without a printer every write is refused, so no room is opened.
-  if (printer_) {
-    openRoom(pending_, pending_ + kPiece);
-  } else {
-    openRoom(nullptr, nullptr);
-  }
+  // Without a printer every write is refused: the room is empty, at the
+  // piece, so that nothing ever counts as gathered.
+  openRoom(pending_, printer_ ? pending_ + kPiece : pending_);
 }
 
 bool PrinterStream::handOn() {
