@@ -28,9 +28,10 @@ constexpr size_t kAheadReadings = 3;
 // one run ahead is enough, and keeps the least of them in memory.
 constexpr size_t kKeptAheadReadings = 1;
 // The first reading checks pages on one worker for each so much page text,
-// on this many at most.
+// on this many at most: more end the check no sooner than the start-up
+// beside it ends, and each holds its own buffers.
 constexpr uint64_t kTextPerWorker = 128u << 10;
-constexpr size_t kWorkerLimit = 8;
+constexpr size_t kWorkerLimit = 6;
 
 }  // namespace
 
