@@ -22,6 +22,16 @@ namespace {
 
 const char16_t* kKey = u"Software\\Teska\\Popup";
 
+// A key of the user's hive opened for everything, made when missing; null
+// when it cannot be made.
+HKEY userKey(const char16_t* path) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  return key;
+}
+
 TEST(Registry, ValuesRoundTripWithTheSizeProtocolAndSurviveAnotherProcess) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -77,10 +87,8 @@ TEST(Registry, ValuesRoundTripWithTheSizeProtocolAndSurviveAnotherProcess) {
 // or rewritten in place.
 TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
   namespace fs = std::filesystem;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Teska\\Kept", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  HKEY key = userKey(u"Software\\Teska\\Kept");
+  ASSERT_NE(key, nullptr);
   auto set = [&](DWORD v) {
     return RegSetValueExW(key, u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS;
   };
@@ -139,10 +147,8 @@ TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
 // stays as it was, whole, with no temporary left beside it.
 TEST(Registry, AChangeThatCannotBeWrittenFailsAndLeavesTheHiveWhole) {
   namespace fs = std::filesystem;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Teska\\Full", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  HKEY key = userKey(u"Software\\Teska\\Full");
+  ASSERT_NE(key, nullptr);
   const DWORD one = 1;
   ASSERT_EQ(RegSetValueExW(key, u"kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
   const std::string folder = tesnav::rootSubfolder("registry");
