@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "TdApi.h"
 #include "XLStream.h"
 
 struct CgmHandleCell;
 using CgmHandle = std::shared_ptr<CgmHandleCell>;  // CgmApi.h
+class FontFile;
 namespace PMS {
 class PrintMode;
 }
@@ -22,6 +25,9 @@ struct PluginContext {
   XLStreamRef stream;
   int32_t yResolution = 0;  // set at every page event; 0 before the first
   int32_t xResolution = 0;
+  // The installed font files the plug-ins' text was drawn in, by full face
+  // name: each is found and mapped once for the job, not on every page.
+  std::map<std::u16string, std::shared_ptr<FontFile>> fontFiles;
 };
 
 // Fills the table with the host's drawing functions: size 152 at offset 0,

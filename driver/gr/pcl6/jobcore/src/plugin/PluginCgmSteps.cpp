@@ -153,15 +153,38 @@ struct TextMetrics {
   double width = 0, ascent = 0, descent = 0;
 };
 
+// The mapped file of the installed face, kept in the context; null when the
+// face is not installed or its file cannot be mapped.
+const FontFile* keptFontFile(PluginContext& context, const std::u16string& face) {
+  auto kept = context.fontFiles.find(face);
+  if (kept != context.fontFiles.end()) return kept->second.get();
+  std::u16string path;
+  if (!FontMap::lookup(face, path)) return nullptr;
+  auto file = std::make_shared<FontFile>();
+  if (!file->map(path)) return nullptr;
+  return context.fontFiles.emplace(face, std::move(file)).first->second.get();
+}
+
+// The face becomes the source's current font, read from the context's kept
+// file; every page's source starts with nothing sent, as a font registered
+// by name does.
+bool registerFace(PluginContext& context, TrueTypeFontSource& source, const std::u16string& face) {
+  const FontFile* file = keptFontFile(context, face);
+  if (!file) return source.RegistFont(face);
+  return source.RegistFontData(file->data(), file->size(), face.c_str(), face.c_str());
+}
+
 // Downloads the header and the glyphs of the text under the font's download
 // name through the context's resource creator; the glyph list and the run's
 // metrics come back.
-bool actFontDownload(const TdFontObject& font, CgmHandle& handle, const WCHAR* text, int32_t count,
+bool actFontDownload(PluginContext& context, const TdFontObject& font, const WCHAR* text, int32_t count,
                      std::vector<uint16_t>& glyphs, TextMetrics& metrics) {
   try {
+    CgmHandle& handle = context.handle;
     if (!handle || !text) throw std::invalid_argument("actFontDownload()'s arg is NULL.");
     TrueTypeFontSource source;
-    if (!source.RegistFont(font.face)) throw std::runtime_error("the_fontdownloader.RegistFont() failed.");
+    if (!registerFace(context, source, font.face))
+      throw std::runtime_error("the_fontdownloader.RegistFont() failed.");
     std::vector<uint8_t> header;
     const int built = source.buildFontHeader(header);
     if (built < 0) throw std::runtime_error("the_fontdownloader.RegistFont() failed.");
@@ -194,7 +217,7 @@ bool outputText(PluginContext& context, TdFontObject& font, float x, float y, co
   CgmHandle& handle = context.handle;
   std::vector<uint16_t> glyphs;
   TextMetrics metrics;
-  if (!actFontDownload(font, handle, text, count, glyphs, metrics))
+  if (!actFontDownload(context, font, text, count, glyphs, metrics))
     throw std::runtime_error("actFontDownload() failed.");
   require(CGM_BeginText(handle), "CGM_BeginText() failed.");
   require(CGM_SetFont(handle, font.downloadName.c_str(), 1.0f, 1.0f, 0), "CGM_SetFont() failed.");
