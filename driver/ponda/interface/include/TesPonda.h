@@ -30,10 +30,7 @@ class TesPonda {
   TesPonda& operator=(const TesPonda&) = delete;
 
   // The two-call protocol: a null buffer asks for the size; a buffer of
-  // exactly the data's size receives the bytes. 1 on success. The bytes a
-  // size query read are held for the call right after it, so that the copy
-  // hands out what the size was told for without reading the stores again;
-  // any other call lets them go.
+  // exactly the data's size receives the bytes. 1 on success.
   int32_t getData(uint32_t kind, BYTE* buffer, uint32_t bufferSize, uint32_t* size);
   int32_t setData(uint32_t kind, const BYTE* bytes, uint32_t size);
   bool isNeededPopup(MetaDataIF* metaData);
@@ -53,20 +50,6 @@ class TesPonda {
  private:
   TesPonda(const PondaEnvironment& environment, PrinterHandle* printer, std::u16string driverName,
            std::u16string printerDirectoryName);
-  // What a size query read: its source (data of a kind, or a job's code
-  // data) and bytes.
-  struct Asked {
-    bool held = false;
-    bool codeData = false;
-    uint32_t kind = 0;
-    std::u16string jobId;
-    std::vector<BYTE> bytes;
-  };
-  // Moves the held bytes out when they answer this source; always lets the
-  // held ones go.
-  bool takeAsked(bool codeData, uint32_t kind, const std::u16string& jobId, std::vector<BYTE>& bytes);
-  void holdAsked(bool codeData, uint32_t kind, const std::u16string& jobId, std::vector<BYTE>& bytes);
-  void forgetAsked();
   bool readJobCode(uint32_t kind, std::vector<BYTE>& bytes);
   bool writeJobCode(uint32_t kind, const std::vector<BYTE>& bytes);
 
@@ -78,5 +61,4 @@ class TesPonda {
   std::unique_ptr<PondaStorageIF> fileStorage_;
   bool lastNeeded_ = false;
   std::shared_ptr<PopupControl> popupControl_;
-  Asked asked_;
 };

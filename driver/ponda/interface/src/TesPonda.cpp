@@ -28,13 +28,6 @@ bool copyOut(const std::vector<BYTE>& bytes, BYTE* buffer, uint32_t bufferSize, 
   return true;
 }
 
-// Job codes are secrets: their bytes are cleared before the memory goes.
-void wipe(std::vector<BYTE>& bytes) {
-  volatile BYTE* p = bytes.data();
-  for (size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
-  bytes.clear();
-}
-
 }  // namespace
 
 TesPonda* TesPonda::create(const PondaEnvironment& environment, PrinterHandle* printer, const char16_t* driverName,
@@ -53,40 +46,15 @@ TesPonda::TesPonda(const PondaEnvironment& environment, PrinterHandle* printer, 
       printerDirectoryName_(std::move(printerDirectoryName)) {}
 
 TesPonda::~TesPonda() {
-  forgetAsked();
   registryStorage_.reset();
   fileStorage_.reset();
   popupControl_.reset();
 }
 
 PondaStorageIF* TesPonda::storage(int32_t kind) {
-  // A caller that reaches a store may change it.
-  if (asked_.held) forgetAsked();
   std::unique_ptr<PondaStorageIF>& slot = kind == ponda::kRegistryStorage ? registryStorage_ : fileStorage_;
   if (!slot) slot = PondaStorageIF::create(environment_, kind, driverName_, printerDirectoryName_);
   return slot.get();
-}
-
-bool TesPonda::takeAsked(bool codeData, uint32_t kind, const std::u16string& jobId, std::vector<BYTE>& bytes) {
-  const bool answers = asked_.held && asked_.codeData == codeData && asked_.kind == kind && asked_.jobId == jobId;
-  if (answers) bytes.swap(asked_.bytes);
-  forgetAsked();
-  return answers;
-}
-
-void TesPonda::holdAsked(bool codeData, uint32_t kind, const std::u16string& jobId, std::vector<BYTE>& bytes) {
-  forgetAsked();
-  asked_.held = true;
-  asked_.codeData = codeData;
-  asked_.kind = kind;
-  asked_.jobId = jobId;
-  asked_.bytes.swap(bytes);
-}
-
-void TesPonda::forgetAsked() {
-  asked_.held = false;
-  asked_.jobId.clear();
-  wipe(asked_.bytes);
 }
 
 bool TesPonda::readJobCode(uint32_t kind, std::vector<BYTE>& bytes) {
@@ -111,26 +79,19 @@ bool TesPonda::writeJobCode(uint32_t kind, const std::vector<BYTE>& bytes) {
 }
 
 int32_t TesPonda::getData(uint32_t kind, BYTE* buffer, uint32_t bufferSize, uint32_t* size) {
-  std::vector<BYTE> bytes;
-  const bool held = takeAsked(false, kind, u"", bytes);
   if (!size || (kind != kDefaultKind && kind != kCurrentKind)) return 0;
-  if (!held && !readJobCode(kind, bytes)) return 0;
+  std::vector<BYTE> bytes;
+  if (!readJobCode(kind, bytes)) return 0;
   copyOut(bytes, buffer, bufferSize, size);
-  if (!buffer)
-    holdAsked(false, kind, u"", bytes);
-  else
-    wipe(bytes);
   return 1;
 }
 
 int32_t TesPonda::setData(uint32_t kind, const BYTE* bytes, uint32_t size) {
-  forgetAsked();
   if (!bytes || size == 0 || (kind != kDefaultKind && kind != kCurrentKind)) return 0;
   return writeJobCode(kind, std::vector<BYTE>(bytes, bytes + size)) ? 1 : 0;
 }
 
 bool TesPonda::isNeededPopup(MetaDataIF* metaData) {
-  forgetAsked();
   lastNeeded_ = false;
   PondaStorageIF* registry = storage(ponda::kRegistryStorage);
   if (!registry) return false;
@@ -141,7 +102,6 @@ bool TesPonda::isNeededPopup(MetaDataIF* metaData) {
 }
 
 void TesPonda::popupDialog(const std::u16string& jobId) {
-  forgetAsked();
   try {
     if (lastNeeded_ && popupControl_) popupControl_->run(jobId);
   } catch (...) {
@@ -149,22 +109,16 @@ void TesPonda::popupDialog(const std::u16string& jobId) {
 }
 
 int32_t TesPonda::getCodeData(const std::u16string& jobId, BYTE* buffer, uint32_t bufferSize, uint32_t* size) {
-  std::vector<BYTE> bytes;
-  const bool held = takeAsked(true, 0, jobId, bytes);
   if (!size) return 0;
   PondaStorageIF* registry = storage(ponda::kRegistryStorage);
   if (!registry) return 0;
-  if (!held && !registry->readCodeData(jobId, bytes) && !registry->readCurrentJobCode(bytes)) return 0;
+  std::vector<BYTE> bytes;
+  if (!registry->readCodeData(jobId, bytes) && !registry->readCurrentJobCode(bytes)) return 0;
   if (copyOut(bytes, buffer, bufferSize, size)) registry->removeCodeData(jobId);
-  if (!buffer)
-    holdAsked(true, 0, jobId, bytes);
-  else
-    wipe(bytes);
   return 1;
 }
 
 bool TesPonda::getPopupResult(const std::u16string& jobId) {
-  forgetAsked();
   PondaStorageIF* registry = storage(ponda::kRegistryStorage);
   // Without a storage no answer of the user can be read: the job is
   // refused, as it is on every other failure.

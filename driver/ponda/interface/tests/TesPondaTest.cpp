@@ -68,46 +68,6 @@ TEST_F(PopupObject, TheTwoCallProtocolCopiesOnlyIntoABufferOfTheDataSize) {
   EXPECT_EQ(result, 0) << "no default anywhere";
 }
 
-TEST_F(PopupObject, TheCopyHandsOutWhatTheSizeQueryRead) {
-  ASSERT_EQ(set(1, {1, 2, 3}), 1);
-  ASSERT_TRUE(pon_->storage(ponda::kRegistryStorage)->writeCodeData(u"9", {'j', 'k'}));
-  // Another object (another process) writes between the two calls: the
-  // copy still gives the bytes whose size was told.
-  std::unique_ptr<TesPonda> other(TesPonda::create(environment_, printer(), u"Drv", u"office-7"));
-  ASSERT_TRUE(other);
-  const Bytes later{7, 7, 7, 7, 7};
-  uint32_t size = 0;
-  ASSERT_EQ(pon_->getData(1, nullptr, 0, &size), 1);
-  ASSERT_EQ(size, 3u);
-  ASSERT_EQ(other->setData(1, later.data(), 5), 1);
-  Bytes buffer(3);
-  EXPECT_EQ(pon_->getData(1, buffer.data(), 3, &size), 1);
-  EXPECT_EQ(buffer, (Bytes{1, 2, 3}));
-  EXPECT_EQ(get(1), later) << "held for one call only";
-
-  // A call of another kind, or any other call, lets the held bytes go.
-  ASSERT_EQ(pon_->getData(1, nullptr, 0, &size), 1);
-  ASSERT_EQ(pon_->setData(1, buffer.data(), 3), 1);
-  buffer.assign(3, 0);
-  EXPECT_EQ(pon_->getData(1, buffer.data(), 3, &size), 1);
-  EXPECT_EQ(buffer, (Bytes{1, 2, 3})) << "read again after the write";
-  ASSERT_EQ(pon_->getData(1, nullptr, 0, &size), 1);
-  int32_t result = 1;
-  get(0, &result);
-  EXPECT_EQ(result, 0) << "the current code never answers for the default";
-
-  // Code data: the size query's read is what the copy hands out and removes.
-  ASSERT_EQ(pon_->getCodeData(u"9", nullptr, 0, &size), 1);
-  ASSERT_EQ(size, 2u);
-  ASSERT_EQ(pon_->getCodeData(u"8", nullptr, 0, &size), 1);
-  ASSERT_EQ(size, 3u) << "job 8 has none: the current job code";
-  buffer.assign(2, 0);
-  EXPECT_EQ(pon_->getCodeData(u"9", buffer.data(), 2, &size), 1);
-  EXPECT_EQ(buffer, (Bytes{'j', 'k'})) << "another job's query held nothing for job 9";
-  EXPECT_EQ(pon_->getCodeData(u"9", nullptr, 0, &size), 1);
-  EXPECT_EQ(size, 3u) << "job 9's data went with the copy";
-}
-
 TEST_F(PopupObject, TheSystemAccountWritesTheSharedFilesAndAUserTakesThemOver) {
   runAs(u"SYSTEM");
   ASSERT_EQ(set(1, {'s', 'c'}), 1);
