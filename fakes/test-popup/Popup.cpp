@@ -2,7 +2,9 @@
 // in memory per pop-up object. Code data of an item is a packed settings
 // stream of {"item": <item>, "usercode": "4711"}; the item "missing" has
 // none. Script (TESNAV_FAKE_PON_FAIL): load, create (null object), getdata,
-// setdata, codedata (the calls answer 0), popup (a pop-up is needed),
+// setdata, codedata (the calls answer 0), grown (the stored data gains a
+// byte before each copy, as a store another process changed between a size
+// query and its copy), popup (a pop-up is needed),
 // when=<item>:<value> (a pop-up is needed when the item's current value in
 // the metadata's capabilities database is that value),
 // declined (pop-up results are 0), cancel (the dialog is cancelled). Calls
@@ -117,7 +119,9 @@ DECLSPEC_EXPORT void PON_ReleaseTesPon(void* pon) {
 DECLSPEC_EXPORT int32_t PON_GetData(void* pon, uint32_t kind, BYTE* buffer, uint32_t bufferSize, uint32_t* dataSize) {
   fakecontrol::log(kFake, "getdata %u %u", kind, bufferSize);
   if (!pon || kind > 1 || !dataSize || fakecontrol::fails(kScript, "getdata")) return 0;
-  return answer(static_cast<Pon*>(pon)->data[kind], buffer, bufferSize, dataSize);
+  std::vector<BYTE>& data = static_cast<Pon*>(pon)->data[kind];
+  if (buffer && fakecontrol::fails(kScript, "grown")) data.push_back(0);
+  return answer(data, buffer, bufferSize, dataSize);
 }
 
 DECLSPEC_EXPORT int32_t PON_SetData(void* pon, uint32_t kind, const BYTE* bytes, uint32_t size) {

@@ -4,9 +4,6 @@
 #include <sys/statfs.h>
 
 #include <ctime>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace tesnav {
 namespace {
@@ -34,28 +31,6 @@ constexpr int64_t kLocalFileSystems[] = {
     0xCA451A4E,  // bcachefs
     0x3153464A,  // jfs
     0x52654973,  // reiserfs
-};
-
-// The fine step of each device seen, found once (a statfs per device).
-class DeviceClockSteps {
- public:
-  int64_t of(const std::string& path, dev_t device) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& [known, step] : steps_)
-        if (known == device) return step;
-    }
-    struct statfs fs;
-    if (::statfs(path.c_str(), &fs) != 0) return kSettleNanoseconds;
-    const int64_t step = fileSystemClockStep(static_cast<uint32_t>(fs.f_type));  // the magic numbers are 32 bits
-    std::lock_guard<std::mutex> lock(mutex_);
-    steps_.emplace_back(device, step);
-    return step;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<dev_t, int64_t>> steps_;
 };
 
 int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -106,8 +81,11 @@ int64_t fileSystemClockStep(int64_t type) {
 int64_t clockStepOf(const std::string& path, const FileVersion& version) {
   constexpr int64_t kSecond = 1'000'000'000;
   if (version.modified % kSecond == 0 && version.changed % kSecond == 0) return kSettleNanoseconds;
-  static auto* steps = new DeviceClockSteps;  // outlives every caller
-  return steps->of(path, version.device);
+  // Asked at every fresh reading: a device number is reused by the next
+  // mount, of whatever type.
+  struct statfs fs;
+  if (::statfs(path.c_str(), &fs) != 0) return kSettleNanoseconds;
+  return fileSystemClockStep(static_cast<uint32_t>(fs.f_type));  // the magic numbers are 32 bits
 }
 
 bool settledBefore(const FileVersion& version, int64_t readingStart, int64_t step) {

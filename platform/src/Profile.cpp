@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -98,6 +99,16 @@ bool readIni(LPCWSTR fileName, IniFile& ini) {
   return iniFiles().read(path, tesnav::fileVersion(st), ini, decodeIni, GetACP()) == tesnav::store::SnapshotRead::Read;
 }
 
+// The process's file mode mask, read without changing it (umask(2) would,
+// for every thread, for a moment); the usual 022 where it cannot be read.
+unsigned processUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return unsigned(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777u;
+  return 022u;
+}
+
 bool writeIni(const std::string& path, const IniFile& ini) {
   std::u16string content;
   for (auto& line : ini.lines) content += line + u"\r\n";
@@ -115,9 +126,10 @@ bool writeIni(const std::string& path, const IniFile& ini) {
   }
   // Written beside and renamed over the file, flushed first, so that a
   // reader never sees half a file and a stopped machine leaves the old or
-  // the new one; the file keeps its access, a new one is readable by all.
+  // the new one; the file keeps its access, a new one gets what the umask
+  // leaves.
   struct stat st {};
-  const unsigned mode = ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0644u;
+  const unsigned mode = ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0666u & ~processUmask();
   return tesnav::store::writeAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()),
                                         tesnav::store::Keep::Flushed, mode);
 }

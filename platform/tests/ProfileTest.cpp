@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tesnav/FileVersion.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
 #include "windows.h"
@@ -104,6 +106,10 @@ TEST_F(ProfileTest, WritesUpdateAndDelete) {
 // rewritten in place, with the same size and modification time, is still
 // read afresh, also when it is named in another case.
 TEST_F(ProfileTest, AKeptFileChangedByAnotherProcessIsReadAfresh) {
+  struct statfs info;
+  ASSERT_EQ(::statfs(native_.substr(0, native_.rfind('/')).c_str(), &info), 0);
+  if (tesnav::fileSystemClockStep(static_cast<uint32_t>(info.f_type)) > 100'000'000)
+    GTEST_SKIP() << "a root whose file system keeps no copy within the wait";
   const timespec past[2] = {{1700000000, 0}, {1700000000, 0}};
   // Every content is given the same modification time, and its change time
   // is let pass the clock step before it is read, so that the copy read is
@@ -154,14 +160,17 @@ TEST_F(ProfileTest, AFileWrittenJustNowIsReadAsItStandsAtEveryRead) {
 }
 
 // A rewritten file keeps its access and leaves no temporary beside it; a
-// new one is readable by all, as an editor's file would be.
+// new one gets what the umask leaves, as an editor's file would.
 TEST_F(ProfileTest, AWrittenFileKeepsItsAccessAndLeavesNothingBeside) {
+  const mode_t umaskBefore = ::umask(022);
   const struct {
     bool existing;
-    mode_t before, after;
-  } cases[] = {{true, 0640, 0640}, {true, 0600, 0600}, {false, 0, 0644}};
+    mode_t before, mask, after;
+  } cases[] = {{true, 0640, 022, 0640}, {true, 0600, 022, 0600}, {false, 0, 022, 0644}, {false, 0, 077, 0600},
+               {false, 0, 002, 0664}};
   for (const auto& c : cases) {
     std::remove(native_.c_str());
+    ::umask(c.mask);
     if (c.existing) {
       writeFile(native_, "[s]\nk=old\n");
       ASSERT_EQ(chmod(native_.c_str(), c.before), 0);
@@ -177,4 +186,5 @@ TEST_F(ProfileTest, AWrittenFileKeepsItsAccessAndLeavesNothingBeside) {
       if (entry.path().filename() != "tesnavcl.ini") ++others;
     EXPECT_EQ(others, 0);
   }
+  ::umask(umaskBefore);
 }

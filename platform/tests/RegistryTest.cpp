@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "tesnav/FileVersion.h"
 #include "tesnav/Root.h"
 #include "windows.h"
 
@@ -116,6 +118,10 @@ TEST(Registry, AKeptHiveChangedByAnotherProcessIsReadAfresh) {
   // Every content is given the same modification time, and its change time
   // is let pass the clock step before it is read, so that the hive read is
   // kept and only the version's inode and change time tell the next one.
+  struct statfs info;
+  ASSERT_EQ(::statfs(hive.parent_path().c_str(), &info), 0);
+  if (tesnav::fileSystemClockStep(static_cast<uint32_t>(info.f_type)) > 100'000'000)
+    GTEST_SKIP() << "a root whose file system keeps no copy within the wait";
   auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
   auto write = [&](const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;

@@ -114,7 +114,10 @@ bool Ponda::getData(uint32_t kind, std::vector<BYTE>& data) {
     if (result == 1 && size != 0) {
       data.resize(size);
       result = bound_.getData(bound_.pon, kind, data.data(), size, &size);
+      // A store changed between the two calls copies nothing: no data then.
+      if (size != data.size()) result = 0;
     }
+    if (result != 1) wipe(data);
     return result == 1;
   } catch (...) {
     return false;
@@ -165,6 +168,7 @@ bool Ponda::loadCodeData(const std::u16string& item) {
     if (result == 1 && size != 0) {
       codeData_.resize(size);
       result = bound_.getCodeData(bound_.pon, item.c_str(), codeData_.data(), size, &size);
+      if (size != codeData_.size()) result = 0;
     }
     if (result != 1) wipe(codeData_);
     return result == 1;

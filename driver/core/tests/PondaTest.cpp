@@ -56,6 +56,11 @@ TEST_F(PondaClient, JobCodeDataGoesInAndComesOutByKind) {
     EXPECT_TRUE(ponda->getFactoryData(data));
     EXPECT_EQ(data, Bytes{7});
     EXPECT_EQ(drv_.count("pon: getdata 1 3"), 1u) << "the second call gives the exact size";
+    // A store changed between the size query and the copy gives no data,
+    // never a buffer the copy left unwritten.
+    setenv("TESNAV_FAKE_PON_FAIL", "grown", 1);
+    EXPECT_FALSE(ponda->getCurrentData(data));
+    EXPECT_TRUE(data.empty());
     setenv("TESNAV_FAKE_PON_FAIL", "getdata,setdata", 1);
     EXPECT_FALSE(ponda->getCurrentData(data));
     EXPECT_FALSE(ponda->setCurrentData({4}));

@@ -45,7 +45,7 @@ __attribute__((visibility("default"))) int64_t fileClockNow();
 // or user-space file system stamps them with its server's clock).
 __attribute__((visibility("default"))) int64_t fileSystemClockStep(int64_t type);
 // The clock step of the version of the file at path: two seconds where its
-// times are whole seconds, else its file system's (found once per device).
+// times are whole seconds, else its file system's (asked at each call).
 __attribute__((visibility("default"))) int64_t clockStepOf(const std::string& path, const FileVersion& version);
 // True when both times of the version are older than `readingStart` (the
 // clock taken just before the status) by more than `step` (clockStepOf), so
