@@ -316,6 +316,39 @@ TEST_F(PluginHostJob, TextBeforeTheFirstPageEventFailsWithoutHarm) {
   endJob();
 }
 
+// The face's file is found and mapped once for the job; every page's text
+// still downloads what it needs, and a face that is not installed draws
+// nothing and leaves the job alive.
+TEST_F(PluginHostJob, TextOnEveryPageReadsItsFontFileOnceForTheJob) {
+  loadPlugins({});
+  startJob();
+  const TdApi& t = *host->table();
+  auto* context = static_cast<PluginContext*>(host->context());
+  const BYTE black[3] = {0, 0, 0};
+  TdObject font = t.TDCreateFont(u"Liberation Sans", 12, 0, 0, 0);
+  TdObject missing = t.TDCreateFont(u"No Such Face", 12, 0, 0, 0);
+  TdObject brush = t.TDCreateBrush(black, 11);
+  for (int32_t number = 1; number <= 3; ++number) {
+    startPage(number);
+    ASSERT_TRUE(host->sendPageEvent5(number, kHeight, kWidth, 600, 600, folder.get()));
+    EXPECT_EQ(t.TDTextOut(context, 10, 10, u"ab", 2, font, brush, 240), 1) << number;
+    EXPECT_EQ(t.TDTextOut(context, 10, 10, u"x", 1, missing, brush, 240), 0) << number;
+    EXPECT_NE(CGM_Context(handle), nullptr);
+    EXPECT_EQ(context->fontFiles.size(), 1u);
+    ASSERT_EQ(CGM_EndPage(handle), 1);
+  }
+  t.TDDeleteFont(font);
+  t.TDDeleteFont(missing);
+  t.TDDeleteBrush(brush);
+  pclxl::Stream xl = endJob();
+  EXPECT_TRUE(streamErrors(xl).empty());
+  auto p = pages(xl);
+  ASSERT_EQ(p.size(), 3u);
+  for (const auto& ops : p) EXPECT_EQ(count(ops, "Text"), 1u);
+  EXPECT_EQ(xl.all("BeginFontHeader").size(), 1u);
+  EXPECT_EQ(count(p[0], "ReadChar"), 2u);
+}
+
 TEST_F(PluginHostJob, WithoutPluginsPagesPrintUnchanged) {
   loadPlugins({});
   startJob();
