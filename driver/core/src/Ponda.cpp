@@ -21,6 +21,22 @@ void wipe(std::vector<BYTE>& bytes) {
   bytes.clear();
 }
 
+// Reads data through a pop-up call asked twice, for the size and then for
+// the copy; data stays as it was when there is none. A store changed between
+// the two calls copies nothing: no data then. Failure wipes data.
+template <class Call>
+bool readSized(Call call, std::vector<BYTE>& data) {
+  uint32_t size = 0;
+  int32_t result = call(nullptr, 0u, &size);
+  if (result == 1 && size != 0) {
+    data.resize(size);
+    result = call(data.data(), size, &size);
+    if (size != data.size()) result = 0;
+  }
+  if (result != 1) wipe(data);
+  return result == 1;
+}
+
 // The value of key in a packed settings stream (a 32-bit little-endian
 // length, then zlib data of a JSON object of string members).
 bool readPackedStreamValue(const std::vector<BYTE>& blob, const std::u16string& key, std::u16string& value) {
@@ -109,16 +125,11 @@ void Ponda::unload() {
 bool Ponda::getData(uint32_t kind, std::vector<BYTE>& data) {
   if (!bound_.pon) return false;
   try {
-    uint32_t size = 0;
-    int32_t result = bound_.getData(bound_.pon, kind, nullptr, 0, &size);
-    if (result == 1 && size != 0) {
-      data.resize(size);
-      result = bound_.getData(bound_.pon, kind, data.data(), size, &size);
-      // A store changed between the two calls copies nothing: no data then.
-      if (size != data.size()) result = 0;
-    }
-    if (result != 1) wipe(data);
-    return result == 1;
+    return readSized(
+        [&](BYTE* buffer, uint32_t bufferSize, uint32_t* size) {
+          return bound_.getData(bound_.pon, kind, buffer, bufferSize, size);
+        },
+        data);
   } catch (...) {
     return false;
   }
@@ -163,15 +174,11 @@ bool Ponda::loadCodeData(const std::u16string& item) {
   codeItem_ = item;
   if (!bound_.pon) return false;
   try {
-    uint32_t size = 0;
-    int32_t result = bound_.getCodeData(bound_.pon, item.c_str(), nullptr, 0, &size);
-    if (result == 1 && size != 0) {
-      codeData_.resize(size);
-      result = bound_.getCodeData(bound_.pon, item.c_str(), codeData_.data(), size, &size);
-      if (size != codeData_.size()) result = 0;
-    }
-    if (result != 1) wipe(codeData_);
-    return result == 1;
+    return readSized(
+        [&](BYTE* buffer, uint32_t bufferSize, uint32_t* size) {
+          return bound_.getCodeData(bound_.pon, item.c_str(), buffer, bufferSize, size);
+        },
+        codeData_);
   } catch (...) {
     wipe(codeData_);
     return false;

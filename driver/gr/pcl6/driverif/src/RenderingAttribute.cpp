@@ -18,6 +18,11 @@ BYTE rop3OfRop2(BYTE code) {
   return kRop2ToRop3[code - 1];
 }
 
+// The brush's pattern as the engine realised it; null for none.
+RealizedBrush* realizedOf(BRUSHOBJ* brush) {
+  return static_cast<RealizedBrush*>(brush->pvRbrush ? brush->pvRbrush : BRUSHOBJ_pvGetRbrush(brush));
+}
+
 }  // namespace
 
 bool RenderingAttribute::keptClip(const CLIPOBJ* clip) const {
@@ -79,7 +84,7 @@ bool RenderingAttribute::applyBrush(SURFOBJ* surface, BRUSHOBJ* pen, BRUSHOBJ* f
     ok = connector_->setPenColor(pen->iSolidColor);
   if (!fill) return connector_->setNullBrush();
   if (fill->iSolidColor != 0xFFFFFFFFu) return connector_->setBrushColor(fill->iSolidColor);
-  auto* realized = static_cast<RealizedBrush*>(fill->pvRbrush ? fill->pvRbrush : BRUSHOBJ_pvGetRbrush(fill));
+  auto* realized = realizedOf(fill);
   if (!realized) return ok;
   return sendPattern(*realized);
 }
@@ -117,7 +122,7 @@ bool RenderingAttribute::applyPathStates(SURFOBJ* surface, const PathStates& p) 
   }
   ok = connector_->setPaintStates(s) && ok;
   if (!pattern) return ok;
-  if (auto* realized = static_cast<RealizedBrush*>(p.fill->pvRbrush ? p.fill->pvRbrush : BRUSHOBJ_pvGetRbrush(p.fill)))
+  if (auto* realized = realizedOf(p.fill))
     ok = sendPattern(*realized) && ok;
   if (p.stroked) ok = connector_->setLineAttributes(p.xform, p.line) && ok;
   return ok;

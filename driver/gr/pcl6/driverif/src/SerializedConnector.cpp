@@ -75,6 +75,10 @@ void putRecordHeader(BYTE* at, WORD code, DWORD length) {
   put32(at + 4, length);
 }
 
+// A block's outer header: the drawing records' code, three zero bytes and
+// the length of the records that follow.
+void putOuterHeader(BYTE* at, DWORD payload) { putRecordHeader(at, records::DrawingRecords, payload); }
+
 // One record of `values` (at most two) 32-bit values at `at`, the bytes the
 // record writer makes for it; answers its length.
 DWORD putShortRecord(BYTE* at, WORD code, DWORD values, DWORD first, DWORD second) {
@@ -136,13 +140,9 @@ bool SerializedConnector::outer(BYTE code, const std::string& text) {
 }
 
 namespace {
-void beginBlock(std::vector<BYTE>& block) {
-  block.assign(records::kOuterHeader, 0);
-  block[0] = records::DrawingRecords;
-}
+void beginBlock(std::vector<BYTE>& block) { block.assign(records::kOuterHeader, 0); }
 void endBlock(std::vector<BYTE>& block) {
-  const DWORD n = static_cast<DWORD>(block.size() - records::kOuterHeader);
-  for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<BYTE>(n >> (8 * i));
+  putOuterHeader(block.data(), static_cast<DWORD>(block.size() - records::kOuterHeader));
 }
 }  // namespace
 
@@ -170,9 +170,7 @@ bool SerializedConnector::small(WORD code, DWORD values, DWORD first, DWORD seco
     // The outer header, then the record.
     BYTE block[records::kOuterHeader + records::kInnerHeader + 8];
     const DWORD inner = putShortRecord(block + records::kOuterHeader, code, values, first, second);
-    block[0] = records::DrawingRecords;
-    block[1] = block[2] = block[3] = 0;
-    put32(block + 4, inner);
+    putOuterHeader(block, inner);
     return core_->receive(block, records::kOuterHeader + inner);
   });
 }
@@ -525,9 +523,7 @@ bool SerializedConnector::setLineAndBezierPath(SURFOBJ* /*surface*/, PATHOBJ* pa
       if (pd.flags & PD_CLOSEFIGURE) path_.record(records::CloseSubpath, 0);
     } while (more);
     BYTE* outer = path_.bytes.data();
-    outer[0] = records::DrawingRecords;
-    outer[1] = outer[2] = outer[3] = 0;
-    put32(outer + 4, static_cast<DWORD>(path_.used - records::kOuterHeader));
+    putOuterHeader(outer, static_cast<DWORD>(path_.used - records::kOuterHeader));
     if (drawn && pieces) *drawn = true;
     return core_->receive(outer, static_cast<DWORD>(path_.used));
   });

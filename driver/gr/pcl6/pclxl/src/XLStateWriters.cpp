@@ -506,6 +506,14 @@ int replayElement(XLGraphicsContext& g, XLSR s, const XLPathElement& el) {
 // does not fit the room is refused, and so is the path.
 class GatheredPath final : public XLStream {
  public:
+  static constexpr size_t kRoom = 8192;
+  // False for a path whose points alone (two bytes each at the least) pass
+  // the room, so that it is not worked out for nothing.
+  static bool mayHold(const std::vector<XLPathElement>& path) {
+    size_t points = 0;
+    for (const XLPathElement& el : path) points += el.points.size();
+    return 2 * points <= kRoom;
+  }
   GatheredPath() { openRoom(bytes_, bytes_ + sizeof bytes_); }
   GatheredPath(const GatheredPath&) = delete;
   GatheredPath& operator=(const GatheredPath&) = delete;
@@ -519,7 +527,7 @@ class GatheredPath final : public XLStream {
   bool writeOut(const void*, size_t) override { return false; }
 
  private:
-  uint8_t bytes_[8192];
+  uint8_t bytes_[kRoom];
 };
 
 int replayElements(XLGraphicsContext& g, XLSR s, const std::vector<XLPathElement>& path, bool newPath) {
@@ -544,7 +552,7 @@ int replayElements(XLGraphicsContext& g, XLSR s, const std::vector<XLPathElement
 // room) goes the long way: the reach check, then its replay or its clipped
 // outlines, straight to the stream.
 int replay(XLGraphicsContext& g, const std::vector<XLPathElement>& path, bool newPath, bool region) {
-  {
+  if (GatheredPath::mayHold(path)) {
     GatheredPath gathered;
     // The run's handle owns nothing: it lives only for this pass.
     const XLStreamRef run(std::shared_ptr<void>(), &gathered);

@@ -40,7 +40,6 @@ void convert(const CgmPathElement& e, XLPathElement& out) {
       out.points.clear();
       const CgmRect box = e.box();
       out.box = XLBox{box.x0, box.y0, box.x1, box.y1};
-      out.asShape = true;
       if (e.baseKind() == kCgmRoundRectangle) {
         out.cornerWidth = e.shapeValue(4);
         out.cornerHeight = e.shapeValue(5);
