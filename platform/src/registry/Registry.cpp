@@ -111,7 +111,7 @@ LSTATUS loadKeyOf(HKEY h, Key& root, Key*& key) {
 }
 
 // What a change answers when it leaves the hive as it was.
-constexpr LSTATUS kUnchanged = ERROR_ALREADY_EXISTS;
+constexpr LSTATUS kUnchanged = -1;  // no status a call answers
 
 // Runs change on the hive under its lock and stores the hive, on the disk
 // before it replaces the old one: after a crash the hive is the old or the
