@@ -63,6 +63,31 @@ TEST_F(DoUpdateNow, OtherModels) {
   cdb.release(h);
 }
 
+// The plug-in functions the device reports choose the option of a plug-in
+// item alike on a model read from its package and on the cached model
+// every later database is read from.
+TEST_F(DoUpdateNow, PluginFunctionsChooseTheSameOptionOnACachedModel) {
+  struct Case {
+    const char* plugins;
+    const char* expected;
+  } cases[] = {
+      {"watermark_print:0|borderline_frame:1", "notinstalled"},
+      {"watermark_print:1|borderline_frame:0", "installed"},
+  };
+  for (const Case& c : cases) {
+    describe(std::string("model=Teska Sample Printer\nplugins=") + c.plugins + "\n");
+    data.values.erase(u"CDB_SERIALIZEDPSD");
+    for (const char* source : {"package", "cache"}) {
+      void* h = open();
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(cdb.updateNow(h), 0) << source;
+      EXPECT_EQ(cdb.value(h, u"watermarkplugin"), c.expected) << c.plugins << " from the " << source;
+      cdb.release(h);
+      ASSERT_EQ(data.values.count(u"CDB_SERIALIZEDPSD"), 1u);
+    }
+  }
+}
+
 TEST_F(DoUpdateNow, FailuresChangeNothing) {
   struct Case {
     const char* faults;
