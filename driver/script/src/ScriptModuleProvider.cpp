@@ -243,7 +243,8 @@ int serializeBody(lua_State* L, ScriptFailure&) {
       LocalUriParts parts = ResourceUriResolver::splitLocalUri(uri);
       // False when the document exists nowhere or could not be written;
       // its changes then stay in the cache, unsaved.
-      if (!parts.section.empty() && !parts.name.empty()) result = storage->saveDocument(parts.section, parts.name, true);
+      if (!parts.section.empty() && !parts.name.empty())
+        result = storage->saveDocument(parts.section, parts.name, true);
     }
   }
   LuaArgFrame results(L);
