@@ -2,6 +2,7 @@
 // finishing and copy settings of the sample model, each job read back with
 // the PCL XL reader: its job commands, sheets and pages, media and
 // orientation, page copies and the operators each page needs.
+#include <fstream>
 #include <map>
 
 #include "PrintRoadFixture.h"
@@ -57,6 +58,24 @@ TEST(PrintRoad, TheSampleDocumentBecomesAPclXlJob) {
   EXPECT_EQ(second.count("BeginImage"), 0u);
   EXPECT_NE(job.stream.jobCommands.find("@PJL SET PAPERWIDTH=2100"), std::string::npos);
   EXPECT_NE(job.stream.jobCommands.find("@PJL SET DUPLEX=OFF"), std::string::npos);
+}
+
+// Opening a device route can wait on the network: a job asks nothing of the
+// device, though every database it opens has the printer's address item.
+TEST(PrintRoad, AJobContactsNoDevice) {
+  tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                             "address=192.0.2.10\nmodel=Teska Sample Printer\ninterpreters=PCL XL Emulation\n");
+  const std::string log = tesnav::testing::tempFolder("contact") + "/fake.log";
+  setenv("TESNAV_FAKE_LOG", log.c_str(), 1);
+  PrintedJob job = printJob({}, 1);
+  unsetenv("TESNAV_FAKE_LOG");
+  expectWholeJob(job, "one page");
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const bool device = line.rfind("devicelink: ", 0) == 0 || line.rfind("tesnavcb: ", 0) == 0;
+    EXPECT_FALSE(device && line.find(": attach") == std::string::npos && line.find(": detach") == std::string::npos)
+        << line;
+  }
 }
 
 }  // namespace
