@@ -252,6 +252,21 @@ TEST_F(LocalStorageTest, RemoveSaveAndCopyDocuments) {
   EXPECT_NE(storage->getDocument(u"gui/shortcut", u"s1"), storage->getDocument(u"gui/shortcut", u"S1"));
 }
 
+TEST_F(LocalStorageTest, ASaveThatCannotBeWrittenAnswersFalseAndStaysMarked) {
+  EXPECT_FALSE(storage->saveDocument(u"gui/main", u"nowhere", false));
+  // A plain file where the section's folder must go.
+  writeFile(native(userFile(u"blocked")), "not a folder");
+  ASSERT_NE(nullptr, storage->getOrInsertDocument(u"blocked", u"doc"));
+  EXPECT_FALSE(storage->saveDocument(u"blocked", u"doc", false));
+  storage->markChanged(u"blocked", u"doc");
+  storage->saveChangedDocuments();
+  EXPECT_EQ(1u, storage->changedDocuments().count({u"blocked", u"doc"}));
+  ASSERT_TRUE(fs::remove(native(userFile(u"blocked"))));
+  storage->saveChangedDocuments();
+  EXPECT_TRUE(storage->changedDocuments().empty());
+  EXPECT_TRUE(storage->existsLocal(u"blocked", u"doc"));
+}
+
 TEST_F(LocalStorageTest, ImportKeepsValidFilesAndRefusesFailedNames) {
   const std::string folder = tesnav::testing::tempFolder();
   writeFile(folder + "/good.json", "{\"x\": 1}");

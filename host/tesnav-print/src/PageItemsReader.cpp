@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "DescriptionReader.h"
@@ -96,17 +97,31 @@ class PieceStream {
     return true;
   }
   // The string whose opening quote is where the reader is, past its closing
-  // one, where the piece holds it whole with no escape or control
-  // character: its characters as they lie. False, taking nothing, for any
-  // other.
-  bool plainStringInPiece(std::string_view& text) {
-    if (at_ == end_) return false;
-    const char* const first = at_ + 1;
-    const char* q = first;
-    while (q != end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
-    if (q == end_ || *q != '"') return false;
-    text = std::string_view(first, size_t(q - first));
-    at_ = q + 1;
+  // one: its characters as they lie where the piece holds it whole with no
+  // escape, else gathered and its escapes decoded (valid until the next
+  // string). False for one that does not end, or holds a control character
+  // or an escape the strict form declines.
+  bool takeString(std::string_view& text) {
+    if (plainStringInPiece(text)) return true;
+    Take();
+    raw_.clear();
+    for (;;) {
+      if (at_ == end_ && !more()) return false;
+      const char* run = at_;
+      while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20) ++at_;
+      raw_.append(run, at_);
+      if (at_ == end_) continue;
+      const char c = *at_++;
+      raw_ += c;
+      if (c == '"') break;
+      if (c != '\\') return false;
+      const Ch escaped = Take();
+      if (escaped == '\0') return false;
+      raw_ += escaped;
+    }
+    const char* end = raw_.data() + raw_.size();
+    if (strictString(raw_.data(), end, decoded_) != end) return false;
+    text = decoded_;
     return true;
   }
   // Past white space, as the library's reader skips it.
@@ -133,6 +148,20 @@ class PieceStream {
   size_t PutEnd(Ch*) { return 0; }
 
  private:
+  // The string whose opening quote is where the reader is, past its closing
+  // one, where the piece holds it whole with no escape or control
+  // character: its characters as they lie. False, taking nothing, for any
+  // other.
+  bool plainStringInPiece(std::string_view& text) {
+    if (at_ == end_) return false;
+    const char* const first = at_ + 1;
+    const char* q = first;
+    while (q != end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
+    if (q == end_ || *q != '"') return false;
+    text = std::string_view(first, size_t(q - first));
+    at_ = q + 1;
+    return true;
+  }
   bool more() {
     while (!done_) {
       before_ += uint64_t(end_ - piece_);
@@ -150,6 +179,7 @@ class PieceStream {
 
   const PageText& text_;
   const char *piece_ = nullptr, *at_ = nullptr, *end_ = nullptr;
+  std::string raw_, decoded_;  // a string with escapes, as it lies and decoded
   uint64_t before_ = 0;  // the text of the pieces before
   bool done_ = false;
 };
@@ -473,15 +503,16 @@ void rapidjson::Reader::ParseNumber<kPageFlags, PieceStream, PageHandler>(PieceS
   if (!handler.number(form)) SetParseError(kParseErrorTermination, start);
 }
 
-// A page's plain strings are handed over where they lie in the piece, the
-// others read by the library's own string reading (which the flag asking it
-// to stop after the page does not change).
+// A page's strings are read here, the plain ones handed over where they lie
+// in the piece: the library's own string reading is never used (it would
+// grow a stack the reader keeps for it).
 template <>
 template <>
 void rapidjson::Reader::ParseString<kPageFlags, PieceStream, PageHandler>(PieceStream& is, PageHandler& handler,
                                                                          bool isKey) {
+  const size_t start = is.Tell();
   std::string_view text;
-  if (!is.plainStringInPiece(text)) return ParseString<kPageFlags | kParseStopWhenDoneFlag>(is, handler, isKey);
+  if (!is.takeString(text)) return SetParseError(kParseErrorStringInvalidEncoding, start);
   const auto size = rapidjson::SizeType(text.size());
   if (!(isKey ? handler.Key(text.data(), size, false) : handler.String(text.data(), size, false)))
     SetParseError(kParseErrorTermination, is.Tell());

@@ -124,6 +124,14 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {R"({"items": [{"type": "text", "x": -1E-2, "y": 0e0, "size": 12E+0}]})", true},
       {R"({"items": [{"type": "text", "x": 1e400}]})", false},
       {R"({"items": [{"type": "text", "text": "\ud83d"}]})", false},
+      // escapes anywhere: names, texts, members the drawing does not read
+      {R"({"it\u0065ms": [{"\u0074ype": "t\u0065xt", "text": "\t\"\/\b\f\r\uD834\uDD1E", "face": "\u00c9"}],
+          "note": ["\\", {"\n": "\u0000"}]})",
+       true},
+      {R"({"items": [{"type": "text", "text": "\ud83d\u0041"}]})", false},
+      {R"({"items": [{"type": "text", "text": "\x41"}]})", false},
+      {R"({"items": [{"type": "text", "text": "\u00G9"}]})", false},
+      {"{\"items\": [{\"type\": \"text\", \"text\": \"tab \\t and raw \t\"}]}", false},
       {R"({"items": [{"type": "text"}]} 5)", false},
       {R"({"items": [{"type": "text"}])", false},
       {"[]", false},
@@ -136,12 +144,13 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
 // whole, wherever the pieces part it.
 TEST(PageItemsReader, ReadsATextInPiecesAsTheWholeText) {
   const std::string text =
-      R"({"note": {"a": "b\"c"}, "items": [{"type": "text", "x": 12.5e1, "y": -3, "text": "\u00e9 long text",
-      "size": 11}, {"type": "polygon", "points": [[1.25, 2], [3, 4.0625]], "fill": {"hatch": "cross"},
+      R"({"note": {"a": "b\"c"}, "items": [{"ty\u0070e": "text", "x": 12.5e1, "y": -3,
+      "text": "\u00e9 long \\ text",
+      "face": "\ud83d\ude00", "size": 11}, {"type": "polygon", "points": [[1.25, 2], [3, 4.0625]], "fill": {"hatch": "cross"},
       "clip": {"rects": [[0, 0, 100, 100]]}, "stroke": {"width": 0.5}}]})";
   PageItems whole;
   ASSERT_TRUE(readPageItems(text.data(), text.data() + text.size(), whole));
-  for (size_t size = 1; size < 10; ++size) {
+  for (size_t size = 1; size < 14; ++size) {
     size_t at = 0;
     const PageText pieces = [&](const char*& begin, const char*& end) {
       if (at >= text.size()) return false;

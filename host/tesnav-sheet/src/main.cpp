@@ -36,6 +36,7 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "DamagedHives.h"
 #include "DamagedPrinter.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
@@ -300,6 +301,7 @@ int main(int argc, char** argv) {
   Options o;
   bool done = false;
   if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
+  tesnav::host::WarnOfSetAsideHives("tesnav-sheet");
   const std::string printerText = narrow(o.printer);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(o.printer, config)) {

@@ -267,11 +267,11 @@ void LocalStorage::preloadDocument(const std::u16string& section, const std::u16
   cacheInsert(makeDocumentKey(section, name), std::move(value));
 }
 
-void LocalStorage::saveDocument(const std::u16string& section, const std::u16string& name, bool styled) {
+bool LocalStorage::saveDocument(const std::u16string& section, const std::u16string& name, bool styled) {
   const Json::Value* doc = getDocument(section, name);
-  if (!doc) return;
+  if (!doc) return false;
   const std::string text = styled ? Json::StyledWriter().write(*doc) : Json::FastWriter().write(*doc);
-  writeFile(std::vector<uint8_t>(text.begin(), text.end()), section, name);
+  return writeFile(std::vector<uint8_t>(text.begin(), text.end()), section, name);
 }
 
 void LocalStorage::markChanged(const std::u16string& section, const std::u16string& name) {
@@ -281,7 +281,9 @@ void LocalStorage::markChanged(const std::u16string& section, const std::u16stri
 void LocalStorage::saveChangedDocuments() {
   const auto changed = std::move(changedDocuments_);
   changedDocuments_.clear();
-  for (const auto& [section, name] : changed) saveDocument(section, name, false);
+  // A document that could not be written stays marked for the next save.
+  for (const auto& [section, name] : changed)
+    if (!saveDocument(section, name, false)) changedDocuments_.emplace(section, name);
 }
 
 namespace {

@@ -63,7 +63,9 @@ class RenderingAttribute {
   virtual void resetClip();
   // A path's states as applyClip, applyROP, applyFillMode, applyBrush and
   // the line attributes set them in turn, the short ones handed on together
-  // (GraphicsCoreConnector::setPaintStates); false when one was not taken.
+  // (GraphicsCoreConnector::setPaintStates). False, with nothing more sent,
+  // when the path's clip could not be set: the path must not be painted. A
+  // state after the clip that was not taken does not stop the drawing.
   bool applyPathStates(SURFOBJ* surface, const PathStates& states);
 
  private:
