@@ -374,6 +374,8 @@ int print(const Options& o, DescriptionCheck& description) {
   auto patterns = std::make_unique<PatternBrushes>();
   HostDevice device;
   device.fonts = fonts.get();
+  std::u32string notPrinted;
+  device.notPrinted = &notPrinted;
   device.patterns = patterns.get();
   device.keptPictures = pageStream.keptPictures();
   device.driver = &ded;
@@ -485,6 +487,7 @@ int print(const Options& o, DescriptionCheck& description) {
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
     for (const std::string& place : offPaper) std::printf("  text beyond the page: %s\n", place.c_str());
+    if (!notPrinted.empty()) std::printf("  %s\n", notPrintedLine(notPrinted).c_str());
   } else {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
