@@ -153,10 +153,11 @@ TEST(PrintRoad, LayoutsFinishingAndCopies) {
       {{}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=OFF", "@PJL SET QTY=1"}, 0},
       {{{"reduceenlarge", "zoom"}, {"zoomvalue", "150"}}, 0, 2, kA4, 0, 1, {}, 1.5},
       {{{"reduceenlarge", "zoom"}, {"zoomvalue", "50"}}, 0, 2, kA4, 0, 1, {}, 0.5},
-      // A booklet of four pages: one sheet, both of its sides two pages each.
-      {{{"booklet", "booklet"}, {"duplex", "off"}}, 4, 2, kA4, 1, 1, {}, 0},
-      // Not reduced: each side an A3 sheet holding two A4 pages at full size.
-      {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}}, 4, 2, kA3, 1, 1, {}, 0},
+      // The model prints a booklet on both sides, so the printer imposes it:
+      // the four pages go as they are, the job commands ask for the booklet
+      // and, not reduced, name the A3 sheet that holds two A4 pages.
+      {{{"booklet", "booklet"}}, 4, 4, kA4, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BOOKLET=ON"}, 0},
+      {{{"booklet", "nonreductionbooklet"}}, 4, 4, kA4, 0, 1, {"@PJL SET BOOKLET=ON", "@PJL SET PAPERWIDTH=2970"}, 0},
       {{{"poster", "on"}, {"posternum", "4"}}, 0, 8, kA4, 0, 1, {}, 0},
       {{{"poster", "on"}, {"posternum", "9"}}, 1, 9, kA4, 0, 1, {}, 0},
       {{{"duplex", "opentoleft"}}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"}, 0},

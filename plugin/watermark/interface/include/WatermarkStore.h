@@ -105,15 +105,17 @@ class WatermarkStore {
   std::map<std::u16string, std::u16string> tokenToOption_;
   std::shared_ptr<PluginWordings> wordings_;
   // User entries of the stored list whose shown name another entry had:
-  // not listed, but written back on save while an entry of that name is
-  // still listed (so that no watermark hidden behind it is lost). Once the
-  // user deleted or renamed every entry of the name they go with it, so a
-  // deleted watermark does not come back.
+  // not listed, but written back on save, so that no watermark hidden behind
+  // another is lost (also when the one listed is renamed). Deleting the
+  // listed entry of their name takes them with it, so a deleted watermark
+  // does not come back; like the table, they return to the saved state on
+  // Cancel.
   struct HiddenEntry {
     std::u16string shownName;
     WatermarkEntry entry;
   };
   std::vector<HiddenEntry> unlisted_;
+  std::vector<HiddenEntry> savedUnlisted_;
   // The listed presets of the last load: (wording id, listed name).
   std::vector<std::pair<std::u16string, std::u16string>> listedPresets_;
   // A listed preset's name in another shipped language -> its listed name;
