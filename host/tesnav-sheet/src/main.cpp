@@ -52,6 +52,7 @@
 #include "tesnav/FileDialogs.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/SystemTexts.h"
 #include "tesnav/Windows.h"
@@ -311,6 +312,9 @@ int main(int argc, char** argv) {
   const std::string driverFolder = modules.folder;
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
   const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
+  if (folder.empty())
+    return tesnav::cli::failure(kTool, "cannot make the item page's driver folder under " +
+                                           tesnav::rootSubfolder("tesnav-sheet"));
   // The printer interface module the printer's install record names, in
   // the folder the sheet is shown from.
   const std::string interfaceModule = folder + "/" + narrow(config.configFile);
