@@ -2,9 +2,11 @@
 // a printer record cut short or garbled is told by name and can be removed
 // and made again, the other printers untouched; a saved devmode whose sizes
 // do not fit its bytes, or whose driver part is garbage, never takes a
-// program down: the driver's defaults are used and the damage is told. A
-// damaged watermark store leaves the user's watermark chosen: the damaged
-// file is kept aside and told in words, and the watermark is made again.
+// program down: the driver's defaults are used and the damage is told; a
+// damaged job-code store (the user's registry hive, or its job code) is told,
+// and the next save keeps what it saves. A damaged watermark store leaves
+// the user's watermark chosen: the damaged file is kept aside and told in
+// words, and the watermark is made again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "tesnav/Root.h"
 #include "tesnav/testing/RunProgram.h"
 #include "tesnav/testing/TempRoot.h"
+#include "windows.h"
 
 namespace {
 
@@ -202,6 +205,77 @@ TEST_F(DamagedStore, ADamagedWatermarkStoreKeepsTheWatermarkChosen) {
     const Outcome read = run(PCLXL_READER_EXE, job);
     EXPECT_NE(std::string::npos, read.out.find("characters \"Mine text\"")) << read.out;
   }
+}
+
+// The key of the printers' job codes in the user's hive: the only printer
+// directory below the driver's key.
+std::u16string jobCodeKey() {
+  const std::u16string driver = u"SOFTWARE\\TESKA\\JOBCODEv2\\Teska PCL6 Driver";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, driver.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"";
+  WCHAR name[260];
+  DWORD length = 260;
+  const LSTATUS found = RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return found == ERROR_SUCCESS ? driver + u"\\" + std::u16string(name, length) : u"";
+}
+
+void setCurrentJobCode(const std::string& bytes) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, jobCodeKey().c_str(), 0, KEY_ALL_ACCESS, &key));
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"current_jobcode", 0, REG_BINARY,
+                                          reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size())));
+  RegCloseKey(key);
+}
+
+// The user's hive file: the one hive of a current user under the root.
+std::string userHive() {
+  for (const auto& entry : std::filesystem::directory_iterator(tesnav::rootFolder() + "/registry"))
+    if (entry.path().filename().string().rfind("HKEY_CURRENT_USER-", 0) == 0 && entry.path().extension() == ".hive")
+      return entry.path().string();
+  return std::string();
+}
+
+TEST_F(DamagedStore, ADamagedJobCodeStoreIsToldAndTheNextSaveKeepsWhatItSaves) {
+  const char kHiveTold[] = "warning: the registry hive registry/HKEY_CURRENT_USER-";
+  const char kValueTold[] = "The job codes kept for this printer (user code, user name, user ID) could not be read";
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string& hive)> damage;
+    const char* told;
+  } cases[] = {
+      {"eight bytes of garbage in the hive", [](const std::string& h) { tesnav::testing::writeFile(h, "garbage!"); },
+       kHiveTold},
+      {"the hive cut short",
+       [](const std::string& h) { tesnav::testing::writeFile(h, tesnav::testing::readFile(h).substr(0, 40)); },
+       kHiveTold},
+      {"a job code that does not decode", [](const std::string&) { setCurrentJobCode("\x01\x02\x03\x04"); },
+       kValueTold},
+      {"a job code that decodes to no settings", [](const std::string&) { setCurrentJobCode("JD\x01\x02\x03\x04"); },
+       kValueTold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0, run(kSheet, "Office --set usercode=24680 --set username=bob --save").status);
+    const std::string hive = userHive();
+    ASSERT_FALSE(hive.empty());
+    c.damage(hive);
+    const Outcome list = run(kSheet, "Office --list");
+    EXPECT_EQ(0, list.status) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find(c.told)) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("  User Code: \n")) << list.out;
+    // Told once: the store is whole again.
+    const Outcome again = run(kSheet, "Office --list");
+    EXPECT_EQ(std::string::npos, again.out.find(c.told)) << again.out;
+    ASSERT_EQ(0, run(kSheet, "Office --set usercode=13579 --save").status);
+    EXPECT_NE(std::string::npos, run(kSheet, "Office --list").out.find("  User Code: 13579\n"));
+    const std::string job = tesnav::testing::tempFolder("job") + "/job.prn";
+    ASSERT_EQ(0, run(kPrint, document_ + " " + job + " --printer Office").status);
+    EXPECT_NE(std::string::npos, tesnav::testing::readFile(job).find("@PJL SET USERCODE=\"13579\""));
+  }
+  // A hive kept aside is never overwritten by the next one.
+  EXPECT_TRUE(std::filesystem::exists(userHive() + ".damaged"));
+  EXPECT_TRUE(std::filesystem::exists(userHive() + ".damaged2"));
 }
 
 }  // namespace
