@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DamagedHives.h"
 #include "DamagedPrinter.h"
 #include "PrinterInstall.h"
 #include "SystemError.h"
@@ -352,6 +353,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i)
     if (cli::isHelp(argv[i])) return cli::help(kTool);
   if (const int status = parseOptions(argc, argv, 2, options, args)) return status;
+  host::WarnOfSetAsideHives("tesnav-spool");
   const bool takesNoPrinter = command == "root" || command == "list";
   if (takesNoPrinter && !args.empty()) return cli::unknownWord(kTool, args[0]);
 
