@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tesnav/CodePage.h"
 #include "windows.h"
@@ -145,4 +146,30 @@ TEST(CodePage, LocaleAndStringHelpers) {
   EXPECT_EQ(std::u16string(formatted), u"tesnavcl.ini");
   wsprintfW(formatted, u"0x%04x|%d|%-3s|%5u", 0x2a, -7, u"a", 12u);
   EXPECT_EQ(std::u16string(formatted), u"0x002a|-7|a  |   12");
+}
+
+namespace {
+BOOL CALLBACK collectLanguage(LPWSTR text, LONG_PTR param) {
+  reinterpret_cast<std::vector<std::u16string>*>(param)->push_back(text);
+  return TRUE;
+}
+std::vector<std::u16string> installedUiLanguages() {
+  std::vector<std::u16string> out;
+  EXPECT_TRUE(EnumUILanguagesW(collectLanguage, 0, reinterpret_cast<LONG_PTR>(&out)));
+  return out;
+}
+}  // namespace
+
+// The installed interface languages: the user locale's language and US
+// English unless a test names others, the first of them the user's own.
+TEST(CodePage, InstalledInterfaceLanguages) {
+  const LANGID user = GetUserDefaultLangID();
+  EXPECT_EQ(GetUserDefaultUILanguage(), user);
+  EXPECT_EQ(installedUiLanguages().size(), user == 0x0409 ? 1u : 2u);
+  tesnav::setUiLanguages({0x0411, 0x0409});
+  EXPECT_EQ(GetUserDefaultUILanguage(), 0x0411);
+  EXPECT_EQ(GetUserDefaultLangID(), user);  // the user locale is another setting
+  EXPECT_EQ(installedUiLanguages(), (std::vector<std::u16string>{u"0411", u"0409"}));
+  tesnav::setUiLanguages({});
+  EXPECT_EQ(GetUserDefaultUILanguage(), user);
 }

@@ -122,6 +122,18 @@ class SpoolJob {
   HANDLE printer_;
 };
 
+// A page of the spooled job, from its start to its end.
+class SpooledPage {
+ public:
+  explicit SpooledPage(HANDLE printer) : printer_(printer) { StartPagePrinter(printer_); }
+  SpooledPage(const SpooledPage&) = delete;
+  SpooledPage& operator=(const SpooledPage&) = delete;
+  ~SpooledPage() { EndPagePrinter(printer_); }
+
+ private:
+  HANDLE printer_;
+};
+
 const tesnav::cli::Tool kTool{
     "tesnav-print",
     "usage: tesnav-print <page description.json> <output file> [--printer NAME] [--set NAME=VALUE]... [--account]\n"
@@ -436,6 +448,9 @@ int print(const Options& o, DescriptionCheck& description) {
   for (unsigned round = 0; round < repeat && fault.empty(); ++round, pageStream.rewind())
     for (size_t p = 0; p < pages && fault.empty(); ++p, ++printed) {
       const std::string where = " (page " + std::to_string(printed + 1) + ")";
+      // Each page is one of the job's pages in the spooler, as the print
+      // system counts them around the driver's page.
+      const SpooledPage spooled(printer);
       if (so->iType == STYPE_BITMAP) {
         // Raster mode: the engine draws the page into each band the driver
         // takes.
