@@ -53,8 +53,9 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
   const std::string png = tesnav::testing::tempFolder() + "/preferences.png";
   ASSERT_EQ(0, run("Office --png " + png, out)) << out;
   EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
-  EXPECT_TRUE(has(out, "start page: Layout (")) << out;
-  EXPECT_TRUE(has(out, "\n  Static: The picture shows the pages on the sheet.\n")) << out;
+  // The preferences open on their first page.
+  EXPECT_TRUE(has(out, "start page: Basic (")) << out;
+  EXPECT_TRUE(has(out, "\n  Static: Choose how the document is printed.\n")) << out;
   EXPECT_TRUE(has(out, "applied (result 1)")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
 
