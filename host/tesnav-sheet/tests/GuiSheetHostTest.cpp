@@ -423,6 +423,23 @@ TEST_F(GuiSheetHost, TheAboutPageTellsTheDriverAndTheVersionsItsModulesCarry) {
   EXPECT_TRUE(has(out, "\n    Open-source software in this driver\n")) << out;
 }
 
+TEST_F(GuiSheetHost, TheAboutPageAndEveryJobNameTheOneVersionTheModulesCarry) {
+  // A printer its driver installed, as a user adds one.
+  std::string out;
+  ASSERT_EQ(0, tesnav::testing::runProgram(std::string(TESNAV_SPOOL_EXE) + " add Installed --driver-folder " +
+                                               tesnav::testing::driverFolder(),
+                                           out))
+      << out;
+  ASSERT_EQ(0, run("Installed --device --page About --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n    Version\t" TESNAV_PRODUCT_VERSION "\n")) << out;
+  const std::string job = tesnav::testing::tempFolder() + "/version.prn";
+  ASSERT_EQ(0, tesnav::testing::runProgram(std::string(TESNAV_PRINT_EXE) + " " + TESNAV_SOURCE_DIR +
+                                               "/data/samples/sample-document.json " + job + " --printer Installed",
+                                           out))
+      << out;
+  EXPECT_TRUE(has(tesnav::testing::readFile(job), " ;Version " TESNAV_PRODUCT_VERSION "\n"));
+}
+
 TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
   // The pictures stay in build/machine-picture/ for looking at.
   const std::string folder = std::string(TESNAV_BINARY_DIR) + "/machine-picture/";
