@@ -421,6 +421,21 @@ TEST_F(GuiSheetHost, TheAboutPageTellsTheDriverAndTheVersionsItsModulesCarry) {
                        "    Graphics core\t" TESNAV_PRODUCT_VERSION "\n"))
       << out;
   EXPECT_TRUE(has(out, "\n    Open-source software in this driver\n")) << out;
+  // A sentence of the licence text wraps only where the list ends.
+  EXPECT_TRUE(has(out, " Each is\n    used under its own licence; the notices follow.\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Customization: as shipped\n")) << out;
+  // An administrator's customization is told as what it means.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+  const std::string customization = R"(<ucf><popupbeforeprint type="jobtype"/></ucf>)";
+  SetPrinterDataExW(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY,
+                    reinterpret_cast<const BYTE*>(customization.data()), static_cast<DWORD>(customization.size()));
+  ClosePrinter(printer);
+  ASSERT_EQ(0, run("Office --device --page About --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n    Customization: the administrator's settings apply\n")) << out;
+  ASSERT_EQ(0, run("Office --device --page バージョン情報 --cancel", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "\n    カスタマイズ: 管理者による設定が適用されています\n")) << out;
 }
 
 TEST_F(GuiSheetHost, TheAboutPageAndEveryJobNameTheOneVersionTheModulesCarry) {
