@@ -251,12 +251,16 @@ TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
 
 TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
   std::string out;
+  // The button that opens the job type's dialog is named for it, whatever
+  // the job type is now.
+  ASSERT_EQ(0, run("Office --page Job --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n  Button: Job &Type...\n  Edit: Normal Print\n")) << out;
   const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";
   const std::string open =
-      "Office --page Job --click 'Locked Print...' --dialog-enter 'Job Type=Locked Print' "
+      "Office --page Job --click 'Job Type...' --dialog-enter 'Job Type=Locked Print' "
       "--dialog-enter 'Password (4 to 8 digits)=1234' ";
   ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1235' --dialog-ok", out)) << out;
-  EXPECT_TRUE(has(out, "dialog: Locked Print\n")) << out;
+  EXPECT_TRUE(has(out, "dialog: Job Type\n")) << out;
   EXPECT_TRUE(has(out, "message: Warning: The two passwords differ: enter the password again.\n")) << out;
   EXPECT_TRUE(has(out, "    Static: &Confirm Password\n    Edit: \n")) << out;  // emptied
   ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1234' --dialog-ok --dialog-png " + png + " --save", out))
@@ -280,7 +284,7 @@ TEST_F(GuiSheetHost, ADialogsPictureShowsItsControls) {
 
 TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
   std::string out;
-  ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;
+  ASSERT_EQ(0, run("Office --page Job --click 'Job Type...' --dialog-click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
   ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
