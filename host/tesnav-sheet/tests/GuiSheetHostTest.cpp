@@ -780,20 +780,28 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon
   EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
   EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | 1-Sided\n")) << out;
-  EXPECT_FALSE(has(out, "    Chapter Page List")) << out;  // in the tree and the list only while chapter pages are on
-  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n")) << out;  // the text shows its one item always
+  EXPECT_FALSE(has(out, "Chapter Page List")) << out;  // only while chapter pages are on and listed
+  EXPECT_TRUE(has(out, "  Edit: \n")) << out;
+  // Every setting a user chooses on the first pages is listed, the
+  // watermark and the job type among them.
+  EXPECT_TRUE(has(out, "\n      Watermark: \n        Off\n      Job Type: \n        Normal Print\n")) << out;
 
-  ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --save", out)) << out;
+  ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --set Watermark=on --save", out)) << out;
   ASSERT_EQ(0, run(page, out)) << out;
   EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Watermark: \n        On\n        Watermarks: \n          Confidential\n")) << out;
   EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
   EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | Open to Left\n")) << out;
 
   // 1-3 on the second tray, then 5 on the first.
   const std::string chapters = "Office --page Chapters --save ";
-  ASSERT_EQ(
-      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click 'A&dd'", out))
-      << out;
+  ASSERT_EQ(0, run(chapters + "--click 'Chapter Pages'", out)) << out;
+  ASSERT_EQ(0, run(page, out)) << out;
+  // No pages listed yet: no empty list anywhere.
+  EXPECT_TRUE(has(out, "\n      Chapter Pages: \n        On\n      Job Name: ")) << out;
+  EXPECT_FALSE(has(out, "Chapter Page List")) << out;
+  EXPECT_FALSE(has(out, "Input Tray")) << out;
+  ASSERT_EQ(0, run(chapters + "--enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click 'A&dd'", out)) << out;
   ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=Tray 1' --click 'A&dd'", out)) << out;
   ASSERT_EQ(0, run(page + "--png " + folder + "summary-chapters.png", out)) << out;
   EXPECT_TRUE(has(out,
@@ -804,8 +812,7 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   EXPECT_TRUE(
       has(out, "\n    Chapter Page List | Pages: 1-3, Chapter Print Mode: 1-Sided, Input Tray: Tray 2, Pages: 5, "))
       << out;
-  // The one item of the text: its lines not indented.
-  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n    Chapter Print Mode: 1-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n      Pages: 1-3\n        Chapter Print Mode: 1-Sided\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "summary.png"),
             tesnav::testing::readFile(folder + "summary-chapters.png"));
 }
