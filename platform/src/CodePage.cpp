@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -675,6 +676,28 @@ int compareUnits(const char16_t* a, size_t na, const char16_t* b, size_t nb, boo
 
 int lengthOf(const char16_t* s, int n) { return n < 0 ? static_cast<int>(wideLength(s)) : n; }
 
+// The installed user-interface languages set by the test hook; empty: the
+// default ones.
+struct UiLanguages {
+  std::mutex lock;
+  std::vector<LANGID> languages;
+};
+UiLanguages& uiLanguagesSet() {
+  static UiLanguages set;
+  return set;
+}
+
+std::vector<LANGID> uiLanguages() {
+  UiLanguages& set = uiLanguagesSet();
+  {
+    std::lock_guard<std::mutex> guard(set.lock);
+    if (!set.languages.empty()) return set.languages;
+  }
+  std::vector<LANGID> languages = {LANGIDFROMLCID(userLocale())};
+  if (languages[0] != 0x0409) languages.push_back(0x0409);
+  return languages;
+}
+
 }  // namespace
 
 namespace tesnav {
@@ -692,6 +715,12 @@ bool setAnsiCodePage(uint32_t codePage) {
   if (!supported(codePage) || codePage == CP_UTF8) return false;
   ansiCodePage().store(codePage);
   return true;
+}
+
+void setUiLanguages(const std::vector<uint16_t>& languages) {
+  UiLanguages& set = uiLanguagesSet();
+  std::lock_guard<std::mutex> guard(set.lock);
+  set.languages.assign(languages.begin(), languages.end());
 }
 
 }  // namespace tesnav
@@ -819,7 +848,7 @@ BOOL IsDBCSLeadByte(BYTE testChar) { return IsDBCSLeadByteEx(CP_ACP, testChar); 
 
 LANGID GetUserDefaultLangID() { return LANGIDFROMLCID(userLocale()); }
 LANGID GetSystemDefaultLangID() { return LANGIDFROMLCID(userLocale()); }
-LANGID GetUserDefaultUILanguage() { return LANGIDFROMLCID(userLocale()); }
+LANGID GetUserDefaultUILanguage() { return uiLanguages().front(); }
 LANGID GetSystemDefaultUILanguage() { return LANGIDFROMLCID(userLocale()); }
 LCID GetUserDefaultLCID() { return userLocale(); }
 LCID GetSystemDefaultLCID() { return userLocale(); }
@@ -843,9 +872,7 @@ BOOL EnumUILanguagesW(UILANGUAGE_ENUMPROCW proc, DWORD flags, LONG_PTR param) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::vector<LCID> languages = {LANGIDFROMLCID(userLocale())};
-  if (languages[0] != 0x0409) languages.push_back(0x0409);
-  for (LCID lcid : languages) {
+  for (LCID lcid : uiLanguages()) {
     std::u16string text;
     if (flags & MUI_LANGUAGE_NAME) {
       const LocaleData* l = localeData(lcid);

@@ -47,8 +47,8 @@ bool lockByte(int fd, off_t byte, short type, bool wait) {
 // after each mark written. Only the file's owner may ask for that, so the
 // file of another user's process is opened without.
 int openMarked(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NOATIME, 0600);
-  if (fd < 0 && errno == EPERM) fd = open(path.c_str(), flags, 0600);
+  int fd = tesnav::openStoreFile(path, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = tesnav::openStoreFile(path, flags);
   return fd;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tesnav/CodePage.h"
 #include "windows.h"
@@ -185,4 +186,30 @@ TEST(CodePage, TheUserLocaleFollowsThePosixLocale) {
     EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4));
     EXPECT_EQ(std::u16string(c.measure), measure);
   }
+}
+
+namespace {
+BOOL CALLBACK collectLanguage(LPWSTR text, LONG_PTR param) {
+  reinterpret_cast<std::vector<std::u16string>*>(param)->push_back(text);
+  return TRUE;
+}
+std::vector<std::u16string> installedUiLanguages() {
+  std::vector<std::u16string> out;
+  EXPECT_TRUE(EnumUILanguagesW(collectLanguage, 0, reinterpret_cast<LONG_PTR>(&out)));
+  return out;
+}
+}  // namespace
+
+// The installed interface languages: the user locale's language and US
+// English unless a test names others, the first of them the user's own.
+TEST(CodePage, InstalledInterfaceLanguages) {
+  const LANGID user = GetUserDefaultLangID();
+  EXPECT_EQ(GetUserDefaultUILanguage(), user);
+  EXPECT_EQ(installedUiLanguages().size(), user == 0x0409 ? 1u : 2u);
+  tesnav::setUiLanguages({0x0411, 0x0409});
+  EXPECT_EQ(GetUserDefaultUILanguage(), 0x0411);
+  EXPECT_EQ(GetUserDefaultLangID(), user);  // the user locale is another setting
+  EXPECT_EQ(installedUiLanguages(), (std::vector<std::u16string>{u"0411", u"0409"}));
+  tesnav::setUiLanguages({});
+  EXPECT_EQ(GetUserDefaultUILanguage(), user);
 }

@@ -97,8 +97,8 @@ std::u16string JsonEscapeString(const std::u16string& text);
 
 // Sets the node at the path (missing parents created) to the text as a JSON
 // string. A path through a value that is neither object nor array, or a
-// negative index, changes nothing.
-void writeStorageValue(Json::Value& root, const std::u16string& path, const std::u16string& value,
+// negative index, changes nothing and answers false.
+bool writeStorageValue(Json::Value& root, const std::u16string& path, const std::u16string& value,
                        const JsonPathArgs& args = {});
 // The integer elements of the array at the path, in order; other elements skipped.
 std::vector<int32_t> readStorageIntArray(const Json::Value& root, const std::u16string& path,

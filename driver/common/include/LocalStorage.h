@@ -78,7 +78,9 @@ class LocalStorage {
   // Drops the cached document, and the mark of one that did not parse, so
   // that the next use reads the file (or the base storage's) afresh.
   void forgetDocument(const std::u16string& section, const std::u16string& name);
-  void saveDocument(const std::u16string& section, const std::u16string& name, bool styled);
+  // Writes the cached document (loaded first when needed) into the user's
+  // folder; false when there is no such document or it could not be written.
+  bool saveDocument(const std::u16string& section, const std::u16string& name, bool styled);
   bool removeDocument(const std::u16string& section, const std::u16string& name);
   void copyDocument(const std::u16string& srcSection, const std::u16string& srcName, const std::u16string& dstSection,
                     const std::u16string& dstName);
@@ -112,6 +114,8 @@ class LocalStorage {
   LocalStorage(const std::u16string& driverName, const std::u16string& printerDirectoryName,
                const StorageFileAccess* baseStorage);
   bool userPath(const std::u16string& section, const std::u16string& name, std::u16string& out);
+  // False (told in the debug output) for a link in a file's place.
+  static bool readableFile(const std::u16string& path);
   bool basePath(const std::u16string& section, const std::u16string& name, std::u16string& out) const;
   Json::Value* cacheInsert(const std::u16string& key, Json::Value value);
 

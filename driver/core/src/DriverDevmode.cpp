@@ -78,7 +78,8 @@ bool DriverDevmode::init(const std::u16string& printerName, const StorageFileAcc
 
 bool DriverDevmode::loadFieldMap(const StorageFileAccess& archive) {
   const FileDateTime stamp = archive.fileTime(u"");
-  if (printer_ && StringHashCache::read(kMapCache, printer_, *fieldMap_, stamp)) return true;
+  // A map that maps nothing is rebuilt from the archive.
+  if (printer_ && StringHashCache::read(kMapCache, printer_, *fieldMap_, stamp) && fieldMap_->count() > 0) return true;
   std::vector<uint8_t> bytes;
   if (!archive.read(kMapFile, bytes)) return false;
   std::unique_ptr<JsonHelper> doc = JsonHelper::createFromBytes(bytes, kMapFile);
@@ -97,8 +98,10 @@ bool DriverDevmode::loadFieldMap(const StorageFileAccess& archive) {
       fieldMap_->insert(member.c_str(), value.c_str());
     }
   }
-  if (printer_) StringHashCache::write(kMapCache, printer_, *fieldMap_, 1024, stamp);
-  return !names.empty();
+  // Only a map that loaded is kept for the next process.
+  const bool loaded = !names.empty();
+  if (loaded && printer_) StringHashCache::write(kMapCache, printer_, *fieldMap_, 1024, stamp);
+  return loaded;
 }
 
 std::u16string DriverDevmode::mappedItem(const std::u16string& key) const {

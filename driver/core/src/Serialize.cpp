@@ -39,7 +39,8 @@ bool Serialize::init(const StorageFileAccess* archive) {
 
 bool Serialize::loadStreamFilter(const StorageFileAccess& archive) {
   const FileDateTime stamp = archive.fileTime(u"");
-  if (printer_ && StringHashCache::read(kFilterCache, printer_, *filter_, stamp)) return true;
+  // A filter lists at least one item: an empty cache is none.
+  if (printer_ && StringHashCache::read(kFilterCache, printer_, *filter_, stamp) && filter_->count() > 0) return true;
   std::vector<uint8_t> bytes;
   if (!archive.read(kFilterFile, bytes)) return false;
   std::unique_ptr<JsonHelper> doc = JsonHelper::createFromBytes(bytes, std::u16string());
@@ -49,7 +50,8 @@ bool Serialize::loadStreamFilter(const StorageFileAccess& archive) {
     for (const std::u16string& item : readStringChildren(doc->root(), u"." + stream))
       result = filter_->insert(item.c_str(), stream.c_str());
   }
-  if (printer_) StringHashCache::write(kFilterCache, printer_, *filter_, 8192, stamp);
+  // Only a filter that loaded is kept for the next process.
+  if (result && printer_) StringHashCache::write(kFilterCache, printer_, *filter_, 8192, stamp);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,8 +10,12 @@
 #include "DriverDevmode.h"
 #include "FakeCapsDB.h"
 #include "PackedBlob.h"
+#include "PrinterHandle.h"
 #include "StorageFileAccess.h"
+#include "StringHash.h"
 #include "DevmodeFixtures.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
 
 namespace {
 
@@ -104,6 +109,42 @@ TEST_F(DriverDevmodeTest, SampleModelMapLoads) {
   auto dd = make();
   EXPECT_EQ(u"documentsize", dd->mappedItem(u"dmPaperSize"));
   EXPECT_EQ(u"slipsheet_inputtray", dd->mappedItem(u"dmDS_slipsheet"));
+}
+
+// The field map's cache keeps only a map that loaded: after a failed load
+// (and over an empty cache an older build left) the next object reads the
+// map file again.
+TEST_F(DriverDevmodeTest, OnlyALoadedFieldMapIsCached) {
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Map Printer";
+  config.driverName = u"Teska Driver";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Map Printer", 0);
+  ASSERT_NE(nullptr, printer);
+  const std::string cache = tesnav::nativePath(StringHashCache::cachePath(u"Teska Driver", u"public_item_map.dat"));
+  const std::u16string file = u"metadata/config/public_item_map.json";
+  archive.time = FileDateTime{2024, 5, 6, 7, 8, 9};
+  for (const std::string& failed : {std::string("{}"), std::string(1, '\0'), std::string("empty cache")}) {
+    SCOPED_TRACE(failed);
+    std::remove(cache.c_str());
+    if (failed == "empty cache") {
+      ASSERT_TRUE(StringHashCache::write(u"public_item_map.dat", printer.get(), StringHash(true), 1024, archive.time));
+    } else {
+      archive.files[file] = failed;
+      DriverDevmode dd(nullptr, nullptr, printer.get(), &sources, 1);
+      EXPECT_FALSE(dd.init(u"Office Printer", &archive));
+      EXPECT_FALSE(std::ifstream(cache).good());
+    }
+    archive.files[file] = kMap;
+    DriverDevmode dd(nullptr, nullptr, printer.get(), &sources, 1);
+    ASSERT_TRUE(dd.init(u"Office Printer", &archive));
+    EXPECT_EQ(u"orientation", dd.mappedItem(u"dmOrientation"));
+    // Now cached, it serves without the file.
+    archive.files.erase(file);
+    DriverDevmode cached(nullptr, nullptr, printer.get(), &sources, 1);
+    ASSERT_TRUE(cached.init(u"Office Printer", &archive));
+    EXPECT_EQ(u"orientation", cached.mappedItem(u"dmOrientation"));
+  }
 }
 
 TEST_F(DriverDevmodeTest, WriteDirection) {

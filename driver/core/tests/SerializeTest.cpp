@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "FakeCapsDB.h"
 #include "PackedBlob.h"
+#include "PrinterHandle.h"
 #include "Serialize.h"
 #include "StorageFileAccess.h"
+#include "StringHash.h"
+#include "tesnav/Paths.h"
+#include "tesnav/Spooler.h"
 
 namespace {
 
 class FilterArchive : public StorageFileAccess {
  public:
   std::string filter;
+  FileDateTime time;
   std::vector<std::u16string> list(const std::u16string&) const override { return {}; }
   bool read(const std::u16string& path, std::vector<uint8_t>& bytes) const override {
     if (path != u"metadata/config/stream_filter.json" || filter.empty()) return false;
@@ -21,7 +27,7 @@ class FilterArchive : public StorageFileAccess {
     return true;
   }
   bool write(const std::u16string&, const std::vector<uint8_t>&) const override { return false; }
-  FileDateTime fileTime(const std::u16string&) const override { return FileDateTime(); }
+  FileDateTime fileTime(const std::u16string&) const override { return time; }
 };
 
 std::string unpacked(const std::vector<uint8_t>& blob) {
@@ -75,6 +81,42 @@ TEST_F(SerializeTest, FilterFailures) {
     EXPECT_EQ(nullptr, CreateSerialize(nullptr, nullptr, nullptr, &caps, &archive)) << text;
   }
   EXPECT_EQ(nullptr, CreateSerialize(nullptr, nullptr, nullptr, nullptr, &archive));
+}
+
+// The filter's cache keeps only a filter that loaded: after a failed load
+// (and over an empty cache an older build left) the next object reads the
+// filter file again.
+TEST_F(SerializeTest, OnlyALoadedFilterIsCached) {
+  tesnav::spool::PrinterConfig config;
+  config.name = u"Filter Printer";
+  config.driverName = u"Teska Driver";
+  ASSERT_TRUE(tesnav::spool::addPrinter(config));
+  std::unique_ptr<PrinterHandle> printer = PrinterHandle::create(u"Filter Printer", 0);
+  ASSERT_NE(nullptr, printer);
+  const std::string cache = tesnav::nativePath(StringHashCache::cachePath(u"Teska Driver", u"stream_filter.dat"));
+  const std::string good = archive.filter;
+  archive.time = FileDateTime{2024, 5, 6, 7, 8, 9};
+  for (const std::string& failed :
+       {std::string("{}"), std::string("{\"devmode\":[]}"), std::string(1, '\0'), std::string("empty cache")}) {
+    SCOPED_TRACE(failed);
+    std::remove(cache.c_str());
+    if (failed == "empty cache") {
+      ASSERT_TRUE(StringHashCache::write(u"stream_filter.dat", printer.get(), StringHash(true), 8192, archive.time));
+    } else {
+      archive.filter = failed;
+      EXPECT_EQ(nullptr, CreateSerialize(nullptr, nullptr, printer.get(), &caps, &archive));
+      EXPECT_FALSE(std::ifstream(cache).good());
+    }
+    archive.filter = good;
+    auto s = CreateSerialize(nullptr, nullptr, printer.get(), &caps, &archive);
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(u"devmode", s->streamOf(u"b"));
+    // Now cached, it serves without the file.
+    archive.filter.clear();
+    s = CreateSerialize(nullptr, nullptr, printer.get(), &caps, &archive);
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(u"devmode", s->streamOf(u"b"));
+  }
 }
 
 TEST_F(SerializeTest, SampleModelFilter) {

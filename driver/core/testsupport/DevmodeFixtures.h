@@ -17,6 +17,7 @@ namespace {
 class MemoryArchive : public StorageFileAccess {
  public:
   std::map<std::u16string, std::string> files;
+  FileDateTime time;  // the archive's time stamp
   std::vector<std::u16string> list(const std::u16string&) const override { return {}; }
   bool read(const std::u16string& path, std::vector<uint8_t>& bytes) const override {
     auto it = files.find(path);
@@ -25,7 +26,7 @@ class MemoryArchive : public StorageFileAccess {
     return true;
   }
   bool write(const std::u16string&, const std::vector<uint8_t>&) const override { return false; }
-  FileDateTime fileTime(const std::u16string&) const override { return FileDateTime(); }
+  FileDateTime fileTime(const std::u16string&) const override { return time; }
 };
 
 class FakeDevice : public DeviceDBIF {

@@ -43,9 +43,11 @@ namespace ResourceUri {
 // and a resolver without storage give "".
 std::u16string readText(const ResourceUriResolver& resolver, const std::u16string& uri);
 }  // namespace ResourceUri
-void writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value);
-void writeBoolByUri(LocalStorage* storage, const std::u16string& uri, bool value);
-void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const std::u16string& value);
+// True when the value was stored: never for "layout:" URIs, URIs without a
+// path, or a path through a value that is neither object nor array.
+bool writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value);
+bool writeBoolByUri(LocalStorage* storage, const std::u16string& uri, bool value);
+bool writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const std::u16string& value);
 
 // The first object, the value itself first and then its members depth first
 // (object members in key order, array elements in index order), whose string

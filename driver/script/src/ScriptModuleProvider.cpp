@@ -209,20 +209,20 @@ int setBody(lua_State* L, ScriptFailure&) {
     int valueIndex = args.count() >= 3 ? 2 : 1;
     std::u16string uri = uriWithPath(args, args.count() >= 3 ? 1 : 0);
     if (ResourceUriResolver::isResourceUri(uri)) {
+      // True only when the value was stored: a "layout:" URI, one without
+      // a path or a path the document cannot take answers false.
       const LuaValueSlot& value = args.slot(valueIndex);
-      result = true;
       switch (value.kind) {
         case LuaValueSlot::Boolean:
-          writeBoolByUri(storage.get(), uri, value.value.boolean);
+          result = writeBoolByUri(storage.get(), uri, value.value.boolean);
           break;
         case LuaValueSlot::Number:
-          writeIntByUri(storage.get(), uri, ScriptTruncate32(value.value.number));
+          result = writeIntByUri(storage.get(), uri, ScriptTruncate32(value.value.number));
           break;
         case LuaValueSlot::String:
-          writeStorageByUri(storage.get(), uri, wideArgument(args, valueIndex));
+          result = writeStorageByUri(storage.get(), uri, wideArgument(args, valueIndex));
           break;
         default:
-          result = false;
           break;
       }
     }
@@ -241,10 +241,10 @@ int serializeBody(lua_State* L, ScriptFailure&) {
     std::u16string uri = wideArgument(args, 0);
     if (ResourceUriResolver::isResourceUri(uri)) {
       LocalUriParts parts = ResourceUriResolver::splitLocalUri(uri);
-      if (!parts.section.empty() && !parts.name.empty()) {
-        storage->saveDocument(parts.section, parts.name, true);
-        result = true;
-      }
+      // False when the document exists nowhere or could not be written;
+      // its changes then stay in the cache, unsaved.
+      if (!parts.section.empty() && !parts.name.empty())
+        result = storage->saveDocument(parts.section, parts.name, true);
     }
   }
   LuaArgFrame results(L);

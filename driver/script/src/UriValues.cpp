@@ -11,9 +11,12 @@ namespace {
 
 // Stores a JSON value at a path with the rules of writeStorageValue (missing
 // objects made, a step through a value of another kind refused).
-void storeJsonAt(Json::Value& root, const std::u16string& path, const Json::Value& value) {
-  writeStorageValue(root, path, u"");
-  if (const Json::Value* node = JsonResolve(root, path)) *const_cast<Json::Value*>(node) = value;
+bool storeJsonAt(Json::Value& root, const std::u16string& path, const Json::Value& value) {
+  if (!writeStorageValue(root, path, u"")) return false;
+  const Json::Value* node = JsonResolve(root, path);
+  if (!node) return false;
+  *const_cast<Json::Value*>(node) = value;
+  return true;
 }
 
 struct NamedValue {
@@ -51,11 +54,12 @@ NamedValue locate(LocalStorage* storage, const std::u16string& uri) {
 }
 
 // The root a writer changes: a local document (made when missing) or the
-// temporary document; null for every other kind.
+// temporary document; null for every other kind and for a URI without a path.
 Json::Value* writableRoot(LocalStorage* storage, const std::u16string& uri, std::u16string& path) {
   if (!storage) return nullptr;
   std::vector<std::u16string> parts;
   int kind = ResourceUriResolver::parse(uri, parts, path);
+  if (path.empty()) return nullptr;
   if (kind == ResourceUriTempValue) return &storage->tempDocument;
   if (kind == ResourceUriLocalValue && parts.size() == 2) return storage->getOrInsertDocument(parts[0], parts[1]);
   return nullptr;
@@ -103,19 +107,22 @@ std::u16string ResourceUri::readText(const ResourceUriResolver& resolver, const 
   return readTextByUri(resolver.storage().get(), uri);
 }
 
-void writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value) {
+bool writeIntByUri(LocalStorage* storage, const std::u16string& uri, int32_t value) {
   std::u16string path;
-  if (Json::Value* root = writableRoot(storage, uri, path)) storeJsonAt(*root, path, Json::Value(value));
+  Json::Value* root = writableRoot(storage, uri, path);
+  return root && storeJsonAt(*root, path, Json::Value(value));
 }
 
-void writeBoolByUri(LocalStorage* storage, const std::u16string& uri, bool value) {
+bool writeBoolByUri(LocalStorage* storage, const std::u16string& uri, bool value) {
   std::u16string path;
-  if (Json::Value* root = writableRoot(storage, uri, path)) storeJsonAt(*root, path, Json::Value(value));
+  Json::Value* root = writableRoot(storage, uri, path);
+  return root && storeJsonAt(*root, path, Json::Value(value));
 }
 
-void writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const std::u16string& value) {
+bool writeStorageByUri(LocalStorage* storage, const std::u16string& uri, const std::u16string& value) {
   std::u16string path;
-  if (Json::Value* root = writableRoot(storage, uri, path)) writeStorageValue(*root, path, value);
+  Json::Value* root = writableRoot(storage, uri, path);
+  return root && writeStorageValue(*root, path, value);
 }
 
 void writeStorageInt(LocalStorage& storage, const std::u16string& section, const std::u16string& name,

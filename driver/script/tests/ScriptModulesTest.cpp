@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "LocalStorage.h"
 #include "ResourceUri.h"
 #include "ScriptFiles.h"
@@ -185,7 +187,8 @@ TEST_F(ScriptModulesTest, LocalStorageValues) {
             u"");
   EXPECT_EQ(eval("page .. count .. real .. text .. tostring(flag) .. arr .. none"), "p2303true00");
   EXPECT_EQ(eval("tostring(s1) .. after .. neg .. tostring(s2)"), "true2-2false");
-  EXPECT_EQ(eval("tostring(s3) .. temp .. tostring(s4) .. tostring(s5) .. newx"), "true7truefalsehello");
+  // a layout value is never written, so the set answers false
+  EXPECT_EQ(eval("tostring(s3) .. temp .. tostring(s4) .. tostring(s5) .. newx"), "true7falsefalsehello");
   // nothing reached the disk yet
   EXPECT_FALSE(local->existsLocal(u"gui", u"new"));
   ASSERT_EQ(runScript("", "save.lua", R"(
@@ -195,9 +198,31 @@ TEST_F(ScriptModulesTest, LocalStorageValues) {
     d = Tesk.LocalStorage.serialize('local:gui/absent')
   )"),
             u"");
-  EXPECT_EQ(eval("tostring(a) .. tostring(b) .. tostring(c) .. tostring(d)"), "truefalsefalsetrue");
+  // a document that exists nowhere is not saved
+  EXPECT_EQ(eval("tostring(a) .. tostring(b) .. tostring(c) .. tostring(d)"), "truefalsefalsefalse");
   EXPECT_TRUE(local->existsLocal(u"gui", u"new"));
   EXPECT_FALSE(local->existsLocal(u"gui", u"absent"));
+}
+
+TEST_F(ScriptModulesTest, ASaveThatFailsAnswersFalseAndLeavesTheDocumentUnsaved) {
+  addProviders(false);
+  // A plain file stands where the section's folder must go.
+  const std::string blocker = tesnav::nativePath(local->userFolder() + u"blocked");
+  tesnav::testing::writeFile(blocker, "not a folder");
+  ASSERT_EQ(runScript("", "m.lua", R"(
+    Tesk.require('Tesk.LocalStorage')
+    set = Tesk.LocalStorage.set('local:blocked/doc', 'x', 'kept')
+    saved = Tesk.LocalStorage.serialize('local:blocked/doc')
+  )"),
+            u"");
+  EXPECT_EQ(eval("tostring(set) .. tostring(saved)"), "truefalse");
+  EXPECT_FALSE(local->existsLocal(u"blocked", u"doc"));
+  EXPECT_EQ(readTextByUri(local.get(), u"local:blocked/doc?path=.x"), u"kept");
+  // Once the folder can be made, the change still waiting is saved.
+  ASSERT_EQ(0, std::remove(blocker.c_str()));
+  ASSERT_EQ(runScript("", "again.lua", "again = Tesk.LocalStorage.serialize('local:blocked/doc')"), u"");
+  EXPECT_EQ(eval("tostring(again)"), "true");
+  EXPECT_TRUE(local->existsLocal(u"blocked", u"doc"));
 }
 
 TEST_F(ScriptModulesTest, UriValuesInLayoutsAndTemp) {

@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,13 @@
 // made, as literals do) refer to that name instead of holding a copy.
 bool parseStrictJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value,
                      const std::vector<std::string_view>& lasting = {});
+
+// The text of a string from just past its opening quote, its escapes
+// decoded as the library's reader decodes them (a "\u" pair of surrogate
+// halves as the one character): the end past its closing quote, or null
+// where it is declined (it does not end, or holds a faulty escape or a
+// lone surrogate half).
+const char* strictString(const char* begin, const char* end, std::string& text);
 
 // A number of such a text, as the library's reader makes it: a whole number
 // or a double.

@@ -137,67 +137,9 @@ class Parser {
 
   // A string's text, its escapes decoded, from the opening quote on.
   bool text(std::string& s) {
-    s.clear();
-    ++p_;
-    for (;;) {
-      const char* run = p_;
-      while (p_ != end_ && *p_ != '"' && *p_ != '\\') ++p_;
-      s.append(run, p_);
-      if (p_ == end_) return false;
-      if (*p_++ == '"') return true;
-      if (p_ == end_) return false;
-      switch (*p_++) {
-        case '"':
-          s += '"';
-          break;
-        case '\\':
-          s += '\\';
-          break;
-        case '/':
-          s += '/';
-          break;
-        case 'b':
-          s += '\b';
-          break;
-        case 'f':
-          s += '\f';
-          break;
-        case 'n':
-          s += '\n';
-          break;
-        case 'r':
-          s += '\r';
-          break;
-        case 't':
-          s += '\t';
-          break;
-        case 'u':
-          if (!unicode(s)) return false;
-          break;
-        default:
-          return false;
-      }
-    }
-  }
-
-  // "\uXXXX" of a character of the basic plane, as UTF-8; the halves of a
-  // surrogate pair are left to the reader.
-  bool unicode(std::string& s) {
-    if (end_ - p_ < 4) return false;
-    unsigned code = 0;
-    const auto result = std::from_chars(p_, p_ + 4, code, 16);
-    if (result.ptr != p_ + 4 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    p_ += 4;
-    if (code < 0x80) {
-      s += char(code);
-    } else if (code < 0x800) {
-      s += char(0xC0 | (code >> 6));
-      s += char(0x80 | (code & 0x3F));
-    } else {
-      s += char(0xE0 | (code >> 12));
-      s += char(0x80 | ((code >> 6) & 0x3F));
-      s += char(0x80 | (code & 0x3F));
-    }
+    const char* e = strictString(p_ + 1, end_, s);
+    if (!e) return false;
+    p_ = e;
     return true;
   }
 
@@ -368,7 +310,96 @@ bool shortDecimal(const NumberForm& t, double& out) {
   return true;
 }
 
+// "\uXXXX" at q (past the 'u'): its value, or -1.
+long hex4(const char* q, const char* end) {
+  if (end - q < 4) return -1;
+  unsigned code = 0;
+  const auto result = std::from_chars(q, q + 4, code, 16);
+  return result.ptr == q + 4 ? long(code) : -1;
+}
+
+void appendUtf8(std::string& s, unsigned long code) {
+  if (code < 0x80) {
+    s += char(code);
+  } else if (code < 0x800) {
+    s += char(0xC0 | (code >> 6));
+    s += char(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    s += char(0xE0 | (code >> 12));
+    s += char(0x80 | ((code >> 6) & 0x3F));
+    s += char(0x80 | (code & 0x3F));
+  } else {
+    s += char(0xF0 | (code >> 18));
+    s += char(0x80 | ((code >> 12) & 0x3F));
+    s += char(0x80 | ((code >> 6) & 0x3F));
+    s += char(0x80 | (code & 0x3F));
+  }
+}
+
+// The character of a "\u" escape at q (past the 'u'), appended as UTF-8: a
+// character of the basic plane or a surrogate pair whose halves are in
+// their order; the end of the escape, or null for any other (a lone half
+// is left to the reader).
+const char* unicodeEscape(const char* q, const char* end, std::string& s) {
+  const long code = hex4(q, end);
+  if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) return nullptr;
+  if (code < 0xD800 || code > 0xDBFF) {
+    appendUtf8(s, unsigned(code));
+    return q + 4;
+  }
+  q += 4;
+  if (end - q < 2 || q[0] != '\\' || q[1] != 'u') return nullptr;
+  const long low = hex4(q + 2, end);
+  if (low < 0xDC00 || low > 0xDFFF) return nullptr;
+  appendUtf8(s, 0x10000 + ((unsigned long)(code - 0xD800) << 10) + unsigned(low - 0xDC00));
+  return q + 6;
+}
+
 }  // namespace
+
+const char* strictString(const char* p, const char* end, std::string& s) {
+  s.clear();
+  for (;;) {
+    const char* run = p;
+    while (p != end && *p != '"' && *p != '\\') ++p;
+    s.append(run, p);
+    if (p == end) return nullptr;
+    if (*p++ == '"') return p;
+    if (p == end) return nullptr;
+    switch (*p++) {
+      case '"':
+        s += '"';
+        break;
+      case '\\':
+        s += '\\';
+        break;
+      case '/':
+        s += '/';
+        break;
+      case 'b':
+        s += '\b';
+        break;
+      case 'f':
+        s += '\f';
+        break;
+      case 'n':
+        s += '\n';
+        break;
+      case 'r':
+        s += '\r';
+        break;
+      case 't':
+        s += '\t';
+        break;
+      case 'u':
+        p = unicodeEscape(p, end, s);
+        if (!p) return nullptr;
+        break;
+      default:
+        return nullptr;
+    }
+  }
+}
 
 const char* numberForm(const char* p, const char* end, NumberForm& form) {
   form.begin = p;

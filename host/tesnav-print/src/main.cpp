@@ -42,6 +42,7 @@
 #include "JobDevmode.h"
 #include "ModelItems.h"
 #include "PrinterInstall.h"
+#include "DamagedHives.h"
 #include "DamagedPrinter.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
@@ -304,6 +305,7 @@ int print(const Options& o, DescriptionCheck& description) {
     return description.verdict(message) ? fail(what, status) : fail(message, 2);
   };
 
+  tesnav::host::WarnOfSetAsideHives("tesnav-print");
   std::u16string name = tesnav::utf16FromUtf8(printerName);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(name, config)) {

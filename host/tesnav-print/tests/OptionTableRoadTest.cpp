@@ -249,11 +249,13 @@ const Row kRows[] = {
   {"finishing", "perfectbinding=on", "", "printed off"},
   {"finishing", "ringbinding=off", "", "!@PJL SET RINGBINDING"},
   {"finishing", "ringbinding=on", "", "printed off"},
-  // Booklets: two pages a side, on the sheet of two pages where they are not reduced.
+  // Booklets: the model prints them on both sides, so the printer imposes
+  // them from the pages as they are, on the sheet of two pages where they
+  // are not reduced.
   {"layout", "booklet=off", "", "!@PJL SET BOOKLET"},
-  {"layout", "booklet=booklet", "", "@PJL SET BOOKLET=ON; SetPageScale; BeginPage MediaSize=2; @PJL SET PAPERWIDTH=2100"},
+  {"layout", "booklet=booklet", "", "@PJL SET BOOKLET=ON; @PJL SET DUPLEX=ON; !SetPageScale; BeginPage MediaSize=2; @PJL SET PAPERWIDTH=2100"},
   {"layout", "booklet=nonreductionbooklet", "",
-   "@PJL SET BOOKLET=ON; !SetPageScale; BeginPage MediaSize=5; @PJL SET PAPERWIDTH=2970; @PJL SET PAPERLENGTH=4200"},
+   "@PJL SET BOOKLET=ON; !SetPageScale; BeginPage MediaSize=2; @PJL SET PAPERWIDTH=2970; @PJL SET PAPERLENGTH=4200"},
   {"layout", "reduceenlarge=off", "", "!SetPageScale"},
   {"layout", "reduceenlarge=zoom", "zoomvalue=50", "SetPageScale PageScale=0.5,0.5"},
   {"layout", "reduceenlarge=fittoprintsize", "printsize=a5", "SetPageScale; BeginPage MediaSize=16"},

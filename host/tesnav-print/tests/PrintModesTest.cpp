@@ -187,13 +187,7 @@ TEST(PrintModes, PagesLandInTheCellsTheirLayoutGives) {
     size_t pages;
     Sides sides;
   };
-  // A centre-stitched booklet: folded, the sheets read 1 to 8.
-  const Sides booklet = {{{8, "L"}, {1, "R"}}, {{2, "L"}, {7, "R"}}, {{6, "L"}, {3, "R"}}, {{4, "L"}, {5, "R"}}};
   const Case cases[] = {
-      {{{"booklet", "booklet"}}, 8, booklet},
-      {{{"booklet", "booklet"}, {"duplex", "off"}}, 8, booklet},
-      {{{"booklet", "nonreductionbooklet"}}, 8, booklet},
-      {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}}, 8, booklet},
       {{{"layout", "2pagespersheet"}, {"pageorder", "lefttoright"}}, 4, {{{1, "L"}, {2, "R"}}, {{3, "L"}, {4, "R"}}}},
       {{{"layout", "2pagespersheet"}, {"pageorder", "righttoleft"}}, 4, {{{1, "R"}, {2, "L"}}, {{3, "R"}, {4, "L"}}}},
       // Reverse order: the last sheet first, each sheet as laid out.
@@ -206,6 +200,21 @@ TEST(PrintModes, PagesLandInTheCellsTheirLayoutGives) {
     EXPECT_TRUE(job.stream.ok()) << what << ": " << ::testing::PrintToString(job.stream.errors);
     ASSERT_EQ(job.pages.size(), c.sides.size()) << what;
     for (size_t i = 0; i < c.sides.size(); ++i) EXPECT_EQ(cells(job.pages[i]), c.sides[i]) << what << " side " << i;
+  }
+}
+
+// The model prints a booklet on both sides: the printer imposes it, so the
+// pages reach it one to a sheet in their own order, never laid out twice.
+TEST(PrintModes, ABookletOnBothSidesIsLeftToThePrinter) {
+  ASSERT_TRUE(printroad::installSamplePrinter());
+  for (const char* kind : {"booklet", "nonreductionbooklet"}) {
+    PrintedJob job = printroad::printDocument(printroad::numberedDocument(8), {{"booklet", kind}});
+    ASSERT_EQ(job.status, 0) << kind << "\n" << job.log;
+    EXPECT_TRUE(job.stream.ok()) << kind << ": " << ::testing::PrintToString(job.stream.errors);
+    std::vector<size_t> order;
+    for (const PrintedPage& page : job.pages) order.push_back(page.count("BeginImage"));
+    EXPECT_EQ(order, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8})) << kind;
+    EXPECT_NE(job.stream.jobCommands.find("@PJL SET BOOKLET=ON\r\n"), std::string::npos) << kind;
   }
 }
 

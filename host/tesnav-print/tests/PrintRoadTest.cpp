@@ -2,6 +2,7 @@
 // finishing and copy settings of the sample model, each job read back with
 // the PCL XL reader: its job commands, sheets and pages, media and
 // orientation, page copies and the operators each page needs.
+#include <fstream>
 #include <map>
 
 #include "PrintRoadFixture.h"
@@ -57,6 +58,24 @@ TEST(PrintRoad, TheSampleDocumentBecomesAPclXlJob) {
   EXPECT_EQ(second.count("BeginImage"), 0u);
   EXPECT_NE(job.stream.jobCommands.find("@PJL SET PAPERWIDTH=2100"), std::string::npos);
   EXPECT_NE(job.stream.jobCommands.find("@PJL SET DUPLEX=OFF"), std::string::npos);
+}
+
+// Opening a device route can wait on the network: a job asks nothing of the
+// device, though every database it opens has the printer's address item.
+TEST(PrintRoad, AJobContactsNoDevice) {
+  tesnav::testing::writeFile(tesnav::rootFolder() + "/fake-device.txt",
+                             "address=192.0.2.10\nmodel=Teska Sample Printer\ninterpreters=PCL XL Emulation\n");
+  const std::string log = tesnav::testing::tempFolder("contact") + "/fake.log";
+  setenv("TESNAV_FAKE_LOG", log.c_str(), 1);
+  PrintedJob job = printJob({}, 1);
+  unsetenv("TESNAV_FAKE_LOG");
+  expectWholeJob(job, "one page");
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const bool device = line.rfind("devicelink: ", 0) == 0 || line.rfind("tesnavcb: ", 0) == 0;
+    EXPECT_FALSE(device && line.find(": attach") == std::string::npos && line.find(": detach") == std::string::npos)
+        << line;
+  }
 }
 
 }  // namespace
@@ -134,10 +153,11 @@ TEST(PrintRoad, LayoutsFinishingAndCopies) {
       {{}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=OFF", "@PJL SET QTY=1"}, 0},
       {{{"reduceenlarge", "zoom"}, {"zoomvalue", "150"}}, 0, 2, kA4, 0, 1, {}, 1.5},
       {{{"reduceenlarge", "zoom"}, {"zoomvalue", "50"}}, 0, 2, kA4, 0, 1, {}, 0.5},
-      // A booklet of four pages: one sheet, both of its sides two pages each.
-      {{{"booklet", "booklet"}, {"duplex", "off"}}, 4, 2, kA4, 1, 1, {}, 0},
-      // Not reduced: each side an A3 sheet holding two A4 pages at full size.
-      {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}}, 4, 2, kA3, 1, 1, {}, 0},
+      // The model prints a booklet on both sides, so the printer imposes it:
+      // the four pages go as they are, the job commands ask for the booklet
+      // and, not reduced, name the A3 sheet that holds two A4 pages.
+      {{{"booklet", "booklet"}}, 4, 4, kA4, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BOOKLET=ON"}, 0},
+      {{{"booklet", "nonreductionbooklet"}}, 4, 4, kA4, 0, 1, {"@PJL SET BOOKLET=ON", "@PJL SET PAPERWIDTH=2970"}, 0},
       {{{"poster", "on"}, {"posternum", "4"}}, 0, 8, kA4, 0, 1, {}, 0},
       {{{"poster", "on"}, {"posternum", "9"}}, 1, 9, kA4, 0, 1, {}, 0},
       {{{"duplex", "opentoleft"}}, 0, 2, kA4, 0, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"}, 0},

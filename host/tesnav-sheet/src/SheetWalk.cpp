@@ -1,6 +1,7 @@
 #include "SheetWalk.h"
 
 #include "SheetPages.h"
+#include "TypingCheck.h"
 #include "commctrl.h"
 #include "tesnav/CommonPropertySheet.h"
 #include "tesnav/Paths.h"
@@ -69,6 +70,7 @@ void SheetWalk::tell(const std::string& where, const std::vector<std::string>& f
 void SheetWalk::look(HWND window, const std::string& where, const std::vector<HWND>& sheetButtons) {
   lines_.push_back("walk: " + where);
   tell(where, check_.faults(window, sheetButtons));
+  tell(where, typingFaults(window));
 }
 
 void SheetWalk::walk(HWND frame, const std::u16string& title) {

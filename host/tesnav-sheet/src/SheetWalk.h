@@ -1,7 +1,8 @@
 // tesnav-sheet --walk: looks a sheet over as a user would, page by page:
 // each tab and icon of a page's menus, and every dialog the page opens from
 // a button that says it opens one ("...") or from a balloon, each checked
-// by the layout check and closed again; the sheet is cancelled afterwards.
+// by the layout check, typed into where it takes typing, and closed again;
+// the sheet is cancelled afterwards.
 #pragma once
 
 #include <map>

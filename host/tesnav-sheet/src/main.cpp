@@ -36,6 +36,7 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "DamagedHives.h"
 #include "DamagedPrinter.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
@@ -51,6 +52,7 @@
 #include "tesnav/FileDialogs.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/SystemTexts.h"
 #include "tesnav/Windows.h"
@@ -299,6 +301,7 @@ int main(int argc, char** argv) {
   Options o;
   bool done = false;
   if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
+  tesnav::host::WarnOfSetAsideHives("tesnav-sheet");
   const std::string printerText = narrow(o.printer);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(o.printer, config)) {
@@ -309,6 +312,9 @@ int main(int argc, char** argv) {
   const std::string driverFolder = modules.folder;
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
   const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
+  if (folder.empty())
+    return tesnav::cli::failure(kTool, "cannot make the item page's driver folder under " +
+                                           tesnav::rootSubfolder("tesnav-sheet"));
   // The printer interface module the printer's install record names, in
   // the folder the sheet is shown from.
   const std::string interfaceModule = folder + "/" + narrow(config.configFile);

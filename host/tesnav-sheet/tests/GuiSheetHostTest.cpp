@@ -151,6 +151,42 @@ TEST_F(GuiSheetHost, EnteredPaperCopiesAndJobNameAreSavedWithTheDevmode) {
   EXPECT_TRUE(has(out, "no field \"Nothing\"")) << out;
 }
 
+// Every field of a page filled in, in the page's order and in the other: what
+// was typed into one field stays when the next is typed into, and is saved.
+TEST_F(GuiSheetHost, EveryFieldTypedIntoOnAPageKeepsItsTextAndIsSaved) {
+  struct Field {
+    std::string caption, text[2], shown;  // shown: the page's line, "%" for the text
+    bool kept = true;                     // in the printer of this fixture, after saving
+  };
+  const std::vector<Field> fields = {
+      {"Job Name", {"Monthly", "Weekly"}, "  Static: &Job Name\n  Edit: %\n"},
+      // The user name is kept by the job-code store that the printer's
+      // installation sets up; this printer is added without it.
+      {"User Name", {"clerk", "keeper"}, "  Static: &User Name\n  Edit: %\n", false},
+      {"Comment (kept on this computer)", {"third", "fourth"}, "  Static: Co&mment (kept on this computer)\n  Edit: %\n"},
+      {"Department", {"Design", "Sales"}, "  ComboBoxEx32: %\n"},
+      {"Priority", {"Urgent", "Overnight"}, "  ListBox: %\n"}};
+  for (int order : {0, 1}) {
+    std::string steps;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const Field& field = fields[order ? fields.size() - 1 - i : i];
+      steps += " --enter '" + field.caption + "=" + field.text[order] + "'";
+    }
+    std::string typed, saved;
+    ASSERT_EQ(0, run("Office --page Job" + steps + " --save", typed)) << typed;
+    EXPECT_TRUE(has(typed, "saved (result 1)")) << typed;
+    ASSERT_EQ(0, run("Office --page Job --cancel", saved)) << saved;
+    for (const Field& field : fields) {
+      std::string line = field.shown;
+      line.replace(line.find('%'), 1, field.text[order]);
+      EXPECT_TRUE(has(typed, line)) << "order " << order << ", as typed: " << line << typed;
+      if (field.kept) {
+        EXPECT_TRUE(has(saved, line)) << "order " << order << ", saved: " << line << saved;
+      }
+    }
+  }
+}
+
 TEST_F(GuiSheetHost, TheFinishingTabsSwitchScrollAndKeepAnInvalidEntry) {
   std::string out;
   const std::string png = tesnav::testing::tempFolder() + "/finishing.png";

@@ -11,6 +11,7 @@
 
 #include "AskAtPrint.h"
 #include "CommandLine.h"
+#include "DamagedHives.h"
 #include "DamagedPrinter.h"
 #include "PrinterInstall.h"
 #include "SystemError.h"
@@ -375,6 +376,7 @@ int main(int argc, char** argv) {
     const std::string mistake = spool_tool::askingDocument(options.at("--ask-at-print"), asking);
     if (!mistake.empty()) return usage(mistake);
   }
+  host::WarnOfSetAsideHives("tesnav-spool");
   const bool takesNoPrinter = command == "root" || command == "list";
   if (takesNoPrinter && !args.empty()) return cli::unknownWord(kTool, args[0]);
 

@@ -967,7 +967,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     SetLastError(ERROR_CANTWRITE);
     return 0;
   }
-  int fd = ::open(tesnav::spool::spoolFilePath(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  int fd = tesnav::openStoreFile(tesnav::spool::spoolFilePath(id), O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
   if (fd < 0) {
     SetLastError(ERROR_CANTWRITE);
     return 0;

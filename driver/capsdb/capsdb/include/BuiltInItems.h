@@ -31,7 +31,8 @@ class ImportNameItem : public CapsItem {
   bool pending_ = true;
 };
 
-// "btn_deviceportal": disabled while "wimportname" is empty.
+// "btn_deviceportal": disabled while "wimportname" is empty, as found when
+// the button is described.
 std::unique_ptr<CapsItem> makeDevicePortalItem(ItemTable& table);
 
 }  // namespace capsdb

@@ -30,14 +30,19 @@ ItemDescriptionPtr ImportNameItem::getDescription() {
 namespace {
 
 // The item behind the device portal button: a string item that stays empty
-// (a set is accepted and dropped); its rule disables it.
+// (a set is accepted and dropped). Its rule reads the printer's address,
+// which may have to be asked of the device: it is evaluated only when the
+// button is described, never by a recompute.
 class DevicePortalItem : public CapsItem {
  public:
   explicit DevicePortalItem(RuleList rules)
       : CapsItem(u"btn_deviceportal", u"feature", Text(), false, 800, {}, std::move(rules)) {}
   bool setValue(const Text&, int32_t) override { return true; }
   using CapsItem::setValue;
+  bool refresh() override { return false; }
+  void collectDependencies(TextList&) const override {}
   ItemDescriptionPtr getDescription() override {
+    applyRules();
     auto d = CapsItem::getDescription();
     d->kind = getKind();
     return d;

@@ -62,6 +62,10 @@ void PickOneOption::writeBody(StreamWriter& out) const {
     out.putText(a.first);
     out.putText(a.second);
   }
+  // The plug-in function entries: a device update matches them against the
+  // functions the device reports, on a cached model as on a fresh one.
+  out.putI32(int32_t(d.pluginFunctions.size()));
+  for (auto& f : d.pluginFunctions) out.putText(f);
 }
 
 bool PickOneOption::serialize(StreamWriter& out) const {
@@ -108,6 +112,14 @@ bool PickOneOption::readRecord(StreamReader& in, ItemTable* table) {
     in.getText(a);
     in.getText(b);
     d->attributes.emplace_back(std::move(a), std::move(b));
+  }
+  n = 0;
+  in.getCount(n, 4);
+  d->pluginFunctions.reserve(size_t(n));
+  for (int32_t i = 0; i < n && !in.isShort(); ++i) {
+    Text f;
+    in.getText(f);
+    d->pluginFunctions.push_back(std::move(f));
   }
   data_ = std::move(d);
   return !in.isShort();

@@ -28,7 +28,8 @@ const Text kInnerEntry = u"InnerData.psd";
 // package's contents.
 const Text kEndKind = u"end";
 const Text kDigestKind = u"packagedigest";
-const Text kCacheFormat = u"2";
+// The stream's format: a cache of another format is refused and rebuilt.
+const Text kCacheFormat = u"3";
 
 Text itemsPathFor(const Text& modelName) { return u"/psd/model[@id= " + xpathLiteral(modelName) + u"]/item"; }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 
+#include <zlib.h>
+
 #include "ModelFixture.h"
 
 using namespace capsdb;
@@ -57,6 +59,10 @@ TEST(CachedModel, WrittenOnceThenUsedWithEveryField) {
   for (auto& [name, bytes] : a) EXPECT_EQ(b[name], bytes) << tesnav::utf8FromUtf16(name);
   // The table record and the last record of the stream come back whole.
   EXPECT_EQ(second.item(u"chapterpages_setting").getKind(), u"table");
+  // So do an option's plug-in function entries.
+  auto* watermark = dynamic_cast<PickOneItem*>(&second.item(u"watermarkplugin"));
+  ASSERT_TRUE(watermark);
+  EXPECT_EQ(watermark->findOption(u"installed")->getPluginFunctions(), TextList{u"watermark_"});
   first.items.recomputeAll();
   second.items.recomputeAll();
   for (CapsItem* item : first.items.items()) EXPECT_EQ(second.value(item->getName()), item->getCurrentValueCopy());
@@ -96,6 +102,27 @@ TEST(CachedModel, DamagedOrStaleCachesAreReplacedFromThePackage) {
     Bytes hostile = plain;  // a huge count in the middle of the stream
     for (size_t k = plain.size() / 2; k < plain.size() / 2 + 64; ++k) hostile[k] = 0x7F;
     caches.push_back({"huge counts", repack(hostile)});
+  }
+  {
+    // A whole, sound cache of the format before the current one.
+    StreamReader r(plain);
+    Text t;
+    int32_t i;
+    uint8_t f;
+    r.getText(t);
+    r.getText(t);
+    r.getI32(i);
+    r.getU8(f);
+    r.getText(t);  // the digest record's kind
+    const uint32_t format = r.position();
+    ASSERT_TRUE(r.getText(t) && t.size() == 1);
+    Bytes older = plain;
+    older[format + 4] = '2';
+    // The end record (kind text "end", checksum, pad byte) sums all before it.
+    const size_t end = older.size() - (4 + 8 + 4 + 1);
+    const uint32_t crc = uint32_t(crc32(0L, older.data(), uInt(end)));
+    for (int k = 0; k < 4; ++k) older[older.size() - 5 + k] = uint8_t(crc >> (8 * k));
+    caches.push_back({"older format", repack(older)});
   }
   {
     Bytes other;

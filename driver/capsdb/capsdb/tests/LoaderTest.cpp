@@ -73,11 +73,15 @@ TEST_F(SampleModel, GeneratedAndBuiltInItems) {
   EXPECT_EQ(m.value(u"supportstaple"), u"on");
   EXPECT_TRUE(m.items.find(u"wimportname"));
   // The portal button: a string item, disabled without an import name,
-  // that drops what is written to it.
+  // that drops what is written to it. Its rule reads the import name only
+  // when the button is described, not at a recompute.
   CapsItem& portal = m.item(u"btn_deviceportal");
-  EXPECT_TRUE(portal.isConstrained());  // no import name
+  EXPECT_FALSE(portal.isConstrained());
+  auto described = portal.getDescription();
+  EXPECT_TRUE(described->disabled);  // no import name
+  EXPECT_TRUE(portal.isConstrained());
   EXPECT_EQ(portal.getKind(), u"string");
-  EXPECT_EQ(portal.getDescription()->kind, u"string");
+  EXPECT_EQ(described->kind, u"string");
   EXPECT_TRUE(portal.setValue(u"http://192.0.2.10/", 0));
   EXPECT_EQ(m.value(u"btn_deviceportal"), u"");
   EXPECT_EQ(portal.getDataValueText(0), u"");

@@ -328,20 +328,20 @@ std::u16string JsonEscapeString(const std::u16string& text) {
   return out;
 }
 
-void writeStorageValue(Json::Value& root, const std::u16string& path, const std::u16string& value,
+bool writeStorageValue(Json::Value& root, const std::u16string& path, const std::u16string& value,
                        const JsonPathArgs& args) {
   std::vector<Step> steps;
-  if (!parseSteps(path, args, steps)) return;
+  if (!parseSteps(path, args, steps)) return false;
   // Walk first without changing anything, so a refused step leaves no trace.
   const Json::Value* probe = &root;  // null once the walk is past existing nodes
   for (const Step& step : steps) {
     if (step.isIndex) {
-      if (probe && !(probe->isArray() || probe->isNull())) return;
+      if (probe && !(probe->isArray() || probe->isNull())) return false;
       const Json::ArrayIndex size = (probe && probe->isArray()) ? probe->size() : 0;
-      if (step.index >= size + kMaxArrayGrowth) return;
+      if (step.index >= size + kMaxArrayGrowth) return false;
       probe = step.index < size ? &(*probe)[step.index] : nullptr;
     } else {
-      if (probe && !(probe->isObject() || probe->isNull())) return;
+      if (probe && !(probe->isObject() || probe->isNull())) return false;
       probe = (probe && probe->isObject()) ? probe->find(step.key.data(), step.key.data() + step.key.size()) : nullptr;
     }
   }
@@ -353,6 +353,7 @@ void writeStorageValue(Json::Value& root, const std::u16string& path, const std:
       node = &(*node)[step.key];
   }
   *node = Json::Value(toUtf8(value));
+  return true;
 }
 
 std::vector<int32_t> readStorageIntArray(const Json::Value& root, const std::u16string& path,

@@ -65,6 +65,14 @@ class WatermarkStore {
   virtual void save();
   // Back to the state of the last load or save.
   virtual void revert();
+  // Whether a user watermark lost to a damaged or missing file (told by
+  // the list storage) waits to be made again.
+  virtual bool lostUserEntries() const { return lostUserEntries_; }
+  // Makes a lost user watermark again from the settings that chose it (the
+  // saved preferences hold all its values) and stores the user list at once.
+  // False, changing nothing, when no watermark was lost, the settings lack
+  // a name or a text, or a listed entry has the name.
+  virtual bool restoreLost(const WatermarkSettings& settings);
 
   // --- conversions ----------------------------------------------------------
   virtual WatermarkSettings entryToSettings(const WatermarkEntry& entry) const;
@@ -105,15 +113,18 @@ class WatermarkStore {
   std::map<std::u16string, std::u16string> tokenToOption_;
   std::shared_ptr<PluginWordings> wordings_;
   // User entries of the stored list whose shown name another entry had:
-  // not listed, but written back on save while an entry of that name is
-  // still listed (so that no watermark hidden behind it is lost). Once the
-  // user deleted or renamed every entry of the name they go with it, so a
-  // deleted watermark does not come back.
+  // not listed, but written back on save, so that no watermark hidden behind
+  // another is lost (also when the one listed is renamed). Deleting the
+  // listed entry of their name takes them with it, so a deleted watermark
+  // does not come back; like the table, they return to the saved state on
+  // Cancel.
   struct HiddenEntry {
     std::u16string shownName;
     WatermarkEntry entry;
   };
   std::vector<HiddenEntry> unlisted_;
+  std::vector<HiddenEntry> savedUnlisted_;
+  bool lostUserEntries_ = false;
   // The listed presets of the last load: (wording id, listed name).
   std::vector<std::pair<std::u16string, std::u16string>> listedPresets_;
   // A listed preset's name in another shipped language -> its listed name;

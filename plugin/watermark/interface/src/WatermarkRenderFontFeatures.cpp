@@ -80,12 +80,11 @@ void WatermarkRenderFontFeature::resolveFont(const std::u16string& font, const s
   renderFont.clear();
   renderStyle.clear();
   const std::u16string printerFace = printerFaceOf(font, styleNumber(style));
+  // Worked out afresh at every update, also when the printer's face is the
+  // one already printed with: the style printed follows the style chosen.
   if (printerFace.empty()) {
     renderFont = hasFontFile(font) ? font : fallbackFont(font);
     renderStyle = style;
-  } else if (printerFace == definition_->currentValue) {
-    // Already printing with the printer's face: nothing changes, the style
-    // keeps what it was given with that face.
   } else if (hasFontFile(printerFace)) {
     renderFont = printerFace;
     renderStyle = kRegular;

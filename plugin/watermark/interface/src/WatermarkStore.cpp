@@ -1,5 +1,6 @@
 #include "WatermarkStore.h"
 
+#include <algorithm>
 #include <new>
 
 #include "FontList.h"
@@ -111,6 +112,7 @@ void WatermarkStore::load() {
   fillTokenMaps();
   WatermarkEntryList entries;
   lists_->readAllLists(entries);
+  lostUserEntries_ = lists_->lostUserEntries();
   // Every preset of this load is checked against one look at the installed fonts.
   struct LoadFonts {
     const WatermarkStore& store;
@@ -138,6 +140,7 @@ void WatermarkStore::load() {
     const bool listed = table_->cellsOfRow(shownName) == settingsToCells(settings[i]);
     if (!listed && valueOf(settings[i], u"wmk_type") != kTypePreset) unlisted_.push_back({shownName, *sources[i]});
   }
+  savedUnlisted_ = unlisted_;
   learnPresetNames(settings);
   saved_ = std::make_shared<TableValue>(featureNames_);
   copyTable(*saved_, *table_);
@@ -363,6 +366,11 @@ bool WatermarkStore::removeCurrent() {
   size_t index = 0;
   while (index < keys.size() && keys[index] != currentName_) ++index;
   if (index == keys.size() || !table_->deleteRow(currentName_)) return false;
+  // The stored entries hidden behind the deleted one go with it.
+  const std::u16string removed = currentName_;
+  unlisted_.erase(std::remove_if(unlisted_.begin(), unlisted_.end(),
+                                 [&](const HiddenEntry& hidden) { return hidden.shownName == removed; }),
+                  unlisted_.end());
   if (keys.size() == 1)
     currentName_.clear();
   else
@@ -378,14 +386,30 @@ void WatermarkStore::save() {
     WatermarkEntry entry = settingsToEntry(s);
     if (!entry.empty()) entries.push_back(std::move(entry));
   }
-  for (const HiddenEntry& hidden : unlisted_)
-    if (table_->findRow(hidden.shownName) != TableValue::kNoRow) entries.push_back(hidden.entry);
+  for (const HiddenEntry& hidden : unlisted_) entries.push_back(hidden.entry);
   lists_->writeUserList(entries);
   copyTable(*saved_, *table_);
   savedName_ = currentName_;
+  savedUnlisted_ = unlisted_;
+}
+
+bool WatermarkStore::restoreLost(const WatermarkSettings& settings) {
+  if (!lostUserEntries_ || !table_ || valueOf(settings, u"wmk_namestring").empty() ||
+      valueOf(settings, u"wmk_text").empty())
+    return false;
+  const WatermarkSettings s = userRow(settings);
+  if (table_->findRow(valueOf(s, u"wmk_namelist")) != TableValue::kNoRow) return false;
+  if (table_->addRow(settingsToCells(s)) < 0) return false;
+  // Outside the dialog the working state is the saved one: storing it keeps
+  // nothing the user did not choose.
+  save();
+  lists_->noteRestored();
+  lostUserEntries_ = lists_->lostUserEntries();
+  return true;
 }
 
 void WatermarkStore::revert() {
   copyTable(*table_, *saved_);
   currentName_ = savedName_;
+  unlisted_ = savedUnlisted_;
 }

@@ -307,6 +307,17 @@ TEST_F(FeatureRecords, RenderFontFromTheChosenFaceAndThePrinter) {
               (face == u"Liberation Sans" && style == u"wmk_fontstyle_bold"))
       << WideToUtf8(face) << " " << WideToUtf8(style);
 
+  // The style printed follows every change of the style chosen, also when
+  // the printer's face stays the one printed with (a face without a bold
+  // style of its own is printed made bold, then plain).
+  ASSERT_EQ(set(u"wmk_font", u"IPAGothic"), 1);
+  for (const char16_t* chosen : {u"wmk_fontstyle_bold", u"wmk_fontstyle_regular", u"wmk_fontstyle_bold"}) {
+    ASSERT_EQ(set(u"wmk_fontstyle", chosen), 1);
+    update(u"wmk_renderfont");
+    EXPECT_EQ(value(u"wmk_renderfont"), u"IPAGothic");
+    EXPECT_EQ(value(u"wmk_renderfontstyle"), chosen);
+  }
+
   // A face without a font file prints with a face that has one.
   ASSERT_EQ(set(u"wmk_font", u"Teska Gothic Pro"), 1);
   ASSERT_EQ(set(u"wmk_fontstyle", u"wmk_fontstyle_regular"), 1);

@@ -82,10 +82,15 @@ TEST_F(RenderFont, ThePrintersFaceTheChosenFaceOrTheFallback) {
     EXPECT_EQ(c.renderFont, render.first) << std::string(c.font, c.font + std::char_traits<char16_t>::length(c.font));
     EXPECT_EQ(c.renderStyle, render.second);
   }
+  // Already printing with the printer's face: the style is worked out
+  // again all the same, so a style chosen after it is the one printed.
   definition_->currentValue = u"Liberation Sans Bold";
-  EXPECT_EQ(std::make_pair(std::u16string(), std::u16string()),
-            resolve(printer_, u"Liberation Sans", u"wmk_fontstyle_bold"))
-      << "already printing with the printer's face: nothing changes";
+  EXPECT_EQ(std::make_pair(std::u16string(u"Liberation Sans Bold"), std::u16string(u"wmk_fontstyle_regular")),
+            resolve(printer_, u"Liberation Sans", u"wmk_fontstyle_bold"));
+  definition_->currentValue = u"Liberation Sans";
+  EXPECT_EQ(std::make_pair(std::u16string(u"Liberation Sans"), std::u16string(u"wmk_fontstyle_regular")),
+            resolve(printer_, u"Liberation Sans", u"wmk_fontstyle_regular"))
+      << "italic printed before, regular chosen now";
 
   WatermarkRenderFontFeature noPrinter(definition_, nullptr, u"No Such Printer", 1);
   definition_->currentValue = u"";

@@ -1,6 +1,8 @@
 // The watermark as a printer command: function 20 with type 2 on a fresh
 // instance, then the size (24) and the bytes (25) of event 4, the command
 // made by the driver archive's script from the host's current values.
+// No module of this system asks for it (the graphics module makes the
+// drawing job, type 1); these tests play the outside host that would.
 #include <vector>
 
 #include "FakeCapsDB.h"

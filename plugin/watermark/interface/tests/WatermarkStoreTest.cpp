@@ -268,6 +268,32 @@ TEST_F(Store, ADeletedWatermarkTakesTheHiddenOneOfItsNameWithIt) {
   EXPECT_EQ(open()->getNames(), (WatermarkNameList{u"A"})) << "the deletion sticks";
 }
 
+TEST_F(Store, ARenamedWatermarkKeepsTheHiddenOneOfItsOldName) {
+  users(R"("users", "users1", "users2")");
+  entry(u"users", u"users", user("A"));
+  entry(u"users", u"users1", user("B"));
+  entry(u"users", u"users2", user("B", R"(, "text_id": "wmk_text_secret")"));
+  auto store = open();
+  store->select(u"B");
+  WatermarkEntryCheck check;
+  ASSERT_TRUE(store->update(changed(*store, {{u"wmk_namestring", u"C"}}), check));
+  store->save();
+  EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"A", u"C", u"B"}));
+  EXPECT_EQ(open()->getNames(), (WatermarkNameList{u"A", u"C", u"B"})) << "no longer hidden: nothing lost";
+
+  // A deletion that is cancelled leaves the hidden one in place too.
+  tesnav::testing::freshRoot();
+  users(R"("users", "users1")");
+  entry(u"users", u"users", user("B"));
+  entry(u"users", u"users1", user("B", R"(, "text_id": "wmk_text_secret")"));
+  store = open();
+  store->select(u"B");
+  ASSERT_TRUE(store->removeCurrent());
+  store->revert();
+  store->save();
+  EXPECT_EQ(storedNames(), (std::vector<std::u16string>{u"B", u"B"}));
+}
+
 TEST_F(Store, AWatermarkAddedOverAPresetIsStoredUnderItsOwnNameAndText) {
   presets();
   auto store = open();

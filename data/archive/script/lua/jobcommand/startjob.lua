@@ -79,7 +79,9 @@ function generate_command(t)
   else
     add(pjl.set("DUPLEX", "OFF"))
   end
-  if pjl.present(t.booklet) and t.booklet ~= "off" then add(pjl.set("BOOKLET", "ON")) end
+  -- The driver imposes a booklet printed on one side itself; any other
+  -- booklet it sends page by page, for the printer to impose.
+  if pjl.present(t.booklet) and t.booklet ~= "off" and t.duplex ~= "off" then add(pjl.set("BOOKLET", "ON")) end
 
   -- Paper: tray, size and media. With slip sheets the pages are the
   -- transparencies, the slip sheets between them come from a tray of their own.

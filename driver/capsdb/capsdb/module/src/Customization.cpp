@@ -160,9 +160,16 @@ void CustomizationApplier::applyItem(CustomizationDocument& document, const Text
 
 namespace {
 
-// Device setting of one item: string and table items check the value
-// against their limits and take it as default and current value.
+// Device setting of one item: a linked (plug-in) item of any kind runs its
+// acceptance check, takes the value as its default and passes it to its
+// plug-in; string and table items of the model check the value against
+// their limits and take it as default and current value; other kinds have
+// no device setting.
 void applyDeviceSetting(CapsItem& item, const Text& value) {
+  if (item.isPluginItem()) {
+    item.setDefaultValue(value);
+    return;
+  }
   Text kind = item.getKind();
   if (kind != u"string" && kind != u"table") return;
   if (item.setDefaultValue(value)) item.setValue(value, 1);

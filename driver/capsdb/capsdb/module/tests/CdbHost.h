@@ -162,7 +162,8 @@ inline PrinterInfo* PrinterInfo::current = nullptr;
 
 // The host's plug-in folder: records the calls of functions 40 to 43 and
 // keeps the attach record. The plug-in "stamp" declares one pick-one item,
-// "stamp_mode" (off, draft), whose value lives in the folder.
+// "stamp_mode" (off, draft), and the plug-in "ruler" one range item,
+// "ruler_width" (1 to 9); their values live in the folder.
 class FakePluginFolder : public PluginIF {
  public:
   explicit FakePluginFolder(std::vector<Text> plugins) : plugins_(std::move(plugins)) {}
@@ -189,24 +190,30 @@ class FakePluginFolder : public PluginIF {
   LONG_PTR closePlugin(const WCHAR* name) override { return record("close", name); }
   LONG_PTR listItems(const WCHAR* name) override {
     record("list", name);
-    if (std::u16string(name) != u"stamp") return 0;
+    CDB_PluginItemRecord* items = std::u16string(name) == u"stamp"   ? &item_
+                                  : std::u16string(name) == u"ruler" ? &rulerItem_
+                                                                     : nullptr;
+    if (!items) return 0;
     ++handedOut;
-    return reinterpret_cast<LONG_PTR>(&item_);
+    return reinterpret_cast<LONG_PTR>(items);
   }
   LONG_PTR attachDatabase(const WCHAR* name, void* r) override {
     attached = *static_cast<CdbPluginAttachRecord*>(r);
     return record("attach", name);
   }
   LONG_PTR setItemValue(const WCHAR* name, void* item, void* value) override {
-    if (std::u16string(name) != u"stamp" || std::u16string(static_cast<WCHAR*>(item)) != u"stamp_mode") return 0;
-    stampValue = static_cast<WCHAR*>(value);
+    std::u16string* target = valueOf(name, item);
+    if (!target) return 0;
+    *target = static_cast<WCHAR*>(value);
     return 1;
   }
   LONG_PTR getItemInfo(const WCHAR* name, void* item) override {
-    if (std::u16string(name) != u"stamp" || std::u16string(static_cast<WCHAR*>(item)) != u"stamp_mode") return 0;
+    std::u16string* value = valueOf(name, item);
+    if (!value) return 0;
     ++handedOut;
-    info_.currentValue = stampValue.c_str();
-    return reinterpret_cast<LONG_PTR>(&info_);
+    CDB_PluginItemInfo& info = value == &stampValue ? info_ : rulerInfo_;
+    info.currentValue = value->c_str();
+    return reinterpret_cast<LONG_PTR>(&info);
   }
   LONG_PTR checkItem(const WCHAR*, void*, void* result) override {
     *static_cast<int32_t*>(result) = 1;
@@ -217,6 +224,7 @@ class FakePluginFolder : public PluginIF {
     return 1;
   }
   std::u16string stampValue = u"off";
+  std::u16string rulerValue = u"3";
   int handedOut = 0;  // records of functions 42 and 45 not given back yet
   LONG_PTR createJobObject(const WCHAR*, uint32_t, void*, void*) override { return 0; }
   LONG_PTR releaseJobObject(const WCHAR*, void*, void*) override { return 0; }
@@ -230,11 +238,20 @@ class FakePluginFolder : public PluginIF {
     calls.push_back(std::string(what) + ":" + WideToUtf8(std::u16string(name ? name : u"")));
     return 1;
   }
+  std::u16string* valueOf(const WCHAR* plugin, void* item) {
+    const std::u16string p(plugin), i(static_cast<WCHAR*>(item));
+    if (p == u"stamp" && i == u"stamp_mode") return &stampValue;
+    if (p == u"ruler" && i == u"ruler_width") return &rulerValue;
+    return nullptr;
+  }
   std::vector<Text> plugins_;
   CDB_PluginOptionRecord draft_{nullptr, nullptr, u"draft", u"Draft", 0, 0, nullptr, nullptr};
   CDB_PluginOptionRecord off_{nullptr, &draft_, u"off", u"Off", 0, 0, nullptr, nullptr};
   CDB_PluginItemInfo info_{nullptr, nullptr, nullptr, 0, 0, u"pickone", &off_, 2, 0, nullptr};
   CDB_PluginItemRecord item_{nullptr, nullptr, u"stamp_mode", nullptr, u"off", 0, 60, u"pickone", 1, 0};
+  CDB_PluginRangeData width_{0, 1, 9, 1, 0};
+  CDB_PluginItemInfo rulerInfo_{nullptr, nullptr, nullptr, 0, 0, u"range", &width_, 0, 0, nullptr};
+  CDB_PluginItemRecord rulerItem_{nullptr, nullptr, u"ruler_width", nullptr, u"3", 0, 61, u"range", 1, 0};
 };
 
 // A loaded module and one printer's host records.

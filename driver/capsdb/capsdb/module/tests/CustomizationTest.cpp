@@ -125,6 +125,41 @@ TEST_F(CdbTest, PopupSectionsSwitchOnTheirKindsAndTheirFields) {
   cdb.release(h);
 }
 
+// A device setting of a plug-in item passes the item's own check, becomes
+// its default and reaches the plug-in; a value the item refuses changes
+// nothing.
+TEST_F(CdbTest, DeviceSettingsReachPluginItems) {
+  struct Case {
+    const char* item;
+    const char* value;
+    const char* other;     // a value set afterwards, to reset from
+    const char* expected;  // value and default after the load
+  } cases[] = {
+      {"stamp_mode", "draft", "off", "draft"},
+      {"stamp_mode", "bogus", "draft", "off"},
+      {"ruler_width", "7", "2", "7"},
+      {"ruler_width", "12", "2", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + "=" + c.value);
+    data.values.clear();
+    data.putText(u"UI_Customize", std::string("<ucf version=\"1.0\"><devicesettings independent=\"yes\">") +
+                                      "<item name=\"" + c.item + "\" value=\"" + c.value +
+                                      "\"/></devicesettings></ucf>");
+    FakePluginFolder folder({u"stamp", u"ruler"});
+    void* h = open(u"alice", &folder);
+    ASSERT_NE(h, nullptr);
+    const Text item = Utf8ToWide(c.item);
+    EXPECT_EQ(cdb.value(h, item.c_str()), c.expected);
+    EXPECT_EQ(WideToUtf8(item == u"stamp_mode" ? folder.stampValue : folder.rulerValue), c.expected);
+    ASSERT_EQ(cdb.setValue(h, item.c_str(), Utf8ToWide(c.other).c_str(), 0), 1);
+    cdb.resetValue(h, item.c_str());
+    EXPECT_EQ(cdb.value(h, item.c_str()), c.expected);
+    cdb.release(h);
+    EXPECT_EQ(folder.handedOut, 0);
+  }
+}
+
 TEST_F(CdbTest, DocumentsThatLockNothing) {
   struct Case {
     const char* name;

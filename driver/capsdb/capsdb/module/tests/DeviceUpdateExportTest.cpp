@@ -1,5 +1,8 @@
 // CDB_DoUpdateNow against the fake communication libraries of the driver
 // folder, in each of its answers.
+#include <fstream>
+#include <functional>
+
 #include "CdbHost.h"
 #include "tesnav/Root.h"
 
@@ -60,6 +63,115 @@ TEST_F(DoUpdateNow, OtherModels) {
   EXPECT_EQ(model(h), "Teska Printer");
   EXPECT_EQ(cdb.value(h, u"geneinneritem_inputtray_tray1"), "on");
   EXPECT_EQ(cdb.value(h, u"geneinneritem_inputtray_tray2"), "off");
+  cdb.release(h);
+}
+
+// The plug-in functions the device reports choose the option of a plug-in
+// item alike on a model read from its package and on the cached model
+// every later database is read from.
+TEST_F(DoUpdateNow, PluginFunctionsChooseTheSameOptionOnACachedModel) {
+  struct Case {
+    const char* plugins;
+    const char* expected;
+  } cases[] = {
+      {"watermark_print:0|borderline_frame:1", "notinstalled"},
+      {"watermark_print:1|borderline_frame:0", "installed"},
+  };
+  for (const Case& c : cases) {
+    describe(std::string("model=Teska Sample Printer\nplugins=") + c.plugins + "\n");
+    data.values.erase(u"CDB_SERIALIZEDPSD");
+    for (const char* source : {"package", "cache"}) {
+      void* h = open();
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(cdb.updateNow(h), 0) << source;
+      EXPECT_EQ(cdb.value(h, u"watermarkplugin"), c.expected) << c.plugins << " from the " << source;
+      cdb.release(h);
+      ASSERT_EQ(data.values.count(u"CDB_SERIALIZEDPSD"), 1u);
+    }
+  }
+}
+
+// Opening a device route can wait on the network: a database asks the
+// device for the printer's address only when the address is read or the
+// item or the portal button is described, and only once.
+class DeviceContact : public DoUpdateNow {
+ protected:
+  void SetUp() override {
+    DoUpdateNow::SetUp();
+    log_ = tesnav::testing::tempFolder("contact") + "/fake.log";
+    setenv("TESNAV_FAKE_LOG", log_.c_str(), 1);
+    describe("model=Teska Sample Printer\n");
+  }
+  void TearDown() override { unsetenv("TESNAV_FAKE_LOG"); }
+  // Calls of the communication libraries since the last look (their
+  // loading and unloading aside).
+  int deviceCalls() {
+    std::ifstream in(log_);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      if ((line.rfind("devicelink: ", 0) == 0 || line.rfind("tesnavcb: ", 0) == 0) &&
+          line.find(": attach") == std::string::npos && line.find(": detach") == std::string::npos)
+        ++n;
+    in.close();
+    std::remove(log_.c_str());
+    return n;
+  }
+  bool portalDisabled(void* h) {
+    CdbItemRecord* portal = cdb.getItem(h, u"btn_deviceportal");
+    EXPECT_NE(portal, nullptr);
+    bool disabled = portal && portal->disabled;
+    if (portal) cdb.releaseList(portal);
+    return disabled;
+  }
+  std::string log_;
+};
+
+TEST_F(DeviceContact, OnlyWhenTheAddressIsAskedForAndOnce) {
+  // A database that never asks for the address contacts no device.
+  void* h = open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(cdb.value(h, u"duplex"), "off");
+  EXPECT_EQ(cdb.setValue(h, u"orientation", u"landscape", 0), 1);
+  EXPECT_FALSE(cdb.names(cdb.featureNames, h).empty());
+  CdbItemRecord* copies = cdb.getItem(h, u"copies");
+  ASSERT_NE(copies, nullptr);
+  cdb.releaseList(copies);
+  cdb.release(h);
+  EXPECT_EQ(deviceCalls(), 0);
+
+  // Whichever asks first, the device is asked once in the database's life.
+  const std::function<void(void*)> firstAsks[] = {
+      [this](void* db) { EXPECT_EQ(cdb.value(db, u"wimportname"), "192.0.2.10"); },
+      [this](void* db) {
+        CdbItemRecord* item = cdb.getItem(db, u"wimportname");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(WideToUtf8(item->currentValue ? item->currentValue : u""), "192.0.2.10");
+        cdb.releaseList(item);
+      },
+      [this](void* db) { EXPECT_FALSE(portalDisabled(db)); },
+  };
+  for (size_t k = 0; k < std::size(firstAsks); ++k) {
+    SCOPED_TRACE(k);
+    h = open();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(deviceCalls(), 0);
+    firstAsks[k](h);
+    EXPECT_GT(deviceCalls(), 0);
+    EXPECT_EQ(cdb.value(h, u"wimportname"), "192.0.2.10");
+    EXPECT_FALSE(portalDisabled(h));
+    EXPECT_EQ(cdb.setValue(h, u"orientation", u"portrait", 0), 1);
+    EXPECT_EQ(deviceCalls(), 0);
+    cdb.release(h);
+  }
+}
+
+// Without a printer address the portal button is held fixed.
+TEST_F(DeviceContact, NoAddressHoldsThePortalButton) {
+  describe("model=Teska Sample Printer\nport.error=5\naddress.error=50\n");
+  void* h = open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(portalDisabled(h));
+  EXPECT_EQ(cdb.value(h, u"wimportname"), "");
   cdb.release(h);
 }
 

@@ -63,7 +63,9 @@ class RenderingAttribute {
   virtual void resetClip();
   // A path's states as applyClip, applyROP, applyFillMode, applyBrush and
   // the line attributes set them in turn, the short ones handed on together
-  // (GraphicsCoreConnector::setPaintStates); false when one was not taken.
+  // (GraphicsCoreConnector::setPaintStates). False, with nothing more sent,
+  // when the path's clip could not be set: the path must not be painted. A
+  // state after the clip that was not taken does not stop the drawing.
   bool applyPathStates(SURFOBJ* surface, const PathStates& states);
 
  private:
@@ -241,7 +243,9 @@ class TextRenderer : public TextRendering {
  private:
   bool graphicsWay(FONTOBJ* font, const std::u16string& face);
   bool chooseWay(FONTOBJ* font, const std::u16string& face);
-  void trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
+  // False, with the text not drawn, when a glyph of the text could not be
+  // built for the download (the glyphs that could are sent).
+  bool trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
   void graphicsText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
   void drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR>& codes, bool trueType);
   std::unique_ptr<TrueTypeFontSource> fonts_;

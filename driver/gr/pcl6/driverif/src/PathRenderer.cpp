@@ -1,5 +1,6 @@
 // Stroked and filled paths: clip, raster operation, pen and brush through
 // the rendering attribute, then the line attributes, the path and its paint.
+// A path whose clip cannot be set is not painted: the hook fails.
 #include "Rendering.h"
 
 // A path with nothing to draw is not painted; that is not a failure.
@@ -13,7 +14,8 @@ BOOL PathRenderer::StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
                               LINEATTRS* line, MIX mix) {
   try {
     if (!so || !so->dhpdev || !path) return FALSE;
-    attribute_->applyPathStates(so, PathStates{clip, mix, nullptr, brush, nullptr, true, xform, line});
+    if (!attribute_->applyPathStates(so, PathStates{clip, mix, nullptr, brush, nullptr, true, xform, line}))
+      return FALSE;
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
@@ -24,7 +26,8 @@ BOOL PathRenderer::FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
                             FLONG options) {
   try {
     if (!so || !so->dhpdev || !path) return FALSE;
-    attribute_->applyPathStates(so, PathStates{clip, mix, &options, nullptr, brush, false, nullptr, nullptr});
+    if (!attribute_->applyPathStates(so, PathStates{clip, mix, &options, nullptr, brush, false, nullptr, nullptr}))
+      return FALSE;
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
@@ -35,7 +38,8 @@ BOOL PathRenderer::StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
                                      LINEATTRS* line, BRUSHOBJ* fill, POINTL*, MIX mix, FLONG options) {
   try {
     if (!so || !so->dhpdev || !path) return FALSE;
-    attribute_->applyPathStates(so, PathStates{clip, mix, &options, stroke, fill, true, xform, line});
+    if (!attribute_->applyPathStates(so, PathStates{clip, mix, &options, stroke, fill, true, xform, line}))
+      return FALSE;
     return paint(so, path) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;

@@ -92,14 +92,13 @@ bool RenderingAttribute::applyBrush(SURFOBJ* surface, BRUSHOBJ* pen, BRUSHOBJ* f
 bool RenderingAttribute::applyPathStates(SURFOBJ* surface, const PathStates& p) {
   if (!surface) return false;
   PaintStates s;
-  bool ok = true;
   // A clip of its own goes first, alone: whether it was taken decides
-  // whether it is sent again.
+  // whether it is sent again, and a path it could not clip is not painted.
   if (defaultClip(p.clip)) {
     resetClip();
     s.defaultClip = true;
-  } else {
-    ok = applyClip(surface, p.clip);
+  } else if (!applyClip(surface, p.clip)) {
+    return false;
   }
   s.setRop = true;
   s.rop = mixToRop4(p.mix);
@@ -120,12 +119,12 @@ bool RenderingAttribute::applyPathStates(SURFOBJ* surface, const PathStates& p) 
     s.xform = p.xform;
     s.line = p.line;
   }
-  ok = connector_->setPaintStates(s) && ok;
-  if (!pattern) return ok;
-  if (auto* realized = realizedOf(p.fill))
-    ok = sendPattern(*realized) && ok;
-  if (p.stroked) ok = connector_->setLineAttributes(p.xform, p.line) && ok;
-  return ok;
+  // The other states do not stop the drawing when they are not taken.
+  connector_->setPaintStates(s);
+  if (!pattern) return true;
+  if (auto* realized = realizedOf(p.fill)) sendPattern(*realized);
+  if (p.stroked) connector_->setLineAttributes(p.xform, p.line);
+  return true;
 }
 
 bool RenderingAttribute::sendPattern(const RealizedBrush& brush) {

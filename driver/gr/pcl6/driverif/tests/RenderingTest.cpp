@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "ConnectorFixture.h"
 #include "ImagePrimitivesFixture.h"
@@ -267,5 +268,48 @@ TEST(RenderingComponentTest, PathsNeedTheDriversSurfaceAndSendTheLineAttributesF
   EXPECT_LT(at("SetMiterLimit"), at("SetLineJoin"));
   EXPECT_LT(at("SetLineJoin"), at("NewPath"));
   tesnav::ddi::deleteBrush(pen);
+  EngDeletePath(path);
+}
+
+namespace {
+// A rendering attribute whose rectangle clips never reach the stream.
+struct RefusedClip : RenderingAttribute {
+  using RenderingAttribute::RenderingAttribute;
+  bool applyRectClip(const RECTL&) override { return false; }
+};
+}  // namespace
+
+// A path whose clip cannot be set is not painted, in none of the three path
+// calls: the drawing fails rather than land where the clip took it away.
+TEST(RenderingComponentTest, APathWhoseClipCannotBeSetIsNotPainted) {
+  PATHOBJ* path = tesnav::ddi::createPath();
+  tesnav::ddi::pathRectangle(path, RECTL{10, 10, 200, 200});
+  BRUSHOBJ* brush = tesnav::ddi::createSolidBrush(0x0000FF);
+  CLIPOBJ* clip = tesnav::ddi::createClip({RECTL{50, 50, 60, 60}}, RECTL{50, 50, 60, 60});
+  LINEATTRS line{};
+  auto stroke = [&](PathRenderer& r, SURFOBJ* so) {
+    return r.StrokePath(so, path, clip, nullptr, brush, nullptr, &line, 0x0D0D);
+  };
+  auto fill = [&](PathRenderer& r, SURFOBJ* so) {
+    return r.FillPath(so, path, clip, brush, nullptr, 0x0D0D, FP_WINDINGMODE);
+  };
+  auto both = [&](PathRenderer& r, SURFOBJ* so) {
+    return r.StrokeAndFillPath(so, path, clip, nullptr, brush, &line, brush, nullptr, 0x0D0D, FP_WINDINGMODE);
+  };
+  using Call = std::function<BOOL(PathRenderer&, SURFOBJ*)>;
+  const std::pair<const char*, Call> calls[] = {{"stroke", stroke}, {"fill", fill}, {"stroke and fill", both}};
+  for (const auto& [what, call] : calls) {
+    Page refused;
+    PathRenderer unclipped(std::make_shared<RefusedClip>(refused.connector), refused.connector, nullptr);
+    EXPECT_FALSE(call(unclipped, &refused.device)) << what;
+    EXPECT_TRUE(refused.sent().empty()) << what << ": " << ::testing::PrintToString(refused.sent());
+    // The same call with its clip taken paints.
+    Page page;
+    PathRenderer clipped(page.attribute, page.connector, nullptr);
+    EXPECT_TRUE(call(clipped, &page.device)) << what;
+    EXPECT_EQ(page.count("PaintPath"), 1) << what;
+  }
+  tesnav::ddi::deleteClip(clip);
+  tesnav::ddi::deleteBrush(brush);
   EngDeletePath(path);
 }

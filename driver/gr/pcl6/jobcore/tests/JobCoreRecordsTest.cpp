@@ -59,9 +59,13 @@ TEST(JobCoreRecords, NupParametersFromPosterAndPagesPerSheet) {
       {{{"poster", "on"}, {"posternum", "6"}, {"postersticktab", "40"}}, true, {2, 3, 2, 2, 1, 1, 40}},
       {{{"poster", "on"}, {"posternum", "4"}}, true, {2, 2, 2, 2, 1, 1, 0}},
       {{{"poster", "off"}, {"posternum", "4"}, {"layout", "2pagespersheet"}}, true, {1, 1, 2, 2, 1, 1, 0}},
-      // Without "booklet" no booklet is asked: like "off", no layout is refused.
-      {{{"booklet", ""}, {"layout", ""}}, false, {}},
-      {{{"booklet", "off"}, {"layout", ""}}, false, {}},
+      // Without "booklet" no booklet is asked; without "layout", a page a sheet.
+      {{{"booklet", ""}, {"layout", ""}}, true, {1, 1, 1, 2, 1, 1, 0}},
+      {{{"booklet", "off"}, {"layout", ""}}, true, {1, 1, 1, 2, 1, 1, 0}},
+      // A booklet the driver imposes: two pages a side.
+      {{{"booklet", "booklet"}}, true, {1, 1, 2, 2, 1, 1, 0}},
+      // One the printer imposes gets the pages as they are.
+      {{{"booklet", "booklet"}, {"duplex", "opentoleft"}}, true, {1, 1, 1, 2, 1, 1, 0}},
   };
   for (const auto& c : cases) {
     NupParam p;

@@ -99,9 +99,9 @@ TEST_F(JobCoreTest, APosterRepeatsTheBookletImposesAndOthersPrintDirectly) {
       {{{"poster", "off"}}, "direct"},
       {{{"booklet", "booklet"}, {"duplex", "off"}}, "booklet"},
       {{{"booklet", "nonreductionbooklet"}, {"duplex", "off"}}, "booklet"},
-      // A booklet printed on both sides is imposed too: nothing after the
-      // driver puts its pages in booklet order.
-      {{{"booklet", "booklet"}, {"duplex", "opentoleft"}}, "booklet"},
+      // A booklet printed on both sides is the printer's to impose.
+      {{{"booklet", "booklet"}, {"duplex", "opentoleft"}}, "direct"},
+      {{{"booklet", "booklet"}, {"duplex", ""}}, "direct"},
       {{}, "direct"},
   };
   TESCoreSettingInfo info(module, &lock, paper.get(), media.get());
@@ -141,13 +141,18 @@ TEST_F(JobCoreTest, TextRunsReachTheTargetAsTheirRecordsInEveryPageOutput) {
   }
 }
 
-TEST_F(JobCoreTest, ADocumentWithoutANupRecordFails) {
-  TargetLog& log = targetLog;
-  ASSERT_NE(makeCore(&log), nullptr);
-  ASSERT_TRUE(send(records::JobText, settingsText(jobSettings({{"layout", ""}}))));
-  ASSERT_TRUE(send(records::DocumentText, "{}"));
-  EXPECT_FALSE(send(records::PageText, "{}"));
-  EXPECT_EQ(core->docManager()->pageOutput(), nullptr);
+// A job that names no layout prints its pages one to a sheet.
+TEST_F(JobCoreTest, ADocumentWithoutALayoutPrintsAPageASheet) {
+  for (const Settings& changes : {Settings{{"layout", ""}}, Settings{{"layout", ""}, {"booklet", ""}}}) {
+    TargetLog log;
+    ASSERT_NE(makeCore(&log), nullptr);
+    ASSERT_TRUE(startJob(jobSettings(changes))) << settingsText(changes);
+    ASSERT_NE(core->docManager()->pageOutput(), nullptr);
+    ASSERT_TRUE(nextPage({}));
+    ASSERT_TRUE(send(records::PageEnd, ""));
+    EXPECT_EQ(log.sheets.size(), 2u) << settingsText(changes);
+    core.reset();
+  }
 }
 
 // The sheet handed to the target is the sample model's A4 at 600 dpi.

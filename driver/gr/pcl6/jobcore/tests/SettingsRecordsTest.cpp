@@ -67,7 +67,7 @@ TEST(SettingsRecords, NupFromLayoutPageOrderAndBooklet) {
     bool ok;
     int32_t pages, order, horizontal, kind, zoom;
   } cases[] = {
-      {{{u"booklet", u"off"}}, false, 1, 48, 64, 1, 10000},  // no layout: refused, defaults kept
+      {{{u"booklet", u"off"}}, true, 1, 48, 64, 1, 10000},  // no layout: a page a sheet
       {{{u"booklet", u"off"}, {u"layout", u"4pagespersheet"}}, true, 4, 48, 64, 113, 0},
       {{{u"booklet", u"off"}, {u"layout", u"16pagespersheet"}, {u"pageorder", u"downthenleft"}},
        true,
@@ -99,18 +99,22 @@ TEST(SettingsRecords, NupFromLayoutPageOrderAndBooklet) {
        64,
        113,
        0},  // outside the tables
-      // Booklets: layout and page order are not read.
-      {{{u"booklet", u"booklet"}, {u"layout", u"4pagespersheet"}, {u"pageorder", u"downthenleft"}},
+      // Booklets the driver imposes (one-sided): layout and page order are not read.
+      {{{u"booklet", u"booklet"}, {u"duplex", u"off"}, {u"layout", u"4pagespersheet"}, {u"pageorder", u"downthenleft"}},
        true,
        2,
        48,
        64,
        113,
        0},
-      {{{u"booklet", u"nonreductionbooklet"}}, true, 2, 48, 64, 113, 10000},
+      {{{u"booklet", u"nonreductionbooklet"}, {u"duplex", u"off"}}, true, 2, 48, 64, 113, 10000},
+      // A booklet the printer imposes (two-sided, or no duplex setting): the
+      // pages go as the layout lays them.
+      {{{u"booklet", u"booklet"}, {u"duplex", u"opentoleft"}}, true, 1, 48, 64, 1, 10000},
+      {{{u"booklet", u"nonreductionbooklet"}, {u"layout", u"1pagepersheet"}}, true, 1, 48, 64, 113, 0},
       // A settings source without "booklet" prints no booklet: its layout counts.
       {{{u"layout", u"4pagespersheet"}}, true, 4, 48, 64, 113, 0},
-      {{}, false, 1, 48, 64, 1, 10000},
+      {{}, true, 1, 48, 64, 1, 10000},
   };
   for (const auto& c : cases) {
     NupRecord r;
@@ -151,8 +155,10 @@ TEST(SettingsRecords, BookBindingKinds) {
       {u"off", nullptr, 0, u"ON", u"LEFT"},
       {u"booklet", u"off", 144, u"ON", u"LEFT"},
       {u"nonreductionbooklet", u"off", 144, u"ON", u"LEFT"},
-      {u"booklet", u"opentotop", 144, u"ON", u"TOP"},  // imposed whatever the duplex
-      {u"booklet", u"opentoleft", 144, u"ON", u"LEFT"},
+      // Printed on both sides, the booklet is the printer's to impose.
+      {u"booklet", u"opentotop", 0, u"ON", u"TOP"},
+      {u"booklet", u"opentoleft", 0, u"ON", u"LEFT"},
+      {u"nonreductionbooklet", nullptr, 0, u"ON", u"LEFT"},
       {nullptr, u"off", 0, u"OFF", u"LEFT"},  // absent booklet counts as off
       {nullptr, u"opentotop", 0, u"ON", u"TOP"},
   };
@@ -307,7 +313,10 @@ TEST(SettingsRecords, PaperRecordsFromThePaperSizes) {
     const char16_t* sheet;
   } sheets[] = {
       {{{u"printsize", u"a3"}, {u"documentsize", u"a4"}}, u"a3"},
-      {{{u"printsize", u"letter"}, {u"documentsize", u"a4"}, {u"booklet", u"nonreductionbooklet"}}, u"a3"},
+      {{{u"printsize", u"letter"}, {u"documentsize", u"a4"}, {u"booklet", u"nonreductionbooklet"}, {u"duplex", u"off"}},
+       u"a3"},
+      // The printer imposes a two-sided booklet: the pages go on the print size.
+      {{{u"printsize", u"sameasoriginalsize"}, {u"documentsize", u"a4"}, {u"booklet", u"nonreductionbooklet"}}, u"a4"},
       {{{u"printsize", u"sameasoriginalsize"}, {u"documentsize", u"a4"}}, u"a4"},
   };
   for (const auto& s : sheets) {

@@ -154,6 +154,30 @@ TEST_F(JobTicketTest, DuplexBookletWithStapleAndPrintSize) {
   expectOnlyPjlLines(begin.text);
 }
 
+// The printer is asked to impose a booklet exactly where the driver does not:
+// the driver imposes one printed on one side.
+TEST_F(JobTicketTest, ThePrinterImposesTheBookletsTheDriverDoesNot) {
+  loadInstalled();
+  const struct {
+    const char* settings;
+    bool asked;
+  } cases[] = {
+      {R"("booklet": "booklet", "duplex": "off")", false},
+      {R"("booklet": "nonreductionbooklet", "duplex": "off")", false},
+      {R"("booklet": "booklet", "duplex": "opentoleft")", true},
+      {R"("booklet": "nonreductionbooklet", "duplex": "opentotop")", true},
+      {R"("booklet": "booklet")", true},
+      {R"("booklet": "off", "duplex": "opentoleft")", false},
+      {R"("duplex": "opentoleft")", false},
+  };
+  for (const auto& c : cases) {
+    Command begin = startJob(std::string(R"({"jobname": "Handbook", )") + c.settings + "}");
+    ASSERT_TRUE(begin.returned) << c.settings;
+    EXPECT_EQ(begin.text.find("@PJL SET BOOKLET=ON\r\n") != std::string::npos, c.asked) << c.settings;
+    EXPECT_EQ(begin.text.find("BOOKLET=") != std::string::npos, c.asked) << c.settings;
+  }
+}
+
 // The chapter trays and modes go into the job's commands, numbered as the
 // pages address them; a list left over while chapters are off says nothing.
 TEST_F(JobTicketTest, ChapterTraysAndModesWhileChaptersAreOn) {

@@ -50,7 +50,9 @@ void StringConfigCoordinator::onNotify(int32_t, void*) {
     if (text == cachedText_) return;
     cachedText_ = text;
     StoredText::write(storage_.get(), resourceUri_, text);
-    if (model()) model()->refresh(false, true);
+    // The stored text is no setting: the string features keep what the user
+    // typed into them and has not yet applied.
+    if (model()) model()->refresh(false, false);
   } catch (...) {
   }
 }

@@ -123,6 +123,11 @@ const CodeRow kPageDirection[] = {
 // pages as they are.
 bool bookletAsked(const Settings& s) { return s.has(u"booklet") && !s.is(u"booklet", u"off"); }
 
+// The driver imposes a booklet itself only on sheets printed on one side.
+// With "duplex" anything but "off" (also absent) the printer imposes it: the
+// pages go to it as they are and the job commands ask it for the booklet.
+bool bookletImposed(const Settings& s) { return bookletAsked(s) && s.is(u"duplex", u"off"); }
+
 // ---------------------------------------------------------------------------
 // Colour matching, dithering and the rest
 
@@ -145,7 +150,7 @@ bool paperRecord(const PrintModeRecords& records, const Settings& s, const XLPri
   r = PaperInfoRecord{};
   if (destination) {
     r.paperName = s.get(u"printsize");
-    if (s.is(u"booklet", u"nonreductionbooklet")) {
+    if (bookletImposed(s) && s.is(u"booklet", u"nonreductionbooklet")) {
       r.paperName = NonReductionBookletSheet(s.get(u"documentsize"));
     } else if (r.paperName == u"sameasoriginalsize") {
       r.paperName = s.get(u"documentsize");
@@ -234,7 +239,7 @@ bool PrintModeRecords::getVariable(const XLPrintMode* settings, const PaperSizes
                                    NupRecord& r) const {
   return group == "Nup" && run(settings, [&](const Settings& s) {
            r = NupRecord{};
-           if (bookletAsked(s)) {
+           if (bookletImposed(s)) {
              r.pagesPerSheet = 2;
              r.layoutKind = 113;
              if (!s.is(u"booklet", u"nonreductionbooklet")) {
@@ -242,8 +247,9 @@ bool PrintModeRecords::getVariable(const XLPrintMode* settings, const PaperSizes
              }
              return true;
            }
+           // Without "layout" each page has a sheet of its own.
            if (!s.has(u"layout")) {
-             return false;
+             return true;
            }
            r.pagesPerSheet = s.code(u"layout", kPagesPerSheet, 1);
            r.order = s.code(u"pageorder", kPageOrder, 48);
@@ -259,10 +265,7 @@ bool PrintModeRecords::getVariable(const XLPrintMode* settings, const PaperSizes
   return group == "BookBinding" && run(settings, [&](const Settings& s) {
            r = BookBindingRecord{};
            const bool duplexOff = s.is(u"duplex", u"off");
-           // A booklet is imposed whatever the duplex setting: nothing after the
-           // driver puts its pages in booklet order, and the model's constraints
-           // may have set the duplex of a booklet job to either edge.
-           if (bookletAsked(s)) {
+           if (bookletImposed(s)) {
              r.kind = BookBindingRecord::kCentreStitched;
            }
            if (!duplexOff || r.kind == BookBindingRecord::kCentreStitched) {

@@ -23,7 +23,8 @@ class MachineImageElement {
   virtual ~MachineImageElement();
   // Rotation 0 to 3 quarter turns clockwise; true when the final blit succeeded.
   virtual bool draw(HDC dc, POINT at, int32_t rotation, bool transparent) const;
-  // biWidth and biHeight as stored; (0, 0) for a picture that is not prepared.
+  // biWidth and the number of rows (biHeight, made positive for a top-down
+  // picture); (0, 0) for a picture that is not prepared.
   virtual SIZE getSize() const;
   // True when the picture is a BMP file whose headers and rows lie within its bytes.
   virtual bool prepare();

@@ -77,7 +77,8 @@ bool MachineImageElement::parseBitmap(ParsedBitmap& out, const PictureBytes& byt
 SIZE MachineImageElement::getSize() const {
   if (!parsed_.parsed) return SIZE{0, 0};
   const BITMAPINFOHEADER header = readAt<BITMAPINFOHEADER>(picture_, parsed_.infoHeader);
-  return SIZE{header.biWidth, header.biHeight};
+  // A top-down picture stores its height negative; it is as tall all the same.
+  return SIZE{header.biWidth, header.biHeight < 0 ? -header.biHeight : header.biHeight};
 }
 
 bool MachineImageElement::getSelectedBitmapSize(HDC dc, SIZE& out) const {

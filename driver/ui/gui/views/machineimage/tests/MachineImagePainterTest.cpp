@@ -89,10 +89,25 @@ TEST(MachineImageElement, RefusesPicturesThatAreNotBmpOrReachPastTheirBytes) {
     EXPECT_FALSE(element.draw(canvas.dc(), POINT{0, 0}, 0, true));
     EXPECT_TRUE(tesnav::gdi::callLog().empty());
   }
-  MachineImageElement topDown(makeBmp(
-      4, 3, [](int, int) { return kBody; }, true));
-  ASSERT_TRUE(topDown.prepare());
-  EXPECT_EQ(topDown.getSize().cy, -3);
+}
+
+// A picture stored top-down (negative height) is as tall as it is stored
+// and is drawn with its top row first, as a bottom-up one.
+TEST(MachineImageElement, ATopDownPictureIsDrawnTopRowFirst) {
+  const COLORREF colours[3][2] = {
+      {RGB(1, 0, 0), RGB(2, 0, 0)}, {RGB(3, 0, 0), RGB(4, 0, 0)}, {RGB(5, 0, 0), RGB(6, 0, 0)}};
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown);
+    MachineImageElement picture(makeBmp(
+        2, 3, [&](int x, int y) { return colours[y][x]; }, topDown));
+    ASSERT_TRUE(picture.prepare());
+    EXPECT_EQ(picture.getSize().cx, 2);
+    EXPECT_EQ(picture.getSize().cy, 3);
+    Canvas canvas(4, 5);
+    ASSERT_TRUE(picture.draw(canvas.dc(), POINT{1, 1}, 0, false));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 2; ++x) EXPECT_EQ(canvas.pixel(1 + x, 1 + y), colours[y][x]) << x << "," << y;
+  }
 }
 
 struct Machine {
