@@ -124,6 +124,18 @@ class SpoolJob {
   HANDLE printer_;
 };
 
+// A page of the spooled job, from its start to its end.
+class SpooledPage {
+ public:
+  explicit SpooledPage(HANDLE printer) : printer_(printer) { StartPagePrinter(printer_); }
+  SpooledPage(const SpooledPage&) = delete;
+  SpooledPage& operator=(const SpooledPage&) = delete;
+  ~SpooledPage() { EndPagePrinter(printer_); }
+
+ private:
+  HANDLE printer_;
+};
+
 const tesnav::cli::Tool kTool{
     "tesnav-print",
     "usage: tesnav-print <page description.json> <output file> [--printer NAME] [--set NAME=VALUE]... [--account]\n"
@@ -460,6 +472,8 @@ int print(const Options& o, DescriptionCheck& description) {
   auto patterns = std::make_unique<PatternBrushes>();
   HostDevice device;
   device.fonts = fonts.get();
+  std::u32string notPrinted;
+  device.notPrinted = &notPrinted;
   device.patterns = patterns.get();
   device.keptPictures = pageStream.keptPictures();
   device.driver = &ded;
@@ -530,6 +544,9 @@ int print(const Options& o, DescriptionCheck& description) {
   for (unsigned round = 0; round < repeat && fault.empty(); ++round, pageStream.rewind())
     for (size_t p = 0; p < pages && fault.empty(); ++p, ++printed) {
       const std::string where = " (page " + std::to_string(printed + 1) + ")";
+      // Each page is one of the job's pages in the spooler, as the print
+      // system counts them around the driver's page.
+      const SpooledPage spooled(printer);
       if (so->iType == STYPE_BITMAP) {
         // Raster mode: the engine draws the page into each band the driver
         // takes.
@@ -582,6 +599,7 @@ int print(const Options& o, DescriptionCheck& description) {
                stdout);
     if (failures) std::printf("  %d item(s) not drawn\n", failures);
     for (const std::string& place : offPaper) std::printf("  text beyond the page: %s\n", place.c_str());
+    if (!notPrinted.empty()) std::printf("  %s\n", notPrintedLine(notPrinted).c_str());
   } else {
     std::printf("job %u: %s (%d item(s) not drawn)\n", jobId, output.c_str(), failures);
   }
