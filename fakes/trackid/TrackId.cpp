@@ -27,7 +27,7 @@ const char* const kScript = "TESNAV_FAKE_TRACKID_FAIL";
 // sequence file cannot be used.
 unsigned long long nextNumber() {
   const std::string path = tesnav::rootSubfolder("trackid") + "/last";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = tesnav::openStoreFile(path, O_RDWR | O_CREAT, 0644);
   if (fd < 0) return 0;
   unsigned long long number = 0;
   if (::flock(fd, LOCK_EX) == 0) {

@@ -219,7 +219,7 @@ struct FileLock {
     for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
     char name[40];
     snprintf(name, sizeof name, "/profile-%016llx.lock", static_cast<unsigned long long>(h));
-    fd = open((tesnav::rootSubfolder("mutex") + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd = tesnav::openStoreFile(tesnav::rootSubfolder("mutex") + name, O_RDWR | O_CREAT);
     if (fd >= 0) flock(fd, LOCK_EX);
   }
   ~FileLock() {

@@ -114,6 +114,8 @@ class LocalStorage {
   LocalStorage(const std::u16string& driverName, const std::u16string& printerDirectoryName,
                const StorageFileAccess* baseStorage);
   bool userPath(const std::u16string& section, const std::u16string& name, std::u16string& out);
+  // False (told in the debug output) for a link in a file's place.
+  static bool readableFile(const std::u16string& path);
   bool basePath(const std::u16string& section, const std::u16string& name, std::u16string& out) const;
   Json::Value* cacheInsert(const std::u16string& key, Json::Value value);
 

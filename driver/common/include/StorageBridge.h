@@ -25,6 +25,8 @@ bool exists(const std::u16string& path);
 bool isDirectory(const std::u16string& path);
 // A folder that is no link to one elsewhere.
 bool isOwnFolder(const std::u16string& path);
+// A link (of a file or a folder), with or without a trailing separator.
+bool isLink(const std::u16string& path);
 bool remove(const std::u16string& path);
 bool copy(const std::u16string& source, const std::u16string& target, bool overwrite);
 FileDateTime getTime(const std::u16string& path);

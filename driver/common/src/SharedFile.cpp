@@ -81,9 +81,12 @@ bool readWhole(const std::u16string& path, ByteVector& bytes) {
 bool writeWhole(const std::u16string& path, const ByteVector& bytes, uint32_t attributes) {
   // The new content goes to a companion file first and replaces the old
   // file only when every byte is on disk, so a failed write loses nothing.
+  // The companion is always a new file: whatever stood under its name (a
+  // link planted there included) goes first and is never written through.
   const std::u16string staging = path + kStagingSuffix;
+  DeleteFileW(staging.c_str());
   {
-    FileHandle file(CreateFileW(staging.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    FileHandle file(CreateFileW(staging.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     bool ok = true;

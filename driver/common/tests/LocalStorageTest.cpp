@@ -59,6 +59,34 @@ TEST_F(LocalStorageTest, FolderLevelsAreEscapedAndCreated) {
   EXPECT_TRUE(fs::is_directory(native(storage->commonFolder())));
 }
 
+// A link planted where a section's folder, a file or a file's companion
+// stands is never gone through: the folder is made in its place, the file
+// is not read through it (a write replaces it), and the link's target keeps
+// what it had.
+TEST_F(LocalStorageTest, ALinkInASectionsPlaceIsNeverGoneThrough) {
+  const fs::path elsewhere = tesnav::testing::tempFolder("elsewhere");
+  writeFile((elsewhere / "shortcut_settings.json").string(), R"({"secret": 1})");
+  writeFile((elsewhere / "kept.txt").string(), "kept");
+  const fs::path section = native(userFile(u"gui\\shortcut"));
+  fs::create_directories(section.parent_path());
+  fs::create_directory_symlink(elsewhere, section);
+  EXPECT_TRUE(storage->writeFile(bytesOf("{}"), u"gui/shortcut", u"shortcut_settings.json"));
+  EXPECT_FALSE(fs::is_symlink(section));
+  EXPECT_EQ("{}", readFile((section / "shortcut_settings.json").string()));
+
+  const fs::path file = section / "other.json";
+  fs::create_symlink(elsewhere / "shortcut_settings.json", file);
+  fs::create_symlink(elsewhere / "kept.txt", section / "other.json.tmp~");
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(storage->readFile(bytes, u"gui/shortcut", u"other.json"));
+  EXPECT_FALSE(storage->exportFile(userFile(u"out.json"), u"gui/shortcut", u"other.json"));
+  EXPECT_TRUE(storage->writeFile(bytesOf("{\"mine\": 1}"), u"gui/shortcut", u"other.json"));
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(R"({"secret": 1})", readFile((elsewhere / "shortcut_settings.json").string()));
+  EXPECT_EQ("kept", readFile((elsewhere / "kept.txt").string()));
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()));
+}
+
 TEST_F(LocalStorageTest, NamesSectionsAndAliases) {
   EXPECT_EQ(u"x.bmp", LocalStorage::makeFileName(u"x.bmp"));
   EXPECT_EQ(u"x.json", LocalStorage::makeFileName(u"x"));

@@ -28,6 +28,8 @@ class DriverDevmodeSources {
   virtual bool hasPaperDB() = 0;
   // Width and height of the paper number; false when unknown.
   virtual bool getPaperSizeById(int32_t id, int32_t& width, int32_t& height) = 0;
+  // The wording of a key in the user's language; empty when there is none.
+  virtual std::u16string wording(const char16_t*) { return std::u16string(); }
 };
 
 class DriverDevmode {

@@ -13,6 +13,7 @@ class MetaDataSources : public DriverDevmodeSources {
   bool hasPaperDB() override;
   // Millimetre figures (0.1 mm) of the paper database.
   bool getPaperSizeById(int32_t id, int32_t& width, int32_t& height) override;
+  std::u16string wording(const char16_t* key) override;
 
  private:
   MetaDataIF* metaData_;

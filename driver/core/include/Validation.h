@@ -46,6 +46,7 @@ class Validation : public ValidationIF {
   std::vector<uint8_t> readDeviceSettings();
   bool writeDeviceSettings(const std::vector<uint8_t>& packed);
   std::vector<uint8_t> readJobcode();
+  void tellDamagedJobcode();
   bool writeJobcode(const std::vector<uint8_t>& packed);
 
   HMODULE module_;
@@ -61,6 +62,7 @@ class Validation : public ValidationIF {
   std::vector<uint8_t> loadedDeviceSettings_;
   std::vector<uint8_t> loadedJobcode_;
   bool jobcode_ = false;
+  bool jobcodeDamageTold_ = false;
   bool registory_ = false;
   bool plugin_ = false;
   int32_t uiMode_;

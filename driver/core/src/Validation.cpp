@@ -10,6 +10,7 @@
 #include "RegistoryAccess.h"
 #include "SecurityDescriptor.h"
 #include "Serialize.h"
+#include "StreamAccess.h"
 #include "StreamMerge.h"
 
 namespace {
@@ -94,11 +95,31 @@ bool Validation::writeDeviceSettings(const std::vector<uint8_t>& packed) {
   return registry.setPrinterDataBinary(kDeviceSettings, stored, kScope);
 }
 
+// A job code that is stored but does not read is none: the pop-up library
+// took away one that does not decode, and one that decodes to no settings
+// stream is written over at the next save. Either is told.
 std::vector<uint8_t> Validation::readJobcode() {
   std::unique_ptr<Ponda> ponda = CreatePonda(module_, moduleLock_, printer_, driverName_, printerName_);
   std::vector<BYTE> data;
-  if (!ponda || !ponda->getCurrentData(data)) return {};
-  return data;
+  if (!ponda) return {};
+  SetLastError(ERROR_SUCCESS);
+  const bool read = ponda->getCurrentData(data);
+  if (read ? !data.empty() && !CreateStreamAccess(&data) : GetLastError() == ERROR_INVALID_DATA) {
+    tellDamagedJobcode();
+    return {};
+  }
+  return read ? data : std::vector<uint8_t>();
+}
+
+void Validation::tellDamagedJobcode() {
+  if (jobcodeDamageTold_) return;
+  jobcodeDamageTold_ = true;
+  const auto wording = [this](const char16_t* key) {
+    const std::u16string text = metadata_->wording(key);
+    return text.empty() ? std::u16string(key) : text;
+  };
+  const std::u16string text = wording(u"warning_jobcode_damaged"), caption = wording(u"dialog_warning");
+  MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool Validation::writeJobcode(const std::vector<uint8_t>& packed) {

@@ -2,17 +2,23 @@
 // a printer record cut short or garbled is told by name and can be removed
 // and made again, the other printers untouched; a saved devmode whose sizes
 // do not fit its bytes, or whose driver part is garbage, never takes a
-// program down: the driver's defaults are used and the damage is told.
+// program down: the driver's defaults are used and the damage is told; a
+// damaged job-code store (the user's registry hive, or its job code) is told,
+// and the next save keeps what it saves. A damaged watermark store leaves
+// the user's watermark chosen: the damaged file is kept aside and told in
+// words, and the watermark is made again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "tesnav/Root.h"
 #include "tesnav/testing/RunProgram.h"
 #include "tesnav/testing/TempRoot.h"
+#include "windows.h"
 
 namespace {
 
@@ -127,6 +133,149 @@ TEST_F(DamagedStore, ADamagedSavedDevmodeGivesTheDefaultsAndIsTold) {
     EXPECT_EQ(0, again.status);
     EXPECT_EQ(std::string::npos, again.out.find("damaged")) << again.out;
   }
+}
+
+// The user's watermark list folder in the root: where the plug-in keeps it.
+std::string userWatermarkFolder() {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(tesnav::rootFolder()))
+    if (entry.is_directory() && entry.path().generic_string().find("/plugin/watermark/list/users") != std::string::npos)
+      return entry.path().string();
+  return {};
+}
+
+TEST_F(DamagedStore, ADamagedWatermarkStoreKeepsTheWatermarkChosen) {
+  namespace fs = std::filesystem;
+  // Two watermarks of the user's own, written in the plug-in's dialog; the
+  // last one added is the one chosen.
+  ASSERT_EQ(0, run(kSheet, "Office --set Watermark=on --save").status);
+  for (const char* name : {"Other", "Mine"}) {
+    const Outcome added =
+        run(kSheet, std::string("Office --page Basic --click 'Edit Watermarks...' --dialog-enter 'Name=") + name +
+                        "' --dialog-enter 'Text=" + name + " text' --dialog-click Add --dialog-ok --save");
+    ASSERT_EQ(0, added.status) << added.out;
+  }
+  const std::string folder = userWatermarkFolder();
+  ASSERT_FALSE(folder.empty());
+  const fs::path aside = fs::path(folder).parent_path().parent_path() / "damaged";
+  const std::string good = tesnav::testing::tempFolder("users");
+  fs::copy(folder, good, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // The chosen watermark's file: the one whose name is Mine.
+  std::string mine;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (tesnav::testing::readFile(entry.path().string()).find("\"Mine\"") != std::string::npos)
+      mine = entry.path().filename().string();
+  ASSERT_FALSE(mine.empty());
+  const struct Case {
+    const char* name;
+    std::string file;
+    const char* text;  // nullptr: removed
+    const char* told;
+  } cases[] = {
+      {"watermark empty", mine, "", "could not be read"},
+      {"watermark garbled", mine, "{\"settings\": {\"name\": \"Mi", "could not be read"},
+      {"watermark missing", mine, nullptr, "is missing"},
+      {"list of a wrong type", "watermark_settings.json", "[1, 2]", "could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::remove_all(aside);
+    fs::copy(good, folder, fs::copy_options::recursive);
+    if (c.text)
+      tesnav::testing::writeFile(folder + "/" + c.file, c.text);
+    else
+      fs::remove(folder + "/" + c.file);
+    const Outcome first = run(kSheet, "Office --list --cancel");
+    EXPECT_EQ(0, first.status) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find("Watermark: On")) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find("Watermarks: Mine")) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find(c.told)) << first.out;
+    EXPECT_EQ(std::string::npos, first.out.find("JSON Syntax Error")) << first.out;
+    if (c.text) {
+      EXPECT_NE(std::string::npos, first.out.find("damaged")) << first.out;
+      EXPECT_TRUE(fs::exists(aside / (fs::path(c.file).stem().string() + "_damaged.json")));
+    }
+    // An unrelated save keeps the watermark, told no more, and the job prints it.
+    const Outcome saved = run(kSheet, "Office --set orientation=portrait --save");
+    EXPECT_EQ(0, saved.status) << saved.out;
+    EXPECT_EQ(std::string::npos, saved.out.find("MessageBox")) << saved.out;
+    const std::string job = tesnav::testing::tempFolder("job") + "/job.prn";
+    ASSERT_EQ(0, run(kPrint, document_ + " " + job + " --printer Office").status);
+    const Outcome read = run(PCLXL_READER_EXE, job);
+    EXPECT_NE(std::string::npos, read.out.find("characters \"Mine text\"")) << read.out;
+  }
+}
+
+// The key of the printers' job codes in the user's hive: the only printer
+// directory below the driver's key.
+std::u16string jobCodeKey() {
+  const std::u16string driver = u"SOFTWARE\\TESKA\\JOBCODEv2\\Teska PCL6 Driver";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, driver.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"";
+  WCHAR name[260];
+  DWORD length = 260;
+  const LSTATUS found = RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return found == ERROR_SUCCESS ? driver + u"\\" + std::u16string(name, length) : u"";
+}
+
+void setCurrentJobCode(const std::string& bytes) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, jobCodeKey().c_str(), 0, KEY_ALL_ACCESS, &key));
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"current_jobcode", 0, REG_BINARY,
+                                          reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size())));
+  RegCloseKey(key);
+}
+
+// The user's hive file: the one hive of a current user under the root.
+std::string userHive() {
+  for (const auto& entry : std::filesystem::directory_iterator(tesnav::rootFolder() + "/registry"))
+    if (entry.path().filename().string().rfind("HKEY_CURRENT_USER-", 0) == 0 && entry.path().extension() == ".hive")
+      return entry.path().string();
+  return std::string();
+}
+
+TEST_F(DamagedStore, ADamagedJobCodeStoreIsToldAndTheNextSaveKeepsWhatItSaves) {
+  const char kHiveTold[] = "warning: the registry hive registry/HKEY_CURRENT_USER-";
+  const char kValueTold[] = "The job codes kept for this printer (user code, user name, user ID) could not be read";
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string& hive)> damage;
+    const char* told;
+  } cases[] = {
+      {"eight bytes of garbage in the hive", [](const std::string& h) { tesnav::testing::writeFile(h, "garbage!"); },
+       kHiveTold},
+      {"the hive cut short",
+       [](const std::string& h) { tesnav::testing::writeFile(h, tesnav::testing::readFile(h).substr(0, 40)); },
+       kHiveTold},
+      {"a job code that does not decode", [](const std::string&) { setCurrentJobCode("\x01\x02\x03\x04"); },
+       kValueTold},
+      {"a job code that decodes to no settings", [](const std::string&) { setCurrentJobCode("JD\x01\x02\x03\x04"); },
+       kValueTold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0, run(kSheet, "Office --set usercode=24680 --set username=bob --save").status);
+    const std::string hive = userHive();
+    ASSERT_FALSE(hive.empty());
+    c.damage(hive);
+    const Outcome list = run(kSheet, "Office --list");
+    EXPECT_EQ(0, list.status) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find(c.told)) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("  User Code: \n")) << list.out;
+    // Told once: the store is whole again.
+    const Outcome again = run(kSheet, "Office --list");
+    EXPECT_EQ(std::string::npos, again.out.find(c.told)) << again.out;
+    ASSERT_EQ(0, run(kSheet, "Office --set usercode=13579 --save").status);
+    EXPECT_NE(std::string::npos, run(kSheet, "Office --list").out.find("  User Code: 13579\n"));
+    const std::string job = tesnav::testing::tempFolder("job") + "/job.prn";
+    ASSERT_EQ(0, run(kPrint, document_ + " " + job + " --printer Office").status);
+    EXPECT_NE(std::string::npos, tesnav::testing::readFile(job).find("@PJL SET USERCODE=\"13579\""));
+  }
+  // A hive kept aside is never overwritten by the next one.
+  EXPECT_TRUE(std::filesystem::exists(userHive() + ".damaged"));
+  EXPECT_TRUE(std::filesystem::exists(userHive() + ".damaged2"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "PageItemsReader.h"
 #include "PngImage.h"
 #include "StrictJsonParser.h"
+#include "StrictJsonSyntax.h"
 
 namespace {
 
@@ -78,6 +80,10 @@ std::string listed(const Field (&table)[N]) {
 }
 
 const Field kClipFields[] = {{"rects", Kind::Rects}, {"ellipse", Kind::Rect}};
+
+// The keys of the document and of a page.
+const char* const kDocumentKeys[] = {"name", "settings", "repeat", "pages"};
+const char* const kPageKeys[] = {"items"};
 
 const char* typeName(const Json::Value& v) {
   switch (v.type()) {
@@ -266,6 +272,32 @@ class Checker {
     if (ok() && !v.isMember("type")) expect(path.member("type"), v["type"], "the item's type");
     if (ok() && v["type"].asString() == "image" && !v.isMember("file"))
       expect(path.member("file"), v["file"], "the name of a PNG file");
+    if (ok()) points(path.member("points"), v);
+  }
+
+  // A line or curve item's points are enough to draw it.
+  void points(const Path& path, const Json::Value& item) {
+    const auto type = ItemType(indexOf(item["type"].asString(), kItemTypes));
+    const Json::Value* points = item.find("points", "points" + std::strlen("points"));
+    const size_t count = points ? points->size() : 0;
+    if (drawablePoints(type, count)) return;
+    const std::string found = !points ? "none" : std::to_string(count) + (count == 1 ? " point" : " points");
+    const std::string expected = type == ItemType::Bezier
+                                     ? "a start and three points a curve for a bezier (4, 7, 10, ... points)"
+                                     : std::string("at least 2 points for a ") + kItemTypes[size_t(type)];
+    fault_ = path.text() + ": expected " + expected + ", found " + found;
+  }
+
+  // An object holds no key beyond the table's; the first other is told by
+  // its path (`where` null for the document's own).
+  template <size_t N>
+  void onlyKeys(const Path* where, const Json::Value& v, const char* const (&keys)[N], const char* what) {
+    for (auto m = v.begin(); m != v.end() && ok(); ++m) {
+      const std::string name = m.name();
+      if (indexOf(name, keys) >= 0) continue;
+      const Path path = where ? where->member(name.c_str()) : Path{nullptr, name.c_str()};
+      fault_ = path.text() + ": not a key of " + what + " (its keys: " + listed(keys) + ")";
+    }
   }
 
   void page(const Path& path, const Json::Value& v) {
@@ -273,10 +305,12 @@ class Checker {
     if (v.isMember("items"))
       each(path.member("items"), v["items"], "an array of drawing items",
            [&](const Path& p, const Json::Value& e) { item(p, e); });
+    onlyKeys(&path, v, kPageKeys, "a page");
   }
 
   void document(const Json::Value& doc) {
     if (!doc.isObject()) return expect(Path{nullptr, "the document"}, doc, "an object");
+    onlyKeys(nullptr, doc, kDocumentKeys, "the document");
     if (doc.isMember("name")) value(Path{nullptr, "name"}, doc["name"], Kind::Text);
     if (ok() && doc.isMember("settings")) {
       const Json::Value& settings = doc["settings"];
@@ -347,15 +381,19 @@ const std::vector<std::string_view>& fieldNames() {
 }
 
 // A JSON text with the given nesting budget; with `whole`, nothing but space
-// may follow the value. Plain JSON is parsed at once; the library's reader
-// takes the rest and tells its faults.
+// may follow the value. Plain JSON is parsed at once; the rest is checked to
+// be strict JSON (StrictJsonSyntax.h), then the library's reader takes it
+// and tells the faults left.
 bool parseJson(const char* begin, const char* end, unsigned nesting, bool whole, Json::Value& value, std::string& why) {
   if (parseStrictJson(begin, end, nesting, whole, value, fieldNames())) return true;
   value = Json::Value();
+  if (strictJsonFault(begin, end, nesting, whole, why)) return false;
   Json::CharReaderBuilder builder;
   builder["stackLimit"] = nesting;
   builder["rejectDupKeys"] = false;
   builder["failIfExtra"] = whole;
+  builder["allowComments"] = false;
+  builder["allowTrailingCommas"] = false;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   try {
     if (reader->parse(begin, end, &value, &why)) return true;
@@ -370,7 +408,7 @@ bool parseJson(const char* begin, const char* end, unsigned nesting, bool whole,
 }  // namespace
 
 bool parseDescription(const std::string& text, Json::Value& doc, std::string& why) {
-  return parseJson(text.data(), text.data() + text.size(), kNestingLimit, false, doc, why);
+  return parseJson(text.data(), text.data() + text.size(), kNestingLimit, true, doc, why);
 }
 
 bool parseDescriptionValue(const char* begin, const char* end, unsigned depth, Json::Value& value, std::string& why) {
@@ -433,6 +471,23 @@ bool leavesFolder(const std::string& file) {
   return false;
 }
 
+// Why a picture's file cannot be read where it stands, or empty: it leads out
+// of the description's folder (through ".." or a link), or it is no plain
+// file (a pipe would keep the reader waiting, a device be read without end).
+// A file that is not there is the picture reader's to tell.
+std::string pictureFileFault(const std::string& folder, const std::string& file) {
+  namespace fs = std::filesystem;
+  static const std::string outside = "lies outside the description's folder";
+  if (leavesFolder(file)) return outside;
+  std::error_code ec;
+  const fs::path base = fs::canonical(folder.empty() ? "." : folder, ec);
+  const fs::path target = ec ? fs::path() : fs::canonical(folder + "/" + file, ec);
+  if (ec) return {};
+  const fs::path inside = target.lexically_relative(base);
+  if (inside.empty() || *inside.begin() == "..") return outside;
+  return fs::is_regular_file(target, ec) ? std::string() : "is no plain file";
+}
+
 bool checkPageFiles(const PageItems& page, size_t index, const std::string& folder, std::string& why,
                     PictureDrawings* bodies) {
   why.clear();
@@ -441,8 +496,8 @@ bool checkPageFiles(const PageItems& page, size_t index, const std::string& fold
   eachFile(page, index, [&](const std::string& path, const std::string& file, bool drawn) {
     const std::string at = folder + "/" + file;
     if (!checked.count(file)) {
-      if (leavesFolder(file)) {
-        why = path + ": the picture \"" + file + "\" lies outside the description's folder";
+      if (const std::string fault = pictureFileFault(folder, file); !fault.empty()) {
+        why = path + ": the picture \"" + file + "\" " + fault;
         return false;
       }
       PngImage image;

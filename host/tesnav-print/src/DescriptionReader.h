@@ -26,7 +26,8 @@ constexpr size_t kMostBodyChecks = 16;
 // Coordinates, sizes and widths lie within this many points of zero.
 constexpr double kCoordinateLimit = 1000000;
 
-// The document of a description text; false with the reason.
+// The document of a description text, strict JSON with nothing but space
+// after it (StrictJsonSyntax.h); false with the reason.
 bool parseDescription(const std::string& text, Json::Value& doc, std::string& why);
 // One value of a description lying `depth` arrays and objects deep in it
 // (a page lies 2 deep), with what is left of the nesting limit; nothing but

@@ -114,10 +114,12 @@ bool DescriptionStream::walk() {
     } while (r.take(','));
     if (!r.take('}')) return false;
   }
+  // Nothing but space follows the document; what does the whole reading
+  // tells.
+  if (!r.skipSpace() || r.peek() >= 0) return false;
   count_ = spans_.size();
   // A document without pages is refused by the whole reading.
   if (count_ == 0) return false;
-  // What follows the document is not read, as by the whole reading.
   return checkDescription(head_, why);
 }
 

@@ -24,6 +24,19 @@ uint32_t nextIndex(const std::vector<T>& v) {
 
 }  // namespace
 
+bool drawablePoints(ItemType type, size_t count) {
+  switch (type) {
+    case ItemType::Line:
+    case ItemType::Polyline:
+    case ItemType::Polygon:
+      return count >= 2;
+    case ItemType::Bezier:
+      return count >= 4 && (count - 1) % 3 == 0;
+    default:
+      return true;
+  }
+}
+
 std::string_view PageItems::text(uint32_t index, std::string_view fallback) const {
   if (index == kNone) return fallback;
   const uint64_t begin = index ? textEnds_[index - 1] : 0;

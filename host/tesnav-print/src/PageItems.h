@@ -127,5 +127,10 @@ int indexOf(std::string_view name, const char* const (&names)[N]) {
 // "#RRGGBB" as 0xRRGGBB; kNoColour for any other text.
 int32_t colourOf(std::string_view text);
 
+// True when `count` points draw an item of the type: a line, polyline or
+// polygon takes two at least, a Bézier curve a start and three for each
+// curve; the other types draw no points.
+bool drawablePoints(ItemType type, size_t count);
+
 // The compact form of a page the checks passed (checkPage).
 void pageItemsOf(const Json::Value& page, PageItems& items);

@@ -17,7 +17,6 @@ namespace {
 enum class Field : uint8_t {
   None,
   Items,
-  Other,  // a member of the page the drawing does not read
   Type,
   Text,
   Face,
@@ -68,10 +67,6 @@ const Name kClipNames[] = {{"rects", Field::Rects}, {"ellipse", Field::Ellipse}}
 
 // Where the reading is.
 enum class At : uint8_t { Start, Page, Items, Item, Fill, Stroke, Clip, PointList, RectList, Numbers, Done };
-
-// Containers inside a member the drawing does not read nest at most this
-// deep here; a deeper one is left to the whole reading.
-constexpr unsigned kSkipDepthLimit = 16;
 
 bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
@@ -190,11 +185,10 @@ class PageHandler {
  public:
   using Ch = char;
   explicit PageHandler(PageItems& page) : page_(page) {}
-  bool done() const { return at_ == At::Done && skipDepth_ == 0; }
+  bool done() const { return at_ == At::Done; }
 
-  bool Null() { return skipped(); }
+  bool Null() { return false; }
   bool Bool(bool b) {
-    if (skipped()) return true;
     switch (take()) {
       case Field::Bold:
         return item_->bold = b, true;
@@ -216,14 +210,14 @@ class PageHandler {
   bool Int64(int64_t) { return false; }
   bool Uint64(uint64_t) { return false; }
   bool Double(double) { return false; }
-  // A number's text in the strict form, which the reader found.
+  // A number's text in the strict form, which the reader found; one the
+  // strict reading declines is left to the whole reading (a whole number
+  // beyond 64 bits lies beyond the coordinates' range anyway).
   bool number(const NumberForm& form) {
     StrictNumber strict;
-    if (strictValue(form, strict)) return number(strict.value());
-    return form.isWhole() && wholeBeyond64Bits(form.begin, form.end);
+    return strictValue(form, strict) && number(strict.value());
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    if (skipped()) return true;
     const std::string_view text(s, n);
     switch (take()) {
       case Field::Type:
@@ -253,12 +247,11 @@ class PageHandler {
     }
   }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
-    if (skipDepth_) return true;
     const std::string_view name(s, n);
     switch (at_) {
       case At::Page:
-        if (name != "items") return field_ = Field::Other, true;
-        if (itemsSeen_) return false;
+        // A page holds its items and nothing else.
+        if (name != "items" || itemsSeen_) return false;
         itemsSeen_ = true;
         return field_ = Field::Items, true;
       case At::Item:
@@ -275,7 +268,6 @@ class PageHandler {
   }
 
   bool StartObject() {
-    if (skipsContainer()) return ++skipDepth_ <= kSkipDepthLimit;
     if (at_ == At::Start) return at_ = At::Page, true;
     if (at_ == At::Items) {
       item_ = &page_.addItem();
@@ -300,13 +292,15 @@ class PageHandler {
     }
   }
   bool EndObject(rapidjson::SizeType) {
-    if (skipDepth_) return --skipDepth_, true;
     switch (at_) {
       case At::Page:
         return at_ = At::Done, true;
       case At::Item:
-        // An item names its type, and an image its file.
-        if (!(itemSeen_ & bit(Field::Type)) || (item_->type == ItemType::Image && item_->file == kNone)) return false;
+        // An item names its type, an image its file, and a line or curve
+        // points enough to draw.
+        if (!(itemSeen_ & bit(Field::Type)) || (item_->type == ItemType::Image && item_->file == kNone) ||
+            !drawablePoints(item_->type, item_->pointCount))
+          return false;
         return at_ = At::Items, true;
       case At::Fill:
         item_->fill = page_.addFill(fill_);
@@ -322,7 +316,6 @@ class PageHandler {
     }
   }
   bool StartArray() {
-    if (skipsContainer()) return ++skipDepth_ <= kSkipDepthLimit;
     switch (at_) {
       case At::PointList:
         return numbers(2, At::PointList), true;
@@ -355,7 +348,6 @@ class PageHandler {
     }
   }
   bool EndArray(rapidjson::SizeType count) {
-    if (skipDepth_) return --skipDepth_, true;
     switch (at_) {
       case At::Numbers:
         return count_ == expected_ && (at_ = back_, true);
@@ -377,7 +369,6 @@ class PageHandler {
   static uint32_t bit(Field f) { return 1u << unsigned(f); }
 
   bool number(double d) {
-    if (skipped()) return true;
     if (at_ == At::Numbers) {
       if (count_ == expected_ || !inRange(d, -kCoordinateLimit, true)) return false;
       page_.addNumber(d);
@@ -398,33 +389,12 @@ class PageHandler {
     }
   }
 
-  // A number the strict form declines is left to the library's reader, but
-  // for a whole number beyond 64 bits, which it takes as a double, as is
-  // done here.
-  bool wholeBeyond64Bits(const char* s, const char* end) {
-    int64_t i = 0;
-    uint64_t u = 0;
-    if (std::from_chars(s, end, i).ec == std::errc() || (*s != '-' && std::from_chars(s, end, u).ec == std::errc()))
-      return false;
-    double d = 0;
-    return std::from_chars(s, end, d).ec == std::errc() && number(d);
-  }
-
   // The field a value is for, taken.
   Field take() {
     const Field f = field_;
     field_ = Field::None;
     return f;
   }
-  // True for a value inside, or of, a member the drawing does not read.
-  bool skipped() {
-    if (skipDepth_) return true;
-    if (field_ != Field::Other) return false;
-    field_ = Field::None;
-    return true;
-  }
-  bool skipsContainer() { return skipped(); }
-
   // A member's name: one of the table's, each at most once.
   template <size_t N>
   bool member(std::string_view name, const Name (&table)[N], uint32_t& seen) {
@@ -469,7 +439,6 @@ class PageHandler {
   PageItems& page_;
   At at_ = At::Start, back_ = At::Start;
   Field field_ = Field::None;
-  unsigned skipDepth_ = 0;
   bool itemsSeen_ = false;
   PageItem* item_ = nullptr;  // the item being read
   uint32_t itemSeen_ = 0, innerSeen_ = 0;

@@ -90,12 +90,21 @@ std::string many(const std::string& page, unsigned count) {
   return text + "]}";
 }
 
-// The same, each page told apart by its number.
+// The same, each page told apart by its number, the text of an item put
+// before its own.
 std::string numbered(const std::string& page, unsigned count) {
+  const size_t items = page.find('[') + 1;
+  const std::string rest = page.substr(items);
   std::string text = "{\"pages\": [";
   for (unsigned i = 0; i < count; ++i)
-    text += (i ? ",\n{\"n\": " : "{\"n\": ") + std::to_string(i) + ", " + page.substr(1);
+    text += (i ? ",\n" : "") + page.substr(0, items) + "{\"type\": \"text\", \"text\": \"" + std::to_string(i) + "\"}" +
+            (rest[0] == ']' ? "" : ", ") + rest;
   return text + "]}";
+}
+
+// A page of one text item so long.
+std::string longPage(size_t size, char c) {
+  return "{\"items\": [{\"type\": \"text\", \"text\": \"" + std::string(size, c) + "\"}]}";
 }
 
 // Text that many times over.
@@ -121,20 +130,16 @@ TEST(DescriptionStream, ReadsEveryDescriptionAsTheWholeReadingDoes) {
        true},
       {"{\"pages\": [" + page + "], \"settings\": {\"copies\": 2}, \"name\": \"pages after\"}", true},
       {"{\"name\": \"first\", \"name\": \"second\", \"pages\": [{}, {\"items\": []}]}", true},
-      {"{\"pages\": [{\"items\": [], \"note\": \"/* not a comment */ // nor this\"}]} trailing words", true},
-      {"{\"pages\": [{\"items\": [] /* a comment { inside */, \"x\": 1 // and one to the line's end\n}]}", true},
-      {"{\"pages\": [{\"items\": [], \"deep\": " + nested(61) + "}]}", true},
+      {"{\"pages\": [{\"items\": [{\"type\": \"text\", \"text\": \"/* not a comment */ // nor this\"}]}]} \n", true},
       {many(page, 3000), true},
       {numbered(page, 9000), true},
       // beyond the pages kept: read again in runs, each round
       {numbered(page, 16000), true},
-      {"{\"pages\": [{\"items\": [], \"note\": \"" + std::string(200000, 'n') + "\"}, " + page + "]}", true},
-      {"{\"extra\": " + nested(63) + ", \"pages\": [{}]}", true},
+      {"{\"pages\": [" + longPage(200000, 'n') + ", " + page + "]}", true},
       // read whole: the outer structure holds what the page walk leaves
-      {"// a comment first\n{\"pages\": [" + page + "]}", false},
       {"{\"pages\": [{}], \"pages\": [" + page + ", {}]}", false},
       {"{\"pa\\u0067es\": [" + page + "]}", false},
-      {"{\"pages\": [" + page + ",], \"name\": \"trailing comma\"}", false},
+      {"\xef\xbb\xbf{\"pages\": [" + page + "]}", false},
   };
   for (const Case& c : cases) {
     const std::string& text = c.text;
@@ -164,6 +169,19 @@ TEST(DescriptionStream, RefusesEveryFaultWithTheWholeReadingsMessage) {
       "{\"pages\": [{\"items\": [{\"type\": \"image\", \"file\": \"missing.png\", \"rect\": [0, 0, 1, 1]}]}]}",
       "{\"pages\": [{\"items\": [], \"deep\": " + nested(62) + "}]}",
       "{\"extra\": " + nested(64) + ", \"pages\": []}",
+      // beyond strict JSON, or keys a description has not
+      "{\"pages\": [" + good + "]} trailing words",
+      "{\"pages\": [" + good + "]} // a comment after",
+      "// a comment first\n{\"pages\": [" + good + "]}",
+      "{\"pages\": [{\"items\": [] /* a comment { inside */}]}",
+      "{\"pages\": [" + good + ",], \"name\": \"trailing comma\"}",
+      "{\"pages\": [" + good + "], \"name\": \"trailing comma\",}",
+      "{\"pages\": [{\"items\": [{\"type\": \"text\", \"x\": 01}]}]}",
+      "{\"pages\": [" + good + "], \"repeat\": 2.}",
+      "{\"pages\": [" + good + "], \"nmae\": \"misspelt\"}",
+      "{\"pages\": [" + good + ", {\"itmes\": []}]}",
+      "{\"pages\": [{\"items\": [], \"deep\": " + nested(10) + "}]}",
+      "{\"pages\": [{\"items\": [{\"type\": \"bezier\", \"points\": [[0, 0], [1, 1]]}]}]}",
       // nothing to print
       "{}",
       "{\"name\": \"empty\", \"pages\": []}",
@@ -199,7 +217,7 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
   // page changed is the last, or one in the middle while the runs after it
   // are being read. With the pages kept from the check as well, from a
   // file written long before.
-  const std::string page = "{\"items\": [], \"note\": \"" + std::string(1100, 'x') + "\"}";
+  const std::string page = longPage(1100, 'x');
   const size_t count = 8000;
   for (const bool keeping : {false, true})
     for (const size_t changed : {count - 1, count / 2}) {
@@ -226,8 +244,8 @@ TEST(DescriptionStream, AFileChangedAfterTheCheckStopsTheJob) {
 // whose kept bytes are gone, are parsed again: the pages are the same.
 TEST(DescriptionStream, PagesKeptFromTheCheckPrintAsTheDescriptionsPages) {
   const std::string page = R"({"items": [{"type": "polygon", "points": [[1, 2], [3.5, 4]], "fill": {"hatch": "cross"},
-      "clip": {"rects": [[0, 0, 9, 9]]}}, {"type": "text", "x": 1, "text": "t", "face": "Arial"}], "note": ")" +
-                           std::string(900, 'x') + "\"}";
+      "clip": {"rects": [[0, 0, 9, 9]]}}, {"type": "text", "x": 1, "text": "t", "face": "Arial"},
+      {"type": "text", "text": ")" + std::string(900, 'x') + "\"}]}";
   const std::string path = descriptionFile(numbered(page, 3000));
   settle(path);
   const Reading expected = whole(path);
@@ -276,7 +294,7 @@ TEST(DescriptionStream, PagesKeptFromTheCheckPrintAsTheDescriptionsPages) {
 // A round left part way, its pages beyond the kept ones being read, starts
 // again from the first page with the pages of the description.
 TEST(DescriptionStream, ARoundLeftPartWayStartsAgainWithTheSamePages) {
-  const std::string path = descriptionFile(numbered(R"({"items": [], "note": ")" + std::string(1100, 'x') + "\"}", 6000));
+  const std::string path = descriptionFile(numbered(longPage(1100, 'x'), 6000));
   DescriptionStream stream;
   std::string message;
   ASSERT_TRUE(stream.open(path, message)) << message;

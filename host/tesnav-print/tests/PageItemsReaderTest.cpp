@@ -72,18 +72,24 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
           "winding": false, "fill": {"hatch": "diagcross", "color": "#FF0000", "background": "#00ff00",
           "transparent": true}, "stroke": {"color": "#000001", "width": 0}}]})",
        true},
-      {R"({"items": [{"type": "line", "points": []}, {"type": "bezier", "points": [[0, 0]]},
-          {"type": "rectangle", "rect": [-1000000, 0, 1000000, 84.030000000000001], "fill": {"solid": "#123456"}},
+      {R"({"items": [{"type": "line", "points": [[0, 0], [1, 1]]}, {"type": "bezier", "points": [[0, 0], [1, 1],
+          [2, 2], [3, 3], [4, 4], [5, 5], [6, 6]]}, {"type": "rectangle", "rect": [-1000000, 0, 1000000, 84.030000000000001], "fill": {"solid": "#123456"}},
           {"type": "ellipse", "rect": [0, 0, 5, 5], "fill": {}, "stroke": {}, "clip": {}},
           {"type": "image", "file": "a/b.png", "rect": [1, 2, 3, 4], "clip": {"ellipse": [1, 2, 3, 4]}},
-          {"type": "polyline", "fill": {"pattern": ""}, "clip": {"ellipse": [9, 9, 9, 9], "rects": [[0, 0, 1, 1],
-          [2, 2, 3, 3]]}}, {"type": "line", "clip": {"rects": []}}]})",
+          {"type": "polyline", "points": [[0, 0], [1, 1], [2, 2]], "fill": {"pattern": ""}, "clip": {"ellipse":
+          [9, 9, 9, 9], "rects": [[0, 0, 1, 1], [2, 2, 3, 3]]}}, {"type": "polygon", "points": [[0, 0], [1, 1]],
+          "clip": {"rects": []}}, {"type": "text", "points": [[0, 0]]}]})",
        true},
-      // members of the page the drawing does not read
-      {R"({"n": 7, "note": {"a": [1, {"b": null}], "c": "d"}, "items": [{"type": "text"}], "z": 1.5e300,
-          "n": true})",
-       true},
-      {"{\"deep\": " + nested(15) + ", \"items\": []}", true},
+      // a page holds its items and nothing else
+      {R"({"n": 7, "items": [{"type": "text"}]})", false},
+      {R"({"items": [{"type": "text"}], "note": {"a": [1, {"b": null}], "c": "d"}})", false},
+      {"{\"deep\": " + nested(15) + ", \"items\": []}", false},
+      // lines and curves of too few points to draw
+      {R"({"items": [{"type": "line", "points": []}]})", false},
+      {R"({"items": [{"type": "polyline"}]})", false},
+      {R"({"items": [{"type": "polygon", "points": [[0, 0]]}]})", false},
+      {R"({"items": [{"type": "bezier", "points": [[0, 0], [1, 1]]}]})", false},
+      {R"({"items": [{"type": "bezier", "points": [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4]]}]})", false},
       // beyond the quick reading's form, read the whole way
       {R"({"items": [{"type": "text", "x": 1, "x": 2}]})", false},
       {R"({"items": [], "items": [{"type": "text"}]})", false},
@@ -93,7 +99,7 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {R"({"items": [{"type": "text", "x": 1e-400}]})", false},
       {R"({"note": [0.0000e-999999, 1e-400], "items": []})", false},
       {R"({"items": [{"type": "text", "x": 0.000e-5, "y": -0.0, "size": 1e-300}]})", true},
-      {R"({"note": 123456789012345678901234, "items": []})", true},
+      {R"({"items": [{"type": "text", "x": 1234567890123456789}]})", false},
       {R"({"items": [{"type": "text", "x": 123456789012345678901}]})", false},
       {"{\"deep\": " + nested(17) + ", \"items\": []}", false},
       // faults: the message of the checks
@@ -125,8 +131,8 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {R"({"items": [{"type": "text", "x": 1e400}]})", false},
       {R"({"items": [{"type": "text", "text": "\ud83d"}]})", false},
       // escapes anywhere: names, texts, members the drawing does not read
-      {R"({"it\u0065ms": [{"\u0074ype": "t\u0065xt", "text": "\t\"\/\b\f\r\uD834\uDD1E", "face": "\u00c9"}],
-          "note": ["\\", {"\n": "\u0000"}]})",
+      {R"({"it\u0065ms": [{"\u0074ype": "t\u0065xt", "text": "\t\"\/\b\f\r\uD834\uDD1E", "face": "\u00c9"},
+          {"type": "text", "text": "\\", "face": "\n\u0000"}]})",
        true},
       {R"({"items": [{"type": "text", "text": "\ud83d\u0041"}]})", false},
       {R"({"items": [{"type": "text", "text": "\x41"}]})", false},
@@ -144,10 +150,9 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
 // whole, wherever the pieces part it.
 TEST(PageItemsReader, ReadsATextInPiecesAsTheWholeText) {
   const std::string text =
-      R"({"note": {"a": "b\"c"}, "items": [{"ty\u0070e": "text", "x": 12.5e1, "y": -3,
-      "text": "\u00e9 long \\ text",
-      "face": "\ud83d\ude00", "size": 11}, {"type": "polygon", "points": [[1.25, 2], [3, 4.0625]], "fill": {"hatch": "cross"},
-      "clip": {"rects": [[0, 0, 100, 100]]}, "stroke": {"width": 0.5}}]})";
+      R"({"items": [{"ty\u0070e": "text", "x": 12.5e1, "y": -3, "text": "\u00e9 long \\ text b\"c",
+      "face": "\ud83d\ude00", "size": 11}, {"type": "polygon", "points": [[1.25, 2], [3, 4.0625]],
+      "fill": {"hatch": "cross"}, "clip": {"rects": [[0, 0, 100, 100]]}, "stroke": {"width": 0.5}}]})";
   PageItems whole;
   ASSERT_TRUE(readPageItems(text.data(), text.data() + text.size(), whole));
   for (size_t size = 1; size < 14; ++size) {

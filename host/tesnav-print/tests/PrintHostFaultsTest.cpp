@@ -4,6 +4,7 @@
 // with a message saying where and why, and no job is left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,10 @@ std::string description(const std::string& name, const std::string& text) {
   writeFile(folder + "cut.png", checker.substr(0, checker.size() - 20));
   writeFile(folder + "huge.png",
             readFile(std::string(TESNAV_SOURCE_DIR) + "/fuzz/corpus/png/huge-claim-20000x20000.png"));
+  // A link out of the folder, a pipe and a device in a picture's place.
+  fs::create_symlink(samples + "checker.png", folder + "linked.png");
+  ::mkfifo((folder + "pipe.png").c_str(), 0600);
+  fs::create_symlink("/dev/zero", folder + "zero.png");
   writeFile(folder + name, text);
   return folder + name;
 }
@@ -98,7 +103,7 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
        "{\"name\": {\"a\": 1}, \"pages\": []}",
        {"name: expected a string, found an object"}},
       {"100,000 nested brackets", std::string(100000, '['), {"nested deeper than 64"}},
-      {"not JSON", "{\"pages\": [", {"the page description", "Syntax error"}},
+      {"not JSON", "{\"pages\": [", {"the page description", "line 1, column 12: the text ends where a value belongs"}},
       {"a point of strings",
        itemDocument("{\"type\": \"line\", \"points\": [[\"a\", 1], [2, 3]]}"),
        {"pages[0].items[0].points[0][0]: expected a coordinate in points, found a string"}},
@@ -126,6 +131,15 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
       {"a picture outside the description's folder",
        itemDocument("{\"type\": \"image\", \"file\": \"" + climbToSamples() + "checker.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: the picture \"../", "lies outside the description's folder"}},
+      {"a picture that is a link out of the description's folder",
+       itemDocument("{\"type\": \"image\", \"file\": \"linked.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: the picture \"linked.png\" lies outside the description's folder"}},
+      {"a pattern that is a pipe",
+       itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"pipe.png\"}}"),
+       {"pages[0].items[0].fill.pattern: the picture \"pipe.png\" is no plain file"}},
+      {"a picture that is a link to a device",
+       itemDocument("{\"type\": \"image\", \"file\": \"zero.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: the picture \"zero.png\" lies outside the description's folder"}},
       {"a pattern climbing out and back in",
        itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"a/../../" +
                     climbToSamples() + "checker.png\"}}"),
@@ -155,6 +169,27 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
       {"no pages", "{\"name\": \"empty\", \"pages\": []}",
        {"pages: expected an array of at least one page, found an empty array"}},
       {"no page list", "{\"name\": \"empty\"}", {"pages: expected an array of at least one page, found none"}},
+      {"a misspelt item list", "{\"pages\": [{\"itmes\": []}]}",
+       {"pages[0].itmes: not a key of a page (its keys: items)"}},
+      {"a misspelt name", "{\"nmae\": \"report\", \"pages\": [{}]}",
+       {"nmae: not a key of the document (its keys: name, settings, repeat, pages)"}},
+      {"misspelt settings", "{\"setings\": {\"copies\": 2}, \"pages\": [{}]}",
+       {"setings: not a key of the document"}},
+      {"a trailing comma", "{\"pages\": [{\"items\": []},\n  ]}",
+       {"line 1, column 25: a comma before a closing bracket"}},
+      {"a trailing comma among the document's keys", "{\"pages\": [{}], \"name\": \"a\",}",
+       {"line 1, column 28: a comma before a closing bracket"}},
+      {"text after the document", "{\"pages\": [{}]}\n}", {"line 2, column 1: text after the end of the JSON value"}},
+      {"a comment", "{\"pages\": [{}]} // the end", {"line 1, column 17: a comment (JSON has none)"}},
+      {"a number of another form", "{\"pages\": [{}], \"repeat\": 01}", {"a number not in JSON's form"}},
+      {"a polygon of one point",
+       itemDocument("{\"type\": \"polygon\", \"points\": [[0, 0]], \"fill\": {\"solid\": \"#000000\"}}"),
+       {"pages[0].items[0].points: expected at least 2 points for a polygon, found 1 point"}},
+      {"a line without points", itemDocument("{\"type\": \"line\"}"),
+       {"pages[0].items[0].points: expected at least 2 points for a line, found none"}},
+      {"a bezier of two points", itemDocument("{\"type\": \"bezier\", \"points\": [[0, 0], [5, 5]]}"),
+       {"pages[0].items[0].points: expected a start and three points a curve for a bezier (4, 7, 10, ... points), "
+        "found 2 points"}},
       {"a tiny file claiming a huge picture",
        itemDocument("{\"type\": \"image\", \"file\": \"huge.png\", \"rect\": [0, 0, 10, 10]}"),
        {"\"huge.png\": a picture of 20000 x 20000 pixels is beyond the memory budget of 256 MiB"}},

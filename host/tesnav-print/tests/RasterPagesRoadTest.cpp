@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "PageItems.h"
 #include "PclxlPictures.h"
 #include "PrintRoadFixture.h"
+#include "RasterBands.h"
+#include "winddi.h"
 
 namespace {
 
@@ -207,25 +210,45 @@ TEST(RasterPages, TheMarksComeOutAtTheirPlacesOnWhite) {
 }
 
 // An item no band can draw is told and counted once for its page, not once
-// a band.
+// a band. The check refuses the items known to draw nothing (a one-point
+// line), so the page is made here, past it.
+BOOL startBanding(SURFOBJ*, POINTL* origin) {
+  *origin = POINTL{0, 0};
+  return TRUE;
+}
+BOOL nextBand(SURFOBJ*, POINTL* origin) {
+  origin->y = origin->y + 100 < 300 ? origin->y + 100 : -1;
+  return TRUE;
+}
+
 TEST(RasterPages, AnItemNotDrawnIsToldOnce) {
-  ASSERT_TRUE(printroad::installSamplePrinter());
-  Json::Value doc;
-  doc["name"] = "One point";
   Json::Value line;
   line["type"] = "polyline";
   line["points"].append(numbers({72, 72}));
   Json::Value page;
   page["items"].append(line);
-  doc["pages"].append(page);
-  const std::string path = tesnav::testing::tempFolder("raster") + "/point.json";
-  tesnav::testing::writeFile(path, Json::writeString(Json::StreamWriterBuilder(), doc));
-  printroad::PrintedJob job = printroad::printDocument(path, {{"graphicsmode", "raster"}});
-  ASSERT_EQ(job.status, 0) << job.log;
-  const size_t told = job.log.find("was not drawn");
-  ASSERT_NE(told, std::string::npos) << job.log;
-  EXPECT_EQ(job.log.find("was not drawn", told + 1), std::string::npos) << job.log;
-  EXPECT_NE(job.log.find("(1 item(s) not drawn)"), std::string::npos) << job.log;
+  PageItems items;
+  pageItemsOf(page, items);
+  DRVFN fns[] = {{INDEX_DrvStartBanding, reinterpret_cast<PFN>(reinterpret_cast<void*>(&startBanding))},
+                 {INDEX_DrvNextBand, reinterpret_cast<PFN>(reinterpret_cast<void*>(&nextBand))}};
+  const DRVENABLEDATA driver{0x30000, 2, fns};
+  HSURF bits = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{100, 100}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  HostDevice device;
+  device.driver = &driver;
+  device.surface = EngLockSurface(bits);
+  int failures = 0;
+  std::string fault;
+  testing::internal::CaptureStderr();
+  const bool printed = printBands(device, items, 0, "", 300, failures, fault);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EngUnlockSurface(device.surface);
+  EngDeleteSurface(bits);
+  ASSERT_TRUE(printed) << fault;
+  EXPECT_EQ(failures, 1);
+  EXPECT_NE(told.find("pages[0].items[0] (\"polyline\") was not drawn"), std::string::npos) << told;
+  const size_t at = told.find("was not drawn");
+  ASSERT_NE(at, std::string::npos) << told;
+  EXPECT_EQ(told.find("was not drawn", at + 1), std::string::npos) << told;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "SettingNames.h"
 #include "tesnav/Root.h"
@@ -79,44 +80,85 @@ HWND shownControl(HWND page, int id) {
 
 }  // namespace
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// What an item page's driver folder is made of: a link to each of the driver
+// folder's entries and the configuration without the user-interface library.
+struct ItemPageMaking {
+  std::vector<fs::path> entries;
+  std::string ini;
+};
+
+std::string textOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// True when the placed folder is what `making` makes: its configuration as
+// written and every link leading to its entry. A folder damaged since (its
+// configuration changed, a link gone or turned into something else) is not.
+bool wholeFolder(const fs::path& folder, const ItemPageMaking& making) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(folder / "tesnavcl.ini", ec)) ||
+      textOf(folder / "tesnavcl.ini") != making.ini)
+    return false;
+  for (const fs::path& entry : making.entries)
+    if (fs::read_symlink(folder / entry.filename(), ec) != entry || ec) return false;
+  return true;
+}
+
+// Takes a damaged folder out of its place whole (a run beside it still
+// using it keeps what it has open) and removes it.
+void removeDamaged(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path aside = folder.string() + ".damaged-" + std::to_string(getpid());
+  fs::rename(folder, aside, ec);
+  if (!ec) fs::remove_all(aside, ec);
+}
+
+}  // namespace
+
 std::string itemPageFolder(const std::string& driverFolder) {
-  namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path source = fs::absolute(driverFolder, ec);
-  // What the folder is made of: the driver folder's entries and its
-  // configuration without the user-interface library.
-  std::vector<fs::path> entries;
+  ItemPageMaking making;
   for (const auto& entry : fs::directory_iterator(source, ec))
-    if (entry.path().filename() != "tesnavcl.ini") entries.push_back(entry.path());
-  std::sort(entries.begin(), entries.end());
-  std::string ini;
+    if (entry.path().filename() != "tesnavcl.ini") making.entries.push_back(entry.path());
+  std::sort(making.entries.begin(), making.entries.end());
   std::ifstream in(source / "tesnavcl.ini");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("GUI_DllName", 0) != 0) ini += line + "\n";
+    if (line.rfind("GUI_DllName", 0) != 0) making.ini += line + "\n";
   uint64_t hash = 1469598103934665603ull;
   const auto mix = [&](const std::string& text) {
     for (unsigned char c : text + '\0') hash = (hash ^ c) * 1099511628211ull;
   };
   mix(source.string());
-  for (const fs::path& entry : entries) mix(entry.filename().string());
-  mix(ini);
+  for (const fs::path& entry : making.entries) mix(entry.filename().string());
+  mix(making.ini);
   char name[48];
   std::snprintf(name, sizeof name, "item-page-driver-%016llx", static_cast<unsigned long long>(hash));
 
   // Made once for each such driver and then used in place by every run:
   // built aside and renamed into place whole, so that a run beside it
-  // never sees a part of one, nor one taken away under it.
+  // never sees a part of one, nor one taken away under it. One that was
+  // damaged since is made again; none is made through a link.
   const fs::path base = tesnav::rootSubfolder("tesnav-sheet");
   const fs::path folder = base / name;
-  if (fs::is_regular_file(folder / "tesnavcl.ini", ec)) return folder.string();
+  if (!tesnav::ownStorePath(folder.string())) return {};
+  if (fs::exists(fs::symlink_status(folder, ec))) {
+    if (wholeFolder(folder, making)) return folder.string();
+    removeDamaged(folder);
+  }
   const fs::path building = base / (std::string(name) + ".part-" + std::to_string(getpid()));
   fs::remove_all(building, ec);
-  fs::create_directories(building, ec);
-  for (const fs::path& entry : entries) fs::create_symlink(entry, building / entry.filename(), ec);
-  std::ofstream(building / "tesnavcl.ini") << ini;
+  if (!fs::create_directory(building, ec)) return {};
+  for (const fs::path& entry : making.entries) fs::create_symlink(entry, building / entry.filename(), ec);
+  std::ofstream(building / "tesnavcl.ini") << making.ini;
   fs::rename(building, folder, ec);
   if (ec) fs::remove_all(building, ec);  // another run placed it first
-  return folder.string();
+  return wholeFolder(folder, making) ? folder.string() : std::string();
 }
 
 std::vector<PageItem> pageItems(HWND page) {

@@ -28,7 +28,10 @@ struct Choice {
 // names no user-interface library, so that the sheet is the built-in item
 // page: links to every file, and the configuration without GUI_DllName
 // (under the stand-in root, made once for each driver folder and
-// configuration, and used in place by every run, also runs side by side).
+// configuration, and used in place by every run, also runs side by side; one
+// damaged since it was made is made again). Empty when it cannot be made: a
+// link stands in the way of the root's folder (told), or the root cannot be
+// written.
 std::string itemPageFolder(const std::string& driverFolder);
 // The items of the page, top to bottom; empty when the page is no item page.
 std::vector<PageItem> pageItems(HWND page);

@@ -68,7 +68,7 @@ class SaveLock {
     for (char16_t c : tesnav::cli::folded(printer)) hash = (hash ^ c) * 1099511628211ull;
     char name[48];
     std::snprintf(name, sizeof name, "/preferences-%016llx.lock", static_cast<unsigned long long>(hash));
-    fd_ = ::open((tesnav::rootSubfolder("tesnav-sheet") + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = tesnav::openStoreFile(tesnav::rootSubfolder("tesnav-sheet") + name, O_RDWR | O_CREAT);
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
   ~SaveLock() {

@@ -36,6 +36,7 @@
 #include "CommandLine.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
+#include "DamagedHives.h"
 #include "DamagedPrinter.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
@@ -51,6 +52,7 @@
 #include "tesnav/FileDialogs.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "tesnav/SystemTexts.h"
 #include "tesnav/Windows.h"
@@ -299,6 +301,7 @@ int main(int argc, char** argv) {
   Options o;
   bool done = false;
   if (const int status = parse(argc, argv, o, done); status != 0 || done) return status;
+  tesnav::host::WarnOfSetAsideHives("tesnav-sheet");
   const std::string printerText = narrow(o.printer);
   tesnav::spool::PrinterConfig config;
   if (!tesnav::spool::getPrinter(o.printer, config)) {
@@ -309,6 +312,9 @@ int main(int argc, char** argv) {
   const std::string driverFolder = modules.folder;
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
   const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
+  if (folder.empty())
+    return tesnav::cli::failure(kTool, "cannot make the item page's driver folder under " +
+                                           tesnav::rootSubfolder("tesnav-sheet"));
   // The printer interface module the printer's install record names, in
   // the folder the sheet is shown from.
   const std::string interfaceModule = folder + "/" + narrow(config.configFile);
@@ -374,10 +380,16 @@ int main(int argc, char** argv) {
     dialogActed = true;
     for (const Action& action : acting ? o.dialogActions : std::vector<Action>{}) {
       std::string unknown;
+      const FieldEntry entry = action.kind == Action::Enter ? enterField(modal, action.target, action.text)
+                                                            : FieldEntry{FieldEntry::NoField, {}};
       const bool done = action.kind == Action::Key     ? pressKey(modal, action.target, unknown)
-                        : action.kind == Action::Enter ? enterText(modal, action.target, action.text)
+                        : action.kind == Action::Enter ? entry.outcome == FieldEntry::Typed
                                                        : clickCaption(modal, action.target);
-      if (!done && error.empty()) error = "no control \"" + narrow(action.target) + "\" in the dialog", errorStatus = 2;
+      // A field that does not take what was typed refuses it, with its rule.
+      if (!done && error.empty())
+        error = entry.outcome == FieldEntry::Refused ? "--dialog-enter: " + entry.rule
+                                                     : "no control \"" + narrow(action.target) + "\" in the dialog",
+        errorStatus = 2;
       if (done && action.kind == Action::Key) lines.push_back("  " + focusLine());
     }
     const std::vector<std::string> controls = controlLines(modal, o.rows);

@@ -2,16 +2,21 @@
 // rootSubfolder("registry"), changed under the hive's lock file and written
 // through a temporary file, so that processes sharing a root see each other's
 // values and never a half-written hive.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "../spool/FileSnapshot.h"
 #include "../spool/KeyTree.h"
 #include "../spool/StoreFile.h"
 #include "tesnav/Paths.h"
+#include "tesnav/RegistryHives.h"
 #include "tesnav/Root.h"
 #include "win/identity.h"
 #include "win/registry.h"
@@ -84,20 +89,50 @@ bool decodeHive(const Bytes& bytes, Key& root) {
          readKey(bytes, off, root) && off == bytes.size();
 }
 
-LSTATUS loadHive(int hive, Key& root) {
+SnapshotRead readHive(int hive, Key& root) {
   // Every key access reads its hive: the decoded one is kept.
   static auto* hives = new FileSnapshots<Key>;  // outlives every caller
   root = Key();
-  switch (hives->read(hivePath(hive), root, decodeHive)) {
-    case SnapshotRead::Missing:
-      root = Key();
-      return ERROR_SUCCESS;
-    case SnapshotRead::Malformed:
-      return ERROR_BADKEY;
-    case SnapshotRead::Read:
-      break;
+  const SnapshotRead read = hives->read(hivePath(hive), root, decodeHive);
+  if (read != SnapshotRead::Read) root = Key();
+  return read;
+}
+
+// The hives this process set aside, until the programs take them.
+struct SetAside {
+  std::mutex mutex;
+  std::vector<tesnav::registry::SetAsideHive> hives;
+};
+SetAside& setAside() {
+  static auto* kept = new SetAside;  // outlives every caller
+  return *kept;
+}
+
+// Renames a damaged hive to the first free "<hive>.damaged<n>" beside it;
+// the caller holds the hive's lock.
+void keepAside(int hive) {
+  const std::string path = hivePath(hive);
+  std::string aside = path + ".damaged";
+  struct stat st;
+  for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n) aside = path + ".damaged" + std::to_string(n);
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return;
+  const size_t below = tesnav::rootFolder().size() + 1;
+  std::lock_guard<std::mutex> lock(setAside().mutex);
+  setAside().hives.push_back({path.substr(below), aside.substr(below)});
+}
+
+// A hive that does not decode is kept aside and read as a hive never
+// written, so that it is made again at the next change. Under the hive's
+// lock it is read again first: only one process sets it aside.
+LSTATUS loadHive(int hive, Key& root, bool locked = false) {
+  if (readHive(hive, root) != SnapshotRead::Malformed) return ERROR_SUCCESS;
+  if (!locked) {
+    FileLock lock(hiveLock(hive));
+    if (!lock.locked()) return ERROR_BADKEY;
+    return loadHive(hive, root, true);
   }
-  return ERROR_SUCCESS;
+  keepAside(hive);
+  return readHive(hive, root) == SnapshotRead::Malformed ? ERROR_BADKEY : ERROR_SUCCESS;
 }
 
 // Loads the hive of a handle and finds its key (ERROR_KEY_DELETED when it went away).
@@ -121,7 +156,7 @@ LSTATUS modifyHive(int hive, Change change) {
   FileLock lock(hiveLock(hive));
   if (!lock.locked()) return ERROR_CANTWRITE;
   Key root;
-  LSTATUS rc = loadHive(hive, root);
+  LSTATUS rc = loadHive(hive, root, true);
   if (rc != ERROR_SUCCESS) return rc;
   rc = change(root);
   if (rc == kUnchanged) return ERROR_SUCCESS;
@@ -305,3 +340,14 @@ LSTATUS RegCloseKey(HKEY hKey) {
 }
 
 }  // extern "C"
+
+std::vector<tesnav::registry::SetAsideHive> tesnav::registry::takeSetAsideHives() {
+  for (int hive : {1, 2}) {
+    Key root;
+    loadHive(hive, root);
+  }
+  std::vector<SetAsideHive> taken;
+  std::lock_guard<std::mutex> lock(setAside().mutex);
+  taken.swap(setAside().hives);
+  return taken;
+}

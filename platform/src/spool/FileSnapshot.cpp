@@ -5,10 +5,12 @@
 
 #include <cerrno>
 
+#include "tesnav/Root.h"
+
 namespace tesnav::store {
 
 bool readVersionedFile(const std::string& path, std::vector<uint8_t>& out, FileVersion& version) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = tesnav::openStoreFile(path, O_RDONLY);
   if (fd < 0) return false;
   bool ok = tesnav::fileVersion(fd, version);
   out.clear();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tesnav/Paths.h"
+#include "tesnav/Root.h"
 
 namespace tesnav::store {
 
@@ -28,6 +29,9 @@ namespace {
 constexpr char kTemporaryMark[] = ".tmp-";
 
 bool writeOnce(const std::string& path, const std::vector<uint8_t>& data, Keep keep, unsigned mode, bool& vanished) {
+  // Neither the temporary nor the rename go through a link planted at the
+  // record or one of its folders.
+  if (!tesnav::ownStorePath(path)) return false;
   std::string pattern = path + kTemporaryMark + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -71,7 +75,7 @@ bool writeAtomically(const std::string& path, const std::vector<uint8_t>& data, 
 }
 
 bool unlockedFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = tesnav::openStoreFile(path, O_RDONLY);
   if (fd < 0) return false;
   const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   ::close(fd);
@@ -107,7 +111,7 @@ bool stillNamed(int fd, const std::string& path) {
 FileLock::FileLock(const std::string& lockPath) : path_(lockPath) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = tesnav::openStoreFile(lockPath, O_RDWR | O_CREAT);
     if (fd < 0) return;
     bool timedOut = false;
     for (;;) {

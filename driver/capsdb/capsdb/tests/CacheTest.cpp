@@ -59,6 +59,10 @@ TEST(CachedModel, WrittenOnceThenUsedWithEveryField) {
   for (auto& [name, bytes] : a) EXPECT_EQ(b[name], bytes) << tesnav::utf8FromUtf16(name);
   // The table record and the last record of the stream come back whole.
   EXPECT_EQ(second.item(u"chapterpages_setting").getKind(), u"table");
+  // So do an option's plug-in function entries.
+  auto* watermark = dynamic_cast<PickOneItem*>(&second.item(u"watermarkplugin"));
+  ASSERT_TRUE(watermark);
+  EXPECT_EQ(watermark->findOption(u"installed")->getPluginFunctions(), TextList{u"watermark_"});
   first.items.recomputeAll();
   second.items.recomputeAll();
   for (CapsItem* item : first.items.items()) EXPECT_EQ(second.value(item->getName()), item->getCurrentValueCopy());

@@ -121,8 +121,24 @@ void LocalStorage::addFolderAlias(const std::u16string& section, const std::u16s
 bool LocalStorage::userPath(const std::u16string& section, const std::u16string& name, std::u16string& out) {
   std::u16string base;
   if (!basePath(section, name, base)) return false;
-  out = userFolder() + base.substr(2);
+  out = userFolder();
+  // The section's folders are the storage's own, as the levels above them
+  // are: a link planted in one's place is replaced by the folder. A link in
+  // the file's place is never read through (a write replaces it).
+  const std::vector<std::u16string> levels = sectionParts(ReplaceAll(base.substr(2), u"\\", u"/"));
+  for (size_t i = 0; i + 1 < levels.size(); ++i) {
+    out += levels[i] + u"\\";
+    if (storage_bridge::isLink(out))
+      storage_bridge::createFolder(out, FolderAccess::User, storage_bridge::interactiveUserName(), false);
+  }
+  out += levels.empty() ? std::u16string() : levels.back();
   return true;
+}
+
+bool LocalStorage::readableFile(const std::u16string& path) {
+  if (!storage_bridge::isLink(path)) return true;
+  storage_bridge::debugOutput(u"LocalStorage: " + path + u" is a link where the storage keeps its own file: not read");
+  return false;
 }
 
 bool LocalStorage::basePath(const std::u16string& section, const std::u16string& name, std::u16string& out) const {
@@ -144,7 +160,7 @@ bool LocalStorage::readFile(std::vector<uint8_t>& bytes, const std::u16string& s
   std::u16string path;
   if (!userPath(section, name, path)) return false;
   if (forceBase || !storage_bridge::exists(path)) return readBaseFile(bytes, section, name, outPath);
-  const bool ok = storage_bridge::read(path, bytes);
+  const bool ok = readableFile(path) && storage_bridge::read(path, bytes);
   if (ok && outPath) *outPath = path;
   return ok;
 }
@@ -185,7 +201,7 @@ bool LocalStorage::deleteFile(const std::u16string& section, const std::u16strin
 bool LocalStorage::exportFile(const std::u16string& outsidePath, const std::u16string& section,
                               const std::u16string& name) {
   std::u16string path;
-  return userPath(section, name, path) && storage_bridge::copy(path, outsidePath, true);
+  return userPath(section, name, path) && readableFile(path) && storage_bridge::copy(path, outsidePath, true);
 }
 
 FileDateTime LocalStorage::getArchiveTime() const {

@@ -46,11 +46,9 @@ std::u16string withoutTrailingSeparator(std::u16string path) {
   return path;
 }
 
-bool isLink(const std::u16string& folder) {
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
+}  // namespace
 
+namespace {
 // A link where a folder of the storage's own is expected is taken away (its
 // target stays as it is): the storage never writes through one into a
 // folder that is not its own.
@@ -59,6 +57,11 @@ void removeLinkAt(const std::u16string& path) {
   if (isLink(folder) && !RemoveDirectoryW(folder.c_str())) DeleteFileW(folder.c_str());
 }
 }  // namespace
+
+bool isLink(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(withoutTrailingSeparator(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 bool isOwnFolder(const std::u16string& path) {
   return SharedFile::isDirectory(path) && !isLink(withoutTrailingSeparator(path));

@@ -1,5 +1,6 @@
 #include "MetaDataSources.h"
 
+#include "LangDB.h"
 #include "MetaDataIF.h"
 #include "PaperDB.h"
 
@@ -16,4 +17,10 @@ bool MetaDataSources::getPaperSizeById(int32_t id, int32_t& width, int32_t& heig
   width = pair[0];
   height = pair[1];
   return true;
+}
+
+std::u16string MetaDataSources::wording(const char16_t* key) {
+  LangDB* lang = metaData_ ? metaData_->getLangDB(0) : nullptr;
+  const char16_t* text = lang ? lang->getWording(key, 0) : nullptr;
+  return text ? std::u16string(text) : std::u16string();
 }

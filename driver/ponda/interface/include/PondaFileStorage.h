@@ -21,6 +21,8 @@ class PondaFileStorage final : public PondaStorageIF {
   bool writeDefaultJobCode(const std::vector<BYTE>& bytes) override;
   bool writeCurrentJobCode(const std::vector<BYTE>& bytes) override;
   bool removeItem(const std::u16string& itemName) override;
+  // The shared files are the system account's: a user's read leaves them.
+  bool removeUndecodableJobCode(const std::u16string&) override { return false; }
   bool writeCodeData(const std::u16string& jobId, const std::vector<BYTE>& bytes) override;
   // No pop-up results here: true.
   bool readPopupResult(const std::u16string& jobId) override;

@@ -19,6 +19,7 @@ class PondaRegistryStorage final : public PondaStorageIF {
   bool writeCurrentJobCode(const std::vector<BYTE>& bytes) override;
   // Items are not removed here: false.
   bool removeItem(const std::u16string& itemName) override;
+  bool removeUndecodableJobCode(const std::u16string& itemName) override;
   bool writeCodeData(const std::u16string& jobId, const std::vector<BYTE>& bytes) override;
   bool readPopupResult(const std::u16string& jobId) override;
   void writePopupResult(const std::u16string& jobId, bool confirmed) override;

@@ -23,6 +23,10 @@ class PondaStorageIF {
   virtual bool writeDefaultJobCode(const std::vector<BYTE>& bytes) = 0;
   virtual bool writeCurrentJobCode(const std::vector<BYTE>& bytes) = 0;
   virtual bool removeItem(const std::u16string& itemName) = 0;
+  // Takes away a job code ("default_jobcode", "current_jobcode") that is
+  // stored but does not decode while the job-code library codes: it can
+  // never be read again. True when one was taken away.
+  virtual bool removeUndecodableJobCode(const std::u16string& itemName) = 0;
   virtual bool writeCodeData(const std::u16string& jobId, const std::vector<BYTE>& bytes) = 0;
   // True when the job's pop-up was confirmed or nothing was recorded.
   virtual bool readPopupResult(const std::u16string& jobId) = 0;

@@ -13,3 +13,6 @@ class Encrypt;
 bool encodeStoredBytes(Encrypt* encrypt, const std::vector<BYTE>& plain, std::vector<BYTE>& coded);
 // The same rule backwards; plain is changed only on success.
 bool decodeStoredBytes(Encrypt* encrypt, const std::vector<BYTE>& coded, std::vector<BYTE>& plain);
+// Whether the client codes at all: a probe comes back as it went. Stored
+// bytes that do not decode while it does are damaged.
+bool storedBytesCodable(Encrypt* encrypt);

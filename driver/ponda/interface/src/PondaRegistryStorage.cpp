@@ -57,6 +57,15 @@ bool PondaRegistryStorage::writeCurrentJobCode(const std::vector<BYTE>& bytes) {
   return writeValue(ponda::kCurrentJobCodeItem, bytes);
 }
 bool PondaRegistryStorage::removeItem(const std::u16string&) { return false; }
+bool PondaRegistryStorage::removeUndecodableJobCode(const std::u16string& itemName) {
+  Encrypt* encrypt = environment_.encrypt.get();
+  std::vector<BYTE> coded, plain;
+  CurrentUserHive hive;
+  if (!readRegistryBinary(hive.get(), keyPath_, itemName, coded) || decodeStoredBytes(encrypt, coded, plain) ||
+      !storedBytesCodable(encrypt))
+    return false;
+  return deleteRegistryValue(hive.get(), keyPath_, itemName);
+}
 bool PondaRegistryStorage::writeCodeData(const std::u16string& jobId, const std::vector<BYTE>& bytes) {
   return writeValue(ponda::kCodeDataPrefix + jobId, bytes);
 }

@@ -8,6 +8,12 @@ bool encodeStoredBytes(Encrypt* encrypt, const std::vector<BYTE>& plain, std::ve
   return !coded.empty() || plain.empty();
 }
 
+bool storedBytesCodable(Encrypt* encrypt) {
+  const std::vector<BYTE> probe = {'{', '}'};
+  std::vector<BYTE> coded, back;
+  return encodeStoredBytes(encrypt, probe, coded) && decodeStoredBytes(encrypt, coded, back) && back == probe;
+}
+
 bool decodeStoredBytes(Encrypt* encrypt, const std::vector<BYTE>& coded, std::vector<BYTE>& plain) {
   if (!encrypt) return false;
   std::vector<BYTE> decoded = encrypt->translateE(coded);

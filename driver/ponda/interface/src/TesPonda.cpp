@@ -70,7 +70,13 @@ bool TesPonda::readJobCode(uint32_t kind, std::vector<BYTE>& bytes) {
       return true;
     }
   }
-  return registry && readKind(registry, kind, bytes);
+  if (!registry) return false;
+  if (readKind(registry, kind, bytes)) return true;
+  // A stored code that can never be read again goes, so that the settings
+  // make it anew; the caller learns it from the last error.
+  if (registry->removeUndecodableJobCode(kind == kDefaultKind ? ponda::kDefaultJobCodeItem : ponda::kCurrentJobCodeItem))
+    SetLastError(ERROR_INVALID_DATA);
+  return false;
 }
 
 bool TesPonda::writeJobCode(uint32_t kind, const std::vector<BYTE>& bytes) {

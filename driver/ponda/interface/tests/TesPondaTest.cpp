@@ -68,6 +68,37 @@ TEST_F(PopupObject, TheTwoCallProtocolCopiesOnlyIntoABufferOfTheDataSize) {
   EXPECT_EQ(result, 0) << "no default anywhere";
 }
 
+// A stored job code that does not decode while the job-code library codes
+// can never be read again: it goes, and the read tells it by its last
+// error. While the library itself fails, the stored code stays.
+TEST_F(PopupObject, AJobCodeThatDoesNotDecodeGoesAndIsTold) {
+  const std::u16string key = u"SOFTWARE\\TESKA\\JOBCODEv2\\Drv\\office-7";
+  ASSERT_EQ(set(1, {'c'}), 1);
+  {
+    CurrentUserHive hive;
+    ASSERT_TRUE(writeRegistryBinary(hive.get(), key, u"current_jobcode", {1, 2, 3}));
+  }
+  failJobCode("first");
+  int32_t result = 1;
+  get(1, &result);
+  EXPECT_EQ(result, 0);
+  DWORD type = 0;
+  Bytes raw;
+  EXPECT_TRUE(rawValue(key, u"current_jobcode", type, raw)) << "a failing library takes nothing away";
+
+  unsetenv("TESNAV_FAKE_JOBCODE_FAIL");
+  SetLastError(ERROR_SUCCESS);
+  get(1, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+  EXPECT_FALSE(rawValue(key, u"current_jobcode", type, raw));
+  SetLastError(ERROR_SUCCESS);
+  get(1, &result);
+  EXPECT_NE(GetLastError(), DWORD(ERROR_INVALID_DATA)) << "told once: nothing is stored now";
+  ASSERT_EQ(set(1, {'n'}), 1);
+  EXPECT_EQ(get(1), Bytes{'n'});
+}
+
 TEST_F(PopupObject, TheSystemAccountWritesTheSharedFilesAndAUserTakesThemOver) {
   runAs(u"SYSTEM");
   ASSERT_EQ(set(1, {'s', 'c'}), 1);

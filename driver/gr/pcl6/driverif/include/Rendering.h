@@ -243,7 +243,9 @@ class TextRenderer : public TextRendering {
  private:
   bool graphicsWay(FONTOBJ* font, const std::u16string& face);
   bool chooseWay(FONTOBJ* font, const std::u16string& face);
-  void trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
+  // False, with the text not drawn, when a glyph of the text could not be
+  // built for the download (the glyphs that could are sent).
+  bool trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
   void graphicsText(STROBJ* str, FONTOBJ* font, const std::u16string& face);
   void drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR>& codes, bool trueType);
   std::unique_ptr<TrueTypeFontSource> fonts_;

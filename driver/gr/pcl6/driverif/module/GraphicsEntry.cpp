@@ -26,15 +26,15 @@ bool recordsAsked() {
 }
 
 // The image primitives are bound once for the process, at the first document
-// that finds them unbound; the colour and image steps of the PCL XL writer go
+// that finds them unbound, under the binding's lock: documents that start
+// together make one. The colour and image steps of the PCL XL writer go
 // through them. A library that cannot be had is tried again at the next
 // document.
 bool bindImagePrimitives() {
-  if (processImagePrimitives()) return true;
-  state().imagePrimitives = IPP_Interface::create(state().module);
-  if (!state().imagePrimitives) return false;
-  setProcessImagePrimitives(state().imagePrimitives);
-  return true;
+  return bindProcessImagePrimitives([] {
+           state().imagePrimitives = IPP_Interface::create(state().module);
+           return state().imagePrimitives;
+         }) != nullptr;
 }
 
 // The reason a document cannot start without them, naming the library the

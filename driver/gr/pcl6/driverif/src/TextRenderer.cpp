@@ -109,7 +109,7 @@ void TextRenderer::drawCodes(STROBJ* str, FONTOBJ* font, const std::vector<WCHAR
   } while (more);
 }
 
-void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face) {
+bool TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string& face) {
   std::u16string name = u"TT_" + face;
   std::vector<WCHAR> codes(str->pwszOrg, str->pwszOrg + str->cGlyphs);
   if (!(str->flAccel & SO_GLYPHINDEX_TEXTOUT)) {
@@ -128,12 +128,13 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
     connector_->endFontHeader();
   }
   std::vector<GlyphData> pieces;
-  fonts_->markGlyphs(codes.data(), codes.size(), pieces);
+  const bool built = fonts_->markGlyphs(codes.data(), codes.size(), pieces) == 0;
   if (!pieces.empty()) {
     connector_->beginChar(name);
     for (GlyphData& piece : pieces) connector_->readChar(piece.index, std::move(piece.bytes));
     connector_->endChar();
   }
+  if (!built) return false;
   connector_->beginText();
   if (IFIMETRICS* ifi = FONTOBJ_pifi(font)) connector_->setFont(name, static_cast<float>(ifi->fwdUnitsPerEm), false);
   connector_->setVerticalText((font->flFontType & FO_VERT_FACE) != 0);
@@ -141,6 +142,7 @@ void TextRenderer::trueTypeText(STROBJ* str, FONTOBJ* font, const std::u16string
   if (font->flFontType & FO_SIM_BOLD) connector_->setCharBold(0.0015f);
   drawCodes(str, font, codes, true);
   connector_->endText();
+  return true;
 }
 
 void TextRenderer::graphicsText(STROBJ* str, FONTOBJ* font, const std::u16string& face) {
@@ -184,15 +186,18 @@ BOOL TextRenderer::TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
     std::u16string face =
         ifi ? std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName))
             : std::u16string();
+    bool drawn = true;
     try {
       if (graphicsWay(font, face))
         graphicsText(str, font, face);
       else
-        trueTypeText(str, font, face);
+        drawn = trueTypeText(str, font, face);
     } catch (...) {
       // A failure inside the drawing ends the drawing; the call still succeeds.
     }
-    return TRUE;
+    // A text with a glyph the font cannot give is not drawn, and the call
+    // says so: drawn without it, it would print wrong unseen.
+    return drawn ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
   }

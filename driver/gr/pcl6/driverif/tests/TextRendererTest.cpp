@@ -164,6 +164,29 @@ TEST(TextRendererCodes, ASymbolFaceTakesTheGlyphOfTheCodeWithF000) {
       << page.withPrefix("Text").at(0);
 }
 
+// A glyph that cannot be built for the download (a composite nested deeper
+// than its font's maxp says) fails the text: the text is not drawn, the
+// glyphs that could be built go, and the glyph is tried again next time.
+TEST(TextRendererCodes, AGlyphThatCannotBeBuiltFailsTheText) {
+  const std::string fonts = tesnav::rootFolder() + "/Windows/Fonts";
+  tesnav::gdi::installedFonts();  // the folder seeded with the stock fonts
+  std::filesystem::copy_file(std::string(TESNAV_TESTFONTS_DIR) + "/BadMaxpDepth.ttf", fonts + "/BadMaxpDepth.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  tesnav::gdi::rescanInstalledFonts();
+  Font font(tesnav::ddi::FontRequest{u"Tesnav Test", 50, 600});
+  ASSERT_NE(font.font, nullptr);
+  ASSERT_NE(tesnav::ddi::fontFile(font.font).find("BadMaxpDepth.ttf"), std::string::npos);
+  const std::u16string a = {char16_t(34)}, aDouble = {char16_t(98)};
+  TextPage page;
+  EXPECT_FALSE(page.draw(font.font, a + aDouble, true));
+  EXPECT_TRUE(page.withPrefix("Text").empty());
+  EXPECT_EQ(page.withPrefix("ReadChar").size(), 1u) << ::testing::PrintToString(page.drawn());
+  EXPECT_FALSE(page.draw(font.font, aDouble, true));
+  EXPECT_TRUE(page.draw(font.font, a, true));
+  EXPECT_EQ(page.withPrefix("Text").size(), 1u);
+  EXPECT_EQ(page.withPrefix("ReadChar").size(), 1u);
+}
+
 TEST(TextRendererSimulation, BoldAndItalicValuesGoBeforeTheText) {
   if (!haveDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
   const struct {

@@ -398,6 +398,10 @@ class CTrueTypeGlyph {
 
   // Glyph data of g with what it needs (components, vertical substitute).
   bool DownloadGlyph(uint16_t g, uint16_t depth, std::vector<GlyphData>& list);
+  // DownloadGlyph at depth 0, whole or not at all: when the build fails the
+  // list is left as it was and what the build had emitted counts as not
+  // emitted, so that a later glyph builds it again.
+  bool DownloadWholeGlyph(uint16_t g, std::vector<GlyphData>& list);
   // 0: the vector holds the soft-font header; 1: built before under the
   // font name (the vector is empty); -1: the font data could not be read.
   int buildFontHeader(std::vector<uint8_t>& out);
@@ -445,6 +449,7 @@ class CTrueTypeGlyph {
   const uint8_t* BuildCharData(uint16_t g, uint32_t start, uint32_t length, std::vector<GlyphData>& list);
   void DownloadDependents(const std::vector<uint8_t>& bytes, size_t glyphStart, uint16_t depth,
                           std::vector<GlyphData>& list);
+  void setEmitted(uint16_t g, bool on);
 
   CByteStreamAccess stream_;
   std::vector<uint8_t> emitted_;

@@ -30,19 +30,25 @@ class TrueTypeFontSource {
   // -1: no current font or its data could not be read.
   virtual int buildFontHeader(std::vector<uint8_t>& header);
   // 1: sent before, nothing added; 0: the list holds the glyph and what
-  // it needs; -1: no current font.
+  // it needs, and the glyph counts as sent; -1: no current font, or the
+  // glyph could not be built whole (nothing of it is added, it is not
+  // recorded and is built again when asked again).
   virtual int markGlyph(uint16_t glyph, std::vector<GlyphData>& list);
   // markGlyph for each glyph of a run in order: the list gains the data of
-  // those not sent before; -1 when there is no current font.
+  // those not sent before that could be built; -1 when there is no current
+  // font or a glyph of the run could not be built.
   template <typename Glyph>
   int markGlyphs(const Glyph* glyphs, size_t count, std::vector<GlyphData>& list) {
     if (!current_) {
       return -1;
     }
+    int result = 0;
     for (size_t i = 0; i < count; ++i) {
-      markOne(uint16_t(glyphs[i]), list);
+      if (markOne(uint16_t(glyphs[i]), list) < 0) {
+        result = -1;
+      }
     }
-    return 0;
+    return result;
   }
   // Null when the font has no PostScript name.
   virtual const char* GetPostScriptName();
@@ -55,7 +61,7 @@ class TrueTypeFontSource {
 
  private:
   // With a current font: 1 when the glyph was sent before, 0 when its data
-  // was appended.
+  // was appended, -1 when it could not be built.
   int markOne(uint16_t glyph, std::vector<GlyphData>& list) {
     return sent_ != nullptr && sent_->contains(glyph) ? 1 : markNew(glyph, list);
   }

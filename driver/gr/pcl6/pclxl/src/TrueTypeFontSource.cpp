@@ -70,9 +70,12 @@ int TrueTypeFontSource::markNew(uint16_t glyph, std::vector<GlyphData>& list) {
   if (sent_ != nullptr && sent_->contains(glyph)) {
     return 1;
   }
-  // A glyph that failed to build is recorded all the same: what was built
-  // is sent once and never rebuilt.
-  current_->DownloadGlyph(glyph, 0, list);
+  // Only a glyph built whole goes, and only a glyph that goes is recorded: a
+  // composite without one of its components would print wrong for the rest
+  // of the job.
+  if (!current_->DownloadWholeGlyph(glyph, list)) {
+    return -1;
+  }
   if (sent_ != nullptr) {
     sent_->add(glyph);
   }

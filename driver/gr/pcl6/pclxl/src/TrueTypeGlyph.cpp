@@ -1,5 +1,6 @@
 // A loaded TrueType face: opening by full name or from data, the table
 // directory, glyph lookup, metrics and the glyph data with its components.
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -330,7 +331,6 @@ bool CTrueTypeGlyph::DownloadGlyph(uint16_t g, uint16_t depth, std::vector<Glyph
     if (depth > maxp->maxComponentDepth || depth > kMaxComponentDepth || g > maxp->numGlyphs - 1) {
       throw std::runtime_error("InvalidFont");
     }
-    emitted_[g / 8] = uint8_t(emitted_[g / 8] | (1u << (g % 8)));
     uint32_t start = 0, length = 0;
     if (!locate(g, start, length)) {
       throw std::runtime_error("InvalidFont");
@@ -340,6 +340,8 @@ bool CTrueTypeGlyph::DownloadGlyph(uint16_t g, uint16_t depth, std::vector<Glyph
       throw std::runtime_error("InvalidFont");
     }
     const uint8_t* bytes = BuildCharData(g, start, length, list);
+    // Emitted once in the list: a component that refers back ends the walk.
+    setEmitted(g, true);
     if (length == 0) {
       return true;
     }
@@ -364,6 +366,28 @@ bool CTrueTypeGlyph::DownloadGlyph(uint16_t g, uint16_t depth, std::vector<Glyph
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool CTrueTypeGlyph::DownloadWholeGlyph(uint16_t g, std::vector<GlyphData>& list) {
+  const size_t before = list.size();
+  const bool emittedBefore = emitted(g);
+  if (DownloadGlyph(g, 0, list)) {
+    return true;
+  }
+  for (size_t i = before; i < list.size(); ++i) {
+    setEmitted(list[i].index, false);
+  }
+  setEmitted(g, emittedBefore);
+  list.erase(list.begin() + std::ptrdiff_t(before), list.end());
+  return false;
+}
+
+void CTrueTypeGlyph::setEmitted(uint16_t g, bool on) {
+  if (size_t(g / 8) >= emitted_.size()) {
+    return;
+  }
+  const uint8_t bit = uint8_t(1u << (g % 8));
+  emitted_[g / 8] = uint8_t(on ? emitted_[g / 8] | bit : emitted_[g / 8] & ~bit);
 }
 
 const uint8_t* CTrueTypeGlyph::BuildCharData(uint16_t g, uint32_t start, uint32_t length,

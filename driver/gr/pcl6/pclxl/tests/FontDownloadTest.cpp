@@ -174,16 +174,33 @@ TEST(GlyphAccess, EmptyGlyphAndTooDeepComposite) {
   EXPECT_EQ(be16(&list[0].bytes[2]), 8);
 
   // maxComponentDepth 1 while Adbl nests two deep: A fails, then Aacute,
-  // then Adbl; the list keeps what was built and the glyph is recorded.
+  // then Adbl; the build keeps what it made before the failure.
   Source shallow(testFont("BadMaxpDepth.ttf"));
   std::vector<uint8_t> header;
   ASSERT_EQ(shallow.source.buildFontHeader(header), 0);
   list.clear();
   EXPECT_FALSE(shallow.source.current()->DownloadGlyph(98, 0, list));
   EXPECT_EQ(shallow.indices(list), (std::vector<uint16_t>{98, 97}));
+  // Through markGlyph a glyph goes whole or not at all, and only one that
+  // went is recorded. A run with Adbl: the other glyphs go, the run fails.
+  Source marked(testFont("BadMaxpDepth.ttf"));
+  ASSERT_EQ(marked.source.buildFontHeader(header), 0);
   list.clear();
-  EXPECT_EQ(shallow.source.markGlyph(98, list), 0);
-  EXPECT_EQ(shallow.source.markGlyph(98, list), 1);
+  const uint16_t run[] = {34, 98, 36};
+  EXPECT_EQ(marked.source.markGlyphs(run, 3, list), -1);
+  EXPECT_EQ(marked.indices(list), (std::vector<uint16_t>{34, 36}));
+  // Adbl is not recorded: asked again, it fails again.
+  list.clear();
+  EXPECT_EQ(marked.source.markGlyph(98, list), -1);
+  EXPECT_TRUE(list.empty());
+  // Aacute, one deep, goes with its component not sent yet (the failed
+  // builds sent none); Adbl then needs nothing more and goes alone.
+  ASSERT_EQ(marked.source.markGlyph(97, list), 0);
+  EXPECT_EQ(marked.indices(list), (std::vector<uint16_t>{97, 96}));
+  list.clear();
+  EXPECT_EQ(marked.source.markGlyph(98, list), 0);
+  EXPECT_EQ(marked.indices(list), (std::vector<uint16_t>{98}));
+  EXPECT_EQ(marked.source.markGlyph(98, list), 1);
 }
 
 TEST(GlyphAccess, VerticalSubstituteFollowsTheGlyph) {

@@ -198,11 +198,13 @@ bool actFontDownload(PluginContext& context, const TdFontObject& font, const WCH
     for (int32_t i = 0; i < count; ++i) glyphs.push_back(source.GetGlyphIndex(text[i]));
     requireZero(CGM_BeginChar(handle, font.downloadName.c_str()), "CGM_BeginChar() failed.");
     std::vector<GlyphData> records;
-    source.markGlyphs(glyphs.data(), glyphs.size(), records);
+    const bool glyphsBuilt = source.markGlyphs(glyphs.data(), glyphs.size(), records) == 0;
     for (const GlyphData& record : records)
       requireZero(CGM_ReadChar(handle, record.index, record.bytes.data(), static_cast<uint32_t>(record.bytes.size())),
                   "CGM_ReadChar() failed.");
     requireZero(CGM_EndChar(handle), "CGM_EndChar() failed.");
+    // The glyphs that could be built went; the text cannot go without the others.
+    if (!glyphsBuilt) throw std::runtime_error("the_fontdownloader.markGlyph() failed.");
     const double pixelsPerEm = font.size / 72.0 * font.xResolution;
     if (source.GetStringMetrics(pixelsPerEm, glyphs.data(), static_cast<uint32_t>(glyphs.size()), &metrics.width,
                                 &metrics.ascent, &metrics.descent) != 0)
