@@ -49,13 +49,15 @@ struct Record {
   std::vector<uint8_t> head, tail;
 };
 
-// The driver loads these libraries for a call and unloads them after it;
-// an unloaded library would take its coverage counters with it, so each is
-// kept loaded for the process.
+// The driver loads these libraries for a call and unloads them after it
+// (the printer's set-up loads and unloads the printer interface module
+// itself); an unloaded library would take its coverage counters with it,
+// so each is kept loaded for the process.
 void keepDriverLibrariesLoaded() {
-  for (const char* name : {"tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll", "ttrackid64.dll",
-                           "tdrvlg64.dll", "tippcore64.dll", "tesres.dll", "tesnavgj.dll", "tesnavug.dll", "tesnavcp.dll",
-                           "tesnavuo.dll", "tesnavgr.dll", "Plugin/tesnavpw.dll", "Plugin/tesnavpb.dll"}) {
+  for (const char* name :
+       {"tesnavui.dll", "tesnavcd.dll", "tesnavcb.dll", "DevLinkApi64.dll", "tjobcode64.dll", "ttrackid64.dll",
+        "tdrvlg64.dll", "tippcore64.dll", "tesres.dll", "tesnavgj.dll", "tesnavug.dll", "tesnavcp.dll", "tesnavuo.dll",
+        "tesnavgr.dll", "Plugin/tesnavpw.dll", "Plugin/tesnavpb.dll"}) {
     const std::u16string path = tesnav::windowsPath(std::string(TESNAV_DRIVER_DIR) + "/" + name);
     LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
@@ -102,8 +104,8 @@ void putRecord(const Record& r, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Record record = sampleRecord();
-  static const std::unique_ptr<tesnav::host::PrinterInterface> driver =
-      tesnav::host::PrinterInterface::load(std::string(TESNAV_DRIVER_DIR) + "/tesnavui.dll", LOAD_WITH_ALTERED_SEARCH_PATH);
+  static const std::unique_ptr<tesnav::host::PrinterInterface> driver = tesnav::host::PrinterInterface::load(
+      std::string(TESNAV_DRIVER_DIR) + "/tesnavui.dll", LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!driver) std::abort();
   putRecord(record, data, size);
   tesnav::host::SavedDevmodeFault(*driver, kPrinter);

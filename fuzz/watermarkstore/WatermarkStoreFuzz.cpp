@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "FolderTree.h"
 #include "LocalStorage.h"
 #include "PluginWordings.h"
 #include "StorageFileAccess.h"
+#include "WatermarkListRepair.h"
 #include "WatermarkListStorage.h"
 #include "WatermarkStore.h"
 #include "tesnav/MessageBoxLog.h"
@@ -49,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::shared_ptr<LocalStorage> storage(LocalStorage::create(u"Teska PCL6 Driver", u"printer1", files.get()));
   static const std::shared_ptr<PluginWordings> wordings = std::make_shared<Wordings>();
   tesnav::msgbox::reset();
+  // The copies of damaged files that the last input left aside go, so that
+  // every input starts from the same folder.
+  DeleteFolderTree(storage->userFolder() + storage->resolveSection(WatermarkListRepair::kAsideSection));
   const std::vector<std::string> texts = parts(data, size);
   storage->writeFile(bytesOf(texts[0]), kUsers, u"watermark_settings.json");
   for (size_t i = 1; i < texts.size(); ++i)

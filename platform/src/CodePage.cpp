@@ -1,11 +1,14 @@
 #include <iconv.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "Internal.h"
@@ -453,12 +456,49 @@ LCID localeOfCodePage(UINT cp) {
   return 0x0409;
 }
 
+// The locale a POSIX locale name ("de_DE.UTF-8", "ja_JP", "en_GB@euro")
+// stands for: the known locale of its language and country, else the first
+// one of its language; 0 for "C", "POSIX" and a language not known here.
+LCID localeOfPosixName(const std::string& name) {
+  const size_t end = name.find_first_of(".@");
+  const std::string base = name.substr(0, end);
+  const size_t underscore = base.find('_');
+  const std::string language = base.substr(0, underscore);
+  const std::string country = underscore == std::string::npos ? std::string() : base.substr(underscore + 1);
+  if (language.empty() || language == "C" || language == "POSIX") return 0;
+  const auto same = [](const char16_t* ours, const std::string& theirs) {
+    size_t i = 0;
+    for (; ours[i] && i < theirs.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(theirs[i])) != std::tolower(static_cast<unsigned char>(ours[i])))
+        return false;
+    return !ours[i] && i == theirs.size();
+  };
+  for (auto& l : kLocales)
+    if (same(l.language, language) && same(l.country, country)) return l.lcid;
+  for (auto& l : kLocales)
+    if (same(l.language, language)) return l.lcid;
+  return 0;
+}
+
+// The user's locale as a POSIX program finds it: LC_ALL, then LC_MESSAGES,
+// then LANG, the first one set; 0 where none names a locale known here.
+LCID localeOfEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return localeOfPosixName(value);
+  }
+  return 0;
+}
+
+// TESNAV_LCID first, then the POSIX locale, then the locale of the ANSI
+// code page.
 LCID userLocale() {
   const char* env = std::getenv("TESNAV_LCID");
   if (env && *env) {
     LCID lcid = static_cast<LCID>(std::strtoul(env, nullptr, 0));
     if (lcid) return lcid;
   }
+  if (const LCID posix = localeOfEnvironment()) return posix;
   return localeOfCodePage(ansiCodePage().load());
 }
 
@@ -636,6 +676,28 @@ int compareUnits(const char16_t* a, size_t na, const char16_t* b, size_t nb, boo
 
 int lengthOf(const char16_t* s, int n) { return n < 0 ? static_cast<int>(wideLength(s)) : n; }
 
+// The installed user-interface languages set by the test hook; empty: the
+// default ones.
+struct UiLanguages {
+  std::mutex lock;
+  std::vector<LANGID> languages;
+};
+UiLanguages& uiLanguagesSet() {
+  static UiLanguages set;
+  return set;
+}
+
+std::vector<LANGID> uiLanguages() {
+  UiLanguages& set = uiLanguagesSet();
+  {
+    std::lock_guard<std::mutex> guard(set.lock);
+    if (!set.languages.empty()) return set.languages;
+  }
+  std::vector<LANGID> languages = {LANGIDFROMLCID(userLocale())};
+  if (languages[0] != 0x0409) languages.push_back(0x0409);
+  return languages;
+}
+
 }  // namespace
 
 namespace tesnav {
@@ -653,6 +715,12 @@ bool setAnsiCodePage(uint32_t codePage) {
   if (!supported(codePage) || codePage == CP_UTF8) return false;
   ansiCodePage().store(codePage);
   return true;
+}
+
+void setUiLanguages(const std::vector<uint16_t>& languages) {
+  UiLanguages& set = uiLanguagesSet();
+  std::lock_guard<std::mutex> guard(set.lock);
+  set.languages.assign(languages.begin(), languages.end());
 }
 
 }  // namespace tesnav
@@ -780,7 +848,7 @@ BOOL IsDBCSLeadByte(BYTE testChar) { return IsDBCSLeadByteEx(CP_ACP, testChar); 
 
 LANGID GetUserDefaultLangID() { return LANGIDFROMLCID(userLocale()); }
 LANGID GetSystemDefaultLangID() { return LANGIDFROMLCID(userLocale()); }
-LANGID GetUserDefaultUILanguage() { return LANGIDFROMLCID(userLocale()); }
+LANGID GetUserDefaultUILanguage() { return uiLanguages().front(); }
 LANGID GetSystemDefaultUILanguage() { return LANGIDFROMLCID(userLocale()); }
 LCID GetUserDefaultLCID() { return userLocale(); }
 LCID GetSystemDefaultLCID() { return userLocale(); }
@@ -804,9 +872,7 @@ BOOL EnumUILanguagesW(UILANGUAGE_ENUMPROCW proc, DWORD flags, LONG_PTR param) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::vector<LCID> languages = {LANGIDFROMLCID(userLocale())};
-  if (languages[0] != 0x0409) languages.push_back(0x0409);
-  for (LCID lcid : languages) {
+  for (LCID lcid : uiLanguages()) {
     std::u16string text;
     if (flags & MUI_LANGUAGE_NAME) {
       const LocaleData* l = localeData(lcid);

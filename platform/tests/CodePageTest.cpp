@@ -2,6 +2,8 @@
 
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tesnav/CodePage.h"
 #include "windows.h"
@@ -145,4 +147,69 @@ TEST(CodePage, LocaleAndStringHelpers) {
   EXPECT_EQ(std::u16string(formatted), u"tesnavcl.ini");
   wsprintfW(formatted, u"0x%04x|%d|%-3s|%5u", 0x2a, -7, u"a", 12u);
   EXPECT_EQ(std::u16string(formatted), u"0x002a|-7|a  |   12");
+}
+
+// The user's locale follows the POSIX locale variables as a Linux program
+// reads them (LC_ALL, then LC_MESSAGES, then LANG), TESNAV_LCID over them;
+// "C", "POSIX", an unknown language or none of them gives U.S. English.
+TEST(CodePage, TheUserLocaleFollowsThePosixLocale) {
+  struct Case {
+    const char *lcAll, *lcMessages, *lang, *lcid;
+    LCID expected;
+    const char16_t* measure;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, 0x0409, u"1"},
+      {nullptr, nullptr, "C.UTF-8", nullptr, 0x0409, u"1"},
+      {nullptr, nullptr, "POSIX", nullptr, 0x0409, u"1"},
+      {nullptr, nullptr, "en_GB.UTF-8", nullptr, 0x0809, u"0"},
+      {nullptr, nullptr, "de_DE", nullptr, 0x0407, u"0"},
+      {nullptr, nullptr, "ja_JP.eucJP", nullptr, 0x0411, u"0"},
+      {nullptr, nullptr, "fr_FR@euro", nullptr, 0x040C, u"0"},
+      {nullptr, nullptr, "de_AT.UTF-8", nullptr, 0x0407, u"0"},  // a known language elsewhere
+      {nullptr, nullptr, "xx_YY", nullptr, 0x0409, u"1"},
+      {nullptr, "de_DE.UTF-8", "en_US.UTF-8", nullptr, 0x0407, u"0"},
+      {"ja_JP.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", nullptr, 0x0411, u"0"},
+      {"C", "de_DE.UTF-8", nullptr, nullptr, 0x0409, u"1"},  // the first one set wins
+      {nullptr, "", "en_GB", nullptr, 0x0809, u"0"},         // an empty one is not set
+      {nullptr, nullptr, "de_DE.UTF-8", "0x0409", 0x0409, u"1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
+                 (c.lang ? c.lang : "-") + " " + (c.lcid ? c.lcid : "-"));
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}, {"TESNAV_LCID", c.lcid}};
+    for (const auto& [name, value] : variables)
+      value ? setenv(name, value, 1) : unsetenv(name);
+    EXPECT_EQ(c.expected, GetUserDefaultLCID());
+    EXPECT_EQ(LANGIDFROMLCID(c.expected), GetUserDefaultUILanguage());
+    WCHAR measure[4] = {};
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4));
+    EXPECT_EQ(std::u16string(c.measure), measure);
+  }
+}
+
+namespace {
+BOOL CALLBACK collectLanguage(LPWSTR text, LONG_PTR param) {
+  reinterpret_cast<std::vector<std::u16string>*>(param)->push_back(text);
+  return TRUE;
+}
+std::vector<std::u16string> installedUiLanguages() {
+  std::vector<std::u16string> out;
+  EXPECT_TRUE(EnumUILanguagesW(collectLanguage, 0, reinterpret_cast<LONG_PTR>(&out)));
+  return out;
+}
+}  // namespace
+
+// The installed interface languages: the user locale's language and US
+// English unless a test names others, the first of them the user's own.
+TEST(CodePage, InstalledInterfaceLanguages) {
+  const LANGID user = GetUserDefaultLangID();
+  EXPECT_EQ(GetUserDefaultUILanguage(), user);
+  EXPECT_EQ(installedUiLanguages().size(), user == 0x0409 ? 1u : 2u);
+  tesnav::setUiLanguages({0x0411, 0x0409});
+  EXPECT_EQ(GetUserDefaultUILanguage(), 0x0411);
+  EXPECT_EQ(GetUserDefaultLangID(), user);  // the user locale is another setting
+  EXPECT_EQ(installedUiLanguages(), (std::vector<std::u16string>{u"0411", u"0409"}));
+  tesnav::setUiLanguages({});
+  EXPECT_EQ(GetUserDefaultUILanguage(), user);
 }

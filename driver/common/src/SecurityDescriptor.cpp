@@ -151,12 +151,36 @@ void FreeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor) {
 
 namespace {
 
+PSECURITY_DESCRIPTOR BuildFileMutexDescriptor() {
+  return BuildSecurityDescriptor({{kAceEveryone, true, GENERIC_ALL, {}}});
+}
+
 // The file mutexes' descriptor (everyone, all access) is the same for every
-// file operation: it is built once and only read after. It is kept for the
-// process's life, since a file operation may still run in a static destructor.
-PSECURITY_DESCRIPTOR FileMutexDescriptor() {
-  static const PSECURITY_DESCRIPTOR descriptor =
-      BuildSecurityDescriptor({{kAceEveryone, true, GENERIC_ALL, {}}});
+// file operation: it is built at the first and only read after, and freed
+// with the module's statics (when the module unloads, or the process ends).
+// Both words are trivially destroyed, so a file operation that a later
+// static destructor runs still reads them, and builds a descriptor for
+// itself.
+std::atomic<PSECURITY_DESCRIPTOR> g_fileMutexDescriptor{nullptr};
+std::atomic<bool> g_fileMutexDescriptorFreed{false};
+
+struct FileMutexDescriptorRelease {
+  ~FileMutexDescriptorRelease() {
+    g_fileMutexDescriptorFreed.store(true);
+    FreeSecurityDescriptor(g_fileMutexDescriptor.exchange(nullptr));
+  }
+};
+const FileMutexDescriptorRelease g_fileMutexDescriptorRelease;
+
+// The shared descriptor; null once it is freed (or when it cannot be made).
+PSECURITY_DESCRIPTOR SharedFileMutexDescriptor() {
+  if (g_fileMutexDescriptorFreed.load()) return nullptr;
+  PSECURITY_DESCRIPTOR descriptor = g_fileMutexDescriptor.load();
+  if (descriptor) return descriptor;
+  PSECURITY_DESCRIPTOR built = BuildFileMutexDescriptor();
+  if (!built) return nullptr;
+  if (g_fileMutexDescriptor.compare_exchange_strong(descriptor, built)) return built;
+  FreeSecurityDescriptor(built);  // another thread's came first
   return descriptor;
 }
 
@@ -165,9 +189,14 @@ PSECURITY_DESCRIPTOR FileMutexDescriptor() {
 HANDLE CreateFileMutex(const std::u16string& name) {
   SECURITY_ATTRIBUTES attributes{};
   attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = FileMutexDescriptor();
   attributes.bInheritHandle = TRUE;
-  return CreateMutexW(&attributes, FALSE, name.c_str());
+  attributes.lpSecurityDescriptor = SharedFileMutexDescriptor();
+  if (attributes.lpSecurityDescriptor) return CreateMutexW(&attributes, FALSE, name.c_str());
+  PSECURITY_DESCRIPTOR own = BuildFileMutexDescriptor();
+  attributes.lpSecurityDescriptor = own;
+  HANDLE mutex = CreateMutexW(&attributes, FALSE, name.c_str());
+  FreeSecurityDescriptor(own);  // keeps the last error of CreateMutexW
+  return mutex;
 }
 
 std::u16string FileMutexName(const std::u16string& path) { return BackslashToSlash(path); }

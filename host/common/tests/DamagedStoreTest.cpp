@@ -4,7 +4,9 @@
 // do not fit its bytes, or whose driver part is garbage, never takes a
 // program down: the driver's defaults are used and the damage is told; a
 // damaged job-code store (the user's registry hive, or its job code) is told,
-// and the next save keeps what it saves.
+// and the next save keeps what it saves. A damaged watermark store leaves
+// the user's watermark chosen: the damaged file is kept aside and told in
+// words, and the watermark is made again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -130,6 +132,78 @@ TEST_F(DamagedStore, ADamagedSavedDevmodeGivesTheDefaultsAndIsTold) {
     const Outcome again = run(kPrint, print());
     EXPECT_EQ(0, again.status);
     EXPECT_EQ(std::string::npos, again.out.find("damaged")) << again.out;
+  }
+}
+
+// The user's watermark list folder in the root: where the plug-in keeps it.
+std::string userWatermarkFolder() {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(tesnav::rootFolder()))
+    if (entry.is_directory() && entry.path().generic_string().find("/plugin/watermark/list/users") != std::string::npos)
+      return entry.path().string();
+  return {};
+}
+
+TEST_F(DamagedStore, ADamagedWatermarkStoreKeepsTheWatermarkChosen) {
+  namespace fs = std::filesystem;
+  // Two watermarks of the user's own, written in the plug-in's dialog; the
+  // last one added is the one chosen.
+  ASSERT_EQ(0, run(kSheet, "Office --set Watermark=on --save").status);
+  for (const char* name : {"Other", "Mine"}) {
+    const Outcome added =
+        run(kSheet, std::string("Office --page Basic --click 'Edit Watermarks...' --dialog-enter 'Name=") + name +
+                        "' --dialog-enter 'Text=" + name + " text' --dialog-click Add --dialog-ok --save");
+    ASSERT_EQ(0, added.status) << added.out;
+  }
+  const std::string folder = userWatermarkFolder();
+  ASSERT_FALSE(folder.empty());
+  const fs::path aside = fs::path(folder).parent_path().parent_path() / "damaged";
+  const std::string good = tesnav::testing::tempFolder("users");
+  fs::copy(folder, good, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // The chosen watermark's file: the one whose name is Mine.
+  std::string mine;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (tesnav::testing::readFile(entry.path().string()).find("\"Mine\"") != std::string::npos)
+      mine = entry.path().filename().string();
+  ASSERT_FALSE(mine.empty());
+  const struct Case {
+    const char* name;
+    std::string file;
+    const char* text;  // nullptr: removed
+    const char* told;
+  } cases[] = {
+      {"watermark empty", mine, "", "could not be read"},
+      {"watermark garbled", mine, "{\"settings\": {\"name\": \"Mi", "could not be read"},
+      {"watermark missing", mine, nullptr, "is missing"},
+      {"list of a wrong type", "watermark_settings.json", "[1, 2]", "could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::remove_all(aside);
+    fs::copy(good, folder, fs::copy_options::recursive);
+    if (c.text)
+      tesnav::testing::writeFile(folder + "/" + c.file, c.text);
+    else
+      fs::remove(folder + "/" + c.file);
+    const Outcome first = run(kSheet, "Office --list --cancel");
+    EXPECT_EQ(0, first.status) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find("Watermark: On")) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find("Watermarks: Mine")) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find(c.told)) << first.out;
+    EXPECT_EQ(std::string::npos, first.out.find("JSON Syntax Error")) << first.out;
+    if (c.text) {
+      EXPECT_NE(std::string::npos, first.out.find("damaged")) << first.out;
+      EXPECT_TRUE(fs::exists(aside / (fs::path(c.file).stem().string() + "_damaged.json")));
+    }
+    // An unrelated save keeps the watermark, told no more, and the job prints it.
+    const Outcome saved = run(kSheet, "Office --set orientation=portrait --save");
+    EXPECT_EQ(0, saved.status) << saved.out;
+    EXPECT_EQ(std::string::npos, saved.out.find("MessageBox")) << saved.out;
+    const std::string job = tesnav::testing::tempFolder("job") + "/job.prn";
+    ASSERT_EQ(0, run(kPrint, document_ + " " + job + " --printer Office").status);
+    const Outcome read = run(PCLXL_READER_EXE, job);
+    EXPECT_NE(std::string::npos, read.out.find("characters \"Mine text\"")) << read.out;
   }
 }
 

@@ -1,6 +1,7 @@
 // Settings of the code-page stand-in that Windows takes from the system.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace tesnav {
 
@@ -12,5 +13,10 @@ __attribute__((visibility("default"))) uint32_t threadCodePage();
 // The process ANSI code page (CP_ACP, GetACP); threads that have not set their
 // own code page follow it.
 __attribute__((visibility("default"))) bool setAnsiCodePage(uint32_t codePage);
+
+// The installed user-interface languages that EnumUILanguagesW reports, the
+// first of them the user's own (GetUserDefaultUILanguage). Empty, the
+// default: the user locale's language, and US English beside another one.
+__attribute__((visibility("default"))) void setUiLanguages(const std::vector<uint16_t>& languages);
 
 }  // namespace tesnav

@@ -69,14 +69,25 @@ struct SoundCache {
   std::shared_ptr<const ParsedModel> parsed;
 };
 
-// Kept by the module and let go when it is unloaded (releaseKeptModel). A
-// process that ends leaves it in place, as it leaves the rest of its memory:
-// freeing every item of a model costs more than the job's own end.
+// Kept by the module while it is loaded and freed when it is unloaded
+// (releaseKeptModel). A process that ends leaves it in place, as it leaves
+// the rest of its memory: freeing every item of a model costs more than the
+// job's own end. Both words are trivially destroyed.
+struct KeptSoundCache {
+  std::mutex lock;
+  SoundCache* cache = nullptr;
+};
+
+KeptSoundCache& keptSoundCache() {
+  static KeptSoundCache kept;
+  return kept;
+}
+
 SoundCache& soundCache(std::unique_lock<std::mutex>& guard) {
-  static std::mutex lock;
-  static auto* cache = new SoundCache;
-  guard = std::unique_lock<std::mutex>(lock);
-  return *cache;
+  KeptSoundCache& kept = keptSoundCache();
+  guard = std::unique_lock<std::mutex>(kept.lock);
+  if (!kept.cache) kept.cache = new SoundCache;
+  return *kept.cache;
 }
 
 bool knownSound(const Text& package, const tesnav::FileVersion& version, const Bytes& packed, Bytes& plain,
@@ -118,8 +129,10 @@ void addReadItems(std::vector<ItemPtr>& read, ItemTable& items) {
 }  // namespace
 
 void releaseKeptModel() {
-  std::unique_lock<std::mutex> guard;
-  soundCache(guard) = SoundCache{};
+  KeptSoundCache& kept = keptSoundCache();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  delete kept.cache;
+  kept.cache = nullptr;
 }
 
 Text ownModulePath() {

@@ -25,8 +25,14 @@ class WatermarkListStorage {
   virtual ~WatermarkListStorage();
 
   // The presets of the UI language (of its fallback when it has none), then
-  // the user's entries, each in list order.
+  // the user's entries, each in list order. The user's list is checked and
+  // mended first (WatermarkListRepair).
   virtual void readAllLists(WatermarkEntryList& out);
+  // Whether a user watermark lost to a damaged or missing file waits to be
+  // made again (as of the last readAllLists).
+  virtual bool lostUserEntries() const { return lostUserEntries_; }
+  // One lost watermark was made again.
+  virtual void noteRestored();
   // Replaces the stored user list by these entries (files of dropped entries go).
   virtual void writeUserList(const WatermarkEntryList& entries);
   virtual void initialize() {}
@@ -43,7 +49,15 @@ class WatermarkListStorage {
 
   static std::u16string sectionOf(const std::u16string& listName);
 
+  // The stored layout: the user's list, its list document, the document's
+  // member and an entry's member.
+  static const char16_t kUserList[];
+  static const char16_t kListFile[];
+  static const char16_t kListMember[];
+  static const char16_t kSettingsMember[];
+
  private:
   std::shared_ptr<LocalStorage> storage_;
   std::shared_ptr<PluginWordings> wordings_;
+  bool lostUserEntries_ = false;
 };

@@ -3,6 +3,8 @@
 // selects that watermark in the store, wmk_print falls back to "off" when
 // the chosen name is no longer listed. A preset's name in another shipped
 // language stands for that preset (the document was set under that language).
+// A chosen user watermark whose stored file was lost (damaged or missing)
+// is first made again from the chosen values, so it stays chosen.
 #pragma once
 
 #include "WatermarkFeature.h"

@@ -65,6 +65,14 @@ class WatermarkStore {
   virtual void save();
   // Back to the state of the last load or save.
   virtual void revert();
+  // Whether a user watermark lost to a damaged or missing file (told by
+  // the list storage) waits to be made again.
+  virtual bool lostUserEntries() const { return lostUserEntries_; }
+  // Makes a lost user watermark again from the settings that chose it (the
+  // saved preferences hold all its values) and stores the user list at once.
+  // False, changing nothing, when no watermark was lost, the settings lack
+  // a name or a text, or a listed entry has the name.
+  virtual bool restoreLost(const WatermarkSettings& settings);
 
   // --- conversions ----------------------------------------------------------
   virtual WatermarkSettings entryToSettings(const WatermarkEntry& entry) const;
@@ -116,6 +124,7 @@ class WatermarkStore {
   };
   std::vector<HiddenEntry> unlisted_;
   std::vector<HiddenEntry> savedUnlisted_;
+  bool lostUserEntries_ = false;
   // The listed presets of the last load: (wording id, listed name).
   std::vector<std::pair<std::u16string, std::u16string>> listedPresets_;
   // A listed preset's name in another shipped language -> its listed name;

@@ -5,14 +5,11 @@
 #include "PluginWordings.h"
 #include "StoragePathHelpers.h"
 #include "StringUtil.h"
+#include "WatermarkListRepair.h"
 
 namespace {
 
 const char16_t kListRoot[] = u"plugin/watermark/list/";
-const char16_t kUsers[] = u"users";
-const char16_t kListFile[] = u"watermark_settings.json";
-const char16_t kListMember[] = u"factory_watermarks";
-const char16_t kSettings[] = u"settings";
 // A stored name_id longer than this is never taken as a file name.
 const size_t kLongestStem = 100;
 
@@ -25,6 +22,11 @@ bool isPlainStem(const std::u16string& stem) {
 }
 
 }  // namespace
+
+const char16_t WatermarkListStorage::kUserList[] = u"users";
+const char16_t WatermarkListStorage::kListFile[] = u"watermark_settings.json";
+const char16_t WatermarkListStorage::kListMember[] = u"factory_watermarks";
+const char16_t WatermarkListStorage::kSettingsMember[] = u"settings";
 
 std::shared_ptr<WatermarkListStorage> WatermarkListStorage::create(std::shared_ptr<LocalStorage> storage,
                                                                    std::shared_ptr<PluginWordings> wordings) {
@@ -47,7 +49,9 @@ void WatermarkListStorage::readAllLists(WatermarkEntryList& out) {
   readList(out, wordings_->language());
   if (out.empty()) readList(out, wordings_->fallbackLanguage());
   WatermarkEntryList users;
-  readList(users, kUsers);
+  WatermarkListRepair(*storage_, *wordings_).run();
+  lostUserEntries_ = WatermarkListRepair::lostCount(*storage_) > 0;
+  readList(users, kUserList);
   out.insert(out.end(), users.begin(), users.end());
 }
 
@@ -66,14 +70,20 @@ void WatermarkListStorage::readEntry(WatermarkEntry& out, const std::u16string& 
   if (!LocalStorage::isSafeName(stem)) return;
   const std::u16string section = sectionOf(listName);
   const std::u16string file = entryFile(stem);
-  for (const std::u16string& key : storage_->getMemberNames(section, file, u".%", {kSettings})) {
-    const std::u16string value = readStorageText(*storage_, section, file, u".%.%", {kSettings, key});
+  for (const std::u16string& key : storage_->getMemberNames(section, file, u".%", {kSettingsMember})) {
+    const std::u16string value = readStorageText(*storage_, section, file, u".%.%", {kSettingsMember, key});
     if (!value.empty()) out[key] = value;
   }
 }
 
+void WatermarkListStorage::noteRestored() {
+  const uint32_t lost = WatermarkListRepair::lostCount(*storage_);
+  if (lost) WatermarkListRepair::setLostCount(*storage_, lost - 1);
+  lostUserEntries_ = lost > 1;
+}
+
 void WatermarkListStorage::writeUserList(const WatermarkEntryList& entries) {
-  const std::u16string section = sectionOf(kUsers);
+  const std::u16string section = sectionOf(kUserList);
   DeleteFolderTree(storage_->userFolder() + storage_->resolveSection(section));
   WatermarkNameList stems;
   makeEntryNames(stems, entries);
@@ -92,7 +102,7 @@ void WatermarkListStorage::makeEntryNames(WatermarkNameList& out, const Watermar
       stem = nameId->second;
       if (containsName(out, stem)) makeUniqueName(stem, out, nameId->second);
     } else {
-      makeUniqueName(stem, out, kUsers);
+      makeUniqueName(stem, out, kUserList);
     }
     out.push_back(stem);
   }
@@ -114,15 +124,15 @@ bool WatermarkListStorage::containsName(const WatermarkNameList& names, const st
 
 void WatermarkListStorage::writeEntries(const WatermarkNameList& stems, const WatermarkEntryList& entries) {
   if (stems.size() != entries.size()) return;
-  const std::u16string section = sectionOf(kUsers);
+  const std::u16string section = sectionOf(kUserList);
   for (size_t i = 0; i < stems.size(); ++i) {
     const std::u16string file = entryFile(stems[i]);
     // A cached document of an earlier entry under this stem keeps none of its keys.
     if (Json::Value* document = storage_->getOrInsertDocument(section, file)) {
       if (!document->isObject()) *document = Json::Value(Json::objectValue);
-      (*document)[WideToUtf8(kSettings)] = Json::Value(Json::objectValue);
+      (*document)[WideToUtf8(kSettingsMember)] = Json::Value(Json::objectValue);
     }
     for (const auto& [key, value] : entries[i])
-      storeValueAtPath(*storage_, section, file, u".%.%", value, {kSettings, key});
+      storeValueAtPath(*storage_, section, file, u".%.%", value, {kSettingsMember, key});
   }
 }

@@ -17,6 +17,23 @@ std::u16string listedName(const std::shared_ptr<WatermarkStore>& store, const st
   return store ? store->listedName(name) : name;
 }
 
+// A chosen user watermark whose stored file was lost at this load comes
+// back from the values that chose it: the store lists it again, and the
+// list offers and keeps it, so that the watermark stays as it was chosen.
+void restoreChosenWatermark(const std::shared_ptr<WatermarkStore>& store, WatermarkFeatureSet& set) {
+  if (!store || !store->lostUserEntries()) return;
+  const WatermarkFeatureRef nameString = set.findFeature(u"wmk_namestring");
+  if (!nameString || listed(store->getNames(), listedName(store, nameString->getValue()))) return;
+  WatermarkSettings settings;
+  for (const std::u16string& name : store->getFeatureNames())
+    if (const WatermarkFeatureRef feature = set.findFeature(name)) settings[name] = feature->getValue();
+  if (!store->restoreLost(settings)) return;
+  if (const WatermarkFeatureRef nameList = set.findFeature(u"wmk_namelist")) {
+    nameList->refresh();
+    nameList->setValueDirect(nameString->getValue());
+  }
+}
+
 }  // namespace
 
 void WatermarkNameListFeature::refresh() {
@@ -25,12 +42,14 @@ void WatermarkNameListFeature::refresh() {
 }
 
 void WatermarkNameListFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& /*context*/) {
+  restoreChosenWatermark(store_, set);
   const WatermarkFeatureRef nameString = findFeature(set, u"wmk_namestring");
   const std::u16string text = nameString ? listedName(store_, nameString->getValue()) : std::u16string();
   if (!listed(definition_->options, text)) definition_->currentValue = definition_->defaultValue;
 }
 
 void WatermarkPrintFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& /*context*/) {
+  restoreChosenWatermark(store_, set);
   const WatermarkFeatureRef nameString = findFeature(set, u"wmk_namestring");
   const WatermarkFeatureRef nameList = findFeature(set, u"wmk_namelist");
   if (!nameString || !nameList) return;
@@ -40,6 +59,7 @@ void WatermarkPrintFeature::syncIdle(WatermarkFeatureSet& set, const FeatureCont
 }
 
 void WatermarkNameStringFeature::syncIdle(WatermarkFeatureSet& set, const FeatureContext& /*context*/) {
+  restoreChosenWatermark(store_, set);
   const WatermarkFeatureRef nameList = findFeature(set, u"wmk_namelist");
   // A preset named in another language (a document set under it) is chosen
   // as this language lists it; the list cannot hold that name, so it came here.

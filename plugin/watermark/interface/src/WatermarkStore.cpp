@@ -112,6 +112,7 @@ void WatermarkStore::load() {
   fillTokenMaps();
   WatermarkEntryList entries;
   lists_->readAllLists(entries);
+  lostUserEntries_ = lists_->lostUserEntries();
   // Every preset of this load is checked against one look at the installed fonts.
   struct LoadFonts {
     const WatermarkStore& store;
@@ -390,6 +391,21 @@ void WatermarkStore::save() {
   copyTable(*saved_, *table_);
   savedName_ = currentName_;
   savedUnlisted_ = unlisted_;
+}
+
+bool WatermarkStore::restoreLost(const WatermarkSettings& settings) {
+  if (!lostUserEntries_ || !table_ || valueOf(settings, u"wmk_namestring").empty() ||
+      valueOf(settings, u"wmk_text").empty())
+    return false;
+  const WatermarkSettings s = userRow(settings);
+  if (table_->findRow(valueOf(s, u"wmk_namelist")) != TableValue::kNoRow) return false;
+  if (table_->addRow(settingsToCells(s)) < 0) return false;
+  // Outside the dialog the working state is the saved one: storing it keeps
+  // nothing the user did not choose.
+  save();
+  lists_->noteRestored();
+  lostUserEntries_ = lists_->lostUserEntries();
+  return true;
 }
 
 void WatermarkStore::revert() {

@@ -50,13 +50,15 @@ std::u16string modulePathOr(const std::u16string& modulePath) {
 class KeptDeviceLibrary {
  public:
   static const KeptDeviceLibrary* load(const std::u16string& path) {
-    static auto* libraries = new Libraries;  // never destroyed: the libraries themselves stay
-    std::lock_guard<std::mutex> hold(libraries->lock);
-    auto found = libraries->byPath.find(path);
-    if (found != libraries->byPath.end()) return found->second.get();
+    // What is known of them goes with this module's statics; the libraries
+    // themselves stay.
+    static Libraries libraries;
+    std::lock_guard<std::mutex> hold(libraries.lock);
+    auto found = libraries.byPath.find(path);
+    if (found != libraries.byPath.end()) return found->second.get();
     std::unique_ptr<DllFile> file = DllFile::createKept(path);
     if (!file) return nullptr;
-    auto& kept = libraries->byPath[path];
+    auto& kept = libraries.byPath[path];
     kept.reset(new KeptDeviceLibrary(std::move(file)));
     return kept.get();
   }

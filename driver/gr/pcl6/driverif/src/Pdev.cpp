@@ -3,6 +3,7 @@
 #include "Pdev.h"
 
 #include "DrvDevmode.h"
+#include "LangDB.h"
 #include "PrinterHandle.h"
 
 #include <cmath>
@@ -203,9 +204,9 @@ bool PdevController::enablePDEV(const DEVMODEW* devmode, HANDLE printer, GDIINFO
       result = true;
     } else {
       fillGdiInfo(*setting_, gdi);
-      LANGID language = GetUserDefaultUILanguage();
-      if (!language) language = GetUserDefaultLangID();
-      result = fillDevInfo(*setting_, dev, palette, language);
+      // The default font takes the character set of the user's language:
+      // the interface language where two or more are installed.
+      result = fillDevInfo(*setting_, dev, palette, GetUILanguage());
       store(devmode, printer, name, gdi, dev);
     }
     auto surface = std::make_shared<DeviceSurface>();

@@ -76,10 +76,13 @@ class EditBoxOption : public CpsuiOption {
 
  private:
   // A value that the wording database words (a name the plug-in worked out,
-  // as "wmk_fontstyle_regular") shows as its wording; any other as it is.
+  // as "wmk_fontstyle_regular") shows as its wording; a secret shows masked;
+  // any other as it is.
   std::u16string shownValue(const std::u16string& value) const;
 
   std::vector<char16_t> m_text;
+  // What a secret's box showed first: left as it is, it writes nothing.
+  std::u16string m_mask;
   OPTTYPE m_type{};
   OPTPARAM m_params[2]{};
 };

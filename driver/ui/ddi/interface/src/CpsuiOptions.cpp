@@ -10,6 +10,7 @@
 #include "HeldCapsItem.h"
 #include "JsonHelper.h"
 #include "LangDB.h"
+#include "SecretItems.h"
 #include "StoragePathHelpers.h"
 #include "StringUtil.h"
 #include "TextOf.h"
@@ -160,6 +161,7 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
   m_text.assign(static_cast<size_t>(maxLength) + 1, 0);
   const std::u16string current = shownValue(TextOf(record.currentValue));
   std::copy_n(current.begin(), std::min<size_t>(current.size(), maxLength), m_text.begin());
+  if (IsSecretItem(m_itemName)) m_mask.assign(m_text.data());
   m_type.cbSize = sizeof(OPTTYPE);
   m_type.Type = TVOT_EDITBOX;
   m_type.Count = 2;
@@ -172,6 +174,7 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
 }
 
 std::u16string EditBoxOption::shownValue(const std::u16string& value) const {
+  if (IsSecretItem(m_itemName)) return MaskedSecret(value);
   if (!m_langDB || value.empty()) return value;
   const std::u16string worded = TextOf(m_langDB->getOptionWording(m_itemName.c_str(), value.c_str(), 0));
   return worded.empty() ? value : worded;
@@ -183,7 +186,8 @@ void EditBoxOption::onSelChanged(OPTITEM* current) {
     refreshItemFlags();
     return;
   }
-  if (!current->pSel || !*current->pSel) return;
+  // The mask a secret is shown as is no value the user typed.
+  if (!current->pSel || !*current->pSel || (!m_mask.empty() && m_mask == current->pSel)) return;
   writeValue(current, current->pSel);
 }
 

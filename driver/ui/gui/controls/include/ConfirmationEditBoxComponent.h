@@ -16,6 +16,9 @@ class ConfirmationEditBoxComponent : public EditBoxComponent {
                                                               const std::shared_ptr<ControlIdPool>& pool,
                                                               MetaDataIF* textSource, bool mask);
   using EditBoxComponent::EditBoxComponent;
+  // The confirmation box ends first, no longer the pair's: what its window's
+  // end tells the screen (the focus it loses) is not handed on to it.
+  ~ConfirmationEditBoxComponent() override;
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void updateText() override;

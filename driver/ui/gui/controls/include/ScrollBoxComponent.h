@@ -15,6 +15,9 @@ class ScrollBoxComponent : public GuiComponent {
                                                     const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource);
   ScrollBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                      std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
+  // The value box ends first, no longer the bar's: what its window's end
+  // tells the screen is not handed on to it.
+  ~ScrollBoxComponent() override;
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void updateText() override;

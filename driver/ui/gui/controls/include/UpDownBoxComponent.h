@@ -14,6 +14,9 @@ class UpDownBoxComponent : public GuiComponent {
                                                     const std::shared_ptr<ControlIdPool>& pool, MetaDataIF* textSource);
   UpDownBoxComponent(std::u16string name, const ItemRect& rect, uint16_t controlId, HWND parent,
                      std::weak_ptr<Coordinator> owner, std::shared_ptr<ControlIdPool> pool, MetaDataIF* textSource);
+  // The number field ends first, no longer the box's: what its window's end
+  // tells the screen (the focus it loses) is not handed on to it.
+  ~UpDownBoxComponent() override;
 
   bool onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void updateText() override;

@@ -23,10 +23,14 @@ std::shared_ptr<ConfirmationEditBoxComponent> ConfirmationEditBoxComponent::crea
   }
 }
 
+ConfirmationEditBoxComponent::~ConfirmationEditBoxComponent() {
+  confirmation_.reset();  // empties confirmation_ before the box ends
+}
+
 bool ConfirmationEditBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   try {
     if (EditBoxComponent::onCommand(window, message, wParam, lParam, result)) return true;
-    return confirmation_->onCommand(window, message, wParam, lParam, result);
+    return confirmation_ && confirmation_->onCommand(window, message, wParam, lParam, result);
   } catch (...) {
     return false;
   }

@@ -34,6 +34,8 @@ ScrollBoxComponent::ScrollBoxComponent(std::u16string name, const ItemRect& rect
   info_.cbSize = 28;
 }
 
+ScrollBoxComponent::~ScrollBoxComponent() { valueBox_.reset(); }  // empties valueBox_ before the box ends
+
 HWND ScrollBoxComponent::createWindow() {
   return makeWindow(WS_EX_NOPARENTNOTIFY, u"SCROLLBAR", text(), style() | WS_CHILD | WS_VISIBLE);
 }
@@ -150,6 +152,7 @@ bool ScrollBoxComponent::overWindow(HWND window, POINT point) const {
 
 bool ScrollBoxComponent::onCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (GuiComponent::onCommand(window, message, wParam, lParam, result)) return true;
+  if (!valueBox_) return false;  // ending
   bool handled = false;
   try {
     if ((message == WM_HSCROLL || message == WM_VSCROLL) && isEnabled() && lParam &&

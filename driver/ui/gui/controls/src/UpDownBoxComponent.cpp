@@ -30,6 +30,8 @@ UpDownBoxComponent::UpDownBoxComponent(std::u16string name, const ItemRect& rect
     : GuiComponent(std::move(name), rect, controlId, parent, std::move(owner), std::move(pool), textSource),
       layoutWidth_(rect.width) {}
 
+UpDownBoxComponent::~UpDownBoxComponent() { buddy_.reset(); }  // empties buddy_ before the field ends
+
 // The arrows are as wide as a scroll bar at the right end of the rectangle:
 // attached to the number field they take only that much of its width.
 HWND UpDownBoxComponent::createWindow() {

@@ -5,13 +5,9 @@
 #include "ItemRecord.h"
 #include "LangDB.h"
 #include "MetaDataIF.h"
+#include "SecretItems.h"
 
 namespace {
-
-// Features that hold a secret: their values are entered masked and never shown.
-const char16_t* const kSecretFeatures[] = {u"password", u"documentserver_password", u"loginpassword",
-                                           u"driverencryptionkey"};
-const char16_t kMaskedValue[] = u"********";
 
 std::u16string wording(LangDB* wordings, const char16_t* text) { return wordings && text ? text : u""; }
 
@@ -22,13 +18,9 @@ std::shared_ptr<ValueMonitor> ValueMonitor::create(const std::u16string& name, s
   return createCoordinator<ValueMonitor>(name, std::move(model), textSource, showItemName);
 }
 
-bool ValueMonitor::isSecret(const std::u16string& name) {
-  for (const char16_t* secret : kSecretFeatures)
-    if (name == secret) return true;
-  return name.find(u"password") != std::u16string::npos;
-}
+bool ValueMonitor::isSecret(const std::u16string& name) { return IsSecretItem(name); }
 
-std::u16string ValueMonitor::maskedValue(const std::u16string& value) { return value.empty() ? u"" : kMaskedValue; }
+std::u16string ValueMonitor::maskedValue(const std::u16string& value) { return MaskedSecret(value); }
 
 void ValueMonitor::onValueChanged() {
   try {

@@ -69,6 +69,16 @@ TEST_F(PasswordPair, BothBoxesFollowTheStateAndOnlyTheSecondIsEmptiedOnRestore) 
   EXPECT_EQ(u"", tesnav::ui::text(second()));
 }
 
+TEST_F(PasswordPair, ThePairEndingWithTheFocusInItsSecondBoxIsNotAskedAboutIt) {
+  // The second box's window ends with the pair, and the focus it loses is
+  // told to the screen, which still hands its messages to the pair.
+  HWND boxes[] = {first(), second()};
+  SetFocus(second());
+  pair_.reset();
+  root() = nullptr;
+  for (HWND box : boxes) EXPECT_FALSE(IsWindow(box));
+}
+
 class ValueText : public ControlFixture {
  protected:
   void SetUp() override {

@@ -62,7 +62,8 @@ class ShortcutCoordinator : public Coordinator {
  private:
   void checkIcons();
   // The current values that differ from their defaults, of the features no
-  // shortcut covers and of the installed options, by name.
+  // shortcut covers and of the installed options, by name; text items (what
+  // a user types, secrets among them) are left out.
   Json::Value uncoveredValues();
   void rebuildList(const std::u16string& current);
   void updateRows();

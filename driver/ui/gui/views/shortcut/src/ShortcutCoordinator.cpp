@@ -246,7 +246,9 @@ Json::Value ShortcutCoordinator::uncoveredValues() {
   for (const std::u16string& option : model()->getOptionNames()) names.push_back(option);
   for (const std::u16string& feature : names) {
     const ItemRecord item = contains(covered, feature) ? nullptr : model()->getItem(feature);
-    if (item && recordText(item->currentValue) != recordText(item->defaultValue))
+    // What a user types (codes, IDs, names, passwords) draws nothing and
+    // never goes to the list's file.
+    if (item && !isStringItem(*item) && recordText(item->currentValue) != recordText(item->defaultValue))
       values[WideToUtf8(feature)] = WideToUtf8(recordText(item->currentValue));
   }
   return values;
