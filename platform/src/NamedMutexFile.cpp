@@ -1,10 +1,15 @@
 #include "NamedMutexFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "Internal.h"
 #include "tesnav/Root.h"
@@ -68,6 +73,45 @@ void keepPrivate(int fd, const struct stat& info) {
   if ((info.st_mode & 07777) != 0600 && info.st_uid == geteuid()) fchmod(fd, 0600);
 }
 
+// True for the file of a named mutex (not a settings file's lock, which is
+// locked as a whole file and kept).
+bool isMutexFile(const std::string& name) {
+  const std::string suffix = ".lock";
+  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+         name.rfind("profile-", 0) != 0;
+}
+
+// Removes the file of a name nobody has open any more, left by a process
+// that ended without closing it (killed). A file a process has open, or is
+// deciding about, stays; an opener that took it in the meantime finds it
+// removed and makes the name's file again.
+void removeIfLeftOver(const std::string& path) {
+  const int fd = tesnav::openStoreFile(path, O_RDWR);
+  if (fd < 0) return;
+  if (lockByte(fd, kGuardByte, F_WRLCK, false)) {
+    if (lockByte(fd, kOpenByte, F_WRLCK, false)) unlink(path.c_str());
+  }
+  close(fd);
+}
+
+// The first name a process opens under a root clears what ended processes
+// left in the root's mutex folder.
+void removeLeftoversOnce(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::pair<pid_t, std::string>> cleared;  // a forked child is a process of its own
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!cleared.insert({getpid(), folder}).second) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir))
+    if (isMutexFile(entry->d_name)) names.push_back(entry->d_name);
+  closedir(dir);
+  for (const std::string& name : names) removeIfLeftOver(folder + "/" + name);
+}
+
 }  // namespace
 
 NamedMutexFile::~NamedMutexFile() {
@@ -80,6 +124,7 @@ NamedMutexFile::~NamedMutexFile() {
 }
 
 bool NamedMutexFile::attach(const std::string& stem, bool create, bool& existed) {
+  removeLeftoversOnce(tesnav::rootFolder() + "/mutex");
   path_ = tesnav::rootFolder() + "/mutex/" + stem + ".lock";
   for (;;) {
     fd_ = openFile(path_, create);

@@ -708,3 +708,37 @@ TEST(DdiFontTest, FontsComeFromTrueTypeFiles) {
   EXPECT_TRUE(simulated->flFontType & FO_VERT_FACE);
   deleteFont(simulated);
 }
+
+// A text in a face without some of its characters is cut where an installed
+// face has them: Japanese in a western face runs in the linked Japanese face;
+// a character no installed face has stays where it is and is told; the runs
+// go on from one another's end.
+TEST(DdiFontTest, LinkedFacesLendTheCharactersAFaceLacks) {
+  FONTOBJ* font = createFont(FontRequest{u"Arial", 100, 600});
+  ASSERT_NE(font, nullptr);
+  const struct {
+    std::u16string text;
+    std::vector<std::pair<std::u16string, std::u16string>> runs;  // face ("" the font's own), text
+    std::u32string missing;
+  } cases[] = {
+      {u"Quarterly report", {{u"", u"Quarterly report"}}, U""},
+      {u"社外秘 report", {{u"IPAPGothic", u"社外秘"}, {u"", u" report"}}, U""},
+      {u"a\u0E3F한b", {{u"", u"a"}, {u"DejaVu Sans", u"\u0E3F한"}, {u"", u"b"}}, U"한"},
+      {u"한국", {{u"", u"한국"}}, U"한국"},
+  };
+  for (const auto& c : cases) {
+    std::u32string missing;
+    std::vector<std::pair<std::u16string, std::u16string>> runs;
+    for (const TextRun& run : linkedRuns(font, c.text, &missing))
+      runs.emplace_back(run.face, c.text.substr(run.start, run.length));
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(missing, c.missing);
+  }
+  STROBJ* first = createString(font, u"HH", POINTL{100, 500});
+  ASSERT_NE(first, nullptr);
+  const POINTL end = stringEnd(first);
+  EXPECT_EQ(end.y, 500);
+  EXPECT_EQ(end.x - first->pgp[1].ptl.x, first->pgp[1].ptl.x - first->pgp[0].ptl.x);
+  deleteString(first);
+  deleteFont(font);
+}

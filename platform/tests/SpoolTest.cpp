@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -492,6 +493,55 @@ TEST_F(Spool, PrintedJobsLeaveUnlessThePrinterKeepsThem) {
   const DWORD kept = printOne();
   EXPECT_TRUE(fs::exists(spool::spoolFilePath(kept)));
   EXPECT_NE(kept, printed);
+}
+
+// A process that printed a job and ended before it let go of the printer
+// (killed) leaves the job printed in the spooler; the next process clears
+// it, while a job another live process is still printing stays. A printer
+// without jobs lists none, as an answer of its own.
+TEST_F(Spool, APrintedJobAProcessLeftBehindIsClearedByTheNext) {
+  DWORD needed = 1, count = 1;
+  HANDLE h = open(0);
+  EXPECT_TRUE(EnumJobsW(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count));
+  EXPECT_EQ(0u, needed);
+  EXPECT_EQ(0u, count);
+  ClosePrinter(h);
+
+  // Each child ends at once after its step, as a killed process does.
+  const auto inChild = [&](const std::function<void()>& step) {
+    const pid_t child = fork();
+    if (child == 0) {
+      step();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  };
+  const auto printWithoutClosing = [&] {
+    HANDLE p = open(0);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Left"), nullptr, nullptr};
+    StartDocPrinterW(p, 1, reinterpret_cast<BYTE*>(&doc));
+    char data[] = "job";
+    DWORD written = 0;
+    StartPagePrinter(p);
+    WritePrinter(p, data, 3, &written);
+    EndPagePrinter(p);
+    EndDocPrinter(p);
+  };
+  inChild(printWithoutClosing);
+  // A job this process is printing meanwhile is held, not left over.
+  HANDLE live = open(0);
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"Live"), nullptr, nullptr};
+  const DWORD liveJob = StartDocPrinterW(live, 1, reinterpret_cast<BYTE*>(&doc));
+  ASSERT_TRUE(EndDocPrinter(live));
+  ASSERT_EQ(2u, filesWithin(spool::spoolFolder(), ".spl").size());
+
+  inChild([&] { ClosePrinter(open(0)); });  // the next process to use the spooler
+  const std::vector<std::string> left = filesWithin(spool::spoolFolder(), ".spl");
+  ASSERT_EQ(1u, left.size());
+  EXPECT_EQ(spool::spoolFilePath(liveJob), left[0]);
+  ClosePrinter(live);
+  EXPECT_TRUE(filesWithin(spool::spoolFolder(), ".spl").empty());
 }
 
 TEST_F(Spool, ScriptedShortAndFailingWrites) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "tesnav/Root.h"
 #include "windows.h"
@@ -223,4 +224,36 @@ TEST(Interlocked, ReturnsWindowsValues) {
   EXPECT_EQ(v, 9);
   EXPECT_EQ(InterlockedCompareExchange(&v, 1, 9), 9);
   EXPECT_EQ(v, 1);
+}
+
+// The files of names that ended processes left open (killed before they
+// closed them) are cleared by the next process to open a name; the file of
+// a name a live process has open stays.
+TEST(Mutex, TheFilesOfNamesAKilledProcessLeftAreClearedByTheNext) {
+  const std::string folder = tesnav::rootFolder() + "/mutex";
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("profile-", 0) != 0) names.push_back(entry.path().filename());
+    return names;
+  };
+  HANDLE live = CreateMutexW(nullptr, FALSE, u"open-in-a-live-process");
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(0, waitChild(forkChild([&] {  // ends without closing them
+              const bool made = CreateMutexW(nullptr, FALSE, u"left-by-a-killed-one") &&
+                                CreateMutexW(nullptr, TRUE, u"left-owned-by-a-killed-one");
+              return made ? 0 : 1;
+            })));
+  EXPECT_EQ(3u, files().size());
+  EXPECT_EQ(0, waitChild(forkChild([&] {
+              HANDLE next = CreateMutexW(nullptr, FALSE, u"the-next-process");
+              CloseHandle(next);
+              return 0;
+            })));
+  ASSERT_EQ(1u, files().size());
+  // The live one still works as it did.
+  EXPECT_EQ(WaitForSingleObject(live, 0), WAIT_OBJECT_0);
+  ReleaseMutex(live);
+  CloseHandle(live);
+  EXPECT_TRUE(files().empty());
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -470,6 +471,23 @@ bool leavesFolder(const std::string& file) {
   return false;
 }
 
+// Why a picture's file cannot be read where it stands, or empty: it leads out
+// of the description's folder (through ".." or a link), or it is no plain
+// file (a pipe would keep the reader waiting, a device be read without end).
+// A file that is not there is the picture reader's to tell.
+std::string pictureFileFault(const std::string& folder, const std::string& file) {
+  namespace fs = std::filesystem;
+  static const std::string outside = "lies outside the description's folder";
+  if (leavesFolder(file)) return outside;
+  std::error_code ec;
+  const fs::path base = fs::canonical(folder.empty() ? "." : folder, ec);
+  const fs::path target = ec ? fs::path() : fs::canonical(folder + "/" + file, ec);
+  if (ec) return {};
+  const fs::path inside = target.lexically_relative(base);
+  if (inside.empty() || *inside.begin() == "..") return outside;
+  return fs::is_regular_file(target, ec) ? std::string() : "is no plain file";
+}
+
 bool checkPageFiles(const PageItems& page, size_t index, const std::string& folder, std::string& why,
                     PictureDrawings* bodies) {
   why.clear();
@@ -478,8 +496,8 @@ bool checkPageFiles(const PageItems& page, size_t index, const std::string& fold
   eachFile(page, index, [&](const std::string& path, const std::string& file, bool drawn) {
     const std::string at = folder + "/" + file;
     if (!checked.count(file)) {
-      if (leavesFolder(file)) {
-        why = path + ": the picture \"" + file + "\" lies outside the description's folder";
+      if (const std::string fault = pictureFileFault(folder, file); !fault.empty()) {
+        why = path + ": the picture \"" + file + "\" " + fault;
         return false;
       }
       PngImage image;

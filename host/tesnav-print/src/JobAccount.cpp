@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "tesnav/Paths.h"
+
 namespace {
 
 // PCL XL media size codes.
@@ -111,4 +113,19 @@ std::string describeAccount(const JobAccount& a, const std::string& documentName
     for (size_t i = 0; i < std::min<size_t>(a.errors.size(), 5); ++i) line("  " + a.errors[i]);
   }
   return out;
+}
+
+std::string notPrintedLine(const std::u32string& characters) {
+  std::string line;
+  for (char32_t c : characters) {
+    std::u16string units;
+    if (c >= 0x10000)
+      units = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+    else
+      units = {static_cast<char16_t>(c)};
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    line += (line.empty() ? "" : ", ") + ("\"" + tesnav::utf8FromUtf16(units) + "\" ") + code;
+  }
+  return line.empty() ? line : "not printed (no installed face has them): " + line;
 }

@@ -41,3 +41,8 @@ std::string describeAccount(const JobAccount& account, const std::string& docume
                             const Json::Value& settings, const std::string& output,
                             const Json::Value& printed = Json::Value(Json::objectValue),
                             const Json::Value& preferences = Json::Value(Json::objectValue));
+
+// The account's line for the characters that no installed face has, so the
+// job printed each as its face's empty box: `not printed (no installed face
+// has them): "X" U+XXXX, ...`; empty when there are none.
+std::string notPrintedLine(const std::u32string& characters);

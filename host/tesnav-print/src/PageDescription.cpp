@@ -162,6 +162,15 @@ PATHOBJ* pathOf(const HostDevice& d, const PageItems& page, const PageItem& item
   return p;
 }
 
+// The font of a request: the job's, or one of its own that the caller deletes.
+FONTOBJ* fontOf(const HostDevice& d, const FontRequest& request) {
+  return d.fonts ? d.fonts->get(request) : createFont(request);
+}
+
+// A text goes to the driver one run at a time, each in the face that has its
+// characters (the requested one, or the one linked for them), each run
+// starting where the one before ended; characters that no installed face has
+// are noted for the account.
 bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, CLIPOBJ* clip, PageObjects& objects,
               Owned& owned, std::string& why) {
   FontRequest request;
@@ -171,16 +180,34 @@ bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, 
   request.dpi = static_cast<LONG>(std::lround(d.dotsPerPoint * 72));
   request.bold = item.bold;
   request.italic = item.italic;
-  FONTOBJ* font = d.fonts ? d.fonts->get(request) : createFont(request);
+  FONTOBJ* font = fontOf(d, request);
   if (!font) {
     why = "the font \"" + std::string(face) + "\" cannot be realised";
     return false;
   }
-  STROBJ* str = createString(font, utf16(page.text(item.text)), POINTL{dotsX(d, item.x), dotsY(d, item.y)});
+  const std::u16string text = utf16(page.text(item.text));
+  std::u32string missing;
   BRUSHOBJ* fore = solidOf(color(d, item.color), owned);
-  BOOL ok = objects.textOut(d.surface, str, font, clip, nullptr, nullptr, fore, nullptr, d.brushOrigin, 0x0D0D);
-  deleteString(str);
+  POINTL origin{dotsX(d, item.x), dotsY(d, item.y)};
+  BOOL ok = TRUE;
+  for (const TextRun& run : linkedRuns(font, text, &missing)) {
+    FONTOBJ* runFont = font;
+    if (!run.face.empty()) {
+      FontRequest linked = request;
+      linked.face = (request.face.compare(0, 1, u"@") == 0 ? u"@" : u"") + run.face;
+      if (FONTOBJ* lent = fontOf(d, linked)) runFont = lent;
+    }
+    STROBJ* str = createString(runFont, text.substr(run.start, run.length), origin);
+    if (!objects.textOut(d.surface, str, runFont, clip, nullptr, nullptr, fore, nullptr, d.brushOrigin, 0x0D0D))
+      ok = FALSE;
+    origin = stringEnd(str);
+    deleteString(str);
+    if (!d.fonts && runFont != font) deleteFont(runFont);
+  }
   if (!d.fonts) deleteFont(font);
+  if (d.notPrinted)
+    for (char32_t c : missing)
+      if (d.notPrinted->find(c) == std::u32string::npos) d.notPrinted->push_back(c);
   return ok;
 }
 

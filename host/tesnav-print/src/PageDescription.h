@@ -61,6 +61,9 @@ struct HostDevice {
   // A raster page's items that a band did not draw: each is counted and told
   // once a page. Null: every time.
   std::vector<bool>* notDrawn = nullptr;
+  // The characters of the texts that no installed face has (printed as the
+  // face's empty box), each once in the order met; null: not noted.
+  std::u32string* notPrinted = nullptr;
   POINTL* brushOrigin = nullptr;         // where patterns start on the surface; null: its corner
   BandPictures* bandPictures = nullptr;  // a raster page's pictures, read on from band to band
   PatternBrushes* patterns = nullptr;    // the job's pattern brushes; null: each item's own

@@ -4,6 +4,7 @@
 // with a message saying where and why, and no job is left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,10 @@ std::string description(const std::string& name, const std::string& text) {
   writeFile(folder + "cut.png", checker.substr(0, checker.size() - 20));
   writeFile(folder + "huge.png",
             readFile(std::string(TESNAV_SOURCE_DIR) + "/fuzz/corpus/png/huge-claim-20000x20000.png"));
+  // A link out of the folder, a pipe and a device in a picture's place.
+  fs::create_symlink(samples + "checker.png", folder + "linked.png");
+  ::mkfifo((folder + "pipe.png").c_str(), 0600);
+  fs::create_symlink("/dev/zero", folder + "zero.png");
   writeFile(folder + name, text);
   return folder + name;
 }
@@ -126,6 +131,15 @@ TEST(PrintHostFaults, DescriptionsOfTheWrongShapeAreRefusedWithThePathAndWhatWas
       {"a picture outside the description's folder",
        itemDocument("{\"type\": \"image\", \"file\": \"" + climbToSamples() + "checker.png\", \"rect\": [0, 0, 10, 10]}"),
        {"pages[0].items[0].file: the picture \"../", "lies outside the description's folder"}},
+      {"a picture that is a link out of the description's folder",
+       itemDocument("{\"type\": \"image\", \"file\": \"linked.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: the picture \"linked.png\" lies outside the description's folder"}},
+      {"a pattern that is a pipe",
+       itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"pipe.png\"}}"),
+       {"pages[0].items[0].fill.pattern: the picture \"pipe.png\" is no plain file"}},
+      {"a picture that is a link to a device",
+       itemDocument("{\"type\": \"image\", \"file\": \"zero.png\", \"rect\": [0, 0, 10, 10]}"),
+       {"pages[0].items[0].file: the picture \"zero.png\" lies outside the description's folder"}},
       {"a pattern climbing out and back in",
        itemDocument("{\"type\": \"rectangle\", \"rect\": [0, 0, 10, 10], \"fill\": {\"pattern\": \"a/../../" +
                     climbToSamples() + "checker.png\"}}"),

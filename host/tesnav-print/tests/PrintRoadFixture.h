@@ -16,6 +16,7 @@
 
 #include "PclxlReader.h"
 #include "tesnav/Root.h"
+#include "tesnav/testing/RunProgram.h"
 #include "tesnav/testing/TempRoot.h"
 
 namespace printroad {
@@ -184,6 +185,16 @@ inline PrintedJob printDocument(const std::string& document, const Settings& set
 
 inline PrintedJob printJob(const Settings& settings, size_t pages = 0) {
   return printDocument(sampleDocument(pages), settings);
+}
+
+// What the PCL XL reader lists of a job, as a user reads it (a text run's
+// characters where this machine has the face its font was made from).
+inline std::string readerListing(const PrintedJob& job) {
+  const std::string path = tesnav::testing::tempFolder("listing") + "/job.prn";
+  tesnav::testing::writeFile(path, std::string(job.bytes.begin(), job.bytes.end()));
+  std::string listing;
+  tesnav::testing::runProgram(std::string(PCLXL_READER_EXE) + " '" + path + "'", listing);
+  return listing;
 }
 
 inline std::string describe(const Settings& settings) {

@@ -314,6 +314,24 @@ TEST(WatermarkRoad, APresetChosenUnderOneLanguageIsChosenUnderTheOtherAndPrinted
   }
 }
 
+// The Japanese presets print in a face that has their characters: each
+// run's glyphs read back as the preset's text.
+TEST(WatermarkRoad, TheJapanesePresetsPrintTheirCharacters) {
+  UserLanguage language("0x0411");
+  for (const char* preset : {"社外秘", "下書き", "複製"}) {
+    SCOPED_TRACE(preset);
+    ASSERT_TRUE(savePreferences({"wmk_print=on", std::string("wmk_namelist=") + preset}));
+    PrintedJob job = printroad::printJob({}, 1);
+    ASSERT_EQ(job.status, 0) << job.log;
+    ASSERT_EQ(job.pages.size(), 1u);
+    const std::vector<WatermarkRun> runs = watermarkRuns(job.pages[0]);
+    ASSERT_EQ(runs.size(), 1u);
+    for (double code : runs[0].text->attr("TextData")->value.numbers) EXPECT_NE(code, 0) << runs[0].font;
+    EXPECT_NE(printroad::readerListing(job).find(std::string("characters \"") + preset + "\""), std::string::npos)
+        << runs[0].font;
+  }
+}
+
 // A job whose settings choose another preset prints that preset whole (its
 // text, angle, size and colour); an item the job gives beside it wins over
 // the preset's.

@@ -380,10 +380,16 @@ int main(int argc, char** argv) {
     dialogActed = true;
     for (const Action& action : acting ? o.dialogActions : std::vector<Action>{}) {
       std::string unknown;
+      const FieldEntry entry = action.kind == Action::Enter ? enterField(modal, action.target, action.text)
+                                                            : FieldEntry{FieldEntry::NoField, {}};
       const bool done = action.kind == Action::Key     ? pressKey(modal, action.target, unknown)
-                        : action.kind == Action::Enter ? enterText(modal, action.target, action.text)
+                        : action.kind == Action::Enter ? entry.outcome == FieldEntry::Typed
                                                        : clickCaption(modal, action.target);
-      if (!done && error.empty()) error = "no control \"" + narrow(action.target) + "\" in the dialog", errorStatus = 2;
+      // A field that does not take what was typed refuses it, with its rule.
+      if (!done && error.empty())
+        error = entry.outcome == FieldEntry::Refused ? "--dialog-enter: " + entry.rule
+                                                     : "no control \"" + narrow(action.target) + "\" in the dialog",
+        errorStatus = 2;
       if (done && action.kind == Action::Key) lines.push_back("  " + focusLine());
     }
     const std::vector<std::string> controls = controlLines(modal, o.rows);

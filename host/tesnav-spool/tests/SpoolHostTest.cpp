@@ -206,9 +206,11 @@ TEST(SpoolHostInput, ARelativeDriverFolderIsStoredAbsolute) {
 // A temporary record file beside the printers: one left by a process that
 // ended while writing it (no lock), one still being written (its writer
 // holds the lock). The spooler's start, in the next process, removes only
-// the first; the printer record itself is whole.
+// the first; the printer record itself is whole. Of the jobs the ended
+// process spooled, the one it finished is kept, as its printer keeps
+// printed jobs (a printer that keeps none loses it too).
 TEST(SpoolHostInput, TheNextStartRemovesWhatDeadProcessesLeft) {
-  ASSERT_EQ(run("add Leftovers --no-driver-event"), 0);
+  ASSERT_EQ(run("add Leftovers --no-driver-event --keep-printed-jobs"), 0);
   const std::string printers = tesnav::rootSubfolder("printers");
   const std::string dead = printers + "/leftovers.printer.tmp-AbC123";
   const std::string live = printers + "/leftovers.printer.tmp-XyZ789";
@@ -247,7 +249,7 @@ TEST(SpoolHostInput, TheNextStartRemovesWhatDeadProcessesLeft) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(live));
   EXPECT_NE(out.find("Leftovers"), std::string::npos) << out;
-  EXPECT_EQ(files(spool, ".job"), 1u) << "the finished job stays";
+  EXPECT_EQ(files(spool, ".job"), 1u) << "the finished job stays on a printer that keeps them";
   EXPECT_EQ(files(spool, ".spl"), 1u);
   ::close(fd);
 }

@@ -113,5 +113,22 @@ TESNAV_DDI_API HGLYPH glyphOf(FONTOBJ* font, char32_t ch);
 TESNAV_DDI_API STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin,
                                     bool glyphIndices = false);
 TESNAV_DDI_API void deleteString(STROBJ* string);
+// The pen after a string's last glyph: where a string that goes on from it starts.
+TESNAV_DDI_API POINTL stringEnd(const STROBJ* string);
+
+// ---- font linking ----
+// A part of a text drawn in one face: the font's own (face empty) or the
+// linked family that has its characters.
+struct TextRun {
+  std::u16string face;
+  size_t start = 0, length = 0;
+};
+// The text cut where the font's face lacks characters that an installed
+// face has (the family gdi::linkedFamilyOf names), as the engine calls a
+// driver once for each face of a linked text. A character that no installed
+// face has stays in the run it comes in (it prints as the face's empty box)
+// and is added to `missing` when given.
+TESNAV_DDI_API std::vector<TextRun> linkedRuns(FONTOBJ* font, const std::u16string& text,
+                                               std::u32string* missing = nullptr);
 
 }  // namespace tesnav::ddi

@@ -110,6 +110,11 @@ TESNAV_GDI_API void setPrinterDeviceLookup(std::function<bool(const std::u16stri
 TESNAV_GDI_API std::vector<DeviceFont> installedFonts();
 TESNAV_GDI_API std::u16string fallbackFace();
 TESNAV_GDI_API std::u16string substituteFace(const std::u16string& face);
+// The family of the installed face that lends its glyph of a character to
+// text in a face that lacks it, as the system links fonts: the linked
+// Japanese families, then DejaVu Sans, then any other installed face that
+// has it. Empty when no installed face has it, and for control characters.
+TESNAV_GDI_API std::u16string linkedFamilyOf(char32_t c);
 // Extra fonts for the screen's font table (tests: "@" faces, several charsets).
 TESNAV_GDI_API void addScreenFont(const DeviceFont& font);
 TESNAV_GDI_API void resetScreenFonts();

@@ -96,6 +96,7 @@ struct StringImpl {
   FontImpl* font = nullptr;
   std::u16string text;
   std::vector<GLYPHPOS> positions;
+  POINTL end{0, 0};  // the pen after the last glyph
   bool done = false;
 };
 
@@ -440,6 +441,7 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
     LONG ascent = static_cast<LONG>((f->face->size->metrics.ascender + 63) >> 6);
     LONG descent = static_cast<LONG>((-f->face->size->metrics.descender + 63) >> 6);
     s->so.rclBkGround = RECTL{origin.x, origin.y - ascent, static_cast<LONG>((pen + 63) >> 6), origin.y + descent};
+    s->end = POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y};
   }
   s->so.cGlyphs = static_cast<ULONG>(s->positions.size());
   s->so.flAccel =
@@ -450,6 +452,11 @@ STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, b
   std::lock_guard<std::mutex> guard(engineLock());
   strings().insert(p);
   return &p->so;
+}
+
+POINTL stringEnd(const STROBJ* string) {
+  StringImpl* s = findString(string);
+  return s ? s->end : POINTL{0, 0};
 }
 
 void deleteString(STROBJ* string) {

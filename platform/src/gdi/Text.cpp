@@ -60,7 +60,8 @@ const Substitute kSubstitutes[] = {
 const char* kFontPackages[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2",
                                "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/opentype/ipafont-gothic"};
 // Families that lend their glyphs to text in a face that lacks them, in
-// order, as the system links fonts: Japanese text in a western face.
+// order, as the system links fonts: Japanese text in a western face. Any
+// other installed face that has a character lends it after them.
 const char16_t* kLinkedFamilies[] = {u"IPAPGothic", u"IPAGothic", u"DejaVu Sans"};
 
 // Whether two face names are the same with A-Z folded to a-z.
@@ -161,7 +162,10 @@ std::vector<int> charsetsOf(FT_Face face) {
 struct FontCache {
   std::string folder;
   std::vector<DeviceFont> fonts;
-  std::vector<std::string> linked;  // the files of the linked families found
+  // The faces that lend glyphs, as indices into `fonts`: the linked families
+  // first, then every other installed face, the upright regular ones first.
+  std::vector<size_t> lenders;
+  std::map<char32_t, const DeviceFont*> lenderOf;  // a character's lender once asked (null: none has it)
   std::vector<DeviceFont> extraScreen;
   bool fixedMetrics = false;
 };
@@ -224,25 +228,38 @@ std::vector<FontFileFaces> readFontFolder(const std::string& folder) {
   return files;
 }
 
+void orderLenders(FontCache& c) {
+  std::vector<bool> taken(c.fonts.size(), false);
+  auto take = [&](size_t i) {
+    if (!taken[i] && !c.fonts[i].file.empty()) c.lenders.push_back(i);
+    taken[i] = true;
+  };
+  for (const char16_t* family : kLinkedFamilies)
+    for (size_t i = 0; i < c.fonts.size(); ++i)
+      if (sameFace(c.fonts[i].family, family) && !c.fonts[i].bold && !c.fonts[i].italic) {
+        take(i);
+        break;
+      }
+  for (size_t i = 0; i < c.fonts.size(); ++i)
+    if (!c.fonts[i].bold && !c.fonts[i].italic) take(i);
+  for (size_t i = 0; i < c.fonts.size(); ++i) take(i);
+}
+
 const std::vector<DeviceFont>& installed() {
   FontCache& c = cache();
   std::string folder = fontsFolder();
   if (folder == c.folder) return c.fonts;
   c.folder = folder;
   c.fonts.clear();
-  c.linked.clear();
+  c.lenders.clear();
+  c.lenderOf.clear();
   seedFolder(folder);
   for (FontFileFaces& file : readFontFolder(folder))
     for (DeviceFont& f : file.faces) {
       f.file = folder + "/" + file.name;
       c.fonts.push_back(std::move(f));
     }
-  for (const char16_t* family : kLinkedFamilies)
-    for (const DeviceFont& f : c.fonts)
-      if (sameFace(f.family, family) && !f.bold && !f.italic) {
-        c.linked.push_back(f.file);
-        break;
-      }
+  orderLenders(c);
   return c.fonts;
 }
 
@@ -383,13 +400,28 @@ FT_UInt glyphOf(const RealFont& rf, char32_t c) {
   return rf.face ? FT_Get_Char_Index(rf.face, c) : 0;
 }
 
-// The glyph of a character: the realised face's, else the first linked face's that has it.
+// The installed face that lends its glyph of a character to a face that
+// lacks it: the first lender that has it; null when none has it.
+const DeviceFont* lenderOf(char32_t c) {
+  FontCache& cached = cache();
+  installed();
+  auto known = cached.lenderOf.find(c);
+  if (known != cached.lenderOf.end()) return known->second;
+  const DeviceFont* lender = nullptr;
+  for (size_t i : cached.lenders)
+    if (FT_Face face = openFace(cached.fonts[i].file); face && FT_Get_Char_Index(face, c)) {
+      lender = &cached.fonts[i];
+      break;
+    }
+  return cached.lenderOf[c] = lender;
+}
+
+// The glyph of a character: the realised face's, else its lender's.
 Glyph linkedGlyphOf(const RealFont& rf, char32_t c) {
   const FT_UInt own = glyphOf(rf, c);
   if (own || rf.fixed || !rf.face || c < 0x20) return Glyph{rf.face, own};
-  for (const std::string& file : cache().linked)
-    if (FT_Face face = openFace(file); face && face != rf.face)
-      if (const FT_UInt index = FT_Get_Char_Index(face, c)) return Glyph{face, index};
+  if (const DeviceFont* lender = lenderOf(c))
+    if (FT_Face face = openFace(lender->file); face && face != rf.face) return Glyph{face, FT_Get_Char_Index(face, c)};
   return Glyph{rf.face, 0};
 }
 
@@ -594,6 +626,12 @@ std::vector<DeviceFont> installedFonts() {
 }
 
 std::u16string fallbackFace() { return u"DejaVu Sans"; }
+
+std::u16string linkedFamilyOf(char32_t c) {
+  GDI_LOCK;
+  const DeviceFont* lender = c < 0x20 ? nullptr : lenderOf(c);
+  return lender ? lender->family : std::u16string();
+}
 
 std::u16string substituteFace(const std::u16string& face) {
   GDI_LOCK;

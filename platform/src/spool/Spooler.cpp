@@ -46,7 +46,13 @@ struct SpoolHandle {
   std::u16string port;     // port of a transceive handle
   ACCESS_MASK granted = 0;
   Job job;
-  std::vector<uint32_t> printed;  // jobs this handle spooled to the end
+  // The jobs this handle spooled to the end, each with its spool file still
+  // open: its lock tells every other process that the job is not left over.
+  struct Printed {
+    uint32_t id;
+    int fd;
+  };
+  std::vector<Printed> printed;
 };
 
 std::mutex g_handlesMutex;
@@ -131,6 +137,9 @@ BOOL packAnswer(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t fixedSize,
   fill(static_cast<LPBYTE>(nullptr), sizing);
   size_t needed = sizing.size();
   if (pcbNeeded) *pcbNeeded = static_cast<DWORD>(needed);
+  // Nothing to hand out (no jobs, no printers) answers at once, whatever
+  // the buffer.
+  if (needed == 0) return TRUE;
   if (!buffer || cbBuf < needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
@@ -359,6 +368,12 @@ std::vector<JobRecord> jobsOf(const std::u16string& printer) {
   return jobs;
 }
 
+// A printer that no longer exists keeps nothing.
+bool keepsPrintedJobs(const std::u16string& printer) {
+  PrinterRecord r;
+  return loadPrinter(printer, r) == ERROR_SUCCESS && (r.config.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+}
+
 void deleteJob(DWORD id) {
   ::unlink(tesnav::spool::spoolFilePath(id).c_str());
   ::unlink(jobRecordPath(id).c_str());
@@ -392,7 +407,10 @@ namespace tesnav::store {
 
 void removeIncompleteJobs() {
   eachJob([](const JobRecord& j) {
-    if (j.status != JOB_STATUS_SPOOLING) return;
+    // A printed job leaves with the handle that printed it, unless its
+    // printer keeps printed jobs; one whose process ended first is left over.
+    const bool leftOver = j.status == JOB_STATUS_SPOOLING || (j.status == JOB_STATUS_COMPLETE && !keepsPrintedJobs(j.printer));
+    if (!leftOver) return;
     const std::string spoolFile = tesnav::spool::spoolFilePath(j.id);
     const bool held = ::access(spoolFile.c_str(), F_OK) == 0 && !unlockedFile(spoolFile);
     if (held) return;
@@ -458,13 +476,16 @@ bool finishJob(SpoolHandle* h) {
     rec.status = JOB_STATUS_COMPLETE;
     ok = storeJob(rec) && ok;
   }
-  if (job.fd >= 0) ok = (::close(job.fd) == 0) && ok;
   if (ok && !job.outputFile.empty()) {
     Bytes data;
     ok = readWholeFile(tesnav::spool::spoolFilePath(job.id), data) &&
          writeAtomically(tesnav::nativePath(job.outputFile), data);
   }
-  if (ok) h->printed.push_back(job.id);
+  if (ok) {
+    h->printed.push_back({job.id, job.fd});
+  } else if (job.fd >= 0) {
+    ::close(job.fd);
+  }
   job = Job();
   if (!ok) SetLastError(ERROR_WRITE_FAULT);
   return ok;
@@ -473,11 +494,13 @@ bool finishJob(SpoolHandle* h) {
 // The jobs a handle spooled are printed by the time the application lets
 // go of the printer; printed jobs leave the spooler, with their spool files,
 // unless the printer keeps printed jobs.
-void removePrintedJobs(const SpoolHandle& h) {
+void removePrintedJobs(SpoolHandle& h) {
   if (h.printed.empty()) return;
-  PrinterRecord r;
-  if (loadPrinter(h.printer, r) == ERROR_SUCCESS && (r.config.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) return;
-  for (uint32_t id : h.printed) deleteJob(id);
+  if (!keepsPrintedJobs(h.printer))
+    for (const SpoolHandle::Printed& job : h.printed) deleteJob(job.id);
+  for (const SpoolHandle::Printed& job : h.printed)
+    if (job.fd >= 0) ::close(job.fd);
+  h.printed.clear();
 }
 
 // Scripted WritePrinter faults and the record of calls (process-wide).

@@ -1,8 +1,11 @@
 #include "SpoolerStart.h"
 
+#include <unistd.h>
+
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "StoreFile.h"
 #include "tesnav/Root.h"
@@ -11,12 +14,13 @@
 namespace tesnav::store {
 
 void recoverAtStart() {
+  // Once a process (a forked child is a process of its own) and root.
   static std::mutex mutex;
-  static std::set<std::string> recovered;
+  static std::set<std::pair<pid_t, std::string>> recovered;
   const std::string root = rootFolder();
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!recovered.insert(root).second) return;
+    if (!recovered.insert({::getpid(), root}).second) return;
   }
   removeLeftoverTemporaries(rootSubfolder("printers"));
   removeLeftoverTemporaries(rootSubfolder("printers/ports"));

@@ -11,8 +11,9 @@ namespace tesnav::store {
 // stores.
 void recoverAtStart();
 
-// The jobs whose spool file no process holds open any more but whose record
-// still says spooling; defined with the jobs.
+// The jobs a process that ended left: those whose spool file no process
+// holds open any more while their record says spooling, or says printed on
+// a printer that keeps no printed jobs; defined with the jobs.
 void removeIncompleteJobs();
 
 }  // namespace tesnav::store

@@ -106,7 +106,10 @@ class ShortcutModel : public std::enable_shared_from_this<ShortcutModel> {
   std::u16string displayName(const std::u16string& id) { return getText(id, u"name", true); }
   bool settingsUsable();
   void rebuildDamagedSettings();
+  std::vector<std::u16string> namesFromFiles();
   std::vector<std::u16string> storedShortcutFiles();
+  bool damagedShortcutFile(const std::u16string& id);
+  void setAsideDamagedShortcuts();
   bool readableShortcut(const std::u16string& id);
   void writeInitial(const std::u16string& id);
   void makeBuiltInDocument(const std::u16string& id);

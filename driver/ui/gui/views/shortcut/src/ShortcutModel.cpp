@@ -106,13 +106,16 @@ void ShortcutModel::makeBuiltInDocument(const std::u16string& id) {
 void ShortcutModel::initStorage() {
   makeBuiltInDocument(kDefault);
   makeBuiltInDocument(kUntitled);
+  setAsideDamagedShortcuts();
   if (storage_->existsLocal(kSection, kSettings)) {
     if (settingsUsable()) return;
     rebuildDamagedSettings();
     return;
   }
   if (!getNames(true).empty()) return;
-  storeNames(getFactoryNames());
+  // Without a list the factory's shortcuts and the user's own files that
+  // are there make it.
+  storeNames(namesFromFiles());
   storage_->saveDocument(kSection, kSettings, false);
 }
 
@@ -142,15 +145,19 @@ void ShortcutModel::rebuildDamagedSettings() {
   storage_->deleteFile(kSection, file);
   storage_->forgetDocument(kSection, kSettings);
 
-  std::vector<std::u16string> ids = getFactoryNames();
-  for (const std::u16string& id : storedShortcutFiles())
-    if (!contains(ids, id)) ids.push_back(id);
-  storeStringListAtPath(*storage_, kSection, kSettings, u".shortcuts", ids);
+  storeStringListAtPath(*storage_, kSection, kSettings, u".shortcuts", namesFromFiles());
   storage_->saveDocument(kSection, kSettings, false);
   const std::u16string text = wordingOf(metaData_, u"warning_shortcut_list_damaged", u"warning_shortcut_list_damaged") +
                               u"\n" + storage_->userFolder() + storage_->resolveSection(kSection) + aside;
   MessageBoxW(nullptr, text.c_str(), wordingOf(metaData_, u"dialog_warning", u"dialog_warning").c_str(),
               MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::vector<std::u16string> ShortcutModel::namesFromFiles() {
+  std::vector<std::u16string> ids = getFactoryNames();
+  for (const std::u16string& id : storedShortcutFiles())
+    if (!contains(ids, id) && readableShortcut(id)) ids.push_back(id);
+  return ids;
 }
 
 // The user's own shortcut documents of the section, by name: every JSON
@@ -162,11 +169,44 @@ std::vector<std::u16string> ShortcutModel::storedShortcutFiles() {
     const std::u16string name = path.substr(path.find_last_of(u"/\\") + 1);
     if (name.size() <= 5 || name.compare(name.size() - 5, 5, u".json") != 0) continue;
     const std::u16string id = name.substr(0, name.size() - 5);
-    if (isBuiltIn(id) || id.rfind(kSettings, 0) == 0 || !readableShortcut(id)) continue;
+    if (isBuiltIn(id) || id.rfind(kSettings, 0) == 0) continue;
     ids.push_back(id);
   }
   std::sort(ids.begin(), ids.end());
   return ids;
+}
+
+// A shortcut file that is there but holds no shortcut (no JSON object, or
+// one without a name), read without the storage's parser box.
+bool ShortcutModel::damagedShortcutFile(const std::u16string& id) {
+  std::vector<uint8_t> bytes;
+  Json::Value document;
+  std::string errors;
+  if (!storage_->readFile(bytes, kSection, LocalStorage::makeFileName(id))) return false;
+  if (!JsonParseText(JsonTextFromBytes(bytes), document, errors) || !document.isObject()) return true;
+  return displayName(id).empty();
+}
+
+// Each of the user's shortcut files that holds no shortcut is kept aside
+// ("<id>.json.damaged", numbered when taken) and so drops out of the list;
+// the user is told once, in one box naming where each is kept.
+void ShortcutModel::setAsideDamagedShortcuts() {
+  std::u16string kept;
+  for (const std::u16string& id : storedShortcutFiles()) {
+    if (!damagedShortcutFile(id)) continue;
+    const std::u16string file = LocalStorage::makeFileName(id);
+    std::vector<uint8_t> bytes;
+    storage_->readFile(bytes, kSection, file);
+    std::u16string aside = file + u".damaged";
+    for (int n = 2; storage_->existsLocal(kSection, aside); ++n) aside = file + u".damaged" + FormatUInt(uint32_t(n));
+    if (!storage_->writeFile(bytes, kSection, aside) || !storage_->deleteFile(kSection, file)) continue;
+    storage_->forgetDocument(kSection, id);
+    kept += u"\n" + storage_->userFolder() + storage_->resolveSection(kSection) + aside;
+  }
+  if (kept.empty()) return;
+  const std::u16string text = wordingOf(metaData_, u"warning_shortcut_damaged", u"warning_shortcut_damaged") + kept;
+  MessageBoxW(nullptr, text.c_str(), wordingOf(metaData_, u"dialog_warning", u"dialog_warning").c_str(),
+              MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool ShortcutModel::readableShortcut(const std::u16string& id) {

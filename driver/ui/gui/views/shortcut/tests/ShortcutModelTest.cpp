@@ -71,8 +71,53 @@ TEST_F(ShortcutModelTest, ADamagedListIsKeptAsideAndMadeAgainFromTheShortcutsThe
   const std::string mine = R"({"name": "Mine"})", broken = "{";
   storage_->writeFile(std::vector<uint8_t>(mine.begin(), mine.end()), u"gui/shortcut", u"mine.json");
   storage_->writeFile(std::vector<uint8_t>(broken.begin(), broken.end()), u"gui/shortcut", u"broken.json");
-  tesnav::msgbox::scriptReplies({IDOK});  // the damaged shortcut's syntax, told with its path
+  tesnav::msgbox::scriptReplies({IDOK});  // the damaged shortcut, told with where it is kept
   EXPECT_EQ((Names{u"mine"}), create()->getNames(true));
+}
+
+// A shortcut file that holds no shortcut is kept aside and told once, in
+// words, whether the list names it or no list is there; a list that is
+// missing is made again from the shortcut files there, so that no shortcut
+// whose file is there drops out.
+TEST_F(ShortcutModelTest, ADamagedShortcutIsToldOnceAndAMissingListIsMadeFromTheFilesThere) {
+  const struct Case {
+    const char* name;
+    const char* list;  // null: no list
+    const char* broken;
+  } cases[] = {
+      {"a listed shortcut of a wrong type", R"({"shortcuts": ["mine", "broken"]})", "[1, 2]"},
+      {"a listed shortcut without a name", R"({"shortcuts": ["mine", "broken"]})", R"({"settings": {}})"},
+      {"a listed shortcut cut short", R"({"shortcuts": ["mine", "broken"]})", R"({"name": "Broken", )"},
+      {"no list and a shortcut cut short", nullptr, R"({"name": "Broken", )"},
+      {"no list and a shortcut of a wrong type", nullptr, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tesnav::testing::freshRoot();
+    tesnav::msgbox::reset();
+    storage_ = newStorage();
+    const auto put = [&](const std::u16string& name, const std::string& json) {
+      ASSERT_TRUE(storage_->writeFile(std::vector<uint8_t>(json.begin(), json.end()), u"gui/shortcut", name));
+    };
+    put(u"mine.json", R"({"name": "Mine", "settings": {"duplex": "longedge"}})");
+    put(u"broken.json", c.broken);
+    if (c.list) put(u"shortcut_settings.json", c.list);
+    const Names expected = c.list ? Names{u"mine"} : Names{u"f_duplex", u"f_2up", u"mine"};
+    tesnav::msgbox::scriptReplies({IDOK});
+    EXPECT_EQ(expected, create()->getNames(true));
+    const auto boxes = tesnav::msgbox::records();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(0u, boxes[0].text.find(u"warning_shortcut_damaged\n")) << "words, no parser's report";
+    EXPECT_NE(std::u16string::npos, boxes[0].text.find(u"\\gui\\shortcut\\broken.json.damaged"));
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(storage_->readFile(kept, u"gui/shortcut", u"broken.json.damaged"));
+    EXPECT_EQ(c.broken, std::string(kept.begin(), kept.end()));
+    // The next session tells nothing and keeps the list.
+    tesnav::msgbox::reset();
+    storage_ = newStorage();
+    EXPECT_EQ(expected, create()->getNames(true));
+    EXPECT_TRUE(tesnav::msgbox::records().empty());
+  }
 }
 
 TEST_F(ShortcutModelTest, TheStoredInitialShortcutSetsTheMode) {
