@@ -130,8 +130,11 @@ WINAPI_EXPORT BOOL GetCPInfo(UINT codePage, LPCPINFO info);
 WINAPI_EXPORT BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar);
 WINAPI_EXPORT BOOL IsDBCSLeadByte(BYTE testChar);
 
-// Locales: 0x0409 (1252) by default, 0x0411 when the ANSI code page is 932;
-// TESNAV_LCID overrides the user and system locale.
+// Locales: TESNAV_LCID (a locale number) when set; else the POSIX locale
+// of LC_ALL, LC_MESSAGES or LANG (the first one set: "de_DE.UTF-8" is
+// 0x0407, a known language in an unknown country its first locale here);
+// else, and for "C" or "POSIX", 0x0409, or 0x0411 when the ANSI code page
+// is 932.
 WINAPI_EXPORT LANGID GetUserDefaultLangID();
 WINAPI_EXPORT LANGID GetSystemDefaultLangID();
 WINAPI_EXPORT LANGID GetUserDefaultUILanguage();
