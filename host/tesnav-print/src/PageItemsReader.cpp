@@ -114,6 +114,9 @@ class PieceStream {
     text = decoded_;
     return true;
   }
+  // Every piece read: the library's reader takes a zero byte for the end,
+  // which may still be followed by text.
+  bool atEnd() { return at_ == end_ && !more(); }
   // Past white space, as the library's reader skips it.
   void skipSpace() {
     for (;;) {
@@ -521,7 +524,7 @@ bool readPageItems(const PageText& text, PageItems& page) {
   rapidjson::Reader reader;
   // Numbers as their text, read to the nearest double as the library's
   // reader reads them.
-  return !reader.Parse<kPageFlags>(in, handler).IsError() && handler.done();
+  return !reader.Parse<kPageFlags>(in, handler).IsError() && handler.done() && in.atEnd();
 }
 
 bool readPageItems(const char* begin, const char* end, PageItems& page) {
