@@ -43,6 +43,14 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_GetModelItems(HANDLE printer, char16_t* items, D
 // name. FALSE also when `names` is no array of texts.
 DECLSPEC_EXPORT BOOL WINAPI TUI_GetNamedModelItems(HANDLE printer, const char16_t* names, char16_t* items,
                                                    DWORD capacity, DWORD* needed);
+// What the job of the device context whose (stamped) devmode is `devmode`
+// (`size` bytes) takes from the job codes of `printer`: the print-time
+// dialogs' answers, else the user's saved job codes. An object with
+// "jobtype" (its value, where one is set) and "given" (the names of the
+// job-code settings that hold a value); no other value is told. FALSE
+// when it is no driver devmode or the job codes cannot be read.
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetJobCodeNames(HANDLE printer, const DEVMODEW* devmode, DWORD size,
+                                                char16_t* names, DWORD capacity, DWORD* needed);
 }
 
 typedef decltype(&TUI_GetDevmodeSettings) TUI_GetDevmodeSettingsFn;
@@ -50,3 +58,4 @@ typedef decltype(&TUI_SetDevmodeSettings) TUI_SetDevmodeSettingsFn;
 typedef decltype(&TUI_ChoosePluginSettings) TUI_ChoosePluginSettingsFn;
 typedef decltype(&TUI_GetModelItems) TUI_GetModelItemsFn;
 typedef decltype(&TUI_GetNamedModelItems) TUI_GetNamedModelItemsFn;
+typedef decltype(&TUI_GetJobCodeNames) TUI_GetJobCodeNamesFn;

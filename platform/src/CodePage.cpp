@@ -1,12 +1,14 @@
 #include <iconv.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Internal.h"
@@ -74,11 +76,22 @@ bool leadByte(UINT cp, unsigned char b) {
   return false;
 }
 
+UINT codePageOfLanguage(WORD language);
+
+// TESNAV_ACP names it; else it is the one of the system locale that
+// TESNAV_LCID names (932 for a Japanese one), as a system's locale decides
+// its ANSI code page; else 1252.
 UINT initialAnsiCodePage() {
   const char* env = std::getenv("TESNAV_ACP");
   if (env && *env) {
     UINT cp = static_cast<UINT>(std::strtoul(env, nullptr, 10));
     if (iconvName(cp)) return cp;
+  }
+  const char* locale = std::getenv("TESNAV_LCID");
+  if (locale && *locale) {
+    const LCID lcid = static_cast<LCID>(std::strtoul(locale, nullptr, 0));
+    const UINT cp = lcid ? codePageOfLanguage(LANGIDFROMLCID(lcid)) : 0;
+    if (cp && iconvName(cp)) return cp;
   }
   return 1252;
 }
@@ -454,12 +467,49 @@ LCID localeOfCodePage(UINT cp) {
   return 0x0409;
 }
 
+// The locale a POSIX locale name ("de_DE.UTF-8", "ja_JP", "en_GB@euro")
+// stands for: the known locale of its language and country, else the first
+// one of its language; 0 for "C", "POSIX" and a language not known here.
+LCID localeOfPosixName(const std::string& name) {
+  const size_t end = name.find_first_of(".@");
+  const std::string base = name.substr(0, end);
+  const size_t underscore = base.find('_');
+  const std::string language = base.substr(0, underscore);
+  const std::string country = underscore == std::string::npos ? std::string() : base.substr(underscore + 1);
+  if (language.empty() || language == "C" || language == "POSIX") return 0;
+  const auto same = [](const char16_t* ours, const std::string& theirs) {
+    size_t i = 0;
+    for (; ours[i] && i < theirs.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(theirs[i])) != std::tolower(static_cast<unsigned char>(ours[i])))
+        return false;
+    return !ours[i] && i == theirs.size();
+  };
+  for (auto& l : kLocales)
+    if (same(l.language, language) && same(l.country, country)) return l.lcid;
+  for (auto& l : kLocales)
+    if (same(l.language, language)) return l.lcid;
+  return 0;
+}
+
+// The user's locale as a POSIX program finds it: LC_ALL, then LC_MESSAGES,
+// then LANG, the first one set; 0 where none names a locale known here.
+LCID localeOfEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return localeOfPosixName(value);
+  }
+  return 0;
+}
+
+// TESNAV_LCID first, then the POSIX locale, then the locale of the ANSI
+// code page.
 LCID userLocale() {
   const char* env = std::getenv("TESNAV_LCID");
   if (env && *env) {
     LCID lcid = static_cast<LCID>(std::strtoul(env, nullptr, 0));
     if (lcid) return lcid;
   }
+  if (const LCID posix = localeOfEnvironment()) return posix;
   return localeOfCodePage(ansiCodePage().load());
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tesnav/CodePage.h"
@@ -146,6 +147,45 @@ TEST(CodePage, LocaleAndStringHelpers) {
   EXPECT_EQ(std::u16string(formatted), u"tesnavcl.ini");
   wsprintfW(formatted, u"0x%04x|%d|%-3s|%5u", 0x2a, -7, u"a", 12u);
   EXPECT_EQ(std::u16string(formatted), u"0x002a|-7|a  |   12");
+}
+
+// The user's locale follows the POSIX locale variables as a Linux program
+// reads them (LC_ALL, then LC_MESSAGES, then LANG), TESNAV_LCID over them;
+// "C", "POSIX", an unknown language or none of them gives U.S. English.
+TEST(CodePage, TheUserLocaleFollowsThePosixLocale) {
+  struct Case {
+    const char *lcAll, *lcMessages, *lang, *lcid;
+    LCID expected;
+    const char16_t* measure;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, 0x0409, u"1"},
+      {nullptr, nullptr, "C.UTF-8", nullptr, 0x0409, u"1"},
+      {nullptr, nullptr, "POSIX", nullptr, 0x0409, u"1"},
+      {nullptr, nullptr, "en_GB.UTF-8", nullptr, 0x0809, u"0"},
+      {nullptr, nullptr, "de_DE", nullptr, 0x0407, u"0"},
+      {nullptr, nullptr, "ja_JP.eucJP", nullptr, 0x0411, u"0"},
+      {nullptr, nullptr, "fr_FR@euro", nullptr, 0x040C, u"0"},
+      {nullptr, nullptr, "de_AT.UTF-8", nullptr, 0x0407, u"0"},  // a known language elsewhere
+      {nullptr, nullptr, "xx_YY", nullptr, 0x0409, u"1"},
+      {nullptr, "de_DE.UTF-8", "en_US.UTF-8", nullptr, 0x0407, u"0"},
+      {"ja_JP.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", nullptr, 0x0411, u"0"},
+      {"C", "de_DE.UTF-8", nullptr, nullptr, 0x0409, u"1"},  // the first one set wins
+      {nullptr, "", "en_GB", nullptr, 0x0809, u"0"},         // an empty one is not set
+      {nullptr, nullptr, "de_DE.UTF-8", "0x0409", 0x0409, u"1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
+                 (c.lang ? c.lang : "-") + " " + (c.lcid ? c.lcid : "-"));
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}, {"TESNAV_LCID", c.lcid}};
+    for (const auto& [name, value] : variables)
+      value ? setenv(name, value, 1) : unsetenv(name);
+    EXPECT_EQ(c.expected, GetUserDefaultLCID());
+    EXPECT_EQ(LANGIDFROMLCID(c.expected), GetUserDefaultUILanguage());
+    WCHAR measure[4] = {};
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4));
+    EXPECT_EQ(std::u16string(c.measure), measure);
+  }
 }
 
 namespace {

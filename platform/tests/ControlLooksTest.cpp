@@ -279,4 +279,35 @@ TEST(ControlLooks, AMultiLineEditWrapsUnlessItScrollsSideways) {
   DestroyWindow(frame);
 }
 
+TEST(ControlLooks, AMultiLineEditWithAVerticalBarScrollsItsLines) {
+  HWND frame = makeFrame();
+  std::u16string text;
+  for (int i = 1; i <= 12; ++i) text += (i > 1 ? u"\r\n" : u"") + std::u16string(u"Line ") + char16_t(u'a' + i - 1);
+  HWND edit = child(frame, u"Edit", text.c_str(), ES_MULTILINE | ES_READONLY | WS_VSCROLL, 10, 10, 160, 80, 1);
+  SetWindowTextW(edit, text.c_str());  // the lines are counted when the text is set
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(edit, SB_VERT, &info));
+  EXPECT_EQ(0, info.nMin);
+  EXPECT_EQ(11, info.nMax);  // twelve lines
+  EXPECT_GT(info.nPage, 0u);
+  EXPECT_LT(info.nPage, 12u);
+  const COLORREF top = tesnav::ui::pixel(edit, 3, 3);
+  std::u16string before;
+  for (int x = 0; x < 60; ++x) before += tesnav::ui::pixel(edit, x, 7) == colour(COLOR_WINDOWTEXT) ? u'#' : u'.';
+  SendMessageW(edit, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(1, SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+  std::u16string after;
+  for (int x = 0; x < 60; ++x) after += tesnav::ui::pixel(edit, x, 7) == colour(COLOR_WINDOWTEXT) ? u'#' : u'.';
+  EXPECT_NE(before, after) << "the top line is another after a step";
+  // The wheel, the end and the beginning; the last line stays at the bottom.
+  tesnav::ui::wheel(edit, -120);
+  EXPECT_EQ(4, SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+  SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(12 - static_cast<int>(info.nPage), SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+  SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(0, SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_EQ(top, tesnav::ui::pixel(edit, 3, 3));
+  DestroyWindow(frame);
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 // back, and the drawing calls' log and the drawing objects' report are
 // emptied. The window system is strict for every test: what it reports (a
 // message box nobody scripted, a modal loop nothing ends, a dialog left open)
-// fails the test; after each test it is reset whole.
+// fails the test; after each test it is reset whole. The locale is pinned
+// (C) so that no test follows the machine's.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -75,9 +76,19 @@ class EachTestAlone : public ::testing::EmptyTestEventListener {
   uint32_t codePage_ = 0;
 };
 
+// The user's locale is the same for every test, whatever the machine's:
+// no LC_ALL or LC_MESSAGES, and LANG the C locale (the stand-in's default
+// locale), for the tests and the programs they start.
+void pinLocale() {
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "C.UTF-8", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocale();
   ::testing::InitGoogleTest(&argc, argv);
   // A root the caller names (to look into it after) is kept for every test.
   const char* fresh = std::getenv("TESNAV_FRESH_ROOT");

@@ -232,7 +232,7 @@ TEST_F(LangDBTest, SampleWordingsOfTheDriverArchive) {
   ::setenv("TESNAV_LCID", "0x0409", 1);
   auto db = make();
   ASSERT_NE(nullptr, db);
-  EXPECT_EQ(u"Duplex (Sample Printer)", word(*db, u"duplex"));
+  EXPECT_EQ(u"Duplex Printing", word(*db, u"duplex"));
   EXPECT_EQ(u"Print", word(*db, u"btn_print"));
   EXPECT_EQ(u"The settings could not be saved.\nCheck the folder \"%s\".", word(*db, u"msg_savefailed"));
   ::setenv("TESNAV_LCID", "0x0411", 1);

@@ -82,7 +82,7 @@ TEST_F(MetaDataTest, EveryDatabaseOfTheSamplePrinterThroughTheInterface) {
   LangDB* lang = meta->getLangDB(0);
   ASSERT_NE(nullptr, lang);
   EXPECT_EQ(lang, meta->getLangDB(0));
-  EXPECT_EQ(std::u16string(u"Duplex (Sample Printer)"), lang->getWording(u"duplex", 0));
+  EXPECT_EQ(std::u16string(u"Duplex Printing"), lang->getWording(u"duplex", 0));
   EXPECT_EQ(std::u16string(u"Book"), lang->getWording(u"duplex_opentoleft", 0));
   EXPECT_EQ(std::u16string(u"Open to Top"), lang->getOptionWording(u"duplex", u"opentotop", 0));
   EXPECT_EQ(std::u16string(u"Original Size"), lang->getWording(u"documentsize", 0));

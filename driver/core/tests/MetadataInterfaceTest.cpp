@@ -131,7 +131,7 @@ TEST(RealMetaData, TheSamplePrinterThroughTheDriverFolder) {
 
     LangDB* lang = meta->getLangDB(0);
     ASSERT_NE(nullptr, lang);
-    EXPECT_EQ(std::u16string(u"Duplex (Sample Printer)"), lang->getWording(u"duplex", 0));
+    EXPECT_EQ(std::u16string(u"Duplex Printing"), lang->getWording(u"duplex", 0));
     PaperDB* paper = meta->getPaperDB();
     ASSERT_NE(nullptr, paper);
     int32_t pair[2] = {0, 0};

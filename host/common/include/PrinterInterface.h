@@ -61,6 +61,11 @@ class PrinterInterface {
   bool modelItems(HANDLE printer, Json::Value& items) const;
   // The same for the items of `names` alone, labelled by their names.
   bool namedModelItems(HANDLE printer, const std::vector<std::string>& names, Json::Value& items) const;
+  // What the job of the device context whose stamped devmode is `devmode`
+  // takes from the job codes (SettingsApi.h): {"jobtype": ..., "given":
+  // [names of the job-code settings that hold a value]}; false when the
+  // driver cannot tell.
+  bool jobCodeNames(HANDLE printer, const std::vector<BYTE>& devmode, Json::Value& names) const;
 
  private:
   explicit PrinterInterface(HMODULE module) : module_(module) {}

@@ -18,8 +18,11 @@ std::string pageTitles(HWND frame);
 // "sheet buttons: OK | Cancel | Apply (disabled) | Help": the sheet's own
 // buttons as they stand.
 std::string sheetButtonsLine(HWND frame);
-// Turns to the page of that title; false when the sheet has none.
-bool turnTo(HWND frame, const std::u16string& title);
+// Turns to the page of that title (with or without its mnemonic marks, in
+// any case, or loosely as a setting's label is: "papertrays" for "Paper
+// Trays"); the title turned to, empty when the sheet has none, or more than
+// one answers to it.
+std::u16string turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
 // library built, pictures as "Picture" (check boxes with " [x]" or " [ ]",
 // a list box's selected entry, a tab row's titles with the chosen one in
@@ -37,8 +40,24 @@ bool clickCaption(HWND page, const std::u16string& caption);
 // Types the text into the field that follows the caption (read without its
 // mnemonic marks), or picks the entry of that text of a drop-down list or
 // list box;
-// false when the page has no such enabled field or entry.
+// false when the page has no such enabled field or entry. What the field
+// does not take is left out, as for a user typing (enterField tells it).
 bool enterText(HWND page, const std::u16string& caption, const std::u16string& text);
+// What typing into a field came to: typed whole; no such enabled field or
+// entry; or refused, the field keeping less than was typed (longer than
+// it takes, characters it does not take), `rule` then saying what the
+// field takes ("\"User ID\" takes at most 8 characters (10 were typed)").
+struct FieldEntry {
+  enum Outcome { Typed, NoField, Refused } outcome;
+  std::string rule;
+};
+FieldEntry enterField(HWND page, const std::u16string& caption, const std::u16string& text);
+// The page's fields in their order: each caption (without its mnemonic
+// marks) with the field's text as it stands.
+struct PageField {
+  std::u16string caption, text;
+};
+std::vector<PageField> pageFields(HWND page);
 // Picks the tab of that title in the page's tab menu (or the icon of that
 // caption in its icon menu); false when it has none.
 bool pickTab(HWND page, const std::u16string& caption);

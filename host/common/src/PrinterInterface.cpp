@@ -151,4 +151,15 @@ bool PrinterInterface::modelItems(HANDLE printer, Json::Value& items) const {
          items.isArray();
 }
 
+bool PrinterInterface::jobCodeNames(HANDLE printer, const std::vector<BYTE>& devmode, Json::Value& names) const {
+  auto read = find<TUI_GetJobCodeNamesFn>("TUI_GetJobCodeNames");
+  if (!read) return false;
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+  const DWORD size = DWORD(devmode.size());
+  return answered([&](char16_t* text, DWORD capacity,
+                      DWORD* needed) { return read(printer, dm, size, text, capacity, needed); },
+                  kSettingsRoom, names) &&
+         names.isObject();
+}
+
 }  // namespace tesnav::host

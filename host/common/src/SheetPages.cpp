@@ -1,5 +1,6 @@
 #include "SheetPages.h"
 
+#include "SettingNames.h"
 #include "commctrl.h"
 #include "vfw.h"
 #include "tesnav/CommonPropertySheet.h"
@@ -116,14 +117,6 @@ std::string sheetButtonsLine(HWND frame) {
     separator = " | ";
   }
   return line;
-}
-
-bool turnTo(HWND frame, const std::u16string& title) {
-  HWND tab = tabOf(frame);
-  const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
-  for (int i = 0; i < count; ++i)
-    if (tabTitle(tab, i) == title) return PropSheet_SetCurSel(frame, nullptr, i) != 0;
-  return false;
 }
 
 namespace {
@@ -280,6 +273,21 @@ std::u16string withoutMnemonics(const std::u16string& caption) {
   return out;
 }
 
+}  // namespace
+
+std::u16string turnTo(HWND frame, const std::u16string& title) {
+  // Titles read as the tabs show them, without their mnemonic marks, and
+  // are found as settings are: in any case, and loosely where one alone fits.
+  const std::vector<std::u16string> shown = tabTitles(frame);
+  std::vector<tesnav::cli::Named> titles;
+  for (const std::u16string& t : shown) titles.push_back({u"", withoutMnemonics(t)});
+  const int index = tesnav::cli::findNamed(titles, withoutMnemonics(title));
+  if (index < 0 || !PropSheet_SetCurSel(frame, nullptr, index)) return u"";
+  return shown[static_cast<size_t>(index)];
+}
+
+namespace {
+
 HWND fieldUnder(HWND page, const std::u16string& caption) {
   const std::vector<HWND> controls = visibleControls(page);
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -304,22 +312,78 @@ bool clickCaption(HWND page, const std::u16string& caption) {
   return false;
 }
 
-bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
+namespace {
+
+// Why an edit field holds `held` after `typed` was typed into it, as the
+// field's rule: its length limit, digits only, or the characters it does
+// not take (counted, not shown, in a masked field).
+std::string refusalOf(HWND field, const std::u16string& caption, const std::u16string& typed,
+                      const std::u16string& held) {
+  const std::string name = "\"" + narrow(withoutMnemonics(caption)) + "\"";
+  const size_t limit = static_cast<size_t>(SendMessageW(field, EM_GETLIMITTEXT, 0, 0));
+  if (limit && typed.size() > limit && typed.compare(0, held.size(), held) == 0)
+    return name + " takes at most " + std::to_string(limit) + " characters (" + std::to_string(typed.size()) +
+           " were typed)";
+  // The characters the field let through, in their order; the others it refused.
+  std::u16string refused;
+  size_t at = 0;
+  for (char16_t c : typed) {
+    if (at < held.size() && held[at] == c)
+      ++at;
+    else
+      refused += c;
+  }
+  const auto digits = [](const std::u16string& t) {
+    return t.find_first_not_of(u"0123456789") == std::u16string::npos;
+  };
+  const bool anyDigit = refused.find_first_of(u"0123456789") != std::u16string::npos;
+  if (!refused.empty() && digits(held) && !anyDigit) return name + " takes digits only";
+  if (GetWindowLongPtrW(field, GWL_STYLE) & ES_PASSWORD)
+    return name + " does not take " + std::to_string(refused.size()) + " of the characters typed";
+  return name + " does not take the characters \"" + narrow(refused) + "\" of \"" + narrow(typed) + "\"";
+}
+
+}  // namespace
+
+FieldEntry enterField(HWND page, const std::u16string& caption, const std::u16string& text) {
   HWND field = fieldUnder(page, caption);
-  if (!field || !IsWindowEnabled(field)) return false;
+  if (!field || !IsWindowEnabled(field)) return {FieldEntry::NoField, {}};
   if (isList(tesnav::ui::className(field))) {
     const std::vector<std::u16string> entries = tesnav::ui::items(field);
     // The entry of that text, else the first that begins with it and a blank ("Letter (8 1/2 x 11")").
     for (bool whole : {true, false})
       for (size_t i = 0; i < entries.size(); ++i)
         if (whole ? entries[i] == text : entries[i].rfind(text + u" ", 0) == 0)
-          return tesnav::ui::selectItem(field, static_cast<int>(i));
-    return false;
+          return {tesnav::ui::selectItem(field, static_cast<int>(i)) ? FieldEntry::Typed : FieldEntry::NoField, {}};
+    return {FieldEntry::NoField, {}};
   }
   SetFocus(field);
   SendMessageW(field, EM_SETSEL, 0, -1);
   tesnav::ui::type(text);
-  return true;
+  // What the field did not take is refused whole, as a user who sees the
+  // field keep less than was typed does not go on with it.
+  const std::u16string held = tesnav::ui::text(field);
+  if (held == text) return {FieldEntry::Typed, {}};
+  return {FieldEntry::Refused, refusalOf(field, caption, text, held)};
+}
+
+bool enterText(HWND page, const std::u16string& caption, const std::u16string& text) {
+  return enterField(page, caption, text).outcome != FieldEntry::NoField;
+}
+
+std::vector<PageField> pageFields(HWND page) {
+  std::vector<PageField> fields;
+  std::u16string caption;
+  for (HWND control : visibleControls(page)) {
+    const std::u16string kind = tesnav::ui::className(control);
+    if (kind == u"Edit" || isList(kind)) {
+      if (!caption.empty()) fields.push_back({caption, tesnav::ui::text(control)});
+      caption.clear();
+    } else if (kind == u"Static" && !tesnav::ui::text(control).empty()) {
+      caption = withoutMnemonics(tesnav::ui::text(control));
+    }
+  }
+  return fields;
 }
 
 bool pickTab(HWND page, const std::u16string& caption) {

@@ -43,6 +43,8 @@ TEST(CommandLineConvention, HelpPrintsTheUsageAndSucceeds) {
 }
 
 TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
+  // A printer for the mistakes found on its sheet.
+  ASSERT_EQ(0, run(kSpool, "add Office").status);
   struct Case {
     const std::string& program;
     std::string args;
@@ -55,16 +57,31 @@ TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
       {kSpool, "add Office --host", "--host needs a value"},
       {kSpool, "", "no command"},
       {kSpool, "set-data Office key", "set-data needs <printer> <key> <value>"},
+      {kSpool, "add Office --ask-at-print jobtype,usercod",
+       "--ask-at-print takes jobtype, usercode, authentications, singlesignon, billingcode (with commas between) or "
+       "none, not \"usercod\""},
+      {kSpool, "set Office --ask-at-print", "--ask-at-print needs a value"},
       {kPrint, "", "no page description"},
       {kPrint, kSample, "no output file"},
       {kPrint, kSample + " out.prn --frag", "unknown option --frag"},
       {kPrint, kSample + " out.prn --printer", "--printer needs a value"},
       {kPrint, kSample + " out.prn --set duplex", "--set needs NAME=VALUE: duplex"},
+      {kPrint, kSample + " out.prn --dialog-enter User", "--dialog-enter needs CAPTION=TEXT: User"},
+      {kPrint, kSample + " out.prn --dialog-enter 'User ID=tanaka' --dialog-ok",
+       "no print-time dialog has a field \"User ID\" (none was shown: \"Tesnav Sample Printer\" asks nothing at "
+       "print time"},
       {kSheet, "", "no printer named"},
       {kSheet, "Office --sett x", "unknown option --sett"},
       {kSheet, "Office Other", "unexpected word Other"},
       {kSheet, "Office --set Copies", "--set needs ITEM=VALUE: Copies"},
       {kSheet, "Office --png", "--png needs a value"},
+      {kSheet, "Office --page Nowhere",
+       "no page \"Nowhere\" (pages: Basic, Layout, Quality, Finishing, Imposition, Job, Paper Trays, Chapters, "
+       "Summary, Shortcuts, About)"},
+      {kSheet, "Office --set wmk_print=on --page Basic",
+       "no page \"Basic\" (pages: Advanced): --set, --list and --item-page open the built-in item page, which has "
+       "no other; the sheet's own pages open without them"},
+      {kSheet, "Office --set Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
       {kReader, "", "no file named"},
       {kReader, "--frag " + kSample, "unknown option --frag"},
       {kReader, kSample + " " + kSample, "unexpected word"},

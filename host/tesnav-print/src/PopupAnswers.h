@@ -3,12 +3,16 @@
 // document starts, the fields named by their captions get their texts, then
 // OK closes it (with --dialog-ok), else Cancel. A dialog that keeps its
 // entries after OK (a refused entry, a rejected account) is cancelled, with
-// the warnings it showed. What each dialog came to is kept for the run's
+// the warnings it showed; so is one whose field does not take what was
+// typed (longer than it takes, characters it does not take), a mistake of
+// the command line. What each dialog came to is kept for the run's
 // messages. While it lives it answers only the pop-up's own dialogs (shown
 // with no owner); a caller's own scripts for them come first.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,9 +31,20 @@ class PopupAnswers {
   // Why the pop-up let no job print: the first dialog not closed with OK,
   // with what stopped it; empty when every dialog shown was.
   std::string refusal() const;
-  // The first entry whose caption no dialog shown had; empty when each was
-  // typed in one.
-  std::string unknownField() const;
+  // The first mistake of the command line's entries: one a field refused,
+  // with the field's rule; else one whose caption no dialog shown had, with
+  // the captions each dialog had, or, when none was shown, `noneShown()`
+  // (why none was). Empty when every entry was typed whole.
+  std::string mistake(const std::function<std::string()>& noneShown) const;
+  // The title of the first dialog shown that has a field of `caption`;
+  // empty when none had.
+  std::string dialogWith(const std::u16string& caption) const;
+  // Whether the field of `caption` of a dialog closed with OK held a text
+  // then (1) or was empty (0); -1 when no dialog closed with OK had it.
+  int filled(const std::u16string& caption) const;
+  // The message boxes (their places in the stand-in's record) told in the
+  // dialogs' outcomes.
+  const std::set<size_t>& toldBoxes() const;
 
   struct State;
 

@@ -30,6 +30,8 @@
 #include "JobAccount.h"
 #include "JobOutput.h"
 #include "JobReadBack.h"
+#include "JobTypeNeeds.h"
+#include "WatermarkPresets.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
 #include "KeptPages.h"
@@ -50,6 +52,7 @@
 #include "ValidatedDevmode.h"
 #include "tesnav/Ddi.h"
 #include "tesnav/Debug.h"
+#include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
@@ -178,6 +181,90 @@ std::string driverReason(const std::vector<std::u16string>& said) {
 // A command line that cannot be run: the fault, then the usage; status 2.
 int usage(const std::string& what) { return tesnav::cli::mistake(kTool, what); }
 
+// Why a printer showed no print-time dialog: it asks nothing at print time
+// unless its customization switches a dialog on.
+std::string noDialogReason(HANDLE printer, const std::string& printerName) {
+  const WCHAR* key = u"PrinterDriverData\\capsdb_scope";
+  DWORD type = 0, size = 0;
+  GetPrinterDataExW(printer, key, u"UI_Customize", &type, nullptr, 0, &size);
+  std::vector<BYTE> customization(size);
+  const bool read = size && GetPrinterDataExW(printer, key, u"UI_Customize", &type, customization.data(), size,
+                                              &size) == ERROR_SUCCESS;
+  const std::string text(customization.begin(), customization.begin() + (read ? size : 0));
+  if (text.find("popupbeforeprint") == std::string::npos)
+    return "\"" + printerName + "\" asks nothing at print time; `tesnav-spool set \"" + printerName +
+           "\" --ask-at-print jobtype` makes it ask for the job type's user ID and password";
+  return "the job needs none of the dialogs \"" + printerName + "\" asks at print time";
+}
+
+// A label as it reads, without its mnemonic mark ("&User ID").
+std::string withoutMark(std::string label) {
+  for (size_t at = label.find('&'); at != std::string::npos; at = label.find('&', at + 1)) label.erase(at, 1);
+  return label;
+}
+
+// What the job's type needs and the job's codes do not give, and where to
+// give it (the print-time dialog that asked it, else the printing
+// preferences or a dialog the printer asks); empty when nothing lacks.
+// `saved` are the job codes as they stood before the dialogs (the
+// printer interface's job-code names); a field of a dialog closed with OK
+// gives its setting or leaves it empty.
+std::string jobCodesLack(const tesnav::host::PrinterInterface& driver, HANDLE printer, const Json::Value& saved,
+                         const std::string& printerName, const PopupAnswers& popups) {
+  if (!saved.isObject() || JobTypeLack(saved).empty()) return std::string();
+  // The settings by the labels the sheet and the dialogs show them with.
+  const std::unique_ptr<ModelItems> model = ModelItems::open(driver, printer);
+  const std::vector<ModelItem> items = model ? model->items() : std::vector<ModelItem>();
+  const auto labelOf = [&](const std::string& name) {
+    for (const ModelItem& item : items)
+      if (item.named.name == tesnav::utf16FromUtf8(name)) return withoutMark(tesnav::utf8FromUtf16(item.named.label));
+    return name;
+  };
+  Json::Value codes = saved;
+  codes["given"] = Json::Value(Json::arrayValue);
+  for (const Json::Value& name : saved["given"])
+    if (popups.filled(tesnav::utf16FromUtf8(labelOf(name.asString()))) != 0) codes["given"].append(name);
+  for (const char* name : {"userid", "password"})
+    if (popups.filled(tesnav::utf16FromUtf8(labelOf(name))) == 1) codes["given"].append(name);
+  const std::string setting = JobTypeLack(codes);
+  if (setting.empty()) return std::string();
+  std::string jobType = codes["jobtype"].asString();
+  const std::string label = labelOf(setting);
+  for (const ModelItem& item : items)
+    if (item.named.name == u"jobtype")
+      for (const tesnav::cli::Named& option : item.options)
+        if (option.name == tesnav::utf16FromUtf8(codes["jobtype"].asString()))
+          jobType = withoutMark(tesnav::utf8FromUtf16(option.label));
+  const std::string dialog = popups.dialogWith(tesnav::utf16FromUtf8(label));
+  const std::string where =
+      !dialog.empty()
+          ? "in the print-time dialog \"" + dialog + "\" (--dialog-enter \"" + label + "=...\")"
+          : "in the printing preferences (tesnav-sheet \"" + printerName + "\" --set " + setting +
+                "=... --save), or in the print-time dialog once the printer asks for it (tesnav-spool set \"" +
+                printerName + "\" --ask-at-print jobtype, then --dialog-enter \"" + label + "=...\")";
+  return "the job type \"" + jobType + "\" needs \"" + label + "\": give it " + where;
+}
+
+// The message boxes of the run that no dialog's outcome told, each told
+// in its words ("message: <caption>: <text>") as the run ends.
+class BoxesTold {
+ public:
+  explicit BoxesTold(const PopupAnswers& popups) : popups_(popups), first_(tesnav::msgbox::records().size()) {}
+  BoxesTold(const BoxesTold&) = delete;
+  BoxesTold& operator=(const BoxesTold&) = delete;
+  ~BoxesTold() {
+    const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
+    for (size_t i = first_; i < shown.size(); ++i)
+      if (!popups_.toldBoxes().count(i))
+        std::printf("message: %s: %s\n", tesnav::utf8FromUtf16(shown[i].caption).c_str(),
+                    tesnav::utf8FromUtf16(shown[i].text).c_str());
+  }
+
+ private:
+  const PopupAnswers& popups_;
+  const size_t first_;
+};
+
 }  // namespace
 
 namespace {
@@ -198,6 +285,17 @@ std::string uncarriedSetting(const Json::Value& asked, const Json::Value& carrie
   for (const std::string& name : asked.getMemberNames())
     if (!carried.isMember(name)) return name;
   return std::string();
+}
+
+// Of the preferences the job keeps, those it prints: the watermark's own
+// items only with the watermark on.
+void printedPreferences(Json::Value& preferences, const Json::Value& printed) {
+  const std::string watermark = printed.isObject() && printed.isMember("wmk_print")
+                                    ? printed["wmk_print"].asString()
+                                    : preferences.get("wmk_print", "off").asString();
+  if (watermark == "on") return;
+  for (const std::string& name : preferences.getMemberNames())
+    if (name.rfind("wmk_", 0) == 0 && name != "wmk_print") preferences.removeMember(name);
 }
 
 // The names of the settings the command line and the description ask for.
@@ -222,7 +320,8 @@ std::string descriptionSettingsRefusal(const ModelItems& model, const Json::Valu
 
 int print(const Options& o, DescriptionCheck& description) {
   const std::string &input = o.input, &output = o.output, &printerName = o.printerName;
-  const auto& changes = o.changes;
+  // The command line's settings, by the model's names once they are read.
+  std::vector<std::pair<std::string, std::string>> changes = o.changes;
   const bool account = o.account;
   // A fault of the start-up is told once the description has passed: a
   // faulty description's message wins.
@@ -266,11 +365,24 @@ int print(const Options& o, DescriptionCheck& description) {
   // account tells the preferences chosen (every item).
   const Json::Value* described = description.head();
   const bool describedSettings = described && described->isMember("settings") && !(*described)["settings"].empty();
-  const std::unique_ptr<ModelItems> modelItems =
+  std::unique_ptr<ModelItems> modelItems =
       account ? ModelItems::open(*driver, printer)
       : !changes.empty() || describedSettings
           ? ModelItems::openNamed(*driver, printer, checkedItems(changes, describedSettings ? described : nullptr))
           : nullptr;
+  // An item or an option named by its label, as the sheet shows it, is
+  // taken by its name; the labels are read only when the names do not take
+  // a change.
+  if (modelItems && !modelItems->firstRefusal(changes).empty()) {
+    if (!account)
+      if (std::unique_ptr<ModelItems> labelled = ModelItems::open(*driver, printer)) modelItems = std::move(labelled);
+    for (auto& change : changes) change = modelItems->byName(change.first, change.second);
+  }
+  // A watermark preset is named in any shipped language.
+  for (auto& change : changes)
+    if (modelItems && change.first == "wmk_namelist" && !modelItems->refusal(change.first, change.second).empty())
+      if (const std::string preset = PresetInRunLanguage(*driver, printer, change.second); !preset.empty())
+        change.second = preset;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) return startFailed(refused, 2);
   // The description's settings are refused as the command line's are, a
@@ -312,7 +424,7 @@ int print(const Options& o, DescriptionCheck& description) {
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
   std::vector<BYTE> devmode = JobDevmode(*driver, printer, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
-  const Json::Value preferences = modelItems
+  Json::Value preferences = modelItems
                                       ? modelItems->chosenPreferences(DevmodeSettings(*driver, user), doc["settings"])
                                       : Json::Value(Json::objectValue);
   if (devmode.empty()) return startFailed("the job's settings do not fit the devmode");
@@ -331,6 +443,7 @@ int print(const Options& o, DescriptionCheck& description) {
                            kept + "=... --save) or answer it in the print-time dialog (--dialog-enter)",
                        2);
   }
+  printedPreferences(preferences, printedSettings);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(modules.printerInterface, config.driverFile, printer);
@@ -401,16 +514,23 @@ int print(const Options& o, DescriptionCheck& description) {
 
   int failures = 0;
   // The print-time dialogs the document's start shows are answered as the
-  // command line says.
+  // command line says; the message boxes of the run are told in words.
+  // The job codes as they stand before the dialogs: what a job of a
+  // special type needs and no dialog gives must be among them.
+  Json::Value savedCodes;
+  if (!driver->jobCodeNames(printer, devmode, savedCodes)) savedCodes = Json::Value();
   PopupAnswers popups(o.dialogEntries, o.dialogOk);
+  const BoxesTold boxes(popups);
   {
     DriverTimer timer(&driverTime);
     events.startDoc();
   }
-  for (const std::string& line : popups.lines()) std::printf("%s\n", line.c_str());
-  // An answer for a field no dialog had is a mistake of the command line:
-  // the job goes no further.
-  const std::string unknownField = popups.unknownField();
+  // An answer a field refused, or one for a field no dialog had, is a
+  // mistake of the command line: the job goes no further, and no dialog is
+  // told answered.
+  const std::string unknownField = popups.mistake([&] { return noDialogReason(printer, printerName); });
+  if (unknownField.empty())
+    for (const std::string& line : popups.lines()) std::printf("%s\n", line.c_str());
   std::string fault;
   // What stopped the job; empty while it prints whole. A job whose stream
   // is not complete is a failed job: it is aborted, not handed over.
@@ -429,10 +549,13 @@ int print(const Options& o, DescriptionCheck& description) {
     fault = "DrvStartDoc failed" + said;
   int faultStatus = 1;
   if (fault.empty() && !unknownField.empty()) {
-    fault = "no print-time dialog has a field \"" + unknownField + "\"" +
-            (popups.lines().empty() ? " (none was shown)" : "");
+    fault = unknownField;
     faultStatus = 2;
   }
+  // A job of a special type without what its type needs is refused before
+  // its first page, saying where to give what it lacks.
+  const std::string lacking = fault.empty() ? jobCodesLack(*driver, printer, savedCodes, printerName, popups) : "";
+  if (!lacking.empty()) fault = lacking, faultStatus = 0;
   // "repeat": the page list printed that many times over (long documents
   // from a short description).
   const unsigned repeat = doc.isMember("repeat") ? doc["repeat"].asUInt() : 1u;
@@ -478,6 +601,7 @@ int print(const Options& o, DescriptionCheck& description) {
   deleteContext();
   driverTime.report();
   if (faultStatus == 2) return usage(fault);
+  if (faultStatus == 0) return fail("the job is not printed: " + fault);
   if (!fault.empty()) return fail("the job failed and was deleted: " + fault);
   job.finish();
 
@@ -576,6 +700,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int runPrintHost(int argc, char** argv) {
+  // The message boxes of the run are told in the tool's words, not the
+  // stand-in's record.
+  tesnav::msgbox::setEcho(false);
   // Whatever stops the run, its spooler job is deleted on the way out.
   try {
     return run(argc, argv);

@@ -20,7 +20,7 @@ TEST(SavedPreferencesRoad, AJobNameAndBindingSavedOnTheSheetArePrinted) {
   EXPECT_NE(before.stream.jobCommands.find("@PJL JOB NAME=\"Sample document\""), std::string::npos)
       << before.stream.jobCommands;
 
-  ASSERT_EQ(0, sheet("--set jobname=Quarterly --set 'duplex (sample printer)=open to left' --save"));
+  ASSERT_EQ(0, sheet("--set jobname=Quarterly --set 'duplex printing=open to left' --save"));
   PrintedJob after = printroad::printJob({});
   ASSERT_EQ(after.status, 0) << after.log;
   EXPECT_NE(after.stream.jobCommands.find("@PJL JOB NAME=\"Quarterly\""), std::string::npos)

@@ -304,9 +304,15 @@ void addCutFaults(HWND control, std::vector<std::string>& out) {
   } else if (kind == u"Edit" && (styleOf(control) & ES_READONLY)) {
     // A field that shows a text: a line that neither wraps nor scrolls sideways is cut at its edge.
     const DWORD style = styleOf(control);
+    const std::u16string shown = tesnav::ui::text(control);
+    // Its lines below its bottom edge are cut unless it scrolls up and down.
+    const int lines = static_cast<int>(SendMessageW(control, EM_GETLINECOUNT, 0, 0));
+    if ((style & ES_MULTILINE) && !(style & WS_VSCROLL) && lines * meter.lineHeight() > clientHeight(control) - 2)
+      out.push_back("cut: " + describe(control) + " shows " + std::to_string(lines) + " lines of " +
+                    std::to_string(meter.lineHeight()) + " px in " + std::to_string(clientHeight(control) - 2) +
+                    " and cannot scroll");
     const bool wraps = (style & ES_MULTILINE) && !(style & ES_AUTOHSCROLL);
     if (wraps || (style & WS_HSCROLL)) return;
-    const std::u16string shown = tesnav::ui::text(control);
     for (size_t start = 0; start < shown.size();) {
       const size_t end = std::min(shown.find(u'\n', start), shown.size());
       std::u16string line = shown.substr(start, end - start);
@@ -440,6 +446,18 @@ void addTabOrderFaults(HWND window, const std::vector<HWND>& controls, std::vect
   }
 }
 
+// Whether a control lies within the room of its area: an area that scrolls
+// holds it above or below what shows.
+bool placedWithin(HWND window, HWND control) {
+  const RECT rect = tesnav::ui::windowRect(control);
+  bool scrolled = false;
+  const RECT room = roomOf(window, control, scrolled);
+  if (scrolled && !meets(rect, room)) return true;
+  RECT within = room;
+  if (scrolled) within.top = std::min(rect.top, room.top), within.bottom = std::max(rect.bottom, room.bottom);
+  return inside(rect, within);
+}
+
 void addPlacementFaults(HWND window, const std::vector<HWND>& controls, std::vector<std::string>& out) {
   std::vector<RECT> tabRows;
   for (HWND control : controls) {
@@ -454,12 +472,7 @@ void addPlacementFaults(HWND window, const std::vector<HWND>& controls, std::vec
   }
   for (HWND control : controls) {
     const RECT rect = tesnav::ui::windowRect(control);
-    bool scrolled = false;
-    const RECT room = roomOf(window, control, scrolled);
-    const bool hidden = scrolled && !meets(rect, room);
-    RECT within = room;
-    if (scrolled) within.top = std::min(rect.top, room.top), within.bottom = std::max(rect.bottom, room.bottom);
-    if (!hidden && !inside(rect, within)) out.push_back("outside: " + describe(control) + " leaves its page");
+    if (!placedWithin(window, control)) out.push_back("outside: " + describe(control) + " leaves its page");
     if (tesnav::ui::className(control) == u"SysTabControl32") continue;
     for (const RECT& tab : tabRows)
       if (meets(rect, tab)) {
@@ -477,6 +490,17 @@ void addOverlapFaults(HWND window, const std::vector<HWND>& controls, std::vecto
       if ((nests(controls[i]) && inside(b, a)) || (nests(controls[j]) && inside(a, b))) continue;
       out.push_back("overlap: " + describe(controls[i]) + " and " + describe(controls[j]));
     }
+}
+
+// A window that says something: a control other than its push buttons and
+// balloons shows a text (a reasons box that opens empty says nothing).
+void addEmptyFaults(HWND window, const std::vector<HWND>& controls, std::vector<std::string>& out) {
+  for (HWND control : controls) {
+    if (isPushButton(control) || isBalloon(control)) continue;
+    for (const std::u16string& text : shownTexts(control))
+      if (text.find_first_not_of(u" \r\n") != std::u16string::npos) return;
+  }
+  out.push_back("empty: \"" + narrow(tesnav::ui::text(window)) + "\" shows no text but its buttons'");
 }
 
 bool isWordingKey(const std::u16string& text) {
@@ -563,6 +587,7 @@ std::vector<std::string> LayoutCheck::faults(HWND window, const std::vector<HWND
         if (told.insert(fault).second) out.push_back(fault);
     addCutFaults(control, out);
   }
+  addEmptyFaults(window, controls, out);
   std::vector<HWND> placed = controls;
   placed.insert(placed.end(), areas.begin(), areas.end());
   addPlacementFaults(window, placed, out);

@@ -4,8 +4,8 @@
 // text wider than its control, two controls that overlap where neither
 // holds the other, a control outside its page or under a tab strip, a
 // caption without a mnemonic or with one another caption of the page has,
-// a tab order that does not follow the layout, and a title cut under the
-// caption's buttons.
+// a tab order that does not follow the layout, a window that shows no text
+// but its buttons', and a title cut under the caption's buttons.
 #pragma once
 
 #include <set>

@@ -78,7 +78,9 @@ const tesnav::cli::Tool kTool{
     "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
-    "  --page     turns to the page of that title (again and again, in the order given);\n"
+    "  --page     turns to the page of that title, with or without its & and in any case\n"
+    "             (again and again, in the order given; with --set, --list or --item-page the\n"
+    "             sheet is the built-in item page, whose one page is Advanced);\n"
     "             --click clicks the control of that caption (as the page shows it, with or without its &)\n"
     "             (a picture as \"Picture: CAPTION\", Help the sheet's button when the page has none);\n"
     "             a dialog it opens is listed and closed; a help topic opened is listed\n"
@@ -270,6 +272,15 @@ std::set<std::u16string> internalNames(const std::vector<ModelItem>& model) {
   return names;
 }
 
+// Why no page of that title is there, with the titles there are; on the
+// built-in item page, also where the others are.
+std::string noPage(HWND frame, const std::u16string& title, bool itemPage) {
+  const std::string no = "no page \"" + narrow(title) + "\" (pages: " + pageTitles(frame) + ")";
+  if (!itemPage) return no;
+  return no + ": --set, --list and --item-page open the built-in item page, which has no other; the sheet's own "
+              "pages open without them, to act in with --click, --enter and --tab";
+}
+
 std::string outcome(const Options& o, LONG shown, DWORD result) {
   const std::string code = " (result " + std::to_string(result) + ")";
   if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
@@ -380,10 +391,16 @@ int main(int argc, char** argv) {
     dialogActed = true;
     for (const Action& action : acting ? o.dialogActions : std::vector<Action>{}) {
       std::string unknown;
+      const FieldEntry entry = action.kind == Action::Enter ? enterField(modal, action.target, action.text)
+                                                            : FieldEntry{FieldEntry::NoField, {}};
       const bool done = action.kind == Action::Key     ? pressKey(modal, action.target, unknown)
-                        : action.kind == Action::Enter ? enterText(modal, action.target, action.text)
+                        : action.kind == Action::Enter ? entry.outcome == FieldEntry::Typed
                                                        : clickCaption(modal, action.target);
-      if (!done && error.empty()) error = "no control \"" + narrow(action.target) + "\" in the dialog", errorStatus = 2;
+      // A field that does not take what was typed refuses it, with its rule.
+      if (!done && error.empty())
+        error = entry.outcome == FieldEntry::Refused ? "--dialog-enter: " + entry.rule
+                                                     : "no control \"" + narrow(action.target) + "\" in the dialog",
+        errorStatus = 2;
       if (done && action.kind == Action::Key) lines.push_back("  " + focusLine());
     }
     const std::vector<std::string> controls = controlLines(modal, o.rows);
@@ -433,8 +450,8 @@ int main(int argc, char** argv) {
       // The page's steps so far, then the turn (a title the sheet does not have is a usage mistake).
       if (i > from || i == o.actions.size() || !title.empty()) runSteps(from, i);
       if (i == o.actions.size()) break;
-      title = o.actions[i].target;
-      if (!turnTo(frame, title)) error = "no page \"" + narrow(title) + "\"", errorStatus = 2;
+      title = turnTo(frame, o.actions[i].target);
+      if (title.empty()) error = noPage(frame, o.actions[i].target, itemPage), errorStatus = 2;
       page = PropSheet_GetCurrentPageHwnd(frame);
       from = i + 1;
     }
@@ -475,7 +492,7 @@ int main(int argc, char** argv) {
   if (o.walk && walk.faultCount()) {
     status = tesnav::cli::failure(kTool, "the walk found " + std::to_string(walk.faultCount()) + " faults");
   } else if (!error.empty()) {
-    status = tesnav::cli::failure(kTool, error, errorStatus);
+    status = errorStatus == 2 ? tesnav::cli::mistake(kTool, error) : tesnav::cli::failure(kTool, error, errorStatus);
   } else if (shown < 0) {
     status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
                                              tesnav::cli::errorText(GetLastError()) + ")");

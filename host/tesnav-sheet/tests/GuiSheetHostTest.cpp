@@ -84,6 +84,25 @@ TEST_F(GuiSheetHost, TheQualityPageShowsTheTonerPictureOfTheValueAndLoopsThePape
       << "the picture follows Toner Saving";
 }
 
+TEST_F(GuiSheetHost, APageIsFoundByItsTitleInAnyCaseWithOrWithoutItsMark) {
+  struct Case {
+    const char* asked;
+    const char* lcid;
+    const char* turned;
+  } cases[] = {
+      {"basic", "", "page: Basic\n"},
+      {"'PAPER TRAYS'", "", "page: Paper Trays\n"},
+      {"papertrays", "", "page: Paper Trays\n"},
+      {"'&Quality'", "", "page: Quality\n"},
+      {"ジョブ", "0x0411", "page: ジョブ\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(0, run(std::string("Office --page ") + c.asked, out, c.lcid)) << c.asked << ": " << out;
+    EXPECT_TRUE(has(out, c.turned)) << c.asked << ": " << out;
+  }
+}
+
 TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
@@ -776,10 +795,10 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   ASSERT_EQ(0, run(page + "--png " + folder + "summary.png", out)) << out;
   EXPECT_TRUE(has(out, "  Static: C&urrent Settings\n  SysTreeView32: Current Settings\n    Current Settings: \n"))
       << out;
-  EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        1-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Duplex Printing: \n        1-Sided\n")) << out;
   EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon
   EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
-  EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | 1-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Duplex Printing | 1-Sided\n")) << out;
   EXPECT_FALSE(has(out, "Chapter Page List")) << out;  // only while chapter pages are on and listed
   EXPECT_TRUE(has(out, "  Edit: \n")) << out;
   // Every setting a user chooses on the first pages is listed, the
@@ -788,10 +807,10 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
 
   ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --set Watermark=on --save", out)) << out;
   ASSERT_EQ(0, run(page, out)) << out;
-  EXPECT_TRUE(has(out, "\n      Duplex (Sample Printer): \n        Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Duplex Printing: \n        Open to Left\n")) << out;
   EXPECT_TRUE(has(out, "\n      Watermark: \n        On\n        Watermarks: \n          Confidential\n")) << out;
   EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
-  EXPECT_TRUE(has(out, "\n    Duplex (Sample Printer) | Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Duplex Printing | Open to Left\n")) << out;
 
   // 1-3 on the second tray, then 5 on the first.
   const std::string chapters = "Office --page Chapters --save ";

@@ -137,6 +137,11 @@ TEST(LayoutCheck, AFieldThatShowsATextIsCutUnlessItWrapsOrScrollsSideways) {
   EXPECT_FALSE(cut(faultsOf(reason, room, 3, u"Edit", shows)));  // wraps
   EXPECT_FALSE(cut(faultsOf(reason, room, 3, u"Edit", shows | ES_AUTOHSCROLL | WS_HSCROLL)));
   EXPECT_FALSE(cut(faultsOf(reason, room, 1, u"Edit", ES_AUTOHSCROLL)));  // the user's own typing scrolls
+  // Lines below its bottom are cut unless it scrolls up and down.
+  const std::u16string reasons = u"Tray 3\r\n- Not Installed\r\n\r\nTray 4\r\n- Not Installed";
+  EXPECT_TRUE(cut(faultsOf(reasons, 300, 4, u"Edit", shows | ES_AUTOHSCROLL)));
+  EXPECT_FALSE(cut(faultsOf(reasons, 300, 6, u"Edit", shows | ES_AUTOHSCROLL)));
+  EXPECT_FALSE(cut(faultsOf(reasons, 300, 4, u"Edit", shows | ES_AUTOHSCROLL | WS_VSCROLL)));
 }
 
 // A report list cuts a cell that is wider than its column with "...";
@@ -173,6 +178,22 @@ TEST(LayoutCheck, AListCellWiderThanItsColumnIsCutUntilTheColumnsFitTheirTexts) 
       << "the last column fills the rest of the list";
   EXPECT_TRUE(startingWith(LayoutCheck({}).faults(frame), "cut").empty());
   DestroyWindow(frame);
+}
+
+// A dialog says something: one whose only text is on its buttons is empty.
+TEST(LayoutCheck, AWindowThatShowsNoTextButItsButtonsIsEmpty) {
+  for (const std::u16string& shown : {std::u16string(), std::u16string(u"Tray 3 cannot be chosen while:")}) {
+    HWND frame = CreateWindowExW(0, u"Static", u"Why", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+    CreateWindowExW(0, u"Edit", shown.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 10, 10, 380, 100,
+                    frame, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 160, 150, 72, 22, frame,
+                    reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    bool empty = false;
+    for (const std::string& fault : LayoutCheck({}).faults(frame)) empty = empty || fault.rfind("empty: ", 0) == 0;
+    EXPECT_EQ(shown.empty(), empty);
+    DestroyWindow(frame);
+  }
 }
 
 }  // namespace

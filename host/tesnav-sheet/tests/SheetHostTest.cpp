@@ -104,7 +104,7 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
   EXPECT_TRUE(has(out, "  Copies: 1\n      takes a number\n")) << out;
   // Names behind the labels come from the model.
   EXPECT_TRUE(has(out,
-                  "  Duplex (Sample Printer): 1-Sided\n"
+                  "  Duplex Printing: 1-Sided\n"
                   "      name: duplex; options: 1-Sided (off), Open to Left (opentoleft), Open to Top (opentotop)\n"))
       << out;
   EXPECT_TRUE(has(out,
@@ -112,16 +112,16 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
                   "      name: documentsize; options: A4 (210 x 297 mm) (a4), A3 (297 x 420 mm) (a3),"))
       << out;
 
-  ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex (sample printer)=opentoleft\" "
+  ASSERT_EQ(0, sheet("Office --set orientation=landscape --set \"duplex printing=opentoleft\" "
                      "--set COLORBW=Blackandwhite --set DocumentSize=a4 --save",
                      &out))
       << out;
   EXPECT_TRUE(has(out, "  Orientation: Landscape\n")) << out;
-  EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "  Duplex Printing: Open to Left\n")) << out;
   EXPECT_TRUE(has(out, "  Colour Mode: Black and White\n")) << out;
   EXPECT_TRUE(has(out, "  Original Size: A4 (210 x 297 mm)\n")) << out;
   ASSERT_EQ(0, sheet("Office --set \"duplex=OPEN TO TOP\" --set \"original size=LETTER\"", &out)) << out;
-  EXPECT_TRUE(has(out, "  Duplex (Sample Printer): Open to Top\n")) << out;
+  EXPECT_TRUE(has(out, "  Duplex Printing: Open to Top\n")) << out;
   EXPECT_TRUE(has(out, "  Original Size: Letter (8 1/2 x 11\")\n")) << out;
   EXPECT_EQ(2, storedOrientation());
 

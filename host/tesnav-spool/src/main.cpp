@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AskAtPrint.h"
 #include "CommandLine.h"
 #include "DamagedHives.h"
 #include "DamagedPrinter.h"
@@ -45,6 +46,9 @@ const cli::Tool kTool{
     "  --comment TEXT --location TEXT\n"
     "  --deny-admin --deny-all --allow-all   what opening the printer may ask for\n"
     "  --keep-printed-jobs    printed jobs stay in the spooler (--no-keep-printed-jobs: they go)\n"
+    "  --ask-at-print KINDS   the dialogs the printer asks before each job prints: jobtype (the job\n"
+    "                         type's user ID and password), usercode, authentications, singlesignon,\n"
+    "                         billingcode, with commas between; none asks nothing\n"
     "  --no-driver-event      add or remove without the driver's printer event\n"};
 
 int usage(const std::string& what) { return cli::mistake(kTool, what); }
@@ -57,7 +61,8 @@ int parseOptions(int argc, char** argv, int first, Options& out, std::vector<std
                                 "--keep-printed-jobs", "--no-keep-printed-jobs"};
   static const char* valued[] = {"--driver",      "--driver-folder", "--port",   "--host",    "--community",
                                  "--port-number", "--server",        "--share",  "--comment", "--location",
-                                 "--sz",          "--dword",         "--binary", "--multi"};
+                                 "--sz",          "--dword",         "--binary", "--multi",
+                                 "--ask-at-print"};
   for (int i = first; i < argc; ++i) {
     std::string a = argv[i];
     if (!cli::isOption(a)) {
@@ -302,6 +307,18 @@ int deleteJob(const std::string& name, const std::string& id) {
   return 0;
 }
 
+// The print-time dialogs --ask-at-print names, written; 0, or the status
+// of what stopped it.
+int askedAtPrint(const std::string& name, const Options& options) {
+  if (!options.count("--ask-at-print")) return 0;
+  std::string document;
+  spool_tool::askingDocument(options.at("--ask-at-print"), document);
+  const std::string problem = spool_tool::askAtPrint(name, document);
+  if (!problem.empty()) return cli::failure(kTool, problem);
+  std::printf("\"%s\" asks at print time: %s\n", name.c_str(), options.at("--ask-at-print").c_str());
+  return 0;
+}
+
 // Adds the printer and runs its driver's printer event. A folder without
 // the driver takes the printer away again; an event that fails leaves the
 // printer for the user to look at or remove.
@@ -335,7 +352,7 @@ int add(const std::string& name, const Options& options) {
   }
   std::printf("added \"%s\" (driver %s in %s, port %s)%s\n", name.c_str(), narrow(p.driverName).c_str(),
               p.driverFolder.c_str(), p.portName.empty() ? "none" : narrow(p.portName).c_str(), installed.c_str());
-  return 0;
+  return askedAtPrint(name, options);
 }
 
 }  // namespace
@@ -353,6 +370,12 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i)
     if (cli::isHelp(argv[i])) return cli::help(kTool);
   if (const int status = parseOptions(argc, argv, 2, options, args)) return status;
+  // Dialogs the printer has none of are refused before anything changes.
+  std::string asking;
+  if (options.count("--ask-at-print")) {
+    const std::string mistake = spool_tool::askingDocument(options.at("--ask-at-print"), asking);
+    if (!mistake.empty()) return usage(mistake);
+  }
   host::WarnOfSetAsideHives("tesnav-spool");
   const bool takesNoPrinter = command == "root" || command == "list";
   if (takesNoPrinter && !args.empty()) return cli::unknownWord(kTool, args[0]);
@@ -389,7 +412,7 @@ int main(int argc, char** argv) {
     }
     return cli::failure(kTool, damaged.empty() ? cli::noPrinter(args[0]) : damaged);
   }
-  if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? 0 : 1;
+  if (command == "set") return applyOptions(options, p) && spool::updatePrinter(p) ? askedAtPrint(args[0], options) : 1;
   if (command == "jobs") return listJobs(args[0]);
   if (command == "delete-job") return deleteJob(args[0], args[1]);
   if (command == "remove") {

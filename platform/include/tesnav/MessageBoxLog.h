@@ -37,6 +37,9 @@ __attribute__((visibility("default"))) void reset();
 // Strict (tesnav::ui::setStrict): a box without a scripted reply, or a reply
 // the box has no button for, is reported as a failure of the window system.
 __attribute__((visibility("default"))) void setStrict(bool on);
+// Whether each box is written to standard error when it closes (on by
+// default); a program that tells the boxes in its own words turns it off.
+__attribute__((visibility("default"))) void setEcho(bool on);
 // The size of the box windows (default 300 x 150); boxes are centred on the desktop.
 __attribute__((visibility("default"))) void setBoxSize(int width, int height);
 

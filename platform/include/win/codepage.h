@@ -1,7 +1,8 @@
 // Code pages, locales and the character helpers of user32/kernel32.
 //
 // Narrow text is converted through iconv. The ANSI code page of the process
-// (CP_ACP) is 1252 unless TESNAV_ACP names another; each thread has its own
+// (CP_ACP) is the one TESNAV_ACP names, else that of the locale TESNAV_LCID
+// names (932 for 0x0411), else 1252; each thread has its own
 // code page (CP_THREAD_ACP), initially the process one, set with
 // SetThreadLocale or tesnav::setThreadCodePage (tesnav/CodePage.h).
 // Supported: 1252, 932, UTF-8 (65001), 1250, 1251, 1253, 1254, 1255, 1256,
@@ -129,8 +130,11 @@ WINAPI_EXPORT BOOL GetCPInfo(UINT codePage, LPCPINFO info);
 WINAPI_EXPORT BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar);
 WINAPI_EXPORT BOOL IsDBCSLeadByte(BYTE testChar);
 
-// Locales: 0x0409 (1252) by default, 0x0411 when the ANSI code page is 932;
-// TESNAV_LCID overrides the user and system locale.
+// Locales: TESNAV_LCID (a locale number) when set; else the POSIX locale
+// of LC_ALL, LC_MESSAGES or LANG (the first one set: "de_DE.UTF-8" is
+// 0x0407, a known language in an unknown country its first locale here);
+// else, and for "C" or "POSIX", 0x0409, or 0x0411 when the ANSI code page
+// is 932.
 WINAPI_EXPORT LANGID GetUserDefaultLangID();
 WINAPI_EXPORT LANGID GetSystemDefaultLangID();
 WINAPI_EXPORT LANGID GetUserDefaultUILanguage();

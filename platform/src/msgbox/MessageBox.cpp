@@ -2,7 +2,7 @@
 // buttons of the box's type, run in a modal loop. Nobody is there to press a
 // button, so when the loop is idle (and no test script acted) the box answers
 // itself: the next scripted reply, else the default button. Every box is
-// recorded and written to stderr.
+// recorded and, unless the program tells boxes itself, written to stderr.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,7 @@ struct State {
   int width = 300;
   int height = 150;
   std::map<HWND, size_t> boxes;  // a box on the screen and its record
+  bool echo = true;               // each box written to stderr when it closes
 };
 
 State& state() {
@@ -247,13 +248,16 @@ int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.boxes.erase(box);
   }
+  bool echo;
   {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (index < s.records.size()) s.records[index].reply = reply;
+    echo = s.echo;
   }
-  std::fprintf(stderr, "[MessageBox] caption=\"%s\" flags=0x%08X reply=%d\n%s\n",
-               tesnav::utf8FromUtf16(caption).c_str(), static_cast<unsigned>(type), reply,
-               tesnav::utf8FromUtf16(text).c_str());
+  if (echo)
+    std::fprintf(stderr, "[MessageBox] caption=\"%s\" flags=0x%08X reply=%d\n%s\n",
+                 tesnav::utf8FromUtf16(caption).c_str(), static_cast<unsigned>(type), reply,
+                 tesnav::utf8FromUtf16(text).c_str());
   return reply;
 }
 
@@ -314,6 +318,11 @@ void reset() {
 }
 
 void setStrict(bool on) { tesnav::user::settings().strict = on; }
+
+void setEcho(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(state().mutex);
+  state().echo = on;
+}
 
 void setBoxSize(int width, int height) {
   std::lock_guard<std::recursive_mutex> lock(state().mutex);

@@ -15,11 +15,71 @@ struct EditState : ControlState {
   DWORD limit = 0x7FFFFFFE;
   WCHAR password = 0;
   bool modified = false;
+  int firstLine = 0;  // the line at the top of a multi-line edit that scrolls
 };
+
+int lineCount(const std::u16string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n')); }
+
+int lineHeightOf(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, fontOf(hwnd));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return metrics.tmHeight > 0 ? static_cast<int>(metrics.tmHeight) : 13;
+}
+
+// The lines a multi-line edit shows at once.
+int shownLines(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return std::max(1, static_cast<int>(client.bottom - client.top - 2) / lineHeightOf(hwnd));
+}
+
+// A multi-line edit with a vertical bar scrolls its lines: the bar's range
+// is its lines, its page the lines it shows, its thumb the line at the top.
+void scrollTo(HWND hwnd, int line) {
+  if (!(styleOf(hwnd) & ES_MULTILINE) || !(styleOf(hwnd) & WS_VSCROLL)) return;
+  auto& s = state<EditState>(hwnd);
+  const int lines = lineCount(s.text), page = shownLines(hwnd);
+  const int top = std::max(0, std::min(line, lines - page));
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, lines - 1, static_cast<UINT>(page), top, 0};
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  if (top != s.firstLine) InvalidateRect(hwnd, nullptr, TRUE);
+  s.firstLine = top;
+}
+
+// The line a scroll-bar action asks for.
+int scrolledLine(HWND hwnd, int code) {
+  const int top = state<EditState>(hwnd).firstLine, page = shownLines(hwnd);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  switch (code) {
+    case SB_LINEUP:
+      return top - 1;
+    case SB_LINEDOWN:
+      return top + 1;
+    case SB_PAGEUP:
+      return top - page;
+    case SB_PAGEDOWN:
+      return top + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      GetScrollInfo(hwnd, SB_VERT, &info);
+      return info.nTrackPos;
+    case SB_TOP:
+      return 0;
+    case SB_BOTTOM:
+      return 0x7FFFFFF;
+    default:
+      return top;
+  }
+}
 
 // EN_UPDATE, then EN_CHANGE (which a multi-line edit leaves out for WM_SETTEXT).
 void editChanged(HWND hwnd, bool byText = false) {
   InvalidateRect(hwnd, nullptr, TRUE);
+  scrollTo(hwnd, state<EditState>(hwnd).firstLine);
   notifyParent(hwnd, EN_UPDATE);
   if (byText && (styleOf(hwnd) & ES_MULTILINE)) return;
   if (IsWindow(hwnd)) notifyParent(hwnd, EN_CHANGE);
@@ -57,6 +117,7 @@ void paintEdit(HWND hwnd) {
   if (s.password) shown.assign(s.text.size(), s.password);
   RECT r = p.client;
   InflateRect(&r, -1, -1);
+  r.top -= s.firstLine * lineHeightOf(hwnd);
   SetTextColor(p.dc, gdi::systemColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   // A multi-line edit that neither scrolls sideways nor has a horizontal bar
   // wraps its lines at its width.
@@ -135,7 +196,22 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s.modified = wParam != 0;
       return 0;
     case EM_GETLINECOUNT:
-      return 1 + std::count(s.text.begin(), s.text.end(), u'\n');
+      return lineCount(s.text);
+    case EM_GETFIRSTVISIBLELINE:
+      return s.firstLine;
+    case EM_LINESCROLL:
+      scrollTo(hwnd, s.firstLine + static_cast<int>(lParam));
+      return TRUE;
+    case WM_VSCROLL:
+      scrollTo(hwnd, scrolledLine(hwnd, LOWORD(wParam)));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (!(style & ES_MULTILINE) || !(style & WS_VSCROLL)) break;
+      scrollTo(hwnd, s.firstLine - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+      return 0;
+    case WM_SIZE:
+      scrollTo(hwnd, s.firstLine);
+      break;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       // A multi-line edit wants every key but a plain Tab, which leaves it;

@@ -7,6 +7,7 @@
 #include "ComponentFactory.h"
 #include "CriticalSection.h"
 #include "Encrypt.h"
+#include "JobCodeNames.h"
 #include "LocalStorageFolders.h"
 #include "NamedSettings.h"
 #include "PrinterEvent.h"
@@ -184,6 +185,18 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_GetNamedModelItems(HANDLE printer, const char16_
     Json::Value read;
     return ReadNamedModelItems(g_context->module, &g_moduleLock, printer, asked, read) &&
            AnswerJson(read, items, capacity, needed);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+DECLSPEC_EXPORT BOOL WINAPI TUI_GetJobCodeNames(HANDLE printer, const DEVMODEW* devmode, DWORD size,
+                                                char16_t* names, DWORD capacity, DWORD* needed) {
+  try {
+    if (!g_context) return FALSE;
+    Json::Value read;
+    return ReadJobCodeNames(g_context->module, &g_moduleLock, printer, devmode, size, read) &&
+           AnswerJson(read, names, capacity, needed);
   } catch (...) {
     return FALSE;
   }

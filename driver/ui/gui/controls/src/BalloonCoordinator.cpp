@@ -144,8 +144,16 @@ std::vector<std::u16string> BalloonCoordinator::balloonLines(const std::vector<B
   if (subject_.empty() && !custom.empty()) return {custom + u"\n"};
   std::vector<std::u16string> lines;
   for (const BalloonEntry& entry : entries) {
-    std::u16string reason = wording(u"balloon_reason", 0);
-    replaceFirst(reason, u"$item", entry.option.empty() ? itemLabel(name()) : optionLabel(name(), entry.option));
+    // A choice is named with the item it belongs to ("Punch Unit cannot be
+    // set to Installed"), where the wordings have such a line.
+    std::u16string reason = entry.option.empty() ? u"" : wording(u"balloon_reason_option", 0);
+    if (reason.empty()) {
+      reason = wording(u"balloon_reason", 0);
+      replaceFirst(reason, u"$item", entry.option.empty() ? itemLabel(name()) : optionLabel(name(), entry.option));
+    } else {
+      replaceFirst(reason, u"$item", itemLabel(name()));
+      replaceFirst(reason, u"$option", optionLabel(name(), entry.option));
+    }
     lines.push_back(reason);
     for (const auto& conditions : entry.conditionLists) {
       std::u16string line = u"- ";
@@ -162,6 +170,13 @@ std::vector<std::u16string> BalloonCoordinator::balloonLines(const std::vector<B
     lines.push_back(u"");
   }
   if (!entries.empty()) lines.pop_back();
+  // Nothing in the model explains it (a button the page holds back): the
+  // box still says what cannot be chosen.
+  if (lines.empty()) {
+    std::u16string none = wording(u"balloon_reason_none", 0);
+    replaceFirst(none, u"$item", itemLabel(name()));
+    lines.push_back(none);
+  }
   return lines;
 }
 

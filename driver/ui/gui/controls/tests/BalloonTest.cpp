@@ -21,6 +21,7 @@
 #include "SampleWordings.h"
 #include "StorageFileAccess.h"
 #include "StoragePathHelpers.h"
+#include "tesnav/Paths.h"
 #include "tesnav/Windows.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(Balloons, CoordinatedIconsShowWhileTheItemOrAWatchedOptionIsHeld) {
     EXPECT_EQ(c.shown, seen);
     EXPECT_FALSE(shown(3));
   }
-  EXPECT_EQ(u"Duplex (Sample Printer) (why?)", tesnav::ui::text(icons_[0]->getHwnd()));
+  EXPECT_EQ(u"Duplex Printing (why?)", tesnav::ui::text(icons_[0]->getHwnd()));
 }
 
 TEST_F(Balloons, AnAutomaticIconShowsWhileItsGroupIsDisabled) {
@@ -184,9 +185,24 @@ TEST_F(Balloons, AClickWritesTheReasonsAndOpensTheDialog) {
   storage_->tempDocument["balloon_message"] = "left from before";
   ASSERT_TRUE(tesnav::ui::click(icons_[0]->getHwnd()));
   EXPECT_EQ(1, opened_);
-  EXPECT_EQ((std::vector<std::u16string>{u"Open to Top cannot be chosen while:",
+  EXPECT_EQ((std::vector<std::u16string>{u"Duplex Printing cannot be set to Open to Top while:",
                                          u"The administrator has fixed this choice."}),
             written());
+}
+
+// A box never opens empty: a button the page holds back without a reason in
+// the model says so by name, or in its own words where it has them.
+TEST_F(Balloons, AClickWithoutAReasonInTheModelStillSaysWhatCannotBeChosen) {
+  for (const auto& [name, said] :
+       {std::pair<std::u16string, std::vector<std::u16string>>{u"copies", {u"Copies cannot be chosen now."}},
+        {u"shortcut_register",
+         {u"The current settings are already kept as a shortcut.\r\nChange a setting to register the new settings.\n"}}}) {
+    auto coordinator = balloon(name, false);
+    std::vector<BalloonEntry> entries;
+    coordinator->collectMessages(entries);
+    EXPECT_TRUE(entries.empty()) << tesnav::utf8FromUtf16(name);
+    EXPECT_EQ(said, coordinator->balloonLines(entries)) << tesnav::utf8FromUtf16(name);
+  }
 }
 
 TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
@@ -197,13 +213,13 @@ TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
                           records_.constraint(false, {{u"orientation", u"==", u"portrait"}}));
   std::vector<BalloonEntry> entries;
   coordinator->collectItemMessages(entries, records_.item(1, 0, two));
-  EXPECT_EQ((std::vector<std::u16string>{u"Duplex (Sample Printer) cannot be chosen while:",
+  EXPECT_EQ((std::vector<std::u16string>{u"Duplex Printing cannot be chosen while:",
                                          u"- Booklet is not Off  Orientation is Landscape  "}),
             coordinator->balloonLines(entries));
 
   entries.clear();
   coordinator->collectItemMessages(entries, records_.item(0, 1, nullptr));
-  EXPECT_EQ((std::vector<std::u16string>{u"Duplex (Sample Printer) cannot be chosen while:",
+  EXPECT_EQ((std::vector<std::u16string>{u"Duplex Printing cannot be chosen while:",
                                          u"The administrator has fixed this setting."}),
             coordinator->balloonLines(entries));
 
@@ -216,8 +232,9 @@ TEST_F(Balloons, TheLinesNameTheHeldConstraintsConditions) {
   coordinator->collectItemMessages(entries, records_.item(0, 0, nullptr, options));
   EXPECT_TRUE(entries.empty());
   coordinator->collectOptionMessages(entries, options);
-  EXPECT_EQ((std::vector<std::u16string>{u"Open to Left cannot be chosen while:", u"- Orientation is Landscape  ", u"",
-                                         u"Open to Top cannot be chosen while:", u"- Booklet is Off  "}),
+  EXPECT_EQ((std::vector<std::u16string>{u"Duplex Printing cannot be set to Open to Left while:",
+                                         u"- Orientation is Landscape  ", u"",
+                                         u"Duplex Printing cannot be set to Open to Top while:", u"- Booklet is Off  "}),
             coordinator->balloonLines(entries));
 }
 

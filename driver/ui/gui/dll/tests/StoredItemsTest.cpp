@@ -232,4 +232,18 @@ TEST_F(StoredItems, AReadOnlyTextShowsTheStoredTextOrTheLinesOfAStoredList) {
   EXPECT_EQ(22, tesnav::ui::windowRect(control(u"Edit", 0)).bottom - tesnav::ui::windowRect(control(u"Edit", 0)).top);
 }
 
+// The reasons of a balloon are never cut: a stored text taller than its box
+// gets a vertical bar, one that fits none.
+TEST_F(StoredItems, AReadOnlyTextScrollsWhenItsLinesDoNotFit) {
+  for (int i = 0; i < 12; ++i) storage_->tempDocument["many"].append("reason " + std::to_string(i));
+  storage_->tempDocument["few"].append("one reason");
+  ASSERT_TRUE(build(R"(
+      {"type": "Gui::Text::Util", "name": "many", "params": {"x": 5, "y": 20, "width": 120, "height": 60,
+       "resource_uri": "temp:.many"}},
+      {"type": "Gui::Text::Util", "name": "few", "params": {"x": 5, "y": 90, "width": 120, "height": 60,
+       "resource_uri": "temp:.few"}})"));
+  EXPECT_TRUE(GetWindowLongPtrW(control(u"Edit", 0), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongPtrW(control(u"Edit", 1), GWL_STYLE) & WS_VSCROLL);
+}
+
 }  // namespace

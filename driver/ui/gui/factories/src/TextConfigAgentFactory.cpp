@@ -37,8 +37,10 @@ void TextConfigAgentFactory::build(const std::u16string& name, const std::shared
   auto coordinator = keep(StringConfigCoordinator::create(name, context->getDataModel(), context->window,
                                                           context->getLocalStorage(), resourceUri, limits, u""));
   const ItemBuilders::ScreenKeyCommands keys = ItemBuilders::screenKeyCommands(*this, params);
+  // The box takes scroll bars as its text needs them, so that a stored text
+  // taller or wider than the box (the reasons of a balloon) is never cut.
   auto text = keep(TextComponent::create(name, rect, context->window, context->getControlIdPool(), context->metaData,
-                                         keys.ok, keys.cancel, false, u""));
+                                         keys.ok, keys.cancel, true, u""));
   if (!group || !coordinator || !text) return;
   group->addChild(text);
   coordinator->setControlAdapter(keep(std::make_shared<TextConfigListener>(text)));
