@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tesnav/RegistryHives.h"
 #include "tesnav/Root.h"
 #include "tesnav/Spooler.h"
 #include "win/winddiui.h"
@@ -159,6 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     default:
       readHive(which == 2 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
+      // A damaged hive is kept aside: each input's copy goes again, so
+      // that the runs do not gather them.
+      for (const auto& kept : tesnav::registry::takeSetAsideHives())
+        std::remove((tesnav::rootFolder() + "/" + kept.keptAs).c_str());
   }
   return 0;
 }

@@ -45,6 +45,12 @@ class ModelItems {
   // Every item of the model, the document's then the printer's own, with
   // the labels of the model's wording (the name where it has none).
   std::vector<ModelItem> items() const;
+  // The change (item, value) by the model's names: an item or an option
+  // named by its label as the sheet shows it ("Duplex", "Open to Left") is
+  // taken by its name ("duplex", "opentoleft"), without regard to case; one
+  // the model has no such label for stays as it was. Needs the labels
+  // (open, not openNamed).
+  std::pair<std::string, std::string> byName(const std::string& item, const std::string& value) const;
   // The reason the first of `changes` (item, value) is refused; empty when
   // the model takes them all.
   std::string firstRefusal(const std::vector<std::pair<std::string, std::string>>& changes) const;

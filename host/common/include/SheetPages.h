@@ -18,8 +18,11 @@ std::string pageTitles(HWND frame);
 // "sheet buttons: OK | Cancel | Apply (disabled) | Help": the sheet's own
 // buttons as they stand.
 std::string sheetButtonsLine(HWND frame);
-// Turns to the page of that title; false when the sheet has none.
-bool turnTo(HWND frame, const std::u16string& title);
+// Turns to the page of that title (with or without its mnemonic marks, in
+// any case, or loosely as a setting's label is: "papertrays" for "Paper
+// Trays"); the title turned to, empty when the sheet has none, or more than
+// one answers to it.
+std::u16string turnTo(HWND frame, const std::u16string& title);
 // "  <class>: <text>" for each visible control of a page the user-interface
 // library built, pictures as "Picture" (check boxes with " [x]" or " [ ]",
 // a list box's selected entry, a tab row's titles with the chosen one in

@@ -23,6 +23,13 @@ bool wholeNumber(const std::string& text, long& number) {
   return end && *end == 0;
 }
 
+// The name of the option of `item` that `value` names (by its name or its
+// label); `value` itself where none does.
+std::string optionByName(const ModelItem& item, const std::string& value) {
+  const int found = tesnav::cli::findNamed(item.options, tesnav::utf16FromUtf8(value));
+  return found < 0 ? value : tesnav::utf8FromUtf16(item.options[size_t(found)].name);
+}
+
 }  // namespace
 
 std::unique_ptr<ModelItems> ModelItems::indexed(std::unique_ptr<ModelItems> items) {
@@ -51,7 +58,9 @@ const Json::Value* ModelItems::find(const std::string& item) const {
 
 std::string ModelItems::refusal(const std::string& item, const std::string& value) const {
   const Json::Value* described = find(item);
-  if (!described) return "the printer's model has no item \"" + item + "\"";
+  if (!described)
+    return "the printer's model has no item \"" + item +
+           "\" (tesnav-sheet --list lists every item by its label and name)";
   const std::string kind = (*described)["kind"].asString();
   if (kind == "pickone") {
     std::vector<std::string> options;
@@ -60,6 +69,11 @@ std::string ModelItems::refusal(const std::string& item, const std::string& valu
       options.push_back(option["name"].asString());
       found = found || options.back() == value;
     }
+    // The watermark's fonts are the printer's, which only the printing
+    // preferences list.
+    if (!found && options.empty())
+      return "\"" + item + "\" lists its options only in the printing preferences (tesnav-sheet --list shows "
+             "them): choose \"" + value + "\" there (tesnav-sheet --set " + item + "=... --save)";
     if (!found) return "\"" + value + "\" is not an option of \"" + item + "\" (options: " + joined(options) + ")";
   } else if (kind == "string" && described->isMember("maxLength")) {
     const int maxLength = (*described)["maxLength"].asInt();
@@ -73,6 +87,21 @@ std::string ModelItems::refusal(const std::string& item, const std::string& valu
              " to " + std::to_string(maximum) + ")";
   }
   return std::string();
+}
+
+std::pair<std::string, std::string> ModelItems::byName(const std::string& item, const std::string& value) const {
+  if (find(item)) {
+    const std::vector<ModelItem> all = items();
+    for (const ModelItem& known : all)
+      if (known.named.name == tesnav::utf16FromUtf8(item)) return {item, optionByName(known, value)};
+    return {item, value};
+  }
+  const std::vector<ModelItem> all = items();
+  std::vector<tesnav::cli::Named> names;
+  for (const ModelItem& known : all) names.push_back(known.named);
+  const int found = tesnav::cli::findNamed(names, tesnav::utf16FromUtf8(item));
+  if (found < 0) return {item, value};
+  return {tesnav::utf8FromUtf16(all[size_t(found)].named.name), optionByName(all[size_t(found)], value)};
 }
 
 std::string ModelItems::defaultValue(const std::string& item) const {

@@ -1,5 +1,6 @@
 #include "SheetPages.h"
 
+#include "SettingNames.h"
 #include "commctrl.h"
 #include "vfw.h"
 #include "tesnav/CommonPropertySheet.h"
@@ -116,14 +117,6 @@ std::string sheetButtonsLine(HWND frame) {
     separator = " | ";
   }
   return line;
-}
-
-bool turnTo(HWND frame, const std::u16string& title) {
-  HWND tab = tabOf(frame);
-  const int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
-  for (int i = 0; i < count; ++i)
-    if (tabTitle(tab, i) == title) return PropSheet_SetCurSel(frame, nullptr, i) != 0;
-  return false;
 }
 
 namespace {
@@ -279,6 +272,21 @@ std::u16string withoutMnemonics(const std::u16string& caption) {
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string turnTo(HWND frame, const std::u16string& title) {
+  // Titles read as the tabs show them, without their mnemonic marks, and
+  // are found as settings are: in any case, and loosely where one alone fits.
+  const std::vector<std::u16string> shown = tabTitles(frame);
+  std::vector<tesnav::cli::Named> titles;
+  for (const std::u16string& t : shown) titles.push_back({u"", withoutMnemonics(t)});
+  const int index = tesnav::cli::findNamed(titles, withoutMnemonics(title));
+  if (index < 0 || !PropSheet_SetCurSel(frame, nullptr, index)) return u"";
+  return shown[static_cast<size_t>(index)];
+}
+
+namespace {
 
 HWND fieldUnder(HWND page, const std::u16string& caption) {
   const std::vector<HWND> controls = visibleControls(page);

@@ -43,6 +43,8 @@ TEST(CommandLineConvention, HelpPrintsTheUsageAndSucceeds) {
 }
 
 TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
+  // A printer for the mistakes found on its sheet.
+  ASSERT_EQ(0, run(kSpool, "add Office").status);
   struct Case {
     const std::string& program;
     std::string args;
@@ -73,6 +75,13 @@ TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
       {kSheet, "Office Other", "unexpected word Other"},
       {kSheet, "Office --set Copies", "--set needs ITEM=VALUE: Copies"},
       {kSheet, "Office --png", "--png needs a value"},
+      {kSheet, "Office --page Nowhere",
+       "no page \"Nowhere\" (pages: Basic, Layout, Quality, Finishing, Imposition, Job, Paper Trays, Chapters, "
+       "Summary, Shortcuts, About)"},
+      {kSheet, "Office --set wmk_print=on --page Basic",
+       "no page \"Basic\" (pages: Advanced): --set, --list and --item-page open the built-in item page, which has "
+       "no other; the sheet's own pages open without them"},
+      {kSheet, "Office --set Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
       {kReader, "", "no file named"},
       {kReader, "--frag " + kSample, "unknown option --frag"},
       {kReader, kSample + " " + kSample, "unexpected word"},

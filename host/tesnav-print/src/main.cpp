@@ -31,6 +31,7 @@
 #include "JobOutput.h"
 #include "JobReadBack.h"
 #include "JobTypeNeeds.h"
+#include "WatermarkPresets.h"
 #include "DescriptionCheck.h"
 #include "PageDescription.h"
 #include "KeptPages.h"
@@ -286,6 +287,17 @@ std::string uncarriedSetting(const Json::Value& asked, const Json::Value& carrie
   return std::string();
 }
 
+// Of the preferences the job keeps, those it prints: the watermark's own
+// items only with the watermark on.
+void printedPreferences(Json::Value& preferences, const Json::Value& printed) {
+  const std::string watermark = printed.isObject() && printed.isMember("wmk_print")
+                                    ? printed["wmk_print"].asString()
+                                    : preferences.get("wmk_print", "off").asString();
+  if (watermark == "on") return;
+  for (const std::string& name : preferences.getMemberNames())
+    if (name.rfind("wmk_", 0) == 0 && name != "wmk_print") preferences.removeMember(name);
+}
+
 // The names of the settings the command line and the description ask for.
 std::vector<std::string> checkedItems(const std::vector<std::pair<std::string, std::string>>& changes,
                                       const Json::Value* described) {
@@ -308,7 +320,8 @@ std::string descriptionSettingsRefusal(const ModelItems& model, const Json::Valu
 
 int print(const Options& o, DescriptionCheck& description) {
   const std::string &input = o.input, &output = o.output, &printerName = o.printerName;
-  const auto& changes = o.changes;
+  // The command line's settings, by the model's names once they are read.
+  std::vector<std::pair<std::string, std::string>> changes = o.changes;
   const bool account = o.account;
   // A fault of the start-up is told once the description has passed: a
   // faulty description's message wins.
@@ -352,11 +365,24 @@ int print(const Options& o, DescriptionCheck& description) {
   // account tells the preferences chosen (every item).
   const Json::Value* described = description.head();
   const bool describedSettings = described && described->isMember("settings") && !(*described)["settings"].empty();
-  const std::unique_ptr<ModelItems> modelItems =
+  std::unique_ptr<ModelItems> modelItems =
       account ? ModelItems::open(*driver, printer)
       : !changes.empty() || describedSettings
           ? ModelItems::openNamed(*driver, printer, checkedItems(changes, describedSettings ? described : nullptr))
           : nullptr;
+  // An item or an option named by its label, as the sheet shows it, is
+  // taken by its name; the labels are read only when the names do not take
+  // a change.
+  if (modelItems && !modelItems->firstRefusal(changes).empty()) {
+    if (!account)
+      if (std::unique_ptr<ModelItems> labelled = ModelItems::open(*driver, printer)) modelItems = std::move(labelled);
+    for (auto& change : changes) change = modelItems->byName(change.first, change.second);
+  }
+  // A watermark preset is named in any shipped language.
+  for (auto& change : changes)
+    if (modelItems && change.first == "wmk_namelist" && !modelItems->refusal(change.first, change.second).empty())
+      if (const std::string preset = PresetInRunLanguage(*driver, printer, change.second); !preset.empty())
+        change.second = preset;
   const std::string refused = modelItems ? modelItems->firstRefusal(changes) : std::string();
   if (!refused.empty()) return startFailed(refused, 2);
   // The description's settings are refused as the command line's are, a
@@ -395,10 +421,12 @@ int print(const Options& o, DescriptionCheck& description) {
   // description's settings on top.
   const std::string savedFault = tesnav::host::SavedDevmodeFault(*driver, name);
   if (!savedFault.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", savedFault.c_str());
+  const std::string damagedOptions = tesnav::host::DamagedDeviceOptionsText(*driver, printer, name);
+  if (!damagedOptions.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", damagedOptions.c_str());
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
   std::vector<BYTE> devmode = JobDevmode(*driver, printer, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.
-  const Json::Value preferences = modelItems
+  Json::Value preferences = modelItems
                                       ? modelItems->chosenPreferences(DevmodeSettings(*driver, user), doc["settings"])
                                       : Json::Value(Json::objectValue);
   if (devmode.empty()) return startFailed("the job's settings do not fit the devmode");
@@ -417,6 +445,7 @@ int print(const Options& o, DescriptionCheck& description) {
                            kept + "=... --save) or answer it in the print-time dialog (--dialog-enter)",
                        2);
   }
+  printedPreferences(preferences, printedSettings);
   // The printer interface sees the device context made, as the print system
   // shows it: the devmode the context uses is the interface's stamped copy.
   DocumentEvents events(modules.printerInterface, config.driverFile, printer);

@@ -139,6 +139,9 @@ TEST(PageItemsReader, ReadsPlainPagesAsTheCheckedTreeGivesThem) {
       {R"({"items": [{"type": "text", "text": "\u00G9"}]})", false},
       {"{\"items\": [{\"type\": \"text\", \"text\": \"tab \\t and raw \t\"}]}", false},
       {R"({"items": [{"type": "text"}]} 5)", false},
+      // a zero byte after the page is text after it, not its end
+      {std::string("{}\0\0\"", 5), false},
+      {std::string("{\"items\": []} \0", 15), false},
       {R"({"items": [{"type": "text"}])", false},
       {"[]", false},
       {"{\"deep\": " + nested(70) + ", \"items\": []}", false},

@@ -49,6 +49,13 @@ TEST(SettingsCheck, UnknownItemsAndValuesAreRefusedWithTheOptions) {
        "\"jobname\" takes at most 16 characters, not \"QuarterlyReportForTheBoard\""},
       {"copies=1000", "\"1000\" is not a value of \"copies\" (a whole number from 1 to 999)"},
       {"copies=2x", "\"2x\" is not a value of \"copies\" (a whole number from 1 to 999)"},
+      {"Dupl=Open to Left", "the printer's model has no item \"Dupl\" (tesnav-sheet --list lists every item"},
+      {"Duplex=sideways", "\"sideways\" is not an option of \"duplex\" (options: off, opentoleft, opentotop)"},
+      {"wmk_namelist=Nope", "\"Nope\" is not an option of \"wmk_namelist\" (options: Confidential, Draft, Copy)"},
+      // The watermark's fonts are the printer's, listed by the sheet alone.
+      {"wmk_font=DejaVu Sans",
+       "\"wmk_font\" lists its options only in the printing preferences (tesnav-sheet --list shows them): choose "
+       "\"DejaVu Sans\" there (tesnav-sheet --set wmk_font=... --save)"},
   };
   for (const auto& c : cases) {
     const HostRun run = printWith({"--set", c.set});
@@ -127,6 +134,46 @@ TEST(SettingsCheck, TheAccountTellsWhatTheConstraintsChanged) {
   ASSERT_EQ(plain.status, 0) << plain.log;
   EXPECT_NE(plain.log.find("duplex=opentotop,"), std::string::npos) << plain.log;
   EXPECT_EQ(plain.log.find("(printed"), std::string::npos) << plain.log;
+}
+
+// An item and an option are named by their labels as the sheet shows
+// them, or by their names; a watermark preset by its name in any shipped
+// language.
+TEST(SettingsCheck, ItemsAndOptionsAreTakenByTheirLabels) {
+  // The watermark's settings are carried once the preferences were saved.
+  ASSERT_EQ(printWith({}).status, 0);
+  ASSERT_EQ(std::system((std::string(TESNAV_SHEET_EXE) + " 'Tesnav Sample Printer' --save > /dev/null 2>&1").c_str()), 0);
+  const struct {
+    std::vector<std::string> sets;
+    const char* asked;
+  } cases[] = {
+      {{"Duplex=Open to Left"}, " duplex=opentoleft,"},
+      {{"duplex=open to top"}, " duplex=opentotop,"},
+      {{"Watermark=On", "wmk_namelist=\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D"}, " wmk_namelist=Draft, wmk_print=on"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--account"};
+    for (const std::string& set : c.sets) arguments.insert(arguments.end(), {"--set", set});
+    const HostRun run = printWith(arguments);
+    EXPECT_EQ(run.status, 0) << c.asked << "\n" << run.log;
+    EXPECT_NE(run.log.find(c.asked), std::string::npos) << run.log;
+  }
+}
+
+// The account tells the preferences the job prints: the watermark's own
+// settings only with the watermark on.
+TEST(SettingsCheck, TheAccountTellsOnlyThePreferencesThatPrint) {
+  ASSERT_EQ(printWith({}).status, 0);
+  const std::string sheet = std::string(TESNAV_SHEET_EXE) +
+                            " 'Tesnav Sample Printer' --set orientation=landscape --save > /dev/null 2>&1";
+  ASSERT_EQ(std::system(sheet.c_str()), 0);
+  const HostRun off = printWith({"--account"});
+  ASSERT_EQ(off.status, 0) << off.log;
+  EXPECT_NE(preferencesLine(off.log).find("orientation=landscape"), std::string::npos) << off.log;
+  EXPECT_EQ(preferencesLine(off.log).find("wmk_"), std::string::npos) << off.log;
+  const HostRun on = printWith({"--set", "wmk_print=on", "--account"});
+  ASSERT_EQ(on.status, 0) << on.log;
+  EXPECT_NE(preferencesLine(on.log).find("wmk_color=wmk_color_red"), std::string::npos) << on.log;
 }
 
 TEST(SettingsCheck, TheAccountCountsTheSidesOfTheSheets) {

@@ -78,7 +78,9 @@ const tesnav::cli::Tool kTool{
     "  --item-page  the built-in item page, as without a user-interface library\n"
     "  --set      ITEM by its name or label, VALUE by an option's name or label (any case),\n"
     "             or the text or number to enter\n"
-    "  --page     turns to the page of that title (again and again, in the order given);\n"
+    "  --page     turns to the page of that title, with or without its & and in any case\n"
+    "             (again and again, in the order given; with --set, --list or --item-page the\n"
+    "             sheet is the built-in item page, whose one page is Advanced);\n"
     "             --click clicks the control of that caption (as the page shows it, with or without its &)\n"
     "             (a picture as \"Picture: CAPTION\", Help the sheet's button when the page has none);\n"
     "             a dialog it opens is listed and closed; a help topic opened is listed\n"
@@ -270,6 +272,15 @@ std::set<std::u16string> internalNames(const std::vector<ModelItem>& model) {
   return names;
 }
 
+// Why no page of that title is there, with the titles there are; on the
+// built-in item page, also where the others are.
+std::string noPage(HWND frame, const std::u16string& title, bool itemPage) {
+  const std::string no = "no page \"" + narrow(title) + "\" (pages: " + pageTitles(frame) + ")";
+  if (!itemPage) return no;
+  return no + ": --set, --list and --item-page open the built-in item page, which has no other; the sheet's own "
+              "pages open without them, to act in with --click, --enter and --tab";
+}
+
 std::string outcome(const Options& o, LONG shown, DWORD result) {
   const std::string code = " (result " + std::to_string(result) + ")";
   if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
@@ -347,6 +358,8 @@ int main(int argc, char** argv) {
   std::u16string name = o.printer;
   std::vector<BYTE> input = savedUserDevmode(printer);
   if (!o.device) warnOfSavedDevmode(*driver, o.printer);
+  const std::string damagedOptions = tesnav::host::DamagedDeviceOptionsText(*driver, printer, o.printer);
+  if (!damagedOptions.empty()) std::fprintf(stderr, "tesnav-sheet: warning: %s\n", damagedOptions.c_str());
   std::vector<BYTE> output(4840, 0);
   DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
                                   0,
@@ -439,8 +452,8 @@ int main(int argc, char** argv) {
       // The page's steps so far, then the turn (a title the sheet does not have is a usage mistake).
       if (i > from || i == o.actions.size() || !title.empty()) runSteps(from, i);
       if (i == o.actions.size()) break;
-      title = o.actions[i].target;
-      if (!turnTo(frame, title)) error = "no page \"" + narrow(title) + "\"", errorStatus = 2;
+      title = turnTo(frame, o.actions[i].target);
+      if (title.empty()) error = noPage(frame, o.actions[i].target, itemPage), errorStatus = 2;
       page = PropSheet_GetCurrentPageHwnd(frame);
       from = i + 1;
     }
@@ -481,7 +494,7 @@ int main(int argc, char** argv) {
   if (o.walk && walk.faultCount()) {
     status = tesnav::cli::failure(kTool, "the walk found " + std::to_string(walk.faultCount()) + " faults");
   } else if (!error.empty()) {
-    status = tesnav::cli::failure(kTool, error, errorStatus);
+    status = errorStatus == 2 ? tesnav::cli::mistake(kTool, error) : tesnav::cli::failure(kTool, error, errorStatus);
   } else if (shown < 0) {
     status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
                                              tesnav::cli::errorText(GetLastError()) + ")");

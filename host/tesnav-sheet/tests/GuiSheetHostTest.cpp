@@ -83,6 +83,25 @@ TEST_F(GuiSheetHost, TheQualityPageShowsTheTonerPictureOfTheValueAndLoopsThePape
       << "the picture follows Toner Saving";
 }
 
+TEST_F(GuiSheetHost, APageIsFoundByItsTitleInAnyCaseWithOrWithoutItsMark) {
+  struct Case {
+    const char* asked;
+    const char* lcid;
+    const char* turned;
+  } cases[] = {
+      {"basic", "", "page: Basic\n"},
+      {"'PAPER TRAYS'", "", "page: Paper Trays\n"},
+      {"papertrays", "", "page: Paper Trays\n"},
+      {"'&Quality'", "", "page: Quality\n"},
+      {"ジョブ", "0x0411", "page: ジョブ\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(0, run(std::string("Office --page ") + c.asked, out, c.lcid)) << c.asked << ": " << out;
+    EXPECT_TRUE(has(out, c.turned)) << c.asked << ": " << out;
+  }
+}
+
 TEST_F(GuiSheetHost, AClickOnACheckBoxIsSavedWithTheDevmode) {
   std::string out;
   ASSERT_EQ(0, run("Office --page Quality", out)) << out;
