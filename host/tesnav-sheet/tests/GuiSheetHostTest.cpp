@@ -885,7 +885,8 @@ TEST_F(GuiSheetHost, AWalkThroughEveryPageAndDialogFindsNoFault) {
   walk("installed");
   std::string out;
   ASSERT_EQ(0, run("Office --set Watermark=on --save", out)) << out;
-  ASSERT_EQ(0, run("Office --page Basic --click Landscape --save", out)) << out;
+  // With duplex on, the sizes of the Layout page hold some choices back and show their balloons.
+  ASSERT_EQ(0, run("Office --page Basic --click Landscape --click 'Open to Left' --save", out)) << out;
   walk("changed");
   // What was found stays in build/sheet-walk/ for looking at.
   fs::create_directories(std::string(TESNAV_BINARY_DIR) + "/sheet-walk");

@@ -135,7 +135,10 @@ void paintNonClient(Window& w) {
     captionTextRect(w, text);
     drawText(dc, text, fittedTitle(dc, w.text, text.right - text.left), 0, true);
     RECT button;
-    if (closeButtonRect(w, button)) frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+    if (closeButtonRect(w, button)) {
+      frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+      drawCross(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+    }
     if (helpButtonRect(w, button)) {
       frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
       drawText(dc, button, u"?", 1, true);
