@@ -15,7 +15,7 @@ TEST(DialogEntry, AnEntryTheFieldDoesNotTakeIsRefusedWithItsRule) {
   std::string out;
   ASSERT_EQ(0, tesnav::testing::runProgram(kSpool + " add Office --host 10.0.0.5", out)) << out;
   const std::string open =
-      kSheet + " Office --page Job --click 'Locked Print...' --dialog-enter 'Job Type=Locked Print' --dialog-ok";
+      kSheet + " Office --page Job --click 'Job Type...' --dialog-enter 'Job Type=Locked Print' --dialog-ok";
   const struct {
     const char* password;
     int status;
