@@ -76,11 +76,22 @@ bool leadByte(UINT cp, unsigned char b) {
   return false;
 }
 
+UINT codePageOfLanguage(WORD language);
+
+// TESNAV_ACP names it; else it is the one of the system locale that
+// TESNAV_LCID names (932 for a Japanese one), as a system's locale decides
+// its ANSI code page; else 1252.
 UINT initialAnsiCodePage() {
   const char* env = std::getenv("TESNAV_ACP");
   if (env && *env) {
     UINT cp = static_cast<UINT>(std::strtoul(env, nullptr, 10));
     if (iconvName(cp)) return cp;
+  }
+  const char* locale = std::getenv("TESNAV_LCID");
+  if (locale && *locale) {
+    const LCID lcid = static_cast<LCID>(std::strtoul(locale, nullptr, 0));
+    const UINT cp = lcid ? codePageOfLanguage(LANGIDFROMLCID(lcid)) : 0;
+    if (cp && iconvName(cp)) return cp;
   }
   return 1252;
 }

@@ -1,7 +1,8 @@
 // Code pages, locales and the character helpers of user32/kernel32.
 //
 // Narrow text is converted through iconv. The ANSI code page of the process
-// (CP_ACP) is 1252 unless TESNAV_ACP names another; each thread has its own
+// (CP_ACP) is the one TESNAV_ACP names, else that of the locale TESNAV_LCID
+// names (932 for 0x0411), else 1252; each thread has its own
 // code page (CP_THREAD_ACP), initially the process one, set with
 // SetThreadLocale or tesnav::setThreadCodePage (tesnav/CodePage.h).
 // Supported: 1252, 932, UTF-8 (65001), 1250, 1251, 1253, 1254, 1255, 1256,
