@@ -82,6 +82,7 @@ TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
        "no page \"Basic\" (pages: Advanced): --set, --list and --item-page open the built-in item page, which has "
        "no other; the sheet's own pages open without them"},
       {kSheet, "Office --set Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
+      {kSheet, "Office --set 'log in...=on'", "\"Log In...\" is a button of the sheet's own pages"},
       {kReader, "", "no file named"},
       {kReader, "--frag " + kSample, "unknown option --frag"},
       {kReader, kSample + " " + kSample, "unexpected word"},
