@@ -51,6 +51,10 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_GetNamedModelItems(HANDLE printer, const char16_
 // when it is no driver devmode or the job codes cannot be read.
 DECLSPEC_EXPORT BOOL WINAPI TUI_GetJobCodeNames(HANDLE printer, const DEVMODEW* devmode, DWORD size,
                                                 char16_t* names, DWORD capacity, DWORD* needed);
+// Whether the device options `printer` keeps can be read back: 0 none are
+// kept, 1 they read whole, 2 they are damaged (the model's defaults then
+// take their place).
+DECLSPEC_EXPORT DWORD WINAPI TUI_GetDeviceSettingsState(HANDLE printer);
 }
 
 typedef decltype(&TUI_GetDevmodeSettings) TUI_GetDevmodeSettingsFn;
@@ -59,3 +63,4 @@ typedef decltype(&TUI_ChoosePluginSettings) TUI_ChoosePluginSettingsFn;
 typedef decltype(&TUI_GetModelItems) TUI_GetModelItemsFn;
 typedef decltype(&TUI_GetNamedModelItems) TUI_GetNamedModelItemsFn;
 typedef decltype(&TUI_GetJobCodeNames) TUI_GetJobCodeNamesFn;
+typedef decltype(&TUI_GetDeviceSettingsState) TUI_GetDeviceSettingsStateFn;

@@ -310,4 +310,35 @@ TEST(ControlLooks, AMultiLineEditWithAVerticalBarScrollsItsLines) {
   DestroyWindow(frame);
 }
 
+// A ticked check box shows a tick, not a filled square (which reads as
+// "indeterminate"); a caption's close box shows its cross.
+TEST(ControlLooks, ACheckedBoxShowsATickAndTheCloseBoxACross) {
+  HWND frame = makeFrame();
+  HWND check = child(frame, u"Button", u"Check", BS_AUTOCHECKBOX, 10, 10, 100, 20, 1);
+  tesnav::ui::click(check);
+  // The 13-pixel box spans rows 3 to 15; its tick, three pixels thick, runs
+  // down from column 3 to column 5, then up to column 9.
+  EXPECT_EQ(colour(COLOR_WINDOWTEXT), tesnav::ui::pixel(check, 3, 9));
+  EXPECT_EQ(colour(COLOR_WINDOWTEXT), tesnav::ui::pixel(check, 5, 11));
+  EXPECT_EQ(colour(COLOR_WINDOWTEXT), tesnav::ui::pixel(check, 9, 7));
+  EXPECT_EQ(colour(COLOR_WINDOW), tesnav::ui::pixel(check, 4, 6));   // a filled square would cover it
+  EXPECT_EQ(colour(COLOR_WINDOW), tesnav::ui::pixel(check, 8, 12));  // under the tick's rising stroke
+  EnableWindow(check, FALSE);
+  EXPECT_EQ(colour(COLOR_GRAYTEXT), tesnav::ui::pixel(check, 3, 9));
+  DestroyWindow(frame);
+
+  HWND window = CreateWindowExW(0, u"Static", u"Title", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 200,
+                                100, nullptr, nullptr, nullptr, nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  // The close box is the 17-pixel square 24 pixels in from the right, 6 down;
+  // its diagonals cross at its middle.
+  const int left = 200 - 24 - origin.x, top = 6 - origin.y;
+  EXPECT_EQ(colour(COLOR_BTNTEXT), tesnav::ui::pixel(window, left + 8, top + 8));
+  EXPECT_EQ(colour(COLOR_BTNTEXT), tesnav::ui::pixel(window, left + 4, top + 4));
+  EXPECT_EQ(colour(COLOR_BTNTEXT), tesnav::ui::pixel(window, left + 12, top + 4));
+  EXPECT_NE(colour(COLOR_BTNTEXT), tesnav::ui::pixel(window, left + 8, top + 4));
+  DestroyWindow(window);
+}
+
 }  // namespace

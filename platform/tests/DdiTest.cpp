@@ -648,6 +648,62 @@ TEST(DdiBrushTest, PatternsAreRealisedOnceThroughTheDriver) {
   deleteDevice(dev);
 }
 
+// A long string's glyphs come in batches, each placed as it is asked for,
+// at the places the glyphs of the whole text take (each advance added to
+// the pen in 1/64 dots, each place rounded): every glyph once, in order,
+// and all again after a new start.
+TEST(DdiFontTest, ALongStringsGlyphsComeInBatchesAtTheirPlaces) {
+  FONTOBJ* font = createFont(FontRequest{u"Arial", 40, 600});
+  ASSERT_NE(font, nullptr);
+  constexpr size_t kGlyphs = 300000;  // beyond one batch
+  const char32_t chars[] = {U'a', U'W', U'\U0001F600'};
+  std::u16string text;
+  std::vector<size_t> kinds;
+  for (size_t i = 0; i < kGlyphs; ++i) {
+    kinds.push_back(i % 1000 == 999 ? 2 : i % 7 ? 0 : 1);
+    text += kinds.back() == 2 ? u"\U0001F600" : kinds.back() == 1 ? u"W" : u"a";
+  }
+  HGLYPH glyph[3];
+  FIX advance[3];
+  for (size_t k = 0; k < 3; ++k) {
+    glyph[k] = glyphOf(font, chars[k]);
+    GLYPHDATA* gd = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph[k], reinterpret_cast<PVOID*>(&gd)), 1u);
+    advance[k] = gd->fxD;
+  }
+  STROBJ* str = createString(font, text, POINTL{100, 500});
+  ASSERT_NE(str, nullptr);
+  EXPECT_EQ(str->pgp, nullptr);
+  EXPECT_EQ(str->cGlyphs, kGlyphs);
+  EXPECT_EQ(std::u16string(str->pwszOrg, text.size()), text);
+  for (int round = 0; round < 2; ++round) {
+    STROBJ_vEnumStart(str);
+    size_t at = 0, batches = 0;
+    int64_t pen = 100 * 64;
+    BOOL more = TRUE;
+    while (more) {
+      ULONG count = 0;
+      GLYPHPOS* pos = nullptr;
+      more = STROBJ_bEnum(str, &count, &pos);
+      ASSERT_GT(count, 0u);
+      ++batches;
+      for (ULONG i = 0; i < count; ++i, ++at) {
+        ASSERT_LT(at, kGlyphs);
+        ASSERT_EQ(pos[i].hg, glyph[kinds[at]]) << at;
+        ASSERT_EQ(pos[i].ptl.x, LONG((pen + 32) >> 6)) << at;
+        ASSERT_EQ(pos[i].ptl.y, 500) << at;
+        ASSERT_NE(pos[i].pgdf, nullptr) << at;
+        pen += advance[kinds[at]] * 4;
+      }
+    }
+    EXPECT_GT(batches, 2u) << round;
+    EXPECT_EQ(at, kGlyphs) << round;
+    EXPECT_EQ(str->rclBkGround.right, LONG((pen + 63) >> 6)) << round;
+  }
+  deleteString(str);
+  deleteFont(font);
+}
+
 TEST(DdiFontTest, FontsComeFromTrueTypeFiles) {
   FONTOBJ* font = createFont(FontRequest{u"Arial", 100, 600});
   ASSERT_NE(font, nullptr);

@@ -66,6 +66,9 @@ class PrinterInterface {
   // [names of the job-code settings that hold a value]}; false when the
   // driver cannot tell.
   bool jobCodeNames(HANDLE printer, const std::vector<BYTE>& devmode, Json::Value& names) const;
+  // Whether the device options `printer` keeps read back: 0 none kept, 1
+  // whole, 2 damaged (SettingsApi.h); 0 when the driver cannot tell.
+  DWORD deviceSettingsState(HANDLE printer) const;
 
  private:
   explicit PrinterInterface(HMODULE module) : module_(module) {}

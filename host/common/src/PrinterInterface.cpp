@@ -162,4 +162,9 @@ bool PrinterInterface::jobCodeNames(HANDLE printer, const std::vector<BYTE>& dev
          names.isObject();
 }
 
+DWORD PrinterInterface::deviceSettingsState(HANDLE printer) const {
+  auto read = find<TUI_GetDeviceSettingsStateFn>("TUI_GetDeviceSettingsState");
+  return read ? read(printer) : 0;
+}
+
 }  // namespace tesnav::host

@@ -6,7 +6,9 @@
 // damaged job-code store (the user's registry hive, or its job code) is told,
 // and the next save keeps what it saves. A damaged watermark store leaves
 // the user's watermark chosen: the damaged file is kept aside and told in
-// words, and the watermark is made again.
+// words, and the watermark is made again. A bad field of a saved devmode's
+// public part gives way to the driver's value in both programs alike, the
+// saved settings kept and the field told; damaged device options are told.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -142,6 +144,57 @@ std::string userWatermarkFolder() {
     if (entry.is_directory() && entry.path().generic_string().find("/plugin/watermark/list/users") != std::string::npos)
       return entry.path().string();
   return {};
+}
+
+// A bad field of the public part, its sizes whole: both programs read it
+// alike, keep the saved settings and tell the field the driver's value
+// replaced.
+TEST_F(DamagedStore, ADamagedPublicFieldIsToldAndTheSavedSettingsStay) {
+  const size_t at = devmodeAt(good_);
+  const struct {
+    const char* name;
+    size_t offset;
+    std::string bytes;
+    const char* told;
+  } cases[] = {
+      {"orientation 9", 76, std::string("\x09\x00", 2), "(orientation)"},
+      {"copies 0", 86, std::string("\x00\x00", 2), "(copies)"},
+      {"random fields", 72, std::string("\x5A\xC3\x17\xE9", 4), "(list of fields)"},
+      {"random driver version", 66, std::string("\x34\x12", 2), "(driver version)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string record = good_;
+    record.replace(at + c.offset, c.bytes.size(), c.bytes);
+    tesnav::testing::writeFile(recordPath(), record);
+    const std::string told = std::string("the saved settings of \"Office\" hold damaged fields in their public part ") +
+                             c.told + ": the driver's values are used for them";
+    const Outcome printed = run(kPrint, print() + " --account");
+    EXPECT_EQ(0, printed.status) << printed.out;
+    EXPECT_NE(std::string::npos, printed.out.find(told)) << printed.out;
+    EXPECT_NE(std::string::npos, printed.out.find("media:    letter landscape")) << printed.out;
+    const Outcome listed = run(kSheet, "Office --list");
+    EXPECT_EQ(0, listed.status) << listed.out;
+    EXPECT_NE(std::string::npos, listed.out.find(told)) << listed.out;
+    EXPECT_NE(std::string::npos, listed.out.find("  Orientation: Landscape\n")) << listed.out;
+  }
+  // A whole devmode is told nothing.
+  tesnav::testing::writeFile(recordPath(), good_);
+  EXPECT_EQ(std::string::npos, run(kPrint, print()).out.find("warning")) << run(kPrint, print()).out;
+}
+
+// Device options that do not read back are told by both programs, not
+// put back to the model's defaults without a word.
+TEST_F(DamagedStore, DamagedDeviceOptionsAreTold) {
+  ASSERT_EQ(0, run(kSheet, "Office --device --set optionaltray=2tray").status);
+  EXPECT_EQ(std::string::npos, run(kPrint, print()).out.find("device options")) << "whole options are not told";
+  ASSERT_EQ(0, run(kSpool, "set-data Office 'PrinterDriverData\\ui_scope' Device_Settings --binary 4A44E8905C07001122").status);
+  const char told[] = "the device options saved in the properties of \"Office\" are damaged: the model's defaults are "
+                      "used for them";
+  for (const Outcome& r : {run(kPrint, print()), run(kSheet, "Office --device --list")}) {
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(told)) << r.out;
+  }
 }
 
 TEST_F(DamagedStore, ADamagedWatermarkStoreKeepsTheWatermarkChosen) {

@@ -278,7 +278,8 @@ class Checker {
   // A line or curve item's points are enough to draw it.
   void points(const Path& path, const Json::Value& item) {
     const auto type = ItemType(indexOf(item["type"].asString(), kItemTypes));
-    const Json::Value* points = item.find("points", "points" + std::strlen("points"));
+    static constexpr char kPoints[] = "points";
+    const Json::Value* points = item.find(kPoints, kPoints + sizeof kPoints - 1);
     const size_t count = points ? points->size() : 0;
     if (drawablePoints(type, count)) return;
     const std::string found = !points ? "none" : std::to_string(count) + (count == 1 ? " point" : " points");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "PrinterInterface.h"
+#include "SavedDevmode.h"
 #include "win/winddiui.h"
 #include "winspool.h"
 
@@ -96,8 +97,14 @@ std::vector<BYTE> UserDevmode(const tesnav::host::PrinterInterface& driver, HAND
   const size_t driverSize = driver.devmodeSize(name);
   if (driverSize == 0 || size < static_cast<LONG>(driverSize)) return {};
   std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
-  if (DocumentPropertiesW(nullptr, printer, &device[0], reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
-                          DM_OUT_BUFFER) != IDOK)
+  // The saved devmode is handed in as the sheet hands it, so that both read
+  // it alike: a damaged public field gives way to the driver's value while
+  // the saved settings stay.
+  std::vector<BYTE> saved = tesnav::host::SavedDevmodeToStartFrom(driver, name);
+  if (saved.size() != driverSize) saved.clear();
+  if (DocumentPropertiesW(nullptr, printer, &device[0], reinterpret_cast<DEVMODEW*>(devmode.data()),
+                          saved.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(saved.data()),
+                          DM_OUT_BUFFER | (saved.empty() ? 0u : DWORD(DM_IN_BUFFER))) != IDOK)
     return {};
   return devmode;
 }

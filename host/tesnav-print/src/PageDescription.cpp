@@ -185,19 +185,22 @@ bool drawText(const HostDevice& d, const PageItems& page, const PageItem& item, 
     why = "the font \"" + std::string(face) + "\" cannot be realised";
     return false;
   }
-  const std::u16string text = utf16(page.text(item.text));
+  std::u16string text = utf16(page.text(item.text));
   std::u32string missing;
   BRUSHOBJ* fore = solidOf(color(d, item.color), owned);
   POINTL origin{dotsX(d, item.x), dotsY(d, item.y)};
   BOOL ok = TRUE;
-  for (const TextRun& run : linkedRuns(font, text, &missing)) {
+  const std::vector<TextRun> runs = linkedRuns(font, text, &missing);
+  for (const TextRun& run : runs) {
     FONTOBJ* runFont = font;
     if (!run.face.empty()) {
       FontRequest linked = request;
       linked.face = (request.face.compare(0, 1, u"@") == 0 ? u"@" : u"") + run.face;
       if (FONTOBJ* lent = fontOf(d, linked)) runFont = lent;
     }
-    STROBJ* str = createString(runFont, text.substr(run.start, run.length), origin);
+    // A text of one run is handed over whole, not copied.
+    STROBJ* str =
+        createString(runFont, runs.size() == 1 ? std::move(text) : text.substr(run.start, run.length), origin);
     if (!objects.textOut(d.surface, str, runFont, clip, nullptr, nullptr, fore, nullptr, d.brushOrigin, 0x0D0D))
       ok = FALSE;
     origin = stringEnd(str);

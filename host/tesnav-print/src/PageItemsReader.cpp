@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -93,29 +94,23 @@ class PieceStream {
   }
   // The string whose opening quote is where the reader is, past its closing
   // one: its characters as they lie where the piece holds it whole with no
-  // escape, else gathered and its escapes decoded (valid until the next
-  // string). False for one that does not end, or holds a control character
-  // or an escape the strict form declines.
+  // escape, else gathered, each escape decoded as it comes (valid until the
+  // next string). False for one that does not end, or holds a control
+  // character or an escape the strict form declines.
   bool takeString(std::string_view& text) {
     if (plainStringInPiece(text)) return true;
     Take();
-    raw_.clear();
+    decoded_.clear();
     for (;;) {
       if (at_ == end_ && !more()) return false;
       const char* run = at_;
       while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20) ++at_;
-      raw_.append(run, at_);
+      decoded_.append(run, at_);
       if (at_ == end_) continue;
       const char c = *at_++;
-      raw_ += c;
       if (c == '"') break;
-      if (c != '\\') return false;
-      const Ch escaped = Take();
-      if (escaped == '\0') return false;
-      raw_ += escaped;
+      if (c != '\\' || !escape()) return false;
     }
-    const char* end = raw_.data() + raw_.size();
-    if (strictString(raw_.data(), end, decoded_) != end) return false;
     text = decoded_;
     return true;
   }
@@ -160,6 +155,32 @@ class PieceStream {
     at_ = q + 1;
     return true;
   }
+  // The escape whose backslash was just taken, decoded onto decoded_: its
+  // characters (a "\\u" escape of a surrogate's first half with the second's)
+  // read as a string of their own.
+  bool escape() {
+    escape_.assign(1, '\\');
+    const auto take = [&](size_t n) {
+      for (; n; --n) {
+        const Ch c = Take();
+        if (c == '\0') return false;
+        escape_ += c;
+      }
+      return true;
+    };
+    if (!take(1)) return false;
+    if (escape_[1] == 'u') {
+      if (!take(4)) return false;
+      const bool firstHalf = (escape_[2] == 'd' || escape_[2] == 'D') && std::strchr("89abAB", escape_[3]);
+      if (firstHalf && !take(6)) return false;
+    }
+    escape_ += '"';
+    const char* end = escape_.data() + escape_.size();
+    if (strictString(escape_.data(), end, escaped_) != end) return false;
+    decoded_ += escaped_;
+    return true;
+  }
+
   bool more() {
     while (!done_) {
       before_ += uint64_t(end_ - piece_);
@@ -177,7 +198,8 @@ class PieceStream {
 
   const PageText& text_;
   const char *piece_ = nullptr, *at_ = nullptr, *end_ = nullptr;
-  std::string raw_, decoded_;  // a string with escapes, as it lies and decoded
+  std::string decoded_;           // a string gathered, its escapes decoded
+  std::string escape_, escaped_;  // an escape, as it lies and decoded
   uint64_t before_ = 0;  // the text of the pieces before
   bool done_ = false;
 };

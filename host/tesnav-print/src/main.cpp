@@ -421,6 +421,8 @@ int print(const Options& o, DescriptionCheck& description) {
   // description's settings on top.
   const std::string savedFault = tesnav::host::SavedDevmodeFault(*driver, name);
   if (!savedFault.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", savedFault.c_str());
+  const std::string damagedOptions = tesnav::host::DamagedDeviceOptionsText(*driver, printer, name);
+  if (!damagedOptions.empty()) std::fprintf(stderr, "tesnav-print: warning: %s\n", damagedOptions.c_str());
   const std::vector<BYTE> user = UserDevmode(*driver, printer, name);
   std::vector<BYTE> devmode = JobDevmode(*driver, printer, name, user, doc["settings"]);
   // What the user chose in the printing preferences and the job kept.

@@ -475,6 +475,20 @@ bool placedWithin(HWND window, HWND control) {
   return inside(rect, within);
 }
 
+// The balloons hidden now beside controls that show, in areas that show:
+// each shows when its control is held, and must then lie within its page
+// like every other control. (A balloon hidden with its control shows only
+// where the page makes room for the control.)
+void hiddenBalloons(HWND parent, std::vector<HWND>& out) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    HWND before = GetWindow(child, GW_HWNDPREV);
+    if (holdsControls(child) && IsWindowVisible(child))
+      hiddenBalloons(child, out);
+    else if (!IsWindowVisible(child) && isBalloon(child) && before && IsWindowVisible(before))
+      out.push_back(child);
+  }
+}
+
 void addPlacementFaults(HWND window, const std::vector<HWND>& controls, std::vector<std::string>& out) {
   std::vector<RECT> tabRows;
   for (HWND control : controls) {
@@ -497,6 +511,14 @@ void addPlacementFaults(HWND window, const std::vector<HWND>& controls, std::vec
         break;
       }
   }
+}
+
+void addHiddenBalloonFaults(HWND window, std::vector<std::string>& out) {
+  std::vector<HWND> balloons;
+  hiddenBalloons(window, balloons);
+  for (HWND balloon : balloons)
+    if (!placedWithin(window, balloon))
+      out.push_back("outside: " + describe(balloon) + " would leave its page when it shows");
 }
 
 void addOverlapFaults(HWND window, const std::vector<HWND>& controls, std::vector<std::string>& out) {
@@ -612,6 +634,7 @@ std::vector<std::string> LayoutCheck::faults(HWND window, const std::vector<HWND
   std::vector<HWND> placed = controls;
   placed.insert(placed.end(), areas.begin(), areas.end());
   addPlacementFaults(window, placed, out);
+  addHiddenBalloonFaults(window, out);
   addOverlapFaults(window, controls, out);
   addMnemonicFaults(controls, sheetButtons, out);
   addTabOrderFaults(window, controls, out);

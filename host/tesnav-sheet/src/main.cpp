@@ -358,6 +358,8 @@ int main(int argc, char** argv) {
   std::u16string name = o.printer;
   std::vector<BYTE> input = savedUserDevmode(printer);
   if (!o.device) warnOfSavedDevmode(*driver, o.printer);
+  const std::string damagedOptions = tesnav::host::DamagedDeviceOptionsText(*driver, printer, o.printer);
+  if (!damagedOptions.empty()) std::fprintf(stderr, "tesnav-sheet: warning: %s\n", damagedOptions.c_str());
   std::vector<BYTE> output(4840, 0);
   DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER),
                                   0,

@@ -109,8 +109,9 @@ TESNAV_DDI_API std::string fontFile(const FONTOBJ* font);
 TESNAV_DDI_API HGLYPH glyphOf(FONTOBJ* font, char32_t ch);
 // A string at the origin (base line, device pixels) with positions from the
 // font's advances. glyphIndices: the text already is glyph indices
-// (SO_GLYPHINDEX_TEXTOUT).
-TESNAV_DDI_API STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin,
+// (SO_GLYPHINDEX_TEXTOUT). A long string's positions come from
+// STROBJ_bEnum in batches, placed as they are asked for (its pgp is null).
+TESNAV_DDI_API STROBJ* createString(FONTOBJ* font, std::u16string text, POINTL origin,
                                     bool glyphIndices = false);
 TESNAV_DDI_API void deleteString(STROBJ* string);
 // The pen after a string's last glyph: where a string that goes on from it starts.

@@ -91,13 +91,24 @@ struct FontImpl {
   }
 };
 
+// A string of more glyphs than this hands its positions out in batches of
+// so many, each placed as it is asked for, as the engine does for a long
+// string: its positions are never all held at once (pgp is then null).
+constexpr size_t kGlyphsAtOnce = size_t(1) << 17;
+
 struct StringImpl {
   STROBJ so{};
   FontImpl* font = nullptr;
   std::u16string text;
-  std::vector<GLYPHPOS> positions;
-  POINTL end{0, 0};  // the pen after the last glyph
+  std::vector<GLYPHPOS> positions;  // all of them, or the batch handed out
+  POINTL end{0, 0};                 // the pen after the last glyph
   bool done = false;
+  POINTL origin{};
+  bool glyphIndices = false;
+  bool batched = false;
+  // Where the next batch begins: in the text, and the pen (26.6 dots).
+  size_t next = 0;
+  int64_t pen = 0;
 };
 
 std::set<FontImpl*>& fonts() {
@@ -130,6 +141,7 @@ std::unique_ptr<StringImpl> takeString() {
       s->so = STROBJ{};
       s->positions.clear();
       s->done = false;
+      s->next = 0;
       return s;
     }
   }
@@ -332,6 +344,40 @@ void buildIfi(FontImpl& f, const tesnav::gdi::DeviceFont& font) {
   ifi->ptlCaret = POINTL{0, 1};
 }
 
+// The glyphs of the string's text from unit `from` on, up to `most` of them,
+// each placed at the pen, which moves on by its advance, and appended to
+// `out` (null: only measured); the number placed, s.next left past the last
+// unit taken. Under the font's lock.
+size_t placeGlyphs(StringImpl& s, size_t from, size_t most, int64_t& pen, std::vector<GLYPHPOS>* out) {
+  FontImpl& f = *s.font;
+  const std::u16string& text = s.text;
+  const size_t n = text.size();
+  const LONG y = s.origin.y;
+  size_t i = from, placed = 0;
+  auto place = [&](HGLYPH g, FontImpl::Glyph& info) {
+    if (!info.haveMetrics) metrics(f, g, info);
+    if (out) out->push_back(GLYPHPOS{g, nullptr, POINTL{static_cast<LONG>((pen + 32) >> 6), y}});
+    pen += info.data.fxD * 4;
+    ++placed;
+  };
+  if (s.glyphIndices) {
+    for (; i < n && placed < most; ++i) place(text[i], f.glyphs[text[i]]);
+  } else {
+    for (; i < n && placed < most; ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      }
+      FontImpl::CharGlyph& entry = charGlyph(f, c);
+      if (!entry.info) entry.info = &f.glyphs[entry.glyph];
+      place(entry.glyph, *entry.info);
+    }
+  }
+  s.next = i;
+  return placed;
+}
+
 }  // namespace
 }  // namespace tesnav::ddi::detail
 
@@ -408,45 +454,37 @@ HGLYPH glyphOf(FONTOBJ* font, char32_t ch) {
   return cachedGlyph(*f, ch);
 }
 
-STROBJ* createString(FONTOBJ* font, const std::u16string& text, POINTL origin, bool glyphIndices) {
+STROBJ* createString(FONTOBJ* font, std::u16string text, POINTL origin, bool glyphIndices) {
   FontImpl* f = findFont(font);
   if (!f) return nullptr;
   std::unique_ptr<StringImpl> s = takeString();
   s->font = f;
-  s->text = text;
-  s->positions.reserve(text.size());
+  s->text = std::move(text);
+  s->origin = origin;
+  s->glyphIndices = glyphIndices;
+  s->batched = s->text.size() > kGlyphsAtOnce;
+  size_t glyphs = 0;
   {
     std::lock_guard<std::mutex> guard(f->lock);
     int64_t pen = int64_t(origin.x) * 64;
-    auto place = [&](HGLYPH g, FontImpl::Glyph& info) {
-      if (!info.haveMetrics) metrics(*f, g, info);
-      s->positions.push_back(GLYPHPOS{g, nullptr, POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y}});
-      pen += info.data.fxD * 4;
-    };
-    const size_t n = text.size();
-    if (glyphIndices) {
-      for (size_t i = 0; i < n; ++i) place(text[i], f->glyphs[text[i]]);
+    if (s->batched) {
+      // Measured here, placed batch by batch as they are asked for.
+      s->positions.clear();
+      glyphs = placeGlyphs(*s, 0, SIZE_MAX, pen, nullptr);
     } else {
-      for (size_t i = 0; i < n; ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-          ++i;
-        }
-        FontImpl::CharGlyph& entry = charGlyph(*f, c);
-        if (!entry.info) entry.info = &f->glyphs[entry.glyph];
-        place(entry.glyph, *entry.info);
-      }
+      s->positions.reserve(s->text.size());
+      placeGlyphs(*s, 0, SIZE_MAX, pen, &s->positions);
+      glyphs = s->positions.size();
     }
     LONG ascent = static_cast<LONG>((f->face->size->metrics.ascender + 63) >> 6);
     LONG descent = static_cast<LONG>((-f->face->size->metrics.descender + 63) >> 6);
     s->so.rclBkGround = RECTL{origin.x, origin.y - ascent, static_cast<LONG>((pen + 63) >> 6), origin.y + descent};
     s->end = POINTL{static_cast<LONG>((pen + 32) >> 6), origin.y};
   }
-  s->so.cGlyphs = static_cast<ULONG>(s->positions.size());
+  s->so.cGlyphs = static_cast<ULONG>(glyphs);
   s->so.flAccel =
       SO_HORIZONTAL | (glyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0) | ((f->fo.flFontType & FO_VERT_FACE) ? 0 : 0);
-  s->so.pgp = s->positions.empty() ? nullptr : s->positions.data();
+  s->so.pgp = s->batched || s->positions.empty() ? nullptr : s->positions.data();
   s->so.pwszOrg = glyphIndices ? nullptr : s->text.data();
   StringImpl* p = s.release();
   std::lock_guard<std::mutex> guard(engineLock());
@@ -463,6 +501,8 @@ void deleteString(STROBJ* string) {
   auto* s = reinterpret_cast<StringImpl*>(string);
   std::lock_guard<std::mutex> guard(engineLock());
   if (strings().erase(s) == 0) return;
+  // A long string's text is not kept with the room of the next strings.
+  if (s->batched) std::u16string().swap(s->text);
   if (spareStrings().size() < kSpareStrings)
     spareStrings().emplace_back(s);
   else
@@ -516,7 +556,10 @@ WINAPI_EXPORT ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
 }
 
 WINAPI_EXPORT VOID STROBJ_vEnumStart(STROBJ* pstro) {
-  if (StringImpl* s = findString(pstro)) s->done = false;
+  if (StringImpl* s = findString(pstro)) {
+    s->done = false;
+    s->next = 0;
+  }
 }
 
 namespace {
@@ -528,18 +571,25 @@ BOOL enumString(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos, bool withGlyphs) {
     *ppgpos = nullptr;
     return FALSE;
   }
+  std::lock_guard<std::mutex> guard(s->font->lock);
+  if (s->batched) {
+    // The next batch, placed now.
+    if (s->next == 0) s->pen = int64_t(s->origin.x) * 64;
+    s->positions.clear();
+    placeGlyphs(*s, s->next, kGlyphsAtOnce, s->pen, &s->positions);
+  }
   if (withGlyphs) {
-    std::lock_guard<std::mutex> guard(s->font->lock);
     for (GLYPHPOS& pos : s->positions) {
       FontImpl::Glyph& g = s->font->glyphs[pos.hg];
       glyphBits(*s->font, pos.hg, g);
       pos.pgdf = &g.bitsDef;
     }
   }
-  s->done = true;
+  // A short string comes in this one batch, a long one until its text ends.
+  s->done = !s->batched || s->next >= s->text.size();
   *pc = static_cast<ULONG>(s->positions.size());
   *ppgpos = s->positions.empty() ? nullptr : s->positions.data();
-  return FALSE;  // every glyph came in this one batch
+  return s->done ? FALSE : TRUE;
 }
 }  // namespace
 

@@ -110,9 +110,7 @@ void paintButton(HWND hwnd) {
     }
     fillRect(p.dc, box, gdi::systemColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     frameRect(p.dc, box, gdi::systemColor(COLOR_BTNSHADOW));
-    if (s.check == BST_CHECKED)
-      fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3},
-               gdi::systemColor(COLOR_WINDOWTEXT));
+    if (s.check == BST_CHECKED) drawCheckMark(p.dc, box, gdi::systemColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     if (s.check == BST_INDETERMINATE)
       fillRect(p.dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, gdi::systemColor(COLOR_GRAYTEXT));
     drawCaption(p.dc, hwnd, c, text);

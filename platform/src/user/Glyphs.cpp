@@ -55,6 +55,24 @@ void drawRadioMark(HDC dc, const RECT& box, UINT check, bool enabled) {
   fillDisc(dc, box.left + 4, box.top + 4, size - 8, gdi::systemColor(dark ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
 }
 
+void drawCheckMark(HDC dc, const RECT& box, COLORREF color) {
+  // Seven columns three pixels high: down for three, then up for four.
+  const int left = box.left + (box.right - box.left - 7) / 2, top = box.top + (box.bottom - box.top - 7) / 2;
+  for (int i = 0; i < 7; ++i) {
+    const int y = top + (i <= 2 ? 2 + i : 4 - (i - 2));
+    fillRect(dc, RECT{left + i, y, left + i + 1, y + 3}, color);
+  }
+}
+
+void drawCross(HDC dc, const RECT& box, COLORREF color) {
+  const int size = std::min(box.right - box.left, box.bottom - box.top) - 8;
+  const int left = box.left + (box.right - box.left - size) / 2, top = box.top + (box.bottom - box.top - size) / 2;
+  for (int i = 0; i < size; ++i) {
+    fillRect(dc, RECT{left + i, top + i, left + std::min(i + 2, size), top + i + 1}, color);
+    fillRect(dc, RECT{left + std::max(size - i - 2, 0), top + i, left + size - i, top + i + 1}, color);
+  }
+}
+
 ThumbSpan thumbSpan(const ScrollState& s, int length) {
   const int track = length - 2 * kScrollArrow;
   const int range = s.max - s.min + 1;

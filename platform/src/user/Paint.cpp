@@ -135,7 +135,10 @@ void paintNonClient(Window& w) {
     captionTextRect(w, text);
     drawText(dc, text, fittedTitle(dc, w.text, text.right - text.left), 0, true);
     RECT button;
-    if (closeButtonRect(w, button)) frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+    if (closeButtonRect(w, button)) {
+      frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+      drawCross(dc, button, gdi::systemColor(COLOR_BTNTEXT));
+    }
     if (helpButtonRect(w, button)) {
       frameRect(dc, button, gdi::systemColor(COLOR_BTNTEXT));
       drawText(dc, button, u"?", 1, true);
@@ -155,12 +158,23 @@ void paintNonClient(Window& w) {
   ReleaseDC(w.handle, dc);
 }
 
+// A window that does not clip its children paints over every child its
+// update rectangle covers; those children paint again after it. The update
+// rectangle is the bounding box of what was invalidated, so it may cover
+// children that no invalidation named.
+void exposeChildren(const Window& w) {
+  if (w.style & WS_CLIPCHILDREN) return;
+  const RECT box = w.update;
+  InvalidateRect(w.handle, &box, w.erase);
+}
+
 bool paintTree(HWND hwnd) {
   Window* w = find(hwnd);
   if (!w || !(w->style & WS_VISIBLE)) return false;
   bool painted = false;
   if (!IsRectEmpty(&w->update)) {
     auto keep = hold(hwnd);
+    exposeChildren(*w);
     if (w->erase) paintNonClient(*w);
     const unsigned begun = w->beginPaints;
     send(hwnd, WM_PAINT, 0, 0);

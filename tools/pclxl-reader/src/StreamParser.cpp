@@ -97,19 +97,23 @@ void StreamParser::hold() {
     return;
   }
   const size_t from = stage_ == Stage::kHeader ? base_ : pos_;
+  const bool awaited = wanted_ > end_;
   if (inHeld_) {
     held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(from - base_));
-    // The room a large block of data took goes once the block is read.
+    // The room a large block of data took goes once the block is read, not
+    // while one is still coming.
     constexpr size_t kKeptRoom = size_t(1) << 18;
-    if (held_.capacity() > kKeptRoom && held_.capacity() / 4 > held_.size()) held_.shrink_to_fit();
+    if (!awaited && held_.capacity() > kKeptRoom && held_.capacity() / 4 > held_.size()) held_.shrink_to_fit();
   } else {
     held_.assign(window_ + (from - base_), window_ + (end_ - base_));
   }
-  // The room for a large piece still coming, made once (within bounds: a
-  // length may be announced that the stream never holds).
+  // The room for a large piece still coming, made at most twice as large
+  // each time, so that its bytes are moved a few times in all rather than
+  // once for each piece fed (and within bounds: a length may be announced
+  // that the stream never holds).
   constexpr size_t kMostRoomAhead = size_t(16) << 20;
-  if (wanted_ > end_ && wanted_ - from > held_.capacity()) {
-    held_.reserve(std::min(wanted_ - from, held_.size() + kMostRoomAhead));
+  if (awaited && wanted_ - from > held_.capacity()) {
+    held_.reserve(std::min(wanted_ - from, std::max(2 * held_.capacity(), held_.size() + kMostRoomAhead)));
   }
   base_ = from;
   window_ = held_.data();

@@ -6,6 +6,7 @@
 
 #include "ComponentFactory.h"
 #include "CriticalSection.h"
+#include "DeviceSettingsState.h"
 #include "Encrypt.h"
 #include "JobCodeNames.h"
 #include "LocalStorageFolders.h"
@@ -199,6 +200,15 @@ DECLSPEC_EXPORT BOOL WINAPI TUI_GetJobCodeNames(HANDLE printer, const DEVMODEW* 
            AnswerJson(read, names, capacity, needed);
   } catch (...) {
     return FALSE;
+  }
+}
+
+DECLSPEC_EXPORT DWORD WINAPI TUI_GetDeviceSettingsState(HANDLE printer) {
+  try {
+    if (!g_context || !g_encrypt) return 0;
+    return static_cast<DWORD>(ReadDeviceSettingsState(&g_moduleLock, *g_encrypt, printer));
+  } catch (...) {
+    return 0;
   }
 }
 
