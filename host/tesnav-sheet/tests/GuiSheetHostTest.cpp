@@ -349,6 +349,13 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
   EXPECT_TRUE(has(out, "      Static: &Optional Tray\n      ComboBoxEx32: 2-Tray Unit\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
+  // What the sheet applied as it opened stays after a Cancel, and its result says so.
+  fs::remove(tesnav::rootFolder() + "/fake-device.txt");
+  ASSERT_EQ(0, run("Office --device --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\ncancelled (result 1): the sheet applied the printer's options as it opened (it asks the "
+                       "printer for them); they stay in the printer's properties\n"))
+      << out;
+  EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePortalButtonOpensThePrintersWebPage) {
