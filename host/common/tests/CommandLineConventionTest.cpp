@@ -128,8 +128,9 @@ TEST(CommandLineConvention, HelpListsEveryOptionOnALineOfItsOwn) {
     const std::string& program;
     std::vector<std::string> options;
   } cases[] = {
-      {kSpool, {"add", "jobs", "delete-job", "--driver-folder", "--keep-printed-jobs", "--no-driver-event"}},
-      {kPrint, {"--printer", "--set", "--account", "Tesnav Sample Printer"}},
+      {kSpool,
+       {"add", "jobs", "delete-job", "--driver-folder", "--keep-printed-jobs", "--no-driver-event", "--ask-at-print"}},
+      {kPrint, {"--printer", "--set", "--account", "--dialog-enter", "--dialog-ok", "Tesnav Sample Printer"}},
       {kSheet, {"--device", "--list", "--set", "--save", "--png"}},
       {kReader, {"--fragment", "--strict", "exit status"}},
   };

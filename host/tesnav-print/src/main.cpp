@@ -254,11 +254,7 @@ class BoxesTold {
   BoxesTold(const BoxesTold&) = delete;
   BoxesTold& operator=(const BoxesTold&) = delete;
   ~BoxesTold() {
-    const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
-    for (size_t i = first_; i < shown.size(); ++i)
-      if (!popups_.toldBoxes().count(i))
-        std::printf("message: %s: %s\n", tesnav::utf8FromUtf16(shown[i].caption).c_str(),
-                    tesnav::utf8FromUtf16(shown[i].text).c_str());
+    for (const std::string& line : popups_.untoldBoxes(first_)) std::printf("%s\n", line.c_str());
   }
 
  private:
