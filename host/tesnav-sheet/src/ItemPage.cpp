@@ -221,6 +221,11 @@ bool sameValue(const std::u16string& shown, const std::u16string& asked) {
   return numbers ? std::stoll(a) == std::stoll(b) : a == b;
 }
 
+// A secret's box shows a mask in place of what was typed into it.
+bool shownMasked(const std::u16string& shown) {
+  return !shown.empty() && shown.find_first_not_of(u'*') == std::u16string::npos;
+}
+
 ChoiceResult refused(std::string& error, const std::string& why) {
   error = why;
   return ChoiceResult::Refused;
@@ -303,7 +308,7 @@ ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem
       return mistake(error, tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value)));
     SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
     const std::u16string shown = shownValue(page, item.label);
-    if (!sameValue(shown, choice.value))
+    if (!sameValue(shown, choice.value) && !(shownMasked(shown) && !choice.value.empty()))
       return refused(error, "the sheet did not take \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
                                 "\" (it shows \"" + narrow(shown) + "\")");
     return ChoiceResult::Taken;
