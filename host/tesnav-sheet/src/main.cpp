@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DriverConfig.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
 #include "DamagedHives.h"
@@ -340,6 +341,8 @@ int main(int argc, char** argv) {
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   const std::string driverFolder = modules.folder;
+  if (const std::string fault = tesnav::host::DriverConfigFault(driverFolder); !fault.empty())
+    return tesnav::cli::failure(kTool, fault);
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
   const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
   if (folder.empty())
