@@ -349,6 +349,13 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
   EXPECT_TRUE(has(out, "      Static: &Optional Tray\n      ComboBoxEx32: 2-Tray Unit\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
+  // What the sheet applied as it opened stays after a Cancel, and its result says so.
+  fs::remove(tesnav::rootFolder() + "/fake-device.txt");
+  ASSERT_EQ(0, run("Office --device --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\ncancelled (result 1): the sheet applied the printer's options as it opened (it asks the "
+                       "printer for them); they stay in the printer's properties\n"))
+      << out;
+  EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePortalButtonOpensThePrintersWebPage) {
@@ -447,6 +454,12 @@ TEST_F(GuiSheetHost, TheAboutPageTellsTheDriverAndTheVersionsItsModulesCarry) {
   // A sentence of the licence text wraps only where the list ends.
   EXPECT_TRUE(has(out, " Each is\n    used under its own licence; the notices follow.\n")) << out;
   EXPECT_TRUE(has(out, "\n    Customization: as shipped\n")) << out;
+  // In Japanese the licence text's heading and introduction are Japanese; its
+  // notices stay as their authors wrote them.
+  ASSERT_EQ(0, run("Office --device --page バージョン情報 --cancel", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "\n    このドライバーのオープンソースソフトウェア\n    \n    このドライバーは、")) << out;
+  EXPECT_FALSE(has(out, "Open-source software")) << out;
+  EXPECT_TRUE(has(out, "\n    JsonCpp - Copyright")) << out;
   // An administrator's customization is told as what it means.
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -485,6 +498,13 @@ TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
   std::string out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
   EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
+  // Every option and the printer's address show at once, beside the
+  // picture, in either language: nothing is left under a scroll.
+  EXPECT_TRUE(has(out, "      Static: Wa&termark Plug-in\n      ComboBoxEx32: Not Installed\n")) << out;
+  EXPECT_TRUE(has(out, "\n  Edit: Printer Address\n")) << out;
+  EXPECT_FALSE(has(out, "ScrollBar:")) << out;
+  ASSERT_EQ(0, run("Office --device --cancel", out, "0x0411")) << out;
+  EXPECT_FALSE(has(out, "ScrollBar:")) << out;
   // The picture follows the option lists that drive the preferences.
   ASSERT_EQ(0, run("Office --device --set finisher=finisher_1000 --set lctunit=installed", out)) << out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
@@ -646,6 +666,34 @@ TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialog
     std::string out;
     ASSERT_EQ(0, run("Office " + std::string(c.steps) + " --cancel", out, c.lcid)) << c.steps << "\n" << out;
     for (const char* text : c.shown) EXPECT_TRUE(has(out, text)) << c.steps << "\n" << out;
+  }
+}
+
+// The watermark has one name in Japanese, on the check box, the list, the
+// button and the dialog; its position is in the unit of the user's locale,
+// as the paper is: millimetres in Japan, inches in the U.S.
+TEST_F(GuiSheetHost, TheWatermarkHasOneNameAndItsPositionTheLocalesUnit) {
+  const struct {
+    const char* lcid;
+    const char* steps;
+    std::vector<const char*> shown;
+    const char* other;  // what the sheet does not show
+  } cases[] = {
+      {"0x0411", "--page 基本設定 --key Alt+W --click 'ウォーターマークの編集...'",
+       {"  Button: ウォーターマーク(&W) [x]\n", "  Static: ウォーターマークの種類(&M)\n",
+        "  Button: ウォーターマークの編集(&E)...\n", "dialog: ウォーターマーク\n    Static: ウォーターマークの種類(&M)\n",
+        "    Static: 横位置(&H) (", " mm)\n    Edit: 0.0\n"},
+       "インチ"},
+      {"0x0409", "--page Basic --key Alt+W --click 'Edit Watermarks...'",
+       {"dialog: Watermark\n", "    Static: &Horizontal (", " in.)\n    Edit: 0.00\n"},
+       " mm)"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    ASSERT_EQ(0, run("Office " + std::string(c.steps) + " --cancel", out, c.lcid)) << c.steps << "\n" << out;
+    for (const char* text : c.shown) EXPECT_TRUE(has(out, text)) << text << "\n" << out;
+    EXPECT_FALSE(has(out, c.other)) << out;
+    EXPECT_FALSE(has(out, "透かし")) << out;
   }
 }
 
