@@ -53,8 +53,8 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
   const std::string png = tesnav::testing::tempFolder() + "/preferences.png";
   ASSERT_EQ(0, run("Office --png " + png, out)) << out;
   EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
-  EXPECT_TRUE(has(out, "start page: Layout (")) << out;
-  EXPECT_TRUE(has(out, "\n  Static: The picture shows the pages on the sheet.\n")) << out;
+  EXPECT_TRUE(has(out, "start page: Basic (")) << out;  // the first page
+  EXPECT_TRUE(has(out, "\n  Static: Choose how the document is printed.\n")) << out;
   EXPECT_TRUE(has(out, "applied (result 1)")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
 
@@ -271,10 +271,10 @@ TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
   std::string out;
   const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";
   const std::string open =
-      "Office --page Job --click 'Locked Print...' --dialog-enter 'Job Type=Locked Print' "
+      "Office --page Job --click 'Job Type...' --dialog-enter 'Job Type=Locked Print' "
       "--dialog-enter 'Password (4 to 8 digits)=1234' ";
   ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1235' --dialog-ok", out)) << out;
-  EXPECT_TRUE(has(out, "dialog: Locked Print\n")) << out;
+  EXPECT_TRUE(has(out, "dialog: Job Type and Password\n")) << out;
   EXPECT_TRUE(has(out, "message: Warning: The two passwords differ: enter the password again.\n")) << out;
   EXPECT_TRUE(has(out, "    Static: &Confirm Password\n    Edit: \n")) << out;  // emptied
   ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1234' --dialog-ok --dialog-png " + png + " --save", out))
@@ -298,7 +298,7 @@ TEST_F(GuiSheetHost, ADialogsPictureShowsItsControls) {
 
 TEST_F(GuiSheetHost, HelpButtonsOpenTheTopicsOfTheirScreens) {
   std::string out;
-  ASSERT_EQ(0, run("Office --page Job --click 'Locked Print...' --dialog-click Help", out)) << out;
+  ASSERT_EQ(0, run("Office --page Job --click 'Job Type...' --dialog-click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: password.htm\n")) << out;
   ASSERT_EQ(0, run("Office --page Layout --click Help", out)) << out;
   EXPECT_TRUE(has(out, "\nhelp: layout.htm\n")) << out;
@@ -760,6 +760,11 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
       << out;
   EXPECT_TRUE(has(out, "\n      Duplex Printing: \n        1-Sided\n")) << out;
   EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon
+  // Colour, paper, pages per sheet, the watermark and the job type are there too.
+  for (const char* setting : {"Colour Mode: \n        Colour", "Paper Type: \n        Plain Paper",
+                              "Pages per Sheet: \n        1 Page per Sheet", "Watermark: \n        Off",
+                              "Job Type: \n        Normal Print"})
+    EXPECT_TRUE(has(out, std::string("\n      ") + setting + "\n")) << setting << out;
   EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
   EXPECT_TRUE(has(out, "\n    Duplex Printing | 1-Sided\n")) << out;
   EXPECT_FALSE(has(out, "    Chapter Page List")) << out;  // in the tree and the list only while chapter pages are on

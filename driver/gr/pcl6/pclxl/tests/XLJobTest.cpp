@@ -22,6 +22,8 @@ TEST_F(JobTest, WholeJobFrame) {
   EXPECT_EQ(s.header.substr(0, 17), ") HP-PCL XL;3;0;C");
   EXPECT_EQ(s.header.back(), '\n');
   EXPECT_NE(s.header.find(" ;Version 0.0.1.0\n"), std::string::npos);
+  // The driver has one version: the one its modules and its About page tell.
+  EXPECT_NE(s.header.find(" ;Version " TESNAV_PRODUCT_VERSION "\n"), std::string::npos);
   EXPECT_EQ(s.count("BeginSession"), 1u);
   EXPECT_EQ(s.count("BeginPage"), 2u);
   // Class 3.0 adds neutral axis and halftone on every page.
