@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "commctrl.h"
 #include "tesnav/Windows.h"
@@ -339,6 +340,47 @@ TEST(ControlLooks, ACheckedBoxShowsATickAndTheCloseBoxACross) {
   EXPECT_EQ(colour(COLOR_BTNTEXT), tesnav::ui::pixel(window, left + 12, top + 4));
   EXPECT_NE(colour(COLOR_BTNTEXT), tesnav::ui::pixel(window, left + 8, top + 4));
   DestroyWindow(window);
+}
+
+TEST(ControlLooks, AFocusRectangleHugsItsCaption) {
+  HWND frame = makeFrame();
+  HWND check = child(frame, u"Button", u"Go", BS_AUTOCHECKBOX, 10, 10, 200, 20, 1);
+  SetFocus(check);
+  bool caption = false;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 17; x < 40; ++x) caption = caption || tesnav::ui::pixel(check, x, y) != colour(COLOR_BTNFACE);
+    // Right of the caption the button's face is untouched.
+    for (int x = 50; x < 200; x += 3) ASSERT_EQ(colour(COLOR_BTNFACE), tesnav::ui::pixel(check, x, y)) << x << "," << y;
+  }
+  EXPECT_TRUE(caption);
+  DestroyWindow(frame);
+}
+
+TEST(ControlLooks, AnIconViewCentresEachIconWithItsLabelRightBelowOnUpToTwoLines) {
+  HWND frame = makeFrame();
+  HWND list = child(frame, WC_LISTVIEWW, u"", LVS_ICON, 0, 0, 300, 200, 1);
+  SendMessageW(list, LVM_SETICONSPACING, 0, MAKELONG(100, 100));
+  HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR24, 1, 1);
+  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<LPWSTR>(u"Postcard Two Up Landscape");
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  RECT icon{}, label{};
+  icon.left = LVIR_ICON;
+  label.left = LVIR_LABEL;
+  SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+  SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label));
+  EXPECT_EQ((std::vector<LONG>{34, 2, 66, 34}), (std::vector<LONG>{icon.left, icon.top, icon.right, icon.bottom}));
+  EXPECT_EQ(36, label.top);
+  // Too wide for one line of the 100-pixel cell, the label takes a second.
+  const int middle = (label.top + label.bottom) / 2;
+  bool second = false;
+  for (int y = middle + 2; y < label.bottom; ++y)
+    for (int x = label.left; x < label.right; ++x) second = second || tesnav::ui::pixel(list, x, y) != colour(COLOR_WINDOW);
+  EXPECT_TRUE(second);
+  DestroyWindow(frame);
+  ImageList_Destroy(images);
 }
 
 }  // namespace

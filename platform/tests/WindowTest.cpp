@@ -392,6 +392,33 @@ TEST(Painting, SavedDialogShowsItsControls) {
   DestroyWindow(dlg);
 }
 
+TEST(Painting, ChildrenUnderAPanelsUpdateBoxPaintAgainOverItsBackground) {
+  // A window that clips its children, holding a panel that does not, as a
+  // property sheet holds its pages.
+  HWND frame = makeParent();
+  SetWindowLongW(frame, GWL_STYLE, GetWindowLongW(frame, GWL_STYLE) | WS_CLIPCHILDREN);
+  HWND panel = CreateWindowExW(0, u"testframe", u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame, nullptr, nullptr,
+                               nullptr);
+  auto edit = [panel](int x, int y) {
+    return CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, x, y, 30, 30, panel, nullptr, nullptr, nullptr);
+  };
+  HWND topLeft = edit(10, 10), middle = edit(150, 120), bottomRight = edit(300, 220);
+  tesnav::ui::pumpUntilIdle();
+  ASSERT_EQ(GetSysColor(COLOR_WINDOW), tesnav::ui::pixel(middle, 5, 5));
+  // Two small areas far apart, as when two controls hide: the panel's update
+  // box spans the middle field too, which neither names.
+  RECT a, b;
+  GetWindowRect(topLeft, &a);
+  GetWindowRect(bottomRight, &b);
+  InvalidateRect(panel, &a, TRUE);
+  InvalidateRect(panel, &b, TRUE);
+  tesnav::ui::pumpUntilIdle();
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), tesnav::ui::pixel(panel, 100, 100));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), tesnav::ui::pixel(middle, 5, 5));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), tesnav::ui::pixel(topLeft, 5, 5));
+  DestroyWindow(frame);
+}
+
 std::vector<std::string> g_parent;
 LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_DRAWITEM) {

@@ -82,6 +82,7 @@ TEST(CommandLineConvention, AMistakeNamesTheWordAndEndsWithTwo) {
        "no page \"Basic\" (pages: Advanced): --set, --list and --item-page open the built-in item page, which has "
        "no other; the sheet's own pages open without them"},
       {kSheet, "Office --set Stapler=on", "no item \"Stapler\" on the sheet (--list shows its items)"},
+      {kSheet, "Office --set 'log in...=on'", "\"Log In...\" is a button of the sheet's own pages"},
       {kReader, "", "no file named"},
       {kReader, "--frag " + kSample, "unknown option --frag"},
       {kReader, kSample + " " + kSample, "unexpected word"},
@@ -127,8 +128,9 @@ TEST(CommandLineConvention, HelpListsEveryOptionOnALineOfItsOwn) {
     const std::string& program;
     std::vector<std::string> options;
   } cases[] = {
-      {kSpool, {"add", "jobs", "delete-job", "--driver-folder", "--keep-printed-jobs", "--no-driver-event"}},
-      {kPrint, {"--printer", "--set", "--account", "Tesnav Sample Printer"}},
+      {kSpool,
+       {"add", "jobs", "delete-job", "--driver-folder", "--keep-printed-jobs", "--no-driver-event", "--ask-at-print"}},
+      {kPrint, {"--printer", "--set", "--account", "--dialog-enter", "--dialog-ok", "Tesnav Sample Printer"}},
       {kSheet, {"--device", "--list", "--set", "--save", "--png"}},
       {kReader, {"--fragment", "--strict", "exit status"}},
   };

@@ -14,7 +14,7 @@
 // page was not kept), the page is parsed from the description again, which
 // tells a change as it always has.
 // A document whose outer structure the page-by-page walk does not take
-// (comments around the pages, a page list given twice, ...) is read whole,
+// (a page list given twice, a key written with an escape, ...) is read whole,
 // as before, and its pages are served from memory.
 #pragma once
 

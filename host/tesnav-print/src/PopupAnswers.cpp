@@ -1,5 +1,7 @@
 #include "PopupAnswers.h"
 
+#include <set>
+
 #include "SheetPages.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
@@ -31,13 +33,20 @@ bool isPopupDialog(HWND modal) {
   return modal && !GetParent(modal) && GetWindowLongPtrW(modal, GWLP_USERDATA) != 0;
 }
 
+// A box's text as one line: without the line ends it closes with.
+std::string line(const std::u16string& text) {
+  std::string said = narrow(text);
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ')) said.pop_back();
+  return said;
+}
+
 // ": <caption>: <text>" for each message box shown from `first` on, each
 // kept as told.
 std::string boxesSince(PopupAnswers::State& s, size_t first) {
   std::string said;
   const std::vector<tesnav::msgbox::Record> boxes = tesnav::msgbox::records();
   for (size_t i = first; i < boxes.size(); ++i) {
-    said += ": " + narrow(boxes[i].caption) + ": " + narrow(boxes[i].text);
+    said += ": " + narrow(boxes[i].caption) + ": " + line(boxes[i].text);
     s.toldBoxes.insert(i);
   }
   return said;
@@ -136,4 +145,10 @@ int PopupAnswers::filled(const std::u16string& caption) const {
   return -1;
 }
 
-const std::set<size_t>& PopupAnswers::toldBoxes() const { return state_->toldBoxes; }
+std::vector<std::string> PopupAnswers::untoldBoxes(size_t first) const {
+  std::vector<std::string> lines;
+  const std::vector<tesnav::msgbox::Record> boxes = tesnav::msgbox::records();
+  for (size_t i = first; i < boxes.size(); ++i)
+    if (!state_->toldBoxes.count(i)) lines.push_back("message: " + narrow(boxes[i].caption) + ": " + line(boxes[i].text));
+  return lines;
+}

@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,9 @@ class PopupAnswers {
   // Whether the field of `caption` of a dialog closed with OK held a text
   // then (1) or was empty (0); -1 when no dialog closed with OK had it.
   int filled(const std::u16string& caption) const;
-  // The message boxes (their places in the stand-in's record) told in the
-  // dialogs' outcomes.
-  const std::set<size_t>& toldBoxes() const;
+  // "message: <caption>: <text>" for each message box shown from the
+  // `first` of the stand-in's record on that no dialog's outcome told.
+  std::vector<std::string> untoldBoxes(size_t first) const;
 
   struct State;
 

@@ -26,6 +26,7 @@
 #include "SettingNames.h"
 #include "DocumentEvents.h"
 #include "DriverHook.h"
+#include "DriverConfig.h"
 #include "DriverModules.h"
 #include "JobAccount.h"
 #include "JobOutput.h"
@@ -253,11 +254,7 @@ class BoxesTold {
   BoxesTold(const BoxesTold&) = delete;
   BoxesTold& operator=(const BoxesTold&) = delete;
   ~BoxesTold() {
-    const std::vector<tesnav::msgbox::Record> shown = tesnav::msgbox::records();
-    for (size_t i = first_; i < shown.size(); ++i)
-      if (!popups_.toldBoxes().count(i))
-        std::printf("message: %s: %s\n", tesnav::utf8FromUtf16(shown[i].caption).c_str(),
-                    tesnav::utf8FromUtf16(shown[i].text).c_str());
+    for (const std::string& line : popups_.untoldBoxes(first_)) std::printf("%s\n", line.c_str());
   }
 
  private:
@@ -347,7 +344,6 @@ int print(const Options& o, DescriptionCheck& description) {
                  printerName.c_str(), tesnav::rootFolder().c_str());
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
-  initialisePrinter(config);
   // The printer interface answers for the driver's devmode and model.
   const std::unique_ptr<tesnav::host::PrinterInterface> driver =
       tesnav::host::PrinterInterface::load(modules.printerInterface);
@@ -355,6 +351,10 @@ int print(const Options& o, DescriptionCheck& description) {
     return startFailed(modules.printerInterface.empty()
                            ? "the printer's driver names no printer interface module"
                            : "cannot load the printer interface module " + modules.printerInterface);
+  // Every module finds its siblings through the driver's configuration.
+  if (const std::string fault = tesnav::host::DriverConfigFault(modules.folder); !fault.empty())
+    return startFailed(fault);
+  initialisePrinter(config);
 
   OpenedPrinter opened;
   if (!opened.open(name)) return startFailed("cannot open " + printerName);

@@ -73,6 +73,17 @@ std::vector<tesnav::cli::Named> namedOptions(const std::vector<std::u16string>& 
   return named;
 }
 
+// An item whose label ends with "..." is a button of the library's sheet
+// (it opens a dialog there), not a setting: the item page shows it as a
+// list of Off and On all the same.
+bool isButton(const std::u16string& label) {
+  for (const std::u16string& dots : {std::u16string(u"..."), std::u16string(u"\u2026")})
+    if (label.size() > dots.size() && label.compare(label.size() - dots.size(), dots.size(), dots) == 0) return true;
+  return false;
+}
+
+const char kButtonWords[] = "a button of the sheet's own pages (it opens a dialog there), nothing to set";
+
 HWND shownControl(HWND page, int id) {
   HWND control = GetDlgItem(page, id);
   return control && IsWindowVisible(control) ? control : nullptr;
@@ -179,17 +190,25 @@ std::vector<std::u16string> optionsOf(HWND page, const PageItem& item) {
   return options;
 }
 
+std::u16string rowOf(const PageItem& item) {
+  const std::u16string shown = item.label + u": " + item.value;
+  if (!isButton(item.label) || item.row.compare(0, shown.size(), shown) != 0) return item.row;
+  return item.label + item.row.substr(shown.size());
+}
+
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model) {
   if (!item.hasControl) return u"";
   const ModelItem* m = modelItemOf(model, item.label);
   const std::u16string name = m && tesnav::cli::folded(m->named.name) != tesnav::cli::folded(item.label)
                                   ? u"name: " + m->named.name + u"; "
                                   : u"";
+  if (isButton(item.label)) return name + tesnav::utf16FromUtf8(kButtonWords);
   const std::vector<std::u16string> options = optionsOf(page, item);
   if (!options.empty()) return name + u"options: " + tesnav::cli::listNamed(namedOptions(options, m));
   if (shownControl(page, tesnav::cpsui::kNumberId)) return name + u"takes a number";
   if (shownControl(page, tesnav::cpsui::kEditId)) return name + u"takes text";
-  return name;
+  // A list of its own (the chapter pages) is edited on the sheet's own pages.
+  return name + u"set on the sheet's own pages, not here";
 }
 
 namespace {
@@ -252,7 +271,10 @@ std::vector<std::string> hiddenItemLines(HWND page, const std::vector<ModelItem>
     // a pop-up stores, the job's identity), never shown to the user.
     if (m->named.label == m->named.name) continue;
     lines.push_back("  " + narrow(tesnav::cli::listNamed({m->named})) + " (hidden now)");
-    if (!m->options.empty()) lines.push_back("      options: " + narrow(tesnav::cli::listNamed(m->options)));
+    if (isButton(m->named.label))
+      lines.push_back(std::string("      ") + kButtonWords);
+    else if (!m->options.empty())
+      lines.push_back("      options: " + narrow(tesnav::cli::listNamed(m->options)));
   }
   return lines;
 }
@@ -272,6 +294,9 @@ ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem
                                      : "no item \"" + narrow(choice.item) + "\" on the sheet (--list shows its items)");
   }
   const PageItem& item = items[static_cast<size_t>(index)];
+  if (isButton(item.label))
+    return mistake(error, "\"" + narrow(item.label) + "\" is " + kButtonWords +
+                              ": open the sheet without --set and --list and --click it on its page");
   const ModelItem* m = modelItemOf(model, item.label);
   chosen = Chosen{item.label, m ? m->named.name : u"", choice.value};
   const std::vector<tesnav::cli::Named> options = namedOptions(optionsOf(page, item), m);

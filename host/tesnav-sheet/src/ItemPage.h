@@ -35,13 +35,18 @@ struct Choice {
 std::string itemPageFolder(const std::string& driverFolder);
 // The items of the page, top to bottom; empty when the page is no item page.
 std::vector<PageItem> pageItems(HWND page);
+// The item's row as the tool tells it: as the tree shows it, but a button
+// of the sheet's own pages without the Off or On the page gives it.
+std::u16string rowOf(const PageItem& item);
 // The lines under the tree that tell what the marks on its rows mean.
 std::vector<std::u16string> pageLegend(HWND page);
 // The options of a list item as the page offers them (hidden ones left
 // out), after selecting it; empty for an item that takes text or a number.
 std::vector<std::u16string> optionsOf(HWND page, const PageItem& item);
 // "options: A, B" or "takes a number" / "takes text", after selecting it,
-// led by "name: N; " where the name differs from the label other than in case.
+// led by "name: N; " where the name differs from the label other than in case;
+// a button of the sheet's own pages (its label ends with "...") and an item
+// the page has no control for are told as such.
 std::u16string describeControl(HWND page, const PageItem& item, const std::vector<ModelItem>& model);
 // The model's items of the sheet (the printer's properties' when `device`)
 // that the page does not show now, because the model's rules hide them:
@@ -57,7 +62,7 @@ struct Chosen {
 };
 enum class ChoiceResult { Taken, Mistake, Refused };
 // Makes the choice on the page. A Mistake (an item or option the page does
-// not have, a text too long) and a Refusal (a disabled item, a value the page
+// not have, a button, a text too long) and a Refusal (a disabled item, a value the page
 // does not keep) come with the reason, naming the item's options where the
 // value is none of them.
 ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem>& model, std::string& error,

@@ -132,6 +132,23 @@ bool breaksAround(char16_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// A sentence of Japanese text takes no blanks, round a name put into it
+// ("ウォーターマークの種類は選べません") as anywhere else: a blank between two
+// characters of Japanese text with a kana of a sentence (a particle, an
+// ending) beside it. Names of two words ("太字 斜体") keep theirs.
+bool isHiragana(char16_t c) { return c >= 0x3041 && c <= 0x309F; }
+
+bool hasBlankInJapanese(const std::u16string& text) {
+  for (size_t at = 0; (at = text.find(u' ', at)) != std::u16string::npos;) {
+    const size_t end = text.find_first_not_of(u' ', at);
+    if (at > 0 && end != std::u16string::npos && breaksAround(text[at - 1]) && breaksAround(text[end]) &&
+        (isHiragana(text[at - 1]) || isHiragana(text[end])))
+      return true;
+    at = end == std::u16string::npos ? text.size() : end;
+  }
+  return false;
+}
+
 // What a line breaks between, and whether a blank stands before it.
 struct Piece {
   std::u16string text;
@@ -625,9 +642,13 @@ std::vector<std::string> LayoutCheck::faults(HWND window, const std::vector<HWND
   for (HWND control : controls) {
     // A name a list repeats (its text and its entry) is told once.
     std::set<std::string> told;
-    for (const std::u16string& text : shownTexts(control))
+    for (const std::u16string& text : shownTexts(control)) {
       for (const std::string& fault : textFaults(text))
         if (told.insert(fault).second) out.push_back(fault);
+      // A balloon draws its icon, not its text.
+      if (!isBalloon(control) && hasBlankInJapanese(text))
+        out.push_back("blank: \"" + excerpt(text) + "\" has a blank inside Japanese text");
+    }
     addCutFaults(control, out);
   }
   addEmptyFaults(window, controls, out);

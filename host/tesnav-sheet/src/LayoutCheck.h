@@ -5,7 +5,8 @@
 // holds the other, a control outside its page or under a tab strip, a
 // caption without a mnemonic or with one another caption of the page has,
 // a tab order that does not follow the layout, a window that shows no text
-// but its buttons', and a title cut under the caption's buttons.
+// but its buttons', a blank between two characters of Japanese text, and a
+// title cut under the caption's buttons.
 #pragma once
 
 #include <set>

@@ -8,7 +8,8 @@
 // printed, and the sheet is cancelled). Prints the sheet's pages, the
 // messages the clicks and entries brought up, its items as the sheet showed them
 // (--list adds each item's options) and the outcome: applied, saved as the
-// user's defaults (--save), kept in the printer's properties, or cancelled.
+// user's defaults (--save), kept in the printer's properties, listed
+// (--device --list, which closes with Cancel), or cancelled.
 // --png writes a picture of the sheet; --apply presses Apply before OK;
 // --page TITLE turns to another page first; then, in the order given,
 // --click CAPTION clicks a control of it as a user would (a picture by
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DriverConfig.h"
 #include "DriverModules.h"
 #include "ItemPage.h"
 #include "DamagedHives.h"
@@ -238,7 +240,7 @@ LONG WINAPI framedSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
 std::vector<std::string> itemLines(HWND page, bool withOptions, const std::vector<ModelItem>& model) {
   std::vector<std::string> lines;
   for (const PageItem& item : pageItems(page)) {
-    lines.push_back("  " + narrow(item.row));
+    lines.push_back("  " + narrow(rowOf(item)));
     const std::u16string control = withOptions ? describeControl(page, item, model) : std::u16string();
     if (!control.empty()) lines.push_back("      " + narrow(control));
   }
@@ -281,8 +283,26 @@ std::string noPage(HWND frame, const std::u16string& title, bool itemPage) {
               "pages open without them, to act in with --click, --enter and --tab";
 }
 
+// A run that only lists the printer's properties (--device --list with
+// nothing chosen, clicked, typed or applied) closes them with Cancel: OK
+// would write them to the printer (its data, and the spooler told), and
+// listing saves nothing. The printing preferences are kept only with
+// --save; their OK writes only what was changed or found damaged.
+bool onlyLists(const Options& o) {
+  if (!o.device || !o.list || !o.choices.empty() || o.apply) return false;
+  return std::all_of(o.actions.begin(), o.actions.end(), [](const Action& a) { return a.kind == Action::Page; });
+}
+
 std::string outcome(const Options& o, LONG shown, DWORD result) {
   const std::string code = " (result " + std::to_string(result) + ")";
+  if (onlyLists(o)) return "listed" + code + ": nothing changed";
+  // The printer's properties ask the printer for its options as they open
+  // and apply its answer themselves: that stays after a Cancel, and the
+  // sheet's result says so.
+  if (shown != CPSUI_OK && o.device && result == CPSUI_OK)
+    return "cancelled" + code +
+           ": the sheet applied the printer's options as it opened (it asks the printer for them); they stay in "
+           "the printer's properties";
   if (shown != CPSUI_OK) return "cancelled" + code + ": nothing changed";
   // Cancel after an Apply (or after what the page applied itself, such as
   // the printer's answer to Get from the Printer) keeps what was applied.
@@ -321,6 +341,8 @@ int main(int argc, char** argv) {
   }
   const tesnav::host::DriverModules modules = tesnav::host::driverModulesOf(config);
   const std::string driverFolder = modules.folder;
+  if (const std::string fault = tesnav::host::DriverConfigFault(driverFolder); !fault.empty())
+    return tesnav::cli::failure(kTool, fault);
   const bool itemPage = !o.choices.empty() || o.list || o.itemPage;
   const std::string folder = itemPage ? itemPageFolder(driverFolder) : driverFolder;
   if (folder.empty())
@@ -473,7 +495,7 @@ int main(int argc, char** argv) {
     if (error.empty() && !o.png.empty() && !tesnav::ui::savePng(frame, o.png)) error = "cannot write " + o.png;
     if (error.empty() && o.apply) tesnav::ui::click(GetDlgItem(frame, IDC_PS_APPLYNOW));
     const size_t boxes = tesnav::msgbox::records().size();
-    tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel ? IDOK : IDCANCEL));
+    tesnav::ui::click(GetDlgItem(frame, error.empty() && !o.cancel && !onlyLists(o) ? IDOK : IDCANCEL));
     // A page that refuses its entries stays, with its warnings; the
     // user then gives up with Cancel.
     if (PropSheet_GetCurrentPageHwnd(frame)) {

@@ -53,7 +53,8 @@ TEST_F(GuiSheetHost, PreferencesListTheDefinedPagesAndStartWhereTheDefaultsSay) 
   const std::string png = tesnav::testing::tempFolder() + "/preferences.png";
   ASSERT_EQ(0, run("Office --png " + png, out)) << out;
   EXPECT_TRUE(has(out, "page 1: Basic\npage 2: Layout\npage 3: Quality\n")) << out;
-  EXPECT_TRUE(has(out, "start page: Basic (")) << out;  // the first page
+  // The preferences open on their first page.
+  EXPECT_TRUE(has(out, "start page: Basic (")) << out;
   EXPECT_TRUE(has(out, "\n  Static: Choose how the document is printed.\n")) << out;
   EXPECT_TRUE(has(out, "applied (result 1)")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
@@ -269,12 +270,16 @@ TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
 
 TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
   std::string out;
+  // The button that opens the job type's dialog is named for it, whatever
+  // the job type is now.
+  ASSERT_EQ(0, run("Office --page Job --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n  Button: Job &Type...\n  Edit: Normal Print\n")) << out;
   const std::string png = tesnav::testing::tempFolder() + "/locked-print.png";
   const std::string open =
       "Office --page Job --click 'Job Type...' --dialog-enter 'Job Type=Locked Print' "
       "--dialog-enter 'Password (4 to 8 digits)=1234' ";
   ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1235' --dialog-ok", out)) << out;
-  EXPECT_TRUE(has(out, "dialog: Job Type and Password\n")) << out;
+  EXPECT_TRUE(has(out, "dialog: Job Type\n")) << out;
   EXPECT_TRUE(has(out, "message: Warning: The two passwords differ: enter the password again.\n")) << out;
   EXPECT_TRUE(has(out, "    Static: &Confirm Password\n    Edit: \n")) << out;  // emptied
   ASSERT_EQ(0, run(open + "--dialog-enter 'Confirm Password=1234' --dialog-ok --dialog-png " + png + " --save", out))
@@ -344,6 +349,13 @@ TEST_F(GuiSheetHost, ThePrinterTellsItsOptionsAsItsPropertiesOpen) {
   EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
   EXPECT_TRUE(has(out, "      Static: &Optional Tray\n      ComboBoxEx32: 2-Tray Unit\n")) << out;
   EXPECT_GT(fs::file_size(png), 0u);
+  // What the sheet applied as it opened stays after a Cancel, and its result says so.
+  fs::remove(tesnav::rootFolder() + "/fake-device.txt");
+  ASSERT_EQ(0, run("Office --device --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\ncancelled (result 1): the sheet applied the printer's options as it opened (it asks the "
+                       "printer for them); they stay in the printer's properties\n"))
+      << out;
+  EXPECT_TRUE(has(out, "      Button: &Bridge Unit [x]\n")) << out;
 }
 
 TEST_F(GuiSheetHost, ThePortalButtonOpensThePrintersWebPage) {
@@ -439,6 +451,44 @@ TEST_F(GuiSheetHost, TheAboutPageTellsTheDriverAndTheVersionsItsModulesCarry) {
                        "    Graphics core\t" TESNAV_PRODUCT_VERSION "\n"))
       << out;
   EXPECT_TRUE(has(out, "\n    Open-source software in this driver\n")) << out;
+  // A sentence of the licence text wraps only where the list ends.
+  EXPECT_TRUE(has(out, " Each is\n    used under its own licence; the notices follow.\n")) << out;
+  EXPECT_TRUE(has(out, "\n    Customization: as shipped\n")) << out;
+  // In Japanese the licence text's heading and introduction are Japanese; its
+  // notices stay as their authors wrote them.
+  ASSERT_EQ(0, run("Office --device --page バージョン情報 --cancel", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "\n    このドライバーのオープンソースソフトウェア\n    \n    このドライバーは、")) << out;
+  EXPECT_FALSE(has(out, "Open-source software")) << out;
+  EXPECT_TRUE(has(out, "\n    JsonCpp - Copyright")) << out;
+  // An administrator's customization is told as what it means.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, &admin));
+  const std::string customization = R"(<ucf><popupbeforeprint type="jobtype"/></ucf>)";
+  SetPrinterDataExW(printer, u"PrinterDriverData\\capsdb_scope", u"UI_Customize", REG_BINARY,
+                    reinterpret_cast<const BYTE*>(customization.data()), static_cast<DWORD>(customization.size()));
+  ClosePrinter(printer);
+  ASSERT_EQ(0, run("Office --device --page About --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n    Customization: the administrator's settings apply\n")) << out;
+  ASSERT_EQ(0, run("Office --device --page バージョン情報 --cancel", out, "0x0411")) << out;
+  EXPECT_TRUE(has(out, "\n    カスタマイズ: 管理者による設定が適用されています\n")) << out;
+}
+
+TEST_F(GuiSheetHost, TheAboutPageAndEveryJobNameTheOneVersionTheModulesCarry) {
+  // A printer its driver installed, as a user adds one.
+  std::string out;
+  ASSERT_EQ(0, tesnav::testing::runProgram(std::string(TESNAV_SPOOL_EXE) + " add Installed --driver-folder " +
+                                               tesnav::testing::driverFolder(),
+                                           out))
+      << out;
+  ASSERT_EQ(0, run("Installed --device --page About --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n    Version\t" TESNAV_PRODUCT_VERSION "\n")) << out;
+  const std::string job = tesnav::testing::tempFolder() + "/version.prn";
+  ASSERT_EQ(0, tesnav::testing::runProgram(std::string(TESNAV_PRINT_EXE) + " " + TESNAV_SOURCE_DIR +
+                                               "/data/samples/sample-document.json " + job + " --printer Installed",
+                                           out))
+      << out;
+  EXPECT_TRUE(has(tesnav::testing::readFile(job), " ;Version " TESNAV_PRODUCT_VERSION "\n"));
 }
 
 TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
@@ -612,6 +662,34 @@ TEST_F(GuiSheetHost, AMnemonicMovesToItsFieldOrClicksItsButtonOnPagesAndInDialog
   }
 }
 
+// The watermark has one name in Japanese, on the check box, the list, the
+// button and the dialog; its position is in the unit of the user's locale,
+// as the paper is: millimetres in Japan, inches in the U.S.
+TEST_F(GuiSheetHost, TheWatermarkHasOneNameAndItsPositionTheLocalesUnit) {
+  const struct {
+    const char* lcid;
+    const char* steps;
+    std::vector<const char*> shown;
+    const char* other;  // what the sheet does not show
+  } cases[] = {
+      {"0x0411", "--page 基本設定 --key Alt+W --click 'ウォーターマークの編集...'",
+       {"  Button: ウォーターマーク(&W) [x]\n", "  Static: ウォーターマークの種類(&M)\n",
+        "  Button: ウォーターマークの編集(&E)...\n", "dialog: ウォーターマーク\n    Static: ウォーターマークの種類(&M)\n",
+        "    Static: 横位置(&H) (", " mm)\n    Edit: 0.0\n"},
+       "インチ"},
+      {"0x0409", "--page Basic --key Alt+W --click 'Edit Watermarks...'",
+       {"dialog: Watermark\n", "    Static: &Horizontal (", " in.)\n    Edit: 0.00\n"},
+       " mm)"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    ASSERT_EQ(0, run("Office " + std::string(c.steps) + " --cancel", out, c.lcid)) << c.steps << "\n" << out;
+    for (const char* text : c.shown) EXPECT_TRUE(has(out, text)) << text << "\n" << out;
+    EXPECT_FALSE(has(out, c.other)) << out;
+    EXPECT_FALSE(has(out, "透かし")) << out;
+  }
+}
+
 // Tab and Shift+Tab go through a page as it reads: a menu's tabs or icons
 // before what they show, a balloon right after its control, through the
 // fields of combo boxes, a radio group as one stop.
@@ -767,20 +845,28 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
     EXPECT_TRUE(has(out, std::string("\n      ") + setting + "\n")) << setting << out;
   EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
   EXPECT_TRUE(has(out, "\n    Duplex Printing | 1-Sided\n")) << out;
-  EXPECT_FALSE(has(out, "    Chapter Page List")) << out;  // in the tree and the list only while chapter pages are on
-  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n")) << out;  // the text shows its one item always
+  EXPECT_FALSE(has(out, "Chapter Page List")) << out;  // only while chapter pages are on and listed
+  EXPECT_TRUE(has(out, "  Edit: \n")) << out;
+  // Every setting a user chooses on the first pages is listed, the
+  // watermark and the job type among them.
+  EXPECT_TRUE(has(out, "\n      Watermark: \n        Off\n      Job Type: \n        Normal Print\n")) << out;
 
-  ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --save", out)) << out;
+  ASSERT_EQ(0, run("Office --set duplex=opentoleft --set jobname=Report --set Watermark=on --save", out)) << out;
   ASSERT_EQ(0, run(page, out)) << out;
   EXPECT_TRUE(has(out, "\n      Duplex Printing: \n        Open to Left\n")) << out;
+  EXPECT_TRUE(has(out, "\n      Watermark: \n        On\n        Watermarks: \n          Confidential\n")) << out;
   EXPECT_TRUE(has(out, "\n      Job Name: \n        Report\n")) << out;
   EXPECT_TRUE(has(out, "\n    Duplex Printing | Open to Left\n")) << out;
 
   // 1-3 on the second tray, then 5 on the first.
   const std::string chapters = "Office --page Chapters --save ";
-  ASSERT_EQ(
-      0, run(chapters + "--click 'Chapter Pages' --enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click 'A&dd'", out))
-      << out;
+  ASSERT_EQ(0, run(chapters + "--click 'Chapter Pages'", out)) << out;
+  ASSERT_EQ(0, run(page, out)) << out;
+  // No pages listed yet: no empty list anywhere.
+  EXPECT_TRUE(has(out, "\n      Chapter Pages: \n        On\n      Job Name: ")) << out;
+  EXPECT_FALSE(has(out, "Chapter Page List")) << out;
+  EXPECT_FALSE(has(out, "Input Tray")) << out;
+  ASSERT_EQ(0, run(chapters + "--enter 'Pages=1-3' --enter 'Input Tray=Tray 2' --click 'A&dd'", out)) << out;
   ASSERT_EQ(0, run(chapters + "--enter 'Pages=5' --enter 'Input Tray=Tray 1' --click 'A&dd'", out)) << out;
   ASSERT_EQ(0, run(page + "--png " + folder + "summary-chapters.png", out)) << out;
   EXPECT_TRUE(has(out,
@@ -791,8 +877,7 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
   EXPECT_TRUE(
       has(out, "\n    Chapter Page List | Pages: 1-3, Chapter Print Mode: 1-Sided, Input Tray: Tray 2, Pages: 5, "))
       << out;
-  // The one item of the text: its lines not indented.
-  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n    Pages: 1-3\n    Chapter Print Mode: 1-Sided\n")) << out;
+  EXPECT_TRUE(has(out, "  Edit: Chapter Page List: \n      Pages: 1-3\n        Chapter Print Mode: 1-Sided\n")) << out;
   EXPECT_NE(tesnav::testing::readFile(folder + "summary.png"),
             tesnav::testing::readFile(folder + "summary-chapters.png"));
 }

@@ -9,6 +9,7 @@
 
 #include "LayoutCheck.h"
 #include "commctrl.h"
+#include "tesnav/Paths.h"
 #include "windows.h"
 
 namespace {
@@ -181,6 +182,32 @@ TEST(LayoutCheck, AListCellWiderThanItsColumnIsCutUntilTheColumnsFitTheirTexts) 
 }
 
 // A dialog says something: one whose only text is on its buttons is empty.
+// A Japanese sentence takes no blank between its characters, round a name
+// put in it as anywhere; beside Latin letters, digits and marks it may, and
+// so may a name of two words.
+TEST(LayoutCheck, ABlankInsideJapaneseTextIsTold) {
+  const struct {
+    const char16_t* text;
+    bool told;
+  } cases[] = {{u"透かしの種類 は選べません：", true},
+               {u"- 透かし が オフ", true},
+               {u"次の設定のため、ウォーターマークの種類は選べません：", false},
+               {u"カスタマイズ: 出荷時のまま", false},
+               {u"太字 斜体", false},
+               {u"封筒 C5 (162 x 229 mm)", false},
+               {u"Confidential", false}};
+  for (const auto& c : cases) {
+    HWND frame = CreateWindowExW(0, u"Static", u"Why", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+    CreateWindowExW(0, u"Edit", c.text, WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 10, 10, 380, 100, frame,
+                    nullptr, nullptr, nullptr);
+    bool told = false;
+    for (const std::string& fault : LayoutCheck({}).faults(frame)) told = told || fault.rfind("blank: ", 0) == 0;
+    EXPECT_EQ(c.told, told) << tesnav::utf8FromUtf16(c.text);
+    DestroyWindow(frame);
+  }
+}
+
 TEST(LayoutCheck, AWindowThatShowsNoTextButItsButtonsIsEmpty) {
   for (const std::u16string& shown : {std::u16string(), std::u16string(u"Tray 3 cannot be chosen while:")}) {
     HWND frame = CreateWindowExW(0, u"Static", u"Why", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,

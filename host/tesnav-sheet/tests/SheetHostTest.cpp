@@ -143,6 +143,40 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
   EXPECT_EQ(2, storedOrientation());
 }
 
+TEST_F(SheetHost, AListTellsWhatAUserCanSetInItsWordsAndTheListOfThePropertiesSavesNothing) {
+  addPrinter("Office");
+  std::string before, out, after;
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "dump Office", &before)) << before;
+  ASSERT_EQ(0, sheet("Office --device --list", &out)) << out;
+  EXPECT_TRUE(has(out, "\nlisted (result 0): nothing changed\n")) << out;
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "dump Office", &after)) << after;
+  EXPECT_EQ(before, after) << "listing the properties wrote the printer's data";
+
+  ASSERT_EQ(0, sheet("Office --list", &out)) << out;
+  for (const char* told : {
+           // Buttons of the sheet's own pages: no Off or On to pick.
+           "  Log In... (disabled) [warning]\n      name: btn_authentications; a button of the sheet's own pages (it "
+           "opens a dialog there), nothing to set\n",
+           "  Edit Watermarks... (disabled) [warning]\n      name: wmk_editbtn; a button of the sheet's own pages",
+           // A list the item page has no control for.
+           "      name: chapterpages_setting; set on the sheet's own pages, not here\n",
+           // Switches in words.
+           "  Paste Margin (postersticktab) (hidden now)\n      options: Off (0), On (1)\n",
+           "  Reverse Order with Centre Staple (centerstaple_reverseorder) (hidden now)\n      options: Off (0), On (1)\n",
+       })
+    EXPECT_TRUE(has(out, told)) << told << "\n" << out;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.size() >= 2 && line.compare(line.size() - 2, 2, "; ") == 0) << "a name and nothing: " << line;
+    EXPECT_EQ(std::string::npos, line.find("options: 0, 1")) << line;
+    EXPECT_EQ(std::string::npos, line.find("...: Off")) << line;
+  }
+  EXPECT_EQ(2, sheet("Office --set btn_authentications=on --save", &out)) << out;
+  EXPECT_TRUE(has(out, "\"Log In...\" is a button of the sheet's own pages (it opens a dialog there), nothing to set: "
+                       "open the sheet without --set and --list and --click it on its page"))
+      << out;
+}
+
 TEST_F(SheetHost, ANewPrintersSheetsOpenAtOnceAndItsDeviceSettingsAreKept) {
   addPrinter("My Office");
   std::string out;

@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "DamagedHives.h"
 #include "DamagedPrinter.h"
+#include "DriverConfig.h"
 #include "PrinterInstall.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
@@ -345,9 +346,12 @@ int add(const std::string& name, const Options& options) {
       return cli::failure(kTool, "cannot add \"" + name + "\": the driver's printer event cannot run, no driver in " +
                                      p.driverFolder + " (no printer interface module)");
     }
-    if (!result.ok)
+    if (!result.ok) {
+      const std::string fault = host::DriverConfigFault(p.driverFolder);
       return cli::failure(kTool, "added \"" + name + "\", but " + result.problem +
-                                     "; `tesnav-spool remove \"" + name + "\"` takes it away");
+                                     (fault.empty() ? "" : " (" + fault + ")") + "; `tesnav-spool remove \"" + name +
+                                     "\"` takes it away");
+    }
     installed = ", installed by its driver";
   }
   std::printf("added \"%s\" (driver %s in %s, port %s)%s\n", name.c_str(), narrow(p.driverName).c_str(),

@@ -93,6 +93,37 @@ RECT itemBounds(HWND hwnd, int index) {
   return RECT{col * s.spacingCx, row * s.spacingCy, (col + 1) * s.spacingCx, (row + 1) * s.spacingCy};
 }
 
+// An icon view item's two parts: its icon, centred at the top of its cell,
+// and below it the label, up to two lines of the list's font.
+struct IconParts {
+  RECT icon;
+  RECT label;
+};
+
+IconParts iconParts(HWND hwnd, HDC dc, int index) {
+  ListState& s = state(hwnd);
+  const RECT r = itemBounds(hwnd, index);
+  int cx = 32, cy = 32;
+  if (s.images[LVSIL_NORMAL]) ImageList_GetIconSize(s.images[LVSIL_NORMAL], &cx, &cy);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
+  IconParts parts;
+  const int left = r.left + std::max(0, ((r.right - r.left) - cx) / 2);
+  parts.icon = RECT{left, r.top + 2, left + cx, std::min<int>(r.bottom, r.top + 2 + cy)};
+  const int top = std::min<int>(r.bottom, parts.icon.bottom + 2);
+  parts.label = RECT{r.left + 2, top, r.right - 2, std::min<int>(r.bottom, top + 2 * lineHeight)};
+  return parts;
+}
+
+// The label's text as it fits its two lines: wrapped, else cut with "...".
+UINT iconLabelFormat(HDC dc, const RECT& label, const std::u16string& text) {
+  const UINT wrapped = user::kTextWrap | user::kTextEllipsis;
+  return user::textHeight(dc, label.right - label.left, text, wrapped) <= label.bottom - label.top
+             ? wrapped
+             : user::kTextEllipsis;
+}
+
 int hitTest(HWND hwnd, POINT p, UINT* flags) {
   ListState& s = state(hwnd);
   for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
@@ -342,23 +373,36 @@ void paint(HWND hwnd) {
       }
       x += 16;
     }
-    HIMAGELIST list = report || viewOf(hwnd) != LVS_ICON ? s.images[LVSIL_SMALL] : s.images[LVSIL_NORMAL];
+    if (viewOf(hwnd) == LVS_ICON) {
+      const IconParts parts = iconParts(hwnd, dc, i);
+      if (s.images[LVSIL_NORMAL] && item.image >= 0)
+        ImageList_Draw(s.images[LVSIL_NORMAL], item.image, dc, parts.icon.left, parts.icon.top, ILD_TRANSPARENT);
+      const UINT format = iconLabelFormat(dc, parts.label, item.texts[0]);
+      if (selected || customColours) {
+        RECT hi = user::textBounds(dc, parts.label, item.texts[0], 1, false, format);
+        InflateRect(&hi, 2, 1);
+        user::fillRect(dc, hi, textBack);
+      }
+      SetTextColor(dc, textColor);
+      user::drawText(dc, parts.label, item.texts[0], 1, false, format);
+      continue;
+    }
+    HIMAGELIST list = s.images[LVSIL_SMALL];
     if (list && item.image >= 0) {
       int cx = 0, cy = 0;
       ImageList_GetIconSize(list, &cx, &cy);
       ImageList_Draw(list, item.image, dc, x, r.top + (report ? 0 : 2), ILD_TRANSPARENT);
-      if (report || viewOf(hwnd) != LVS_ICON) x += cx + 2;
+      x += cx + 2;
     }
     const int firstWidth = report && !s.columns.empty() ? s.columns[0].width : r.right - r.left;
     RECT label{x, r.top, r.left + firstWidth, r.bottom};
-    if (viewOf(hwnd) == LVS_ICON) label = RECT{r.left, r.bottom - 16, r.right, r.bottom};
     if (selected || customColours) {
       RECT hi = (s.exStyle & LVS_EX_FULLROWSELECT) && report ? RECT{x, r.top, r.right, r.bottom} : label;
       user::fillRect(dc, hi, textBack);
     }
     SetTextColor(dc, textColor);
     // Each cell's text keeps to its column, cut with "..." as needed.
-    user::drawText(dc, label, item.texts[0], viewOf(hwnd) == LVS_ICON ? 1 : 0, true, user::kTextEllipsis);
+    user::drawText(dc, label, item.texts[0], 0, true, user::kTextEllipsis);
     if (report) {
       int cx = firstWidth;
       for (size_t c = 1; c < s.columns.size(); ++c) {
@@ -549,8 +593,14 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (!r || wParam >= s.items.size()) return FALSE;
       const int part = r->left;
       RECT b = itemBounds(hwnd, static_cast<int>(wParam));
-      if (part == LVIR_LABEL && viewOf(hwnd) == LVS_ICON) b.top = b.bottom - 16;
-      if (part == LVIR_ICON && viewOf(hwnd) == LVS_ICON) b.bottom -= 16;
+      if ((part == LVIR_LABEL || part == LVIR_ICON) && viewOf(hwnd) == LVS_ICON) {
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(dc, user::fontOf(hwnd));
+        const IconParts parts = iconParts(hwnd, dc, static_cast<int>(wParam));
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        b = part == LVIR_LABEL ? parts.label : parts.icon;
+      }
       *r = b;
       return TRUE;
     }

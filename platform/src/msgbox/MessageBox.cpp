@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <map>
+#include <string>
 
 #include "../user/UserInternal.h"
 #include "tesnav/MessageBoxLog.h"
@@ -254,10 +255,16 @@ int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
     if (index < s.records.size()) s.records[index].reply = reply;
     echo = s.echo;
   }
-  if (echo)
-    std::fprintf(stderr, "[MessageBox] caption=\"%s\" flags=0x%08X reply=%d\n%s\n",
-                 tesnav::utf8FromUtf16(caption).c_str(), static_cast<unsigned>(type), reply,
-                 tesnav::utf8FromUtf16(text).c_str());
+  // Told in the box's words: its caption, its text and the button that
+  // answered it.
+  if (echo) {
+    std::u16string button = buttonText(reply), said = text;
+    button.erase(std::remove(button.begin(), button.end(), u'&'), button.end());
+    while (!said.empty() && (said.back() == u'\n' || said.back() == u'\r' || said.back() == u' ')) said.pop_back();
+    std::fprintf(stderr, "message box \"%s\": %s (answered %s)\n", tesnav::utf8FromUtf16(caption).c_str(),
+                 tesnav::utf8FromUtf16(said).c_str(),
+                 button.empty() ? std::to_string(reply).c_str() : tesnav::utf8FromUtf16(button).c_str());
+  }
   return reply;
 }
 

@@ -69,7 +69,12 @@ void buttonClicked(HWND hwnd) {
 void drawCaption(HDC dc, HWND hwnd, const RECT& client, const std::u16string& text) {
   RECT label{client.left + 17, client.top, client.right, client.bottom};
   drawText(dc, label, text, 0, true, prefixFormat(hwnd));
-  if (GetFocus() == hwnd) DrawFocusRect(dc, &label);
+  if (GetFocus() != hwnd) return;
+  // The focus rectangle hugs the caption, one pixel round it.
+  RECT focus = textBounds(dc, label, text, 0, true, prefixFormat(hwnd));
+  InflateRect(&focus, 1, 1);
+  IntersectRect(&focus, &focus, &client);
+  DrawFocusRect(dc, &focus);
 }
 
 void paintButton(HWND hwnd) {

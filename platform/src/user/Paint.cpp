@@ -158,12 +158,23 @@ void paintNonClient(Window& w) {
   ReleaseDC(w.handle, dc);
 }
 
+// A window that does not clip its children paints over every child its
+// update rectangle covers; those children paint again after it. The update
+// rectangle is the bounding box of what was invalidated, so it may cover
+// children that no invalidation named.
+void exposeChildren(const Window& w) {
+  if (w.style & WS_CLIPCHILDREN) return;
+  const RECT box = w.update;
+  InvalidateRect(w.handle, &box, w.erase);
+}
+
 bool paintTree(HWND hwnd) {
   Window* w = find(hwnd);
   if (!w || !(w->style & WS_VISIBLE)) return false;
   bool painted = false;
   if (!IsRectEmpty(&w->update)) {
     auto keep = hold(hwnd);
+    exposeChildren(*w);
     if (w->erase) paintNonClient(*w);
     const unsigned begun = w->beginPaints;
     send(hwnd, WM_PAINT, 0, 0);
@@ -335,6 +346,25 @@ int textHeight(HDC dc, int width, const std::u16string& text, UINT format) {
   GetTextMetricsW(dc, &tm);
   const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
   return lineHeight * static_cast<int>(layoutLines(dc, width, text, format).size());
+}
+
+RECT textBounds(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format) {
+  const std::vector<Line> lines = layoutLines(dc, r.right - r.left, text, format);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 13;
+  const int height = lineHeight * static_cast<int>(lines.size());
+  int widest = 0;
+  for (Line line : lines) {
+    if (format & kTextEllipsis) cutToFit(dc, line, r.right - r.left);
+    widest = std::max(widest, widthOf(dc, line.text, 0, line.text.size()));
+  }
+  widest = std::min<int>(widest, r.right - r.left);
+  RECT out{r.left, r.top, r.left + widest, r.top + height};
+  if (align == 1) OffsetRect(&out, ((r.right - r.left) - widest) / 2, 0);
+  if (align == 2) OffsetRect(&out, (r.right - r.left) - widest, 0);
+  if (vcenter) OffsetRect(&out, 0, ((r.bottom - r.top) - height) / 2);
+  return out;
 }
 
 void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format) {

@@ -195,6 +195,8 @@ void drawText(HDC dc, const RECT& r, const std::u16string& text, UINT align, boo
 LRESULT textOut(const std::u16string& text, WPARAM size, LPARAM buffer);
 // The height drawText takes for the text at that width.
 int textHeight(HDC dc, int width, const std::u16string& text, UINT format);
+// The part of `r` that drawText with the same arguments covers with text.
+RECT textBounds(HDC dc, const RECT& r, const std::u16string& text, UINT align, bool vcenter, UINT format = 0);
 // The letter "&" marks in a caption (0 for none), as the dialog manager matches it.
 char16_t mnemonicOf(const std::u16string& text);
 // The format flags a control's caption is drawn with (prefix, and hidden underlines).

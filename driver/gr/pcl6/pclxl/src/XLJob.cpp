@@ -100,7 +100,7 @@ std::string XL_StreamHeader(uint32_t classNumber, uint32_t revision) {
   const std::string date = __DATE__;
   const std::string year = date.substr(date.rfind(' ') + 1, 4);
   return ") HP-PCL XL;" + std::to_string(classNumber) + ";" + std::to_string(revision) + ";Comment " +
-         "Tesnav printer driver, copyright " + year + " ;" + "Version 0.0.1.0" + "\n";
+         "Tesnav printer driver, copyright " + year + " ;" + "Version " TESNAV_PRODUCT_VERSION + "\n";
 }
 
 int XL_TransProtocol(XLStreamRef s, uint32_t classNumber, uint32_t revision) {

@@ -21,9 +21,10 @@ TEST_F(JobTest, WholeJobFrame) {
   EXPECT_EQ(s.header, XL_StreamHeader(3, 0));
   EXPECT_EQ(s.header.substr(0, 17), ") HP-PCL XL;3;0;C");
   EXPECT_EQ(s.header.back(), '\n');
+  // The header's version is the driver's product version, the one the
+  // modules and the About page show.
   EXPECT_NE(s.header.find(" ;Version 0.0.1.0\n"), std::string::npos);
-  // The driver has one version: the one its modules and its About page tell.
-  EXPECT_NE(s.header.find(" ;Version " TESNAV_PRODUCT_VERSION "\n"), std::string::npos);
+  EXPECT_STREQ("0.0.1.0", TESNAV_PRODUCT_VERSION);
   EXPECT_EQ(s.count("BeginSession"), 1u);
   EXPECT_EQ(s.count("BeginPage"), 2u);
   // Class 3.0 adds neutral axis and halftone on every page.

@@ -166,18 +166,13 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   ASSERT_TRUE(open(FALSE, printer_.get()));
   ASSERT_TRUE(session_);
   EXPECT_EQ(11, count_);
-  EXPECT_EQ(0, start_);  // the shipped defaults open the first page
+  EXPECT_EQ(0, start_);  // the shipped defaults open the first page, Basic
   std::vector<std::u16string> names;
   for (const auto& page : session_->pages) names.push_back(page->getName());
   EXPECT_EQ((std::vector<std::u16string>{u"page_basic", u"page_layout", u"page_quality", u"page_finishing",
                                          u"page_imposition", u"page_job", u"page_trays", u"page_chapters",
                                          u"page_summary", u"page_shortcuts", u"page_about"}),
             names);
-  GuiSession::destroyProperty(session_);
-  // "initial_page" of the defaults names the page the sheet opens at.
-  writeUserFile(u"gui/main", u"documentproperties_defaults.json", R"({"initial_page": "page_layout"})");
-  ASSERT_TRUE(open(FALSE, printer_.get()));
-  EXPECT_EQ(1, start_);
   EXPECT_EQ(u"Layout", wordingOf(meta_.get(), u"page_layout", u""));
   EXPECT_EQ((std::pair<int, int>{300, 258}), templateSize(session_->resourceModule, u"DOCUMENTPROPERTIES"));
   EXPECT_EQ(1, ImportHook::referenceCount(u"msgbox_hook"));
@@ -189,6 +184,12 @@ TEST_F(Sessions, PreferencesHaveTheDefinedPagesAndStartAtTheInitialPage) {
   GuiSession::destroyProperty(session_);
   EXPECT_EQ(0, ImportHook::referenceCount(u"msgbox_hook"));
   EXPECT_EQ(0, ComUsage::sessionCount());
+
+  // A user's own defaults naming the second page open it.
+  writeUserFile(u"gui/main", u"documentproperties_defaults.json", R"({"initial_page": "page_layout"})");
+  ASSERT_TRUE(open(FALSE, printer_.get()));
+  EXPECT_EQ(1, start_);
+  GuiSession::destroyProperty(session_);
 }
 
 TEST_F(Sessions, OnlyPreferencesClosedWithOkAreCounted) {

@@ -48,6 +48,8 @@ class LicenseCoordinator : public Coordinator {
 
  private:
   std::u16string wording(const std::u16string& key);
+  // The language the sheet's wordings are in ("ja"); empty without a wording database.
+  std::u16string sheetLanguage();
   std::u16string printerData(const std::u16string& name);
   std::u16string moduleVersion(const char16_t* key, const char16_t* section);
 

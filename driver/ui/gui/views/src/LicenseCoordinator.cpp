@@ -6,8 +6,10 @@
 #include "DialogUnitScale.h"
 #include "DriverInfo.h"
 #include "FileVersion.h"
+#include "LangDB.h"
 #include "ListBoxComponent.h"
 #include "LocalStorage.h"
+#include "MetaDataIF.h"
 #include "ResourceUri.h"
 #include "StringUtil.h"
 #include "Wordings.h"
@@ -40,6 +42,12 @@ std::u16string LicenseCoordinator::copyrightYear(const std::u16string& date) {
 }
 
 std::u16string LicenseCoordinator::wording(const std::u16string& key) { return wordingOf(metaData_, key, u""); }
+
+std::u16string LicenseCoordinator::sheetLanguage() {
+  LangDB* lang = metaData_ ? metaData_->getLangDB(0) : nullptr;
+  const char16_t* language = lang ? lang->getLanguage() : nullptr;
+  return language ? std::u16string(language) : std::u16string();
+}
 
 std::u16string LicenseCoordinator::printerData(const std::u16string& name) {
   std::u16string value;
@@ -85,13 +93,19 @@ std::vector<LicenseCoordinator::Line> LicenseCoordinator::licenseLines(HWND wind
   if (!storage_) return lines;
   std::u16string section = u"gui/license";
   std::u16string name = u"license.txt";
+  std::vector<uint8_t> bytes;
   if (ResourceUriResolver::isResourceUri(licenseUri_)) {
     const LocalUriParts parts = ResourceUriResolver::splitLocalUri(licenseUri_);
     section = parts.section;
     name = parts.name;
+  } else {
+    // The driver's licence file has a copy for each language that words its
+    // heading and introduction (the notices stay as their authors wrote
+    // them); a language without one reads the common file.
+    const std::u16string language = sheetLanguage();
+    if (!language.empty()) storage_->readFile(bytes, section + u"/" + language, name);
   }
-  std::vector<uint8_t> bytes;
-  storage_->readFile(bytes, section, name);
+  if (bytes.empty()) storage_->readFile(bytes, section, name);
   const std::u16string text = Utf8ToWide(std::string(bytes.begin(), bytes.end()));
   for (const std::u16string& line : SplitString(text, u"\n", false))
     for (const std::u16string& piece : SplitString(WrapText(line, width, window), u"\n", false))
