@@ -498,6 +498,13 @@ TEST_F(GuiSheetHost, TheDevicePageShowsTheMachineWithItsInstalledOptions) {
   std::string out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page.png", out)) << out;
   EXPECT_TRUE(has(out, "\n  Picture: machine_image\n")) << out;
+  // Every option and the printer's address show at once, beside the
+  // picture, in either language: nothing is left under a scroll.
+  EXPECT_TRUE(has(out, "      Static: Wa&termark Plug-in\n      ComboBoxEx32: Not Installed\n")) << out;
+  EXPECT_TRUE(has(out, "\n  Edit: Printer Address\n")) << out;
+  EXPECT_FALSE(has(out, "ScrollBar:")) << out;
+  ASSERT_EQ(0, run("Office --device --cancel", out, "0x0411")) << out;
+  EXPECT_FALSE(has(out, "ScrollBar:")) << out;
   // The picture follows the option lists that drive the preferences.
   ASSERT_EQ(0, run("Office --device --set finisher=finisher_1000 --set lctunit=installed", out)) << out;
   ASSERT_EQ(0, run("Office --device --png " + folder + "device-page-options.png", out)) << out;
