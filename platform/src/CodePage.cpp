@@ -77,10 +77,11 @@ bool leadByte(UINT cp, unsigned char b) {
 }
 
 UINT codePageOfLanguage(WORD language);
+LCID localeOfEnvironment();
 
-// TESNAV_ACP names it; else it is the one of the system locale that
-// TESNAV_LCID names (932 for a Japanese one), as a system's locale decides
-// its ANSI code page; else 1252.
+// TESNAV_ACP names it; else it is the one of the system locale, the one
+// TESNAV_LCID names or else the POSIX locale's (932 for a Japanese one), as
+// a system's locale decides its ANSI code page; else 1252.
 UINT initialAnsiCodePage() {
   const char* env = std::getenv("TESNAV_ACP");
   if (env && *env) {
@@ -88,12 +89,10 @@ UINT initialAnsiCodePage() {
     if (iconvName(cp)) return cp;
   }
   const char* locale = std::getenv("TESNAV_LCID");
-  if (locale && *locale) {
-    const LCID lcid = static_cast<LCID>(std::strtoul(locale, nullptr, 0));
-    const UINT cp = lcid ? codePageOfLanguage(LANGIDFROMLCID(lcid)) : 0;
-    if (cp && iconvName(cp)) return cp;
-  }
-  return 1252;
+  LCID lcid = locale && *locale ? static_cast<LCID>(std::strtoul(locale, nullptr, 0)) : 0;
+  if (!lcid) lcid = localeOfEnvironment();
+  const UINT cp = lcid ? codePageOfLanguage(LANGIDFROMLCID(lcid)) : 0;
+  return cp && iconvName(cp) ? cp : 1252;
 }
 
 std::atomic<UINT>& ansiCodePage() {

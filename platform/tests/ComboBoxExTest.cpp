@@ -72,4 +72,22 @@ TEST(ComboBoxEx, ItemsLiveInTheInnerComboAndSelectionCarriesTheOuterId) {
   DestroyWindow(parent);
 }
 
+// Its combo box is its field: disabled with it, the field drawn grey.
+TEST(ComboBoxEx, ItsFieldIsEnabledAndDisabledWithIt) {
+  InitCommonControls();
+  HWND parent =
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND outer = CreateWindowExW(0, WC_COMBOBOXEXW, u"", 0x50830003u, 10, 10, 200, 200, parent,
+                               reinterpret_cast<HMENU>(30), nullptr, nullptr);
+  HWND inner = reinterpret_cast<HWND>(SendMessageW(outer, CBEM_GETCOMBOCONTROL, 0, 0));
+  ASSERT_NE(nullptr, inner);
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), tesnav::ui::pixel(inner, 5, 5));
+  EnableWindow(outer, FALSE);
+  EXPECT_FALSE(IsWindowEnabled(inner));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), tesnav::ui::pixel(inner, 5, 5));
+  EnableWindow(outer, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(inner));
+  DestroyWindow(parent);
+}
+
 }  // namespace

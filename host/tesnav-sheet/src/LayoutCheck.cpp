@@ -531,6 +531,27 @@ void addOverlapFaults(HWND window, const std::vector<HWND>& controls, std::vecto
     }
 }
 
+// Whether a field shows itself live: a drop-down list with images draws its
+// field with its inner combo box, so that one tells.
+bool fieldLive(HWND field) {
+  HWND combo = tesnav::ui::className(field) == u"ComboBoxEx32"
+                   ? reinterpret_cast<HWND>(SendMessageW(field, CBEM_GETCOMBOCONTROL, 0, 0))
+                   : nullptr;
+  return IsWindowEnabled(combo ? combo : field) != FALSE;
+}
+
+// A caption and the field it names are enabled and disabled together.
+void addEnablingFaults(const std::vector<HWND>& controls, std::vector<std::string>& out) {
+  for (size_t i = 0; i + 1 < controls.size(); ++i) {
+    HWND caption = controls[i], field = controls[i + 1];
+    if (!isTextStatic(caption) || !isField(field) || tesnav::ui::text(caption).empty()) continue;
+    const bool captionOn = IsWindowEnabled(caption) != FALSE;
+    if (captionOn != fieldLive(field))
+      out.push_back(std::string(captionOn ? "live caption over a disabled field: " : "greyed caption over a live field: ") +
+                    describe(caption) + " and " + describe(field));
+  }
+}
+
 // A window that says something: a control other than its push buttons and
 // balloons shows a text (a reasons box that opens empty says nothing).
 void addEmptyFaults(HWND window, const std::vector<HWND>& controls, std::vector<std::string>& out) {
@@ -637,6 +658,7 @@ std::vector<std::string> LayoutCheck::faults(HWND window, const std::vector<HWND
   addHiddenBalloonFaults(window, out);
   addOverlapFaults(window, controls, out);
   addMnemonicFaults(controls, sheetButtons, out);
+  addEnablingFaults(controls, out);
   addTabOrderFaults(window, controls, out);
   return out;
 }

@@ -857,6 +857,11 @@ TEST_F(GuiSheetHost, TheSummaryPageFollowsEachChangeOfTheSettings) {
       << out;
   EXPECT_TRUE(has(out, "\n      Duplex Printing: \n        1-Sided\n")) << out;
   EXPECT_TRUE(has(out, "\n      Copies: \n        1\n")) << out;  // the detail wording, cut at its colon
+  // Colour, paper, pages per sheet, the watermark and the job type are there too.
+  for (const char* setting : {"Colour Mode: \n        Colour", "Paper Type: \n        Plain Paper",
+                              "Pages per Sheet: \n        1 Page per Sheet", "Watermark: \n        Off",
+                              "Job Type: \n        Normal Print"})
+    EXPECT_TRUE(has(out, std::string("\n      ") + setting + "\n")) << setting << out;
   EXPECT_FALSE(has(out, "Job Name")) << out;                      // shown only with a name
   EXPECT_TRUE(has(out, "\n    Duplex Printing | 1-Sided\n")) << out;
   EXPECT_FALSE(has(out, "Chapter Page List")) << out;  // only while chapter pages are on and listed

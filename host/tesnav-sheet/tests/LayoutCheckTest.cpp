@@ -223,4 +223,26 @@ TEST(LayoutCheck, AWindowThatShowsNoTextButItsButtonsIsEmpty) {
   }
 }
 
+// A caption and its field are enabled and disabled together: a drop-down
+// list with images shows its state through its inner combo box.
+TEST(LayoutCheck, ACaptionIsGreyExactlyWhileItsFieldIs) {
+  InitCommonControls();
+  for (int captionOn : {0, 1})
+    for (int fieldOn : {0, 1}) {
+      HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                   nullptr, nullptr);
+      HWND caption = CreateWindowExW(0, u"Static", u"&Staple", WS_CHILD | WS_VISIBLE, 10, 10, 150, 14, frame,
+                                     nullptr, nullptr, nullptr);
+      HWND field = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 26, 150,
+                                   100, frame, nullptr, nullptr, nullptr);
+      EnableWindow(caption, captionOn);
+      EnableWindow(reinterpret_cast<HWND>(SendMessageW(field, CBEM_GETCOMBOCONTROL, 0, 0)), fieldOn);
+      bool told = false;
+      for (const std::string& fault : LayoutCheck({}).faults(frame))
+        told = told || fault.find("caption over a") != std::string::npos;
+      EXPECT_EQ(captionOn != fieldOn, told) << captionOn << fieldOn;
+      DestroyWindow(frame);
+    }
+}
+
 }  // namespace

@@ -2,9 +2,9 @@
 //
 // Narrow text is converted through iconv. The ANSI code page of the process
 // (CP_ACP) is the one TESNAV_ACP names, else that of the locale TESNAV_LCID
-// names (932 for 0x0411), else 1252; each thread has its own
-// code page (CP_THREAD_ACP), initially the process one, set with
-// SetThreadLocale or tesnav::setThreadCodePage (tesnav/CodePage.h).
+// or else LC_ALL, LC_MESSAGES or LANG names (932 for Japanese), else 1252;
+// each thread has its own code page (CP_THREAD_ACP), initially the process
+// one, set with SetThreadLocale or tesnav::setThreadCodePage (tesnav/CodePage.h).
 // Supported: 1252, 932, UTF-8 (65001), 1250, 1251, 1253, 1254, 1255, 1256,
 // 1257, 1258, 874, 936, 949, 950, 437, 850, 20127, 28591, 51936, 51949.
 #pragma once

@@ -65,7 +65,8 @@ void drawItem(HWND hwnd, const DRAWITEMSTRUCT& d) {
   }
   WCHAR text[512] = {};
   if (index >= 0) SendMessageW(d.hwndItem, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-  SetTextColor(d.hDC, gdi::systemColor(highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const int color = highlight ? COLOR_HIGHLIGHTTEXT : (d.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+  SetTextColor(d.hDC, gdi::systemColor(color));
   user::drawText(d.hDC, r, text, 0, true);
 }
 
@@ -110,6 +111,10 @@ LRESULT CALLBACK comboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         fitToCombo(hwnd, combo);
       }
       break;
+    case WM_ENABLE:
+      // Its combo box is its field: enabled and disabled with it.
+      if (HWND combo = state(hwnd).combo) EnableWindow(combo, static_cast<BOOL>(wParam));
+      return 0;
     case WM_SETFOCUS:
       if (HWND combo = state(hwnd).combo) SetFocus(combo);
       return 0;

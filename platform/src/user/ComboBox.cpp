@@ -35,12 +35,14 @@ int fontHeight(HFONT font) {
 }
 
 void paintField(HWND hwnd, ListState& s, HDC dc, const RECT& field) {
-  fillRect(dc, field, gdi::systemColor(COLOR_WINDOW));
+  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  // A disabled field is grey, its text too.
+  fillRect(dc, field, gdi::systemColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
   frameRect(dc, field, gdi::systemColor(COLOR_BTNSHADOW));
   RECT arrow{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
-  drawArrowButton(dc, arrow, Arrow::Down, IsWindowEnabled(hwnd) != FALSE, s.dropped);
+  drawArrowButton(dc, arrow, Arrow::Down, enabled, s.dropped);
   RECT text{field.left + 3, field.top + 1, arrow.left, field.bottom - 1};
-  SetTextColor(dc, gdi::systemColor(COLOR_WINDOWTEXT));
+  SetTextColor(dc, gdi::systemColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   if (!(styleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
     drawText(dc, text, s.editText, 0, true);
     return;
@@ -54,7 +56,7 @@ void paintField(HWND hwnd, ListState& s, HDC dc, const RECT& field) {
   d.itemID = static_cast<UINT>(s.current);
   d.itemAction = ODA_DRAWENTIRE;
   d.itemState = ODS_COMBOBOXEDIT | (GetFocus() == hwnd ? ODS_FOCUS | ODS_SELECTED : 0) |
-                (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+                (enabled ? 0 : ODS_DISABLED);
   d.hwndItem = hwnd;
   d.hDC = dc;
   d.rcItem = text;
