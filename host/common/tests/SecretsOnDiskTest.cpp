@@ -47,6 +47,9 @@ TEST(SecretsOnDisk, NoSecretOfTheJobCodesLiesInTheClearUnderTheRoot) {
                    "--save",
                    out))
       << out;
+  // The page shows what was typed masked, as it shows a saved password.
+  EXPECT_NE(std::string::npos, out.find("  Password (4 to 8 digits): ********\n")) << out;
+  EXPECT_EQ(std::string::npos, out.find("86429713")) << out;
   ASSERT_EQ(0, run(sheet, "Office --list", out)) << out;
   EXPECT_NE(std::string::npos, out.find("  Password (4 to 8 digits): ********\n")) << out;
   EXPECT_EQ(std::string::npos, out.find("86429713")) << out;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -232,12 +234,26 @@ std::u16string shownValue(HWND page, const std::u16string& label) {
   return u"";
 }
 
+// A whole number written out in full ("05", "-3"); false for any other
+// text, "-" and "--5" among them.
+bool wholeNumber(const std::string& text, long long& value) {
+  if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && end && *end == 0;
+}
+
 // Numbers compare by value ("05" is 5), other texts as they are.
 bool sameValue(const std::u16string& shown, const std::u16string& asked) {
   const std::string a = narrow(shown), b = narrow(asked);
-  const bool numbers = !a.empty() && !b.empty() && a.find_first_not_of("-0123456789") == std::string::npos &&
-                       b.find_first_not_of("-0123456789") == std::string::npos;
-  return numbers ? std::stoll(a) == std::stoll(b) : a == b;
+  long long x = 0, y = 0;
+  return a == b || (wholeNumber(a, x) && wholeNumber(b, y) && x == y);
+}
+
+// A secret's box shows a mask in place of what was typed into it.
+bool shownMasked(const std::u16string& shown) {
+  return !shown.empty() && shown.find_first_not_of(u'*') == std::u16string::npos;
 }
 
 ChoiceResult refused(std::string& error, const std::string& why) {
@@ -328,7 +344,7 @@ ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem
       return mistake(error, tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value)));
     SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
     const std::u16string shown = shownValue(page, item.label);
-    if (!sameValue(shown, choice.value))
+    if (!sameValue(shown, choice.value) && !(shownMasked(shown) && !choice.value.empty()))
       return refused(error, "the sheet did not take \"" + narrow(choice.value) + "\" for \"" + narrow(item.label) +
                                 "\" (it shows \"" + narrow(shown) + "\")");
     return ChoiceResult::Taken;

@@ -268,6 +268,18 @@ TEST_F(GuiSheetHost, TheImpositionIconsSwitchTheSubScreenUnderItsTitleBar) {
   EXPECT_GT(fs::file_size(png), 0u);
 }
 
+TEST_F(GuiSheetHost, TheBasicAndImpositionPagesShowThePrintedResultBesideTheirSettings) {
+  std::string out;
+  ASSERT_EQ(0, run("Office --page Basic --cancel", out)) << out;
+  EXPECT_TRUE(has(out, "\n  Picture: basic_preview\n")) << out;
+  const std::pair<std::string, std::string> tabs[] = {
+      {"Pages per Sheet", "nup"}, {"Booklet", "booklet"}, {"Poster", "poster"}};
+  for (const auto& [tab, name] : tabs) {
+    ASSERT_EQ(0, run("Office --page Imposition --tab '" + tab + "' --cancel", out)) << out;
+    EXPECT_TRUE(has(out, "  Picture: imposition_" + name + "_preview\n")) << tab << "\n" << out;
+  }
+}
+
 TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
   std::string out;
   // The button that opens the job type's dialog is named for it, whatever

@@ -143,6 +143,16 @@ TEST_F(SheetHost, ItemsAndOptionsAreFoundByNameOrLabelInAnyCase) {
   EXPECT_EQ(2, storedOrientation());
 }
 
+TEST_F(SheetHost, ATextOfSignsAndDigitsIsTakenAsText) {
+  addPrinter("Office");
+  std::string out;
+  for (const char* name : {"-", "--5", "5-5", "-05"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(0, sheet(std::string("Office --set jobname=") + name, &out)) << out;
+    EXPECT_TRUE(has(out, std::string("  Job Name: ") + name + "\n")) << out;
+  }
+}
+
 TEST_F(SheetHost, AListTellsWhatAUserCanSetInItsWordsAndTheListOfThePropertiesSavesNothing) {
   addPrinter("Office");
   std::string before, out, after;

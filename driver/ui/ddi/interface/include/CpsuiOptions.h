@@ -79,9 +79,12 @@ class EditBoxOption : public CpsuiOption {
   // as "wmk_fontstyle_regular") shows as its wording; a secret shows masked;
   // any other as it is.
   std::u16string shownValue(const std::u16string& value) const;
+  // Puts the shown form of `value` into the box (cut to its length); a
+  // secret's mask is kept as the text that writes nothing.
+  void show(const std::u16string& value);
 
   std::vector<char16_t> m_text;
-  // What a secret's box showed first: left as it is, it writes nothing.
+  // What a secret's box shows: left as it is, it writes nothing.
   std::u16string m_mask;
   OPTTYPE m_type{};
   OPTPARAM m_params[2]{};

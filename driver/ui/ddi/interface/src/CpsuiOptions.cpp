@@ -159,9 +159,7 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
   // The buffer size comes from the model data: never wrap or overflow.
   const int32_t maxLength = std::clamp<int32_t>(limits->maxLength, 0, kMaxLength);
   m_text.assign(static_cast<size_t>(maxLength) + 1, 0);
-  const std::u16string current = shownValue(TextOf(record.currentValue));
-  std::copy_n(current.begin(), std::min<size_t>(current.size(), maxLength), m_text.begin());
-  if (IsSecretItem(m_itemName)) m_mask.assign(m_text.data());
+  show(TextOf(record.currentValue));
   m_type.cbSize = sizeof(OPTTYPE);
   m_type.Type = TVOT_EDITBOX;
   m_type.Count = 2;
@@ -171,6 +169,14 @@ bool EditBoxOption::fill(const CdbItemRecord& record) {
   m_entry->pSel = m_text.data();
   m_entry->pOptType = &m_type;
   return true;
+}
+
+void EditBoxOption::show(const std::u16string& value) {
+  if (m_text.empty()) return;
+  const std::u16string shown = shownValue(value);
+  std::fill(m_text.begin(), m_text.end(), 0);
+  std::copy_n(shown.begin(), std::min(shown.size(), m_text.size() - 1), m_text.begin());
+  if (IsSecretItem(m_itemName)) m_mask.assign(m_text.data());
 }
 
 std::u16string EditBoxOption::shownValue(const std::u16string& value) const {
@@ -188,7 +194,10 @@ void EditBoxOption::onSelChanged(OPTITEM* current) {
   }
   // The mask a secret is shown as is no value the user typed.
   if (!current->pSel || !*current->pSel || (!m_mask.empty() && m_mask == current->pSel)) return;
-  writeValue(current, current->pSel);
+  const std::u16string typed = current->pSel;
+  writeValue(current, typed);
+  // A secret typed in shows masked at once, as it does when the box fills.
+  if (IsSecretItem(m_itemName) && current->pSel == m_text.data()) show(typed);
 }
 
 // ---- UpDownOption ----

@@ -228,6 +228,42 @@ TEST_F(Items, UserChangesWriteTheirValues) {
   EXPECT_EQ(0, caps.outstanding);
 }
 
+TEST_F(Items, ASecretShowsMaskedAlsoOnceTyped) {
+  caps.items[u"password"] = {u"string", u"2468", false, false, false, {}, {}, 0, 0, 8};
+  caps.items[u"loginpassword"] = {u"string", u"", false, false, false, {}, {}, 0, 0, 4};
+  show({u"password", u"loginpassword"});
+  EXPECT_EQ(std::u16string(u"********"), entry(0).pSel);
+  EXPECT_EQ(std::u16string(), entry(1).pSel) << "no secret: nothing to mask";
+
+  const struct {
+    size_t item;
+    const char16_t* typed;  // null: the box left as it shows
+    std::vector<std::u16string> writes;
+    const char16_t* shown;
+  } cases[] = {
+      {0, nullptr, {}, u"********"},
+      {0, u"1357", {u"password=1357"}, u"********"},
+      {0, nullptr, {}, u"********"},
+      {1, u"98", {u"loginpassword=98"}, u"****"},  // the mask cut to the box's length
+      {1, nullptr, {}, u"****"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    caps.writes.clear();
+    OPTITEM& e = entry(c.item);
+    if (c.typed) {
+      const std::u16string text(c.typed);
+      text.copy(e.pSel, text.size());
+      e.pSel[text.size()] = 0;
+    }
+    tree.onSelChanged(&e);
+    EXPECT_EQ(c.writes, caps.writes);
+    EXPECT_EQ(std::u16string(c.shown), e.pSel);
+  }
+  EXPECT_EQ(u"1357", caps.items[u"password"].current);
+  EXPECT_EQ(0, caps.outstanding);
+}
+
 TEST_F(Items, OtherItemsFollowInTheTreeOrder) {
   // Choosing a3 disables "name" (after paper) and "copies" (before paper).
   caps.onWrite = [&](const std::u16string& item, const std::u16string& value) {
