@@ -245,4 +245,22 @@ TEST(LayoutCheck, ACaptionIsGreyExactlyWhileItsFieldIs) {
     }
 }
 
+// A balloon hidden now beside a field that shows is placed for when it
+// shows: left of a field at the page's edge it would leave the page.
+TEST(LayoutCheck, AHiddenBalloonBesideAShownFieldMustFitItsPage) {
+  for (int fieldX : {10, 28}) {
+    HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+    CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, fieldX, 20, 150, 22, frame, nullptr, nullptr,
+                    nullptr);
+    CreateWindowExW(0, u"Button", u"Job Name (why?)", WS_CHILD | BS_OWNERDRAW, fieldX - 18, 22, 17, 17, frame,
+                    nullptr, nullptr, nullptr);
+    bool told = false;
+    for (const std::string& fault : LayoutCheck({}).faults(frame))
+      told = told || fault.find("would leave its page when it shows") != std::string::npos;
+    EXPECT_EQ(fieldX < 18, told) << fieldX;
+    DestroyWindow(frame);
+  }
+}
+
 }  // namespace
