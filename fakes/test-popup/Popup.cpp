@@ -4,7 +4,8 @@
 // none. Script (TESNAV_FAKE_PON_FAIL): load, create (null object), getdata,
 // setdata, codedata (the calls answer 0), grown (the stored data gains a
 // byte before each copy, as a store another process changed between a size
-// query and its copy), popup (a pop-up is needed),
+// query and its copy), grownonce (the same before the first copy only),
+// popup (a pop-up is needed),
 // when=<item>:<value> (a pop-up is needed when the item's current value in
 // the metadata's capabilities database is that value),
 // declined (pop-up results are 0), cancel (the dialog is cancelled). Calls
@@ -120,7 +121,12 @@ DECLSPEC_EXPORT int32_t PON_GetData(void* pon, uint32_t kind, BYTE* buffer, uint
   fakecontrol::log(kFake, "getdata %u %u", kind, bufferSize);
   if (!pon || kind > 1 || !dataSize || fakecontrol::fails(kScript, "getdata")) return 0;
   std::vector<BYTE>& data = static_cast<Pon*>(pon)->data[kind];
-  if (buffer && fakecontrol::fails(kScript, "grown")) data.push_back(0);
+  // The store changes between the size query and the copy: at every copy
+  // ("grown"), or at the first copy only ("grownonce").
+  static bool grownOnce = false;
+  const bool once = buffer && fakecontrol::fails(kScript, "grownonce") && !grownOnce;
+  if (once) grownOnce = true;
+  if ((buffer && fakecontrol::fails(kScript, "grown")) || once) data.push_back(0);
   return answer(data, buffer, bufferSize, dataSize);
 }
 

@@ -22,16 +22,25 @@ void wipe(std::vector<BYTE>& bytes) {
 }
 
 // Reads data through a pop-up call asked twice, for the size and then for
-// the copy; data stays as it was when there is none. A store changed between
-// the two calls copies nothing: no data then. Failure wipes data.
+// the copy; data stays as it was when there is none. A store another process
+// changed between the two calls copies nothing: it is asked again, as often
+// as kSizedReads allows, and gives no data when it keeps changing (a settings
+// read must never take a changing store for an empty one while one read
+// more finds it). Failure wipes data.
+constexpr int kSizedReads = 4;
+
 template <class Call>
 bool readSized(Call call, std::vector<BYTE>& data) {
-  uint32_t size = 0;
-  int32_t result = call(nullptr, 0u, &size);
-  if (result == 1 && size != 0) {
+  int32_t result = 0;
+  for (int round = 0; round < kSizedReads; ++round) {
+    uint32_t size = 0;
+    result = call(nullptr, 0u, &size);
+    if (result != 1 || size == 0) break;
     data.resize(size);
     result = call(data.data(), size, &size);
-    if (size != data.size()) result = 0;
+    if (result != 1 || size == data.size()) break;
+    wipe(data);
+    result = 0;
   }
   if (result != 1) wipe(data);
   return result == 1;

@@ -56,8 +56,12 @@ TEST_F(PondaClient, JobCodeDataGoesInAndComesOutByKind) {
     EXPECT_TRUE(ponda->getFactoryData(data));
     EXPECT_EQ(data, Bytes{7});
     EXPECT_EQ(drv_.count("pon: getdata 1 3"), 1u) << "the second call gives the exact size";
-    // A store changed between the size query and the copy gives no data,
-    // never a buffer the copy left unwritten.
+    // A store changed once between the size query and the copy is read
+    // again; one that keeps changing gives no data, never a buffer the copy
+    // left unwritten.
+    setenv("TESNAV_FAKE_PON_FAIL", "grownonce", 1);
+    EXPECT_TRUE(ponda->getCurrentData(data));
+    EXPECT_EQ(data, (Bytes{1, 2, 3, 0}));
     setenv("TESNAV_FAKE_PON_FAIL", "grown", 1);
     EXPECT_FALSE(ponda->getCurrentData(data));
     EXPECT_TRUE(data.empty());

@@ -278,6 +278,12 @@ TEST_F(GuiSheetHost, TheBasicAndImpositionPagesShowThePrintedResultBesideTheirSe
     ASSERT_EQ(0, run("Office --page Imposition --tab '" + tab + "' --cancel", out)) << out;
     EXPECT_TRUE(has(out, "  Picture: imposition_" + name + "_preview\n")) << tab << "\n" << out;
   }
+  // Layout's picture turns with the orientation chosen on Basic.
+  const std::string portrait = tesnav::testing::tempFolder() + "/layout-portrait.png";
+  const std::string landscape = tesnav::testing::tempFolder() + "/layout-landscape.png";
+  ASSERT_EQ(0, run("Office --page Layout --png " + portrait + " --cancel", out)) << out;
+  ASSERT_EQ(0, run("Office --page Basic --click Landscape --page Layout --png " + landscape + " --cancel", out)) << out;
+  EXPECT_NE(tesnav::testing::readFile(portrait), tesnav::testing::readFile(landscape));
 }
 
 TEST_F(GuiSheetHost, ALockedPrintTakesThePasswordTwice) {
