@@ -6,7 +6,8 @@
 // (the document's and the printer's own items listed, then the attributes;
 // "kind" and what follows it only where the database has a record of the
 // item), a "pickone" item with "options" ([{"name", "label"}]), a "string"
-// item with "maxLength", a "range" item with "min" and "max". An answer
+// item with "maxLength", a "range" item with "min" and "max", an item that
+// holds a secret (a password: never to be shown) with "secret": true. An answer
 // goes into the caller's buffer of `capacity` characters; `needed` gets the
 // characters it takes, its terminating zero included, and the call fails
 // with ERROR_INSUFFICIENT_BUFFER when the buffer is too small.

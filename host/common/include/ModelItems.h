@@ -25,6 +25,7 @@ struct ModelItem {
   tesnav::cli::Named named;
   std::vector<tesnav::cli::Named> options;  // empty for an item that takes text or a number
   bool deviceOption = false;                // set in the printer's properties, not the preferences
+  bool secret = false;                      // its value is never shown (a password)
 };
 
 class ModelItems {

@@ -26,8 +26,9 @@ std::u16string listNamed(const std::vector<Named>& entries);
 // "name=value" split at the first "="; false without one or with no name.
 bool splitSetting(const std::string& text, std::string& name, std::string& value);
 // "\"jobname\" takes at most 16 characters, not \"...\"": a text value longer
-// than its item allows, told rather than cut.
-std::string tooLong(const std::string& item, size_t limit, const std::string& value);
+// than its item allows, told rather than cut. A secret's value is not
+// repeated: "\"password\" takes at most 8 characters (9 were given)".
+std::string tooLong(const std::string& item, size_t limit, const std::string& value, bool secret = false);
 // Case-folded copy (ASCII and Latin-1 letters), for comparisons.
 std::u16string folded(const std::u16string& text);
 

@@ -78,7 +78,7 @@ std::string ModelItems::refusal(const std::string& item, const std::string& valu
   } else if (kind == "string" && described->isMember("maxLength")) {
     const int maxLength = (*described)["maxLength"].asInt();
     if (maxLength > 0 && tesnav::utf16FromUtf8(value).size() > static_cast<size_t>(maxLength))
-      return tesnav::cli::tooLong(item, static_cast<size_t>(maxLength), value);
+      return tesnav::cli::tooLong(item, static_cast<size_t>(maxLength), value, (*described)["secret"].asBool());
   } else if (kind == "range" && described->isMember("min")) {
     const long minimum = (*described)["min"].asInt(), maximum = (*described)["max"].asInt();
     long number = 0;
@@ -116,6 +116,7 @@ std::vector<ModelItem> ModelItems::items() const {
     ModelItem item;
     item.named = {wide(described["name"]), wide(described["label"])};
     item.deviceOption = described["category"].asString() == "option";
+    item.secret = described["secret"].asBool();
     if (described["kind"].asString() == "pickone")
       for (const Json::Value& option : described["options"])
         item.options.push_back({wide(option["name"]), wide(option["label"])});

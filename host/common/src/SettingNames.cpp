@@ -73,8 +73,13 @@ std::u16string listNamed(const std::vector<Named>& entries) {
   return out;
 }
 
-std::string tooLong(const std::string& item, size_t limit, const std::string& value) {
-  return "\"" + item + "\" takes at most " + std::to_string(limit) + " characters, not \"" + value + "\"";
+std::string tooLong(const std::string& item, size_t limit, const std::string& value, bool secret) {
+  const std::string told = "\"" + item + "\" takes at most " + std::to_string(limit) + " characters";
+  if (!secret) return told + ", not \"" + value + "\"";
+  // Counted as the limit is, in UTF-16 units: a four-byte character is two.
+  size_t units = 0;
+  for (unsigned char c : value) units += (c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1;
+  return told + " (" + std::to_string(units) + " were given)";
 }
 
 bool splitSetting(const std::string& text, std::string& name, std::string& value) {

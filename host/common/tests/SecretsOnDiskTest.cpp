@@ -76,4 +76,30 @@ TEST(SecretsOnDisk, NoSecretOfTheJobCodesLiesInTheClearUnderTheRoot) {
   EXPECT_EQ(passwordLine(printed), passwordLine(tesnav::testing::readFile(job)));
 }
 
+// A secret too long for its item is refused without being repeated, by
+// the sheet and by a job alike.
+TEST(SecretsOnDisk, ASecretTooLongIsRefusedWithoutBeingRepeated) {
+  const std::string sheet = TESNAV_SHEET_EXE, print = TESNAV_PRINT_EXE;
+  std::string out;
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "add Office --host 10.0.0.5", out)) << out;
+  ASSERT_EQ(0, run(sheet, "Office --set jobtype=lockedprint --save", out)) << out;
+  const std::string document = tesnav::testing::tempFolder("doc") + "/page.json";
+  tesnav::testing::writeFile(document, R"({ "pages": [ { "items": [] } ] })");
+  const std::string job = tesnav::testing::tempFolder("job") + "/job.prn";
+  const struct {
+    std::string command, told;
+  } cases[] = {
+      {sheet + " Office --set password=864297135 --save",
+       "\"Password (4 to 8 digits)\" takes at most 8 characters (9 were given)"},
+      {print + " " + document + " " + job + " --printer Office --set password=864297135",
+       "\"password\" takes at most 8 characters (9 were given)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(2, tesnav::testing::runProgram(c.command, out)) << out;
+    EXPECT_NE(std::string::npos, out.find(c.told)) << out;
+    EXPECT_EQ(std::string::npos, out.find("864297135")) << out;
+  }
+}
+
 }  // namespace

@@ -341,7 +341,7 @@ ChoiceResult choose(HWND page, const Choice& choice, const std::vector<ModelItem
     // mistake to tell, not one to cut silently.
     const auto limit = static_cast<size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
     if (limit > 0 && choice.value.size() > limit)
-      return mistake(error, tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value)));
+      return mistake(error, tesnav::cli::tooLong(narrow(item.label), limit, narrow(choice.value), m && m->secret));
     SetWindowTextW(edit, choice.value.c_str());  // as a paste over the whole text
     const std::u16string shown = shownValue(page, item.label);
     if (!sameValue(shown, choice.value) && !(shownMasked(shown) && !choice.value.empty()))

@@ -16,6 +16,7 @@
 #include "PackedBlob.h"
 #include "PluginFolder.h"
 #include "PrinterHandle.h"
+#include "SecretItems.h"
 #include "tesnav/Paths.h"
 
 namespace {
@@ -28,10 +29,11 @@ std::string labelOr(const char16_t* wording, const std::string& name) {
 }
 
 // What the database's record of an item tells: its kind, default, options
-// and limits.
+// and limits, and whether it holds a secret (never to be shown).
 void describeRecord(const CdbItemRecord& record, const char16_t* item, LangDB* wording, Json::Value& out) {
   const std::string kind = narrow(record.kind);
   out["kind"] = kind;
+  if (item && IsSecretItem(item)) out["secret"] = true;
   out["default"] = narrow(record.defaultValue);
   if (kind == "pickone") {
     Json::Value options(Json::arrayValue);
