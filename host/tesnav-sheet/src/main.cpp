@@ -326,6 +326,18 @@ std::vector<std::string> keptOrNot(const Options& o, const tesnav::host::Printer
   return droppedChoices(chosen, settings);
 }
 
+// Why the driver showed no sheet, in words: a printer its driver never
+// installed (added without the driver's printer event) has no model for the
+// sheet to show.
+std::string whyNotShown(HANDLE printer, DWORD error) {
+  DWORD type = 0, needed = 0;
+  const DWORD model = GetPrinterDataExW(printer, u"PrinterDriverData", u"DriverModelName", &type, nullptr, 0, &needed);
+  if (model == ERROR_FILE_NOT_FOUND)
+    return "the driver could not show the sheet: the printer was never installed by its driver (added with "
+           "--no-driver-event), so it has no model; `tesnav-spool remove` and `tesnav-spool add` install it";
+  return "the driver could not show the sheet" + (error ? " (" + tesnav::cli::errorText(error) + ")" : std::string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -518,8 +530,7 @@ int main(int argc, char** argv) {
   } else if (!error.empty()) {
     status = errorStatus == 2 ? tesnav::cli::mistake(kTool, error) : tesnav::cli::failure(kTool, error, errorStatus);
   } else if (shown < 0) {
-    status = tesnav::cli::failure(kTool, "the sheet could not be shown (" + std::to_string(shown) + ", " +
-                                             tesnav::cli::errorText(GetLastError()) + ")");
+    status = tesnav::cli::failure(kTool, whyNotShown(printer, GetLastError()));
   } else if (const std::vector<std::string> dropped = keptOrNot(o, *driver, shown, output, chosen); !dropped.empty()) {
     for (const std::string& line : dropped) std::printf("refused: %s\n", line.c_str());
     status = tesnav::cli::failure(kTool, "the sheet did not keep every choice: nothing is saved");

@@ -247,6 +247,16 @@ TEST_F(SheetHost, AValueTheSheetRefusesOrDropsIsToldAndNothingIsSaved) {
 // (each changing a setting of its own, back and forth), one the printer's
 // properties: every save succeeds, the last value of each setting stays,
 // and what none touched (the user code) is kept.
+// A printer its driver never installed has no model to show: the sheet
+// says so and how to install it, in words.
+TEST_F(SheetHost, APrinterItsDriverNeverInstalledIsToldHowToInstall) {
+  std::string out;
+  ASSERT_EQ(0, run(TESNAV_SPOOL_EXE, "add Bare --no-driver-event --driver-folder " + folder_.string(), &out)) << out;
+  EXPECT_EQ(1, sheet("Bare --list", &out)) << out;
+  EXPECT_TRUE(has(out, "the printer was never installed by its driver (added with --no-driver-event)")) << out;
+  EXPECT_FALSE(has(out, "error 0")) << out;
+}
+
 TEST_F(SheetHost, SheetsSavingSideBySideLoseNothing) {
   addPrinter("Office");
   std::string out;
