@@ -1,13 +1,15 @@
 #include "JobCodeNames.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DocumentEvents.h"
 #include "DrvDevmode.h"
-#include "PackedBlob.h"
 #include "Ponda.h"
 #include "PrinterHandle.h"
+#include "StreamAccess.h"
+#include "StringUtil.h"
 
 bool ReadJobCodeNames(HMODULE module, CriticalSection* lock, HANDLE printer, const DEVMODEW* devmode, size_t size,
                       Json::Value& names) {
@@ -21,22 +23,17 @@ bool ReadJobCodeNames(HMODULE module, CriticalSection* lock, HANDLE printer, con
   names = Json::Value(Json::objectValue);
   names["given"] = Json::Value(Json::arrayValue);
   // The job's code data under its stamp, else the saved job codes, as the
-  // job reads them; none is a job without job codes.
+  // job reads them (a settings stream); none is a job without job codes.
   std::vector<BYTE> data;
-  std::vector<uint8_t> text;
-  if (!ponda->getCodeData(FormatDevmodeStamp(dm->stamp), data) || data.size() <= 4 ||
-      !DecompressVectorWithLengthPrefix(data, &text))
-    return true;
-  Json::Value codes;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  const char* begin = reinterpret_cast<const char*>(text.data());
-  std::string errors;
-  if (!reader->parse(begin, begin + text.size(), &codes, &errors) || !codes.isObject()) return true;
-  for (const std::string& name : codes.getMemberNames()) {
-    if (!codes[name].isString() || codes[name].asString().empty()) continue;
-    if (name == "jobtype") names["jobtype"] = codes[name];
-    names["given"].append(name);
+  std::vector<std::u16string> keys;
+  if (!ponda->getCodeData(FormatDevmodeStamp(dm->stamp), data)) return true;
+  const std::unique_ptr<StreamAccess> codes = CreateStreamAccess(&data);
+  if (!codes || !codes->getNames(keys)) return true;
+  for (const std::u16string& key : keys) {
+    const std::u16string value = codes->getValue(key);
+    if (value.empty()) continue;
+    if (key == u"jobtype") names["jobtype"] = WideToUtf8(value);
+    names["given"].append(WideToUtf8(key));
   }
   return true;
 }
