@@ -18,6 +18,9 @@ std::string pageTitles(HWND frame);
 // "sheet buttons: OK | Cancel | Apply (disabled) | Help": the sheet's own
 // buttons as they stand.
 std::string sheetButtonsLine(HWND frame);
+// A caption as it reads: "&&" is one "&", a single "&" only marks the
+// mnemonic, and a mark of its own in parentheses ("給紙トレイ(&I)") goes whole.
+std::u16string withoutMnemonics(const std::u16string& caption);
 // Turns to the page of that title (with or without its mnemonic marks, in
 // any case, or loosely as a setting's label is: "papertrays" for "Paper
 // Trays"); the title turned to, empty when the sheet has none, or more than

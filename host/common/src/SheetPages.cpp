@@ -253,10 +253,6 @@ std::vector<std::string> controlLines(HWND page, bool rows) {
   return lines;
 }
 
-namespace {
-
-// A caption as it reads: "&&" is one "&", a single "&" only marks the
-// mnemonic, and a mark of its own in parentheses ("給紙トレイ(&I)") goes whole.
 std::u16string withoutMnemonics(const std::u16string& caption) {
   std::u16string out;
   for (size_t i = 0; i < caption.size(); ++i) {
@@ -272,8 +268,6 @@ std::u16string withoutMnemonics(const std::u16string& caption) {
   }
   return out;
 }
-
-}  // namespace
 
 std::u16string turnTo(HWND frame, const std::u16string& title) {
   // Titles read as the tabs show them, without their mnemonic marks, and

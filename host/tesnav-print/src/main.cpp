@@ -40,6 +40,7 @@
 #include "PatternBrushes.h"
 #include "PclxlReader.h"
 #include "PopupAnswers.h"
+#include "SheetPages.h"
 #include "PrintHost.h"
 #include "JobDevmode.h"
 #include "ModelItems.h"
@@ -198,11 +199,8 @@ std::string noDialogReason(HANDLE printer, const std::string& printerName) {
   return "the job needs none of the dialogs \"" + printerName + "\" asks at print time";
 }
 
-// A label as it reads, without its mnemonic mark ("&User ID").
-std::string withoutMark(std::string label) {
-  for (size_t at = label.find('&'); at != std::string::npos; at = label.find('&', at + 1)) label.erase(at, 1);
-  return label;
-}
+// A label as it reads, as a dialog's caption is read (SheetPages.h).
+std::string withoutMark(const std::u16string& label) { return tesnav::utf8FromUtf16(withoutMnemonics(label)); }
 
 // What the job's type needs and the job's codes do not give, and where to
 // give it (the print-time dialog that asked it, else the printing
@@ -218,7 +216,7 @@ std::string jobCodesLack(const tesnav::host::PrinterInterface& driver, HANDLE pr
   const std::vector<ModelItem> items = model ? model->items() : std::vector<ModelItem>();
   const auto labelOf = [&](const std::string& name) {
     for (const ModelItem& item : items)
-      if (item.named.name == tesnav::utf16FromUtf8(name)) return withoutMark(tesnav::utf8FromUtf16(item.named.label));
+      if (item.named.name == tesnav::utf16FromUtf8(name)) return withoutMark(item.named.label);
     return name;
   };
   Json::Value codes = saved;
@@ -235,7 +233,7 @@ std::string jobCodesLack(const tesnav::host::PrinterInterface& driver, HANDLE pr
     if (item.named.name == u"jobtype")
       for (const tesnav::cli::Named& option : item.options)
         if (option.name == tesnav::utf16FromUtf8(codes["jobtype"].asString()))
-          jobType = withoutMark(tesnav::utf8FromUtf16(option.label));
+          jobType = withoutMark(option.label);
   const std::string dialog = popups.dialogWith(tesnav::utf16FromUtf8(label));
   const std::string where =
       !dialog.empty()

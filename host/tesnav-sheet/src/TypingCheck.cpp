@@ -34,10 +34,7 @@ void typingFields(HWND parent, std::vector<HWND>& out) {
 // The caption before the field, as the page shows it, else its kind.
 std::string nameOf(HWND field) {
   HWND before = GetWindow(field, GW_HWNDPREV);
-  const std::u16string caption = before ? tesnav::ui::text(before) : u"";
-  std::u16string shown;
-  for (char16_t c : caption)
-    if (c != u'&') shown += c;
+  const std::u16string shown = before ? withoutMnemonics(tesnav::ui::text(before)) : u"";
   return shown.empty() ? "Edit" : "Edit \"" + narrow(shown) + "\"";
 }
 

@@ -5,11 +5,28 @@
 
 #include <string>
 
+#include "SheetPages.h"
 #include "tesnav/testing/RunProgram.h"
 
 namespace {
 
 const std::string kSheet = TESNAV_SHEET_EXE, kSpool = TESNAV_SPOOL_EXE;
+
+// A caption is named as it reads, the way every tool reads a dialog's and a
+// setting's captions alike.
+TEST(DialogEntry, ACaptionIsNamedAsItReads) {
+  const struct {
+    const char16_t *caption, *reads;
+  } cases[] = {
+      {u"&User ID", u"User ID"},
+      {u"ユーザーID(&U)", u"ユーザーID"},
+      {u"パスワード(&P) (4から8桁の数字)", u"パスワード (4から8桁の数字)"},
+      {u"Print && Hold", u"Print & Hold"},
+      {u"(&&)", u"(&)"},
+      {u"Copies", u"Copies"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::u16string(c.reads), withoutMnemonics(c.caption));
+}
 
 TEST(DialogEntry, AnEntryTheFieldDoesNotTakeIsRefusedWithItsRule) {
   std::string out;
