@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -59,6 +60,12 @@ class LocalStorage {
   bool writeFile(const std::vector<uint8_t>& bytes, const std::u16string& section, const std::u16string& name);
   bool deleteFile(const std::u16string& section, const std::u16string& name);
   bool exportFile(const std::u16string& outsidePath, const std::u16string& section, const std::u16string& name);
+  // Moves the user's file `name` of `section` (one that cannot be used) into
+  // `asideSection`, under the first of nameFor(1), nameFor(2), ... not taken
+  // there, and forgets its document: the copy's path, or empty when it could
+  // not be moved whole (the file then stays as it is, and no copy is left).
+  std::u16string keepAside(const std::u16string& section, const std::u16string& name,
+                           const std::u16string& asideSection, const std::function<std::u16string(uint32_t)>& nameFor);
   // The base storage's time of "" (the archive file's time); the default record without one.
   FileDateTime getArchiveTime() const;
 

@@ -9,6 +9,7 @@
 #include "ZipFixture.h"
 #include "StorageFileAccess.h"
 #include "StoragePathHelpers.h"
+#include "StringUtil.h"
 #include "tesnav/MessageBoxLog.h"
 #include "tesnav/Paths.h"
 #include "tesnav/testing/TempRoot.h"
@@ -265,6 +266,26 @@ TEST_F(LocalStorageTest, ASaveThatCannotBeWrittenAnswersFalseAndStaysMarked) {
   storage->saveChangedDocuments();
   EXPECT_TRUE(storage->changedDocuments().empty());
   EXPECT_TRUE(storage->existsLocal(u"blocked", u"doc"));
+}
+
+TEST_F(LocalStorageTest, AFileKeptAsideIsMovedWholeOrNotAtAll) {
+  const auto damaged = [](uint32_t n) { return u"a.json.damaged" + (n > 1 ? FormatUInt(n) : std::u16string()); };
+  const std::vector<uint8_t> bytes = {'{', 'x'};
+  // Each time under the first name not taken, the file and its document gone.
+  for (const char16_t* kept : {u"a.json.damaged", u"a.json.damaged2"}) {
+    ASSERT_TRUE(storage->writeFile(bytes, u"gui/shortcut", u"a.json"));
+    EXPECT_EQ(userFile(u"gui\\shortcut\\") + kept, storage->keepAside(u"gui/shortcut", u"a.json", u"gui/shortcut", damaged));
+    EXPECT_FALSE(storage->existsLocal(u"gui/shortcut", u"a.json"));
+    EXPECT_EQ("{x", readFile(native(userFile(u"gui\\shortcut\\") + kept)));
+  }
+  // No file: nothing is kept.
+  EXPECT_EQ(u"", storage->keepAside(u"gui/shortcut", u"a.json", u"gui/shortcut", damaged));
+  EXPECT_FALSE(storage->existsLocal(u"gui/shortcut", u"a.json.damaged3"));
+  // A copy that cannot be written leaves the file where it is.
+  ASSERT_TRUE(storage->writeFile(bytes, u"gui/shortcut", u"a.json"));
+  writeFile(native(userFile(u"blocked")), "not a folder");
+  EXPECT_EQ(u"", storage->keepAside(u"gui/shortcut", u"a.json", u"blocked", damaged));
+  EXPECT_TRUE(storage->existsLocal(u"gui/shortcut", u"a.json"));
 }
 
 TEST_F(LocalStorageTest, ImportKeepsValidFilesAndRefusesFailedNames) {

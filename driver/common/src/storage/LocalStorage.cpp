@@ -198,6 +198,22 @@ bool LocalStorage::deleteFile(const std::u16string& section, const std::u16strin
   return userPath(section, name, path) && storage_bridge::remove(path);
 }
 
+std::u16string LocalStorage::keepAside(const std::u16string& section, const std::u16string& name,
+                                      const std::u16string& asideSection,
+                                      const std::function<std::u16string(uint32_t)>& nameFor) {
+  std::vector<uint8_t> bytes;
+  if (!existsLocal(section, name) || !readFile(bytes, section, name)) return {};
+  std::u16string aside = nameFor(1);
+  for (uint32_t n = 2; existsLocal(asideSection, aside); ++n) aside = nameFor(n);
+  if (!writeFile(bytes, asideSection, aside)) return {};
+  if (!deleteFile(section, name)) {
+    deleteFile(asideSection, aside);
+    return {};
+  }
+  forgetDocument(section, name);
+  return userFolder() + resolveSection(asideSection) + aside;
+}
+
 bool LocalStorage::exportFile(const std::u16string& outsidePath, const std::u16string& section,
                               const std::u16string& name) {
   std::u16string path;

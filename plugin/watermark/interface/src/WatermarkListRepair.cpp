@@ -158,16 +158,10 @@ void WatermarkListRepair::writeList(const std::vector<std::u16string>& stems) {
 }
 
 std::u16string WatermarkListRepair::keepAside(const std::u16string& file) {
-  std::vector<uint8_t> bytes;
-  if (!storage_.readFile(bytes, section_, file)) return {};
   const std::u16string stem = stemOf(file);
-  std::u16string aside = stem + u"_damaged" + kJson;
-  for (uint32_t n = 2; storage_.existsLocal(kAsideSection, aside); ++n)
-    aside = stem + u"_damaged" + FormatUInt(n) + kJson;
-  if (!storage_.writeFile(bytes, kAsideSection, aside)) return {};
-  storage_.deleteFile(section_, file);
-  storage_.forgetDocument(section_, file);
-  return storage_.userFolder() + storage_.resolveSection(kAsideSection) + aside;
+  return storage_.keepAside(section_, file, kAsideSection, [&](uint32_t n) {
+    return stem + u"_damaged" + (n > 1 ? FormatUInt(n) : u"") + kJson;
+  });
 }
 
 void WatermarkListRepair::note(const char16_t* key, const std::u16string& path) {

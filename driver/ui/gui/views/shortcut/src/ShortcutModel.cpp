@@ -135,20 +135,16 @@ bool ShortcutModel::settingsUsable() {
 // the list is made again from the factory's and from the user's shortcut
 // files that are there, and the user is told.
 void ShortcutModel::rebuildDamagedSettings() {
-  const std::u16string file = LocalStorage::makeFileName(kSettings);
-  std::vector<uint8_t> bytes;
-  storage_->readFile(bytes, kSection, file);
-  std::u16string aside = std::u16string(kSettings) + u"_damaged.json";
-  for (int n = 2; storage_->existsLocal(kSection, aside); ++n)
-    aside = std::u16string(kSettings) + u"_damaged" + FormatUInt(uint32_t(n)) + u".json";
-  if (!storage_->writeFile(bytes, kSection, aside)) return;  // nothing is lost: the list stays as it is
-  storage_->deleteFile(kSection, file);
-  storage_->forgetDocument(kSection, kSettings);
+  const std::u16string aside =
+      storage_->keepAside(kSection, LocalStorage::makeFileName(kSettings), kSection, [](uint32_t n) {
+        return std::u16string(kSettings) + u"_damaged" + (n > 1 ? FormatUInt(n) : u"") + u".json";
+      });
+  if (aside.empty()) return;  // nothing is lost: the list stays as it is
 
   storeStringListAtPath(*storage_, kSection, kSettings, u".shortcuts", namesFromFiles());
   storage_->saveDocument(kSection, kSettings, false);
   const std::u16string text = wordingOf(metaData_, u"warning_shortcut_list_damaged", u"warning_shortcut_list_damaged") +
-                              u"\n" + storage_->userFolder() + storage_->resolveSection(kSection) + aside;
+                              u"\n" + aside;
   MessageBoxW(nullptr, text.c_str(), wordingOf(metaData_, u"dialog_warning", u"dialog_warning").c_str(),
               MB_OK | MB_ICONEXCLAMATION);
 }
@@ -195,13 +191,10 @@ void ShortcutModel::setAsideDamagedShortcuts() {
   for (const std::u16string& id : storedShortcutFiles()) {
     if (!damagedShortcutFile(id)) continue;
     const std::u16string file = LocalStorage::makeFileName(id);
-    std::vector<uint8_t> bytes;
-    storage_->readFile(bytes, kSection, file);
-    std::u16string aside = file + u".damaged";
-    for (int n = 2; storage_->existsLocal(kSection, aside); ++n) aside = file + u".damaged" + FormatUInt(uint32_t(n));
-    if (!storage_->writeFile(bytes, kSection, aside) || !storage_->deleteFile(kSection, file)) continue;
-    storage_->forgetDocument(kSection, id);
-    kept += u"\n" + storage_->userFolder() + storage_->resolveSection(kSection) + aside;
+    const std::u16string aside = storage_->keepAside(kSection, file, kSection, [&](uint32_t n) {
+      return file + u".damaged" + (n > 1 ? FormatUInt(n) : u"");
+    });
+    if (!aside.empty()) kept += u"\n" + aside;
   }
   if (kept.empty()) return;
   const std::u16string text = wordingOf(metaData_, u"warning_shortcut_damaged", u"warning_shortcut_damaged") + kept;
