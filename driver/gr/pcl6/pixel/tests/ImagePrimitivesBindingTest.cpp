@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -12,16 +11,22 @@
 TEST(ImagePrimitivesBinding, DocumentsStartingTogetherBindOneLibrary) {
   const std::shared_ptr<IPP_Interface> kept = processImagePrimitives();  // the binary's own
   setProcessImagePrimitives(nullptr);
+  std::vector<std::shared_ptr<IPP_Interface>> bound(8);
   std::atomic<int> made{0};
+  std::atomic<size_t> started{0};
+  // The library loads until every document has started binding: without the
+  // binding's lock, the others would find none bound and make their own.
   const auto make = [&] {
     ++made;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a library that loads slowly
+    while (started.load() < bound.size()) std::this_thread::yield();
     return std::make_shared<IPP_Interface>(nullptr);
   };
-  std::vector<std::shared_ptr<IPP_Interface>> bound(8);
   std::vector<std::thread> documents;
   for (size_t i = 0; i < bound.size(); ++i)
-    documents.emplace_back([&, i] { bound[i] = bindProcessImagePrimitives(make); });
+    documents.emplace_back([&, i] {
+      ++started;
+      bound[i] = bindProcessImagePrimitives(make);
+    });
   for (std::thread& t : documents) t.join();
   EXPECT_EQ(made.load(), 1);
   ASSERT_NE(bound[0], nullptr);
