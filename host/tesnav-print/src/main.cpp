@@ -47,6 +47,7 @@
 #include "PrinterInstall.h"
 #include "DamagedHives.h"
 #include "DamagedPrinter.h"
+#include "PrinterCustomization.h"
 #include "PrinterInterface.h"
 #include "SavedDevmode.h"
 #include "RasterBands.h"
@@ -186,14 +187,7 @@ int usage(const std::string& what) { return tesnav::cli::mistake(kTool, what); }
 // Why a printer showed no print-time dialog: it asks nothing at print time
 // unless its customization switches a dialog on.
 std::string noDialogReason(HANDLE printer, const std::string& printerName) {
-  const WCHAR* key = u"PrinterDriverData\\capsdb_scope";
-  DWORD type = 0, size = 0;
-  GetPrinterDataExW(printer, key, u"UI_Customize", &type, nullptr, 0, &size);
-  std::vector<BYTE> customization(size);
-  const bool read = size && GetPrinterDataExW(printer, key, u"UI_Customize", &type, customization.data(), size,
-                                              &size) == ERROR_SUCCESS;
-  const std::string text(customization.begin(), customization.begin() + (read ? size : 0));
-  if (text.find("popupbeforeprint") == std::string::npos)
+  if (tesnav::host::PrinterCustomization(printer).find("popupbeforeprint") == std::string::npos)
     return "\"" + printerName + "\" asks nothing at print time; `tesnav-spool set \"" + printerName +
            "\" --ask-at-print jobtype` makes it ask for the job type's user ID and password";
   return "the job needs none of the dialogs \"" + printerName + "\" asks at print time";

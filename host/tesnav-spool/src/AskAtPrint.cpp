@@ -4,6 +4,7 @@
 #include <regex>
 #include <vector>
 
+#include "PrinterCustomization.h"
 #include "SystemError.h"
 #include "tesnav/Paths.h"
 #include "windows.h"
@@ -35,16 +36,6 @@ class AdminPrinter {
   HANDLE handle_ = nullptr;
 };
 
-// The customization the printer holds now; empty when it holds none.
-std::string customizationOf(HANDLE printer) {
-  DWORD type = 0, size = 0;
-  GetPrinterDataExW(printer, kScope, kValue, &type, nullptr, 0, &size);
-  std::vector<BYTE> bytes(size);
-  if (!size || GetPrinterDataExW(printer, kScope, kValue, &type, bytes.data(), size, &size) != ERROR_SUCCESS)
-    return std::string();
-  return std::string(bytes.begin(), bytes.begin() + size);
-}
-
 // Whether the customization holds print-time dialogs alone (or nothing):
 // one this option may write over.
 bool dialogsAlone(const std::string& customization) {
@@ -74,7 +65,7 @@ std::string askingDocument(const std::string& kinds, std::string& document) {
 std::string askAtPrint(const std::string& printer, const std::string& document) {
   const AdminPrinter opened(printer);
   if (!opened.get()) return "cannot open \"" + printer + "\" (" + cli::errorText(GetLastError()) + ")";
-  if (!dialogsAlone(customizationOf(opened.get())))
+  if (!dialogsAlone(host::PrinterCustomization(opened.get())))
     return "the customization of \"" + printer +
            "\" holds more than its print-time dialogs; write it whole with set-data";
   const DWORD written = SetPrinterDataExW(opened.get(), kScope, kValue, REG_BINARY,
