@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -541,6 +542,33 @@ TEST_F(Spool, APrintedJobAProcessLeftBehindIsClearedByTheNext) {
   ASSERT_EQ(1u, left.size());
   EXPECT_EQ(spool::spoolFilePath(liveJob), left[0]);
   ClosePrinter(live);
+  EXPECT_TRUE(filesWithin(spool::spoolFolder(), ".spl").empty());
+}
+
+// A program printing job after job through one handle holds one descriptor
+// for them, however many it prints before it lets go of the printer.
+TEST_F(Spool, JobAfterJobThroughOneHandleHoldsNoDescriptorEach) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit few{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, 0};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(kPrinter, &h, &defaults)) _exit(3);
+    for (int i = 0; i < 200; ++i) {
+      DOC_INFO_1W doc{const_cast<LPWSTR>(u"Doc"), nullptr, nullptr};
+      char data[] = "job";
+      DWORD written = 0;
+      if (!StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc)) || !WritePrinter(h, data, 3, &written) ||
+          !EndDocPrinter(h))
+        _exit(4);
+    }
+    _exit(ClosePrinter(h) ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
   EXPECT_TRUE(filesWithin(spool::spoolFolder(), ".spl").empty());
 }
 

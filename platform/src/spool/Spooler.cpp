@@ -46,8 +46,9 @@ struct SpoolHandle {
   std::u16string port;     // port of a transceive handle
   ACCESS_MASK granted = 0;
   Job job;
-  // The jobs this handle spooled to the end, each with its spool file still
-  // open: its lock tells every other process that the job is not left over.
+  // The jobs this handle spooled to the end, the last with its spool file
+  // still open: its lock tells every other process that the job is not left
+  // over.
   struct Printed {
     uint32_t id;
     int fd;
@@ -482,6 +483,11 @@ bool finishJob(SpoolHandle* h) {
          writeAtomically(tesnav::nativePath(job.outputFile), data);
   }
   if (ok) {
+    // Only the last job's file stays open: a handle printing job after job
+    // holds one descriptor, and an earlier job another process finds
+    // unheld goes, as it would when this handle let go of the printer.
+    for (SpoolHandle::Printed& earlier : h->printed)
+      if (earlier.fd >= 0) ::close(earlier.fd), earlier.fd = -1;
     h->printed.push_back({job.id, job.fd});
   } else if (job.fd >= 0) {
     ::close(job.fd);
