@@ -500,9 +500,15 @@ LCID localeOfEnvironment() {
   return 0;
 }
 
-// TESNAV_LCID first, then the POSIX locale, then the locale of the ANSI
-// code page.
+std::atomic<LCID>& userLocaleSet() {
+  static std::atomic<LCID> set{0};
+  return set;
+}
+
+// The locale the process set, then TESNAV_LCID, then the POSIX locale, then
+// the locale of the ANSI code page.
 LCID userLocale() {
+  if (const LCID set = userLocaleSet().load()) return set;
   const char* env = std::getenv("TESNAV_LCID");
   if (env && *env) {
     LCID lcid = static_cast<LCID>(std::strtoul(env, nullptr, 0));
@@ -726,6 +732,8 @@ bool setAnsiCodePage(uint32_t codePage) {
   ansiCodePage().store(codePage);
   return true;
 }
+
+uint32_t setUserLocale(uint32_t lcid) { return userLocaleSet().exchange(lcid); }
 
 void setUiLanguages(const std::vector<uint16_t>& languages) {
   UiLanguages& set = uiLanguagesSet();

@@ -213,3 +213,16 @@ TEST(CodePage, InstalledInterfaceLanguages) {
   tesnav::setUiLanguages({});
   EXPECT_EQ(GetUserDefaultUILanguage(), user);
 }
+
+// A locale the process sets stands over the environment's until it is given
+// back, for every thread.
+TEST(CodePage, AUserLocaleSetByTheProcessStandsOverTheEnvironments) {
+  setenv("TESNAV_LCID", "0x0409", 1);
+  EXPECT_EQ(0u, tesnav::setUserLocale(0x0411));
+  LCID seen = 0;
+  std::thread([&] { seen = GetUserDefaultLCID(); }).join();
+  EXPECT_EQ(0x0411u, seen);
+  EXPECT_EQ(0x0411u, tesnav::setUserLocale(0));
+  EXPECT_EQ(0x0409u, GetUserDefaultLCID());
+  unsetenv("TESNAV_LCID");
+}

@@ -6,27 +6,25 @@
 #include <json/json.h>
 
 #include "PrinterInterface.h"
+#include "tesnav/CodePage.h"
 
 namespace {
 
 constexpr const char* kPresets = "wmk_namelist";
 // The languages of the driver's wording, as locale numbers.
-const char* const kShippedLanguages[] = {"0x0409", "0x0411"};
+const uint32_t kShippedLanguages[] = {0x0409, 0x0411};
 
-// The user's locale of the stand-in set to another while it lives.
+// The user's locale of the stand-in set to another while it lives (the
+// description check's threads run meanwhile: the environment stays as it is).
 class LocaleFor {
  public:
-  explicit LocaleFor(const char* lcid) {
-    if (const char* before = std::getenv("TESNAV_LCID")) before_ = before, had_ = true;
-    setenv("TESNAV_LCID", lcid, 1);
-  }
-  ~LocaleFor() { had_ ? setenv("TESNAV_LCID", before_.c_str(), 1) : unsetenv("TESNAV_LCID"); }
+  explicit LocaleFor(uint32_t lcid) : before_(tesnav::setUserLocale(lcid)) {}
+  ~LocaleFor() { tesnav::setUserLocale(before_); }
   LocaleFor(const LocaleFor&) = delete;
   LocaleFor& operator=(const LocaleFor&) = delete;
 
  private:
-  std::string before_;
-  bool had_ = false;
+  uint32_t before_;
 };
 
 // The presets' names, in their order, in the language of the locale now.
@@ -44,7 +42,7 @@ std::vector<std::string> presetNames(const tesnav::host::PrinterInterface& drive
 
 std::string PresetInRunLanguage(const tesnav::host::PrinterInterface& driver, HANDLE printer, const std::string& name) {
   const std::vector<std::string> ours = presetNames(driver, printer);
-  for (const char* language : kShippedLanguages) {
+  for (const uint32_t language : kShippedLanguages) {
     std::vector<std::string> theirs;
     {
       const LocaleFor other(language);

@@ -19,4 +19,10 @@ __attribute__((visibility("default"))) bool setAnsiCodePage(uint32_t codePage);
 // default: the user locale's language, and US English beside another one.
 __attribute__((visibility("default"))) void setUiLanguages(const std::vector<uint16_t>& languages);
 
+// The user locale (GetUserDefaultLCID and every call of the user default) for
+// the whole process, over TESNAV_LCID and the POSIX locale; 0 gives them back.
+// Unlike a change of the environment it is safe while other threads run.
+// Answers the locale set before.
+__attribute__((visibility("default"))) uint32_t setUserLocale(uint32_t lcid);
+
 }  // namespace tesnav
