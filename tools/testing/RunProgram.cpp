@@ -16,4 +16,10 @@ int runProgram(const std::string& command, std::string& out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ToolRun runTool(const std::string& program, const std::string& args) {
+  ToolRun run;
+  run.status = runProgram(program + " " + args, run.out);
+  return run;
+}
+
 }  // namespace tesnav::testing

@@ -14,16 +14,8 @@
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome run(const std::string& program, const std::string& args) {
-  Outcome r;
-  r.status = tesnav::testing::runProgram(program + " " + args, r.out);
-  return r;
-}
+using Outcome = tesnav::testing::ToolRun;
+const auto run = &tesnav::testing::runTool;
 
 const std::string kSpool = TESNAV_SPOOL_EXE, kPrint = TESNAV_PRINT_EXE, kSheet = TESNAV_SHEET_EXE;
 

@@ -8,4 +8,11 @@ namespace tesnav::testing {
 // output and error, together, in `out`.
 int runProgram(const std::string& command, std::string& out);
 
+// A tool run with its arguments: its exit status and what it printed.
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+ToolRun runTool(const std::string& program, const std::string& args);
+
 }  // namespace tesnav::testing
